@@ -1,0 +1,102 @@
+#include "Coleccion.h"
+
+#include "Failure.h"
+#include "Valor.h"
+
+namespace {
+QString fold(const QString& key) { return key.toCaseFolded(); }
+
+[[noreturn]] void missing(const QString& what)
+{
+    throw Failure(ErrNum::InvalidCall, QStringLiteral("Coleccion"),
+                  QStringLiteral("Argumento o llamada a procedimiento no válida: %1").arg(what));
+}
+} // namespace
+
+Coleccion::Coleccion(std::initializer_list<std::pair<QString, QVariant>> items)
+{
+    for (const auto& [key, value] : items)
+        Add(value, key);
+}
+
+void Coleccion::Add(const QVariant& value, const QString& key)
+{
+    const QString folded = fold(key);
+    if (m_index.contains(folded))
+        throw Failure(ErrNum::DuplicateCollectionKey, QStringLiteral("Coleccion"),
+                      QStringLiteral("La clave ya está asociada a un elemento de esta colección: %1").arg(key));
+    m_index.insert(folded, int(m_items.size()));
+    m_items.append({key, value});
+}
+
+void Coleccion::set(const QString& key, const QVariant& value)
+{
+    const int i = indexOf(key);
+    if (i < 0)
+        Add(value, key);
+    else
+        m_items[i].second = value;
+}
+
+void Coleccion::Remove(const QString& key)
+{
+    const int i = indexOf(key);
+    if (i < 0)
+        missing(key);
+    m_items.removeAt(i);
+    m_index.clear();
+    for (int n = 0; n < m_items.size(); ++n)
+        m_index.insert(fold(m_items[n].first), n);
+}
+
+void Coleccion::clear()
+{
+    m_items.clear();
+    m_index.clear();
+}
+
+int Coleccion::indexOf(const QString& key) const
+{
+    return m_index.value(fold(key), -1);
+}
+
+QVariant Coleccion::Item(const QString& key) const
+{
+    const int i = indexOf(key);
+    if (i < 0)
+        missing(key);
+    return m_items[i].second;
+}
+
+QVariant Coleccion::Item(int index) const
+{
+    if (index < 1 || index > m_items.size())
+        missing(QString::number(index));
+    return m_items[index - 1].second;
+}
+
+QString Coleccion::text(const QString& key) const
+{
+    return Valor::Texto(Item(key));
+}
+
+bool Coleccion::contains(const QString& key) const
+{
+    return indexOf(key) >= 0;
+}
+
+QString Coleccion::key(int index) const
+{
+    if (index < 1 || index > m_items.size())
+        missing(QString::number(index));
+    return m_items[index - 1].first;
+}
+
+QStringList Coleccion::keys() const
+{
+    QStringList out;
+    out.reserve(m_items.size());
+    for (const auto& item : m_items)
+        out.append(item.first);
+    return out;
+}

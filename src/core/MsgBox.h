@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+/// Styles and answers of message boxes, numbered as the callers know them.
+namespace vb {
+constexpr int vbOKOnly = 0;
+constexpr int vbOKCancel = 1;
+constexpr int vbAbortRetryIgnore = 2;
+constexpr int vbYesNoCancel = 3;
+constexpr int vbYesNo = 4;
+constexpr int vbRetryCancel = 5;
+constexpr int vbCritical = 16;
+constexpr int vbQuestion = 32;
+constexpr int vbExclamation = 48;
+constexpr int vbInformation = 64;
+constexpr int vbDefaultButton2 = 256;
+constexpr int vbDefaultButton3 = 512;
+
+constexpr int vbOK = 1;
+constexpr int vbCancel = 2;
+constexpr int vbAbort = 3;
+constexpr int vbRetry = 4;
+constexpr int vbIgnore = 5;
+constexpr int vbYes = 6;
+constexpr int vbNo = 7;
+} // namespace vb
+
+/// The one way the program shows message boxes, input boxes and file
+/// dialogs. In scripted mode (tests) nothing is shown: each call is recorded
+/// and answered from the queue of next answers.
+class MsgBox {
+public:
+    /// The product name, title of every box that has none of its own.
+    static QString tituloAplicacion() { return QStringLiteral("Talvenor"); }
+
+    enum class Kind { Message, Input, OpenFile, SaveFile, Folder };
+    struct Shown {
+        Kind kind = Kind::Message;
+        QString text;   // message or prompt, or the dialog's caption
+        QString title;
+        int style = 0;
+        int answer = 0;        // the button for messages
+        QString answerText;    // the text for input boxes and dialogs
+    };
+
+    /// A message box; returns the button pressed (vb::vbOK, vb::vbYes, …).
+    static int Show(const QString& text, int style = vb::vbOKOnly, const QString& title = QString(),
+                    QWidget* parent = nullptr);
+    /// An input box; `ok` tells whether it was accepted.
+    static QString InputBox(const QString& prompt, const QString& title = QString(),
+                            const QString& defaultText = QString(), bool* ok = nullptr, QWidget* parent = nullptr);
+    /// File dialogs; an empty result means cancelled.
+    static QString OpenFileName(const QString& caption, const QString& dir = QString(),
+                                const QString& filter = QString(), QWidget* parent = nullptr);
+    static QString SaveFileName(const QString& caption, const QString& dir = QString(),
+                                const QString& filter = QString(), QWidget* parent = nullptr);
+    static QString ExistingDirectory(const QString& caption, const QString& dir = QString(),
+                                     QWidget* parent = nullptr);
+
+    // Scripted mode.
+    static void setScripted(bool on);
+    static bool scripted();
+    /// The next message box is answered with `button`.
+    static void nextAnswer(int button);
+    /// The next input box or file dialog is answered with `text` ("" cancels).
+    static void nextText(const QString& text);
+    /// Every box shown since the last reset, oldest first.
+    static const QList<Shown>& shown();
+    /// Forgets what was shown and any answer still queued.
+    static void reset();
+    /// Answers queued but not used yet.
+    static int pendingAnswers();
+};

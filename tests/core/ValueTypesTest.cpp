@@ -1,0 +1,171 @@
+#include "CodePage.h"
+#include "Coleccion.h"
+#include "Failure.h"
+#include "Importe.h"
+#include "Regional.h"
+#include "Valor.h"
+
+#include "TestSupport.h"
+
+#include <QDate>
+
+class ValueTypes : public ZviTest {};
+
+TEST_F(ValueTypes, FailureKeepsNumberAndDescriptionUnderANewSource)
+{
+    try {
+        withSource("CConexion.Execute", []() -> int {
+            throw Failure(3022, QStringLiteral("motor"), QStringLiteral("Clave duplicada"));
+        });
+        FAIL() << "nothing raised";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), 3022);
+        EXPECT_EQ(f.source(), QStringLiteral("CConexion.Execute"));
+        EXPECT_EQ(f.description(), QStringLiteral("Clave duplicada"));
+    }
+    try {
+        keepingSource("CTalonesDB.GetTalon", []() -> int { throw std::runtime_error("boom"); });
+        FAIL() << "nothing raised";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.source(), QStringLiteral("CTalonesDB.GetTalon"));
+        EXPECT_EQ(f.description(), QStringLiteral("boom"));
+    }
+    EXPECT_EQ(withSource("x", [] { return 7; }), 7);
+}
+
+TEST_F(ValueTypes, ColeccionMatchesKeysWithoutCaseAndKeepsOrder)
+{
+    Coleccion c;
+    c.Add(QStringLiteral("0049"), QStringLiteral("Entidad"));
+    c.Add(Valor::Nulo(), QStringLiteral("FecVto"));
+    c.Add(12.5, QStringLiteral("Importe"));
+    EXPECT_EQ(c.Item(QStringLiteral("ENTIDAD")).toString(), QStringLiteral("0049"));
+    EXPECT_TRUE(Valor::EsNulo(c.Item(QStringLiteral("fecvto"))));
+    EXPECT_EQ(c.text(QStringLiteral("FECVTO")), QString());
+    EXPECT_EQ(c.Item(3).toDouble(), 12.5);
+    EXPECT_EQ(c.key(1), QStringLiteral("Entidad"));
+    EXPECT_EQ(c.Count(), 3);
+
+    c.set(QStringLiteral("importe"), 7);
+    EXPECT_EQ(c.Item(3).toInt(), 7);
+    c.Remove(QStringLiteral("ENTIDAD"));
+    EXPECT_EQ(c.key(1), QStringLiteral("FecVto"));
+    EXPECT_EQ(c.Item(QStringLiteral("Importe")).toInt(), 7);
+
+    EXPECT_THROW(c.Item(QStringLiteral("Oficina")), Failure);
+    EXPECT_THROW(c.Item(0), Failure);
+    EXPECT_THROW(c.Item(3), Failure);
+    try {
+        c.Add(1, QStringLiteral("IMPORTE"));
+        FAIL();
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), ErrNum::DuplicateCollectionKey);
+    }
+}
+
+TEST_F(ValueTypes, NullIsNeitherEmptyTextNorZero)
+{
+    EXPECT_TRUE(Valor::EsNulo(Valor::Nulo()));
+    EXPECT_FALSE(Valor::EsNulo(QString()));
+    EXPECT_FALSE(Valor::EsNulo(QStringLiteral("")));
+    EXPECT_FALSE(Valor::EsNulo(0));
+    EXPECT_TRUE(Valor::EsNulo(Valor::NuloSiVacio(QStringLiteral(""))));
+    EXPECT_FALSE(Valor::EsNulo(Valor::NuloSiVacio(0)));
+    EXPECT_EQ(Valor::Texto(QDate(2026, 3, 5)), QStringLiteral("2026-03-05"));
+    EXPECT_EQ(Valor::Numero(QStringLiteral("abc")), 0.0);
+}
+
+TEST_F(ValueTypes, LegacyNumberPatterns)
+{
+    const Regional es = Regional::espana();
+    Regional us;
+    us.separadorDecimal = QLatin1Char('.');
+    us.separadorMiles = QLatin1Char(',');
+    struct Case { double value; const char* pattern; const Regional* r; const char* expected; };
+    const Case cases[] = {
+        {1234.5, "#,##0.00", &es, "1.234,50"},
+        {1234.5, "#0.#0", &es, "1234,50"},
+        {1234.5, "#,##0.#0", &es, "1.234,50"},
+        {30000, "##,##0", &es, "30.000"},
+        {999, "##,##0", &es, "999"},
+        {1234567.891, "#,##0.00", &es, "1.234.567,89"},
+        {0, "#0.#0", &es, "0,00"},
+        {0, "#.#", &es, ","},
+        {0.5, "#,##0.00", &es, "0,50"},
+        {-0.5, "#0.#0", &es, "-0,50"},
+        {-0.001, "#0.#0", &es, "0,00"},
+        {2.675, "#0.#0", &es, "2,68"},
+        {0.125, "#0.#0", &es, "0,13"},
+        {1234.5, "#,##0.00", &us, "1,234.50"},
+        {99999.995, "#,##0.00", &es, "100.000,00"},
+        {5, "0", &es, "5"},
+        {1.5, "0.#", &es, "1,5"},
+        {1, "0.#", &es, "1,"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.r->formatear(c.value, QString::fromLatin1(c.pattern)), QString::fromUtf8(c.expected))
+            << c.value << " " << c.pattern;
+}
+
+TEST_F(ValueTypes, ImporteParsesAndFormatsInCents)
+{
+    struct Case { const char* text; std::optional<qint64> cents; };
+    const Case cases[] = {
+        {"1.234,56", 123456}, {"1234,5", 123450}, {"-0,5", -50}, {"-,5", -50}, {"12", 1200},
+        {" 7,01 ", 701}, {"0,1", 10}, {"1,234", std::nullopt}, {"1,2,3", std::nullopt},
+        {"abc", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"12a", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = Importe::parse(QString::fromUtf8(c.text));
+        ASSERT_EQ(parsed.has_value(), c.cents.has_value()) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->centimos(), *c.cents) << c.text;
+        }
+    }
+    EXPECT_EQ(Importe::deCentimos(123450).formato(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(Importe::deCentimos(-5).formato(QStringLiteral("#0.#0")), QStringLiteral("-0,05"));
+    EXPECT_EQ(Importe::deCentimos(-123450).textoPunto(), QStringLiteral("-1234.50"));
+    EXPECT_EQ(Importe::deEuros(0.1 + 0.2).centimos(), 30);
+    EXPECT_EQ(Importe::deEuros(-2.5 / 100).centimos(), -3);
+    Importe sum;
+    for (int i = 0; i < 10; ++i)
+        sum += *Importe::parse(QStringLiteral("0,10"));
+    EXPECT_EQ(sum, Importe::deCentimos(100));
+}
+
+TEST_F(ValueTypes, CodePagesRoundTripAndMarkForeignCharacters)
+{
+    const QString text = QStringLiteral("Pagaré €5 ñÑçÇ ü");
+    EXPECT_EQ(CodePage::deWindows1252(CodePage::aWindows1252(text)), text);
+    EXPECT_EQ(CodePage::aWindows1252(QStringLiteral("€")), QByteArray("\x80"));
+    EXPECT_EQ(CodePage::aWindows1252(QStringLiteral("ñ")), QByteArray("\xf1"));
+    EXPECT_EQ(CodePage::aWindows1252(QStringLiteral("a\u4e2db")), QByteArray("a?b"));
+    EXPECT_EQ(CodePage::aWindows1252(QStringLiteral("\U0001F600")), QByteArray("?"));
+    EXPECT_EQ(CodePage::aCp850(QStringLiteral("ñ")), QByteArray("\xa4"));
+    EXPECT_EQ(CodePage::deCp850(QByteArray("\xa5")), QStringLiteral("Ñ"));
+    EXPECT_EQ(CodePage::aCp850(QStringLiteral("€")), QByteArray("?"));
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    EXPECT_EQ(CodePage::aWindows1252(CodePage::deWindows1252(all)), all);
+    EXPECT_EQ(CodePage::aCp850(CodePage::deCp850(all)), all);
+}
+
+TEST_F(ValueTypes, ScriptedMessageBoxesRecordAndAnswerInOrder)
+{
+    MsgBox::nextAnswer(vb::vbNo);
+    EXPECT_EQ(MsgBox::Show(QStringLiteral("¿Desea salir de la Aplicación?"), vb::vbYesNo | vb::vbQuestion), vb::vbNo);
+    EXPECT_EQ(MsgBox::Show(QStringLiteral("Hecho"), vb::vbOKOnly, QStringLiteral("Grabar")), vb::vbOK);
+    EXPECT_EQ(MsgBox::Show(QStringLiteral("¿Seguro?"), vb::vbYesNo | vb::vbDefaultButton2), vb::vbNo);
+    MsgBox::nextText(QStringLiteral("/tmp/x.csb"));
+    EXPECT_EQ(MsgBox::SaveFileName(QStringLiteral("Guardar")), QStringLiteral("/tmp/x.csb"));
+    EXPECT_EQ(MsgBox::OpenFileName(QStringLiteral("Abrir")), QString());
+
+    ASSERT_EQ(shown().size(), 5);
+    EXPECT_EQ(shown()[0].title, QStringLiteral("Talvenor"));
+    EXPECT_EQ(shown()[0].style, vb::vbYesNo | vb::vbQuestion);
+    EXPECT_EQ(shown()[1].title, QStringLiteral("Grabar"));
+    EXPECT_EQ(shown()[3].kind, MsgBox::Kind::SaveFile);
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+}

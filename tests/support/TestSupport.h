@@ -1,0 +1,49 @@
+#pragma once
+
+#include "MsgBox.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+/// Path of a file of the source tree, e.g. "src/resources/schema.sql".
+QString sourcePath(const QString& relative);
+/// Path of a file under tests/fixtures.
+QString fixturePath(const QString& name);
+/// Path of a file of the build tree, e.g. "tools/inicio.mcr".
+QString buildPath(const QString& relative);
+
+/// A fresh temporary folder, removed when the test ends.
+class TempFolder {
+public:
+    TempFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    /// Writes `bytes` to `name` inside the folder and returns its path.
+    QString write(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+/// Base fixture: message boxes scripted and emptied, the clock fixed, the
+/// shared run state reset, Spanish regional settings.
+class ZviTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Message boxes shown so far.
+    static const QList<MsgBox::Shown>& shown() { return MsgBox::shown(); }
+    /// The clock reads `instant` until the test ends.
+    static void setNow(const QDateTime& instant);
+};
+
+// Readable QString in GoogleTest messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
