@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Coleccion.h"
+
+#include <QObject>
+#include <QQueue>
+#include <QString>
+
+#include <functional>
+
+/// The cheque-reader component as the capture windows use it: three
+/// operations and three events. Events reach the windows on the thread the
+/// component lives in (the user-interface thread), one at a time: an event
+/// raised while a handler still runs (a handler showing a message box runs a
+/// nested event loop) waits until that handler has returned.
+class Comunica : public QObject {
+    Q_OBJECT
+public:
+    explicit Comunica(QObject* parent = nullptr);
+    ~Comunica() override;
+
+    /// Starts one reading and returns at once; the outcome arrives as one
+    /// LectoraDatos or LectoraError.
+    virtual void Leer() = 0;
+    /// Opens the model's own set-up dialog.
+    virtual void Configurar() = 0;
+    /// True when a reader is connected and ready.
+    virtual bool blnLectoraActiva() = 0;
+
+signals:
+    /// One document read; its image files exist already. A failed read is a
+    /// record of exactly two items, one keyed "IDERR".
+    void LectoraDatos(const Coleccion& Dato);
+    /// A reader failure; no record follows for it.
+    void LectoraError(qint32 Error, const QString& Descripcion);
+    /// The reader became available (true) or not.
+    void LectoraActiva(bool OnOff);
+
+protected:
+    // Models raise their events through these, from any thread.
+    void entregarDatos(const Coleccion& dato);
+    void entregarError(qint32 error, const QString& descripcion);
+    void entregarActiva(bool onOff);
+
+private:
+    void entregar(std::function<void()> evento);
+
+    QQueue<std::function<void()>> m_pendientes;
+    bool m_entregando = false;
+};

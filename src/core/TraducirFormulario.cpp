@@ -1,0 +1,182 @@
+#include "TraducirFormulario.h"
+
+#include "CodePage.h"
+#include "Failure.h"
+#include "TablaTextos.h"
+#include "VariablesGlobales.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace Globals {
+
+namespace {
+
+constexpr int kAltoCabeceraPuntos = 14;
+
+qint32 base()
+{
+    if (gintIdioma == 1)
+        return 10000;
+    if (gintIdioma == 2)
+        return 20000;
+    return 30000;
+}
+
+QString tagOf(const QObject* o)
+{
+    return o->property("Tag").toString();
+}
+
+// A code as the old runtime read it: surrounding blanks allowed, anything
+// else that is not a whole number is a type mismatch.
+qint32 codigo(const QString& text)
+{
+    bool ok = false;
+    const qint32 n = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw Failure(ErrNum::TypeMismatch, QStringLiteral("Talvenor"), QStringLiteral("No coinciden los tipos"));
+    return n;
+}
+
+bool euroSobreviveANSI()
+{
+    const QString euro(QChar(0x20AC));
+    return CodePage::deWindows1252(CodePage::aWindows1252(euro)) == euro;
+}
+
+QString sinEuroSiHaceFalta(QString text)
+{
+    if (!euroSobreviveANSI())
+        text.remove(QChar(0x20AC));
+    return text;
+}
+
+// A header text is taken as a code when it reads as a number.
+bool esNumerico(const QString& text, qint64& value)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return false;
+    value = qRound64(d);
+    return true;
+}
+
+bool esGrid(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^sprGrid(_\\d+|\\(\\d+\\))?$"));
+    return re.match(name).hasMatch();
+}
+
+void traducirGrid(QTableWidget* grid)
+{
+    if (!esGrid(grid->objectName())) {
+        const int px = qRound(kAltoCabeceraPuntos * grid->logicalDpiY() / 72.0);
+        grid->horizontalHeader()->setFixedHeight(px);
+    }
+    QPalette pal = grid->palette();
+    const QPalette sys = QApplication::palette();
+    pal.setColor(QPalette::Highlight, sys.color(QPalette::Highlight));
+    pal.setColor(QPalette::HighlightedText, sys.color(QPalette::HighlightedText));
+    grid->setPalette(pal);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        QTableWidgetItem* item = grid->horizontalHeaderItem(c);
+        if (!item)
+            continue;
+        qint64 n = 0;
+        if (esNumerico(item->text(), n))
+            item->setText(LoadResString(qint32(n + base())));
+    }
+}
+
+void traducirMenu(QObject* entry)
+{
+    const qint32 id = entry->property("HelpContextID").toInt();
+    if (id <= 0)
+        return;
+    const QString text = LoadResString(id + base());
+    if (auto* menu = qobject_cast<QMenu*>(entry))
+        menu->setTitle(text);
+    else
+        static_cast<QAction*>(entry)->setText(text);
+}
+
+void traducirControl(QObject* control)
+{
+    if (qobject_cast<QAction*>(control) || qobject_cast<QMenu*>(control)) {
+        traducirMenu(control);
+        return;
+    }
+    auto* grid = qobject_cast<QTableWidget*>(control);
+    const QString tag = tagOf(control);
+    if (tag.isEmpty()) {
+        if (grid)
+            traducirGrid(grid);
+        return;
+    }
+    const QString text = LoadResString(codigo(tag) + base());
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        line->setText(text);
+    } else if (auto* edit = qobject_cast<QTextEdit*>(control)) {
+        edit->setPlainText(text);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+        plain->setPlainText(text);
+    } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+        radio->setText(sinEuroSiHaceFalta(text));
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(sinEuroSiHaceFalta(text));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(text); // push buttons, tool buttons, check boxes
+    } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        frame->setTitle(text);
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            tabs->setTabText(i, text);
+    } else if (auto* bar = qobject_cast<QTabBar*>(control)) {
+        for (int i = 0; i < bar->count(); ++i)
+            bar->setTabText(i, text);
+    }
+}
+
+} // namespace
+
+const QStringList& FormulariosSinTraducir()
+{
+    static const QStringList names{
+        QStringLiteral("FrmAltasMasivas"), QStringLiteral("frmAutoRemesar"), QStringLiteral("frmVerTalon"),
+        QStringLiteral("frmImportando"),   QStringLiteral("frmEnvioZelv"),   QStringLiteral("FrmConsultaDoc"),
+        QStringLiteral("FrmBackupFecha"),  QStringLiteral("FrmCerrarApp"),   QStringLiteral("frmAñadirEmpresa"),
+    };
+    return names;
+}
+
+void TraducirFormulario(QWidget* form)
+{
+    if (!form || FormulariosSinTraducir().contains(form->objectName()))
+        return;
+    const QString tag = tagOf(form);
+    if (!tag.isEmpty())
+        form->setWindowTitle(LoadResString(codigo(tag) + base()));
+    const QList<QObject*> controls = form->findChildren<QObject*>();
+    for (QObject* control : controls)
+        traducirControl(control);
+}
+
+} // namespace Globals
