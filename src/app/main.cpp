@@ -1,23 +1,29 @@
+#include "Configuracion.h"
+#include "MsgBox.h"
+#include "VariablesGlobales.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 
-#include <cstdio>
-
-// Until the logon window exists the program only checks that its
-// installation is in place and says what it found.
+// Until the logon window exists the program checks its installation (the
+// registry key, the INI file and the files it names) and says what it found.
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Talvenor"));
+    QApplication::setApplicationName(MsgBox::tituloAplicacion());
 
-    const QString registry = qEnvironmentVariable("ZVI_REGISTRY");
-    const bool registryFound = !registry.isEmpty() && QFileInfo::exists(registry);
-    const QString programDir = QCoreApplication::applicationDirPath();
+    QString usuario;
+    QString empresa;
+    if (!Tools::blnLeerConfiguracion(usuario, empresa))
+        return 1;
 
-    std::printf("Talvenor: carpeta del programa %s\n", qPrintable(QDir::toNativeSeparators(programDir)));
-    std::printf("Talvenor: registro %s\n",
-                registryFound ? qPrintable(registry) : "no encontrado (ZVI_REGISTRY)");
-    return registryFound ? 0 : 1;
+    const bool databaseFound = QFileInfo::exists(gstrRutaBD)
+        || QFileInfo::exists(QFileInfo(gstrRutaBD).dir().filePath(QStringLiteral("inicio.mcr")));
+    MsgBox::Show(QStringLiteral("Instalación comprobada.\n\nBase de datos: %1%2\nUmbral de remesas: %3 €\n\n"
+                                "La ventana de acceso aún no está disponible en esta versión.")
+                     .arg(QDir::toNativeSeparators(gstrRutaBD),
+                          databaseFound ? QString() : QStringLiteral(" (no encontrada)"), gstrImporteTruncable),
+                 vb::vbInformation);
+    return 0;
 }

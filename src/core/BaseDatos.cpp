@@ -1,0 +1,450 @@
+#include "BaseDatos.h"
+
+#include "Failure.h"
+#include "TransaccionBD.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QCollator>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+const QString kFuente = QStringLiteral("BaseDatos");
+constexpr int kMaxSentencias = 128;
+constexpr long kPocosParametros = 3061;
+int gEsperaMs = 5000;
+
+enum class Momento { Sentencia, Apertura };
+
+QString textoDe(long numero, const QString& motor)
+{
+    switch (numero) {
+    case ErrNum::DuplicateKey:
+        return QStringLiteral("No se realizaron los cambios solicitados en la tabla porque crearían valores "
+                              "duplicados en el índice, clave principal o relación.");
+    case ErrNum::RecordLocked:
+        return QStringLiteral("No se pudo actualizar; bloqueado actualmente por otro usuario.");
+    case ErrNum::OpenedByOtherUser:
+        return QStringLiteral("La base de datos está abierta por otro usuario.");
+    case ErrBD::ClaveNoValida:
+        return QStringLiteral("No es una contraseña válida o el archivo no es una base de datos.");
+    default:
+        return motor;
+    }
+}
+
+long numeroDe(int extendido, Momento momento)
+{
+    switch (extendido & 0xff) {
+    case SQLITE_CONSTRAINT:
+        switch (extendido) {
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_ROWID:
+            return ErrNum::DuplicateKey;
+        case SQLITE_CONSTRAINT_NOTNULL:
+            return ErrBD::CampoNulo;
+        default:
+            return ErrBD::ReglaValidacion;
+        }
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return momento == Momento::Apertura ? ErrNum::OpenedByOtherUser : ErrNum::RecordLocked;
+    case SQLITE_NOTADB:
+        return ErrBD::ClaveNoValida;
+    case SQLITE_CANTOPEN:
+        return ErrBD::ArchivoNoEncontrado;
+    default:
+        return ErrBD::General;
+    }
+}
+
+Failure fallo(sqlite3* db, int codigo, Momento momento)
+{
+    const int extendido = db ? sqlite3_extended_errcode(db) : codigo;
+    const QString motor = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(codigo));
+    const long numero = numeroDe(extendido, momento);
+    return Failure(numero, kFuente, textoDe(numero, motor));
+}
+
+int compararEs(void* colacion, int n1, const void* s1, int n2, const void* s2)
+{
+    const auto* c = static_cast<const QCollator*>(colacion);
+    return c->compare(QString::fromUtf8(static_cast<const char*>(s1), n1),
+                      QString::fromUtf8(static_cast<const char*>(s2), n2));
+}
+
+QVariant leerColumna(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(st, i)));
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+        const int n = sqlite3_column_bytes(st, i);
+        return QVariant(n > 0 ? QByteArray(p, n) : QByteArray(""));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+void comprobarNombre(const QString& nombre)
+{
+    static const QRegularExpression simple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!simple.match(nombre).hasMatch())
+        throw Failure(ErrNum::InvalidCall, kFuente, QStringLiteral("Nombre no válido: %1").arg(nombre));
+}
+
+void soloPropietario(const QString& ruta)
+{
+    QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A prepared statement taken from the connection's cache and given back,
+// reset, however the caller leaves.
+class Prestada {
+public:
+    Prestada(sqlite3_stmt* st, std::function<void(sqlite3_stmt*)> devolver)
+        : m_st(st), m_devolver(std::move(devolver))
+    {
+    }
+    ~Prestada() { m_devolver(m_st); }
+    Prestada(const Prestada&) = delete;
+    Prestada& operator=(const Prestada&) = delete;
+    sqlite3_stmt* get() const { return m_st; }
+
+private:
+    sqlite3_stmt* m_st;
+    std::function<void(sqlite3_stmt*)> m_devolver;
+};
+
+} // namespace
+
+BaseDatos::BaseDatos(sqlite3* db, QString ruta)
+    : m_db(db)
+    , m_ruta(std::move(ruta))
+{
+}
+
+BaseDatos::~BaseDatos()
+{
+    for (sqlite3_stmt* st : std::as_const(m_sentencias))
+        sqlite3_finalize(st);
+    sqlite3_close_v2(m_db);
+}
+
+int BaseDatos::tiempoEspera()
+{
+    return gEsperaMs;
+}
+
+void BaseDatos::fijarTiempoEspera(int ms)
+{
+    gEsperaMs = ms;
+}
+
+std::unique_ptr<BaseDatos> BaseDatos::conectar(const QString& ruta, const QString& clave, Modo modo)
+{
+    const bool crear = modo == Modo::Nueva;
+    const QFileInfo info(ruta);
+    if (crear && info.exists())
+        throw Failure(ErrBD::YaExiste, kFuente, QStringLiteral("La base de datos '%1' ya existe.").arg(ruta));
+    if (!crear && !info.isFile())
+        throw Failure(ErrBD::ArchivoNoEncontrado, kFuente, QStringLiteral("No se encuentra el archivo '%1'.").arg(ruta));
+    if (!crear && info.size() == 0)
+        throw Failure(ErrBD::ClaveNoValida, kFuente, textoDe(ErrBD::ClaveNoValida, QString()));
+
+    sqlite3* db = nullptr;
+    // Attached files take the main file's flags: a copy needs CREATE there.
+    const int flags = SQLITE_OPEN_READWRITE | (modo == Modo::Existente ? 0 : SQLITE_OPEN_CREATE);
+    const int rc = sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const Failure f = fallo(db, rc, Momento::Apertura);
+        sqlite3_close_v2(db);
+        throw f;
+    }
+    std::unique_ptr<BaseDatos> bd(new BaseDatos(db, ruta));
+    sqlite3_extended_result_codes(db, 1);
+    const QByteArray k = clave.toUtf8();
+    if (!k.isEmpty() && sqlite3_key(db, k.constData(), int(k.size())) != SQLITE_OK)
+        throw fallo(db, SQLITE_ERROR, Momento::Apertura);
+    sqlite3_busy_timeout(db, tiempoEspera());
+    // A wrong key or a foreign file shows itself only when the first page is
+    // read: read it now so that it fails here and not in the first query.
+    const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (check != SQLITE_OK)
+        throw fallo(db, check, Momento::Apertura);
+
+    bd->m_colacion = std::make_unique<QCollator>(QLocale(QLocale::Spanish, QLocale::Spain));
+    bd->m_colacion->setCaseSensitivity(Qt::CaseInsensitive);
+    if (sqlite3_create_collation_v2(db, "ES", SQLITE_UTF8, bd->m_colacion.get(), compararEs, nullptr) != SQLITE_OK)
+        throw fallo(db, SQLITE_ERROR, Momento::Apertura);
+    return bd;
+}
+
+std::unique_ptr<BaseDatos> BaseDatos::abrir(const QString& ruta, const QString& clave)
+{
+    return conectar(ruta, clave, Modo::Existente);
+}
+
+void BaseDatos::crearDesdeEsquema(const QString& ruta, const QString& clave, const QString& esquemaSql)
+{
+    try {
+        std::unique_ptr<BaseDatos> bd = conectar(ruta, clave, Modo::Nueva);
+        soloPropietario(ruta);
+        TransaccionBD t(bd.get());
+        bd->ejecutarScript(esquemaSql);
+        t.commit();
+        soloPropietario(ruta);
+    } catch (const Failure& f) {
+        if (f.number() != ErrBD::YaExiste)
+            QFile::remove(ruta);
+        throw;
+    }
+}
+
+void BaseDatos::compactar(const QString& origen, const QString& destino, const QString& clave)
+{
+    if (QFileInfo::exists(destino))
+        throw Failure(ErrBD::YaExiste, kFuente, QStringLiteral("La base de datos '%1' ya existe.").arg(destino));
+    std::unique_ptr<BaseDatos> bd = conectar(origen, clave, Modo::ParaCopiar);
+    bool adjunta = false;
+    try {
+        bd->ejecutar(QStringLiteral("ATTACH DATABASE ? AS compacta KEY ?"), {destino, clave});
+        adjunta = true;
+        soloPropietario(destino);
+        bd->consulta(QStringLiteral("SELECT sqlcipher_export('compacta')"));
+        bd->ejecutar(QStringLiteral("DETACH DATABASE compacta"));
+        soloPropietario(destino);
+    } catch (const Failure& f) {
+        if (adjunta)
+            sqlite3_exec(bd->m_db, "DETACH DATABASE compacta", nullptr, nullptr, nullptr);
+        bd.reset();
+        QFile::remove(destino);
+        const bool ocupada = f.number() == ErrNum::RecordLocked;
+        throw Failure(ocupada ? ErrNum::OpenedByOtherUser : f.number(), f.source(),
+                      ocupada ? textoDe(ErrNum::OpenedByOtherUser, QString()) : f.description());
+    }
+}
+
+sqlite3_stmt* BaseDatos::preparar(const QString& sql)
+{
+    if (sqlite3_stmt* st = m_sentencias.take(sql))
+        return st;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray texto = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, texto.constData(), int(texto.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        fallar(rc);
+    }
+    if (!st)
+        throw Failure(ErrBD::General, kFuente, QStringLiteral("Sentencia vacía"));
+    return st;
+}
+
+void BaseDatos::devolver(sqlite3_stmt* st, const QString& sql)
+{
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (m_sentencias.size() < kMaxSentencias && !m_sentencias.contains(sql))
+        m_sentencias.insert(sql, st);
+    else
+        sqlite3_finalize(st);
+}
+
+void BaseDatos::enlazar(sqlite3_stmt* st, const QVariantList& valores)
+{
+    const int esperados = sqlite3_bind_parameter_count(st);
+    if (esperados != valores.size())
+        throw Failure(kPocosParametros, kFuente,
+                      QStringLiteral("Número de parámetros incorrecto. Se esperaba %1.").arg(esperados));
+    for (int i = 0; i < esperados; ++i) {
+        const QVariant& v = valores.at(i);
+        const int n = i + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(st, n);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(st, n, v.toBool() ? -1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+                rc = sqlite3_bind_int64(st, n, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, n, v.toDouble());
+                break;
+            case QMetaType::QDate: {
+                const QDate d = v.toDate();
+                rc = d.isValid() ? sqlite3_bind_text(st, n, d.toString(Qt::ISODate).toUtf8().constData(), -1,
+                                                     SQLITE_TRANSIENT)
+                                 : sqlite3_bind_null(st, n);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QDateTime t = v.toDateTime();
+                rc = t.isValid() ? sqlite3_bind_text(st, n,
+                                                     t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(),
+                                                     -1, SQLITE_TRANSIENT)
+                                 : sqlite3_bind_null(st, n);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = b.isEmpty() ? sqlite3_bind_zeroblob(st, n, 0)
+                                 : sqlite3_bind_blob(st, n, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, n, t.isEmpty() ? "" : t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fallar(rc);
+    }
+}
+
+void BaseDatos::fallar(int codigo) const
+{
+    throw fallo(m_db, codigo, Momento::Sentencia);
+}
+
+Recordset BaseDatos::consulta(const QString& sql, const QVariantList& valores)
+{
+    Prestada st(preparar(sql), [this, &sql](sqlite3_stmt* s) { devolver(s, sql); });
+    enlazar(st.get(), valores);
+    const int columnas = sqlite3_column_count(st.get());
+    QStringList nombres;
+    for (int i = 0; i < columnas; ++i)
+        nombres.append(QString::fromUtf8(sqlite3_column_name(st.get(), i)));
+    QList<QList<QVariant>> filas;
+    for (;;) {
+        const int rc = sqlite3_step(st.get());
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fallar(rc);
+        QList<QVariant> fila;
+        fila.reserve(columnas);
+        for (int i = 0; i < columnas; ++i)
+            fila.append(leerColumna(st.get(), i));
+        filas.append(std::move(fila));
+    }
+    return Recordset(std::move(nombres), std::move(filas));
+}
+
+qint64 BaseDatos::ejecutar(const QString& sql, const QVariantList& valores)
+{
+    Prestada st(preparar(sql), [this, &sql](sqlite3_stmt* s) { devolver(s, sql); });
+    enlazar(st.get(), valores);
+    const int antes = sqlite3_total_changes(m_db);
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(st.get());
+    if (rc != SQLITE_DONE)
+        fallar(rc);
+    return sqlite3_total_changes(m_db) - antes;
+}
+
+void BaseDatos::ejecutarScript(const QString& sql)
+{
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fallar(rc);
+}
+
+qint64 BaseDatos::ultimoId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool BaseDatos::enTransaccion() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void BaseDatos::escribirBinario(const QString& tabla, const QString& columna, qint64 fila, const QByteArray& datos)
+{
+    comprobarNombre(tabla);
+    comprobarNombre(columna);
+    TransaccionBD t(this);
+    const qint64 cambiadas = ejecutar(QStringLiteral("UPDATE %1 SET %2 = zeroblob(?) WHERE rowid = ?").arg(tabla, columna),
+                                      {qint64(datos.size()), fila});
+    if (cambiadas == 0)
+        throw Failure(ErrBD::SinRegistroActivo, kFuente, QStringLiteral("No hay ningún registro activo."));
+    if (!datos.isEmpty()) {
+        sqlite3_blob* blob = nullptr;
+        int rc = sqlite3_blob_open(m_db, "main", tabla.toUtf8().constData(), columna.toUtf8().constData(), fila, 1, &blob);
+        for (qint64 desde = 0; rc == SQLITE_OK && desde < datos.size(); desde += TamanoTrozo) {
+            const int trozo = int(qMin(TamanoTrozo, datos.size() - desde));
+            rc = sqlite3_blob_write(blob, datos.constData() + desde, trozo, int(desde));
+        }
+        const int cierre = sqlite3_blob_close(blob);
+        if (rc == SQLITE_OK)
+            rc = cierre;
+        if (rc != SQLITE_OK)
+            fallar(rc);
+    }
+    t.commit();
+}
+
+QVariant BaseDatos::leerBinario(const QString& tabla, const QString& columna, qint64 fila)
+{
+    comprobarNombre(tabla);
+    comprobarNombre(columna);
+    Recordset rs = consulta(
+        QStringLiteral("SELECT typeof(%2) AS tipo, length(CAST(%2 AS BLOB)) AS bytes FROM %1 WHERE rowid = ?")
+            .arg(tabla, columna),
+        {fila});
+    if (rs.Eof())
+        throw Failure(ErrBD::SinRegistroActivo, kFuente, QStringLiteral("No hay ningún registro activo."));
+    if (rs.value(QStringLiteral("tipo")).toString() == QLatin1String("null"))
+        return QVariant();
+    const qint64 total = rs.value(QStringLiteral("bytes")).toLongLong();
+    QByteArray datos(total, Qt::Uninitialized);
+    if (total == 0)
+        return QVariant(QByteArray(""));
+    sqlite3_blob* blob = nullptr;
+    int rc = sqlite3_blob_open(m_db, "main", tabla.toUtf8().constData(), columna.toUtf8().constData(), fila, 0, &blob);
+    for (qint64 desde = 0; rc == SQLITE_OK && desde < total; desde += TamanoTrozo) {
+        const int trozo = int(qMin(TamanoTrozo, total - desde));
+        rc = sqlite3_blob_read(blob, datos.data() + desde, trozo, int(desde));
+    }
+    const int cierre = sqlite3_blob_close(blob);
+    if (rc == SQLITE_OK)
+        rc = cierre;
+    if (rc != SQLITE_OK)
+        fallar(rc);
+    return QVariant(datos);
+}

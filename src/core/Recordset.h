@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+/// A forward-only, read-only result set. Its rows are read when the query
+/// runs, so an open set holds no lock on the file.
+///
+/// Copies share one set, as object references do: closing one closes all.
+/// A default-constructed set is "none" (`isNull()`); reading it fails with 91.
+/// Columns are read by their alias (case-insensitive) or 0-based index; a
+/// Null column reads as an invalid QVariant, kept apart from "" and 0.
+/// Reading a field at EOF fails with 3021, an unknown alias with 3265.
+class Recordset {
+public:
+    Recordset() = default;
+
+    bool isNull() const { return !d; }
+    /// Open and not closed yet.
+    bool abierto() const;
+
+    /// No current row (`EOF` of the old engine; the name is taken by <cstdio>).
+    bool Eof() const;
+    void MoveNext();
+    /// Number of rows of the set; callers only test it for non-zero.
+    qint64 RecordCount() const;
+    void Close();
+
+    QVariant value(const QString& alias) const;
+    QVariant value(int index) const;
+    QVariant operator[](const QString& alias) const { return value(alias); }
+
+    int FieldCount() const;
+    QString FieldName(int index) const;
+    bool tieneCampo(const QString& alias) const;
+
+    /// Up to `longitud` bytes of a long binary column of the current row,
+    /// from byte `desplazamiento` (0-based); empty past the end or for Null.
+    QByteArray GetChunk(const QString& alias, qint64 desplazamiento, qint64 longitud) const;
+    /// Size in bytes of a long binary or text column of the current row.
+    qint64 FieldSize(const QString& alias) const;
+
+private:
+    friend class BaseDatos;
+    Recordset(QStringList nombres, QList<QList<QVariant>> filas);
+    struct Datos;
+    const Datos& datos() const;
+    int indice(const QString& alias) const;
+    const QVariant& celda(int indice) const;
+
+    std::shared_ptr<Datos> d;
+};

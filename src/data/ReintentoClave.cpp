@@ -1,0 +1,67 @@
+#include "ReintentoClave.h"
+
+#include "MsgBox.h"
+#include "TransaccionBD.h"
+
+#include <QHash>
+
+namespace {
+QHash<QString, int>& choquesForzados()
+{
+    static QHash<QString, int> pendientes;
+    return pendientes;
+}
+
+bool consumirChoque(const QString& miembro)
+{
+    auto& pendientes = choquesForzados();
+    const auto it = pendientes.find(miembro);
+    if (it == pendientes.end() || it.value() <= 0)
+        return false;
+    if (--it.value() == 0)
+        pendientes.erase(it);
+    return true;
+}
+} // namespace
+
+bool ReintentoClave::ejecutar(const std::function<bool()>& intento)
+{
+    for (;;) {
+        ++m_contador;
+        bool escrito = false;
+        {
+            TransaccionBD transaccion;
+            const bool forzado = consumirChoque(m_aviso.textoMiembro());
+            escrito = intento() && !forzado;
+            if (escrito)
+                transaccion.commit();
+        }
+        if (escrito) {
+            m_contador = 0;
+            return true;
+        }
+        if (m_contador > MaxIntentos - 1) {
+            m_contador = 0;
+            MsgBox::Show(m_aviso.textoMensaje(), vb::vbOKOnly | vb::vbInformation, m_aviso.textoTitulo());
+            return false;
+        }
+    }
+}
+
+void ReintentoClave::forzarChoques(const QString& miembro, int n)
+{
+    if (n > 0)
+        choquesForzados().insert(miembro, n);
+    else
+        choquesForzados().remove(miembro);
+}
+
+int ReintentoClave::choquesPendientes(const QString& miembro)
+{
+    return choquesForzados().value(miembro, 0);
+}
+
+void ReintentoClave::olvidarChoques()
+{
+    choquesForzados().clear();
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Prepares a demo installation: registry file, INI file, folders, side files,
+# the seed database and the simulated cheque reader with its demo script.
+# Usage: preparar-demo.sh <build folder> <demo folder>
+set -euo pipefail
+
+BUILD="$1"
+DEMO="$2"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+PROGRAM="$BUILD/bin"
+
+mkdir -p "$DEMO"/{datos,Exportacion,Historico,Imagenes,Copias}
+chmod 700 "$DEMO"
+
+# Text files of the old platform: Windows-1252 with CRLF line ends.
+to_ini() { sed 's/$/\r/' | iconv -f UTF-8 -t WINDOWS-1252; }
+
+INI="$DEMO/ZVIngresos.ini"
+if [ ! -f "$INI" ]; then
+  sed -e "s#@DEMO@#$DEMO#g" "$HERE/ZVIngresos.ini.in" | to_ini > "$INI"
+  chmod 600 "$INI"
+fi
+for f in FiltroCaracteres.txt TiposDocumento.txt; do
+  [ -f "$DEMO/$f" ] || to_ini < "$HERE/$f" > "$DEMO/$f"
+done
+
+REG="$DEMO/registro.ini"
+if [ ! -f "$REG" ]; then
+  printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZVIngresosTesselanda]\r\nPathINI=%s\r\nUsuario=\r\nEmpresa=\r\nInactivityTimer=0\r\nLectora=Simulador\r\nExportaImagenes=0\r\n' "$INI" > "$REG"
+  chmod 600 "$REG"
+fi
+
+# The seed database the program starts from.
+if [ -f "$BUILD/tools/inicio.mcr" ]; then
+  cp -f "$BUILD/tools/inicio.mcr" "$DEMO/datos/inicio.mcr"
+  chmod 600 "$DEMO/datos/inicio.mcr"
+fi
+
+# The simulated reader writes its images into the demo's image folder.
+SIM="$PROGRAM/Lectoras/Simulador/Config.ini"
+if [ -f "$SIM" ]; then
+  sed -i "s#^DirectorioImg=.*#DirectorioImg=$DEMO/Imagenes\r#" "$SIM"
+fi
