@@ -1,4 +1,5 @@
 #include "DigitosControl.h"
+#include "Cadenas.h"
 
 #include "Failure.h"
 #include "Regional.h"
@@ -24,17 +25,7 @@ bool esDigito(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-/// Blanks off both ends; tabs and other white space are part of the text.
-QString sinBlancos(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
+using Cadenas::sinBlancos;
 
 int valorDigito(QChar c)
 {

@@ -18,6 +18,7 @@ constexpr long DiskFull = 61;
 constexpr long PermissionDenied = 70;
 constexpr long PathNotFound = 76;
 constexpr long ObjectNotSet = 91;
+constexpr long ResourceNotFound = 326;
 constexpr long CannotCreateObject = 429;
 constexpr long DuplicateCollectionKey = 457;
 constexpr long DuplicateKey = 3022;

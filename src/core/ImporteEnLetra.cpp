@@ -1,4 +1,5 @@
 #include "ImporteEnLetra.h"
+#include "Cadenas.h"
 
 #include "Failure.h"
 #include "Regional.h"
@@ -111,16 +112,7 @@ QString palabras(qint64 n, const QString& sufijo)
     return partes.join(QLatin1Char(' '));
 }
 
-QString sinBlancos(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
+using Cadenas::sinBlancos;
 
 QString plural(const QString& palabra)
 {

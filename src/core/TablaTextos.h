@@ -7,11 +7,6 @@
 // the core library from src/resources/TablaTextos.txt. A text's number is the
 // language digit followed by its four-digit code: "1" & "0751" = 10751.
 
-namespace ErrNum {
-/// The resource loader's "resource not found".
-constexpr long ResourceNotFound = 326;
-} // namespace ErrNum
-
 /// Text `number` of the table; a number the table lacks raises a Failure
 /// (ErrNum::ResourceNotFound).
 QString LoadResString(qint32 number);

@@ -1,4 +1,5 @@
 #include "TextoNumerico.h"
+#include "Cadenas.h"
 
 #include "Failure.h"
 #include "Regional.h"
@@ -74,16 +75,7 @@ Lectura leer(const QString& texto, double& valor)
     return Lectura::Ok;
 }
 
-QString sinBlancos(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
+using Cadenas::sinBlancos;
 
 /// An integer part written as nothing or as a bare sign.
 bool parteVacia(const QString& entero)
