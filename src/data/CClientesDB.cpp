@@ -1,0 +1,494 @@
+#include "CClientesDB.h"
+
+#include "MsgBox.h"
+#include "TextoGuardado.h"
+#include "TransaccionBD.h"
+#include "Valor.h"
+#include "VariablesGlobales.h"
+#include "cConexion.h"
+
+#include <QStringList>
+
+using TextoGuardado::texto;
+using TextoGuardado::textoONulo;
+
+namespace {
+
+const QString kCodigo = QStringLiteral("CodCliente");
+const QString kGenerico = QStringLiteral("GENERICO");
+const QStringList kPersonales = {QStringLiteral("Nombre"), QStringLiteral("Referencia"), QStringLiteral("Telefono"),
+                                 QStringLiteral("Movil"), QStringLiteral("Email")};
+
+bool esGenerico(const QString& codigo)
+{
+    return codigo == kGenerico || codigo == QStringLiteral("GENÉRICO");
+}
+
+/// An account text as stored: an empty account is one blank.
+QString cuentaBD(const Coleccion& col)
+{
+    const QString cuenta = col.text(QStringLiteral("Cuenta"));
+    return cuenta.isEmpty() ? QStringLiteral(" ") : texto(cuenta);
+}
+
+// The run company's documents on some accounts; `cuentas` selects the
+// accounts with one bound value.
+QString talonesDeLaEmpresa(const QString& cuentas)
+{
+    return QStringLiteral("SELECT IdTalon FROM Talones WHERE IdCuentaCliente IN (") + cuentas
+           + QStringLiteral(") AND IdRemesa IN (SELECT IdRemesa FROM Remesas WHERE IdOrdenante = ?)");
+}
+
+void borrarTalones(const QString& cuentas, const QVariant& valor)
+{
+    const QString talones = talonesDeLaEmpresa(cuentas);
+    const QVariantList valores{valor, gstrIdOrdenante};
+    TransaccionBD transaccion;
+    for (const char* tabla : {"Imagenes_Talones", "Multireferencia", "LogImportaciones"})
+        gobjConexion->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(tabla) + QStringLiteral(" WHERE IdTalon IN (")
+                                  + talones + QLatin1Char(')'),
+                              valores);
+    gobjConexion->Execute(QStringLiteral("DELETE FROM Talones WHERE IdTalon IN (") + talones + QLatin1Char(')'), valores);
+    transaccion.commit();
+}
+
+const QString kCuentasDelCliente = QStringLiteral("SELECT IdCuentaCliente FROM Cuentas_Cliente WHERE IdCliente = ?");
+const QString kCuentasEnUso =
+    QStringLiteral("IdCuentaCliente IN (SELECT IdCuentaCliente FROM Talones WHERE IdCuentaCliente IS NOT NULL)");
+
+} // namespace
+
+void CClientesDB::LimpiarClienteGenerico(Coleccion& colCliente)
+{
+    if (!esGenerico(colCliente.text(kCodigo).trimmed().toUpper()))
+        return;
+    for (const QString& item : kPersonales)
+        colCliente.set(item, QString());
+}
+
+void CClientesDB::prepararGenerico(Coleccion& colCliente)
+{
+    LimpiarClienteGenerico(colCliente);
+    // Blanks around the word keep the code as typed, as they always have.
+    if (esGenerico(colCliente.text(kCodigo).toUpper()))
+        colCliente.set(kCodigo, kGenerico);
+}
+
+bool CClientesDB::UpdateCliente(Coleccion& colCliente)
+{
+    return fuenteRecibida("CClientesDB.UpdateCliente", [&] {
+        prepararGenerico(colCliente);
+        const QString codigo = texto(colCliente[kCodigo]);
+        QVariantList personales;
+        for (const QString& item : kPersonales)
+            personales << textoONulo(colCliente[item]);
+
+        const auto actualizar = [&] {
+            return ejecutar(QStringLiteral("UPDATE Clientes SET Nombre = ?, Referencia = ?, Telefono = ?, Movil = ?, "
+                                           "Email = ? WHERE IdCliente = ?"),
+                            personales + QVariantList{codigo}, true);
+        };
+        if (blnExisteCliente(codigo))
+            return actualizar();
+        // Another workstation may have added the code since the test.
+        return ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre, Referencia, Telefono, Movil, Email) "
+                                       "VALUES (?, ?, ?, ?, ?, ?)"),
+                        QVariantList{codigo} + personales, true)
+               || actualizar();
+    });
+}
+
+bool CClientesDB::UpdateClienteFromFile(Coleccion& colCliente)
+{
+    return fuenteRecibida("CClientesDB.UpdateClienteFromFile", [&] {
+        prepararGenerico(colCliente);
+        const QString codigo = texto(colCliente[kCodigo]);
+        const QVariant nombre = textoONulo(colCliente[QStringLiteral("Nombre")]);
+        const auto actualizar = [&] {
+            return ejecutar(QStringLiteral("UPDATE Clientes SET Nombre = ? WHERE IdCliente = ?"), {nombre, codigo}, true);
+        };
+        if (blnExisteCliente(codigo))
+            return actualizar();
+        return ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre, Referencia, Telefono, Movil, Email) "
+                                       "VALUES (?, ?, NULL, NULL, NULL, NULL)"),
+                        {codigo, nombre}, true)
+               || actualizar();
+    });
+}
+
+double CClientesDB::UpdateClienteImport(Coleccion& colCliente)
+{
+    return fuenteRecibida("CClientesDB.UpdateClienteImport", [&] {
+        prepararGenerico(colCliente);
+        const QString codigo = texto(colCliente[kCodigo]);
+        const QString cuenta = colCliente.text(QStringLiteral("Cuenta"));
+        const bool conCuenta = !cuenta.trimmed().isEmpty();
+
+        // Who holds the account is settled before anything is written, so
+        // that no write lock is held while the user answers.
+        double clave = 0;
+        bool moverCuenta = false;
+        QString titular = codigo;
+        if (conCuenta) {
+            QString otro;
+            clave = dblExisteCuentaOtroCliente(colCliente, otro);
+            if (clave != 0 && esGenerico(codigo.toUpper())) {
+                titular = otro;
+                clave = 0;
+            } else if (clave != 0) {
+                const int respuesta = MsgBox::Show(QStringLiteral("La cuenta leída está asociada a cliente '") + otro
+                                                       + QStringLiteral("' , ¿desea asociarla al cliente '") + codigo
+                                                       + QStringLiteral("'?"),
+                                                   vb::vbYesNo | vb::vbQuestion, QStringLiteral("Asociar Cuenta Cliente"));
+                moverCuenta = respuesta == vb::vbYes;
+                // No: the other customer's row stays his, and the record's
+                // customer is given a row of its own below.
+                if (!moverCuenta)
+                    clave = 0;
+            }
+        }
+
+        TransaccionBD transaccion;
+        if (blnExisteCliente(codigo)) {
+            QStringList columnas;
+            QVariantList valores;
+            for (const QString& item : kPersonales) {
+                const QString valor = colCliente.text(item);
+                if (valor.trimmed().isEmpty())
+                    continue;
+                columnas << item + QStringLiteral(" = ?");
+                valores << texto(valor);
+            }
+            if (!columnas.isEmpty())
+                ejecutar(QStringLiteral("UPDATE Clientes SET ") + columnas.join(QStringLiteral(" , "))
+                             + QStringLiteral(" WHERE IdCliente = ?"),
+                         valores + QVariantList{codigo});
+        } else {
+            QVariantList personales;
+            for (const QString& item : kPersonales)
+                personales << textoONulo(colCliente[item]);
+            ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre, Referencia, Telefono, Movil, Email) "
+                                    "VALUES (?, ?, ?, ?, ?, ?)"),
+                     QVariantList{codigo} + personales);
+        }
+
+        if (conCuenta) {
+            colCliente.set(kCodigo, titular);
+            if (moverCuenta)
+                UpdateIdClienteCuenta(codigo, clave);
+            if (clave == 0)
+                clave = ObtieneIdCuenta(titular, cuenta);
+            if (clave != 0) {
+                const QVariant iban = colCliente[QStringLiteral("IBAN")];
+                if (!Valor::Texto(iban).isEmpty())
+                    UpdateIBAN(Valor::Texto(iban), ObtieneIdCuenta(titular, cuenta));
+            } else {
+                clave = InsertCuentaImport(colCliente);
+            }
+        }
+        transaccion.commit();
+        return clave;
+    });
+}
+
+double CClientesDB::InsertCuentaImport(Coleccion& ColCta)
+{
+    return fuenteRecibida("CClientesDB.InsertCuentaImport", [&] {
+        double nueva = 0;
+        const bool escrita = m_insertCuentaImport.ejecutar([&] {
+            nueva = GetMaxIdCuentaCliente() + 1;
+            return gobjConexion->Execute(
+                QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente, IBAN) VALUES (?, ?, ?, ?)"),
+                {qint64(nueva), cuentaBD(ColCta), texto(ColCta[kCodigo]), texto(ColCta[QStringLiteral("IBAN")])}, true);
+        });
+        return escrita ? nueva : 0.0;
+    });
+}
+
+double CClientesDB::GetMaxIdCuentaCliente()
+{
+    return fuentePropia("CclientesDB.GetMaxIdCuentaCliente", [&] {
+        return leerMaximo(QStringLiteral("SELECT max(IdCuentaCliente) AS maximo FROM Cuentas_Cliente"));
+    });
+}
+
+double CClientesDB::dblExisteCuentaOtroCliente(Coleccion& colCuenta, QString& strIdCliente)
+{
+    return fuenteRecibida("CClientesDB.dblExisteCuentaOtroCliente", [&] {
+        QString cliente = texto(colCuenta[kCodigo]);
+        QString cuenta = texto(colCuenta[QStringLiteral("Cuenta")]);
+        QString otro = cliente;
+        const double clave = dblExisteCuentaOtroClienteAUTO(cuenta, otro);
+        if (clave != 0)
+            strIdCliente = otro;
+        return clave;
+    });
+}
+
+qint16 CClientesDB::DeleteCliente(const QString& idCliente)
+{
+    return fuenteRecibida("CClientesDB.DeleteCliente", [&] {
+        ejecutar(QStringLiteral("DELETE FROM Clientes WHERE IdCliente = ?"), {texto(idCliente)});
+        return qint16(1);
+    });
+}
+
+Recordset CClientesDB::rsGetClientesLista(const QString& strlike, bool strordenNombre)
+{
+    return fuenteRecibida("CClientesDB.rsGetClientesLista", [&] {
+        QString sql = QStringLiteral("SELECT B.IdCliente AS codCliente, B.Nombre AS strNombre, B.Referencia AS strReferencia "
+                                     "FROM Clientes AS B");
+        QVariantList valores;
+        const bool conPrincipio = !strlike.trimmed().isEmpty();
+        if (conPrincipio) {
+            sql += QStringLiteral(" WHERE B.Nombre LIKE ? || '%' ESCAPE '\\'");
+            valores << escaparLike(texto(strlike));
+        }
+        if (strordenNombre)
+            sql += QStringLiteral(" ORDER BY B.Nombre COLLATE ES");
+        if (conPrincipio)
+            sql += QStringLiteral(" LIMIT 100");
+        return consulta(sql, valores);
+    });
+}
+
+bool CClientesDB::blnExisteCliente(const QVariant& strCliente)
+{
+    return fuenteRecibida("CClientesDB.blnExisteCliente", [&] {
+        return hayFilas(QStringLiteral("SELECT IdCliente FROM Clientes WHERE IdCliente = ?"), {texto(strCliente)});
+    });
+}
+
+bool CClientesDB::blnTieneTalonesCliente(const QString& strCliente)
+{
+    return fuenteRecibida("CClientesDB.blnTieneTalonesCliente", [&] {
+        return hayFilas(QStringLiteral("SELECT T.IdTalon FROM Talones T, Cuentas_Cliente CC "
+                                       "WHERE CC.IdCliente = ? AND T.IdCuentaCliente = CC.IdCuentaCliente"),
+                        {texto(strCliente)});
+    });
+}
+
+Recordset CClientesDB::GetCuentasCliente(const QString& strCodCliente)
+{
+    return fuenteRecibida("CClientesDB.GetCuentasCliente", [&] {
+        if (strCodCliente.isEmpty())
+            return Recordset();
+        return consulta(QStringLiteral("SELECT CC.IdCuentaCliente AS CodCuentaCliente, CC.Cuenta AS CuentaCliente, "
+                                       "CC.IBAN AS IBAN FROM Cuentas_Cliente CC WHERE CC.IdCliente = ? "
+                                       "ORDER BY CC.IdCuentaCliente"),
+                        {texto(strCodCliente)});
+    });
+}
+
+bool CClientesDB::blnExisteCuenta(const QString& strCuenta)
+{
+    return fuenteRecibida("CClientesDB.blnExisteCuenta", [&] {
+        return hayFilas(QStringLiteral("SELECT IdCuentaCliente FROM Cuentas_Cliente WHERE Cuenta = ?"), {texto(strCuenta)});
+    });
+}
+
+bool CClientesDB::blnExisteCuentaCliente(const QString& strIdCliente, const QString& strIdCuenta)
+{
+    return fuenteRecibida("CClientesDB.blnExisteCuentaCliente", [&] {
+        return hayFilas(QStringLiteral("SELECT IdCuentaCliente FROM Cuentas_Cliente WHERE Cuenta = ? AND IdCliente = ?"),
+                        {texto(strIdCuenta), texto(strIdCliente)});
+    });
+}
+
+double CClientesDB::Updatecuenta(Coleccion& ColCta, const QString& strCuentaAntigua)
+{
+    return fuenteRecibida("CClientesDB.Updatecuenta", [&] {
+        const QString codigo = texto(ColCta[kCodigo]);
+        double nueva = 0;
+        const bool escrita = m_updatecuenta.ejecutar([&] {
+            nueva = GetMaxIdCuentaCliente() + 1;
+            if (strCuentaAntigua.isEmpty())
+                return gobjConexion->Execute(
+                    QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente) VALUES (?, ?, ?)"),
+                    {qint64(nueva), cuentaBD(ColCta), codigo}, true);
+            const double fila = ObtieneIdCuenta(codigo, strCuentaAntigua.trimmed());
+            return gobjConexion->Execute(QStringLiteral("UPDATE Cuentas_Cliente SET Cuenta = ? WHERE IdCuentaCliente = ?"),
+                                         {cuentaBD(ColCta), qint64(fila)}, true);
+        });
+        return escrita ? nueva : 0.0;
+    });
+}
+
+bool CClientesDB::UpdateIdClienteCuenta(const QString& strIdCliente, double dblIdCuenta)
+{
+    return fuenteRecibida("CClientesDB.UpdateIdClienteCuenta", [&] {
+        return ejecutar(QStringLiteral("UPDATE Cuentas_Cliente SET IdCliente = ? WHERE IdCuentaCliente = ?"),
+                        {texto(strIdCliente), qint64(dblIdCuenta)});
+    });
+}
+
+bool CClientesDB::UpdateCuentaClienteGenerico(const QString& strCuenta, const QString& strCodCliente)
+{
+    return fuenteRecibida("CClientesDB.UpdateCuentaClienteGenerico", [&] {
+        return ejecutar(QStringLiteral("UPDATE Cuentas_Cliente SET IdCliente = ? WHERE Cuenta = ? AND IdCliente = 'GENERICO'"),
+                        {texto(strCodCliente), texto(strCuenta)});
+    });
+}
+
+bool CClientesDB::UpdateIBAN(const QString& strIBAN, double dblIdCuenta)
+{
+    return fuenteRecibida("CClientesDB.UpdateIBAN", [&] {
+        return ejecutar(QStringLiteral("UPDATE Cuentas_Cliente SET IBAN = ? WHERE IdCuentaCliente = ?"),
+                        {texto(strIBAN), qint64(dblIdCuenta)});
+    });
+}
+
+double CClientesDB::ObtieneIdCuenta(const QString& idCliente, const QString& strCuenta)
+{
+    return fuenteRecibida("CClientesDB.ObtieneIdCuenta", [&] {
+        return leerNumero(QStringLiteral("SELECT IdCuentaCliente AS dblIdCuenta FROM Cuentas_Cliente "
+                                         "WHERE IdCliente = ? AND Cuenta = ? ORDER BY IdCuentaCliente DESC LIMIT 1"),
+                          {texto(idCliente), texto(strCuenta)}, QStringLiteral("dblIdCuenta"));
+    });
+}
+
+QString CClientesDB::ObtieneIdClienteCuenta(const QString& strCta)
+{
+    return fuenteRecibida("CClientesDB.ObtieneIdClienteCuenta", [&] {
+        return leerTexto(QStringLiteral("SELECT IdCliente AS strIdCliente FROM Cuentas_Cliente WHERE Cuenta = ? "
+                                        "ORDER BY IdCuentaCliente DESC LIMIT 1"),
+                         {texto(strCta)}, QStringLiteral("strIdCliente"));
+    });
+}
+
+QString CClientesDB::strGetIdCliente(const QString& strNombre)
+{
+    return fuenteRecibida("CClientesDB.strGetIdCliente", [&] {
+        return leerTexto(QStringLiteral("SELECT IdCliente AS strIdCliente FROM Clientes WHERE Nombre = ?"),
+                         {texto(strNombre)}, QStringLiteral("strIdCliente"));
+    });
+}
+
+QString CClientesDB::strGetNombreCliente(const QString& strId)
+{
+    return fuenteRecibida("CClientesDB.strGetNombreCliente", [&] {
+        return leerTexto(QStringLiteral("SELECT Nombre AS strNombre FROM Clientes WHERE IdCliente = ?"), {texto(strId)},
+                         QStringLiteral("strNombre"));
+    });
+}
+
+bool CClientesDB::blnDeleteCuentas(const QString& idCliente)
+{
+    return fuenteRecibida("CClientesDB.blnDeleteCuentas", [&] {
+        return ejecutar(QStringLiteral("DELETE FROM Cuentas_Cliente WHERE IdCliente = ?"), {texto(idCliente)});
+    });
+}
+
+qint32 CClientesDB::blnTieneCuentas(const QString& idCliente)
+{
+    return fuenteRecibida("CClientesDB.blnTieneCuentas", [&] {
+        return qint32(leerNumero(QStringLiteral("SELECT count(*) AS NReg FROM Cuentas_Cliente "
+                                                "WHERE IdCliente = ? AND Cuenta <> ''"),
+                                 {texto(idCliente)}, QStringLiteral("NReg")));
+    });
+}
+
+bool CClientesDB::blnTieneTalonesCuenta(double dblCodCuenta)
+{
+    return fuenteRecibida("CClientesDB.blnTieneTalonesCuenta", [&] {
+        return hayFilas(QStringLiteral("SELECT IdTalon FROM Talones WHERE IdCuentaCliente = ?"), {qint64(dblCodCuenta)});
+    });
+}
+
+bool CClientesDB::blnDeleteCuenta(double dblCodCuenta)
+{
+    return fuenteRecibida("CClientesDB.blnDeleteCuenta", [&] {
+        return ejecutar(QStringLiteral("DELETE FROM Cuentas_Cliente WHERE IdCuentaCliente = ?"), {qint64(dblCodCuenta)});
+    });
+}
+
+Recordset CClientesDB::GetDatosCliente(const QString& strCodCliente)
+{
+    return fuenteRecibida("CClientesDB.GetDatosCliente", [&] {
+        return consulta(QStringLiteral("SELECT C.IdCliente AS CodCliente, C.Nombre AS strNombre, C.Referencia AS strReferencia, "
+                                       "C.Telefono AS strTlf, C.Movil AS strMovil, C.Email AS strEmail "
+                                       "FROM Clientes C WHERE C.IdCliente = ?"),
+                        {texto(strCodCliente)});
+    });
+}
+
+Recordset CClientesDB::GetClientesCuenta(const QString& strCuenta)
+{
+    return fuenteRecibida("CClientesDB.GetClientesCuenta", [&] {
+        return consulta(QStringLiteral("SELECT CC.IdCliente AS CodCliente, C.Nombre AS strNombre, C.Referencia AS strReferencia "
+                                       "FROM Cuentas_Cliente CC, Clientes C "
+                                       "WHERE CC.Cuenta = ? AND C.IdCliente = CC.IdCliente ORDER BY CC.IdCuentaCliente"),
+                        {texto(strCuenta)});
+    });
+}
+
+double CClientesDB::dblExisteCuentaOtroClienteAUTO(QString& strCCC, QString& strIdCliente)
+{
+    return fuenteRecibida("CClientesDB.dblExisteCuentaOtroClienteAUTO", [&] {
+        Recordset rs = consulta(QStringLiteral("SELECT IdCuentaCliente AS dblIdCuenta, IdCliente AS strIdCliente "
+                                               "FROM Cuentas_Cliente WHERE IdCliente <> ? AND Cuenta = ? "
+                                               "ORDER BY IdCuentaCliente LIMIT 1"),
+                                {texto(strIdCliente), texto(strCCC)});
+        if (rs.isNull() || rs.Eof())
+            return 0.0;
+        strIdCliente = Valor::Texto(rs.value(QStringLiteral("strIdCliente")));
+        return double(rs.value(QStringLiteral("dblIdCuenta")).toLongLong());
+    });
+}
+
+bool CClientesDB::blnVariosClientesCuenta(const QString& strCuenta)
+{
+    return fuenteRecibida("CClientesDB.blnVariosClientesCuenta", [&] {
+        return leerNumero(QStringLiteral("SELECT count(*) AS NumReg FROM Cuentas_Cliente WHERE Cuenta = ?"),
+                          {texto(strCuenta)}, QStringLiteral("NumReg"))
+               > 1;
+    });
+}
+
+bool CClientesDB::DeleteTalonesCliente(const QString& strIdCliente)
+{
+    return fuenteRecibida("CClientesDB.DeleteTalonesCliente", [&] {
+        borrarTalones(kCuentasDelCliente, texto(strIdCliente));
+        return true;
+    });
+}
+
+bool CClientesDB::DeleteTalonesCuenta(double dblCodCuenta)
+{
+    return fuenteRecibida("CClientesDB.DeleteTalonesCuenta", [&] {
+        borrarTalones(QStringLiteral("?"), qint64(dblCodCuenta));
+        return true;
+    });
+}
+
+bool CClientesDB::DeleteClienteCompleto(const QString& strIdCliente)
+{
+    return fuenteRecibida("CClientesDB.DeleteClienteCompleto", [&] {
+        const QString codigo = texto(strIdCliente);
+        TransaccionBD transaccion;
+        borrarTalones(kCuentasDelCliente, codigo);
+        // Customers are shared: an account that another company's documents
+        // still use must stay, and with it its customer.
+        ejecutar(QStringLiteral("DELETE FROM Cuentas_Cliente WHERE IdCliente = ? AND NOT ") + kCuentasEnUso, {codigo});
+        const bool quedanCuentas = hayFilas(kCuentasDelCliente, {codigo});
+        if (!quedanCuentas && !esGenerico(codigo.trimmed().toUpper()))
+            ejecutar(QStringLiteral("DELETE FROM Clientes WHERE IdCliente = ?"), {codigo});
+        transaccion.commit();
+        return !quedanCuentas;
+    });
+}
+
+bool CClientesDB::DeleteCuentaCompleta(double dblCodCuenta)
+{
+    return fuenteRecibida("CClientesDB.DeleteCuentaCompleta", [&] {
+        TransaccionBD transaccion;
+        borrarTalones(QStringLiteral("?"), qint64(dblCodCuenta));
+        ejecutar(QStringLiteral("DELETE FROM Cuentas_Cliente WHERE IdCuentaCliente = ? AND NOT ") + kCuentasEnUso,
+                 {qint64(dblCodCuenta)});
+        const bool quedaCuenta =
+            hayFilas(QStringLiteral("SELECT IdCuentaCliente FROM Cuentas_Cliente WHERE IdCuentaCliente = ?"),
+                     {qint64(dblCodCuenta)});
+        transaccion.commit();
+        return !quedaCuenta;
+    });
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "CDatosBase.h"
+#include "Coleccion.h"
+#include "Recordset.h"
+#include "ReintentoClave.h"
+
+#include <QString>
+#include <QVariant>
+
+/// The customers (drawers of the documents, `Clientes`, shared by every
+/// company) and their bank accounts (`Cuentas_Cliente`).
+///
+/// Records: `colCliente` (CodCliente, Nombre, Referencia, Telefono, Movil,
+/// Email; the send-file import adds Cuenta and IBAN) and `colCuenta`
+/// (CodCliente, Cuenta, IBAN). The code "GENERICO" (also written "GENÉRICO",
+/// in any letter case) is the customer of documents without an identified
+/// drawer: it keeps no personal data.
+///
+/// One account text may be held by several customers, one row each; "first"
+/// and "last" row below mean the lowest and the highest key.
+class CClientesDB : public CDatosBase {
+public:
+    /// Saves the customer with all five personal columns ("" gives Null).
+    /// The record's generic code comes back as "GENERICO" with its personal
+    /// items emptied. False when no row was written.
+    bool UpdateCliente(Coleccion& colCliente);
+    /// The customer-file save: a new customer with its name only, an
+    /// existing one gets only its name.
+    bool UpdateClienteFromFile(Coleccion& colCliente);
+    /// The send-file save: the customer (an existing one gets only the items
+    /// that are not blank), then its account. Result: the account key for
+    /// the document, 0 when the record has no account.
+    ///
+    /// When another customer holds the account text, a generic record passes
+    /// to that customer (its code comes back in the record); otherwise the
+    /// user is asked "Asociar Cuenta Cliente": Yes moves that row to the
+    /// record's customer, No leaves it alone and the record's customer gets
+    /// (or keeps) a row of its own.
+    double UpdateClienteImport(Coleccion& colCliente);
+    /// Inserts the account of the record with its IBAN under a new key; 0
+    /// when six attempts clashed.
+    double InsertCuentaImport(Coleccion& ColCta);
+    /// The highest account key; 0 for an empty table.
+    double GetMaxIdCuentaCliente();
+    /// Key of the first row that holds the record's Cuenta for a customer
+    /// other than its CodCliente; `strIdCliente` receives that customer.
+    /// 0 and `strIdCliente` untouched when there is none.
+    double dblExisteCuentaOtroCliente(Coleccion& colCuenta, QString& strIdCliente);
+    /// The customer row only; the result is always 1.
+    qint16 DeleteCliente(const QString& idCliente);
+    /// codCliente, strNombre, strReferencia. With a beginning that is not
+    /// blank, at most 100 customers whose name begins so.
+    Recordset rsGetClientesLista(const QString& strlike = QString(), bool strordenNombre = false);
+    bool blnExisteCliente(const QVariant& strCliente);
+    /// True when a document uses any account of the customer.
+    bool blnTieneTalonesCliente(const QString& strCliente);
+    /// CodCuentaCliente, CuentaCliente, IBAN; no set at all for an empty code.
+    Recordset GetCuentasCliente(const QString& strCodCliente);
+    bool blnExisteCuenta(const QString& strCuenta);
+    bool blnExisteCuentaCliente(const QString& strIdCliente, const QString& strIdCuenta);
+    /// Without `strCuentaAntigua`: a new row for the record's customer (no
+    /// IBAN). With it: that row of the customer gets the record's Cuenta.
+    /// Result: the maximum plus 1 read at the attempt that wrote; 0 after six.
+    double Updatecuenta(Coleccion& ColCta, const QString& strCuentaAntigua = QString());
+    bool UpdateIdClienteCuenta(const QString& strIdCliente, double dblIdCuenta);
+    /// Hands every row of the generic customer with this text to the customer.
+    bool UpdateCuentaClienteGenerico(const QString& strCuenta, const QString& strCodCliente);
+    bool UpdateIBAN(const QString& strIBAN, double dblIdCuenta);
+    /// The customer's last row with the text; 0 when none.
+    double ObtieneIdCuenta(const QString& idCliente, const QString& strCuenta);
+    /// The holder of the last row with the text; "" when none.
+    QString ObtieneIdClienteCuenta(const QString& strCta);
+    QString strGetIdCliente(const QString& strNombre);
+    QString strGetNombreCliente(const QString& strId);
+    /// Every account row of the customer.
+    bool blnDeleteCuentas(const QString& idCliente);
+    /// The number of the customer's rows whose text is not empty.
+    qint32 blnTieneCuentas(const QString& idCliente);
+    bool blnTieneTalonesCuenta(double dblCodCuenta);
+    bool blnDeleteCuenta(double dblCodCuenta);
+    /// CodCliente, strNombre, strReferencia, strTlf, strMovil, strEmail.
+    Recordset GetDatosCliente(const QString& strCodCliente);
+    /// Every holder of the text: CodCliente, strNombre, strReferencia.
+    Recordset GetClientesCuenta(const QString& strCuenta);
+    /// As dblExisteCuentaOtroCliente with plain texts: `strIdCliente` holds
+    /// the customer on entry and the other holder on return.
+    double dblExisteCuentaOtroClienteAUTO(QString& strCCC, QString& strIdCliente);
+    /// True when more than one row holds the text.
+    bool blnVariosClientesCuenta(const QString& strCuenta);
+
+    /// The run company's documents on the customer's accounts, with their
+    /// images, reference lines and import-log lines, in one transaction.
+    bool DeleteTalonesCliente(const QString& strIdCliente);
+    /// The same for the documents of one account row.
+    bool DeleteTalonesCuenta(double dblCodCuenta);
+    /// The whole customer delete in one transaction: the run company's
+    /// documents, then the accounts, then the customer row (the generic
+    /// customer keeps its row). Accounts that documents of other companies
+    /// still use are kept, and so is then the customer: the result is false.
+    bool DeleteClienteCompleto(const QString& strIdCliente);
+    /// The account delete in one transaction: the run company's documents on
+    /// it, then the row unless documents of other companies still use it
+    /// (then the result is false).
+    bool DeleteCuentaCompleta(double dblCodCuenta);
+
+private:
+    static void LimpiarClienteGenerico(Coleccion& colCliente);
+    static void prepararGenerico(Coleccion& colCliente);
+
+    ReintentoClave m_insertCuentaImport{AvisosChoque::InsertCuentaImport};
+    ReintentoClave m_updatecuenta{AvisosChoque::Updatecuenta};
+};
