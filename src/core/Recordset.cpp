@@ -7,7 +7,6 @@
 
 struct Recordset::Datos {
     QStringList nombres;
-    QHash<QString, int> indices; // folded alias → column
     QList<QList<QVariant>> filas;
     qsizetype actual = 0;
     bool abierto = true;
@@ -22,15 +21,20 @@ const QString kFuente = QStringLiteral("Recordset");
 }
 } // namespace
 
+// A plain scan: rows have few columns, and folding the alias into a new
+// string for a hash look-up cost more than the read itself. The first column
+// of a repeated alias wins, as reading by name did.
+int Recordset::buscar(const Datos& x, const QString& alias)
+{
+    for (int i = 0; i < x.nombres.size(); ++i)
+        if (x.nombres.at(i).compare(alias, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 Recordset::Recordset(QStringList nombres, QList<QList<QVariant>> filas)
     : d(std::make_shared<Datos>())
 {
-    for (int i = 0; i < nombres.size(); ++i) {
-        // The first column of a repeated alias wins, as reading by name did.
-        const QString clave = nombres.at(i).toCaseFolded();
-        if (!d->indices.contains(clave))
-            d->indices.insert(clave, i);
-    }
     d->nombres = std::move(nombres);
     d->filas = std::move(filas);
 }
@@ -90,15 +94,15 @@ QString Recordset::FieldName(int index) const
 
 bool Recordset::tieneCampo(const QString& alias) const
 {
-    return datos().indices.contains(alias.toCaseFolded());
+    return buscar(datos(), alias) >= 0;
 }
 
 int Recordset::indice(const QString& alias) const
 {
-    const auto it = datos().indices.constFind(alias.toCaseFolded());
-    if (it == d->indices.cend())
+    const int i = buscar(datos(), alias);
+    if (i < 0)
         fallar(ErrBD::CampoNoEncontrado, QStringLiteral("Elemento no encontrado en esta colección: %1").arg(alias));
-    return it.value();
+    return i;
 }
 
 const QVariant& Recordset::celda(int index) const

@@ -51,6 +51,7 @@ private:
     struct Datos;
     const Datos& datos() const;
     int indice(const QString& alias) const;
+    static int buscar(const Datos& x, const QString& alias);
     const QVariant& celda(int indice) const;
 
     std::shared_ptr<Datos> d;

@@ -1,10 +1,16 @@
 #include "cConexion.h"
 
+#include "BloqueoPresencia.h"
 #include "Failure.h"
 #include "VariablesGlobales.h"
 
 ConexionCompartida gobjConexion;
 std::unique_ptr<BaseDatos> gdbDatos;
+
+namespace {
+// Held shared while the database is open, so upkeep elsewhere knows it is in use.
+BloqueoPresencia gPresencia;
+} // namespace
 
 cConexion& ConexionCompartida::objeto()
 {
@@ -33,6 +39,7 @@ bool cConexion::closeConnection()
 {
     return withSource("CConexion.CloseConnection", [&] {
         gdbDatos.reset();
+        gPresencia.liberar();
         return true;
     });
 }
@@ -42,8 +49,10 @@ bool cConexion::OpenDatabaseAccess(const QString& strPath)
     return withSource("CConexion.OpenDatabaseAccess", [&] {
         try {
             gdbDatos = BaseDatos::abrir(strPath, gstrPasswordBD);
+            gPresencia.compartir(strPath);
         } catch (...) {
             gdbDatos.reset();
+            gPresencia.liberar();
             gobjConexion.Liberar();
             throw;
         }

@@ -1,4 +1,5 @@
 #include "BDTemporal.h"
+#include "BloqueoPresencia.h"
 #include "Failure.h"
 #include "VariablesGlobales.h"
 #include "cConexion.h"
@@ -196,4 +197,25 @@ TEST_F(ConexionTest, StatementsBindEveryValueAndNeverPasteIt)
                                 {malicioso.toUpper()});
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.value(QStringLiteral("STRNOMBRE")).toString(), QStringLiteral("O'Brien"));
+}
+
+TEST_F(ConexionTest, AnOpenConnectionKeepsUpkeepOutUntilItCloses)
+{
+    ASSERT_TRUE(gobjConexion->openConnection(ruta));
+    BloqueoPresencia upkeep;
+    try {
+        upkeep.exclusivo(ruta);
+        FAIL() << "the open connection did not hold the presence lock";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), ErrNum::OpenedByOtherUser);
+    }
+
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    EXPECT_NO_THROW(upkeep.exclusivo(ruta));
+    upkeep.liberar();
+
+    const QString texto = carpeta.write(QStringLiteral("mala.mcr"), QByteArray("no soy una base de datos"));
+    EXPECT_THROW(gobjConexion->openConnection(texto), Failure);
+    BloqueoPresencia otro;
+    EXPECT_NO_THROW(otro.exclusivo(texto)) << "a failed open leaves no lock behind";
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+/// Tells whether other programs have a database file open, through a lock on
+/// the file "<database path>.lck" beside it.
+///
+/// A program holds a shared lock while its connection is open; the upkeep
+/// (compaction, repair, backup) needs the file closed everywhere and takes the
+/// lock exclusively. Either request fails at once with 3356 ("La BBDD se
+/// encuentra abierta por otro usuario") when another holder is in the way.
+///
+/// The locks are open-file-description locks: they conflict between two
+/// holders of one process as well as between processes, and they are POSIX
+/// record locks to the filesystem, so a network filesystem that supports
+/// those arbitrates between workstations. The lock file is created readable
+/// by its owner only and is never removed.
+class BloqueoPresencia {
+public:
+    BloqueoPresencia() = default;
+    ~BloqueoPresencia();
+    BloqueoPresencia(const BloqueoPresencia&) = delete;
+    BloqueoPresencia& operator=(const BloqueoPresencia&) = delete;
+
+    /// Takes the shared lock of `rutaBD`, giving up any lock held before.
+    /// 3356 when another holder has it exclusively.
+    void compartir(const QString& rutaBD);
+    /// Takes the exclusive lock of `rutaBD`, giving up any lock held before.
+    /// 3356 when any other holder has it.
+    void exclusivo(const QString& rutaBD);
+    /// Gives up the lock; nothing happens when none is held.
+    void liberar();
+
+    bool activo() const { return m_fd >= 0; }
+    bool esExclusivo() const { return m_exclusivo; }
+
+    /// The lock file of a database: its path followed by ".lck".
+    static QString rutaBloqueo(const QString& rutaBD);
+    /// The description of the failure 3356.
+    static QString textoAbiertaPorOtro();
+
+private:
+    void tomar(const QString& rutaBD, bool exclusivo);
+
+    int m_fd = -1;
+    bool m_exclusivo = false;
+};
