@@ -1,0 +1,587 @@
+#include "CTalonesDB.h"
+
+#include "CriteriosConsulta.h"
+#include "Reloj.h"
+#include "TextoNumerico.h"
+#include "TransaccionBD.h"
+#include "Valor.h"
+#include "ValoresDatos.h"
+#include "VariablesGlobales.h"
+#include "cConexion.h"
+
+using ValoresDatos::clave;
+
+namespace {
+// The run company's remittances, for "IdRemesa IN …"; bind gstrIdOrdenante.
+const QString kRemesasEmpresa = QStringLiteral("(SELECT IdRemesa FROM Remesas WHERE IdOrdenante = ?)");
+// One document of the run's company; bind the id, then gstrIdOrdenante.
+const QString kTalonEmpresa = QStringLiteral(
+    "(SELECT IdTalon FROM Talones WHERE IdTalon = ? AND IdRemesa IN (SELECT IdRemesa FROM Remesas WHERE IdOrdenante = ?))");
+// Documents of another company; bind gstrIdOrdenante. Child rows of a
+// document already gone (or never stored) may still be cleared.
+const QString kTalonesAjenos = QString::fromUtf8(ValoresDatos::talonesDeOtraEmpresa);
+
+QVariant empresa()
+{
+    return gstrIdOrdenante;
+}
+} // namespace
+
+Recordset CTalonesDB::GetTalonesRemesa(double dblidremesa, bool blnSinRemesar)
+{
+    Q_UNUSED(blnSinRemesar) // both forms need the remittance row for the company filter
+    return fuenteRecibida("CTalonesDB.GetTalonesRemesa", [&] {
+        return consulta(QStringLiteral(
+                            "SELECT O.IdTalon AS CodTalon, O.IdRemesa AS Remesa, O.FecVto AS Fecha, "
+                            "O.Importe / 100.0 AS importe, O.NumDoc AS NumDoc, O.CodDoc AS CodDoc, "
+                            "O.CCDoc AS DCCodDoc, O.ChkDoc AS DCNumDoc, O.IndCobroTimbre AS IndCobroTimbre, "
+                            "O.Estado AS estado, CC.Cuenta AS CuentaCli, C.Nombre AS Cliente, C.IdCliente AS CodCliente "
+                            "FROM Talones AS O INNER JOIN Remesas R ON R.IdRemesa = O.IdRemesa "
+                            "LEFT JOIN Cuentas_Cliente AS CC ON CC.IdCuentaCliente = O.IdCuentaCliente "
+                            "LEFT JOIN Clientes C ON C.IdCliente = CC.IdCliente "
+                            "WHERE O.IdRemesa = ? AND R.IdOrdenante = ? ORDER BY O.IdTalon"),
+                        {clave(dblidremesa), empresa()});
+    });
+}
+
+bool CTalonesDB::UpdateTalon(const Coleccion& colTalon)
+{
+    return fuenteRecibida("CTalonesDB.UpdateTalon", [&] {
+        constexpr const char* f = "CTalonesDB.UpdateTalon";
+        QVariantList v;
+        withSource(f, [&] {
+            const QString importe = colTalon.text(QStringLiteral("Importe"));
+            v << clave(colTalon.Item(QStringLiteral("IdRemesa")), f)
+              << clave(colTalon.Item(QStringLiteral("IdCtaCliente")), f)
+              << ValoresDatos::textoONulo(colTalon.Item(QStringLiteral("CodDoc")))
+              << ValoresDatos::textoONulo(colTalon.Item(QStringLiteral("ChkCodDoc")))
+              << ValoresDatos::fecha(colTalon.Item(QStringLiteral("FechaVto")), f)
+              << ValoresDatos::textoONulo(colTalon.Item(QStringLiteral("CobroTimbre")))
+              << (importe.isEmpty() ? QVariant() : ValoresDatos::centimos(colTalon.Item(QStringLiteral("Importe")), f))
+              << ValoresDatos::textoONulo(colTalon.Item(QStringLiteral("RefTal")))
+              << ValoresDatos::textoONulo(colTalon.Item(QStringLiteral("NumDoc")))
+              << ValoresDatos::textoONulo(colTalon.Item(QStringLiteral("ChkNumDoc")))
+              << ValoresDatos::entero(colTalon.Item(QStringLiteral("Estado")), f)
+              << clave(colTalon.Item(QStringLiteral("IdTalon")), f) << empresa();
+        });
+        // The new remittance must be the company's too.
+        v << v.first() << empresa();
+        return ejecutar(QStringLiteral("UPDATE Talones SET IdRemesa = ?, IdCuentaCliente = ?, CodDoc = ?, CCDoc = ?, "
+                                       "FecVto = ?, IndCobroTimbre = ?, Importe = ?, RefTal = ?, NumDoc = ?, "
+                                       "ChkDoc = ?, Estado = ? WHERE IdTalon = ? AND IdRemesa IN ")
+                            + kRemesasEmpresa + QStringLiteral(" AND ? IN ") + kRemesasEmpresa,
+                        v, true);
+    });
+}
+
+qint16 CTalonesDB::DeleteTalon(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.DeleteTalon", [&] {
+        const QVariantList v{clave(dblIdTalon), empresa()};
+        TransaccionBD t;
+        ejecutar(QStringLiteral("DELETE FROM LogImportaciones WHERE IdTalon IN ") + kTalonEmpresa, v);
+        ejecutar(QStringLiteral("DELETE FROM Multireferencia WHERE IdTalon IN ") + kTalonEmpresa, v);
+        ejecutar(QStringLiteral("DELETE FROM Imagenes_Talones WHERE IdTalon IN ") + kTalonEmpresa, v);
+        const bool borrado = ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdTalon IN ") + kTalonEmpresa, v, true);
+        t.commit();
+        return qint16(borrado ? -1 : 0);
+    });
+}
+
+qint16 CTalonesDB::UpdateEstadoTalon(qint16 intEstado, double dblCodTalon)
+{
+    return fuenteRecibida("CTalonesDB.UpdateEstadoTalon", [&] {
+        ejecutar(QStringLiteral("UPDATE Talones SET Estado = ? WHERE IdTalon IN ") + kTalonEmpresa,
+                 {int(intEstado), clave(dblCodTalon), empresa()});
+        return qint16(0);
+    });
+}
+
+Recordset CTalonesDB::GetTalon(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.GetTalon", [&] {
+        return consulta(QStringLiteral(
+                            "SELECT T.IdTalon AS CodTalon, T.IdRemesa AS CodRemesa, T.IdCuentaCliente AS CodCtaCliente, "
+                            "T.CodDoc AS CodDoc, T.CCDoc AS CCDoc, T.FecVto AS FechaVto, T.IndCobroTimbre AS CobroTimbre, "
+                            "T.Importe / 100.0 AS Importe, T.RefTal AS Referencia, T.NumDoc AS NumDoc, T.ChkDoc AS ChkDoc, "
+                            "T.Estado AS Estado, CC.Cuenta AS CuentaCli, C.IdCliente AS CodCliente "
+                            "FROM Talones AS T LEFT JOIN Cuentas_Cliente AS CC ON CC.IdCuentaCliente = T.IdCuentaCliente "
+                            "LEFT JOIN Clientes C ON C.IdCliente = CC.IdCliente WHERE T.IdTalon = ?"),
+                        {clave(dblIdTalon)});
+    });
+}
+
+Recordset CTalonesDB::GetDatosUnicosTalon(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.GetDatosUnicosTalon", [&] {
+        return consulta(QStringLiteral("SELECT T.NumDoc AS NumDoc, CC.Cuenta AS Entidad FROM Talones T "
+                                       "INNER JOIN Cuentas_Cliente CC ON T.IdCuentaCliente = CC.IdCuentaCliente "
+                                       "WHERE T.IdTalon = ?"),
+                        {clave(dblIdTalon)});
+    });
+}
+
+bool CTalonesDB::blnExisteTalonParaCuenta(const QString& strCodCuenta)
+{
+    return fuenteRecibida("CTalonesDB.blnExisteTalonParaCuenta", [&] {
+        const QVariant id = clave(QVariant(strCodCuenta), "CTalonesDB.blnExisteTalonParaCuenta");
+        return hayFilas(QStringLiteral("SELECT o.IdCuentaCliente AS IdCuentaCliente FROM Talones o "
+                                       "WHERE o.IdCuentaCliente = ?"),
+                        {id});
+    });
+}
+
+bool CTalonesDB::blnExisteTalonBolsaParaOrdenante(const QString& strIdOrdenante)
+{
+    return fuenteRecibida("CTalonesDB.blnExisteTalonBolsaParaOrdenante", [&] {
+        return hayFilas(QStringLiteral("SELECT IdTalon AS dblIdTalon FROM Talones WHERE IdRemesa IN "
+                                       "(SELECT IdRemesa FROM Remesas WHERE IdOrdenante = ? AND IdTipo = 'SR')"),
+                        {ValoresDatos::texto(strIdOrdenante)});
+    });
+}
+
+qint16 CTalonesDB::UpdateFechaTalon(const QString& strValor, double dblCodTalon)
+{
+    return fuenteRecibida("CTalonesDB.UpdateFechaTalon", [&] {
+        const QVariant fecha =
+            ValoresDatos::fecha(strValor.trimmed(), "CTalonesDB.UpdateFechaTalon", QStringLiteral("dd/mm/yyyy"));
+        ejecutar(QStringLiteral("UPDATE Talones SET FecVto = ? WHERE IdTalon IN ") + kTalonEmpresa,
+                 {fecha, clave(dblCodTalon), empresa()});
+        return qint16(0);
+    });
+}
+
+bool CTalonesDB::SaveImporteTalones(double dblImporte, double dblTalon)
+{
+    return fuentePropia("CTalonesDB.SaveImporteTalones", [&] {
+        const qint64 cents = Importe::deEuros(dblImporte).centimos();
+        if (cents == 0)
+            return false;
+        return ejecutar(QStringLiteral("UPDATE Talones SET Importe = ? WHERE IdTalon IN ") + kTalonEmpresa,
+                        {cents, clave(dblTalon), empresa()}, true);
+    });
+}
+
+QVariant CTalonesDB::GetImporteTalones(const QVariant& dblTalon)
+{
+    return fuenteRecibida("CTalonesDB.GetImporteTalones", [&] {
+        const QVariant id = clave(dblTalon, "CTalonesDB.GetImporteTalones");
+        const QVariant v =
+            leerValor(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {id}, QStringLiteral("Importe"));
+        return v.isValid() && !v.isNull() ? QVariant(eurosDeBD(v)) : QVariant();
+    });
+}
+
+double CTalonesDB::GetImporteRemesa(double dblidremesa, double dblEstado)
+{
+    return fuentePropia("CTalonesDB.GetImporteRemesa", [&] {
+        QString sql = QStringLiteral("SELECT SUM(Importe) AS ImporteRemesa FROM Talones WHERE IdRemesa = ?");
+        QVariantList v{clave(dblidremesa)};
+        if (dblEstado > 0) {
+            sql += QStringLiteral(" AND Estado = ?");
+            v << clave(dblEstado);
+        }
+        return eurosDeBD(leerValor(sql, v, QStringLiteral("ImporteRemesa")));
+    });
+}
+
+qint32 CTalonesDB::TieneReferencias(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.TieneReferencias", [&] {
+        return qint32(leerNumero(QStringLiteral("SELECT count(*) AS NReg FROM Multireferencia WHERE IdTalon = ?"),
+                                 {clave(dblIdTalon)}, QStringLiteral("NReg")));
+    });
+}
+
+Recordset CTalonesDB::GetTalonesCuenta(double dblIdCuenta)
+{
+    return fuenteRecibida("CTalonesDB.GetTalonesCuenta", [&] {
+        return consulta(QStringLiteral("SELECT IdTalon AS CodTalon FROM Talones WHERE IdCuentaCliente = ? "
+                                       "AND IdRemesa IN ")
+                            + kRemesasEmpresa + QStringLiteral(" ORDER BY IdTalon"),
+                        {clave(dblIdCuenta), empresa()});
+    });
+}
+
+bool CTalonesDB::TieneLogImport(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.TieneLogImport", [&] {
+        return hayFilas(QStringLiteral("SELECT IdTalon FROM LogImportaciones WHERE IdTalon = ?"), {clave(dblIdTalon)});
+    });
+}
+
+qint16 CTalonesDB::DeleteMultireferenciasTalon(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.DeleteMultireferenciasTalon", [&] {
+        ejecutar(QStringLiteral("DELETE FROM Multireferencia WHERE IdTalon = ? AND IdTalon NOT IN ") + kTalonesAjenos,
+                 {clave(dblIdTalon), empresa()});
+        return qint16(0);
+    });
+}
+
+qint16 CTalonesDB::DeleteLogImportTalon(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.DeleteLogImportTalon", [&] {
+        ejecutar(QStringLiteral("DELETE FROM LogImportaciones WHERE IdTalon = ? AND IdTalon NOT IN ") + kTalonesAjenos,
+                 {clave(dblIdTalon), empresa()});
+        return qint16(0);
+    });
+}
+
+bool CTalonesDB::DeleteTalonesCuenta(double dblIdCuenta)
+{
+    return fuenteRecibida("CTalonesDB.DeleteTalonesCuenta", [&] {
+        const QString talones =
+            QStringLiteral("(SELECT IdTalon FROM Talones WHERE IdCuentaCliente = ? AND IdRemesa IN ") + kRemesasEmpresa
+            + QLatin1Char(')');
+        const QVariantList v{clave(dblIdCuenta), empresa()};
+        TransaccionBD t;
+        ejecutar(QStringLiteral("DELETE FROM LogImportaciones WHERE IdTalon IN ") + talones, v);
+        ejecutar(QStringLiteral("DELETE FROM Multireferencia WHERE IdTalon IN ") + talones, v);
+        ejecutar(QStringLiteral("DELETE FROM Imagenes_Talones WHERE IdTalon IN ") + talones, v);
+        ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdCuentaCliente = ? AND IdRemesa IN ") + kRemesasEmpresa, v);
+        t.commit();
+        return true;
+    });
+}
+
+QString CTalonesDB::GetCuenta(double dblCodCuenta)
+{
+    return fuenteRecibida("CTalonesDB.GetCuenta", [&] {
+        return leerTexto(QStringLiteral("SELECT Cuenta AS CuentaCliente FROM Cuentas_Cliente WHERE IdCuentaCliente = ?"),
+                         {clave(dblCodCuenta)}, QStringLiteral("CuentaCliente"));
+    });
+}
+
+QString CTalonesDB::GetNombreBanco(const QString& strCodBanco)
+{
+    return fuenteRecibida("CTalonesDB.GetNombreBanco", [&] {
+        return leerTexto(QStringLiteral("SELECT Nombre AS NombreBanco FROM Bancos WHERE Codigo = ?"),
+                         {ValoresDatos::texto(strCodBanco)}, QStringLiteral("NombreBanco"));
+    });
+}
+
+Recordset CTalonesDB::GetMultireferenciasTalon(double dblIdTalon, qint32 lngPosicion)
+{
+    return fuenteRecibida("CTalonesDB.GetMultireferenciasTalon", [&] {
+        QString sql = QStringLiteral("SELECT M.IdTalon AS CodTalon, M.Posicion AS Posicion, M.NumFact AS NumFact, "
+                                     "M.Concepto AS Concepto, M.Importe / 100.0 AS Importe FROM Multireferencia M "
+                                     "WHERE M.IdTalon = ?");
+        QVariantList v{clave(dblIdTalon)};
+        if (lngPosicion == 0) {
+            sql += QStringLiteral(" ORDER BY M.IdTalon, M.Posicion ASC");
+        } else {
+            sql += QStringLiteral(" AND M.Posicion = ?");
+            v << lngPosicion;
+        }
+        return consulta(sql, v);
+    });
+}
+
+Recordset CTalonesDB::GetDatosClienteTalon(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.GetDatosClienteTalon", [&] {
+        return consulta(QStringLiteral("SELECT C.IdCliente AS CodCliente, C.Nombre AS NombreCli, "
+                                       "C.Referencia AS ReferenciaCli, C.Telefono AS TlfnoCli, C.Movil AS MovilCli, "
+                                       "C.Email AS EmailCli FROM Clientes C, Cuentas_Cliente CC, Talones T "
+                                       "WHERE T.IdTalon = ? AND CC.IdCuentaCliente = T.IdCuentaCliente "
+                                       "AND C.IdCliente = CC.IdCliente"),
+                        {clave(dblIdTalon)});
+    });
+}
+
+bool CTalonesDB::blnExisteCuenta(const QString& strCuenta)
+{
+    return fuenteRecibida("CTalonesDB.blnExisteCuenta", [&] {
+        return hayFilas(QStringLiteral("SELECT IdCuentaCliente FROM Cuentas_Cliente WHERE Cuenta = ?"),
+                        {ValoresDatos::texto(strCuenta)});
+    });
+}
+
+bool CTalonesDB::UpdateReferenciasTalon(double dblCodTalon, const Coleccion& colRef)
+{
+    return fuenteRecibida("CTalonesDB.UpdateReferenciasTalon", [&] {
+        constexpr const char* f = "CTalonesDB.UpdateReferenciasTalon";
+        QVariantList v;
+        withSource(f, [&] {
+            const QVariant importe = colRef.Item(QStringLiteral("Importe"));
+            v << clave(dblCodTalon) << clave(colRef.Item(QStringLiteral("Posicion")), f)
+              << ValoresDatos::textoONulo(colRef.Item(QStringLiteral("NumFact")))
+              << ValoresDatos::textoONulo(colRef.Item(QStringLiteral("Concepto")))
+              << (Valor::Texto(importe).isEmpty() ? QVariant() : QVariant(ValoresDatos::centimosDeTexto(importe, f)));
+        });
+        return ejecutar(QStringLiteral("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) "
+                                       "VALUES (?, ?, ?, ?, ?)"),
+                        v, true);
+    });
+}
+
+double CTalonesDB::InsertTalon(const Coleccion& colTalon)
+{
+    return fuentePropia("CTalonesDB.InsertTalon", [&] {
+        constexpr const char* f = "CTalonesDB.InsertTalon";
+        const QString importe = colTalon.text(QStringLiteral("Importe"));
+        const QVariantList datos{
+            clave(colTalon.Item(QStringLiteral("IdRemesa")), f),
+            clave(colTalon.Item(QStringLiteral("IdCtaCliente")), f),
+            ValoresDatos::texto(colTalon.Item(QStringLiteral("CodDoc"))),
+            ValoresDatos::texto(colTalon.Item(QStringLiteral("ChkCodDoc"))),
+            ValoresDatos::fecha(colTalon.Item(QStringLiteral("FechaVto")), f),
+            ValoresDatos::texto(colTalon.Item(QStringLiteral("CobroTimbre"))),
+            importe.isEmpty() ? QVariant(qint64(0)) : ValoresDatos::centimos(colTalon.Item(QStringLiteral("Importe")), f),
+            ValoresDatos::texto(colTalon.Item(QStringLiteral("RefTal"))),
+            ValoresDatos::texto(colTalon.Item(QStringLiteral("NumDoc"))),
+            ValoresDatos::texto(colTalon.Item(QStringLiteral("ChkNumDoc"))),
+            ValoresDatos::entero(colTalon.Item(QStringLiteral("Estado")), f),
+        };
+        double nuevo = 0;
+        const bool escrito = m_insertTalon.ejecutar([&] {
+            nuevo = GetMaxIdTalon() + 1;
+            QVariantList v{clave(nuevo)};
+            v << datos;
+            return ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, CodDoc, CCDoc, "
+                                           "FecVto, IndCobroTimbre, Importe, RefTal, NumDoc, ChkDoc, Estado) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            v, true);
+        });
+        return escrito ? nuevo : 0.0;
+    });
+}
+
+double CTalonesDB::GetMaxIdTalon()
+{
+    return fuentePropia("CTalonesDB.GetMaxIdTalon",
+                        [&] { return leerMaximo(QStringLiteral("SELECT max(IdTalon) AS maximo FROM Talones")); });
+}
+
+Recordset CTalonesDB::GetTalonesBenefRemesaExport(double dblidremesa)
+{
+    return fuenteRecibida("CTalonesDB.GetTalonesBenefRemesaExport", [&] {
+        return consulta(
+            QStringLiteral(
+                "SELECT C.Referencia AS RefCli, T.NumDoc AS NumDoc, T.ChkDoc AS CheckNumDoc, CC.Cuenta AS CuentaAdeudo, "
+                "CC.IBAN AS IBAN, T.CodDoc AS TipoDoc, T.CCDoc AS CheckTipoDoc, "
+                "replace(printf('%.2f', T.Importe / 100.0), '.', ?) AS Importe, T.FecVto AS FecVto, "
+                "T.RefTal AS Referencia12, C.Nombre AS NombreCli, C.Telefono AS Telefono, C.Movil AS Movil, "
+                "C.Email AS Email, C.IdCliente AS IdCliente, T.IdTalon AS IdTalon, T.IdRemesa AS IdRemesa, "
+                "T.IdCuentaCliente AS IdCuenta, T.Estado AS Estado, T.IndCobroTimbre AS IndCobroTimbre "
+                "FROM (Clientes AS C INNER JOIN Cuentas_Cliente AS CC ON C.IdCliente = CC.IdCliente) "
+                "INNER JOIN Talones AS T ON CC.IdCuentaCliente = T.IdCuentaCliente "
+                "WHERE T.IdRemesa = ? AND T.IdRemesa IN ")
+                + kRemesasEmpresa + QStringLiteral(" ORDER BY T.IdTalon"),
+            {TextoNumerico::separadorDecimal(), clave(dblidremesa), empresa()});
+    });
+}
+
+bool CTalonesDB::UpdateReferenciasTalonImport(double dblCodTalon, const Coleccion& colRef)
+{
+    return fuenteRecibida("CTalonesDB.UpdateReferenciasTalonImport", [&] {
+        constexpr const char* f = "CTalonesDB.UpdateReferenciasTalonImport";
+        QVariantList datos;
+        withSource(f, [&] {
+            const QVariant numFact = colRef.Item(QStringLiteral("NumFact"));
+            const QVariant concepto = colRef.Item(QStringLiteral("Concepto"));
+            const QVariant importe = colRef.Item(QStringLiteral("Importe"));
+            datos << (Valor::EsNulo(numFact) ? QVariant() : QVariant(ValoresDatos::texto(numFact)))
+                  << (Valor::EsNulo(concepto) ? QVariant() : QVariant(ValoresDatos::texto(concepto)))
+                  << (Valor::EsNulo(importe) ? QVariant() : QVariant(ValoresDatos::centimosDeTexto(importe, f)));
+        });
+        const qint64 id = clave(dblCodTalon);
+        return m_referenciasImport.ejecutar([&] {
+            const double posicion = GetMaxPosicion(id) + 1;
+            QVariantList v{id, clave(posicion)};
+            v << datos;
+            return ejecutar(QStringLiteral("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) "
+                                           "VALUES (?, ?, ?, ?, ?)"),
+                            v, true);
+        });
+    });
+}
+
+double CTalonesDB::GetMaxPosicion(const QVariant& dblCodTalon)
+{
+    return fuentePropia("CTalonesDB.GetMaxPosicion", [&] {
+        return leerMaximo(QStringLiteral("SELECT max(Posicion) AS maximo FROM Multireferencia WHERE IdTalon = ?"),
+                          {clave(dblCodTalon, "CTalonesDB.GetMaxPosicion")});
+    });
+}
+
+bool CTalonesDB::DeleteTalonesRemesa(double dblidremesa)
+{
+    return fuenteRecibida("CTalonesDB.DeleteTalonesRemesa", [&] {
+        const QString talones = QStringLiteral("(SELECT IdTalon FROM Talones WHERE IdRemesa = ? AND IdRemesa IN ")
+                                + kRemesasEmpresa + QLatin1Char(')');
+        const QVariantList v{clave(dblidremesa), empresa()};
+        TransaccionBD t;
+        ejecutar(QStringLiteral("DELETE FROM LogImportaciones WHERE IdTalon IN ") + talones, v);
+        ejecutar(QStringLiteral("DELETE FROM Multireferencia WHERE IdTalon IN ") + talones, v);
+        ejecutar(QStringLiteral("DELETE FROM Imagenes_Talones WHERE IdTalon IN ") + talones, v);
+        ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdRemesa = ? AND IdRemesa IN ") + kRemesasEmpresa, v);
+        t.commit();
+        return true;
+    });
+}
+
+QString CTalonesDB::strExisteDocumento(const QString& strEntidad, const QString& strNumDoc, const QString& strNumTalon)
+{
+    return fuenteRecibida("CTalonesDB.strExisteDocumento", [&] {
+        // Every company's active documents count; the account is compared as
+        // a value, never as a pattern.
+        QString sql = QStringLiteral(
+            "SELECT R.Descripcion AS Descripcion, O.Nombre AS NombreEmpresa FROM Talones T "
+            "INNER JOIN Cuentas_Cliente CC ON T.IdCuentaCliente = CC.IdCuentaCliente "
+            "INNER JOIN Remesas R ON T.IdRemesa = R.IdRemesa INNER JOIN Ordenantes O ON O.IdOrdenante = R.IdOrdenante "
+            "WHERE CC.Cuenta = ? AND T.NumDoc = ? AND T.Estado = 1");
+        QVariantList v{strEntidad, ValoresDatos::texto(strNumDoc)};
+        if (!strNumTalon.isEmpty()) {
+            sql += QStringLiteral(" AND T.IdTalon <> ?");
+            v << clave(QVariant(strNumTalon), "CTalonesDB.strExisteDocumento");
+        }
+        sql += QStringLiteral(" ORDER BY T.IdTalon");
+        return leerTexto(sql, v, QStringLiteral("Descripcion"));
+    });
+}
+
+QString CTalonesDB::GetIBANCuenta(double dblIdCuenta)
+{
+    return fuenteRecibida("CTalonesDB.GetIBANCuenta", [&] {
+        return leerTexto(QStringLiteral("SELECT IBAN AS CodIBAN FROM Cuentas_Cliente WHERE IdCuentaCliente = ?"),
+                         {clave(dblIdCuenta)}, QStringLiteral("CodIBAN"));
+    });
+}
+
+Recordset CTalonesDB::FiltrarDocumentos()
+{
+    return fuenteRecibida("CTalonesDB.FiltrarDocumentos", [&] {
+        const ConsultaDocumentos q = CriteriosConsulta::construir(gCriteriosConsulta, gstrIdOrdenante, gstrIdRemesaSR);
+        gstrCriterioFiltro = q.texto;
+        return consulta(QStringLiteral("SELECT DISTINCT Talones.IdTalon AS CodTalon, Remesas.IdTipo AS TipoRemesa, "
+                                       "Remesas.Descripcion AS Descripcion, Talones.IdCuentaCliente AS IdCuentaCliente, "
+                                       "Talones.NumDoc AS NumDoc")
+                            + q.desde + QStringLiteral(" WHERE ") + q.donde
+                            + QStringLiteral(" ORDER BY Remesas.IdTipo, Remesas.Descripcion, Talones.IdCuentaCliente, "
+                                             "Talones.NumDoc"),
+                        q.valores);
+    });
+}
+
+ImagenesTalon CTalonesDB::GetImagenesTalon(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.GetImagenesTalon", [&] {
+        ImagenesTalon r;
+        Recordset rs = consulta(QStringLiteral("SELECT IT.IdTalon AS CodTalon, IT.ImgTalonANV AS ImgTalonANV, "
+                                               "IT.SizeImgANV AS SizeImgANV, IT.ImgTalonREV AS ImgTalonREV, "
+                                               "IT.SizeImgREV AS SizeImgREV, IT.NombreImg AS NombreImg "
+                                               "FROM Imagenes_Talones IT WHERE IT.IdTalon = ?"),
+                                {clave(dblIdTalon)});
+        if (rs.isNull() || rs.Eof())
+            return r;
+        r.existe = true;
+        r.CodTalon = rs.value(QStringLiteral("CodTalon")).toLongLong();
+        r.ImgTalonANV = rs.value(QStringLiteral("ImgTalonANV")).toByteArray();
+        r.SizeImgANV = rs.value(QStringLiteral("SizeImgANV"));
+        r.ImgTalonREV = rs.value(QStringLiteral("ImgTalonREV")).toByteArray();
+        r.SizeImgREV = rs.value(QStringLiteral("SizeImgREV"));
+        r.NombreImg = rs.value(QStringLiteral("NombreImg"));
+        return r;
+    });
+}
+
+bool CTalonesDB::GuardarImagenesTalon(double dblIdTalon, const QByteArray& anverso, const QByteArray& reverso,
+                                      const QString& nombre)
+{
+    return fuenteRecibida("CTalonesDB.GuardarImagenesTalon", [&] {
+        const auto imagen = [](const QByteArray& b) { return b.isEmpty() ? QVariant() : QVariant(b); };
+        const auto tamano = [](const QByteArray& b) { return b.isEmpty() ? QVariant() : QVariant(qint64(b.size())); };
+        return ejecutar(QStringLiteral("INSERT OR REPLACE INTO Imagenes_Talones "
+                                       "(IdTalon, ImgTalonANV, SizeImgANV, ImgTalonREV, SizeImgREV, NombreImg) "
+                                       "SELECT ?, ?, ?, ?, ?, ? WHERE EXISTS ")
+                            + kTalonEmpresa,
+                        {clave(dblIdTalon), imagen(anverso), tamano(anverso), imagen(reverso), tamano(reverso),
+                         nombre.isEmpty() ? QVariant() : QVariant(nombre), clave(dblIdTalon), empresa()},
+                        true);
+    });
+}
+
+qint16 CTalonesDB::DeleteImagenesTalon(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.DeleteImagenesTalon", [&] {
+        ejecutar(QStringLiteral("DELETE FROM Imagenes_Talones WHERE IdTalon = ? AND IdTalon NOT IN ") + kTalonesAjenos,
+                 {clave(dblIdTalon), empresa()});
+        return qint16(0);
+    });
+}
+
+Recordset CTalonesDB::GetTalonesSR()
+{
+    return fuenteRecibida("CTalonesDB.GetTalonesSR", [&] {
+        const QVariant bolsa = clave(QVariant(gstrIdRemesaSR), "CTalonesDB.GetTalonesSR");
+        const QString hoy = Reloj::hoy().toString(Qt::ISODate);
+        // Counts and total once for the bag, the same in every row.
+        return consulta(
+            QStringLiteral(
+                "SELECT T.IdTalon AS CodTalon, T.NumDoc AS Documento, CC.Cuenta AS CuentaCli, "
+                "B.TotalDoc AS TotalDoc, B.TotalErr AS TotalErr, B.ImporteTotal / 100.0 AS ImporteTotal, "
+                "C.Nombre AS Cliente, T.Importe / 100.0 AS Importe, T.ChkDoc AS ChkDoc, T.CodDoc AS CodDoc, "
+                "T.CCDoc AS CCDoc, COALESCE(T.FecVto, ?) AS FecVto, T.IndCobroTimbre AS IndCobroTimbre, "
+                "T.IdRemesa AS IdRemesa, T.Estado AS Estado, CC.IdCliente AS IdCliente "
+                "FROM Talones T INNER JOIN Remesas R ON R.IdRemesa = T.IdRemesa "
+                "LEFT JOIN Cuentas_Cliente CC ON CC.IdCuentaCliente = T.IdCuentaCliente "
+                "LEFT JOIN Clientes C ON C.IdCliente = CC.IdCliente "
+                "CROSS JOIN (SELECT count(*) AS TotalDoc, "
+                "sum(CASE WHEN Estado IN (3, 4) THEN 1 ELSE 0 END) AS TotalErr, sum(Importe) AS ImporteTotal "
+                "FROM Talones WHERE IdRemesa = ?) B "
+                "WHERE R.IdTipo = 'SR' AND R.IdRemesa = ? AND R.IdOrdenante = ? "
+                "ORDER BY COALESCE(T.FecVto, ?), substr(CC.Cuenta, 1, 4), T.Importe, T.IdTalon"),
+            {hoy, bolsa, bolsa, empresa(), hoy});
+    });
+}
+
+bool CTalonesDB::blnTieneImagenesTalon(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.blnTieneImagenesTalon", [&] {
+        return hayFilas(QStringLiteral("SELECT IT.IdTalon AS CodTalon FROM Imagenes_Talones IT WHERE IT.IdTalon = ?"),
+                        {clave(dblIdTalon)});
+    });
+}
+
+bool CTalonesDB::UpdateRemesaTalonDB(const QString& strCodTalon, const QString& strCodRemesa)
+{
+    return fuenteRecibida("CTalonesDB.UpdateRemesaTalonDB", [&] {
+        constexpr const char* f = "CTalonesDB.UpdateRemesaTalonDB";
+        const QVariant talon = clave(QVariant(strCodTalon), f);
+        const QVariant remesa = clave(QVariant(strCodRemesa), f);
+        return ejecutar(QStringLiteral("UPDATE Talones SET IdRemesa = ? WHERE IdTalon IN ") + kTalonEmpresa
+                            + QStringLiteral(" AND ? IN ") + kRemesasEmpresa,
+                        {remesa, talon, empresa(), remesa, empresa()}, true);
+    });
+}
+
+qint32 CTalonesDB::CountTalones_remesa(const QString& strIdRemesa, bool blnActivas)
+{
+    return fuenteRecibida("CTalonesDB.CountTalones_remesa", [&] {
+        QString sql = QStringLiteral("SELECT count(IdTalon) AS Cuenta FROM Talones WHERE IdRemesa = ?");
+        if (blnActivas)
+            sql += QStringLiteral(" AND Estado = 1");
+        return qint32(leerNumero(sql, {clave(QVariant(strIdRemesa), "CTalonesDB.CountTalones_remesa")},
+                                 QStringLiteral("Cuenta")));
+    });
+}
+
+qint16 CTalonesDB::GetEstadoTalon(double dblIdTalon)
+{
+    return fuenteRecibida("CTalonesDB.GetEstadoTalon", [&] {
+        return qint16(leerNumero(QStringLiteral("SELECT T.Estado AS Estado FROM Talones AS T WHERE T.IdTalon = ?"),
+                                 {clave(dblIdTalon)}, QStringLiteral("Estado")));
+    });
+}
+
+qint16 CTalonesDB::UpdateNameImgTalon(double dblCodTalon, const QString& strEntidad, const QString& strNumDoc)
+{
+    return fuenteRecibida("CTalonesDB.UpdateNameImgTalon", [&] {
+        ejecutar(QStringLiteral("UPDATE Imagenes_Talones SET NombreImg = ? WHERE IdTalon = ? AND IdTalon NOT IN ")
+                     + kTalonesAjenos,
+                 {QString(strEntidad + strNumDoc + QStringLiteral(".TIF")), clave(dblCodTalon), empresa()});
+        return qint16(-1);
+    });
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "CDatosBase.h"
+#include "Coleccion.h"
+#include "ImagenesTalon.h"
+#include "Recordset.h"
+#include "ReintentoClave.h"
+
+#include <QString>
+#include <QVariant>
+
+/// Data class of the documents: `Talones`, their reference lines
+/// (`Multireferencia`), image rows (`Imagenes_Talones`) and, where documents
+/// go, their import-log lines.
+///
+/// Records: `colTalon` (IdTalon, IdRemesa, IdCtaCliente, CodDoc, ChkCodDoc,
+/// FechaVto, CobroTimbre, Importe, RefTal, NumDoc, ChkNumDoc, Estado) and
+/// `colRef` (Posicion, NumFact, Concepto, Importe). Amounts come in as text
+/// with the workstation's decimal separator or as numbers in euros and are
+/// stored in cents; in result sets they come back in euros (a column holds
+/// cents / 100.0, so Importe::deEuros gives the exact cents back). Dates come
+/// back as ISO text.
+///
+/// Changes and deletes of documents, and the lists of a remittance's
+/// documents, are limited to the run's company `gstrIdOrdenante`; a document
+/// of another company is left as it is. Deletes that take documents away
+/// also take their reference lines, images and import-log lines, in one
+/// transaction.
+///
+/// Failures keep the source they arrived with, except InsertTalon,
+/// GetMaxIdTalon, GetMaxPosicion, GetImporteRemesa and SaveImporteTalones,
+/// which give "CTalonesDB.<member>".
+class CTalonesDB : public CDatosBase {
+public:
+    /// The remittance's documents: CodTalon, Remesa, Fecha, importe, NumDoc,
+    /// CodDoc, DCCodDoc, DCNumDoc, IndCobroTimbre, estado, CuentaCli, Cliente,
+    /// CodCliente (the last three Null without account), by IdTalon.
+    Recordset GetTalonesRemesa(double dblidremesa, bool blnSinRemesar = false);
+    /// Rewrites the whole row; an empty item stores Null. True when the row
+    /// was written (false for an unknown document or another company's).
+    bool UpdateTalon(const Coleccion& colTalon);
+    /// Deletes the document with its reference lines, images and log lines;
+    /// -1 when the document was deleted, 0 when there was none to delete.
+    qint16 DeleteTalon(double dblIdTalon);
+    qint16 UpdateEstadoTalon(qint16 intEstado, double dblCodTalon);
+    /// One document: CodTalon, CodRemesa, CodCtaCliente, CodDoc, CCDoc,
+    /// FechaVto, CobroTimbre, Importe, Referencia, NumDoc, ChkDoc, Estado,
+    /// CuentaCli, CodCliente.
+    Recordset GetTalon(double dblIdTalon);
+    Recordset GetDatosUnicosTalon(double dblIdTalon);
+    bool blnExisteTalonParaCuenta(const QString& strCodCuenta);
+    bool blnExisteTalonBolsaParaOrdenante(const QString& strIdOrdenante);
+    /// Sets the due date from "dd/mm/yyyy" text; blank stores Null. An
+    /// impossible date raises 13 and writes nothing. Always 0.
+    qint16 UpdateFechaTalon(const QString& strValor, double dblCodTalon);
+    /// False when the amount is 0 (nothing written) or no row was changed.
+    bool SaveImporteTalones(double dblImporte, double dblTalon);
+    /// The amount in euros; Null when it is Null or there is no document.
+    QVariant GetImporteTalones(const QVariant& dblTalon);
+    /// The sum in euros of the remittance's documents (only state
+    /// `dblEstado` when above 0); 0 when there are none.
+    double GetImporteRemesa(double dblidremesa, double dblEstado = 0);
+    qint32 TieneReferencias(double dblIdTalon);
+    /// CodTalon of the company's documents on that customer account.
+    Recordset GetTalonesCuenta(double dblIdCuenta);
+    bool TieneLogImport(double dblIdTalon);
+    qint16 DeleteMultireferenciasTalon(double dblIdTalon);
+    qint16 DeleteLogImportTalon(double dblIdTalon);
+    /// Deletes the company's documents on that account with their lines,
+    /// images and log lines.
+    bool DeleteTalonesCuenta(double dblIdCuenta);
+    QString GetCuenta(double dblCodCuenta);
+    QString GetNombreBanco(const QString& strCodBanco);
+    /// CodTalon, Posicion, NumFact, Concepto, Importe; all lines in position
+    /// order, or the one line `lngPosicion`.
+    Recordset GetMultireferenciasTalon(double dblIdTalon, qint32 lngPosicion = 0);
+    Recordset GetDatosClienteTalon(double dblIdTalon);
+    bool blnExisteCuenta(const QString& strCuenta);
+    /// One line from the entry window (the caller deleted the old ones);
+    /// true when it was stored.
+    bool UpdateReferenciasTalon(double dblCodTalon, const Coleccion& colRef);
+    /// The new IdTalon; 0 after six clashing attempts (message shown).
+    double InsertTalon(const Coleccion& colTalon);
+    double GetMaxIdTalon();
+    /// The send file's documents (with account and customer), by IdTalon;
+    /// Importe is text with two decimals and the workstation's separator.
+    Recordset GetTalonesBenefRemesaExport(double dblidremesa);
+    /// One imported line at the document's next position; false after six
+    /// clashing attempts (message shown).
+    bool UpdateReferenciasTalonImport(double dblCodTalon, const Coleccion& colRef);
+    double GetMaxPosicion(const QVariant& dblCodTalon);
+    /// Deletes the documents of one of the company's remittances with their
+    /// log lines, reference lines and images, all or none.
+    bool DeleteTalonesRemesa(double dblidremesa);
+    /// The description of the remittance (any company) that holds an active
+    /// document with that account (compared exactly) and number; "" when none.
+    QString strExisteDocumento(const QString& strEntidad, const QString& strNumDoc,
+                               const QString& strNumTalon = QString());
+    QString GetIBANCuenta(double dblIdCuenta);
+    /// The document search from `gCriteriosConsulta`: CodTalon, TipoRemesa,
+    /// Descripcion, IdCuentaCliente, NumDoc, distinct, of the run's company.
+    /// Leaves the readable condition in `gstrCriterioFiltro`.
+    Recordset FiltrarDocumentos();
+    /// The document's image row, read whole; `existe` false when none.
+    ImagenesTalon GetImagenesTalon(double dblIdTalon);
+    qint16 DeleteImagenesTalon(double dblIdTalon);
+    /// The company's SR bag with its counts and total (see the columns of
+    /// the bag list); FecVto is today when the document has none.
+    Recordset GetTalonesSR();
+    bool blnTieneImagenesTalon(double dblIdTalon);
+    /// Moves a document into another remittance, both of the run's company;
+    /// true when it moved.
+    bool UpdateRemesaTalonDB(const QString& strCodTalon, const QString& strCodRemesa);
+    qint32 CountTalones_remesa(const QString& strIdRemesa, bool blnActivas = false);
+    /// The stored state; 0 when there is no such document.
+    qint16 GetEstadoTalon(double dblIdTalon);
+    /// Names the image row entity & number & ".TIF". Always -1.
+    qint16 UpdateNameImgTalon(double dblCodTalon, const QString& strEntidad, const QString& strNumDoc);
+
+    /// Stores the document's image row (both images, their sizes and the
+    /// name), replacing an earlier one; an empty image is stored as none.
+    /// False when the document is not one of the run's company.
+    bool GuardarImagenesTalon(double dblIdTalon, const QByteArray& anverso, const QByteArray& reverso,
+                              const QString& nombre);
+
+private:
+    ReintentoClave m_insertTalon{AvisosChoque::InsertTalon};
+    ReintentoClave m_referenciasImport{AvisosChoque::UpdateReferenciasTalonImport};
+};

@@ -1,0 +1,146 @@
+#include "CTalonesDB.h"
+#include "CriteriosConsulta.h"
+#include "DatosFixture6.h"
+
+namespace {
+
+using C = CriterioConsulta::Conector;
+
+// Field rows of the query window.
+constexpr int kClaveCliente = 0, kNombreCliente = 1, kBanco = 3, kImporte = 5, kFechaEnvio = 7, kNumDoc = 8,
+              kTipoRemesa = 10, kEstado = 11;
+
+class CriteriosTest : public DatosFixture6 {
+protected:
+    void SetUp() override
+    {
+        DatosFixture6::SetUp();
+        remesa(1, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("UNO"));
+        remesa(7, QStringLiteral("A01"), QStringLiteral("SR"), QStringLiteral("DOCUMENTOS"));
+        remesa(8, QStringLiteral("B02"), QStringLiteral("SR"), QStringLiteral("DOCUMENTOS"));
+        remesa(9, QStringLiteral("B02"), QStringLiteral("ZVT"), QStringLiteral("AJENA"));
+        gstrIdRemesaSR = QStringLiteral("7");
+        cuenta(1, QStringLiteral("91630001001234567890"), QStringLiteral("C01"), QStringLiteral("PEREZ_100%"));
+        cuenta(2, QStringLiteral("00491500051234567892"), QStringLiteral("C02"), QStringLiteral("GOMEZ"));
+        talon(1, 1, 1, 150000, 1, QStringLiteral("0000001")); // 1500 €, PEREZ
+        talon(2, 1, QVariant(), 50, 3, QStringLiteral("0000002")); // no account
+        talon(3, 7, 2, 2500, 4, QStringLiteral("0000003")); // in the bag, GOMEZ
+        talon(4, 8, 1, 999999, 1, QStringLiteral("0000004")); // another company's bag
+        talon(5, 9, 1, 999999, 1, QStringLiteral("0000005")); // another company
+        sql(QStringLiteral("INSERT INTO Historicos VALUES (1, '2026-03-10', 'h'), (2, '2026-03-12', 'h')"));
+        sql(QStringLiteral("INSERT INTO Remesas_Historico VALUES (1, 1), (1, 2), (9, 1)"));
+    }
+
+    static CriterioConsulta linea(C conector, int campo, const QString& op, const QVariant& valor)
+    {
+        return CriterioConsulta{conector, campo, op, valor};
+    }
+
+    static QStringList buscar(const QList<CriterioConsulta>& criterios)
+    {
+        gCriteriosConsulta = criterios;
+        CTalonesDB db;
+        QStringList ids = columna(db.FiltrarDocumentos(), QStringLiteral("CodTalon"));
+        ids.sort();
+        return ids;
+    }
+};
+
+TEST_F(CriteriosTest, LinesGroupStrictlyLeftToRightWithinTheCompany)
+{
+    const CriterioConsulta importeAlto = linea(C::Ninguno, kImporte, QStringLiteral(">"), QStringLiteral("1000"));
+    const CriterioConsulta clienteGomez = linea(C::O, kClaveCliente, QStringLiteral("="), QStringLiteral("C02"));
+    const CriterioConsulta estadoUno = linea(C::Y, kEstado, QStringLiteral("="), 1);
+    struct Caso {
+        const char* nombre;
+        QList<CriterioConsulta> criterios;
+        QStringList esperado;
+    } casos[] = {
+        {"one line", {importeAlto}, {"1"}},
+        {"(A OR B) AND C", {importeAlto, clienteGomez, estadoUno}, {"1"}},
+        {"(A AND C) OR B",
+         {importeAlto, linea(C::Y, kEstado, QStringLiteral("="), 1), linea(C::O, kClaveCliente, QStringLiteral("="), QStringLiteral("C02"))},
+         {"1", "3"}},
+        {"OR keeps a document without account",
+         {linea(C::Ninguno, kNumDoc, QStringLiteral("="), QStringLiteral("0000002")), clienteGomez},
+         {"2", "3"}},
+        {"OR keeps a document never sent",
+         {linea(C::Ninguno, kFechaEnvio, QStringLiteral("="), QDate(2026, 3, 12)),
+          linea(C::O, kEstado, QStringLiteral("="), QStringLiteral("Incorrecto"))},
+         {"1", "2", "3"}},
+        {"bag is the company's own",
+         {linea(C::Ninguno, kTipoRemesa, QStringLiteral("="), QStringLiteral("SR"))},
+         {"3"}},
+        {"removed lines are skipped",
+         {importeAlto, CriterioConsulta{}, linea(C::O, kBanco, QStringLiteral("="), QStringLiteral("0049"))},
+         {"1", "3"}},
+        {"contains escapes pattern characters",
+         {linea(C::Ninguno, kNombreCliente, QStringLiteral("Contenga"), QStringLiteral("_100%"))},
+         {"1"}},
+        {"contains is no wildcard",
+         {linea(C::Ninguno, kNombreCliente, QStringLiteral("Contenga"), QStringLiteral("%"))},
+         {"1"}},
+        {"amount contains its digits", {linea(C::Ninguno, kImporte, QStringLiteral("Contenga"), QStringLiteral("25"))}, {"3"}},
+        {"quote in a value is just a character",
+         {linea(C::Ninguno, kClaveCliente, QStringLiteral("="), QStringLiteral("C01' OR '1'='1"))},
+         {}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(buscar(c.criterios), c.esperado) << c.nombre;
+}
+
+TEST_F(CriteriosTest, ReadableConditionIsKeptForDisplay)
+{
+    gCriteriosConsulta = {linea(C::Ninguno, kImporte, QStringLiteral(">"), QStringLiteral("1000")),
+                          linea(C::O, kClaveCliente, QStringLiteral("="), QStringLiteral("C01")),
+                          linea(C::Y, kTipoRemesa, QStringLiteral("="), QStringLiteral("SR"))};
+    CTalonesDB db;
+    db.FiltrarDocumentos();
+    EXPECT_EQ(gstrCriterioFiltro, "(( Talones.Importe > 1000 OR Clientes.IdCliente = 'C01'  ) AND (Remesas.IdTipo = "
+                                  "'SR'  and Remesas.IdRemesa=7) )");
+    gCriteriosConsulta = {linea(C::Ninguno, kEstado, QStringLiteral("="), QStringLiteral("Incorrecto"))};
+    db.FiltrarDocumentos();
+    EXPECT_EQ(gstrCriterioFiltro, "(( (Talones.Estado = 3  or Talones.Estado = 4 ) ) )");
+}
+
+TEST_F(CriteriosTest, MalformedCriteriaAreRefused)
+{
+    struct Caso {
+        const char* nombre;
+        QList<CriterioConsulta> criterios;
+        long numero;
+    } casos[] = {
+        {"no line", {}, ErrNum::InvalidCall},
+        {"only removed lines", {CriterioConsulta{}}, ErrNum::InvalidCall},
+        {"unknown field", {linea(C::Ninguno, 12, QStringLiteral("="), 1)}, ErrNum::InvalidCall},
+        {"unknown operator", {linea(C::Ninguno, kNumDoc, QStringLiteral("; DROP"), 1)}, ErrNum::InvalidCall},
+        {"contains on a date", {linea(C::Ninguno, kFechaEnvio, QStringLiteral("Contenga"), QDate(2026, 1, 1))}, ErrNum::InvalidCall},
+        {"less than on a list field", {linea(C::Ninguno, kEstado, QStringLiteral("<"), 1)}, ErrNum::InvalidCall},
+        {"later line without connector",
+         {linea(C::Ninguno, kNumDoc, QStringLiteral("="), 1), linea(C::Ninguno, kNumDoc, QStringLiteral("="), 2)},
+         ErrNum::InvalidCall},
+        {"amount that is no number", {linea(C::Ninguno, kImporte, QStringLiteral("="), QStringLiteral("x"))}, ErrNum::TypeMismatch},
+        {"impossible date", {linea(C::Ninguno, kFechaEnvio, QStringLiteral("="), QStringLiteral("31/02/2026"))}, ErrNum::TypeMismatch},
+        {"unknown type", {linea(C::Ninguno, kTipoRemesa, QStringLiteral("="), QStringLiteral("XX"))}, ErrNum::TypeMismatch},
+        {"empty value", {linea(C::Ninguno, kNumDoc, QStringLiteral("="), QString())}, ErrNum::TypeMismatch},
+    };
+    CTalonesDB db;
+    for (const Caso& c : casos) {
+        gCriteriosConsulta = c.criterios;
+        const Failure f = fallaCon([&] { db.FiltrarDocumentos(); });
+        EXPECT_EQ(f.number(), c.numero) << c.nombre;
+        EXPECT_EQ(f.source(), "CTalonesDB.FiltrarDocumentos") << c.nombre;
+    }
+}
+
+TEST(CriteriosCamposTest, TheFieldTableHasTheWindowsTwelveRows)
+{
+    const QList<CampoConsulta>& campos = CamposConsulta();
+    ASSERT_EQ(campos.size(), 12);
+    EXPECT_EQ(campos[7].Descripcion, QStringLiteral("Fecha Envío"));
+    EXPECT_EQ(campos[7].Tabla, "Historicos");
+    EXPECT_EQ(campos[11].Descripcion, QStringLiteral("Estado Talón"));
+    EXPECT_EQ(campos[5].Decimales, 2);
+}
+
+} // namespace
