@@ -82,27 +82,6 @@ int compararEs(void* colacion, int n1, const void* s1, int n2, const void* s2)
                       QString::fromUtf8(static_cast<const char*>(s2), n2));
 }
 
-QVariant leerColumna(sqlite3_stmt* st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(st, i)));
-    }
-    case SQLITE_BLOB: {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-        const int n = sqlite3_column_bytes(st, i);
-        return QVariant(n > 0 ? QByteArray(p, n) : QByteArray(""));
-    }
-    default:
-        return QVariant();
-    }
-}
-
 void comprobarNombre(const QString& nombre)
 {
     static const QRegularExpression simple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -348,20 +327,16 @@ Recordset BaseDatos::consulta(const QString& sql, const QVariantList& valores)
     QStringList nombres;
     for (int i = 0; i < columnas; ++i)
         nombres.append(QString::fromUtf8(sqlite3_column_name(st.get(), i)));
-    QList<QList<QVariant>> filas;
+    Recordset resultado(std::move(nombres));
     for (;;) {
         const int rc = sqlite3_step(st.get());
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             fallar(rc);
-        QList<QVariant> fila;
-        fila.reserve(columnas);
-        for (int i = 0; i < columnas; ++i)
-            fila.append(leerColumna(st.get(), i));
-        filas.append(std::move(fila));
+        resultado.agregarFila(st.get());
     }
-    return Recordset(std::move(nombres), std::move(filas));
+    return resultado;
 }
 
 qint64 BaseDatos::ejecutar(const QString& sql, const QVariantList& valores)

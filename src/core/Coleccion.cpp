@@ -26,6 +26,7 @@ void Coleccion::Add(const QVariant& value, const QString& key)
         throw Failure(ErrNum::DuplicateCollectionKey, QStringLiteral("Coleccion"),
                       QStringLiteral("La clave ya está asociada a un elemento de esta colección: %1").arg(key));
     m_index.insert(folded, int(m_items.size()));
+    m_exact.insert(key, int(m_items.size()));
     m_items.append({key, value});
 }
 
@@ -45,18 +46,26 @@ void Coleccion::Remove(const QString& key)
         missing(key);
     m_items.removeAt(i);
     m_index.clear();
-    for (int n = 0; n < m_items.size(); ++n)
+    m_exact.clear();
+    for (int n = 0; n < m_items.size(); ++n) {
         m_index.insert(fold(m_items[n].first), n);
+        m_exact.insert(m_items[n].first, n);
+    }
 }
 
 void Coleccion::clear()
 {
     m_items.clear();
     m_index.clear();
+    m_exact.clear();
 }
 
 int Coleccion::indexOf(const QString& key) const
 {
+    // Folding allocates; try the key as given first.
+    const auto exact = m_exact.constFind(key);
+    if (exact != m_exact.cend())
+        return exact.value();
     return m_index.value(fold(key), -1);
 }
 

@@ -39,4 +39,5 @@ private:
 
     QList<std::pair<QString, QVariant>> m_items;
     QHash<QString, int> m_index; // folded key → position in m_items
+    QHash<QString, int> m_exact; // key as added → position: callers mostly ask with it
 };

@@ -3,11 +3,20 @@
 #include "BaseDatos.h"
 #include "Failure.h"
 
-#include <QHash>
+#include <sqlcipher/sqlite3.h>
+
+struct Recordset::Celda {
+    int tipo = SQLITE_NULL;
+    qint64 entero = 0;  // SQLITE_INTEGER value, or the offset of text and blobs in `bytes`
+    double real = 0.0;
+    int largo = 0;      // bytes of text and blobs
+};
 
 struct Recordset::Datos {
     QStringList nombres;
-    QList<QList<QVariant>> filas;
+    QList<Celda> celdas; // row after row
+    QByteArray bytes;    // text (UTF-8) and blobs of every cell
+    qsizetype filas = 0;
     qsizetype actual = 0;
     bool abierto = true;
 };
@@ -27,16 +36,67 @@ const QString kFuente = QStringLiteral("Recordset");
 int Recordset::buscar(const Datos& x, const QString& alias)
 {
     for (int i = 0; i < x.nombres.size(); ++i)
+        if (x.nombres.at(i) == alias)
+            return i;
+    for (int i = 0; i < x.nombres.size(); ++i)
         if (x.nombres.at(i).compare(alias, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-Recordset::Recordset(QStringList nombres, QList<QList<QVariant>> filas)
+Recordset::Recordset(QStringList nombres)
     : d(std::make_shared<Datos>())
 {
     d->nombres = std::move(nombres);
-    d->filas = std::move(filas);
+}
+
+void Recordset::agregarFila(sqlite3_stmt* st)
+{
+    Datos& x = *d;
+    const int columnas = int(x.nombres.size());
+    for (int i = 0; i < columnas; ++i) {
+        Celda c;
+        c.tipo = sqlite3_column_type(st, i);
+        switch (c.tipo) {
+        case SQLITE_INTEGER:
+            c.entero = sqlite3_column_int64(st, i);
+            break;
+        case SQLITE_FLOAT:
+            c.real = sqlite3_column_double(st, i);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const auto* p = c.tipo == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, i))
+                                                  : static_cast<const char*>(sqlite3_column_blob(st, i));
+            c.largo = sqlite3_column_bytes(st, i);
+            c.entero = x.bytes.size();
+            x.bytes.append(p, c.largo);
+            break;
+        }
+        default:
+            break;
+        }
+        x.celdas.append(c);
+    }
+    ++x.filas;
+}
+
+QVariant Recordset::valorDe(const Celda& c) const
+{
+    const char* p = d->bytes.constData() + c.entero;
+    switch (c.tipo) {
+    case SQLITE_INTEGER:
+        return QVariant(c.entero);
+    case SQLITE_FLOAT:
+        return QVariant(c.real);
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(p, c.largo));
+    case SQLITE_BLOB:
+        // An empty blob is not Null.
+        return QVariant(c.largo > 0 ? QByteArray(p, c.largo) : QByteArray(""));
+    default:
+        return QVariant();
+    }
 }
 
 const Recordset::Datos& Recordset::datos() const
@@ -56,27 +116,29 @@ bool Recordset::abierto() const
 bool Recordset::Eof() const
 {
     const Datos& x = datos();
-    return x.actual >= x.filas.size();
+    return x.actual >= x.filas;
 }
 
 void Recordset::MoveNext()
 {
     const Datos& x = datos();
-    if (x.actual >= x.filas.size())
+    if (x.actual >= x.filas)
         fallar(ErrBD::SinRegistroActivo, QStringLiteral("No hay ningún registro activo."));
     ++d->actual;
 }
 
 qint64 Recordset::RecordCount() const
 {
-    return datos().filas.size();
+    return datos().filas;
 }
 
 void Recordset::Close()
 {
     datos();
     d->abierto = false;
-    d->filas.clear();
+    d->celdas.clear();
+    d->bytes.clear();
+    d->filas = 0;
 }
 
 int Recordset::FieldCount() const
@@ -105,41 +167,46 @@ int Recordset::indice(const QString& alias) const
     return i;
 }
 
-const QVariant& Recordset::celda(int index) const
+const Recordset::Celda& Recordset::celda(int index) const
 {
     const Datos& x = datos();
     if (index < 0 || index >= x.nombres.size())
         fallar(ErrBD::CampoNoEncontrado, QStringLiteral("Elemento no encontrado en esta colección."));
-    if (x.actual >= x.filas.size())
+    if (x.actual >= x.filas)
         fallar(ErrBD::SinRegistroActivo, QStringLiteral("No hay ningún registro activo."));
-    return x.filas.at(x.actual).at(index);
+    return x.celdas.at(x.actual * x.nombres.size() + index);
 }
 
 QVariant Recordset::value(const QString& alias) const
 {
-    return celda(indice(alias));
+    return valorDe(celda(indice(alias)));
 }
 
 QVariant Recordset::value(int index) const
 {
-    return celda(index);
+    return valorDe(celda(index));
 }
+
+namespace {
+bool enBytes(int tipo) { return tipo == SQLITE_TEXT || tipo == SQLITE_BLOB; }
+} // namespace
 
 QByteArray Recordset::GetChunk(const QString& alias, qint64 desplazamiento, qint64 longitud) const
 {
-    const QVariant& v = celda(indice(alias));
-    if (!v.isValid() || desplazamiento < 0 || longitud <= 0)
+    const Celda& c = celda(indice(alias));
+    if (c.tipo == SQLITE_NULL || desplazamiento < 0 || longitud <= 0)
         return QByteArray();
-    const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-    if (desplazamiento >= bytes.size())
+    if (!enBytes(c.tipo))
+        return valorDe(c).toString().toUtf8().mid(desplazamiento, longitud);
+    if (desplazamiento >= c.largo)
         return QByteArray();
-    return bytes.mid(desplazamiento, longitud);
+    return d->bytes.mid(c.entero + desplazamiento, qMin<qint64>(longitud, c.largo - desplazamiento));
 }
 
 qint64 Recordset::FieldSize(const QString& alias) const
 {
-    const QVariant& v = celda(indice(alias));
-    if (!v.isValid())
+    const Celda& c = celda(indice(alias));
+    if (c.tipo == SQLITE_NULL)
         return 0;
-    return v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().toUtf8().size();
+    return enBytes(c.tipo) ? c.largo : valorDe(c).toString().toUtf8().size();
 }

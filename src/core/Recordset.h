@@ -8,8 +8,11 @@
 
 #include <memory>
 
+struct sqlite3_stmt;
+
 /// A forward-only, read-only result set. Its rows are read when the query
-/// runs, so an open set holds no lock on the file.
+/// runs, so an open set holds no lock on the file; cells are kept in their
+/// stored form and turned into values only when read.
 ///
 /// Copies share one set, as object references do: closing one closes all.
 /// A default-constructed set is "none" (`isNull()`); reading it fails with 91.
@@ -47,12 +50,17 @@ public:
 
 private:
     friend class BaseDatos;
-    Recordset(QStringList nombres, QList<QList<QVariant>> filas);
+    explicit Recordset(QStringList nombres);
+    /// Appends the statement's current row.
+    void agregarFila(sqlite3_stmt* st);
     struct Datos;
+    struct Celda;
     const Datos& datos() const;
     int indice(const QString& alias) const;
     static int buscar(const Datos& x, const QString& alias);
-    const QVariant& celda(int indice) const;
+    /// The cell of the current row; fails at EOF or for a bad index.
+    const Celda& celda(int indice) const;
+    QVariant valorDe(const Celda& c) const;
 
     std::shared_ptr<Datos> d;
 };

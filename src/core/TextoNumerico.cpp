@@ -90,7 +90,8 @@ namespace TextoNumerico {
 
 QString separadorDecimal()
 {
-    return Regional::actual().formatear(0.0, QStringLiteral("#.#"));
+    // What 0 formatted "#.#" yields: the separator alone.
+    return QString(Regional::actual().separadorDecimal);
 }
 
 std::optional<double> valorRegional(const QString& texto)

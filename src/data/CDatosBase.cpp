@@ -5,7 +5,6 @@
 #include "cConexion.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace {
 const QString kFuente = QStringLiteral("CDatosBase");
@@ -39,24 +38,36 @@ bool esNumero(const QVariant& v)
     }
 }
 
+// Three groups of digits with one separator between them, e.g. "15/03/2009"
+// or "2009-03-15"; anything after a blank (a time) is ignored. Parsed by
+// hand: this runs for every document saved.
 QDate fechaDeTexto(const QString& texto, const QString& formato)
 {
-    static const QRegularExpression partes(QStringLiteral("^(\\d{1,4})\\D(\\d{1,2})\\D(\\d{1,4})$"));
-    const QString fecha = texto.trimmed().section(QLatin1Char(' '), 0, 0);
-    const QRegularExpressionMatch m = partes.match(fecha);
-    if (!m.hasMatch())
+    QStringView fecha = QStringView(texto).trimmed();
+    if (const qsizetype blanco = fecha.indexOf(QLatin1Char(' ')); blanco >= 0)
+        fecha = fecha.left(blanco);
+    int numeros[3] = {0, 0, 0};
+    int digitos[3] = {0, 0, 0};
+    int grupo = 0;
+    for (const QChar c : fecha) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (++digitos[grupo] > 4)
+                tiposNoCoinciden();
+            numeros[grupo] = numeros[grupo] * 10 + (c.unicode() - '0');
+        } else if (digitos[grupo] == 0 || ++grupo > 2) {
+            tiposNoCoinciden();
+        }
+    }
+    if (grupo != 2 || digitos[2] == 0)
         tiposNoCoinciden();
-    const QString a = m.captured(1);
-    const int b = m.captured(2).toInt();
-    const QString c = m.captured(3);
     QDate d;
-    if (a.size() == 4) {
-        d = QDate(a.toInt(), b, c.toInt());
-    } else if (c.size() == 4) {
+    if (digitos[0] == 4 && digitos[1] <= 2 && digitos[2] <= 2) {
+        d = QDate(numeros[0], numeros[1], numeros[2]);
+    } else if (digitos[2] == 4 && digitos[0] <= 2 && digitos[1] <= 2) {
         const QString f = formato.isEmpty() ? (gstrFormatoFecha.isEmpty() ? QStringLiteral("dd/mm/yyyy") : gstrFormatoFecha)
                                             : formato;
         const bool diaPrimero = !f.startsWith(QLatin1Char('m'), Qt::CaseInsensitive);
-        d = diaPrimero ? QDate(c.toInt(), b, a.toInt()) : QDate(c.toInt(), a.toInt(), b);
+        d = diaPrimero ? QDate(numeros[2], numeros[1], numeros[0]) : QDate(numeros[2], numeros[0], numeros[1]);
     }
     if (!d.isValid())
         tiposNoCoinciden();

@@ -2,6 +2,9 @@
 
 #include "MsgBox.h"
 #include "TransaccionBD.h"
+#include "cConexion.h"
+
+#include <optional>
 
 #include <QHash>
 
@@ -30,11 +33,16 @@ bool ReintentoClave::ejecutar(const std::function<bool()>& intento)
         ++m_contador;
         bool escrito = false;
         {
-            TransaccionBD transaccion;
+            // Inside the caller's transaction an attempt needs no savepoint of
+            // its own: a refused row writes nothing and a failure is undone by
+            // the caller's guard. A forced clash must undo the row it wrote.
             const bool forzado = consumirChoque(m_aviso.textoMiembro());
+            std::optional<TransaccionBD> transaccion;
+            if (forzado || !gdbDatos || !gdbDatos->enTransaccion())
+                transaccion.emplace();
             escrito = intento() && !forzado;
-            if (escrito)
-                transaccion.commit();
+            if (escrito && transaccion)
+                transaccion->commit();
         }
         if (escrito) {
             m_contador = 0;
