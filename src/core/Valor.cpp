@@ -22,6 +22,25 @@ double Numero(const QVariant& v)
     return ok ? d : 0.0;
 }
 
+bool EsNumero(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QVariant NuloSiVacio(const QVariant& v)
 {
     if (EsNulo(v))

@@ -12,6 +12,8 @@ inline bool EsNulo(const QVariant& v) { return !v.isValid() || v.isNull(); }
 QString Texto(const QVariant& v);
 /// The value as a number; Null and non-numbers read as 0.
 double Numero(const QVariant& v);
+/// True when the value holds a number (integer or floating point), not text.
+bool EsNumero(const QVariant& v);
 /// An empty text becomes Null, anything else stays as it is.
 QVariant NuloSiVacio(const QVariant& v);
 } // namespace Valor

@@ -1,7 +1,7 @@
 #include "CClientesDB.h"
 
 #include "MsgBox.h"
-#include "TextoGuardado.h"
+#include "ValoresDatos.h"
 #include "TransaccionBD.h"
 #include "Valor.h"
 #include "VariablesGlobales.h"
@@ -9,8 +9,8 @@
 
 #include <QStringList>
 
-using TextoGuardado::texto;
-using TextoGuardado::textoONulo;
+using ValoresDatos::texto;
+using ValoresDatos::textoONulo;
 
 namespace {
 

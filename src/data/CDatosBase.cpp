@@ -1,4 +1,5 @@
 #include "CDatosBase.h"
+#include "Valor.h"
 
 #include "Regional.h"
 #include "VariablesGlobales.h"
@@ -19,24 +20,7 @@ bool esTextoVacio(const QVariant& v)
     return v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty();
 }
 
-bool esNumero(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+using Valor::EsNumero;
 
 // Three groups of digits with one separator between them, e.g. "15/03/2009"
 // or "2009-03-15"; anything after a blank (a time) is ignored. Parsed by
@@ -102,7 +86,7 @@ QVariant CDatosBase::centimosBD(const QVariant& importe)
 {
     if (!importe.isValid() || importe.isNull() || esTextoVacio(importe))
         return QVariant();
-    if (esNumero(importe))
+    if (EsNumero(importe))
         return Importe::deEuros(importe.toDouble()).centimos();
     const std::optional<Importe> leido = Importe::parse(importe.toString(), Regional::actual());
     if (!leido)

@@ -3,7 +3,7 @@
 #include "CUsuariosDB.h"
 #include "DigitosControl.h"
 #include "Reloj.h"
-#include "TextoGuardado.h"
+#include "ValoresDatos.h"
 #include "TransaccionBD.h"
 #include "Valor.h"
 #include "VariablesGlobales.h"
@@ -11,8 +11,8 @@
 
 #include <QStringList>
 
-using TextoGuardado::texto;
-using TextoGuardado::textoONulo;
+using ValoresDatos::texto;
+using ValoresDatos::textoONulo;
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include "CodificarPassword.h"
 #include "Configuracion.h"
 #include "PasswordHash.h"
-#include "TextoGuardado.h"
+#include "ValoresDatos.h"
 #include "TransaccionBD.h"
 #include "Valor.h"
 #include "VariablesGlobales.h"
 
-using TextoGuardado::texto;
-using TextoGuardado::textoONulo;
+using ValoresDatos::texto;
+using ValoresDatos::textoONulo;
 
 namespace {
 

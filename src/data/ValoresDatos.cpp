@@ -1,4 +1,5 @@
 #include "ValoresDatos.h"
+#include "Valor.h"
 
 #include "CDatosBase.h"
 #include "Failure.h"
@@ -13,24 +14,7 @@ namespace {
     throw Failure(ErrNum::TypeMismatch, QString::fromUtf8(fuente), QStringLiteral("No coinciden los tipos"));
 }
 
-bool esNumero(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+using Valor::EsNumero;
 } // namespace
 
 bool vacio(const QVariant& valor)
@@ -44,7 +28,7 @@ QVariant clave(const QVariant& valor, const char* fuente)
 {
     if (vacio(valor))
         return QVariant();
-    if (esNumero(valor)) {
+    if (EsNumero(valor)) {
         const double d = valor.toDouble();
         if (!std::isfinite(d) || d != std::floor(d))
             noCoinciden(fuente);
@@ -99,7 +83,7 @@ QVariant centimos(const QVariant& importe, const char* fuente)
 qint64 centimosDeTexto(const QVariant& importe, const char* fuente)
 {
     return withSource(fuente, [&] {
-        const double euros = esNumero(importe)
+        const double euros = EsNumero(importe)
                                  ? importe.toDouble()
                                  : Tools::vntValorNumerico(importe.toString().trimmed(), TextoNumerico::separadorDecimal());
         return Importe::deEuros(euros).centimos();
