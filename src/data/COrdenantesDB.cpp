@@ -1,5 +1,7 @@
 #include "COrdenantesDB.h"
 
+#include "CRemesasDB.h"
+
 #include "CUsuariosDB.h"
 #include "DigitosControl.h"
 #include "Reloj.h"
@@ -212,12 +214,7 @@ bool COrdenantesDB::Updateordenante(const Coleccion& strCordenante)
             insertarCompania(codigo, strCordenante, escrito);
         if (!escrito)
             return false;
-        const double bolsa = leerMaximo(QStringLiteral("SELECT max(IdRemesa) AS maximo FROM Remesas")) + 1;
-        const QVariant hoy = fechaBD(Reloj::hoy());
-        if (!ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, FAlta, FEmision, IdTipo, "
-                                     "Referencia12, Referencia16, Importe) "
-                                     "VALUES (?, ?, 'DOCUMENTOS', ?, ?, 'SR', NULL, NULL, 0)"),
-                      {qint64(bolsa), codigo, hoy, hoy}, true))
+        if (!CRemesasDB().InsertaRemesaEmpresa(codigo))
             return false;
         transaccion.commit();
         return true;
