@@ -4,7 +4,6 @@
 
 #include "CUsuariosDB.h"
 #include "DigitosControl.h"
-#include "Reloj.h"
 #include "ValoresDatos.h"
 #include "TransaccionBD.h"
 #include "Valor.h"
