@@ -204,8 +204,10 @@ bool blnValidarEmail(const QString& strEmail)
 
 QString strCuentaSinGuiones(QString& strCuenta)
 {
-    const bool soloDigitos = std::all_of(strCuenta.cbegin(), strCuenta.cend(), esDigito);
-    if (!soloDigitos) {
+    // A complete account without separators is already what callers want.
+    const bool yaSinSeparadores
+        = strCuenta.size() == 20 && std::all_of(strCuenta.cbegin(), strCuenta.cend(), esDigito);
+    if (!strCuenta.isEmpty() && !yaSinSeparadores) {
         // Separators sit at positions 5, 10 and 13, whatever they are.
         strCuenta = strCuenta.left(4) + strCuenta.mid(5, 4) + strCuenta.mid(10, 2) + strCuenta.mid(13);
     }

@@ -37,8 +37,9 @@ bool blnValidarCIF(const QString& strCIF);
 bool blnValidarEmail(const QString& strEmail);
 
 /// The account of a four-part form ("EEEE-OOOO-DD-NNNNNNNNNN" or with middle
-/// dots) as 20 digits, stored back in the caller's variable as well. An
-/// account already made only of digits is left as it is.
+/// dots) as 20 digits, stored back in the caller's variable as well: the
+/// characters at positions 5, 10 and 13 are dropped, whatever they are. A
+/// 20-digit account without separators is left as it is.
 QString strCuentaSinGuiones(QString& strCuenta);
 QString strCuentaSinGuiones(const QString& strCuenta);
 

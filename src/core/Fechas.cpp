@@ -64,7 +64,7 @@ bool blnFechaValida(const QString& strFecha)
     }
     const int dia = numero(strFecha, 0, 2);
     const int mes = numero(strFecha, 3, 2);
-    const int anio = n == 10 ? numero(strFecha, 6, 4) : Reloj::hoy().year() / 100 * 100 + numero(strFecha, 6, 2);
+    const int anio = n == 10 ? numero(strFecha, 6, 4) : intAnioCompleto(numero(strFecha, 6, 2));
     if (dia < 1 || dia > 31 || mes < 1 || mes > 12)
         return false;
     switch (mes) {
@@ -78,6 +78,17 @@ bool blnFechaValida(const QString& strFecha)
     default:
         return true;
     }
+}
+
+int intAnioCompleto(int intAnioDosCifras)
+{
+    const int hoy = Reloj::hoy().year();
+    const int anio = hoy - hoy % 100 + intAnioDosCifras % 100;
+    if (anio > hoy + 50)
+        return anio - 100;
+    if (anio < hoy - 50)
+        return anio + 100;
+    return anio;
 }
 
 void DetectarFormatoFecha()

@@ -8,8 +8,13 @@
 namespace Tools {
 
 /// True when the text is a possible date written "dd/mm/yy" or "dd/mm/yyyy".
-/// A two-digit year takes its century from today. Any other shape is false.
+/// A two-digit year is read as intAnioCompleto gives it. Any other shape is
+/// false.
 bool blnFechaValida(const QString& strFecha);
+
+/// The year, within 50 years of today, that a two-digit year (0 to 99) read
+/// from a file stands for.
+int intAnioCompleto(int intAnioDosCifras);
 
 /// Sets gstrFormatoFecha ("dd/mm/yyyy" or "mm/dd/yyyy") and
 /// gstrSeparadorFecha from the regional short-date settings of the run.

@@ -146,6 +146,8 @@ QString strPlural(const QString& numero, const QString& palabra, bool todasPalab
     return QLatin1Char(' ') + resultado + QLatin1Char(' ');
 }
 
+void InicializarLetras() {}
+
 QString strNumeroEnLetra(const QString& numero, const QString& sufijo)
 {
     const double valor = TextoNumerico::convertir(numero.isEmpty() ? QStringLiteral("0") : numero);

@@ -23,4 +23,7 @@ QString strNumeroEnLetra(const QString& numero, const QString& sufijo);
 /// " word " in the plural (" euros ") unless `numero` is 1; with
 /// `todasPalabras` each word of a compound name takes the plural.
 QString strPlural(const QString& numero, const QString& palabra, bool todasPalabras);
+/// Prepares the word tables. They are constant and built for both genders,
+/// so the routines above never need it; calling it changes nothing.
+void InicializarLetras();
 } // namespace Globals

@@ -212,6 +212,8 @@ TEST_F(DigitosControl, CuentaSinGuiones)
         {"veinte cifras sin separadores", "21000418450200051332", "21000418450200051332"},
         {"vacio", "", ""},
         {"corto", "2100-04", "210004"},
+        {"cualquier separador", "2100x0418y45z0200051332", "21000418450200051332"},
+        {"solo cifras de otra longitud", "21000041804500200051332", "21000418450200051332"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -70,13 +70,32 @@ TEST_F(Fechas, FechaValidaLeeDiaMesAnio)
     }
 }
 
-TEST_F(Fechas, FechaValidaTomaElSigloDeHoy)
+TEST_F(Fechas, AnioDeDosCifrasQuedaA50AniosDeHoy)
 {
-    setNow(QDateTime(QDate(1999, 6, 1), QTime(9, 0)));
-    EXPECT_FALSE(Tools::blnFechaValida(QStringLiteral("29/02/00"))) << "1900 is not a leap year";
-    EXPECT_TRUE(Tools::blnFechaValida(QStringLiteral("29/02/96")));
-    setNow(QDateTime(QDate(2026, 3, 16), QTime(9, 0)));
-    EXPECT_TRUE(Tools::blnFechaValida(QStringLiteral("29/02/00")));
+    // Only "00" tells the centuries apart: 2000 is a leap year, 1900 and 2100 are not.
+    const struct {
+        const char* nombre;
+        QDate hoy;
+        int dosCifras;
+        int anio;
+        bool febrero29Valido;
+    } casos[] = {
+        {"hoy", QDate(2026, 3, 16), 0, 2000, true},
+        {"mismo siglo hacia delante", QDate(2026, 3, 16), 76, 2076, true},
+        {"siglo anterior", QDate(2026, 3, 16), 77, 1977, false},
+        {"fin de siglo lee el siguiente", QDate(1999, 6, 1), 0, 2000, true},
+        {"fin de siglo", QDate(1999, 6, 1), 96, 1996, true},
+        {"dentro de medio siglo", QDate(2075, 6, 1), 0, 2100, false},
+        {"dentro de medio siglo, anio reciente", QDate(2075, 6, 1), 24, 2124, true},
+        {"comienzo de siglo lee el anterior", QDate(2001, 1, 1), 99, 1999, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        setNow(QDateTime(c.hoy, QTime(9, 0)));
+        EXPECT_EQ(Tools::intAnioCompleto(c.dosCifras), c.anio);
+        const QString texto = QStringLiteral("29/02/") + QString::number(c.dosCifras).rightJustified(2, QLatin1Char('0'));
+        EXPECT_EQ(Tools::blnFechaValida(texto), c.febrero29Valido);
+    }
 }
 
 TEST_F(Fechas, DetectarFormatoFecha)

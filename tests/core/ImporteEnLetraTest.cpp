@@ -148,6 +148,31 @@ TEST_F(ImporteEnLetra, GenderOfUnitAndSubUnit)
         u8("cero euros con veintiuna centésimas"));
 }
 
+TEST_F(ImporteEnLetra, GenderChangesBetweenCallsLeaveNoTrace)
+{
+    // Alternating genders, with the tables prepared in between: each call
+    // words its own gender only.
+    const struct {
+        const char* nombre;
+        const char* importe;
+        int masculino;
+        const char* letras;
+    } llamadas[] = {
+        {"femenino", "221", 0, "doscientas veintiuna pesetas"},
+        {"masculino tras femenino", "221", 1, "doscientos veintiún euros"},
+        {"femenino otra vez", "1", 0, "una peseta"},
+        {"masculino otra vez", "1", 1, "un euro"},
+    };
+    for (const auto& c : llamadas) {
+        SCOPED_TRACE(c.nombre);
+        const QString unidad = c.masculino ? u8("euro") : u8("peseta");
+        EXPECT_EQ(Globals::strImporteEnLetra(u8(c.importe), 0, 2, unidad, u8("céntimo"), c.masculino, 1), u8(c.letras));
+        Globals::InicializarLetras();
+    }
+    EXPECT_EQ(Globals::strNumeroEnLetra(u8("201"), u8("a")), u8("doscientas una"));
+    EXPECT_EQ(Globals::strNumeroEnLetra(u8("201"), QString()), u8("doscientos un"));
+}
+
 TEST_F(ImporteEnLetra, WidthDecimalsAndNames)
 {
     EXPECT_EQ(Globals::strImporteEnLetra(u8("100"), 20, 2, u8("euro"), u8("céntimo"), 1, 1), u8("cien euros          "));
