@@ -131,25 +131,29 @@ void traducirControl(QObject* control)
             traducirGrid(grid);
         return;
     }
-    const QString text = LoadResString(codigo(tag) + base());
+    // The text is loaded only for the kinds that show it: a grid or any other
+    // kind with a Tag keeps its design and never asks the table.
+    const qint32 n = codigo(tag) + base();
     if (auto* line = qobject_cast<QLineEdit*>(control)) {
-        line->setText(text);
+        line->setText(LoadResString(n));
     } else if (auto* edit = qobject_cast<QTextEdit*>(control)) {
-        edit->setPlainText(text);
+        edit->setPlainText(LoadResString(n));
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
-        plain->setPlainText(text);
+        plain->setPlainText(LoadResString(n));
     } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
-        radio->setText(sinEuroSiHaceFalta(text));
+        radio->setText(sinEuroSiHaceFalta(LoadResString(n)));
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
-        label->setText(sinEuroSiHaceFalta(text));
+        label->setText(sinEuroSiHaceFalta(LoadResString(n)));
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        button->setText(text); // push buttons, tool buttons, check boxes
+        button->setText(LoadResString(n)); // push buttons, tool buttons, check boxes
     } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
-        frame->setTitle(text);
+        frame->setTitle(LoadResString(n));
     } else if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+        const QString text = LoadResString(n);
         for (int i = 0; i < tabs->count(); ++i)
             tabs->setTabText(i, text);
     } else if (auto* bar = qobject_cast<QTabBar*>(control)) {
+        const QString text = LoadResString(n);
         for (int i = 0; i < bar->count(); ++i)
             bar->setTabText(i, text);
     }

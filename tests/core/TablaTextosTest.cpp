@@ -37,6 +37,22 @@ TEST_F(TablaTextos, KnownTextsKeepSpellingAccentsAndBlanks)
         {11339, QStringLiteral("La Cuenta Bancaria introducida no puede pertenecer a una remesa de tipo 'Otras Entidades'.")},
         {11362, QStringLiteral("Sin Lector")},
         {11380, QStringLiteral("&Importación Secuencial")},
+        {10553, nbsp2 + QStringLiteral("A&cerca de...")},
+        {10630, QStringLiteral("Debe introducir ")},
+        {10698, QStringLiteral("  &Previsualizar")},
+        {10642, QStringLiteral("Seleccione el Tipo de Remesa y las remesas cuyos documentos quiere imprimir.  "
+                               "También puede elegir si de cada una de ellas desea imprimir documentos activos, "
+                               "inactivos o ambos. ")},
+        {11087, QStringLiteral("Error al abrir los ficheros")},
+        {11266, QStringLiteral("Fichero INI no encontrado en la ruta del registro.")},
+        {11267, QStringLiteral("Consulte con el administrador.")},
+        {11324, QStringLiteral(" y salvo buen fin a través de eZelvarone empresas para su abono en nuestra cuenta")},
+        {11379, QStringLiteral("El fichero de configuración de la Lectora no es válido o no existe. Reinstale el tipo "
+                               "de Lectora, seleccione otro modelo de Lectora o póngase en contacto con el "
+                               "Administrador de la aplicación. La aplicación seguirá funcionando de manera manual "
+                               "sin tener en cuenta ninguna Lectora.")},
+        {11384, QStringLiteral("Debe introducir un importe en el fichero INI para determinar si una remesa es "
+                               "truncable o no.")},
     };
     for (const auto& row : rows)
         EXPECT_EQ(LoadResString(row.number), row.text) << row.number;

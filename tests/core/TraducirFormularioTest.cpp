@@ -220,3 +220,23 @@ TEST_F(TraducirFormulario, LanguageBaseFollowsGintIdioma)
     auto w = ventanaDePrueba();
     EXPECT_THROW(Globals::TraducirFormulario(w.get()), Failure);
 }
+
+// Kinds that show no text never ask the table, so a code it lacks on them
+// does not stop the window from loading.
+TEST_F(TraducirFormulario, KindsWithoutTextIgnoreTheirTag)
+{
+    const struct {
+        const char* name;
+        const char* control;
+    } rows[] = {
+        {"grid with a Tag", "sprConTag"},
+        {"combo box with a Tag", "cboCampo"},
+    };
+    for (const auto& row : rows) {
+        auto w = ventanaDePrueba();
+        w->findChild<QWidget*>(QString::fromLatin1(row.control))->setProperty("Tag", QStringLiteral("0099"));
+        EXPECT_NO_THROW(Globals::TraducirFormulario(w.get())) << row.name;
+        EXPECT_EQ(header(w.get(), "sprConTag", 0), QStringLiteral("0010")) << row.name;
+        EXPECT_EQ(child<QComboBox>(w.get(), "cboCampo")->currentText(), QStringLiteral("Importe")) << row.name;
+    }
+}
