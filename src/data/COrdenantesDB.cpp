@@ -251,8 +251,8 @@ Recordset COrdenantesDB::Getordenante(const QString& Idordenante, const QString&
 Recordset COrdenantesDB::GetCuentaordenante(const QString& strCuenta, const QString& strIdOrdenante)
 {
     return fuentePropia("CordenantesDB.GetCuentaordenante", [&] {
-        return consulta(QStringLiteral("SELECT IdCuenta, AliasCuenta AS alias, DescCuenta AS descripcion, IBAN AS Iban "
-                                       "FROM cuentas_ordenantes WHERE IdOrdenante = ? AND IdCuenta = ?"),
+        return consulta(QStringLiteral("SELECT IdCuenta AS IdCuenta, AliasCuenta AS alias, DescCuenta AS descripcion, "
+                                       "IBAN AS Iban FROM cuentas_ordenantes WHERE IdOrdenante = ? AND IdCuenta = ?"),
                         {texto(strIdOrdenante), texto(strCuenta)});
     });
 }
@@ -261,9 +261,9 @@ Recordset COrdenantesDB::GetCuentasordenantes(const QString& strIdOrdenante)
 {
     return fuentePropia("CordenantesDB.GetCuentasordenantes", [&] {
         if (strIdOrdenante.isEmpty())
-            return consulta(QStringLiteral("SELECT IdOrdenante AS Idordenante, IdCuenta FROM cuentas_ordenantes "
+            return consulta(QStringLiteral("SELECT IdOrdenante AS Idordenante, IdCuenta AS IdCuenta FROM cuentas_ordenantes "
                                            "ORDER BY IdCuenta"));
-        return consulta(QStringLiteral("SELECT IdOrdenante AS Idordenante, IdCuenta FROM cuentas_ordenantes "
+        return consulta(QStringLiteral("SELECT IdOrdenante AS Idordenante, IdCuenta AS IdCuenta FROM cuentas_ordenantes "
                                        "WHERE IdOrdenante = ? ORDER BY IdCuenta"),
                         {texto(strIdOrdenante)});
     });
@@ -272,7 +272,8 @@ Recordset COrdenantesDB::GetCuentasordenantes(const QString& strIdOrdenante)
 Recordset COrdenantesDB::GetCuentasordenantesAsoc(const QString& strIdOrdenante)
 {
     return fuentePropia("CordenantesDB.GetCuentasordenantesAsoc", [&] {
-        QString sql = QStringLiteral("SELECT Idordenante, IdCuenta FROM Cuentas_ordenantes_Usuarios WHERE IdUsuario = ?");
+        QString sql = QStringLiteral("SELECT Idordenante AS Idordenante, IdCuenta AS IdCuenta FROM Cuentas_ordenantes_Usuarios "
+                                     "WHERE IdUsuario = ?");
         QVariantList valores{glngIdUsuario};
         if (!strIdOrdenante.isEmpty()) {
             sql += QStringLiteral(" AND Idordenante = ?");

@@ -33,7 +33,9 @@ bool CUsuariosDB::UpdateUsuario(Coleccion Mycol)
 {
     return fuentePropia("CUsuariosDB.UpdateUsuario", [&] {
         const QString codigo = texto(Mycol[QStringLiteral("strCodUsuario")]);
-        const QVariant nombre = textoONulo(Mycol[QStringLiteral("strNombre")]);
+        // A new row takes Null for an empty name; an update stores it as "".
+        const QVariant nombreAlta = textoONulo(Mycol[QStringLiteral("strNombre")]);
+        const QString nombre = texto(Mycol[QStringLiteral("strNombre")]);
 
         if (Mycol.Count() == 2) {
             if (ExisteUsuario(codigo))
@@ -41,7 +43,7 @@ bool CUsuariosDB::UpdateUsuario(Coleccion Mycol)
                                 true);
             return ejecutar(QStringLiteral("INSERT INTO Usuarios (CodUsuario, Pasword, Nombre, Permisos, Activo) "
                                            "VALUES (?, NULL, ?, '0010', -1)"),
-                            {codigo, nombre}, true);
+                            {codigo, nombreAlta}, true);
         }
 
         const QString password = Mycol.text(QStringLiteral("strPassword"));
@@ -61,13 +63,19 @@ bool CUsuariosDB::UpdateUsuario(Coleccion Mycol)
         if (id == 0) {
             return ejecutar(QStringLiteral("INSERT INTO Usuarios (CodUsuario, Pasword, Nombre, Permisos, Activo) "
                                            "VALUES (?, ?, ?, ?, ?)"),
-                            {codigo, hashONulo(password), nombre, QStringLiteral("001") + permisos.right(1), activo(Mycol)},
+                            {codigo, hashONulo(password), nombreAlta, QStringLiteral("001") + permisos.right(1),
+                             activo(Mycol)},
                             true);
         }
 
-        const QString guardados = leerTexto(QStringLiteral("SELECT Permisos AS strPermisos FROM Usuarios WHERE IdUsuario = ?"),
-                                            {id}, QStringLiteral("strPermisos"));
-        const QString nuevos = guardados.left(3) + permisos.trimmed().right(1);
+        Recordset fila = consulta(QStringLiteral("SELECT Permisos AS strPermisos FROM Usuarios WHERE IdUsuario = ?"), {id});
+        if (fila.isNull() || fila.Eof())
+            return false;
+        const QVariant guardados = fila.value(QStringLiteral("strPermisos"));
+        // As getPermisos: a Null rights code is refused, never cut into a shorter one.
+        if (Valor::EsNulo(guardados))
+            throw Failure(94, QStringLiteral("CUsuariosDB.UpdateUsuario"), QStringLiteral("Uso no válido de Null"));
+        const QString nuevos = guardados.toString().left(3) + permisos.trimmed().right(1);
         // An empty password box means "unchanged": the window never shows the stored value.
         if (password.isEmpty())
             return ejecutar(QStringLiteral("UPDATE Usuarios SET CodUsuario = ?, Nombre = ?, Permisos = ?, Activo = ? "

@@ -2,6 +2,8 @@
 #include "DatosFixture7.h"
 #include "VariablesGlobales.h"
 
+#include <functional>
+
 namespace {
 
 Coleccion clienteVentana(const QString& codigo, const QString& nombre, const QString& telefono = QStringLiteral("912345678"))
@@ -324,4 +326,114 @@ TEST_F(ClientesDB, FailuresKeepTheirSourceButOne)
     EXPECT_EQ(fallaCon([&] { db.InsertCuentaImport(cta); }).source(), QStringLiteral("CclientesDB.GetMaxIdCuentaCliente"));
     EXPECT_EQ(fallaCon([&] { db.blnExisteCuenta(kA); }).source(), QStringLiteral("CConexion.openrecordset"));
     EXPECT_EQ(fallaCon([&] { db.blnDeleteCuentas(QStringLiteral("C1")); }).source(), QStringLiteral("CConexion.Execute"));
+}
+
+TEST_F(ClientesDB, ResultSetsCarryTheAliasesCallersRead)
+{
+    cliente(QStringLiteral("C1"), QStringLiteral("Uno"));
+    cuentaCliente(1, kA, QStringLiteral("C1"), QStringLiteral("ES11"));
+    CClientesDB db;
+    struct Caso {
+        const char* miembro;
+        Recordset rs;
+        QStringList alias;
+    };
+    const Caso casos[] = {
+        {"rsGetClientesLista", db.rsGetClientesLista(),
+         {QStringLiteral("codCliente"), QStringLiteral("strNombre"), QStringLiteral("strReferencia")}},
+        {"rsGetClientesLista with a beginning", db.rsGetClientesLista(QStringLiteral("U"), true),
+         {QStringLiteral("codCliente"), QStringLiteral("strNombre"), QStringLiteral("strReferencia")}},
+        {"GetDatosCliente", db.GetDatosCliente(QStringLiteral("C1")),
+         {QStringLiteral("CodCliente"), QStringLiteral("strNombre"), QStringLiteral("strReferencia"), QStringLiteral("strTlf"),
+          QStringLiteral("strMovil"), QStringLiteral("strEmail")}},
+        {"GetClientesCuenta", db.GetClientesCuenta(kA),
+         {QStringLiteral("CodCliente"), QStringLiteral("strNombre"), QStringLiteral("strReferencia")}},
+        {"GetCuentasCliente", db.GetCuentasCliente(QStringLiteral("C1")),
+         {QStringLiteral("CodCuentaCliente"), QStringLiteral("CuentaCliente"), QStringLiteral("IBAN")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.miembro);
+        EXPECT_EQ(columnas(c.rs), c.alias);
+        EXPECT_FALSE(c.rs.Eof());
+    }
+}
+
+TEST_F(ClientesDB, WritesToKeyZeroChangeNothingAndStillSayTrue)
+{
+    cliente(QStringLiteral("C1"), QStringLiteral("Uno"));
+    cuentaCliente(1, kA, QStringLiteral("C1"), QStringLiteral("ES11"));
+    CClientesDB db;
+    const QStringList antes = cuentas();
+    struct Caso {
+        const char* miembro;
+        std::function<bool()> llamada;
+    };
+    const Caso casos[] = {
+        {"UpdateIBAN", [&] { return db.UpdateIBAN(QStringLiteral("ES99"), 0); }},
+        {"UpdateIdClienteCuenta", [&] { return db.UpdateIdClienteCuenta(QStringLiteral("C9"), 0); }},
+        {"blnDeleteCuenta", [&] { return db.blnDeleteCuenta(0); }},
+        {"UpdateCuentaClienteGenerico, no generic row", [&] { return db.UpdateCuentaClienteGenerico(kA, QStringLiteral("C9")); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.miembro);
+        EXPECT_TRUE(c.llamada());
+        EXPECT_EQ(cuentas(), antes);
+    }
+    EXPECT_FALSE(db.blnTieneTalonesCuenta(1));
+    EXPECT_EQ(db.blnTieneCuentas(QStringLiteral("nadie")), 0);
+}
+
+TEST_F(ClientesDB, FailureSourceOfEveryMember)
+{
+    for (const char* tabla : {"Clientes", "Cuentas_Cliente", "Talones"})
+        sql(QStringLiteral("DROP TABLE ") + QLatin1String(tabla));
+    CClientesDB db;
+    Coleccion col = clienteEnvio(QStringLiteral("C1"), QStringLiteral("Uno"), kA, QStringLiteral("ES11"));
+    QString texto = QStringLiteral("C1");
+    QString cuenta = kA;
+    const QString select = QStringLiteral("CConexion.openrecordset");
+    const QString execute = QStringLiteral("CConexion.Execute");
+    const QString maximo = QStringLiteral("CclientesDB.GetMaxIdCuentaCliente");
+    struct Caso {
+        const char* miembro;
+        std::function<void()> llamada;
+        QString fuente;
+    };
+    const Caso casos[] = {
+        {"UpdateCliente", [&] { db.UpdateCliente(col); }, select},
+        {"UpdateClienteFromFile", [&] { db.UpdateClienteFromFile(col); }, select},
+        {"UpdateClienteImport", [&] { db.UpdateClienteImport(col); }, select},
+        {"InsertCuentaImport", [&] { db.InsertCuentaImport(col); }, maximo},
+        {"GetMaxIdCuentaCliente", [&] { db.GetMaxIdCuentaCliente(); }, maximo},
+        {"dblExisteCuentaOtroCliente", [&] { db.dblExisteCuentaOtroCliente(col, texto); }, select},
+        {"DeleteCliente", [&] { db.DeleteCliente(QStringLiteral("C1")); }, execute},
+        {"rsGetClientesLista", [&] { db.rsGetClientesLista(); }, select},
+        {"blnExisteCliente", [&] { db.blnExisteCliente(QStringLiteral("C1")); }, select},
+        {"blnTieneTalonesCliente", [&] { db.blnTieneTalonesCliente(QStringLiteral("C1")); }, select},
+        {"GetCuentasCliente", [&] { db.GetCuentasCliente(QStringLiteral("C1")); }, select},
+        {"blnExisteCuenta", [&] { db.blnExisteCuenta(kA); }, select},
+        {"blnExisteCuentaCliente", [&] { db.blnExisteCuentaCliente(QStringLiteral("C1"), kA); }, select},
+        {"Updatecuenta", [&] { db.Updatecuenta(col); }, maximo},
+        {"Updatecuenta, number change", [&] { db.Updatecuenta(col, kB); }, maximo},
+        {"UpdateIdClienteCuenta", [&] { db.UpdateIdClienteCuenta(QStringLiteral("C1"), 1); }, execute},
+        {"UpdateCuentaClienteGenerico", [&] { db.UpdateCuentaClienteGenerico(kA, QStringLiteral("C1")); }, execute},
+        {"UpdateIBAN", [&] { db.UpdateIBAN(QStringLiteral("ES11"), 1); }, execute},
+        {"ObtieneIdCuenta", [&] { db.ObtieneIdCuenta(QStringLiteral("C1"), kA); }, select},
+        {"ObtieneIdClienteCuenta", [&] { db.ObtieneIdClienteCuenta(kA); }, select},
+        {"strGetIdCliente", [&] { db.strGetIdCliente(QStringLiteral("Uno")); }, select},
+        {"strGetNombreCliente", [&] { db.strGetNombreCliente(QStringLiteral("C1")); }, select},
+        {"blnDeleteCuentas", [&] { db.blnDeleteCuentas(QStringLiteral("C1")); }, execute},
+        {"blnTieneCuentas", [&] { db.blnTieneCuentas(QStringLiteral("C1")); }, select},
+        {"blnTieneTalonesCuenta", [&] { db.blnTieneTalonesCuenta(1); }, select},
+        {"blnDeleteCuenta", [&] { db.blnDeleteCuenta(1); }, execute},
+        {"GetDatosCliente", [&] { db.GetDatosCliente(QStringLiteral("C1")); }, select},
+        {"GetClientesCuenta", [&] { db.GetClientesCuenta(kA); }, select},
+        {"dblExisteCuentaOtroClienteAUTO", [&] { db.dblExisteCuentaOtroClienteAUTO(cuenta, texto); }, select},
+        {"blnVariosClientesCuenta", [&] { db.blnVariosClientesCuenta(kA); }, select},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.miembro);
+        EXPECT_EQ(fallaCon(c.llamada).source(), c.fuente);
+    }
+    EXPECT_TRUE(shown().isEmpty()) << "a failure is no clash";
 }

@@ -2,6 +2,8 @@
 #include "DatosFixture7.h"
 #include "VariablesGlobales.h"
 
+#include <functional>
+
 namespace {
 
 Coleccion empresaVentana(const QString& id, const QString& nombre, const QString& plaza = QStringLiteral("Madrid"))
@@ -221,4 +223,126 @@ TEST_F(OrdenantesDB, LookupsByIdNameAndAccount)
     sql(QStringLiteral("DROP TABLE Ordenantes"));
     EXPECT_EQ(fallaCon([&] { db.Existeordenante(QStringLiteral("B2")); }).source(), QStringLiteral("CConexion.openrecordset"));
     EXPECT_EQ(fallaCon([&] { db.Getordenantes(); }).source(), QStringLiteral("CordenantesDB.Getordenantes"));
+}
+
+TEST_F(OrdenantesDB, ResultSetsCarryTheAliasesCallersRead)
+{
+    COrdenantesDB db;
+    ASSERT_TRUE(db.Updateordenante(empresaVentana(QStringLiteral("B1"), QStringLiteral("Uno"))));
+    ASSERT_TRUE(db.blninsertarCuenta(cuentaEmpresa(QStringLiteral("B1"), kCta, QStringLiteral("al"), QStringLiteral("ES76")),
+                                     QStringLiteral("5")));
+    sql(QStringLiteral("INSERT INTO Ordenantes_Usuarios VALUES ('B1', 5)"));
+    glngIdUsuario = 5;
+    const QStringList datos{QStringLiteral("strIdordenante"),         QStringLiteral("strNombre"),
+                            QStringLiteral("strPlaza"),               QStringLiteral("strNumero"),
+                            QStringLiteral("strNombreRepresentante"), QStringLiteral("strDomicilioRepresentante"),
+                            QStringLiteral("intImportada"),           QStringLiteral("strLocalidad")};
+    const QStringList cuentas{QStringLiteral("Idordenante"), QStringLiteral("IdCuenta")};
+    struct Caso {
+        const char* miembro;
+        Recordset rs;
+        QStringList alias;
+    };
+    const Caso casos[] = {
+        {"GetordenanteUsuario", db.GetordenanteUsuario(5), {QStringLiteral("idordenante"), QStringLiteral("Descripcion")}},
+        {"GetIDordenante", db.GetIDordenante(QStringLiteral("Uno")), {QStringLiteral("strIdordenante")}},
+        {"GetDescOrdenante", db.GetDescOrdenante(QStringLiteral("B1")), {QStringLiteral("strNombre")}},
+        {"Getordenantes", db.Getordenantes(), {QStringLiteral("strIdordenante"), QStringLiteral("Descripcion")}},
+        {"GetDatosordenante", db.GetDatosordenante(QStringLiteral("B1")), datos},
+        {"Getordenante", db.Getordenante(QStringLiteral("B1"), kCta),
+         datos + QStringList{QStringLiteral("IBAN"), QStringLiteral("IdCuenta"), QStringLiteral("alias"), QStringLiteral("descripcion")}},
+        {"GetCuentaordenante", db.GetCuentaordenante(kCta, QStringLiteral("B1")),
+         {QStringLiteral("IdCuenta"), QStringLiteral("alias"), QStringLiteral("descripcion"), QStringLiteral("Iban")}},
+        {"GetCuentasordenantes", db.GetCuentasordenantes(), cuentas},
+        {"GetCuentasordenantes of a company", db.GetCuentasordenantes(QStringLiteral("B1")), cuentas},
+        {"GetCuentasordenantesAsoc", db.GetCuentasordenantesAsoc(), cuentas},
+        {"GetCuentasordenantesAsoc of a company", db.GetCuentasordenantesAsoc(QStringLiteral("B1")), cuentas},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.miembro);
+        EXPECT_EQ(columnas(c.rs), c.alias);
+        EXPECT_FALSE(c.rs.Eof());
+    }
+}
+
+TEST_F(OrdenantesDB, AccountListsComeInAccountOrder)
+{
+    empresa(QStringLiteral("B1"), QStringLiteral("Uno"));
+    empresa(QStringLiteral("A2"), QStringLiteral("Dos"));
+    glngIdUsuario = 3;
+    COrdenantesDB db;
+    const QString c1 = QStringLiteral("40000000000000000000");
+    const QString c2 = QStringLiteral("10000000000000000000");
+    const QString c3 = QStringLiteral("30000000000000000000");
+    const QString c4 = QStringLiteral("20000000000000000000");
+    ASSERT_TRUE(db.blninsertarCuenta(cuentaEmpresa(QStringLiteral("B1"), c1, QString(), QString())));
+    ASSERT_TRUE(db.blninsertarCuenta(cuentaEmpresa(QStringLiteral("A2"), c2, QString(), QString())));
+    ASSERT_TRUE(db.blninsertarCuenta(cuentaEmpresa(QStringLiteral("B1"), c3, QString(), QString())));
+    ASSERT_TRUE(db.blninsertarCuenta(cuentaEmpresa(QStringLiteral("B1"), c4, QString(), QString()), QStringLiteral("4")));
+    struct Caso {
+        const char* nombre;
+        Recordset rs;
+        QStringList filas;
+    };
+    const Caso casos[] = {
+        {"every company", db.GetCuentasordenantes(),
+         {QStringLiteral("A2|") + c2, QStringLiteral("B1|") + c4, QStringLiteral("B1|") + c3, QStringLiteral("B1|") + c1}},
+        {"one company", db.GetCuentasordenantes(QStringLiteral("b1")),
+         {QStringLiteral("B1|") + c4, QStringLiteral("B1|") + c3, QStringLiteral("B1|") + c1}},
+        {"the user's, every company", db.GetCuentasordenantesAsoc(),
+         {QStringLiteral("A2|") + c2, QStringLiteral("B1|") + c3, QStringLiteral("B1|") + c1}},
+        {"the user's, one company", db.GetCuentasordenantesAsoc(QStringLiteral("B1")),
+         {QStringLiteral("B1|") + c3, QStringLiteral("B1|") + c1}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(leer(c.rs), c.filas);
+    }
+}
+
+TEST_F(OrdenantesDB, FailureSourceOfEveryMember)
+{
+    for (const char* tabla : {"Ordenantes", "Ordenantes_Usuarios", "cuentas_ordenantes", "Cuentas_ordenantes_Usuarios", "Remesas"})
+        sql(QStringLiteral("DROP TABLE ") + QLatin1String(tabla));
+    COrdenantesDB db;
+    Coleccion registro = empresaVentana(QStringLiteral("B1"), QStringLiteral("Uno"));
+    for (const char* item : {"strIdCuenta", "IBAN", "strAliasCuenta", "strDescCuenta"})
+        registro.set(QString::fromLatin1(item), QStringLiteral("x"));
+    const Coleccion cuenta = cuentaEmpresa(QStringLiteral("B1"), kCta, QStringLiteral("a"), QStringLiteral("ES76"));
+    const QString select = QStringLiteral("CConexion.openrecordset");
+    struct Caso {
+        const char* miembro;
+        std::function<void()> llamada;
+        QString fuente; // empty: "CordenantesDB." and the member
+    };
+    const Caso casos[] = {
+        {"GetordenanteUsuario", [&] { db.GetordenanteUsuario(1); }, select},
+        {"GetIDordenante", [&] { db.GetIDordenante(QStringLiteral("Uno")); }, select},
+        {"GetDescOrdenante", [&] { db.GetDescOrdenante(QStringLiteral("B1")); }, select},
+        {"Getordenantes", [&] { db.Getordenantes(); }, {}},
+        {"blnExiste_Asoc_ordenante_Remesa", [&] { db.blnExiste_Asoc_ordenante_Remesa(QStringLiteral("B1")); }, select},
+        {"Deleteordenante", [&] { db.Deleteordenante(QStringLiteral("B1")); }, {}},
+        {"UpdateordenanteImport", [&] { db.UpdateordenanteImport(registro); }, {}},
+        {"Updateordenante", [&] { db.Updateordenante(registro); }, {}},
+        {"Existeordenante", [&] { db.Existeordenante(QStringLiteral("B1")); }, select},
+        {"GetDatosordenante", [&] { db.GetDatosordenante(QStringLiteral("B1")); }, {}},
+        {"Getordenante", [&] { db.Getordenante(QStringLiteral("B1"), kCta); }, {}},
+        {"GetCuentaordenante", [&] { db.GetCuentaordenante(kCta, QStringLiteral("B1")); }, {}},
+        {"GetCuentasordenantes", [&] { db.GetCuentasordenantes(); }, {}},
+        {"GetCuentasordenantesAsoc", [&] { db.GetCuentasordenantesAsoc(); }, {}},
+        {"blninsertarCuenta", [&] { db.blninsertarCuenta(cuenta); }, {}},
+        {"blnDeleteCuenta", [&] { db.blnDeleteCuenta(kCta, QStringLiteral("B1")); }, {}},
+        {"Existe_Cuenta_ordenante", [&] { db.Existe_Cuenta_ordenante(kCta, QStringLiteral("B1")); }, select},
+        {"blnModificarCuenta", [&] { db.blnModificarCuenta(cuenta); }, {}},
+        {"blnmodif_DescyAlias_Cuenta", [&] { db.blnmodif_DescyAlias_Cuenta(cuenta); }, {}},
+        {"Count_Cuentas_ordenante", [&] { db.Count_Cuentas_ordenante(QStringLiteral("B1")); }, select},
+        {"ExisteAsociacionUsuarioCuenta", [&] { db.ExisteAsociacionUsuarioCuenta(1, QStringLiteral("B1"), kCta); }, select},
+        {"UpdateAsociacion", [&] { db.UpdateAsociacion(1, QStringLiteral("B1"), kCta); }, {}},
+        {"DeleteAsociacion", [&] { db.DeleteAsociacion(1, QStringLiteral("B1")); }, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.miembro);
+        const QString esperada = c.fuente.isEmpty() ? QStringLiteral("CordenantesDB.") + QLatin1String(c.miembro) : c.fuente;
+        EXPECT_EQ(fallaCon(c.llamada).source(), esperada);
+    }
 }

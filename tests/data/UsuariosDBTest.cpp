@@ -4,6 +4,8 @@
 #include "DatosFixture7.h"
 #include "VariablesGlobales.h"
 
+#include <functional>
+
 class UsuariosDB : public DatosFixture7 {
 protected:
     static QString pasword(qint32 id)
@@ -291,4 +293,107 @@ TEST_F(UsuariosDB, LookupsAndTheirFailures)
     EXPECT_EQ(fallaCon([&] { db.DeleteUsuario(ana); }).source(), QStringLiteral("CConexion.Execute"));
     EXPECT_EQ(db.getIdUsuario(QStringLiteral("ana")), ana) << "rolled back";
     EXPECT_EQ(fallaCon([&] { db.GetUsuariosAsoc(QStringLiteral("B1")); }).source(), QStringLiteral("CUsuariosDB.GetUsuariosAsoc"));
+}
+
+TEST_F(UsuariosDB, ResultSetsCarryTheAliasesCallersRead)
+{
+    const qint32 ana = usuario(QStringLiteral("ana"), QVariant(), QStringLiteral("0010"));
+    sql(QStringLiteral("INSERT INTO Ordenantes_Usuarios (Idordenante, IdUsuario) VALUES ('B1', ?)"), {ana});
+    CUsuariosDB db;
+    const QStringList resto{QStringLiteral("strCodUsuario"), QStringLiteral("strPassword"), QStringLiteral("strNombre"),
+                            QStringLiteral("strPermisos"), QStringLiteral("strActivo")};
+    struct Caso {
+        const char* miembro;
+        Recordset rs;
+        QStringList alias;
+    };
+    const Caso casos[] = {
+        {"getUsuario", db.getUsuario(ana), QStringList{QStringLiteral("lngIdUsuario")} + resto},
+        {"GetUsuarios", db.GetUsuarios(), QStringList{QStringLiteral("intIdUsuario")} + resto},
+        {"GetUsuariosAsoc", db.GetUsuariosAsoc(QStringLiteral("B1")), QStringList{QStringLiteral("intIdUsuario")} + resto},
+        {"Count_Admin", db.Count_Admin(), QStringList{QStringLiteral("cuenta")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.miembro);
+        EXPECT_EQ(columnas(c.rs), c.alias);
+        EXPECT_FALSE(c.rs.Eof());
+    }
+}
+
+TEST_F(UsuariosDB, AnEmptyNameIsNullOnlyInANewRow)
+{
+    CUsuariosDB db;
+    const auto nombre = [](const QString& codigo) {
+        return valor(QStringLiteral("SELECT Nombre FROM Usuarios WHERE CodUsuario = ?"), {codigo});
+    };
+    const Coleccion importado{{QStringLiteral("strCodUsuario"), QStringLiteral("imp")}, {QStringLiteral("strNombre"), QString()}};
+    ASSERT_TRUE(db.UpdateUsuario(importado));
+    EXPECT_FALSE(nombre(QStringLiteral("imp")).isValid()) << "insert: Null";
+    sql(QStringLiteral("UPDATE Usuarios SET Nombre = 'Antes' WHERE CodUsuario = 'imp'"));
+    ASSERT_TRUE(db.UpdateUsuario(importado));
+    EXPECT_EQ(nombre(QStringLiteral("imp")), QVariant(QStringLiteral(""))) << "import update: the empty text";
+
+    Coleccion deVentana = ventana(0, QStringLiteral("win"), QString(), QStringLiteral("0000"));
+    deVentana.set(QStringLiteral("strNombre"), QString());
+    ASSERT_TRUE(db.UpdateUsuario(deVentana));
+    EXPECT_FALSE(nombre(QStringLiteral("win")).isValid()) << "insert: Null";
+    ASSERT_TRUE(db.UpdateUsuario(deVentana));
+    EXPECT_EQ(nombre(QStringLiteral("win")), QVariant(QStringLiteral(""))) << "window update: the empty text";
+}
+
+TEST_F(UsuariosDB, ANullRightsCodeIsRefusedNotShortened)
+{
+    const qint32 id = usuario(QStringLiteral("roto"), QVariant(), QStringLiteral("0011"));
+    sql(QStringLiteral("UPDATE Usuarios SET Permisos = NULL WHERE IdUsuario = ?"), {id});
+    CUsuariosDB db;
+    const Failure f = fallaCon([&] { db.UpdateUsuario(ventana(id, QStringLiteral("roto"), QString(), QStringLiteral("0001"))); });
+    EXPECT_EQ(f.number(), 94);
+    EXPECT_EQ(f.source(), QStringLiteral("CUsuariosDB.UpdateUsuario"));
+    EXPECT_FALSE(valor(QStringLiteral("SELECT Permisos FROM Usuarios WHERE IdUsuario = ?"), {id}).isValid());
+    EXPECT_EQ(fallaCon([&] {
+                  db.UpdatePswUsuario(Coleccion{{QStringLiteral("IdUsuario"), QStringLiteral("roto")},
+                                                {QStringLiteral("strPassword"), QStringLiteral("x")}});
+              }).number(),
+              94);
+}
+
+TEST_F(UsuariosDB, FailureSourceOfEveryMember)
+{
+    for (const char* tabla : {"Usuarios", "Ordenantes_Usuarios", "Cuentas_ordenantes_Usuarios", "Ordenantes"})
+        sql(QStringLiteral("DROP TABLE ") + QLatin1String(tabla));
+    CUsuariosDB db;
+    const Coleccion importado{{QStringLiteral("strCodUsuario"), QStringLiteral("a")}, {QStringLiteral("strNombre"), QStringLiteral("b")}};
+    const Coleccion asoc{{QStringLiteral("IdUsuario"), 1}, {QStringLiteral("Idordenante"), QStringLiteral("B1")}};
+    const Coleccion clave{{QStringLiteral("IdUsuario"), QStringLiteral("a")}, {QStringLiteral("strPassword"), QStringLiteral("x")}};
+    const QString select = QStringLiteral("CConexion.openrecordset");
+    const QString execute = QStringLiteral("CConexion.Execute");
+    struct Caso {
+        const char* miembro;
+        std::function<void()> llamada;
+        QString fuente; // empty: "CUsuariosDB." and the member
+    };
+    const Caso casos[] = {
+        {"UpdateUsuario", [&] { db.UpdateUsuario(importado); }, {}},
+        {"getUsuario", [&] { db.getUsuario(1); }, {}},
+        {"GetUsuarios", [&] { db.GetUsuarios(); }, {}},
+        {"GetUsuariosAsoc", [&] { db.GetUsuariosAsoc(QStringLiteral("B1")); }, {}},
+        {"DeleteUsuario", [&] { db.DeleteUsuario(1); }, execute},
+        {"blnLogonDB", [&] { QString p = QStringLiteral("x"); db.blnLogonDB(QStringLiteral("a"), p); }, {}},
+        {"blnLogonOldDB", [&] { QString p = QStringLiteral("x"); db.blnLogonOldDB(QStringLiteral("a"), p); }, {}},
+        {"getIdUsuario", [&] { db.getIdUsuario(QStringLiteral("a")); }, select},
+        {"CambiaEstado", [&] { db.CambiaEstado(1, true); }, execute},
+        {"ExisteUsuario", [&] { db.ExisteUsuario(QStringLiteral("a")); }, {}},
+        {"Count_Admin", [&] { db.Count_Admin(); }, {}},
+        {"AsociarUsuario_Empresa", [&] { db.AsociarUsuario_Empresa(asoc); }, {}},
+        {"DesasociarUsuario_Empresa", [&] { db.DesasociarUsuario_Empresa(asoc); }, {}},
+        {"getDescUsuario", [&] { db.getDescUsuario(QStringLiteral("1")); }, select},
+        {"blnEmpresaAsociadaAUsuario", [&] { db.blnEmpresaAsociadaAUsuario(QStringLiteral("B1"), 1); }, {}},
+        {"UpdatePswUsuario", [&] { db.UpdatePswUsuario(clave); }, {}},
+        {"getPermisos", [&] { db.getPermisos(QStringLiteral("a")); }, select},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.miembro);
+        const QString esperada = c.fuente.isEmpty() ? QStringLiteral("CUsuariosDB.") + QLatin1String(c.miembro) : c.fuente;
+        EXPECT_EQ(fallaCon(c.llamada).source(), esperada);
+    }
 }
