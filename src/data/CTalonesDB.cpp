@@ -433,9 +433,10 @@ QString CTalonesDB::strExisteDocumento(const QString& strEntidad, const QString&
             "INNER JOIN Remesas R ON T.IdRemesa = R.IdRemesa INNER JOIN Ordenantes O ON O.IdOrdenante = R.IdOrdenante "
             "WHERE CC.Cuenta = ? AND T.NumDoc = ? AND T.Estado = 1");
         QVariantList v{strEntidad, ValoresDatos::texto(strNumDoc)};
-        if (!strNumTalon.isEmpty()) {
+        // A blank id names no document; "IdTalon <> NULL" would hide every duplicate.
+        if (const QVariant propio = clave(QVariant(strNumTalon), "CTalonesDB.strExisteDocumento"); propio.isValid()) {
             sql += QStringLiteral(" AND T.IdTalon <> ?");
-            v << clave(QVariant(strNumTalon), "CTalonesDB.strExisteDocumento");
+            v << propio;
         }
         sql += QStringLiteral(" ORDER BY T.IdTalon");
         return leerTexto(sql, v, QStringLiteral("Descripcion"));
@@ -459,8 +460,8 @@ Recordset CTalonesDB::FiltrarDocumentos()
                                        "Remesas.Descripcion AS Descripcion, Talones.IdCuentaCliente AS IdCuentaCliente, "
                                        "Talones.NumDoc AS NumDoc")
                             + q.desde + QStringLiteral(" WHERE ") + q.donde
-                            + QStringLiteral(" ORDER BY Remesas.IdTipo, Remesas.Descripcion, Talones.IdCuentaCliente, "
-                                             "Talones.NumDoc"),
+                            + QStringLiteral(" ORDER BY Remesas.IdTipo, Remesas.Descripcion COLLATE ES, "
+                                             "Talones.IdCuentaCliente, Talones.NumDoc"),
                         q.valores);
     });
 }

@@ -93,7 +93,8 @@ public:
     /// log lines, reference lines and images, all or none.
     bool DeleteTalonesRemesa(double dblidremesa);
     /// The description of the remittance (any company) that holds an active
-    /// document with that account (compared exactly) and number; "" when none.
+    /// document with that account (compared exactly) and number, other than
+    /// `strNumTalon` (blank: none left out); "" when none.
     QString strExisteDocumento(const QString& strEntidad, const QString& strNumDoc,
                                const QString& strNumTalon = QString());
     QString GetIBANCuenta(double dblIdCuenta);

@@ -133,6 +133,32 @@ TEST_F(CriteriosTest, MalformedCriteriaAreRefused)
     }
 }
 
+TEST_F(CriteriosTest, WithoutADatabaseTheConditionIsStillKeptAndNothingIsRaised)
+{
+    gobjConexion->closeConnection();
+    gstrCriterioFiltro = QStringLiteral("anterior");
+    gCriteriosConsulta = {linea(C::Ninguno, kNumDoc, QStringLiteral("="), QStringLiteral("0000001"))};
+    CTalonesDB db;
+    EXPECT_TRUE(db.FiltrarDocumentos().isNull());
+    EXPECT_EQ(gstrCriterioFiltro, "( Talones.NumDoc = '0000001' )");
+}
+
+TEST_F(CriteriosTest, RowsAreDistinctAndOrderedByTypeDescriptionAccountAndNumber)
+{
+    remesa(2, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("ábaco"));
+    remesa(3, QStringLiteral("A01"), QStringLiteral("OET"), QStringLiteral("ZETA"));
+    talon(6, 2, 2, 100, 1, QStringLiteral("0000009"));
+    talon(7, 2, 1, 100, 1, QStringLiteral("0000008"));
+    talon(8, 2, 1, 100, 1, QStringLiteral("0000006"));
+    talon(9, 3, 1, 100, 1, QStringLiteral("0000007"));
+    sql(QStringLiteral("INSERT INTO Remesas_Historico VALUES (2, 1), (2, 2)")); // sent twice: still one row each
+    gCriteriosConsulta = {linea(C::Ninguno, kFechaEnvio, QStringLiteral(">"), QDate(2026, 1, 1)),
+                          linea(C::O, kTipoRemesa, QStringLiteral("="), QStringLiteral("OET"))};
+    CTalonesDB db;
+    // OET first; then ábaco (Spanish order puts it before UNO) by account id, then number.
+    EXPECT_EQ(columna(db.FiltrarDocumentos(), QStringLiteral("CodTalon")), QStringList({"9", "8", "7", "6", "2", "1"}));
+}
+
 TEST(CriteriosCamposTest, TheFieldTableHasTheWindowsTwelveRows)
 {
     const QList<CampoConsulta>& campos = CamposConsulta();

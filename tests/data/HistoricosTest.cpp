@@ -26,6 +26,7 @@ TEST_F(HistoricosTest, ASendWritesItsRowAndOneLinkPerRemittance)
 
     EXPECT_EQ(db.UpdateHistorico(colHistorico(), {QStringLiteral("2"), QStringLiteral("2")}), -1);
     Recordset rs = db.GetHistoricosRemesa(2);
+    EXPECT_EQ(alias(rs), QStringList({"lngIdHistorico", "strFechaGeneracion", "strDescripcion"}));
     EXPECT_EQ(columna(rs, QStringLiteral("lngIdHistorico")), QStringList({"1", "2"}));
     EXPECT_EQ(db.GetHistoricosRemesa(9).RecordCount(), 0);
 }
@@ -47,12 +48,29 @@ TEST_F(HistoricosTest, NothingIsWrittenWhenTheSendCannotBeRecordedWhole)
     ReintentoClave::forzarChoques(QStringLiteral("CHistoricosDB.UpdateHistorico"), 6);
     EXPECT_EQ(db.UpdateHistorico(colHistorico(), {QStringLiteral("1")}), 0);
     ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown()[0].text, QString::fromUtf8("El Registro de historicos no se pudo grabar por solapamiento con otro "
+                                                 "usuario que está realizando la misma acción "));
     EXPECT_EQ(shown()[0].title, "Grabar Historicos");
+    EXPECT_EQ(shown()[0].style, vb::vbOKOnly | vb::vbInformation);
     EXPECT_EQ(cuantas(QStringLiteral("Historicos")) + cuantas(QStringLiteral("Remesas_Historico")), 0);
 
     ReintentoClave::forzarChoques(QStringLiteral("CHistoricosDB.UpdateHistorico"), 2);
     EXPECT_EQ(db.UpdateHistorico(colHistorico(), {QStringLiteral("1")}), -1);
     EXPECT_EQ(cuantas(QStringLiteral("Historicos")), 1);
+}
+
+TEST_F(HistoricosTest, FailuresCarryTheMembersName)
+{
+    remesa(1);
+    sql(QStringLiteral("DROP TABLE Remesas_Historico"));
+    CHistoricosDB db;
+    // A link that cannot be written takes the send row back with it.
+    EXPECT_EQ(fallaCon([&] { db.UpdateHistorico(colHistorico(), {QStringLiteral("1")}); }).source(),
+              "CHistoricosDB.UpdateHistorico");
+    EXPECT_EQ(cuantas(QStringLiteral("Historicos")), 0);
+    EXPECT_EQ(fallaCon([&] { db.GetHistoricosRemesa(1); }).source(), "CHistoricosDB.GetHistoricosRemesa");
+    sql(QStringLiteral("DROP TABLE Historicos"));
+    EXPECT_EQ(fallaCon([&] { db.GetMaxIdHistorico(); }).source(), "CHistoricosDB.GetMaxIdHistorico");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "CRemesasDB.h"
 #include "DatosFixture6.h"
 
+#include <functional>
+
 namespace {
 
 class RemesasTest : public DatosFixture6 {
@@ -249,6 +251,107 @@ TEST_F(RemesasTest, PurgeListIsTheCompanysOldRemittancesWithoutTheBag)
               QStringList({"1"}));
     EXPECT_EQ(fallaCon([&] { db.GetRemesasMenorFecha(QStringLiteral("31/02/2026")); }).source(),
               "CRemesasDB.GetRemesasMenorFecha");
+}
+
+TEST_F(RemesasTest, ResultSetsCarryTheAliasesCallersRead)
+{
+    remesa(1);
+    CRemesasDB db;
+    const QStringList envio{"IdRemesa", "Descripcion", "Importe", "SumaDeImporte", "IdTipo", "NumDocs"};
+    const struct {
+        const char* miembro;
+        Recordset rs;
+        QStringList esperado;
+    } casos[] = {
+        {"GetRemesa",
+         db.GetRemesa(1),
+         {"Descripcion", "FAlta", "FEmision", "IdTipo", "Referencia12", "Referencia16", "Importe", "Idordenante",
+          "FUltimoEnvio"}},
+        {"GetRemesas",
+         db.GetRemesas(QString()),
+         {"IdRemesa", "Descripcion", "FAlta", "FEmision", "IdTipo", "Referencia12", "Referencia16", "importe"}},
+        {"GetRemesasSpr", db.GetRemesasSpr(QString()), {"IdRemesa", "Descripcion", "Importe", "NumTalones"}},
+        {"GetRemesasPendienteEnvio", db.GetRemesasPendienteEnvio(), envio},
+        {"GetRemesasPorFecha", db.GetRemesasPorFecha(QStringLiteral("01/03/2026")), envio},
+        {"GetRemesaOpcion", db.GetRemesaOpcion(QStringLiteral("ZVT")), {"IdRemesa", "Descripcion", "Importe", "SumaDeImporte"}},
+        {"rsGetTotales", db.rsGetTotales(1), {"NumTalones"}},
+        {"rs_Comprobar_Importes_Doc_Remesa", db.rs_Comprobar_Importes_Doc_Remesa(1), {"ImpTalon"}},
+        {"GetRemesasMenorFecha", db.GetRemesasMenorFecha(QStringLiteral("01/03/2026")), {"IdRemesa"}},
+    };
+    for (const auto& c : casos) {
+        ASSERT_FALSE(c.rs.isNull()) << c.miembro;
+        EXPECT_EQ(alias(c.rs), c.esperado) << c.miembro;
+    }
+}
+
+TEST_F(RemesasTest, FirstKeysOfAnEmptyTableAndEmptyAmountsOnUpdate)
+{
+    CRemesasDB db;
+    EXPECT_EQ(db.GetMaxIdRemesa(), 0.0);
+    EXPECT_EQ(db.GetIdRemesaEmpresaSR(), 1.0);
+    EXPECT_EQ(db.UpdateRemesa(colRemesa(0, QStringLiteral("ENERO"), QStringLiteral("7,5"))), 2.0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Importe FROM Remesas WHERE IdRemesa = 2")).toLongLong(), 750);
+    for (const char* miembro : {"UpdateRemesa", "UpdateRemesaAUTO"}) {
+        sql(QStringLiteral("UPDATE Remesas SET Importe = 750 WHERE IdRemesa = 2"));
+        const Coleccion c = colRemesa(2, QStringLiteral("ENERO"), QStringLiteral(""));
+        const double r = QByteArray(miembro) == "UpdateRemesa" ? db.UpdateRemesa(c) : db.UpdateRemesaAUTO(c);
+        EXPECT_EQ(r, 2.0) << miembro;
+        EXPECT_EQ(valor(QStringLiteral("SELECT Importe FROM Remesas WHERE IdRemesa = 2")).toLongLong(), 0) << miembro;
+    }
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(RemesasTest, FailureSourceOfEveryMember)
+{
+    for (const char* tabla : {"Remesas", "Talones", "Remesas_Historico", "Historicos"})
+        sql(QStringLiteral("DROP TABLE ") + QLatin1String(tabla));
+    CRemesasDB db;
+    const Coleccion nueva = colRemesa(0);
+    const Coleccion existente = colRemesa(1);
+    const QString fecha = QStringLiteral("01/03/2026");
+    struct Caso {
+        const char* miembro;
+        std::function<void()> llamada;
+    };
+    const Caso casos[] = {
+        {"DeleteRemesa", [&] { db.DeleteRemesa(1); }},
+        {"GetRemesa", [&] { db.GetRemesa(1); }},
+        {"GetRemesas", [&] { db.GetRemesas(QString()); }},
+        {"GetRemesasPendienteEnvio", [&] { db.GetRemesasPendienteEnvio(); }},
+        {"GetRemesasPorFecha", [&] { db.GetRemesasPorFecha(fecha); }},
+        {"GetRemesasSpr", [&] { db.GetRemesasSpr(QString()); }},
+        {"lngBuscarDescripcion", [&] { db.lngBuscarDescripcion(QStringLiteral("X")); }},
+        {"lngCountActivos", [&] { db.lngCountActivos(1); }},
+        {"lngCountActivosExport", [&] { db.lngCountActivosExport(1, fecha); }},
+        {"SaveDescRemesa", [&] { db.SaveDescRemesa(QStringLiteral("X"), 1); }},
+        {"rsGetTotales", [&] { db.rsGetTotales(1); }},
+        {"UpdateRemesa", [&] { db.UpdateRemesa(nueva); }},
+        {"UpdateFechaRemesa", [&] { db.UpdateFechaRemesa(fecha, 1); }},
+        {"UpdateImporteRemesa", [&] { db.UpdateImporteRemesa(QStringLiteral("1"), 1); }},
+        {"UpdateImporteRemesaImport", [&] { db.UpdateImporteRemesaImport(QStringLiteral("1"), 1); }},
+        {"UpdateRemesaImportacion", [&] { db.UpdateRemesaImportacion(existente); }},
+        {"InsertRemesaImportacion", [&] { db.InsertRemesaImportacion(nueva); }},
+        {"GetMaxIdRemesa", [&] { db.GetMaxIdRemesa(); }},
+        {"GetRemesaHist", [&] { db.GetRemesaHist(1); }},
+        {"GetRemesasHist", [&] { db.GetRemesasHist(1); }},
+        {"DeleteRemesasHist", [&] { db.DeleteRemesasHist(1); }},
+        {"DeleteHist", [&] { db.DeleteHist(1); }},
+        {"ComprobarFecVto_Export", [&] { db.ComprobarFecVto_Export(1, fecha); }},
+        {"GetRemesaOpcion", [&] { db.GetRemesaOpcion(QStringLiteral("ZVT")); }},
+        {"GetFProcesoRemesa", [&] { db.GetFProcesoRemesa(1); }},
+        {"Comp_Fec_Proc_Emi_export", [&] { db.Comp_Fec_Proc_Emi_export(fecha, 1); }},
+        {"rs_Comprobar_Importes_Doc_Remesa", [&] { db.rs_Comprobar_Importes_Doc_Remesa(1); }},
+        {"InsertaRemesaEmpresa", [&] { db.InsertaRemesaEmpresa(QStringLiteral("A01")); }},
+        {"UpdateRemesaAUTO", [&] { db.UpdateRemesaAUTO(existente); }},
+        {"GetIdRemesaEmpresaSR", [&] { db.GetIdRemesaEmpresaSR(); }},
+        {"CountTalonesFechaMayor", [&] { db.CountTalonesFechaMayor(1, fecha); }},
+        {"GetRemesasMenorFecha", [&] { db.GetRemesasMenorFecha(fecha); }},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(fallaCon(c.llamada).source(), QStringLiteral("CRemesasDB.") + QLatin1String(c.miembro)) << c.miembro;
+    // The one member that passes the failure on as it came.
+    EXPECT_EQ(fallaCon([&] { db.UpdateImporteRemesaDB(QStringLiteral("1"), QStringLiteral("1")); }).source(),
+              "CConexion.Execute");
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "CTalonesDB.h"
+#include "CriteriosConsulta.h"
 #include "DatosFixture6.h"
+
+#include <functional>
 
 namespace {
 
@@ -232,6 +235,10 @@ TEST_F(TalonesTest, DuplicateTestLooksAtActiveDocumentsOfEveryCompanyByExactAcco
         {"with incidences", 3, QStringLiteral("91630001001234567890"), QString(), QString()},
         {"drawer open", 4, QStringLiteral("91630001001234567890"), QString(), QString()},
         {"itself", 1, QStringLiteral("91630001001234567890"), QStringLiteral("1"), QString()},
+        {"another document being edited", 1, QStringLiteral("91630001001234567890"), QStringLiteral("2"),
+         QStringLiteral("AJENA")},
+        {"blank id leaves nothing out", 1, QStringLiteral("91630001001234567890"), QStringLiteral("  "),
+         QStringLiteral("AJENA")},
         {"pattern characters are no pattern", 1, QStringLiteral("9163%"), QString(), QString()},
         {"underscore is no wildcard", 1, QStringLiteral("9163_001001234567890"), QString(), QString()},
     };
@@ -239,6 +246,100 @@ TEST_F(TalonesTest, DuplicateTestLooksAtActiveDocumentsOfEveryCompanyByExactAcco
         sql(QStringLiteral("UPDATE Talones SET Estado = ? WHERE IdTalon = 1"), {c.estado});
         EXPECT_EQ(db.strExisteDocumento(c.cuenta, QStringLiteral("1111111"), c.excluido), c.esperado) << c.nombre;
     }
+}
+
+TEST_F(TalonesTest, ResultSetsCarryTheAliasesCallersRead)
+{
+    remesa(5);
+    remesa(7, QStringLiteral("A01"), QStringLiteral("SR"), QStringLiteral("DOCUMENTOS"));
+    gstrIdRemesaSR = QStringLiteral("7");
+    cuenta(9, QStringLiteral("91630001001234567890"));
+    dependientes(talon(1, 5, 9), 5);
+    talon(2, 7, QVariant(), 1000, 1, QStringLiteral("7654321"));
+    gCriteriosConsulta = {CriterioConsulta{CriterioConsulta::Conector::Ninguno, 8, QStringLiteral("="),
+                                           QStringLiteral("1234567")}};
+    CTalonesDB db;
+    const QStringList remesaDocs{"CodTalon", "Remesa",   "Fecha",          "importe", "NumDoc",    "CodDoc",    "DCCodDoc",
+                                 "DCNumDoc", "IndCobroTimbre", "estado", "CuentaCli", "Cliente", "CodCliente"};
+    const QStringList referencias{"CodTalon", "Posicion", "NumFact", "Concepto", "Importe"};
+    struct Caso {
+        const char* miembro;
+        Recordset rs;
+        QStringList esperado;
+    } casos[] = {
+        {"GetTalonesRemesa", db.GetTalonesRemesa(5), remesaDocs},
+        {"GetTalonesRemesa joined to its remittance", db.GetTalonesRemesa(5, true), remesaDocs},
+        {"GetTalon",
+         db.GetTalon(1),
+         {"CodTalon", "CodRemesa", "CodCtaCliente", "CodDoc", "CCDoc", "FechaVto", "CobroTimbre", "Importe", "Referencia",
+          "NumDoc", "ChkDoc", "Estado", "CuentaCli", "CodCliente"}},
+        {"GetDatosUnicosTalon", db.GetDatosUnicosTalon(1), {"NumDoc", "Entidad"}},
+        {"GetTalonesCuenta", db.GetTalonesCuenta(9), {"CodTalon"}},
+        {"GetMultireferenciasTalon", db.GetMultireferenciasTalon(1), referencias},
+        {"GetMultireferenciasTalon of one line", db.GetMultireferenciasTalon(1, 1), referencias},
+        {"GetDatosClienteTalon",
+         db.GetDatosClienteTalon(1),
+         {"CodCliente", "NombreCli", "ReferenciaCli", "TlfnoCli", "MovilCli", "EmailCli"}},
+        {"GetTalonesBenefRemesaExport",
+         db.GetTalonesBenefRemesaExport(5),
+         {"RefCli", "NumDoc", "CheckNumDoc", "CuentaAdeudo", "IBAN", "TipoDoc", "CheckTipoDoc", "Importe", "FecVto",
+          "Referencia12", "NombreCli", "Telefono", "Movil", "Email", "IdCliente", "IdTalon", "IdRemesa", "IdCuenta",
+          "Estado", "IndCobroTimbre"}},
+        {"GetTalonesSR",
+         db.GetTalonesSR(),
+         {"CodTalon", "Documento", "CuentaCli", "TotalDoc", "TotalErr", "ImporteTotal", "Cliente", "Importe", "ChkDoc",
+          "CodDoc", "CCDoc", "FecVto", "IndCobroTimbre", "IdRemesa", "Estado", "IdCliente"}},
+        {"FiltrarDocumentos", db.FiltrarDocumentos(), {"CodTalon", "TipoRemesa", "Descripcion", "IdCuentaCliente", "NumDoc"}},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(c.rs.isNull()) << c.miembro;
+        EXPECT_EQ(alias(c.rs), c.esperado) << c.miembro;
+        EXPECT_EQ(c.rs.RecordCount(), 1) << c.miembro;
+    }
+}
+
+TEST_F(TalonesTest, ReferenceLinesComeInPositionOrderAndTheFirstImportedLineIsOne)
+{
+    remesa(5);
+    talon(1, 5);
+    talon(2, 5);
+    CTalonesDB db;
+    for (int posicion : {3, 1, 2}) {
+        const Coleccion r{{QStringLiteral("Posicion"), posicion},
+                          {QStringLiteral("NumFact"), QStringLiteral("F%1").arg(posicion)},
+                          {QStringLiteral("Concepto"), QStringLiteral("")},
+                          {QStringLiteral("Importe"), QStringLiteral("1,5")}};
+        EXPECT_TRUE(db.UpdateReferenciasTalon(1, r));
+    }
+    EXPECT_EQ(columna(db.GetMultireferenciasTalon(1), QStringLiteral("NumFact")), QStringList({"F1", "F2", "F3"}));
+    EXPECT_EQ(columna(db.GetMultireferenciasTalon(1, 2), QStringLiteral("NumFact")), QStringList({"F2"}));
+    EXPECT_EQ(db.GetMultireferenciasTalon(1, 9).RecordCount(), 0);
+
+    const Coleccion imp{{QStringLiteral("CodTalon"), 2}, {QStringLiteral("NumFact"), QVariant()},
+                        {QStringLiteral("Concepto"), QStringLiteral("")}, {QStringLiteral("importe"), QVariant()}};
+    EXPECT_TRUE(db.UpdateReferenciasTalonImport(2, imp));
+    Recordset rs = db.GetMultireferenciasTalon(2);
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.value(QStringLiteral("Posicion")).toLongLong(), 1);
+    EXPECT_TRUE(rs.value(QStringLiteral("NumFact")).isNull());
+    EXPECT_EQ(rs.value(QStringLiteral("Concepto")).toString(), ""); // an empty text stays a text
+    EXPECT_FALSE(rs.value(QStringLiteral("Concepto")).isNull());
+    EXPECT_TRUE(rs.value(QStringLiteral("Importe")).isNull());
+}
+
+TEST_F(TalonesTest, WritesThatMatchNoRowStillGiveTheirFixedResult)
+{
+    remesa(5);
+    CTalonesDB db;
+    EXPECT_EQ(db.UpdateEstadoTalon(2, 99), 0);
+    EXPECT_EQ(db.DeleteMultireferenciasTalon(99), 0);
+    EXPECT_EQ(db.DeleteLogImportTalon(99), 0);
+    EXPECT_EQ(db.UpdateFechaTalon(QStringLiteral("01/01/2026"), 99), 0);
+    EXPECT_EQ(db.UpdateNameImgTalon(99, QStringLiteral("9163"), QStringLiteral("1")), -1);
+    EXPECT_EQ(db.DeleteImagenesTalon(99), 0);
+    EXPECT_TRUE(db.DeleteTalonesCuenta(99));
+    EXPECT_TRUE(db.DeleteTalonesRemesa(5));
+    EXPECT_EQ(cuantas(QStringLiteral("Talones")), 0);
 }
 
 TEST_F(TalonesTest, ImageRowIsStoredAndReadBackByteForByte)
@@ -390,6 +491,75 @@ TEST_F(TalonesTest, FailuresOfTheEngineKeepTheirSourceExceptTheOwnSourceMembers)
     EXPECT_EQ(fallaCon([&] { db.UpdateEstadoTalon(1, 1); }).source(), "CConexion.Execute");
     EXPECT_EQ(fallaCon([&] { db.SaveImporteTalones(1, 1); }).source(), "CTalonesDB.SaveImporteTalones");
     EXPECT_EQ(fallaCon([&] { db.InsertTalon(colTalon(5)); }).source(), "CTalonesDB.InsertTalon");
+}
+
+TEST_F(TalonesTest, FailureSourceOfEveryMember)
+{
+    for (const char* tabla : {"Talones", "Multireferencia", "Imagenes_Talones", "LogImportaciones", "Cuentas_Cliente",
+                              "Bancos", "Remesas"})
+        sql(QStringLiteral("DROP TABLE ") + QLatin1String(tabla));
+    gstrIdRemesaSR = QStringLiteral("7");
+    gCriteriosConsulta = {CriterioConsulta{CriterioConsulta::Conector::Ninguno, 8, QStringLiteral("="),
+                                           QStringLiteral("1234567")}};
+    CTalonesDB db;
+    const Coleccion talon = colTalon(5);
+    const Coleccion ref{{QStringLiteral("Posicion"), 1}, {QStringLiteral("NumFact"), QStringLiteral("F")},
+                        {QStringLiteral("Concepto"), QStringLiteral("C")}, {QStringLiteral("Importe"), QStringLiteral("1")}};
+    const QString select = QStringLiteral("CConexion.openrecordset");
+    const QString execute = QStringLiteral("CConexion.Execute");
+    struct Caso {
+        const char* miembro;
+        std::function<void()> llamada;
+        QString fuente;
+    };
+    const Caso casos[] = {
+        {"GetTalonesRemesa", [&] { db.GetTalonesRemesa(5); }, select},
+        {"UpdateTalon", [&] { db.UpdateTalon(talon); }, execute},
+        {"DeleteTalon", [&] { db.DeleteTalon(1); }, execute},
+        {"UpdateEstadoTalon", [&] { db.UpdateEstadoTalon(2, 1); }, execute},
+        {"GetTalon", [&] { db.GetTalon(1); }, select},
+        {"GetDatosUnicosTalon", [&] { db.GetDatosUnicosTalon(1); }, select},
+        {"blnExisteTalonParaCuenta", [&] { db.blnExisteTalonParaCuenta(QStringLiteral("1")); }, select},
+        {"blnExisteTalonBolsaParaOrdenante", [&] { db.blnExisteTalonBolsaParaOrdenante(QStringLiteral("A01")); }, select},
+        {"UpdateFechaTalon", [&] { db.UpdateFechaTalon(QStringLiteral("01/01/2026"), 1); }, execute},
+        {"SaveImporteTalones", [&] { db.SaveImporteTalones(5, 1); }, QStringLiteral("CTalonesDB.SaveImporteTalones")},
+        {"GetImporteTalones", [&] { db.GetImporteTalones(1); }, select},
+        {"GetImporteRemesa", [&] { db.GetImporteRemesa(5, 1); }, QStringLiteral("CTalonesDB.GetImporteRemesa")},
+        {"TieneReferencias", [&] { db.TieneReferencias(1); }, select},
+        {"GetTalonesCuenta", [&] { db.GetTalonesCuenta(1); }, select},
+        {"TieneLogImport", [&] { db.TieneLogImport(1); }, select},
+        {"DeleteMultireferenciasTalon", [&] { db.DeleteMultireferenciasTalon(1); }, execute},
+        {"DeleteLogImportTalon", [&] { db.DeleteLogImportTalon(1); }, execute},
+        {"DeleteTalonesCuenta", [&] { db.DeleteTalonesCuenta(1); }, execute},
+        {"GetCuenta", [&] { db.GetCuenta(1); }, select},
+        {"GetNombreBanco", [&] { db.GetNombreBanco(QStringLiteral("9163")); }, select},
+        {"GetMultireferenciasTalon", [&] { db.GetMultireferenciasTalon(1); }, select},
+        {"GetDatosClienteTalon", [&] { db.GetDatosClienteTalon(1); }, select},
+        {"blnExisteCuenta", [&] { db.blnExisteCuenta(QStringLiteral("91630001001234567890")); }, select},
+        {"UpdateReferenciasTalon", [&] { db.UpdateReferenciasTalon(1, ref); }, execute},
+        {"InsertTalon", [&] { db.InsertTalon(talon); }, QStringLiteral("CTalonesDB.InsertTalon")},
+        {"GetMaxIdTalon", [&] { db.GetMaxIdTalon(); }, QStringLiteral("CTalonesDB.GetMaxIdTalon")},
+        {"GetTalonesBenefRemesaExport", [&] { db.GetTalonesBenefRemesaExport(5); }, select},
+        // The maximum's failure arrives with its own source and passes on unchanged.
+        {"UpdateReferenciasTalonImport", [&] { db.UpdateReferenciasTalonImport(1, ref); },
+         QStringLiteral("CTalonesDB.GetMaxPosicion")},
+        {"GetMaxPosicion", [&] { db.GetMaxPosicion(1); }, QStringLiteral("CTalonesDB.GetMaxPosicion")},
+        {"DeleteTalonesRemesa", [&] { db.DeleteTalonesRemesa(5); }, execute},
+        {"strExisteDocumento", [&] { db.strExisteDocumento(QStringLiteral("9163"), QStringLiteral("1")); }, select},
+        {"GetIBANCuenta", [&] { db.GetIBANCuenta(1); }, select},
+        {"FiltrarDocumentos", [&] { db.FiltrarDocumentos(); }, select},
+        {"GetImagenesTalon", [&] { db.GetImagenesTalon(1); }, select},
+        {"DeleteImagenesTalon", [&] { db.DeleteImagenesTalon(1); }, execute},
+        {"GetTalonesSR", [&] { db.GetTalonesSR(); }, select},
+        {"blnTieneImagenesTalon", [&] { db.blnTieneImagenesTalon(1); }, select},
+        {"UpdateRemesaTalonDB", [&] { db.UpdateRemesaTalonDB(QStringLiteral("1"), QStringLiteral("5")); }, execute},
+        {"CountTalones_remesa", [&] { db.CountTalones_remesa(QStringLiteral("5")); }, select},
+        {"GetEstadoTalon", [&] { db.GetEstadoTalon(1); }, select},
+        {"UpdateNameImgTalon", [&] { db.UpdateNameImgTalon(1, QStringLiteral("9163"), QStringLiteral("1")); }, execute},
+        {"GuardarImagenesTalon", [&] { db.GuardarImagenesTalon(1, QByteArray("a"), QByteArray("b"), QStringLiteral("X.TIF")); }, execute},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(fallaCon(c.llamada).source(), c.fuente) << c.miembro;
 }
 
 } // namespace
