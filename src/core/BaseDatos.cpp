@@ -227,13 +227,30 @@ sqlite3_stmt* BaseDatos::preparar(const QString& sql)
         return st;
     sqlite3_stmt* st = nullptr;
     const QByteArray texto = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(m_db, texto.constData(), int(texto.size()), &st, nullptr);
+    const char* resto = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, texto.constData(), int(texto.size()), &st, &resto);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         fallar(rc);
     }
     if (!st)
         throw Failure(ErrBD::General, kFuente, QStringLiteral("Sentencia vacía"));
+    // The engine runs only the first statement of a text; a second one would
+    // be skipped without a word, so it is refused instead.
+    const char* fin = texto.constData() + texto.size();
+    while (resto && resto < fin) {
+        sqlite3_stmt* otra = nullptr;
+        const char* siguiente = nullptr;
+        const int rcOtra = sqlite3_prepare_v2(m_db, resto, int(fin - resto), &otra, &siguiente);
+        const bool hayOtra = otra != nullptr;
+        sqlite3_finalize(otra);
+        if (rcOtra != SQLITE_OK || hayOtra || siguiente == resto) {
+            sqlite3_finalize(st);
+            throw Failure(ErrBD::TextoTrasSentencia, kFuente,
+                          QStringLiteral("Se encontraron caracteres después del final de la instrucción SQL."));
+        }
+        resto = siguiente;
+    }
     return st;
 }
 

@@ -21,6 +21,7 @@ constexpr long General = 3000;          ///< any engine error without a number o
 constexpr long SinRegistroActivo = 3021; ///< a field read at EOF
 constexpr long ArchivoNoEncontrado = 3024;
 constexpr long ClaveNoValida = 3031;    ///< wrong key, or a file that is not a database
+constexpr long TextoTrasSentencia = 3142; ///< a second statement where one was expected
 constexpr long YaExiste = 3204;         ///< the target of a copy already exists
 constexpr long CampoNoEncontrado = 3265;
 constexpr long CampoNulo = 3314;        ///< NOT NULL refused

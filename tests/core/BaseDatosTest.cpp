@@ -208,6 +208,11 @@ TEST_F(BaseDatosTest, StatementsCountRowsAndMapEngineErrors)
          {1, 1, QVariant()}, ErrBD::CampoNulo},
         {"missing table", QStringLiteral("SELECT * FROM NoExiste"), {}, ErrBD::General},
         {"too few values", QStringLiteral("SELECT ? + ?"), {1}, 3061},
+        {"trailing semicolon and comment", QStringLiteral("INSERT INTO Historicos (IdHistorico) VALUES (?); -- fin\n"),
+         {2}, 0},
+        {"a second statement is never skipped silently",
+         QStringLiteral("DELETE FROM Clientes WHERE IdCliente = ?; DELETE FROM Historicos"), {QStringLiteral("abc")},
+         ErrBD::TextoTrasSentencia},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -217,12 +222,85 @@ TEST_F(BaseDatosTest, StatementsCountRowsAndMapEngineErrors)
             EXPECT_EQ(fallaCon([&] { bd->ejecutar(c.sql, c.valores); }).number(), c.numero);
     }
     EXPECT_EQ(contar(*bd, QStringLiteral("Usuarios")), 0) << "a refused statement leaves none of its rows";
+    EXPECT_EQ(contar(*bd, QStringLiteral("Clientes")), 2) << "a refused text runs none of its statements";
+    EXPECT_EQ(contar(*bd, QStringLiteral("Historicos")), 2);
 
     bd->ejecutar(QStringLiteral("INSERT INTO Usuarios (CodUsuario) VALUES (?)"), {QStringLiteral("a")});
     const qint64 primero = bd->ultimoId();
     bd->ejecutar(QStringLiteral("DELETE FROM Usuarios"));
     bd->ejecutar(QStringLiteral("INSERT INTO Usuarios (CodUsuario) VALUES (?)"), {QStringLiteral("b")});
     EXPECT_EQ(bd->ultimoId(), primero + 1) << "user ids are never reused";
+}
+
+TEST_F(BaseDatosTest, TheKeysOfTheSchemaRefuseOnlyTheRowsTheyIdentify)
+{
+    // Each case writes `primera` and then `segunda`; the second row is either
+    // a duplicate of a key the clash retry and the callers rely on, or a row
+    // that the tables must take beside the first.
+    struct Caso {
+        const char* nombre;
+        QString primera;
+        QString segunda;
+        bool refusada;
+    };
+    const auto q = [](const char* sql) { return QString::fromUtf8(sql); };
+    const Caso casos[] = {
+        {"document id", q("INSERT INTO Talones (IdTalon, IdRemesa, Estado) VALUES (1, 1, 1)"),
+         q("INSERT INTO Talones (IdTalon, IdRemesa, Estado) VALUES (1, 2, 1)"), true},
+        {"document without account or due date", q("INSERT INTO Talones (IdTalon, IdRemesa, Estado) VALUES (2, 1, 1)"),
+         q("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, FecVto, Estado) VALUES (3, 1, NULL, NULL, 1)"),
+         false},
+        {"reference line of a document", q("INSERT INTO Multireferencia (IdTalon, Posicion) VALUES (1, 1)"),
+         q("INSERT INTO Multireferencia (IdTalon, Posicion) VALUES (1, 1)"), true},
+        {"next reference line", q("INSERT INTO Multireferencia (IdTalon, Posicion) VALUES (2, 1)"),
+         q("INSERT INTO Multireferencia (IdTalon, Posicion) VALUES (2, 2)"), false},
+        {"image row of a document", q("INSERT INTO Imagenes_Talones (IdTalon) VALUES (1)"),
+         q("INSERT INTO Imagenes_Talones (IdTalon) VALUES (1)"), true},
+        {"remittance id", q("INSERT INTO Remesas (IdRemesa, IdOrdenante) VALUES (1, 'B1')"),
+         q("INSERT INTO Remesas (IdRemesa, IdOrdenante) VALUES (1, 'B2')"), true},
+        {"send id", q("INSERT INTO Historicos (IdHistorico) VALUES (1)"),
+         q("INSERT INTO Historicos (IdHistorico) VALUES (1)"), true},
+        {"remittance in one send", q("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (1, 1)"),
+         q("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (1, 1)"), true},
+        {"remittance sent twice", q("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (2, 1)"),
+         q("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (2, 2)"), false},
+        {"import log line",
+         q("INSERT INTO LogImportaciones (FechaImportacion, Orden, Posicion) VALUES ('2026-03-16', 1, 0)"),
+         q("INSERT INTO LogImportaciones (FechaImportacion, Orden, Posicion) VALUES ('2026-03-16', 1, 0)"), true},
+        {"next import log line",
+         q("INSERT INTO LogImportaciones (FechaImportacion, Orden, Posicion) VALUES ('2026-03-16', 2, 0)"),
+         q("INSERT INTO LogImportaciones (FechaImportacion, Orden, Posicion) VALUES ('2026-03-16', 2, 1)"), false},
+        {"customer code ignoring case", q("INSERT INTO Clientes (IdCliente) VALUES ('generico')"),
+         q("INSERT INTO Clientes (IdCliente) VALUES ('GENERICO')"), true},
+        {"customer account id", q("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta) VALUES (1, '1')"),
+         q("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta) VALUES (1, '2')"), true},
+        {"one account text held by two customers",
+         q("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente) VALUES (2, '00491500051234567892', 'A')"),
+         q("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente) VALUES (3, '00491500051234567892', 'B')"),
+         false},
+        {"company id ignoring case", q("INSERT INTO Ordenantes (Idordenante) VALUES ('b12345678')"),
+         q("INSERT INTO Ordenantes (Idordenante) VALUES ('B12345678')"), true},
+        {"company account", q("INSERT INTO cuentas_ordenantes (IdOrdenante, IdCuenta) VALUES ('B1', '1')"),
+         q("INSERT INTO cuentas_ordenantes (IdOrdenante, IdCuenta) VALUES ('b1', '1')"), true},
+        {"one account for two companies", q("INSERT INTO cuentas_ordenantes (IdOrdenante, IdCuenta) VALUES ('B2', '2')"),
+         q("INSERT INTO cuentas_ordenantes (IdOrdenante, IdCuenta) VALUES ('B3', '2')"), false},
+        {"account right of a user",
+         q("INSERT INTO Cuentas_ordenantes_Usuarios (IdUsuario, Idordenante, IdCuenta) VALUES (1, 'B1', '1')"),
+         q("INSERT INTO Cuentas_ordenantes_Usuarios (IdUsuario, Idordenante, IdCuenta) VALUES (1, 'B1', '1')"), true},
+        {"company right of a user", q("INSERT INTO Ordenantes_Usuarios (Idordenante, IdUsuario) VALUES ('B1', 1)"),
+         q("INSERT INTO Ordenantes_Usuarios (Idordenante, IdUsuario) VALUES ('B1', 1)"), true},
+        {"bank code", q("INSERT INTO Bancos (Codigo) VALUES ('9163')"), q("INSERT INTO Bancos (Codigo) VALUES ('9163')"),
+         true},
+    };
+    auto bd = BaseDatos::abrir(ruta, kClave);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_EQ(bd->ejecutar(c.primera), 1);
+        if (c.refusada)
+            EXPECT_EQ(fallaCon([&] { bd->ejecutar(c.segunda); }).number(), ErrNum::DuplicateKey);
+        else
+            EXPECT_EQ(bd->ejecutar(c.segunda), 1);
+    }
 }
 
 TEST_F(BaseDatosTest, WritesWaitForAnotherWorkstationThenReportTheLock)

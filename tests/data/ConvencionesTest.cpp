@@ -162,6 +162,29 @@ INSTANTIATE_TEST_SUITE_P(
         return QString::fromUtf8(caso.param.miembro).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString();
     });
 
+TEST_F(Convenciones, AnUpdateOfARowDeletedMeanwhileIsTriedSixTimesThenGivesUp)
+{
+    sql(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion) VALUES (1, 'B1', 'uno')"));
+    ReintentoClave reintento(AvisosChoque::UpdateRemesa);
+    int intentos = 0;
+    const bool escrito = reintento.ejecutar([&] {
+        ++intentos;
+        return gobjConexion->Execute(QStringLiteral("UPDATE Remesas SET Descripcion = ? WHERE IdRemesa = ?"),
+                                     {QStringLiteral("otra"), 2}, true);
+    });
+    EXPECT_FALSE(escrito);
+    EXPECT_EQ(intentos, 6);
+    EXPECT_EQ(reintento.contador(), 0);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first().text,
+              QStringLiteral("La Remesa no se pudo grabar por solapamiento con otro usuario que está realizando la misma "
+                             "acción "));
+    EXPECT_EQ(shown().first().title, QStringLiteral("Grabar Remesa"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Descripcion FROM Remesas WHERE IdRemesa = 1")).toString(), QStringLiteral("uno"))
+        << "no other row is touched";
+    EXPECT_FALSE(gdbDatos->enTransaccion());
+}
+
 TEST_F(Convenciones, TheMessagesAreTheUsersOwnTexts)
 {
     // Four of them end in a blank, as users have always seen them.
@@ -172,6 +195,41 @@ TEST_F(Convenciones, TheMessagesAreTheUsersOwnTexts)
     EXPECT_TRUE(AvisosChoque::InsertCuentaImport.textoMensaje().endsWith(QStringLiteral("misma acción")));
     EXPECT_EQ(AvisosChoque::InsertTalon.textoMensaje(),
               QStringLiteral("El Talon no se pudo grabar por solapamiento con otro usuario que está realizando la misma acción"));
+
+    const QString remesa =
+        QStringLiteral("La Remesa no se pudo grabar por solapamiento con otro usuario que está realizando la misma acción ");
+    const QString cuenta = QStringLiteral(
+        "La Cuenta de cliente no se pudo grabar por solapamiento con otro usuario que está realizando la misma acción");
+    struct Caso {
+        const AvisoChoque& aviso;
+        const char* miembro;
+        QString mensaje;
+        const char* titulo;
+    };
+    const Caso casos[] = {
+        {AvisosChoque::InsertTalon, "CTalonesDB.InsertTalon",
+         QStringLiteral("El Talon no se pudo grabar por solapamiento con otro usuario que está realizando la misma acción"),
+         "Grabar Talones"},
+        {AvisosChoque::UpdateReferenciasTalonImport, "CTalonesDB.UpdateReferenciasTalonImport",
+         QStringLiteral("El Registro de multireferencia no se pudo grabar por solapamiento con otro usuario que está "
+                        "realizando la misma acción "),
+         "Grabar Referencias de Talones"},
+        {AvisosChoque::UpdateRemesa, "CRemesasDB.UpdateRemesa", remesa, "Grabar Remesa"},
+        {AvisosChoque::InsertRemesaImportacion, "CRemesasDB.InsertRemesaImportacion", remesa, "Grabar Remesa"},
+        {AvisosChoque::UpdateRemesaAUTO, "CRemesasDB.UpdateRemesaAUTO", remesa, "Grabar Remesa"},
+        {AvisosChoque::InsertCuentaImport, "CClientesDB.InsertCuentaImport", cuenta, "Grabar Cuentas de Clientes"},
+        {AvisosChoque::Updatecuenta, "CClientesDB.Updatecuenta", cuenta, "Grabar Cuentas de Clientes"},
+        {AvisosChoque::UpdateHistorico, "CHistoricosDB.UpdateHistorico",
+         QStringLiteral("El Registro de historicos no se pudo grabar por solapamiento con otro usuario que está "
+                        "realizando la misma acción "),
+         "Grabar Historicos"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.miembro);
+        EXPECT_EQ(c.aviso.textoMiembro(), QString::fromUtf8(c.miembro));
+        EXPECT_EQ(c.aviso.textoMensaje(), c.mensaje);
+        EXPECT_EQ(c.aviso.textoTitulo(), QString::fromUtf8(c.titulo));
+    }
 }
 
 TEST_F(Convenciones, AFailureInAnAttemptIsRolledBackAndKeepsTheCounter)
