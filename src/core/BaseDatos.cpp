@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -80,6 +81,68 @@ int compararEs(void* colacion, int n1, const void* s1, int n2, const void* s2)
     const auto* c = static_cast<const QCollator*>(colacion);
     return c->compare(QString::fromUtf8(static_cast<const char*>(s1), n1),
                       QString::fromUtf8(static_cast<const char*>(s2), n2));
+}
+
+/// "texto LIKE patron [ESCAPE esc]" with "%" and "_", ignoring the case of
+/// every letter (the engine's own LIKE folds only A–Z, so "pérez" would miss
+/// "PÉREZ").
+bool coincideLike(QStringView patron, QStringView texto, std::optional<QChar> escape)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    qsizetype comodin = -1; // position of the last "%" in the pattern
+    qsizetype desde = 0;    // where the text stood when it was seen
+    while (j < texto.size()) {
+        if (i < patron.size()) {
+            const QChar p = patron[i];
+            if (escape && p == *escape && i + 1 < patron.size()) {
+                if (patron[i + 1] == texto[j]) {
+                    i += 2;
+                    ++j;
+                    continue;
+                }
+            } else if (p == QLatin1Char('%')) {
+                comodin = i++;
+                desde = j;
+                continue;
+            } else if (p == QLatin1Char('_') || p == texto[j]) {
+                ++i;
+                ++j;
+                continue;
+            }
+        }
+        if (comodin < 0)
+            return false;
+        i = comodin + 1;
+        j = ++desde;
+    }
+    while (i < patron.size() && patron[i] == QLatin1Char('%'))
+        ++i;
+    return i == patron.size();
+}
+
+QString textoDeArgumento(sqlite3_value* v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void funcionLike(sqlite3_context* contexto, int argumentos, sqlite3_value** valores)
+{
+    for (int n = 0; n < argumentos; ++n)
+        if (sqlite3_value_type(valores[n]) == SQLITE_NULL)
+            return; // NULL, as the engine's LIKE gives
+    std::optional<QChar> escape;
+    if (argumentos == 3) {
+        const QString e = textoDeArgumento(valores[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(contexto, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e.at(0).toCaseFolded();
+    }
+    const QString patron = textoDeArgumento(valores[0]).toCaseFolded();
+    const QString texto = textoDeArgumento(valores[1]).toCaseFolded();
+    sqlite3_result_int(contexto, coincideLike(patron, texto, escape) ? 1 : 0);
 }
 
 void comprobarNombre(const QString& nombre)
@@ -173,6 +236,10 @@ std::unique_ptr<BaseDatos> BaseDatos::conectar(const QString& ruta, const QStrin
     bd->m_colacion->setCaseSensitivity(Qt::CaseInsensitive);
     if (sqlite3_create_collation_v2(db, "ES", SQLITE_UTF8, bd->m_colacion.get(), compararEs, nullptr) != SQLITE_OK)
         throw fallo(db, SQLITE_ERROR, Momento::Apertura);
+    for (const int argumentos : {2, 3})
+        if (sqlite3_create_function_v2(db, "like", argumentos, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                       funcionLike, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw fallo(db, SQLITE_ERROR, Momento::Apertura);
     return bd;
 }
 

@@ -354,6 +354,41 @@ TEST_F(BaseDatosTest, SpanishCollationOrdersNamesAndTextKeysIgnoreCase)
     EXPECT_FALSE(clave.Eof());
 }
 
+TEST_F(BaseDatosTest, LikeIgnoresTheCaseOfEveryLetterAndHonoursItsEscape)
+{
+    auto bd = BaseDatos::abrir(ruta, kClave);
+    struct Caso {
+        const char* nombre;
+        const char* texto;
+        const char* patron;
+        int esperado; // -1: Null
+    };
+    const Caso casos[] = {
+        {"accented capitals", "PÉREZ GÓMEZ", "pérez%", 1},
+        {"ene", "ÑANDÚ SL", "ñan%", 1},
+        {"accent is not case", "PEREZ", "pérez%", 0},
+        {"ascii", "Garcia", "GAR%", 1},
+        {"contains", "Talleres Núñez", "%núñez%", 1},
+        {"underscore", "AB", "A_", 1},
+        {"underscore needs one", "A", "A_", 0},
+        {"escaped percent", "50% dto", "50\\%%", 1},
+        {"escaped percent is literal", "500 dto", "50\\%%", 0},
+        {"escaped underscore", "A_B", "A\\_B", 1},
+        {"escaped underscore is literal", "AxB", "A\\_B", 0},
+        {"backtracking", "abcabd", "%abd", 1},
+        {"empty pattern", "x", "", 0},
+        {"empty text", "", "%", 1},
+    };
+    for (const Caso& c : casos) {
+        Recordset rs = bd->consulta(QStringLiteral("SELECT ? LIKE ? ESCAPE '\\' AS si"),
+                                    {QString::fromUtf8(c.texto), QString::fromUtf8(c.patron)});
+        EXPECT_EQ(rs.value(QStringLiteral("si")).toInt(), c.esperado) << c.nombre;
+    }
+    Recordset nulo = bd->consulta(QStringLiteral("SELECT ? LIKE 'a%' AS si"), {QVariant()});
+    EXPECT_FALSE(nulo.value(QStringLiteral("si")).isValid());
+    EXPECT_THROW(bd->consulta(QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'xy' AS si")), Failure);
+}
+
 TEST_F(BaseDatosTest, LongBinaryColumnsSurviveEveryPieceBoundaryByteForByte)
 {
     auto bd = BaseDatos::abrir(ruta, kClave);
