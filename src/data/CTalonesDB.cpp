@@ -77,13 +77,7 @@ bool CTalonesDB::UpdateTalon(const Coleccion& colTalon)
 qint16 CTalonesDB::DeleteTalon(double dblIdTalon)
 {
     return fuenteRecibida("CTalonesDB.DeleteTalon", [&] {
-        const QVariantList v{clave(dblIdTalon), empresa()};
-        TransaccionBD t;
-        ejecutar(QStringLiteral("DELETE FROM LogImportaciones WHERE IdTalon IN ") + kTalonEmpresa, v);
-        ejecutar(QStringLiteral("DELETE FROM Multireferencia WHERE IdTalon IN ") + kTalonEmpresa, v);
-        ejecutar(QStringLiteral("DELETE FROM Imagenes_Talones WHERE IdTalon IN ") + kTalonEmpresa, v);
-        const bool borrado = ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdTalon IN ") + kTalonEmpresa, v, true);
-        t.commit();
+        const bool borrado = borrarTalonesCompletos(kTalonEmpresa, {clave(dblIdTalon), empresa()});
         return qint16(borrado ? -1 : 0);
     });
 }
@@ -234,13 +228,7 @@ bool CTalonesDB::DeleteTalonesCuenta(double dblIdCuenta)
         const QString talones =
             QStringLiteral("(SELECT IdTalon FROM Talones WHERE IdCuentaCliente = ? AND IdRemesa IN ") + kRemesasEmpresa
             + QLatin1Char(')');
-        const QVariantList v{clave(dblIdCuenta), empresa()};
-        TransaccionBD t;
-        ejecutar(QStringLiteral("DELETE FROM LogImportaciones WHERE IdTalon IN ") + talones, v);
-        ejecutar(QStringLiteral("DELETE FROM Multireferencia WHERE IdTalon IN ") + talones, v);
-        ejecutar(QStringLiteral("DELETE FROM Imagenes_Talones WHERE IdTalon IN ") + talones, v);
-        ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdCuentaCliente = ? AND IdRemesa IN ") + kRemesasEmpresa, v);
-        t.commit();
+        borrarTalonesCompletos(talones, {clave(dblIdCuenta), empresa()});
         return true;
     });
 }
@@ -411,13 +399,7 @@ bool CTalonesDB::DeleteTalonesRemesa(double dblidremesa)
     return fuenteRecibida("CTalonesDB.DeleteTalonesRemesa", [&] {
         const QString talones = QStringLiteral("(SELECT IdTalon FROM Talones WHERE IdRemesa = ? AND IdRemesa IN ")
                                 + kRemesasEmpresa + QLatin1Char(')');
-        const QVariantList v{clave(dblidremesa), empresa()};
-        TransaccionBD t;
-        ejecutar(QStringLiteral("DELETE FROM LogImportaciones WHERE IdTalon IN ") + talones, v);
-        ejecutar(QStringLiteral("DELETE FROM Multireferencia WHERE IdTalon IN ") + talones, v);
-        ejecutar(QStringLiteral("DELETE FROM Imagenes_Talones WHERE IdTalon IN ") + talones, v);
-        ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdRemesa = ? AND IdRemesa IN ") + kRemesasEmpresa, v);
-        t.commit();
+        borrarTalonesCompletos(talones, {clave(dblidremesa), empresa()});
         return true;
     });
 }
@@ -585,4 +567,15 @@ qint16 CTalonesDB::UpdateNameImgTalon(double dblCodTalon, const QString& strEnti
                  {QString(strEntidad + strNumDoc + QStringLiteral(".TIF")), clave(dblCodTalon), empresa()});
         return qint16(-1);
     });
+}
+
+bool CTalonesDB::borrarTalonesCompletos(const QString& talones, const QVariantList& valores)
+{
+    TransaccionBD t;
+    ejecutar(QStringLiteral("DELETE FROM LogImportaciones WHERE IdTalon IN ") + talones, valores);
+    ejecutar(QStringLiteral("DELETE FROM Multireferencia WHERE IdTalon IN ") + talones, valores);
+    ejecutar(QStringLiteral("DELETE FROM Imagenes_Talones WHERE IdTalon IN ") + talones, valores);
+    const bool borrado = ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdTalon IN ") + talones, valores, true);
+    t.commit();
+    return borrado;
 }

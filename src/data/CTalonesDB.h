@@ -125,6 +125,11 @@ public:
                               const QString& nombre);
 
 private:
+    /// Deletes the documents chosen by `talones` (a sub-select of IdTalon
+    /// taking `valores`) with their import-log lines, reference lines and
+    /// image rows, all or nothing; true when a document went.
+    bool borrarTalonesCompletos(const QString& talones, const QVariantList& valores);
+
     ReintentoClave m_insertTalon{AvisosChoque::InsertTalon};
     ReintentoClave m_referenciasImport{AvisosChoque::UpdateReferenciasTalonImport};
 };
