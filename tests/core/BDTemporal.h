@@ -25,15 +25,3 @@ inline QString crearBDPrueba(const TempFolder& carpeta, const QString& nombre, c
     return ruta;
 }
 
-/// Runs `fn` and returns the failure it raised; fails the test when none.
-template <typename Fn>
-Failure fallaCon(Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const Failure& f) {
-        return f;
-    }
-    ADD_FAILURE() << "no failure raised";
-    return Failure(0, QString(), QString());
-}

@@ -44,18 +44,6 @@ protected:
         return rs.Eof() ? QVariant() : rs.value(0);
     }
 
-    /// Runs `fn` and returns the failure it raised; fails the test when none.
-    template <typename Fn>
-    static Failure fallaCon(Fn&& fn)
-    {
-        try {
-            fn();
-        } catch (const Failure& f) {
-            return f;
-        }
-        ADD_FAILURE() << "no failure raised";
-        return Failure(0, QString(), QString());
-    }
 
     TempFolder carpeta;
     QString ruta;

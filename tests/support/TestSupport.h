@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Failure.h"
 #include "MsgBox.h"
 
 #include <QDateTime>
@@ -16,6 +17,19 @@ QString sourcePath(const QString& relative);
 QString fixturePath(const QString& name);
 /// Path of a file of the build tree, e.g. "tools/inicio.mcr".
 QString buildPath(const QString& relative);
+
+/// Runs `fn` and returns the failure it raised; fails the test when none.
+template <typename Fn>
+Failure fallaCon(Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const Failure& f) {
+        return f;
+    }
+    ADD_FAILURE() << "no failure raised";
+    return Failure(0, QString(), QString());
+}
 
 /// A fresh temporary folder, removed when the test ends.
 class TempFolder {
