@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QPluginLoader>
 #include <QWidget>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -82,11 +84,12 @@ LectoraPlugin* cargarPlugin(const QString& modelo, QString& motivo)
         motivo = QStringLiteral("no se encuentra %1 en %2").arg(Globals::strArchivoComponente(), carpeta);
         return nullptr;
     }
-    static QHash<QString, QPluginLoader*> cargados;
+    // One loader per plugin file for the whole run: a model stays loaded.
+    static std::map<QString, std::unique_ptr<QPluginLoader>> cargados;
     const QString clave = QFileInfo(archivo).canonicalFilePath();
-    QPluginLoader*& loader = cargados[clave];
+    std::unique_ptr<QPluginLoader>& loader = cargados[clave];
     if (!loader)
-        loader = new QPluginLoader(clave);
+        loader = std::make_unique<QPluginLoader>(clave);
     QObject* raiz = loader->instance();
     if (!raiz) {
         motivo = loader->errorString();
