@@ -132,6 +132,22 @@ TEST_F(Crc32, UnreadableFileIsAFailure)
     }
 }
 
+TEST_F(Crc32, AFileThatFailsWhileReadingIsAFailure)
+{
+    // Opens fine, then every read fails (address 0 of the process is not
+    // mapped): a disk error half-way through, whoever runs the test.
+    const QString ruta = QStringLiteral("/proc/self/mem");
+    if (!QFile::exists(ruta))
+        GTEST_SKIP() << "no /proc on this system";
+    try {
+        modCRC::curCRC32Fichero(ruta);
+        FAIL() << "nothing raised";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), ErrNum::FileIo);
+        EXPECT_TRUE(f.description().contains(ruta));
+    }
+}
+
 TEST_F(Crc32, ReflejarReversesTheLowBits)
 {
     const struct {
