@@ -45,6 +45,15 @@ protected:
     }
 
 
+    /// The column names of a result set, in order.
+    static QStringList columnas(const Recordset& rs)
+    {
+        QStringList r;
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            r << rs.FieldName(i);
+        return r;
+    }
+
     TempFolder carpeta;
     QString ruta;
 };

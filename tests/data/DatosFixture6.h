@@ -93,14 +93,6 @@ protected:
         return c;
     }
 
-    /// The column names of a result set, in order, as callers read them.
-    static QStringList alias(const Recordset& rs)
-    {
-        QStringList r;
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            r << rs.FieldName(i);
-        return r;
-    }
 
     /// The values of column `alias`, one text per row.
     static QStringList columna(Recordset rs, const QString& alias)

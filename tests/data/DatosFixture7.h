@@ -62,14 +62,6 @@ protected:
             {id, remesa, id});
     }
 
-    /// The names of a set's columns, as callers read them.
-    static QStringList columnas(const Recordset& rs)
-    {
-        QStringList r;
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            r << rs.FieldName(i);
-        return r;
-    }
 
     /// Every row of a set, each as its columns' texts joined by "|".
     static QStringList leer(Recordset rs)

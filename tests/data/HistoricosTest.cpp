@@ -26,7 +26,7 @@ TEST_F(HistoricosTest, ASendWritesItsRowAndOneLinkPerRemittance)
 
     EXPECT_EQ(db.UpdateHistorico(colHistorico(), {QStringLiteral("2"), QStringLiteral("2")}), -1);
     Recordset rs = db.GetHistoricosRemesa(2);
-    EXPECT_EQ(alias(rs), QStringList({"lngIdHistorico", "strFechaGeneracion", "strDescripcion"}));
+    EXPECT_EQ(columnas(rs), QStringList({"lngIdHistorico", "strFechaGeneracion", "strDescripcion"}));
     EXPECT_EQ(columna(rs, QStringLiteral("lngIdHistorico")), QStringList({"1", "2"}));
     EXPECT_EQ(db.GetHistoricosRemesa(9).RecordCount(), 0);
 }

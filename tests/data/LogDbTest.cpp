@@ -104,7 +104,7 @@ TEST_F(LogDbTest, LinesOfARunComeByRemittanceCustomerAndDueDateUnderTheirAliases
          {"strDescRemesa", "strIdcliente", "strCuenta", "strFechaVto", "dblImporte", "strDescLog"}},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(alias(c.rs), c.esperado) << c.miembro;
+        EXPECT_EQ(columnas(c.rs), c.esperado) << c.miembro;
     EXPECT_EQ(columna(db.GetLog(hoy, 1), QStringLiteral("strDescLog")), QStringList({"T13", "T12", "T11", "T10"}));
 }
 

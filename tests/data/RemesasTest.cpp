@@ -280,7 +280,7 @@ TEST_F(RemesasTest, ResultSetsCarryTheAliasesCallersRead)
     };
     for (const auto& c : casos) {
         ASSERT_FALSE(c.rs.isNull()) << c.miembro;
-        EXPECT_EQ(alias(c.rs), c.esperado) << c.miembro;
+        EXPECT_EQ(columnas(c.rs), c.esperado) << c.miembro;
     }
 }
 

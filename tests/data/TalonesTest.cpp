@@ -293,7 +293,7 @@ TEST_F(TalonesTest, ResultSetsCarryTheAliasesCallersRead)
     };
     for (const Caso& c : casos) {
         ASSERT_FALSE(c.rs.isNull()) << c.miembro;
-        EXPECT_EQ(alias(c.rs), c.esperado) << c.miembro;
+        EXPECT_EQ(columnas(c.rs), c.esperado) << c.miembro;
         EXPECT_EQ(c.rs.RecordCount(), 1) << c.miembro;
     }
 }
