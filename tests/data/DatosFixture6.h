@@ -93,7 +93,6 @@ protected:
         return c;
     }
 
-
     /// The values of column `alias`, one text per row.
     static QStringList columna(Recordset rs, const QString& alias)
     {
