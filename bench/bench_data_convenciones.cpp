@@ -10,6 +10,7 @@
 
 #include "BaseDatos.h"
 #include "CDatosBase.h"
+#include "ValoresDatos.h"
 #include "Recordset.h"
 #include "ReintentoClave.h"
 #include "TestSupport.h"
@@ -91,7 +92,7 @@ public:
                 nuevo = GetMaxIdHistorico() + 1;
                 return ejecutar(QStringLiteral("INSERT INTO Historicos (IdHistorico, FechaGeneracion, Descripcion) "
                                                "VALUES (?, ?, ?)"),
-                                {nuevo, fechaBD(QDate(2026, 3, 16)), descripcion}, true);
+                                {nuevo, ValoresDatos::fechaBD(QDate(2026, 3, 16)), descripcion}, true);
             });
             return escrito ? nuevo : 0.0;
         });

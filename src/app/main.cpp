@@ -1,5 +1,8 @@
 #include "Configuracion.h"
+#include "DialogosQt.h"
+#include "Lectora.h"
 #include "MsgBox.h"
+#include "Recursos.h"
 #include "VariablesGlobales.h"
 
 #include <QApplication>
@@ -12,10 +15,12 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(MsgBox::tituloAplicacion());
+    Recursos::iniciar();
+    DialogosQt::instalar();
 
     QString usuario;
     QString empresa;
-    if (!Tools::blnLeerConfiguracion(usuario, empresa))
+    if (!Tools::blnLeerConfiguracion(usuario, empresa, &Globals::blnCarpetaImagenesLectora))
         return 1;
 
     const bool databaseFound = QFileInfo::exists(gstrRutaBD)

@@ -1,10 +1,5 @@
 #include "MsgBox.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QQueue>
 
 namespace {
@@ -14,6 +9,7 @@ struct Script {
     QQueue<int> answers;
     QQueue<QString> texts;
     QList<MsgBox::Shown> shown;
+    PresentadorDialogos* presentador = nullptr;
 };
 
 Script& script()
@@ -22,7 +18,17 @@ Script& script()
     return s;
 }
 
-QList<int> buttonsOf(int style)
+QString scriptedText(MsgBox::Kind kind, const QString& text, const QString& title)
+{
+    Script& s = script();
+    MsgBox::Shown shown{kind, text, title, 0, 0, s.texts.isEmpty() ? QString() : s.texts.dequeue()};
+    s.shown.append(shown);
+    return shown.answerText;
+}
+
+} // namespace
+
+QList<int> MsgBox::botones(int style)
 {
     switch (style & 7) {
     case vb::vbOKCancel: return {vb::vbOK, vb::vbCancel};
@@ -34,9 +40,9 @@ QList<int> buttonsOf(int style)
     }
 }
 
-int defaultButton(int style)
+int MsgBox::botonPredeterminado(int style)
 {
-    const QList<int> buttons = buttonsOf(style);
+    const QList<int> buttons = botones(style);
     int index = 0;
     if (style & vb::vbDefaultButton2)
         index = 1;
@@ -45,7 +51,7 @@ int defaultButton(int style)
     return buttons.value(index, buttons.first());
 }
 
-QString buttonText(int button)
+QString MsgBox::textoBoton(int button)
 {
     switch (button) {
     case vb::vbOK: return QStringLiteral("Aceptar");
@@ -59,58 +65,20 @@ QString buttonText(int button)
     }
 }
 
-QString scriptedText(MsgBox::Kind kind, const QString& text, const QString& title)
-{
-    Script& s = script();
-    MsgBox::Shown shown{kind, text, title, 0, 0, s.texts.isEmpty() ? QString() : s.texts.dequeue()};
-    s.shown.append(shown);
-    return shown.answerText;
-}
-
-QWidget* parentOr(QWidget* parent)
-{
-    return parent ? parent : QApplication::activeWindow();
-}
-
-} // namespace
-
 int MsgBox::Show(const QString& text, int style, const QString& title, QWidget* parent)
 {
     const QString caption = title.isEmpty() ? tituloAplicacion() : title;
     Script& s = script();
     if (s.on) {
-        int answer = s.answers.isEmpty() ? defaultButton(style) : s.answers.dequeue();
-        if (!buttonsOf(style).contains(answer))
-            answer = defaultButton(style);
+        int answer = s.answers.isEmpty() ? botonPredeterminado(style) : s.answers.dequeue();
+        if (!botones(style).contains(answer))
+            answer = botonPredeterminado(style);
         s.shown.append({Kind::Message, text, caption, style, answer, QString()});
         return answer;
     }
-
-    QMessageBox box(parentOr(parent));
-    box.setWindowTitle(caption);
-    box.setText(text);
-    switch (style & 0x70) {
-    case vb::vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vb::vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vb::vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vb::vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
-    QList<std::pair<QPushButton*, int>> buttons;
-    for (const int b : buttonsOf(style)) {
-        const auto role = (b == vb::vbCancel || b == vb::vbNo) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
-        QPushButton* button = box.addButton(buttonText(b), role);
-        buttons.append({button, b});
-        if (b == defaultButton(style))
-            box.setDefaultButton(button);
-        if (b == vb::vbCancel || (b == vb::vbNo && !buttonsOf(style).contains(vb::vbCancel)))
-            box.setEscapeButton(button);
-    }
-    box.exec();
-    for (const auto& [button, value] : buttons)
-        if (box.clickedButton() == button)
-            return value;
-    return buttonsOf(style).contains(vb::vbCancel) ? vb::vbCancel : defaultButton(style);
+    if (!s.presentador)
+        return botonPredeterminado(style);
+    return s.presentador->mensaje(text, style, caption, parent);
 }
 
 QString MsgBox::InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* ok,
@@ -124,34 +92,36 @@ QString MsgBox::InputBox(const QString& prompt, const QString& title, const QStr
             *ok = answered && !text.isNull();
         return text;
     }
-    bool accepted = false;
-    const QString text = QInputDialog::getText(parentOr(parent), caption, prompt, QLineEdit::Normal, defaultText, &accepted);
-    if (ok)
-        *ok = accepted;
-    return accepted ? text : QString();
+    if (!script().presentador) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    return script().presentador->entrada(prompt, caption, defaultText, ok, parent);
 }
 
 QString MsgBox::OpenFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
     if (script().on)
         return scriptedText(Kind::OpenFile, caption, caption);
-    return QFileDialog::getOpenFileName(parentOr(parent), caption, dir, filter);
+    return script().presentador ? script().presentador->abrirFichero(caption, dir, filter, parent) : QString();
 }
 
 QString MsgBox::SaveFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
     if (script().on)
         return scriptedText(Kind::SaveFile, caption, caption);
-    return QFileDialog::getSaveFileName(parentOr(parent), caption, dir, filter);
+    return script().presentador ? script().presentador->guardarFichero(caption, dir, filter, parent) : QString();
 }
 
 QString MsgBox::ExistingDirectory(const QString& caption, const QString& dir, QWidget* parent)
 {
     if (script().on)
         return scriptedText(Kind::Folder, caption, caption);
-    return QFileDialog::getExistingDirectory(parentOr(parent), caption, dir);
+    return script().presentador ? script().presentador->carpeta(caption, dir, parent) : QString();
 }
 
+void MsgBox::fijarPresentador(PresentadorDialogos* presentador) { script().presentador = presentador; }
 void MsgBox::setScripted(bool on) { script().on = on; }
 bool MsgBox::scripted() { return script().on; }
 void MsgBox::nextAnswer(int button) { script().answers.enqueue(button); }

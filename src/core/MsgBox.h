@@ -29,6 +29,21 @@ constexpr int vbYes = 6;
 constexpr int vbNo = 7;
 } // namespace vb
 
+/// What shows message boxes, input boxes and file dialogs for real. The
+/// window layer installs one at start-up; without one (and outside scripted
+/// mode) every box answers its default button and every dialog cancels.
+class PresentadorDialogos {
+public:
+    virtual ~PresentadorDialogos() = default;
+    virtual int mensaje(const QString& text, int style, const QString& caption, QWidget* parent) = 0;
+    virtual QString entrada(const QString& prompt, const QString& caption, const QString& defaultText, bool* ok,
+                            QWidget* parent) = 0;
+    virtual QString abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent) = 0;
+    virtual QString guardarFichero(const QString& caption, const QString& dir, const QString& filter,
+                                   QWidget* parent) = 0;
+    virtual QString carpeta(const QString& caption, const QString& dir, QWidget* parent) = 0;
+};
+
 /// The one way the program shows message boxes, input boxes and file
 /// dialogs. In scripted mode (tests) nothing is shown: each call is recorded
 /// and answered from the queue of next answers.
@@ -60,6 +75,17 @@ public:
                                 const QString& filter = QString(), QWidget* parent = nullptr);
     static QString ExistingDirectory(const QString& caption, const QString& dir = QString(),
                                      QWidget* parent = nullptr);
+
+    /// Installs what shows boxes outside scripted mode; null removes it.
+    /// The presenter is not owned and must outlive its use.
+    static void fijarPresentador(PresentadorDialogos* presentador);
+
+    /// The buttons of a style, in the order shown.
+    static QList<int> botones(int style);
+    /// The button a style makes the default.
+    static int botonPredeterminado(int style);
+    /// The Spanish caption of a button.
+    static QString textoBoton(int button);
 
     // Scripted mode.
     static void setScripted(bool on);

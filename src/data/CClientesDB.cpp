@@ -242,7 +242,7 @@ Recordset CClientesDB::rsGetClientesLista(const QString& strlike, bool strordenN
         const bool conPrincipio = !strlike.trimmed().isEmpty();
         if (conPrincipio) {
             sql += QStringLiteral(" WHERE B.Nombre LIKE ? || '%' ESCAPE '\\'");
-            valores << escaparLike(texto(strlike));
+            valores << ValoresDatos::escaparLike(texto(strlike));
         }
         if (strordenNombre)
             sql += QStringLiteral(" ORDER BY B.Nombre COLLATE ES");

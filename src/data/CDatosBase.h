@@ -10,9 +10,9 @@
 #include <QVariant>
 
 /// What every data class shares: statements run through `gobjConexion` with
-/// bound values, single-value reads with their Null defaults, the two
-/// failure-source conventions and the conversions at the storage boundary
-/// (amounts in cents, dates as ISO text, booleans -1/0).
+/// bound values, single-value reads with their Null defaults and the two
+/// failure-source conventions. Values reach their stored form through
+/// ValoresDatos.
 ///
 /// A data class holds no data and no connection; its only state is one
 /// ReintentoClave per retrying member. Derive from it:
@@ -27,38 +27,6 @@
 ///         }
 ///     };
 class CDatosBase {
-public:
-    // Storage forms. --------------------------------------------------------
-
-    /// A date for a date column: Null for Null, "" or blanks; a QDate or
-    /// QDateTime as "yyyy-MM-dd"; a text as ISO "yyyy-mm-dd" or else read by
-    /// `formato` ("dd/mm/yyyy" day first, "mm/dd/yyyy" month first; empty
-    /// means `gstrFormatoFecha`, day first when that is empty), any
-    /// non-digit separator, a time after a blank ignored. An impossible date
-    /// (31/02) or a text that is not a date raises 13.
-    static QVariant fechaBD(const QVariant& valor, const QString& formato = QString());
-    /// The date of a date column; an invalid QDate for Null.
-    static QDate fechaDeBD(const QVariant& columna);
-
-    /// An amount for a money column, in cents: Null for Null, "" or blanks;
-    /// a number is euros; a text is read with the workstation's separators
-    /// ("1234,5", "1.234,56"). A text that is not an amount raises 13.
-    static QVariant centimosBD(const QVariant& importe);
-    /// The amount of a money column; 0 for Null.
-    static Importe importeDeBD(const QVariant& columna);
-    /// The amount of a money column in euros; 0 for Null.
-    static double eurosDeBD(const QVariant& columna);
-
-    /// A text for a LIKE pattern whose escape character is the backslash:
-    /// backslash, "%" and "_" are escaped, so a prefix test reads
-    /// "… WHERE Cuenta LIKE ? || '%' ESCAPE '\'" bound to escaparLike(prefijo).
-    static QString escaparLike(const QString& texto);
-
-    /// -1 or 0.
-    static int booleanoBD(bool valor) { return valor ? -1 : 0; }
-    /// True for any value other than 0 and Null.
-    static bool booleanoDeBD(const QVariant& columna);
-
 protected:
     CDatosBase() = default;
 

@@ -366,7 +366,7 @@ Recordset CRemesasDB::GetRemesaOpcion(const QString& strTipoRemesa)
 QDate CRemesasDB::GetFProcesoRemesa(double dblidremesa)
 {
     return fuentePropia("CRemesasDB.GetFProcesoRemesa", [&] {
-        return fechaDeBD(leerValor(QStringLiteral("SELECT R.FEmision AS FProceso FROM Remesas R "
+        return ValoresDatos::fechaDeBD(leerValor(QStringLiteral("SELECT R.FEmision AS FProceso FROM Remesas R "
                                                   "WHERE R.IdRemesa = ? AND R.IdOrdenante = ?"),
                                    {clave(dblidremesa), empresa()}, QStringLiteral("FProceso")));
     });

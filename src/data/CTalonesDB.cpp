@@ -162,7 +162,7 @@ QVariant CTalonesDB::GetImporteTalones(const QVariant& dblTalon)
         const QVariant id = clave(dblTalon, "CTalonesDB.GetImporteTalones");
         const QVariant v =
             leerValor(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {id}, QStringLiteral("Importe"));
-        return v.isValid() && !v.isNull() ? QVariant(eurosDeBD(v)) : QVariant();
+        return v.isValid() && !v.isNull() ? QVariant(ValoresDatos::eurosDeBD(v)) : QVariant();
     });
 }
 
@@ -175,7 +175,7 @@ double CTalonesDB::GetImporteRemesa(double dblidremesa, double dblEstado)
             sql += QStringLiteral(" AND Estado = ?");
             v << clave(dblEstado);
         }
-        return eurosDeBD(leerValor(sql, v, QStringLiteral("ImporteRemesa")));
+        return ValoresDatos::eurosDeBD(leerValor(sql, v, QStringLiteral("ImporteRemesa")));
     });
 }
 

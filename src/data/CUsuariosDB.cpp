@@ -24,7 +24,7 @@ QVariant hashONulo(const QString& password)
 
 int activo(const Coleccion& mycol)
 {
-    return CDatosBase::booleanoBD(mycol.text(QStringLiteral("strActivo")) == QLatin1String("True"));
+    return ValoresDatos::booleanoBD(mycol.text(QStringLiteral("strActivo")) == QLatin1String("True"));
 }
 
 } // namespace
@@ -199,7 +199,7 @@ bool CUsuariosDB::CambiaEstado(qint32 lngUsuario, bool blnEstado)
 {
     return fuenteRecibida("CUsuariosDB.CambiaEstado", [&] {
         return ejecutar(QStringLiteral("UPDATE Usuarios SET Activo = ? WHERE IdUsuario = ?"),
-                        {booleanoBD(blnEstado), lngUsuario});
+                        {ValoresDatos::booleanoBD(blnEstado), lngUsuario});
     });
 }
 

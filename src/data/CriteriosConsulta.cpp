@@ -182,7 +182,7 @@ ConsultaDocumentos construir(const QList<CriterioConsulta>& criterios, const QSt
             valorTexto = c.valor.toString();
             if (contenga) {
                 sql = expr + QStringLiteral(" LIKE ? ESCAPE '\\'");
-                valores << QString(QLatin1Char('%') + CDatosBase::escaparLike(valorTexto) + QLatin1Char('%'));
+                valores << QString(QLatin1Char('%') + ValoresDatos::escaparLike(valorTexto) + QLatin1Char('%'));
             } else {
                 sql = expr + QLatin1Char(' ') + op + QStringLiteral(" ?");
                 valores << valorTexto;
@@ -197,7 +197,7 @@ ConsultaDocumentos construir(const QList<CriterioConsulta>& criterios, const QSt
                 // The amount as its own text in euros ("1500.5", "25"), as a
                 // number converted to text reads.
                 sql = QStringLiteral("rtrim(rtrim(printf('%.2f', Talones.Importe / 100.0), '0'), '.') LIKE ? ESCAPE '\\'");
-                valores << QString(QLatin1Char('%') + CDatosBase::escaparLike(valorTexto) + QLatin1Char('%'));
+                valores << QString(QLatin1Char('%') + ValoresDatos::escaparLike(valorTexto) + QLatin1Char('%'));
             } else {
                 sql = QStringLiteral("Talones.Importe ") + op + QStringLiteral(" ?");
                 valores << cents;
@@ -207,7 +207,7 @@ ConsultaDocumentos construir(const QList<CriterioConsulta>& criterios, const QSt
         case FechaVencimiento:
         case FechaEnvio: {
             const QVariant iso = ValoresDatos::fecha(c.valor, kFuente);
-            const QDate d = CDatosBase::fechaDeBD(iso);
+            const QDate d = ValoresDatos::fechaDeBD(iso);
             valorTexto = d.toString(QStringLiteral("MM/dd/yyyy"));
             sql = campo.Tabla + QLatin1Char('.') + campo.Campo + QLatin1Char(' ') + op + QStringLiteral(" ?");
             valores << iso;

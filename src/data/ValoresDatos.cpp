@@ -1,9 +1,12 @@
 #include "ValoresDatos.h"
-#include "Valor.h"
 
-#include "CDatosBase.h"
 #include "Failure.h"
+#include "Regional.h"
 #include "TextoNumerico.h"
+#include "Valor.h"
+#include "VariablesGlobales.h"
+
+#include <QDateTime>
 
 #include <cmath>
 
@@ -16,6 +19,124 @@ namespace {
 
 using Valor::EsNumero;
 } // namespace
+
+namespace {
+const QString kFuente = QStringLiteral("ValoresDatos");
+
+[[noreturn]] void tiposNoCoinciden()
+{
+    throw Failure(ErrNum::TypeMismatch, kFuente, QStringLiteral("No coinciden los tipos"));
+}
+
+bool esTextoVacio(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty();
+}
+
+
+// Three groups of digits with one separator between them, e.g. "15/03/2009"
+// or "2009-03-15"; anything after a blank (a time) is ignored. Parsed by
+// hand: this runs for every document saved.
+QDate fechaDeTexto(const QString& texto, const QString& formato)
+{
+    QStringView fecha = QStringView(texto).trimmed();
+    if (const qsizetype blanco = fecha.indexOf(QLatin1Char(' ')); blanco >= 0)
+        fecha = fecha.left(blanco);
+    int numeros[3] = {0, 0, 0};
+    int digitos[3] = {0, 0, 0};
+    int grupo = 0;
+    for (const QChar c : fecha) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (++digitos[grupo] > 4)
+                tiposNoCoinciden();
+            numeros[grupo] = numeros[grupo] * 10 + (c.unicode() - '0');
+        } else if (digitos[grupo] == 0 || ++grupo > 2) {
+            tiposNoCoinciden();
+        }
+    }
+    if (grupo != 2 || digitos[2] == 0)
+        tiposNoCoinciden();
+    QDate d;
+    if (digitos[0] == 4 && digitos[1] <= 2 && digitos[2] <= 2) {
+        d = QDate(numeros[0], numeros[1], numeros[2]);
+    } else if (digitos[2] == 4 && digitos[0] <= 2 && digitos[1] <= 2) {
+        const QString f = formato.isEmpty() ? (gstrFormatoFecha.isEmpty() ? QStringLiteral("dd/mm/yyyy") : gstrFormatoFecha)
+                                            : formato;
+        const bool diaPrimero = !f.startsWith(QLatin1Char('m'), Qt::CaseInsensitive);
+        d = diaPrimero ? QDate(numeros[2], numeros[1], numeros[0]) : QDate(numeros[2], numeros[0], numeros[1]);
+    }
+    if (!d.isValid())
+        tiposNoCoinciden();
+    return d;
+}
+} // namespace
+
+QVariant fechaBD(const QVariant& valor, const QString& formato)
+{
+    if (!valor.isValid() || valor.isNull() || esTextoVacio(valor))
+        return QVariant();
+    QDate d;
+    if (valor.typeId() == QMetaType::QDate)
+        d = valor.toDate();
+    else if (valor.typeId() == QMetaType::QDateTime)
+        d = valor.toDateTime().date();
+    else
+        d = fechaDeTexto(valor.toString(), formato);
+    if (!d.isValid())
+        return QVariant();
+    return d.toString(Qt::ISODate);
+}
+
+QDate fechaDeBD(const QVariant& columna)
+{
+    if (!columna.isValid() || columna.isNull())
+        return QDate();
+    return QDate::fromString(columna.toString().left(10), Qt::ISODate);
+}
+
+QVariant centimosBD(const QVariant& importe)
+{
+    if (!importe.isValid() || importe.isNull() || esTextoVacio(importe))
+        return QVariant();
+    if (EsNumero(importe))
+        return Importe::deEuros(importe.toDouble()).centimos();
+    const std::optional<Importe> leido = Importe::parse(importe.toString(), Regional::actual());
+    if (!leido)
+        tiposNoCoinciden();
+    return leido->centimos();
+}
+
+Importe importeDeBD(const QVariant& columna)
+{
+    if (!columna.isValid() || columna.isNull())
+        return Importe();
+    return Importe::deCentimos(columna.toLongLong());
+}
+
+double eurosDeBD(const QVariant& columna)
+{
+    return importeDeBD(columna).euros();
+}
+
+QString escaparLike(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            r += QLatin1Char('\\');
+        r += c;
+    }
+    return r;
+}
+
+bool booleanoDeBD(const QVariant& columna)
+{
+    if (!columna.isValid() || columna.isNull())
+        return false;
+    return columna.toLongLong() != 0;
+}
+
 
 bool vacio(const QVariant& valor)
 {
@@ -77,7 +198,7 @@ QVariant textoONulo(const QVariant& valor)
 
 QVariant centimos(const QVariant& importe, const char* fuente)
 {
-    return withSource(fuente, [&] { return CDatosBase::centimosBD(importe); });
+    return withSource(fuente, [&] { return centimosBD(importe); });
 }
 
 qint64 centimosDeTexto(const QVariant& importe, const char* fuente)
@@ -92,7 +213,7 @@ qint64 centimosDeTexto(const QVariant& importe, const char* fuente)
 
 QVariant fecha(const QVariant& valor, const char* fuente, const QString& formato)
 {
-    return withSource(fuente, [&] { return CDatosBase::fechaBD(valor, formato); });
+    return withSource(fuente, [&] { return fechaBD(valor, formato); });
 }
 
 } // namespace ValoresDatos

@@ -6,10 +6,41 @@
 #include <QString>
 #include <QVariant>
 
-/// Conversions of record items and arguments into the values bound to the
-/// document, remittance, history and log statements. A value that cannot be
-/// stored raises 13 with the source of the member that received it.
+/// The one home of the storage forms: record items and arguments turned into
+/// the values bound to statements (keys, texts, cents, ISO dates, -1/0), and
+/// columns read back. A value that cannot be stored raises 13, with the source
+/// of the member that received it where one is given.
 namespace ValoresDatos {
+
+/// A date for a date column: Null for Null, "" or blanks; a QDate or
+/// QDateTime as "yyyy-MM-dd"; a text as ISO "yyyy-mm-dd" or else read by
+/// `formato` ("dd/mm/yyyy" day first, "mm/dd/yyyy" month first; empty
+/// means `gstrFormatoFecha`, day first when that is empty), any
+/// non-digit separator, a time after a blank ignored. An impossible date
+/// (31/02) or a text that is not a date raises 13.
+QVariant fechaBD(const QVariant& valor, const QString& formato = QString());
+/// The date of a date column; an invalid QDate for Null.
+QDate fechaDeBD(const QVariant& columna);
+
+/// An amount for a money column, in cents: Null for Null, "" or blanks;
+/// a number is euros; a text is read with the workstation's separators
+/// ("1234,5", "1.234,56"). A text that is not an amount raises 13.
+QVariant centimosBD(const QVariant& importe);
+/// The amount of a money column; 0 for Null.
+Importe importeDeBD(const QVariant& columna);
+/// The amount of a money column in euros; 0 for Null.
+double eurosDeBD(const QVariant& columna);
+
+/// A text for a LIKE pattern whose escape character is the backslash:
+/// backslash, "%" and "_" are escaped, so a prefix test reads
+/// "… WHERE Cuenta LIKE ? || '%' ESCAPE '\'" bound to escaparLike(prefijo).
+QString escaparLike(const QString& texto);
+
+/// -1 or 0.
+inline int booleanoBD(bool valor) { return valor ? -1 : 0; }
+/// True for any value other than 0 and Null.
+bool booleanoDeBD(const QVariant& columna);
+
 
 /// A whole-number key: Null for Null, "", blanks or the text "Null"; the
 /// number for a number or a text of digits (a sign allowed). Anything else,

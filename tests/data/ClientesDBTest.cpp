@@ -1,5 +1,5 @@
 #include "CClientesDB.h"
-#include "DatosFixture7.h"
+#include "PersonasEmpresasFixture.h"
 #include "VariablesGlobales.h"
 
 #include <functional>
@@ -26,7 +26,7 @@ const QString kB = QStringLiteral("91630001230000000001");
 
 } // namespace
 
-class ClientesDB : public DatosFixture7 {
+class ClientesDB : public PersonasEmpresasFixture {
 protected:
     static QStringList fila(const QString& codigo)
     {

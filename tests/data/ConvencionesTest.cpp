@@ -1,5 +1,6 @@
 #include "BDDatosPrueba.h"
 #include "CDatosBase.h"
+#include "ValoresDatos.h"
 #include "Reloj.h"
 #include "TransaccionBD.h"
 
@@ -40,7 +41,7 @@ public:
                 nuevo = GetMaxIdHistorico() + 1;
                 if (!ejecutar(QStringLiteral("INSERT INTO Historicos (IdHistorico, FechaGeneracion, Descripcion) "
                                              "VALUES (?, ?, ?)"),
-                              {nuevo, fechaBD(Reloj::hoy()), descripcion}, true))
+                              {nuevo, ValoresDatos::fechaBD(Reloj::hoy()), descripcion}, true))
                     return false;
                 ejecutar(QStringLiteral("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (?, ?)"), {7, nuevo});
                 return true;
@@ -329,15 +330,15 @@ TEST_F(Convenciones, DatesAreStoredAsIsoText)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         if (c.esperado == refused) {
-            EXPECT_EQ(fallaCon([&] { CDatosBase::fechaBD(c.valor, c.formato); }).number(), ErrNum::TypeMismatch);
+            EXPECT_EQ(fallaCon([&] { ValoresDatos::fechaBD(c.valor, c.formato); }).number(), ErrNum::TypeMismatch);
         } else {
-            const QVariant v = CDatosBase::fechaBD(c.valor, c.formato);
+            const QVariant v = ValoresDatos::fechaBD(c.valor, c.formato);
             EXPECT_EQ(v.isValid(), c.esperado.isValid());
             EXPECT_EQ(v.toString(), c.esperado.toString());
         }
     }
-    EXPECT_EQ(CDatosBase::fechaDeBD(QStringLiteral("2009-03-05")), QDate(2009, 3, 5));
-    EXPECT_FALSE(CDatosBase::fechaDeBD(QVariant()).isValid());
+    EXPECT_EQ(ValoresDatos::fechaDeBD(QStringLiteral("2009-03-05")), QDate(2009, 3, 5));
+    EXPECT_FALSE(ValoresDatos::fechaDeBD(QVariant()).isValid());
 }
 
 TEST_F(Convenciones, AmountsAreStoredInCents)
@@ -359,25 +360,25 @@ TEST_F(Convenciones, AmountsAreStoredInCents)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        const QVariant v = CDatosBase::centimosBD(c.valor);
+        const QVariant v = ValoresDatos::centimosBD(c.valor);
         EXPECT_EQ(v.isValid(), c.centimos.isValid());
         EXPECT_EQ(v.toLongLong(), c.centimos.toLongLong());
     }
-    EXPECT_EQ(fallaCon([] { CDatosBase::centimosBD(QStringLiteral("12,345")); }).number(), ErrNum::TypeMismatch);
-    EXPECT_EQ(fallaCon([] { CDatosBase::centimosBD(QStringLiteral("doce")); }).number(), ErrNum::TypeMismatch);
+    EXPECT_EQ(fallaCon([] { ValoresDatos::centimosBD(QStringLiteral("12,345")); }).number(), ErrNum::TypeMismatch);
+    EXPECT_EQ(fallaCon([] { ValoresDatos::centimosBD(QStringLiteral("doce")); }).number(), ErrNum::TypeMismatch);
 
     sql(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Importe) VALUES (1, 'B1', ?), (2, 'B1', NULL)"),
-        {CDatosBase::centimosBD(QStringLiteral("0,1"))});
+        {ValoresDatos::centimosBD(QStringLiteral("0,1"))});
     const QVariant diez = valor(QStringLiteral("SELECT Importe FROM Remesas WHERE IdRemesa = 1"));
-    EXPECT_EQ(CDatosBase::importeDeBD(diez), Importe::deCentimos(10));
-    EXPECT_DOUBLE_EQ(CDatosBase::eurosDeBD(diez), 0.1);
-    EXPECT_EQ(CDatosBase::eurosDeBD(valor(QStringLiteral("SELECT Importe FROM Remesas WHERE IdRemesa = 2"))), 0.0);
+    EXPECT_EQ(ValoresDatos::importeDeBD(diez), Importe::deCentimos(10));
+    EXPECT_DOUBLE_EQ(ValoresDatos::eurosDeBD(diez), 0.1);
+    EXPECT_EQ(ValoresDatos::eurosDeBD(valor(QStringLiteral("SELECT Importe FROM Remesas WHERE IdRemesa = 2"))), 0.0);
     EXPECT_EQ(valor(QStringLiteral("SELECT sum(Importe) FROM Remesas")).toLongLong(), 10) << "sums are exact cents";
 
-    EXPECT_EQ(CDatosBase::booleanoBD(true), -1);
-    EXPECT_EQ(CDatosBase::booleanoBD(false), 0);
-    EXPECT_TRUE(CDatosBase::booleanoDeBD(-1));
-    EXPECT_FALSE(CDatosBase::booleanoDeBD(QVariant()));
+    EXPECT_EQ(ValoresDatos::booleanoBD(true), -1);
+    EXPECT_EQ(ValoresDatos::booleanoBD(false), 0);
+    EXPECT_TRUE(ValoresDatos::booleanoDeBD(-1));
+    EXPECT_FALSE(ValoresDatos::booleanoDeBD(QVariant()));
 }
 
 TEST_F(Convenciones, LikePrefixesMatchTheirTextLiterally)
@@ -386,7 +387,7 @@ TEST_F(Convenciones, LikePrefixesMatchTheirTextLiterally)
                        "('4', 'AXB')"));
     const QString sqlPrefijo =
         QStringLiteral("SELECT group_concat(Codigo) FROM Bancos WHERE Nombre LIKE ? || '%' ESCAPE '\\'");
-    EXPECT_EQ(valor(sqlPrefijo, {CDatosBase::escaparLike(QStringLiteral("10%_"))}).toString(), QStringLiteral("1"));
-    EXPECT_EQ(valor(sqlPrefijo, {CDatosBase::escaparLike(QStringLiteral("a\\"))}).toString(), QStringLiteral("3"));
-    EXPECT_EQ(valor(sqlPrefijo, {CDatosBase::escaparLike(QStringLiteral("10"))}).toString(), QStringLiteral("1,2"));
+    EXPECT_EQ(valor(sqlPrefijo, {ValoresDatos::escaparLike(QStringLiteral("10%_"))}).toString(), QStringLiteral("1"));
+    EXPECT_EQ(valor(sqlPrefijo, {ValoresDatos::escaparLike(QStringLiteral("a\\"))}).toString(), QStringLiteral("3"));
+    EXPECT_EQ(valor(sqlPrefijo, {ValoresDatos::escaparLike(QStringLiteral("10"))}).toString(), QStringLiteral("1,2"));
 }

@@ -1,6 +1,6 @@
 #include "CTalonesDB.h"
 #include "CriteriosConsulta.h"
-#include "DatosFixture6.h"
+#include "DocumentosRemesasFixture.h"
 
 namespace {
 
@@ -10,11 +10,11 @@ using C = CriterioConsulta::Conector;
 constexpr int kClaveCliente = 0, kNombreCliente = 1, kBanco = 3, kImporte = 5, kFechaEnvio = 7, kNumDoc = 8,
               kTipoRemesa = 10, kEstado = 11;
 
-class CriteriosTest : public DatosFixture6 {
+class CriteriosTest : public DocumentosRemesasFixture {
 protected:
     void SetUp() override
     {
-        DatosFixture6::SetUp();
+        DocumentosRemesasFixture::SetUp();
         remesa(1, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("UNO"));
         remesa(7, QStringLiteral("A01"), QStringLiteral("SR"), QStringLiteral("DOCUMENTOS"));
         remesa(8, QStringLiteral("B02"), QStringLiteral("SR"), QStringLiteral("DOCUMENTOS"));

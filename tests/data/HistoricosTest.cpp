@@ -1,9 +1,9 @@
 #include "CHistoricosDB.h"
-#include "DatosFixture6.h"
+#include "DocumentosRemesasFixture.h"
 
 namespace {
 
-class HistoricosTest : public DatosFixture6 {
+class HistoricosTest : public DocumentosRemesasFixture {
 protected:
     static Coleccion colHistorico(const QString& ruta = QStringLiteral("/h/O'Brien.txt"))
     {

@@ -1,11 +1,11 @@
 #include "CLogDb.h"
-#include "DatosFixture6.h"
+#include "DocumentosRemesasFixture.h"
 
 #include <functional>
 
 namespace {
 
-class LogDbTest : public DatosFixture6 {
+class LogDbTest : public DocumentosRemesasFixture {
 protected:
     static Coleccion linea(qint32 orden, qint64 talon, qint64 remesa, const QString& texto = QStringLiteral("error"))
     {

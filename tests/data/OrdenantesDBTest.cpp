@@ -1,5 +1,5 @@
 #include "COrdenantesDB.h"
-#include "DatosFixture7.h"
+#include "PersonasEmpresasFixture.h"
 #include "VariablesGlobales.h"
 
 #include <functional>
@@ -27,7 +27,7 @@ const QString kCta = QStringLiteral("21000418450200051332");
 
 } // namespace
 
-class OrdenantesDB : public DatosFixture7 {
+class OrdenantesDB : public PersonasEmpresasFixture {
 protected:
     static QStringList empresaGuardada(const QString& id)
     {

@@ -1,11 +1,11 @@
 #include "CRemesasDB.h"
-#include "DatosFixture6.h"
+#include "DocumentosRemesasFixture.h"
 
 #include <functional>
 
 namespace {
 
-class RemesasTest : public DatosFixture6 {
+class RemesasTest : public DocumentosRemesasFixture {
 protected:
     static Coleccion colRemesa(const QVariant& id, const QString& descripcion = QStringLiteral("ENERO"),
                                const QVariant& importe = QStringLiteral(""))

@@ -1,12 +1,12 @@
 #include "CTalonesDB.h"
 #include "CriteriosConsulta.h"
-#include "DatosFixture6.h"
+#include "DocumentosRemesasFixture.h"
 
 #include <functional>
 
 namespace {
 
-class TalonesTest : public DatosFixture6 {};
+class TalonesTest : public DocumentosRemesasFixture {};
 
 TEST_F(TalonesTest, InsertTalonTakesMaxPlusOneAndStoresEmptyItemsAsTheInsertDoes)
 {

@@ -1,12 +1,12 @@
 #include "CUsuariosDB.h"
 #include "CodificarPassword.h"
 #include "Configuracion.h"
-#include "DatosFixture7.h"
+#include "PersonasEmpresasFixture.h"
 #include "VariablesGlobales.h"
 
 #include <functional>
 
-class UsuariosDB : public DatosFixture7 {
+class UsuariosDB : public PersonasEmpresasFixture {
 protected:
     static QString pasword(qint32 id)
     {

@@ -1,4 +1,5 @@
 #include "MsgBox.h"
+#include "Recursos.h"
 #include "Regional.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    Recursos::iniciar();
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     Regional::fijar(Regional::espana());
     MsgBox::setScripted(true);

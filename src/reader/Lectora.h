@@ -32,6 +32,10 @@ bool blnExisteConfigLectora(const QString& modelo);
 /// The path of the model's "Config.ini", "" when it has none.
 QString strConfigLectora(const QString& modelo);
 
+/// True when the model's "Config.ini" names in [LectoraUSB] DirectorioImg an
+/// image folder that exists.
+bool blnCarpetaImagenesLectora(const QString& modelo);
+
 /// Checks that the model's plugin loads and offers a reader; what the old
 /// component registration did. The caller records the chosen model.
 bool blnRegistrarLectora(const QString& modelo);

@@ -96,8 +96,18 @@ public:
     /// True while a transaction is open on the connection.
     bool enTransaccion() const;
 
+    /// Nesting of transactions, for guards such as TransaccionBD: the
+    /// outermost level runs BEGIN IMMEDIATE, inner ones a SAVEPOINT. Levels
+    /// end in reverse order of opening.
+    int abrirNivel();
+    /// Makes the statements of `nivel` permanent (or hands them to the level
+    /// around it).
+    void confirmarNivel(int nivel);
+    /// Undoes the statements of `nivel`; nothing when the engine already
+    /// rolled the transaction back by itself.
+    void deshacerNivel(int nivel);
+
 private:
-    friend class TransaccionBD;
 
     BaseDatos(sqlite3* db, QString ruta);
     enum class Modo { Existente, Nueva, ParaCopiar };
@@ -112,5 +122,5 @@ private:
     QString m_ruta;
     std::unique_ptr<QCollator> m_colacion;
     QHash<QString, sqlite3_stmt*> m_sentencias; // prepared once, reused
-    int m_profundidad = 0;                     // nesting of TransaccionBD guards
+    int m_profundidad = 0;                     // open transaction levels
 };

@@ -10,7 +10,7 @@
 
 #include <QDate>
 
-class DatosFixture6 : public BDDatosPrueba {
+class DocumentosRemesasFixture : public BDDatosPrueba {
 protected:
     void SetUp() override
     {

@@ -1,6 +1,7 @@
 #include "Configuracion.h"
 
 #include "ClassRegistry.h"
+#include "Lectora.h"
 #include "CodePage.h"
 #include "RegistroTemporal.h"
 #include "TestSupport.h"
@@ -130,7 +131,7 @@ protected:
     bool leer()
     {
         inst->escribir();
-        return Tools::blnLeerConfiguracion(usuario, empresa);
+        return Tools::blnLeerConfiguracion(usuario, empresa, &Globals::blnCarpetaImagenesLectora);
     }
 
     static QStringList textos()

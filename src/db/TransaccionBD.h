@@ -36,8 +36,6 @@ public:
     bool activa() const { return m_bd != nullptr && !m_terminada; }
 
 private:
-    void terminar();
-
     BaseDatos* m_bd = nullptr;
     int m_nivel = 0;      // 1 = outermost
     bool m_terminada = false;

@@ -4,7 +4,6 @@
 #include "Failure.h"
 #include "FicherosWeb.h"
 #include "IniFile.h"
-#include "Lectora.h"
 #include "MsgBox.h"
 #include "Regional.h"
 #include "Rutas.h"
@@ -27,12 +26,6 @@ namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kCR = QStringLiteral("\r");
-
-QString& carpetaFijada()
-{
-    static QString folder;
-    return folder;
-}
 
 Tools::FinPrograma& finPrograma()
 {
@@ -82,17 +75,6 @@ QString ajuste(const QString& iniFile, const QString& key, const QString& defaul
     return value.isEmpty() ? defaultValue : value;
 }
 
-/// True when the chosen reader model's own settings name an image folder
-/// that exists.
-bool carpetaImagenesDeLectora(const QString& model)
-{
-    if (!Globals::blnExisteConfigLectora(model))
-        return false;
-    const QString folder = Rutas::recortar(
-        Tools::strLeerIni(Globals::strConfigLectora(model), QStringLiteral("LectoraUSB"), QStringLiteral("DirectorioImg")));
-    return !folder.isEmpty() && QFileInfo(folder).isDir();
-}
-
 } // namespace
 
 namespace Tools {
@@ -128,7 +110,7 @@ bool blnEscribirIni(const QString& file, const QString& key, const QString& valu
     }
 }
 
-bool blnLeerConfiguracion(QString& strUsuario, QString& strEmpresa)
+bool blnLeerConfiguracion(QString& strUsuario, QString& strEmpresa, const CarpetaImagenesLectora& lectoraConCarpeta)
 {
     constexpr const char* source = "Tools.blnLeerConfiguracion";
     try {
@@ -192,7 +174,7 @@ bool blnLeerConfiguracion(QString& strUsuario, QString& strEmpresa)
         gstrURLEnvio = leerProgramaIni(ini, QStringLiteral("URL Envio"));
         gstrRutaImagenes = leerProgramaIni(ini, QStringLiteral("Ruta Imagenes"));
 
-        if (!carpetaImagenesDeLectora(Valor::Texto(valorRegistro("Lectora")))) {
+        if (!lectoraConCarpeta || !lectoraConCarpeta(Valor::Texto(valorRegistro("Lectora")))) {
             if (Rutas::recortar(gstrRutaImagenes).isEmpty()) {
                 aviso(QStringLiteral("No se ha encontrado en el fichero INI de configuración de la aplicación la referencia")
                       + kCR + QStringLiteral("al directorio de volcado de imágenes (Clave 'Ruta Imagenes')."));
@@ -257,17 +239,6 @@ QString strUsuarioAdministrador(const QString& iniFile)
 QString strUsuarioAdministrador()
 {
     return strUsuarioAdministrador(strRutaIni());
-}
-
-QString strCarpetaPrograma()
-{
-    const QString& fixed = carpetaFijada();
-    return fixed.isEmpty() ? QCoreApplication::applicationDirPath() : fixed;
-}
-
-void fijarCarpetaPrograma(const QString& folder)
-{
-    carpetaFijada() = folder;
 }
 
 void fijarFinPrograma(FinPrograma handler)

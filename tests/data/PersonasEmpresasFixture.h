@@ -10,7 +10,7 @@
 
 #include <QStringList>
 
-class DatosFixture7 : public BDDatosPrueba {
+class PersonasEmpresasFixture : public BDDatosPrueba {
 protected:
     /// Rows of `tabla` meeting `donde` (a condition with bound values).
     static qint64 filas(const QString& tabla, const QString& donde = QString(), const QVariantList& valores = {})

@@ -152,6 +152,15 @@ bool blnExisteConfigLectora(const QString& modelo)
     return !strConfigLectora(modelo).isEmpty();
 }
 
+bool blnCarpetaImagenesLectora(const QString& modelo)
+{
+    if (!blnExisteConfigLectora(modelo))
+        return false;
+    const QString folder = Rutas::recortar(
+        Tools::strLeerIni(strConfigLectora(modelo), QStringLiteral("LectoraUSB"), QStringLiteral("DirectorioImg")));
+    return !folder.isEmpty() && QFileInfo(folder).isDir();
+}
+
 bool blnRegistrarLectora(const QString& modelo)
 {
     QString motivo;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CarpetaPrograma.h"
+
 #include <QString>
 
 #include <functional>
@@ -24,7 +26,13 @@ bool blnEscribirIni(const QString& file, const QString& key, const QString& valu
 /// Reads the registry and the INI file into the run's shared variables and
 /// checks that the run may start. `strUsuario` and `strEmpresa` receive the
 /// last user code and company name remembered in the registry.
-bool blnLeerConfiguracion(QString& strUsuario, QString& strEmpresa);
+///
+/// `lectoraConCarpeta` tells whether the chosen reader model names in its own
+/// settings an image folder that exists (the reader layer answers it); when
+/// it does, the INI's "Ruta Imagenes" is not checked.
+using CarpetaImagenesLectora = std::function<bool(const QString& modelo)>;
+bool blnLeerConfiguracion(QString& strUsuario, QString& strEmpresa,
+                          const CarpetaImagenesLectora& lectoraConCarpeta = {});
 
 /// The INI file named by the registry value "PathINI" ("" when unset).
 QString strRutaIni();
@@ -41,11 +49,6 @@ QString strPasswordAdministrador(const QString& iniFile);
 /// default "ADMIN".
 QString strUsuarioAdministrador();
 QString strUsuarioAdministrador(const QString& iniFile);
-
-/// The program folder: the executable's folder unless a test set another.
-QString strCarpetaPrograma();
-/// Sets the program folder; "" goes back to the executable's folder.
-void fijarCarpetaPrograma(const QString& folder);
 
 /// What ends the program at once on a fatal setting. The default leaves the
 /// process with exit code 1; tests put a handler that throws in its place.

@@ -1,16 +1,11 @@
 #include "TablaTextos.h"
 
 #include "Failure.h"
+#include "Recursos.h"
 #include "VariablesGlobales.h"
 
 #include <QFile>
 #include <QHash>
-
-// Q_INIT_RESOURCE has to be called from the global namespace.
-static void initTablaTextosResource()
-{
-    Q_INIT_RESOURCE(TablaTextos);
-}
 
 namespace {
 
@@ -39,7 +34,7 @@ QString unescape(QStringView raw)
 
 QHash<qint32, QString> loadTable()
 {
-    initTablaTextosResource();
+    Recursos::iniciar();
     QHash<qint32, QString> table;
     QFile file(QStringLiteral(":/textos/TablaTextos.txt"));
     if (!file.open(QIODevice::ReadOnly))

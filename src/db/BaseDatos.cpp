@@ -1,7 +1,6 @@
 #include "BaseDatos.h"
 
 #include "Failure.h"
-#include "TransaccionBD.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -19,6 +18,43 @@
 namespace {
 
 const QString kFuente = QStringLiteral("BaseDatos");
+
+QString puntoDe(int nivel)
+{
+    return QStringLiteral("tbd%1").arg(nivel);
+}
+
+/// The engine's own all-or-nothing steps: rolled back unless committed.
+class Nivel {
+public:
+    explicit Nivel(BaseDatos& bd)
+        : m_bd(bd)
+        , m_nivel(bd.abrirNivel())
+    {
+    }
+    ~Nivel()
+    {
+        if (m_abierto) {
+            try {
+                m_bd.deshacerNivel(m_nivel);
+            } catch (...) {
+                // Nothing may leave a destructor.
+            }
+        }
+    }
+    Nivel(const Nivel&) = delete;
+    Nivel& operator=(const Nivel&) = delete;
+    void commit()
+    {
+        m_bd.confirmarNivel(m_nivel);
+        m_abierto = false;
+    }
+
+private:
+    BaseDatos& m_bd;
+    int m_nivel;
+    bool m_abierto = true;
+};
 constexpr int kMaxSentencias = 128;
 constexpr long kPocosParametros = 3061;
 int gEsperaMs = 5000;
@@ -253,7 +289,7 @@ void BaseDatos::crearDesdeEsquema(const QString& ruta, const QString& clave, con
     try {
         std::unique_ptr<BaseDatos> bd = conectar(ruta, clave, Modo::Nueva);
         soloPropietario(ruta);
-        TransaccionBD t(bd.get());
+        Nivel t(*bd);
         bd->ejecutarScript(esquemaSql);
         t.commit();
         soloPropietario(ruta);
@@ -453,11 +489,44 @@ bool BaseDatos::enTransaccion() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
+int BaseDatos::abrirNivel()
+{
+    const int nivel = m_profundidad + 1;
+    if (nivel == 1)
+        ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        ejecutar(QStringLiteral("SAVEPOINT ") + puntoDe(nivel));
+    m_profundidad = nivel;
+    return nivel;
+}
+
+void BaseDatos::confirmarNivel(int nivel)
+{
+    if (nivel == 1)
+        ejecutar(QStringLiteral("COMMIT"));
+    else
+        ejecutar(QStringLiteral("RELEASE ") + puntoDe(nivel));
+    m_profundidad = nivel - 1;
+}
+
+void BaseDatos::deshacerNivel(int nivel)
+{
+    m_profundidad = nivel - 1;
+    if (!enTransaccion())
+        return;
+    if (nivel == 1) {
+        ejecutar(QStringLiteral("ROLLBACK"));
+    } else {
+        ejecutar(QStringLiteral("ROLLBACK TO ") + puntoDe(nivel));
+        ejecutar(QStringLiteral("RELEASE ") + puntoDe(nivel));
+    }
+}
+
 void BaseDatos::escribirBinario(const QString& tabla, const QString& columna, qint64 fila, const QByteArray& datos)
 {
     comprobarNombre(tabla);
     comprobarNombre(columna);
-    TransaccionBD t(this);
+    Nivel t(*this);
     const qint64 cambiadas = ejecutar(QStringLiteral("UPDATE %1 SET %2 = zeroblob(?) WHERE rowid = ?").arg(tabla, columna),
                                       {qint64(datos.size()), fila});
     if (cambiadas == 0)

@@ -1,0 +1,78 @@
+#include "DialogosQt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QWidget* parentOr(QWidget* parent)
+{
+    return parent ? parent : QApplication::activeWindow();
+}
+
+} // namespace
+
+void DialogosQt::instalar()
+{
+    static DialogosQt presentador;
+    MsgBox::fijarPresentador(&presentador);
+}
+
+int DialogosQt::mensaje(const QString& text, int style, const QString& caption, QWidget* parent)
+{
+    QMessageBox box(parentOr(parent));
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (style & 0x70) {
+    case vb::vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vb::vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vb::vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vb::vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    const QList<int> all = MsgBox::botones(style);
+    QList<std::pair<QPushButton*, int>> buttons;
+    for (const int b : all) {
+        const auto role = (b == vb::vbCancel || b == vb::vbNo) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        QPushButton* button = box.addButton(MsgBox::textoBoton(b), role);
+        buttons.append({button, b});
+        if (b == MsgBox::botonPredeterminado(style))
+            box.setDefaultButton(button);
+        if (b == vb::vbCancel || (b == vb::vbNo && !all.contains(vb::vbCancel)))
+            box.setEscapeButton(button);
+    }
+    box.exec();
+    for (const auto& [button, value] : buttons)
+        if (box.clickedButton() == button)
+            return value;
+    return all.contains(vb::vbCancel) ? vb::vbCancel : MsgBox::botonPredeterminado(style);
+}
+
+QString DialogosQt::entrada(const QString& prompt, const QString& caption, const QString& defaultText, bool* ok,
+                            QWidget* parent)
+{
+    bool accepted = false;
+    const QString text
+        = QInputDialog::getText(parentOr(parent), caption, prompt, QLineEdit::Normal, defaultText, &accepted);
+    if (ok)
+        *ok = accepted;
+    return accepted ? text : QString();
+}
+
+QString DialogosQt::abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parentOr(parent), caption, dir, filter);
+}
+
+QString DialogosQt::guardarFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
+{
+    return QFileDialog::getSaveFileName(parentOr(parent), caption, dir, filter);
+}
+
+QString DialogosQt::carpeta(const QString& caption, const QString& dir, QWidget* parent)
+{
+    return QFileDialog::getExistingDirectory(parentOr(parent), caption, dir);
+}
