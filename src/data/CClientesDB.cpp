@@ -140,11 +140,9 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente)
                                                        + QStringLiteral("' , ¿desea asociarla al cliente '") + codigo
                                                        + QStringLiteral("'?"),
                                                    vb::vbYesNo | vb::vbQuestion, QStringLiteral("Asociar Cuenta Cliente"));
+                // Either way the document goes on the row that holds the
+                // account; No only leaves that row with its customer.
                 moverCuenta = respuesta == vb::vbYes;
-                // No: the other customer's row stays his, and the record's
-                // customer is given a row of its own below.
-                if (!moverCuenta)
-                    clave = 0;
             }
         }
 
@@ -179,9 +177,12 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente)
             if (clave == 0)
                 clave = ObtieneIdCuenta(titular, cuenta);
             if (clave != 0) {
-                const QVariant iban = colCliente[QStringLiteral("IBAN")];
-                if (!Valor::Texto(iban).isEmpty())
-                    UpdateIBAN(Valor::Texto(iban), ObtieneIdCuenta(titular, cuenta));
+                // The IBAN belongs on the record's customer's own row; after a
+                // No he normally has none, and it is stored nowhere.
+                const QString iban = Valor::Texto(colCliente[QStringLiteral("IBAN")]);
+                const double propia = ObtieneIdCuenta(titular, cuenta);
+                if (!iban.isEmpty() && propia != 0)
+                    UpdateIBAN(iban, propia);
             } else {
                 clave = InsertCuentaImport(colCliente);
             }

@@ -35,8 +35,9 @@ public:
     /// When another customer holds the account text, a generic record passes
     /// to that customer (its code comes back in the record); otherwise the
     /// user is asked "Asociar Cuenta Cliente": Yes moves that row to the
-    /// record's customer, No leaves it alone and the record's customer gets
-    /// (or keeps) a row of its own.
+    /// record's customer, No leaves it with its holder. Either way the result
+    /// is that row's key, and the IBAN goes only to a row of the record's
+    /// customer.
     double UpdateClienteImport(Coleccion& colCliente);
     /// Inserts the account of the record with its IBAN under a new key; 0
     /// when six attempts clashed.

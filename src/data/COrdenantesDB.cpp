@@ -309,6 +309,32 @@ bool COrdenantesDB::blninsertarCuenta(const Coleccion& strCCuenta, const QString
     });
 }
 
+bool COrdenantesDB::blnRenumerarCuenta(const Coleccion& strCCuenta, const QString& strCuentaAntigua)
+{
+    return fuentePropia("CordenantesDB.blnRenumerarCuenta", [&] {
+        const QString ordenante = texto(strCCuenta[QStringLiteral("strIdordenante")]);
+        const QString nueva = texto(strCCuenta[QStringLiteral("strIdCuenta")]);
+        const QString antigua = texto(strCuentaAntigua);
+        TransaccionBD transaccion;
+        if (!ejecutar(QStringLiteral("INSERT INTO cuentas_ordenantes (IdCuenta, IdOrdenante, AliasCuenta, DescCuenta, IBAN) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {nueva, ordenante, texto(strCCuenta[QStringLiteral("strAliasCuenta")]),
+                       texto(strCCuenta[QStringLiteral("strDescCuenta")]), texto(strCCuenta[QStringLiteral("IBAN")])},
+                      true))
+            return false;
+        ejecutar(QStringLiteral("INSERT OR IGNORE INTO Cuentas_ordenantes_Usuarios (IdUsuario, Idordenante, IdCuenta) "
+                                "SELECT IdUsuario, Idordenante, ? FROM Cuentas_ordenantes_Usuarios "
+                                "WHERE Idordenante = ? AND IdCuenta = ?"),
+                 {nueva, ordenante, antigua});
+        UpdateAsociacion(glngIdUsuario, ordenante, nueva);
+        ejecutar(QStringLiteral("DELETE FROM Cuentas_ordenantes_Usuarios WHERE IdCuenta = ? AND Idordenante = ?"),
+                 {antigua, ordenante});
+        ejecutar(QStringLiteral("DELETE FROM cuentas_ordenantes WHERE IdCuenta = ? AND IdOrdenante = ?"), {antigua, ordenante});
+        transaccion.commit();
+        return true;
+    });
+}
+
 bool COrdenantesDB::blnDeleteCuenta(const QString& strIdCuenta, const QString& strIdOrdenante)
 {
     return fuentePropia("CordenantesDB.blnDeleteCuenta", [&] {

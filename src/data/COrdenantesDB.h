@@ -57,6 +57,12 @@ public:
     /// text; "" = the logged-on user) the right on it. False when no row was
     /// written.
     bool blninsertarCuenta(const Coleccion& strCCuenta, const QString& strusuario = QString());
+    /// An account given a new number, in one transaction: the record's
+    /// account is inserted, every user's right on `strCuentaAntigua` is
+    /// carried over to it (and the logged-on user gets one), then the old
+    /// account and its rights go. False, and nothing changed, when the new
+    /// account could not be written.
+    bool blnRenumerarCuenta(const Coleccion& strCCuenta, const QString& strCuentaAntigua);
     /// The account's rights of every user, then the account.
     bool blnDeleteCuenta(const QString& strIdCuenta, const QString& strIdOrdenante);
     /// -1 when the company has the account, else 0.

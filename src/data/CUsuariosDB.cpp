@@ -288,3 +288,13 @@ QString CUsuariosDB::getPermisos(const QString& CodUsuario)
         return permisos.toString();
     });
 }
+
+Recordset CUsuariosDB::getCuentas(qint32 IdUsuario)
+{
+    return fuenteRecibida("CUsuariosDB.getCuentas", [&] {
+        return consulta(QStringLiteral("SELECT Idordenante AS strIdordenante, IdCuenta AS strCuentas "
+                                       "FROM Cuentas_ordenantes_Usuarios WHERE IdUsuario = ? "
+                                       "ORDER BY Idordenante, IdCuenta"),
+                        {IdUsuario});
+    });
+}

@@ -69,6 +69,9 @@ public:
     bool UpdatePswUsuario(Coleccion Mycol);
     /// Rights of the code; "" when none. A Null rights value fails with 94.
     QString getPermisos(const QString& CodUsuario);
+    /// The company accounts the user may use (`Cuentas_ordenantes_Usuarios`),
+    /// by company and account: strIdordenante, strCuentas (20 digits).
+    Recordset getCuentas(qint32 IdUsuario);
 
 private:
     bool comprobarLogon(const QString& codigo, const QString& tecleada, const QString& codificada, bool legado);

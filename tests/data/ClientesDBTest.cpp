@@ -196,17 +196,18 @@ TEST_F(ClientesDB, SendFileImportHandsOverAndAsks)
     EXPECT_EQ(fila(QStringLiteral("GENERICO")), QStringList{QStringLiteral("GENERICO|<null>|<null>|<null>|<null>|<null>")});
     EXPECT_EQ(cuentas(), QStringList{QStringLiteral("1|") + kA + QStringLiteral("|C1|ES22")});
 
-    // Another customer: answered No, the holder keeps his row and C2 gets one.
+    // Another customer: answered No, the holder keeps his row, the document
+    // goes on it, and the record's IBAN is stored nowhere.
     Coleccion c2 = clienteEnvio(QStringLiteral("C2"), QStringLiteral("Dos"), kA, QStringLiteral("ES33"));
     MsgBox::nextAnswer(vb::vbNo);
-    EXPECT_EQ(db.UpdateClienteImport(c2), 2.0);
+    EXPECT_EQ(db.UpdateClienteImport(c2), 1.0);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().first().text,
               QStringLiteral("La cuenta leída está asociada a cliente 'C1' , ¿desea asociarla al cliente 'C2'?"));
     EXPECT_EQ(shown().first().title, QStringLiteral("Asociar Cuenta Cliente"));
     EXPECT_EQ(shown().first().style, vb::vbYesNo | vb::vbQuestion);
-    EXPECT_EQ(cuentas(), (QStringList{QStringLiteral("1|") + kA + QStringLiteral("|C1|ES22"),
-                                      QStringLiteral("2|") + kA + QStringLiteral("|C2|ES33")}));
+    EXPECT_EQ(cuentas(), QStringList{QStringLiteral("1|") + kA + QStringLiteral("|C1|ES22")})
+        << "no second row: the account would turn into a shared one";
     EXPECT_EQ(fila(QStringLiteral("C2")), QStringList{QStringLiteral("C2|Dos|REF1|<null>|<null>|a@b.es")});
 
     // C3 answers Yes: C1's row moves to C3 and keeps its key.
@@ -217,13 +218,23 @@ TEST_F(ClientesDB, SendFileImportHandsOverAndAsks)
     EXPECT_EQ(db.ObtieneIdClienteCuenta(kB), QStringLiteral("C3"));
     EXPECT_EQ(valor(QStringLiteral("SELECT IBAN FROM Cuentas_Cliente WHERE IdCuentaCliente = 3")).toString(), QStringLiteral("ES44"));
 
-    // An existing customer with blank items keeps them and gets its own row back.
+    // An existing customer with blank items keeps them; answered No again,
+    // the holder's row is the result and nothing is added.
     Coleccion c2otraVez = clienteEnvio(QStringLiteral("c2"), QStringLiteral(""), kA, QString());
     c2otraVez.set(QStringLiteral("Referencia"), QStringLiteral("  "));
     MsgBox::nextAnswer(vb::vbNo);
-    EXPECT_EQ(db.UpdateClienteImport(c2otraVez), 2.0);
+    EXPECT_EQ(db.UpdateClienteImport(c2otraVez), 1.0);
     EXPECT_EQ(fila(QStringLiteral("C2")), QStringList{QStringLiteral("C2|Dos|REF1|<null>|<null>|a@b.es")});
-    EXPECT_EQ(filas(QStringLiteral("Cuentas_Cliente")), 3);
+    EXPECT_EQ(filas(QStringLiteral("Cuentas_Cliente")), 2);
+
+    // A customer that holds a row of his own besides the other holder's:
+    // No still gives the holder's row, and the IBAN goes to his own row.
+    cuentaCliente(4, kA, QStringLiteral("C2"));
+    Coleccion c2conFila = clienteEnvio(QStringLiteral("C2"), QString(), kA, QStringLiteral("ES55"));
+    MsgBox::nextAnswer(vb::vbNo);
+    EXPECT_EQ(db.UpdateClienteImport(c2conFila), 1.0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT IBAN FROM Cuentas_Cliente WHERE IdCuentaCliente = 4")).toString(), QStringLiteral("ES55"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IBAN FROM Cuentas_Cliente WHERE IdCuentaCliente = 1")).toString(), QStringLiteral("ES22"));
 }
 
 TEST_F(ClientesDB, NameListIsAnEscapedPrefixOfAtMostAHundred)

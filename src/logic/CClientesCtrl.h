@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Coleccion.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class QWidget;
+
+/// The customers (drawers of the documents, shared by every company) and
+/// their bank accounts: the customer and account lists, one customer shown
+/// in a window's boxes, saves, deletes with their cascades, the holders of
+/// one account and lookups by code, name and account. Holds nothing: every
+/// member asks the data classes afresh. Failures pass with the source they
+/// were raised with.
+class CClientesCtrl {
+public:
+    /// One row of a customer grid (GridClientes).
+    struct FilaCliente {
+        QString codigo;     ///< column 1, the cell's value
+        QString nombre;     ///< column 2, "" for Null
+        QString referencia; ///< column 3, "" for Null
+    };
+    /// One row of a customer-account grid (GridCuentasCliente); locked.
+    struct FilaCuentaCliente {
+        QString cuenta; ///< column 1: the account with its middle dots, "" for Null
+        QVariant clave; ///< column 2: IdCuentaCliente, the cell's value ("" for Null)
+        QString iban;   ///< column 3, "" for Null
+    };
+    /// One holder of an account.
+    struct TitularCuenta {
+        QString codigo;
+        QString nombre; ///< "" for Null
+    };
+
+    // Lists. -----------------------------------------------------------------
+
+    /// The names for a grid cell's combo list: customers whose name begins
+    /// with `strlike` (at most 100), or all when it is blank.
+    QStringList NombresClientes(const QString& strlike = QString(), bool strOrden = false);
+    /// The rows of a customer grid, as NombresClientes selects them.
+    QList<FilaCliente> FilasClientes(const QString& strlike = QString(), bool blnordenombre = false);
+    /// The rows of a customer's account grid; none at all (the grid keeps
+    /// what it shows) for an empty code.
+    std::optional<QList<FilaCuentaCliente>> FilasCuentasCliente(const QString& strCodCliente);
+    /// The rows of the customer grid that lists an account's holders.
+    QList<FilaCliente> FilasClientesCuenta(const QString& strCuenta);
+
+    // One customer. -----------------------------------------------------------
+
+    bool ExisteCliente(const QString& strCodCliente);
+    /// Inserts or updates the customer; the record may come back changed (the
+    /// generic customer). Always 0.
+    qint32 UpdateCliente(Coleccion& colCliente);
+    /// Shows the customer in the window's six customer boxes.
+    void MuestraDatosCliente(QWidget* frm, const QString& strCodCliente);
+    /// Shows the customer's first account in the window's four account boxes.
+    void MostrarCuentaCliente(QWidget* frm, const QString& strCodCliente);
+    QString GetIdCliente(const QString& strNombre);
+    QString GetNombreCliente(const QString& strId);
+
+    // Accounts. ----------------------------------------------------------------
+
+    bool blnExisteCuenta(const QString& strCuenta);
+    double blnExisteCuentaOtroCliente(Coleccion& colCuenta, QString& strIdCliente);
+    double blnExisteCuentaOtroClienteAUTO(QString& strCCC, QString& strIdCliente);
+    void Updatecuenta(Coleccion& colCuenta, bool blnNueva, const QString& strCuentaAntigua = QString());
+    void UpdateIBAN(const QString& strIBAN, double dblIdCuenta);
+    double GetIdCuenta(const QString& strCodCli, const QString& strCuenta);
+    QString GetIdClienteCuenta(const QString& strCta);
+    /// "ZV" (own bank), "OE" (another bank) or "" by the customer's first account.
+    QString GetTipoCuentaCliente(const QString& strCodCliente);
+    /// The holders of the account. With `blnNoGenerico` a generic holder
+    /// followed by another one is left out.
+    QList<TitularCuenta> ClientesCuenta(const QString& strCuenta, bool blnNoGenerico = false);
+    bool blnVariosClientesCuenta(const QString& strCuenta);
+
+    // Deletes. -----------------------------------------------------------------
+
+    bool TieneTalonesCliente(const QString& strIdCliente);
+    qint32 TieneCuentas(const QString& strIdCliente);
+    bool TieneTalonesCuenta(double dblIdCuenta);
+    bool DeleteCliente(const QString& strIdCliente);
+    bool DeleteCuentas(const QString& strIdCliente);
+    bool DeleteCuenta(double dblCodCuenta);
+    /// The run company's documents on the customer's accounts, with their
+    /// images, reference lines and import-log lines: all or nothing.
+    bool DeleteTalonesCliente(const QString& strIdCliente);
+    /// The same for one account row.
+    bool DeleteTalonesCuenta(double dblCodCuenta);
+    /// The whole customer delete of the customer window, all or nothing:
+    /// documents, accounts, then the customer (the generic customer keeps
+    /// its row). False when documents of another company keep an account.
+    bool EliminarCliente(const QString& strIdCliente);
+    /// The whole account delete of the customer window, all or nothing.
+    bool EliminarCuenta(double dblCodCuenta);
+};
