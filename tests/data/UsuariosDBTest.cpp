@@ -357,6 +357,22 @@ TEST_F(UsuariosDB, ANullRightsCodeIsRefusedNotShortened)
               94);
 }
 
+TEST_F(UsuariosDB, AccountsOfAUserComeFromTheRightsTable)
+{
+    const qint32 ana = usuario(QStringLiteral("ana"), QVariant(), QStringLiteral("0010"));
+    const qint32 luis = usuario(QStringLiteral("luis"), QVariant(), QStringLiteral("0010"));
+    sql(QStringLiteral("INSERT INTO Cuentas_ordenantes_Usuarios (IdUsuario, Idordenante, IdCuenta) VALUES "
+                       "(?, 'B2', '11110000000000000000'), (?, 'B1', '22220000000000000000'), "
+                       "(?, 'B1', '00010000000000000000'), (?, 'B1', '33330000000000000000')"),
+        {ana, ana, ana, luis});
+    CUsuariosDB db;
+    const Recordset rs = db.getCuentas(ana);
+    EXPECT_EQ(columnas(rs), (QStringList{QStringLiteral("strIdordenante"), QStringLiteral("strCuentas")}));
+    EXPECT_EQ(leer(rs), (QStringList{QStringLiteral("B1|00010000000000000000"), QStringLiteral("B1|22220000000000000000"),
+                                     QStringLiteral("B2|11110000000000000000")}));
+    EXPECT_TRUE(leer(db.getCuentas(999)).isEmpty());
+}
+
 TEST_F(UsuariosDB, FailureSourceOfEveryMember)
 {
     for (const char* tabla : {"Usuarios", "Ordenantes_Usuarios", "Cuentas_ordenantes_Usuarios", "Ordenantes"})
@@ -390,6 +406,7 @@ TEST_F(UsuariosDB, FailureSourceOfEveryMember)
         {"blnEmpresaAsociadaAUsuario", [&] { db.blnEmpresaAsociadaAUsuario(QStringLiteral("B1"), 1); }, {}},
         {"UpdatePswUsuario", [&] { db.UpdatePswUsuario(clave); }, {}},
         {"getPermisos", [&] { db.getPermisos(QStringLiteral("a")); }, select},
+        {"getCuentas", [&] { db.getCuentas(1); }, select},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.miembro);
