@@ -41,6 +41,8 @@ QString permisosDe(Recordset rs)
 CUsuariosCtrl::ResultadoLogon CUsuariosCtrl::comprobarLogon(const QString& strusuario, const QString& strContrasena,
                                                            bool conLegado)
 {
+    // A new attempt cancels any change an earlier one asked for.
+    s_cambioPendiente.clear();
     const qint32 previo = glngIdUsuario;
     CUsuariosDB db;
     QString copia = strContrasena;
@@ -85,6 +87,7 @@ bool CUsuariosCtrl::blnLogonCtrl(const QString& strusuario, const QString& strCo
 bool CUsuariosCtrl::blnLogonOldCtrl(const QString& strusuario, const QString& strContrasena)
 {
     return withSource("CUsuariosCtrl.blnLogonOldCtrl", [&] {
+        s_cambioPendiente.clear();
         const qint32 previo = glngIdUsuario;
         QString copia = strContrasena;
         const bool valida = CUsuariosDB().blnLogonOldDB(strusuario, copia);
@@ -388,6 +391,11 @@ bool CUsuariosCtrl::DesasociarUsuario_Empresa(qint32 lngIdUsuario, const QString
     CUsuariosDB().DesasociarUsuario_Empresa(Coleccion{{QStringLiteral("IdUsuario"), lngIdUsuario},
                                                       {QStringLiteral("Idordenante"), strCIF}});
     return false;
+}
+
+void CUsuariosCtrl::OlvidarCambioPendiente()
+{
+    s_cambioPendiente.clear();
 }
 
 void CUsuariosCtrl::exigirAdministracion(const char* fuente)

@@ -110,6 +110,9 @@ public:
     bool AsociarUsuario_Empresa(qint32 lngIdUsuario, const QString& strCIF);
     bool DesasociarUsuario_Empresa(qint32 lngIdUsuario, const QString& strCIF);
 
+    /// Forgets a password change that a logon asked for (the user cancelled it).
+    static void OlvidarCambioPendiente();
+
     /// Failure 70 ("Permiso denegado") with `fuente` unless the run's user
     /// may administer companies and users.
     static void exigirAdministracion(const char* fuente);

@@ -42,6 +42,11 @@ struct FichaUsuario {
 
 class UsuariosCtrl : public LogicaFixture {
 protected:
+    void SetUp() override
+    {
+        LogicaFixture::SetUp();
+        CUsuariosCtrl::OlvidarCambioPendiente();
+    }
     static QString pasword(const QString& codigo)
     {
         return valor(QStringLiteral("SELECT Pasword FROM Usuarios WHERE CodUsuario = ?"), {codigo}).toString();
@@ -270,7 +275,16 @@ TEST_F(UsuariosCtrl, PasswordChangeNeedsANewPasswordAndTheRightToChangeIt)
     EXPECT_EQ(f.number(), ErrNum::PermissionDenied);
     EXPECT_EQ(f.source(), QStringLiteral("CUsuariosCtrl.UpdatePswUser"));
 
-    // The logon sends the user without a password to choose one.
+    // The logon sends the user without a password to choose one; a cancelled
+    // change or a later attempt takes that leave back.
+    ASSERT_EQ(ctrl.Logon(QStringLiteral("sinpw"), QString()), CUsuariosCtrl::ResultadoLogon::CambiarPassword);
+    CUsuariosCtrl::OlvidarCambioPendiente();
+    EXPECT_EQ(fallaCon([&] { ctrl.UpdatePswUser(QStringLiteral("sinpw"), QStringLiteral("n"), QStringLiteral("n")); }).number(),
+              ErrNum::PermissionDenied);
+    ASSERT_EQ(ctrl.Logon(QStringLiteral("sinpw"), QString()), CUsuariosCtrl::ResultadoLogon::CambiarPassword);
+    EXPECT_EQ(ctrl.Logon(QStringLiteral("otro"), QStringLiteral("mal")), CUsuariosCtrl::ResultadoLogon::Rechazado);
+    EXPECT_EQ(fallaCon([&] { ctrl.UpdatePswUser(QStringLiteral("sinpw"), QStringLiteral("n"), QStringLiteral("n")); }).number(),
+              ErrNum::PermissionDenied);
     ASSERT_EQ(ctrl.Logon(QStringLiteral("sinpw"), QString()), CUsuariosCtrl::ResultadoLogon::CambiarPassword);
     EXPECT_TRUE(ctrl.UpdatePswUser(QStringLiteral("sinpw"), QStringLiteral(" Nueva1 "), QStringLiteral("Nueva1")));
     EXPECT_EQ(permisos(QStringLiteral("sinpw")), QStringLiteral("0010"));
