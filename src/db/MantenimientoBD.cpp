@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -109,6 +110,31 @@ void borrarTemporal(const QString& ruta)
 {
     QFile::remove(ruta);
     QFile::remove(ruta + QStringLiteral("-journal"));
+}
+
+/// Removes the temporary files that a killed upkeep left beside `ruta`.
+/// Only under the exclusive lock: then no other upkeep is writing one.
+void limpiarRestos(const QString& ruta)
+{
+    const QFileInfo info(ruta);
+    const QRegularExpression resto(QStringLiteral("^\\.%1\\.[0-9a-f]{16}\\.tmp(-journal)?$")
+                                       .arg(QRegularExpression::escape(info.fileName())));
+    const QDir carpeta = info.dir();
+    for (const QString& nombre : carpeta.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (resto.match(nombre).hasMatch())
+            QFile::remove(carpeta.filePath(nombre));
+}
+
+/// The exclusive presence lock of the database, and the leftovers of
+/// earlier upkeep beside `rutas` removed.
+void bloquear(BloqueoPresencia& bloqueo, const QStringList& rutas)
+{
+    bloqueo.exclusivo(gstrRutaBD);
+    for (const QString& ruta : rutas) {
+        limpiarRestos(ruta);
+        limpiarRestos(MantenimientoBD::formaMcr(ruta));
+    }
+    paso(MantenimientoBD::Paso::Bloqueada);
 }
 
 /// Rows of every table, to tell a complete copy from a truncated one.
@@ -272,8 +298,7 @@ bool hacerCopia(PunteroEspera& puntero)
     // The old backup stays until the new one is complete: it is replaced by
     // the rename, not deleted first.
     BloqueoPresencia bloqueo;
-    bloqueo.exclusivo(gstrRutaBD);
-    paso(MantenimientoBD::Paso::Bloqueada);
+    bloquear(bloqueo, {gstrRutaBD, copia});
     QMap<QString, qint64> filas;
     sustituir(compactarJuntoA(gstrRutaBD, copia, gstrPasswordBD, filas), copia);
     sustituir(copiarJuntoA(copia, gstrRutaBD, gstrPasswordBD, filas), gstrRutaBD);
@@ -386,8 +411,7 @@ void CompactarBD(const QString& strModo)
     try {
         {
             BloqueoPresencia bloqueo;
-            bloqueo.exclusivo(gstrRutaBD);
-            paso(MantenimientoBD::Paso::Bloqueada);
+            bloquear(bloqueo, {gstrRutaBD});
             QMap<QString, qint64> filas;
             sustituir(compactarJuntoA(gstrRutaBD, gstrRutaBD, gstrPasswordBD, filas), gstrRutaBD);
         }
@@ -434,8 +458,7 @@ void CompactarBDSalida()
     try {
         gstrRutaBDTemp = MantenimientoBD::rutaTemporalSalida(gstrRutaBD);
         BloqueoPresencia bloqueo;
-        bloqueo.exclusivo(gstrRutaBD);
-        paso(MantenimientoBD::Paso::Bloqueada);
+        bloquear(bloqueo, {gstrRutaBD});
         const QString destino = MantenimientoBD::formaMcr(gstrRutaBD);
         QMap<QString, qint64> filas;
         sustituir(compactarJuntoA(gstrRutaBD, destino, gstrPasswordBD, filas), destino);

@@ -13,7 +13,8 @@
 /// target, checked by opening it with the key and counting the rows of every
 /// table, and then renamed over the target in one step. A failure or a killed
 /// process leaves the old file as it was; a leftover temporary file has a
-/// name that starts with "." and ends ".tmp" and is never read.
+/// name that starts with "." and ends ".tmp", is never read, and is removed
+/// by the next upkeep.
 ///
 /// Compaction, repair and backup hold the presence lock of the database
 /// exclusively for their whole work, so they are refused with 3356 while

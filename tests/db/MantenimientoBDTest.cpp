@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCursor>
 #include <QGuiApplication>
 
 #include <csignal>
@@ -120,10 +121,17 @@ TEST_F(MantenimientoBDTest, CompactAndRepairKeepEveryRowAndTheKeyAndDifferOnlyIn
         {"compact", QString(), 10682},
         {"repair", QStringLiteral("R"), 10683},
     };
+    int esperando = 0;
+    MantenimientoBD::fijarObservador([&](Paso) {
+        const QCursor* puntero = QGuiApplication::overrideCursor();
+        esperando += puntero && puntero->shape() == Qt::WaitCursor;
+    });
     for (const Caso& c : casos) {
         MsgBox::reset();
         const qint64 antes = QFileInfo(gstrRutaBD).size();
+        esperando = 0;
         Tools::CompactarBD(c.modo);
+        EXPECT_EQ(esperando, 5) << c.nombre << ": the hourglass shows at every step";
         unaCaja(LoadResString(c.texto), vb::vbInformation, QStringLiteral("Talvenor"), c.nombre);
         abiertaDeNuevo(c.nombre);
         gobjConexion->closeConnection();
@@ -447,6 +455,15 @@ TEST_F(MantenimientoBDTest, KilledAtAnyStepLeavesTheDatabaseWholeAndNoPartialFil
     };
     gstrRutaCopiaBD = carpeta.file(QStringLiteral("copias/zvi.mdb"));
     gobjConexion->closeConnection();
+    const auto restos = [&] {
+        QStringList r;
+        for (const QString& carpetaArchivos : {datos(), copias()})
+            for (const QString& nombre : archivosDe(carpetaArchivos))
+                if (nombre.endsWith(QLatin1String(".tmp")) || nombre.endsWith(QLatin1String(".tmp-journal")))
+                    r << nombre;
+        return r;
+    };
+    int conRestos = 0;
     for (const Rutina& r : rutinas) {
         int detenidos = 0;
         for (int k = 1;; ++k) {
@@ -493,6 +510,7 @@ TEST_F(MantenimientoBDTest, KilledAtAnyStepLeavesTheDatabaseWholeAndNoPartialFil
             }
             ++detenidos;
             EXPECT_TRUE(WIFSIGNALED(estado)) << caso;
+            conRestos += !restos().isEmpty();
 
             EXPECT_EQ(bancosEn(gstrRutaBD), kBancos) << caso << ": the database opens with its key, whole";
             const QString confiables[] = {
@@ -510,6 +528,10 @@ TEST_F(MantenimientoBDTest, KilledAtAnyStepLeavesTheDatabaseWholeAndNoPartialFil
         }
         EXPECT_GE(detenidos, 5) << r.nombre << ": every step was tried";
     }
+
+    // Each run that went to its end cleared what the killed ones left.
+    EXPECT_GT(conRestos, 0) << "some kills left temporary files";
+    EXPECT_EQ(restos(), QStringList());
 }
 
 } // namespace
