@@ -254,6 +254,16 @@ void avisoCierre(qint32 tituloCaja)
                  titulo(tituloCaja));
 }
 
+/// Closes the connection; false (never a failure) when it refuses.
+bool cerrar()
+{
+    try {
+        return gobjConexion->closeConnection();
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
 /// Opens the connection on the database; false (never a failure) when it
 /// cannot be opened.
 bool reabrir()
@@ -310,7 +320,7 @@ bool hacerCopia(PunteroEspera& puntero)
 void copiaSeguridad(const std::function<void()>& despues)
 {
     PunteroEspera puntero;
-    if (!gobjConexion->closeConnection()) {
+    if (!cerrar()) {
         puntero.restaurar();
         avisoCierre(TituloCopia);
         return;
@@ -403,7 +413,7 @@ void PrepararBDInicio()
 void CompactarBD(const QString& strModo)
 {
     PunteroEspera puntero;
-    if (!gobjConexion->closeConnection()) {
+    if (!cerrar()) {
         puntero.restaurar();
         avisoCierre(TituloAplicacion);
         return;

@@ -250,6 +250,45 @@ TEST_F(MantenimientoBDTest, BackupWithPurgeKeepsThePurgedRowsInTheCopyAndReports
     }
 }
 
+TEST_F(MantenimientoBDTest, KeepingTheOldBackupPurgesNothing)
+{
+    const QByteArray vieja = QByteArray("copia anterior");
+    carpeta.write(QStringLiteral("copias/zvi.mcr"), vieja);
+    MsgBox::nextAnswer(vb::vbNo);
+    bool depurada = false;
+    Tools::CopiaSeguridadFecha(QStringLiteral("31/12/2025"), [&](const QString&) { return depurada = true; });
+    EXPECT_FALSE(depurada);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first().style, vb::vbYesNo);
+    abiertaDeNuevo();
+    EXPECT_EQ(contenido(gstrRutaCopiaBD), vieja);
+}
+
+// When the database cannot even be opened again, the failure is followed by
+// the open failure, and nothing ends uncontrolled.
+TEST_F(MantenimientoBDTest, ADatabaseThatCannotBeOpenedAgainIsReportedAfterTheFailure)
+{
+    gobjConexion->closeConnection();
+    const QByteArray antes = contenido(gstrRutaBD);
+    gstrPasswordBD = QStringLiteral("otra clave");
+    for (const auto& mantener : {std::function<void()>([] { Tools::CompactarBD(QString()); }),
+                                 std::function<void()>([] { Tools::CopiaSeguridad(); })}) {
+        MsgBox::reset();
+        mantener();
+        ASSERT_EQ(shown().size(), 2);
+        EXPECT_EQ(shown().at(0).text,
+                  QStringLiteral("No es una contraseña válida o el archivo no es una base de datos."));
+        EXPECT_EQ(shown().at(0).style, vb::vbExclamation);
+        EXPECT_EQ(shown().at(1).text, QStringLiteral("Error de conexión\r\nNo se pudo abrir la Base de Datos"));
+        EXPECT_EQ(shown().at(1).style, vb::vbCritical);
+        EXPECT_EQ(shown().at(1).title, QStringLiteral("Talvenor"));
+        EXPECT_FALSE(gdbDatos);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(contenido(gstrRutaBD), antes);
+        EXPECT_FALSE(QFileInfo::exists(gstrRutaCopiaBD));
+    }
+}
+
 // Another program with the database open keeps every upkeep out, and the
 // file is left byte for byte as it was.
 TEST_F(MantenimientoBDTest, RefusedWhileAnotherProgramHasTheDatabaseOpen)
