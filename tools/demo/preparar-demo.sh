@@ -30,10 +30,21 @@ if [ ! -f "$REG" ]; then
   chmod 600 "$REG"
 fi
 
-# The seed database the program starts from.
-if [ -f "$BUILD/tools/inicio.mcr" ]; then
-  cp -f "$BUILD/tools/inicio.mcr" "$DEMO/datos/inicio.mcr"
-  chmod 600 "$DEMO/datos/inicio.mcr"
+# The seed database the program starts from, until the program has put it in
+# place as its database (the INI's "BBDD").
+BD="$(sed -n 's/^BBDD=//p' "$INI" | tr -d '\r' | head -n 1)"
+SEMILLA="$DEMO/datos/inicio.mcr"
+if [ ! -f "$BD" ] && [ -f "$BUILD/tools/inicio.mcr" ]; then
+  cp -f "$BUILD/tools/inicio.mcr" "$SEMILLA"
+  chmod 600 "$SEMILLA"
+fi
+
+# Demo data, made once through the data classes (the tool skips a database
+# that has it already).
+DATOS="$BUILD/tools/demo-datos/demo-datos"
+if [ -f "$BD" ]; then DESTINO="$BD"; else DESTINO="$SEMILLA"; fi
+if [ -x "$DATOS" ] && [ -f "$DESTINO" ]; then
+  QT_QPA_PLATFORM=offscreen "$DATOS" --ini "$INI" "$DESTINO"
 fi
 
 # The simulated reader writes its images into the demo's image folder.

@@ -1,0 +1,483 @@
+#include "MantenimientoBD.h"
+
+#include "BaseDatos.h"
+#include "BloqueoPresencia.h"
+#include "Failure.h"
+#include "MsgBox.h"
+#include "PunteroEspera.h"
+#include "TablaTextos.h"
+#include "VariablesGlobales.h"
+#include "cConexion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kFuente = QStringLiteral("MantenimientoBD");
+const QString kCrLf = QStringLiteral("\r\n");
+
+enum Texto : qint32 {
+    TituloAplicacion = 10675,
+    ErrorConexion = 10677,
+    NoSePudoCerrar = 10678,
+    NoSePudoAbrir = 10679,
+    NoSePudoRealizar = 10680,
+    AbiertaPorOtro = 10681,
+    Compactada = 10682,
+    Reparada = 10683,
+    LaBaseDeDatos = 10821,
+    YaExiste = 10822,
+    DeseaSobreescribir = 10823,
+    TituloCopia = 10824,
+    CopiaRealizada = 10825,
+};
+
+std::function<void(MantenimientoBD::Paso)> gObservador;
+
+void paso(MantenimientoBD::Paso p)
+{
+    if (gObservador)
+        gObservador(p);
+}
+
+QString titulo(qint32 numero)
+{
+    return numero == TituloAplicacion ? MsgBox::tituloAplicacion() : LoadResString(numero);
+}
+
+[[noreturn]] void fallarArchivo(int error, const QString& ruta)
+{
+    switch (error) {
+    case ENOENT:
+        throw Failure(ErrNum::FileNotFound, kFuente, QStringLiteral("No se encontró el archivo '%1'").arg(ruta));
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        throw Failure(ErrNum::PermissionDenied, kFuente, QStringLiteral("Permiso denegado: '%1'").arg(ruta));
+    case ENOSPC:
+        throw Failure(ErrNum::DiskFull, kFuente, QStringLiteral("Disco lleno: '%1'").arg(ruta));
+    default:
+        throw Failure(ErrNum::FileIo, kFuente,
+                      QStringLiteral("Error de E/S en '%1': %2").arg(ruta, QString::fromLocal8Bit(std::strerror(error))));
+    }
+}
+
+/// Writes what the file holds to the disk, so that a rename never publishes
+/// a name whose contents are still only in memory.
+void asentar(const QString& ruta)
+{
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fallarArchivo(errno, ruta);
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0)
+        fallarArchivo(error, ruta);
+}
+
+/// A new, empty file readable by its owner only, beside `destino` (the same
+/// folder, so that the final rename cannot cross filesystems).
+QString crearTemporal(const QString& destino)
+{
+    const QFileInfo info(destino);
+    for (;;) {
+        const QString nombre = QStringLiteral(".%1.%2.tmp")
+                                   .arg(info.fileName())
+                                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        const QString ruta = info.dir().filePath(nombre);
+        const int fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return ruta;
+        }
+        if (errno != EEXIST)
+            fallarArchivo(errno, ruta);
+    }
+}
+
+void borrarTemporal(const QString& ruta)
+{
+    QFile::remove(ruta);
+    QFile::remove(ruta + QStringLiteral("-journal"));
+}
+
+/// Removes the temporary files that a killed upkeep left beside `ruta`.
+/// Only under the exclusive lock: then no other upkeep is writing one.
+void limpiarRestos(const QString& ruta)
+{
+    const QFileInfo info(ruta);
+    const QRegularExpression resto(QStringLiteral("^\\.%1\\.[0-9a-f]{16}\\.tmp(-journal)?$")
+                                       .arg(QRegularExpression::escape(info.fileName())));
+    const QDir carpeta = info.dir();
+    for (const QString& nombre : carpeta.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (resto.match(nombre).hasMatch())
+            QFile::remove(carpeta.filePath(nombre));
+}
+
+/// The exclusive presence lock of the database, and the leftovers of
+/// earlier upkeep beside `rutas` removed.
+void bloquear(BloqueoPresencia& bloqueo, const QStringList& rutas)
+{
+    bloqueo.exclusivo(gstrRutaBD);
+    for (const QString& ruta : rutas) {
+        limpiarRestos(ruta);
+        limpiarRestos(MantenimientoBD::formaMcr(ruta));
+    }
+    paso(MantenimientoBD::Paso::Bloqueada);
+}
+
+/// Rows of every table, to tell a complete copy from a truncated one.
+QMap<QString, qint64> recuento(BaseDatos& bd)
+{
+    QMap<QString, qint64> filas;
+    Recordset tablas = bd.consulta(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    for (; !tablas.Eof(); tablas.MoveNext()) {
+        const QString tabla = tablas.value(0).toString();
+        QString cita = tabla;
+        cita.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        Recordset n = bd.consulta(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(cita));
+        filas.insert(tabla, n.value(0).toLongLong());
+    }
+    return filas;
+}
+
+/// Opens the copy with the key and checks it holds what the original held.
+void comprobarCopia(const QString& copia, const QString& clave, const QMap<QString, qint64>& esperado)
+{
+    std::unique_ptr<BaseDatos> bd = BaseDatos::abrir(copia, clave);
+    Recordset estado = bd->consulta(QStringLiteral("PRAGMA quick_check"));
+    const bool sana = !estado.Eof() && estado.value(0).toString() == QLatin1String("ok");
+    if (!sana || recuento(*bd) != esperado)
+        throw Failure(ErrBD::General, kFuente, QStringLiteral("La copia '%1' no está completa.").arg(copia));
+}
+
+/// Replaces `destino` by `origen` in one step.
+void sustituir(const QString& origen, const QString& destino)
+{
+    if (::rename(QFile::encodeName(origen).constData(), QFile::encodeName(destino).constData()) != 0)
+        fallarArchivo(errno, destino);
+    // Make the new name itself durable.
+    const QString carpeta = QFileInfo(destino).absolutePath();
+    const int fd = ::open(QFile::encodeName(carpeta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    paso(MantenimientoBD::Paso::Sustituido);
+}
+
+/// A compacted copy of `origen`, with its key, written and checked under a
+/// temporary name beside `destino`; its path. `filas` receives the rows of
+/// every table.
+QString compactarJuntoA(const QString& origen, const QString& destino, const QString& clave,
+                        QMap<QString, qint64>& filas)
+{
+    std::unique_ptr<BaseDatos> bd = BaseDatos::abrir(origen, clave);
+    filas = recuento(*bd);
+    const QString temporal = crearTemporal(destino);
+    try {
+        paso(MantenimientoBD::Paso::TemporalCreado);
+        // An empty file is an empty database: it is attached and filled
+        // without the engine ever creating a file of its own.
+        bd->ejecutar(QStringLiteral("ATTACH DATABASE ? AS compacta KEY ?"), {temporal, clave});
+        bd->consulta(QStringLiteral("SELECT sqlcipher_export('compacta')"));
+        bd->ejecutar(QStringLiteral("DETACH DATABASE compacta"));
+        bd.reset();
+        asentar(temporal);
+        paso(MantenimientoBD::Paso::TemporalEscrito);
+        comprobarCopia(temporal, clave, filas);
+        paso(MantenimientoBD::Paso::TemporalComprobado);
+    } catch (...) {
+        bd.reset();
+        borrarTemporal(temporal);
+        throw;
+    }
+    return temporal;
+}
+
+/// A byte-for-byte copy of `origen`, checked against `filas`, under a
+/// temporary name beside `destino`; its path.
+QString copiarJuntoA(const QString& origen, const QString& destino, const QString& clave,
+                     const QMap<QString, qint64>& filas)
+{
+    const QString temporal = crearTemporal(destino);
+    try {
+        paso(MantenimientoBD::Paso::TemporalCreado);
+        QFile entrada(origen);
+        QFile salida(temporal);
+        if (!entrada.open(QIODevice::ReadOnly))
+            fallarArchivo(ENOENT, origen);
+        if (!salida.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fallarArchivo(EACCES, temporal);
+        while (!entrada.atEnd()) {
+            const QByteArray trozo = entrada.read(1 << 20);
+            if (trozo.isEmpty() && entrada.error() != QFileDevice::NoError)
+                fallarArchivo(EIO, origen);
+            if (salida.write(trozo) != trozo.size())
+                fallarArchivo(salida.error() == QFileDevice::ResourceError ? ENOSPC : EIO, temporal);
+        }
+        if (!salida.flush())
+            fallarArchivo(EIO, temporal);
+        salida.close();
+        asentar(temporal);
+        paso(MantenimientoBD::Paso::TemporalEscrito);
+        comprobarCopia(temporal, clave, filas);
+        paso(MantenimientoBD::Paso::TemporalComprobado);
+    } catch (...) {
+        borrarTemporal(temporal);
+        throw;
+    }
+    return temporal;
+}
+
+void avisoApertura(qint32 tituloCaja)
+{
+    MsgBox::Show(LoadResString(ErrorConexion) + kCrLf + LoadResString(NoSePudoAbrir), vb::vbCritical,
+                 titulo(tituloCaja));
+}
+
+void avisoCierre(qint32 tituloCaja)
+{
+    MsgBox::Show(LoadResString(ErrorConexion) + kCrLf + LoadResString(NoSePudoCerrar), vb::vbCritical,
+                 titulo(tituloCaja));
+}
+
+/// Closes the connection; false (never a failure) when it refuses.
+bool cerrar()
+{
+    try {
+        return gobjConexion->closeConnection();
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+/// Opens the connection on the database; false (never a failure) when it
+/// cannot be opened.
+bool reabrir()
+{
+    try {
+        return gobjConexion->openConnection(gstrRutaBD);
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+/// What every failure of compaction, repair and backup ends in: the reason,
+/// then the database opened again.
+void informarFallo(const Failure& f, PunteroEspera& puntero)
+{
+    puntero.restaurar();
+    const QString texto = f.number() == ErrNum::OpenedByOtherUser
+                              ? LoadResString(NoSePudoRealizar) + QStringLiteral(".") + LoadResString(AbiertaPorOtro)
+                              : f.description();
+    MsgBox::Show(texto, vb::vbExclamation, titulo(TituloAplicacion));
+    if (!reabrir())
+        avisoApertura(TituloAplicacion);
+}
+
+/// The common part of both backups, up to the live database replaced by the
+/// fresh copy. False when the user kept the old backup (the database is open
+/// again then).
+bool hacerCopia(PunteroEspera& puntero)
+{
+    const QString copia = gstrRutaCopiaBD;
+    if (QFileInfo::exists(copia) || QFileInfo::exists(MantenimientoBD::formaMcr(copia))) {
+        puntero.restaurar();
+        const QString pregunta = LoadResString(LaBaseDeDatos) + copia + LoadResString(YaExiste) + kCrLf + kCrLf +
+                                 LoadResString(DeseaSobreescribir);
+        if (MsgBox::Show(pregunta, vb::vbYesNo, titulo(TituloCopia)) != vb::vbYes) {
+            if (!reabrir())
+                avisoApertura(TituloCopia);
+            return false;
+        }
+        puntero.esperar();
+    }
+    // The old backup stays until the new one is complete: it is replaced by
+    // the rename, not deleted first.
+    BloqueoPresencia bloqueo;
+    bloquear(bloqueo, {gstrRutaBD, copia});
+    QMap<QString, qint64> filas;
+    sustituir(compactarJuntoA(gstrRutaBD, copia, gstrPasswordBD, filas), copia);
+    sustituir(copiarJuntoA(copia, gstrRutaBD, gstrPasswordBD, filas), gstrRutaBD);
+    Tools::RenombrarCopiaMCR();
+    return true;
+}
+
+/// Backup, then `despues` on the open database, then the success text.
+void copiaSeguridad(const std::function<void()>& despues)
+{
+    PunteroEspera puntero;
+    if (!cerrar()) {
+        puntero.restaurar();
+        avisoCierre(TituloCopia);
+        return;
+    }
+    try {
+        if (!hacerCopia(puntero))
+            return;
+        if (!reabrir()) {
+            puntero.restaurar();
+            avisoApertura(TituloCopia);
+            return;
+        }
+        puntero.restaurar();
+        despues();
+        MsgBox::Show(LoadResString(CopiaRealizada), vb::vbInformation, titulo(TituloCopia));
+    } catch (const Failure& f) {
+        informarFallo(f, puntero);
+    }
+}
+
+} // namespace
+
+namespace MantenimientoBD {
+
+QString formaMcr(const QString& ruta)
+{
+    QString r = ruta;
+    return r.replace(QStringLiteral(".mdb"), QStringLiteral(".mcr"), Qt::CaseSensitive);
+}
+
+QString carpetaDe(const QString& ruta)
+{
+    return ruta.left(ruta.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString rutaSemilla(const QString& rutaBD)
+{
+    return carpetaDe(rutaBD) + QStringLiteral("inicio.mcr");
+}
+
+QString rutaTemporalSalida(const QString& rutaBD)
+{
+    const qsizetype punto = rutaBD.indexOf(QLatin1Char('.'));
+    if (punto < 0)
+        throw Failure(ErrNum::InvalidCall, kFuente, QStringLiteral("Llamada a procedimiento o argumento no válidos"));
+    return rutaBD.left(punto) + QStringLiteral("temp.mcr");
+}
+
+void fijarObservador(std::function<void(Paso)> observador)
+{
+    gObservador = std::move(observador);
+}
+
+} // namespace MantenimientoBD
+
+namespace Tools {
+
+void PrepararBDInicio()
+{
+    try {
+        const QString mcr = MantenimientoBD::formaMcr(gstrRutaBD);
+        const QString semilla = MantenimientoBD::rutaSemilla(gstrRutaBD);
+        if (!QFileInfo::exists(gstrRutaBD) && !QFileInfo::exists(mcr)) {
+            // QFile::rename never replaces a file another start put there
+            // meanwhile.
+            QFile archivo(semilla);
+            if (!archivo.rename(mcr))
+                fallarArchivo(QFileInfo::exists(semilla) ? EACCES : ENOENT, semilla);
+        }
+        // A seed left beside the database goes, whatever its letter case;
+        // the database itself never does, even when it is named so.
+        const QString carpeta = MantenimientoBD::carpetaDe(gstrRutaBD);
+        const QDir dir(carpeta.isEmpty() ? QStringLiteral(".") : carpeta);
+        const QString bd = QFileInfo(gstrRutaBD).absoluteFilePath();
+        const QString bdMcr = QFileInfo(mcr).absoluteFilePath();
+        const QStringList restos = dir.entryList({QStringLiteral("inicio.mcr")}, QDir::Files | QDir::Hidden,
+                                                 QDir::NoSort);
+        for (const QString& nombre : restos) {
+            const QString ruta = dir.absoluteFilePath(nombre);
+            if (nombre.compare(QStringLiteral("inicio.mcr"), Qt::CaseInsensitive) != 0 || ruta == bd || ruta == bdMcr)
+                continue;
+            if (!QFile::remove(ruta))
+                fallarArchivo(EACCES, ruta);
+        }
+    } catch (const Failure& f) {
+        MsgBox::Show(f.description(), vb::vbOKOnly, titulo(TituloAplicacion));
+    }
+}
+
+void CompactarBD(const QString& strModo)
+{
+    PunteroEspera puntero;
+    if (!cerrar()) {
+        puntero.restaurar();
+        avisoCierre(TituloAplicacion);
+        return;
+    }
+    try {
+        {
+            BloqueoPresencia bloqueo;
+            bloquear(bloqueo, {gstrRutaBD});
+            QMap<QString, qint64> filas;
+            sustituir(compactarJuntoA(gstrRutaBD, gstrRutaBD, gstrPasswordBD, filas), gstrRutaBD);
+        }
+        if (!gobjConexion->openConnection(gstrRutaBD)) {
+            puntero.restaurar();
+            avisoApertura(TituloAplicacion);
+            return;
+        }
+        puntero.restaurar();
+        MsgBox::Show(LoadResString(strModo.isEmpty() ? Compactada : Reparada), vb::vbInformation,
+                     titulo(TituloAplicacion));
+    } catch (const Failure& f) {
+        informarFallo(f, puntero);
+    }
+}
+
+void CopiaSeguridad()
+{
+    copiaSeguridad([] {});
+}
+
+void CopiaSeguridadFecha(const QString& strFecha, const DepurarRemesas& depurar)
+{
+    copiaSeguridad([&] {
+        // The backup is made: a purge that stops is reported as what it is.
+        if (!depurar || !depurar(strFecha))
+            throw Failure(ErrBD::General, kFuente, LoadResString(NoSePudoRealizar));
+    });
+}
+
+void RenombrarCopiaMCR()
+{
+    try {
+        if (gstrRutaCopiaBD.contains(QStringLiteral(".mdb")))
+            sustituir(gstrRutaCopiaBD, MantenimientoBD::formaMcr(gstrRutaCopiaBD));
+    } catch (const Failure& f) {
+        if (f.number() != ErrNum::OpenedByOtherUser)
+            MsgBox::Show(f.description(), vb::vbOKOnly, titulo(TituloAplicacion));
+    }
+}
+
+void CompactarBDSalida()
+{
+    try {
+        gstrRutaBDTemp = MantenimientoBD::rutaTemporalSalida(gstrRutaBD);
+        BloqueoPresencia bloqueo;
+        bloquear(bloqueo, {gstrRutaBD});
+        const QString destino = MantenimientoBD::formaMcr(gstrRutaBD);
+        QMap<QString, qint64> filas;
+        sustituir(compactarJuntoA(gstrRutaBD, destino, gstrPasswordBD, filas), destino);
+        if (destino != gstrRutaBD && !QFile::remove(gstrRutaBD))
+            fallarArchivo(EACCES, gstrRutaBD);
+    } catch (const Failure& f) {
+        if (f.number() != ErrNum::OpenedByOtherUser)
+            MsgBox::Show(f.description(), vb::vbOKOnly, titulo(TituloAplicacion));
+    }
+}
+
+} // namespace Tools

@@ -1,0 +1,576 @@
+#include "BDTemporal.h"
+#include "BloqueoPresencia.h"
+#include "MantenimientoBD.h"
+#include "TablaTextos.h"
+#include "VariablesGlobales.h"
+#include "cConexion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using MantenimientoBD::Paso;
+
+const QString kClave = QStringLiteral("clave del mantenimiento");
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kBancos = 40;
+
+QByteArray contenido(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/// Rows of Bancos in the file opened with the key; -1 when it does not open.
+qint64 bancosEn(const QString& ruta)
+{
+    try {
+        std::unique_ptr<BaseDatos> bd = BaseDatos::abrir(ruta, kClave);
+        return bd->consulta(QStringLiteral("SELECT count(*) FROM Bancos")).value(0).toLongLong();
+    } catch (const Failure&) {
+        return -1;
+    }
+}
+
+QStringList archivosDe(const QString& carpeta)
+{
+    return QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+class MantenimientoBDTest : public ZviTest {
+protected:
+    void SetUp() override
+    {
+        ZviTest::SetUp();
+        QDir(carpeta.path()).mkpath(QStringLiteral("datos"));
+        QDir(carpeta.path()).mkpath(QStringLiteral("copias"));
+        gstrPasswordBD = kClave;
+        gstrRutaBD = crearBDPrueba(carpeta, QStringLiteral("datos/zvi.mcr"), kClave);
+        gstrRutaCopiaBD = carpeta.file(QStringLiteral("copias/zvi.mcr"));
+        llenar(gstrRutaBD);
+        gobjConexion->openConnection(gstrRutaBD);
+    }
+    void TearDown() override
+    {
+        MantenimientoBD::fijarObservador({});
+        gobjConexion->closeConnection();
+        gobjConexion.Liberar();
+        ZviTest::TearDown();
+    }
+
+    /// kBancos rows, and many more written and deleted, so that the file
+    /// has free pages that a compaction drops.
+    static void llenar(const QString& ruta)
+    {
+        std::unique_ptr<BaseDatos> bd = BaseDatos::abrir(ruta, kClave);
+        const QString relleno(400, QLatin1Char('x'));
+        const int nivel = bd->abrirNivel();
+        for (int i = 0; i < 300; ++i)
+            bd->ejecutar(QStringLiteral("INSERT INTO Bancos (Codigo, Nombre) VALUES (?, ?)"),
+                         {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), relleno});
+        bd->ejecutar(QStringLiteral("DELETE FROM Bancos WHERE Codigo >= ?"),
+                     {QStringLiteral("%1").arg(kBancos, 4, 10, QLatin1Char('0'))});
+        bd->confirmarNivel(nivel);
+    }
+
+    QString datos() const { return carpeta.file(QStringLiteral("datos")); }
+    QString copias() const { return carpeta.file(QStringLiteral("copias")); }
+
+    /// Exactly one box was shown, with this text, style and title.
+    void unaCaja(const QString& texto, int estilo, const QString& titulo, const char* caso = "")
+    {
+        ASSERT_EQ(shown().size(), 1) << caso;
+        EXPECT_EQ(shown().first().text, texto) << caso;
+        EXPECT_EQ(shown().first().style, estilo) << caso;
+        EXPECT_EQ(shown().first().title, titulo) << caso;
+    }
+
+    /// The database is open again on its path and the pointer is normal.
+    void abiertaDeNuevo(const char* caso = "")
+    {
+        ASSERT_TRUE(gdbDatos) << caso;
+        EXPECT_EQ(gdbDatos->ruta(), gstrRutaBD) << caso;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << caso;
+    }
+
+    /// Only the database, its lock and (optionally) the given names remain.
+    void sinRestos(const QString& carpetaArchivos, const QStringList& esperados, const char* caso = "")
+    {
+        EXPECT_EQ(archivosDe(carpetaArchivos), esperados) << caso;
+    }
+
+    TempFolder carpeta;
+};
+
+TEST_F(MantenimientoBDTest, CompactAndRepairKeepEveryRowAndTheKeyAndDifferOnlyInTheirMessage)
+{
+    struct Caso {
+        const char* nombre;
+        QString modo;
+        qint32 texto;
+    };
+    const Caso casos[] = {
+        {"compact", QString(), 10682},
+        {"repair", QStringLiteral("R"), 10683},
+    };
+    int esperando = 0;
+    MantenimientoBD::fijarObservador([&](Paso) {
+        const QCursor* puntero = QGuiApplication::overrideCursor();
+        esperando += puntero && puntero->shape() == Qt::WaitCursor;
+    });
+    for (const Caso& c : casos) {
+        MsgBox::reset();
+        const qint64 antes = QFileInfo(gstrRutaBD).size();
+        esperando = 0;
+        Tools::CompactarBD(c.modo);
+        EXPECT_EQ(esperando, 5) << c.nombre << ": the hourglass shows at every step";
+        unaCaja(LoadResString(c.texto), vb::vbInformation, QStringLiteral("Talvenor"), c.nombre);
+        abiertaDeNuevo(c.nombre);
+        gobjConexion->closeConnection();
+        EXPECT_EQ(bancosEn(gstrRutaBD), kBancos) << c.nombre;
+        EXPECT_LE(QFileInfo(gstrRutaBD).size(), antes) << c.nombre;
+        EXPECT_EQ(QFileInfo(gstrRutaBD).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0)
+            << c.nombre;
+        sinRestos(datos(), {QStringLiteral("zvi.mcr"), QStringLiteral("zvi.mcr.lck")}, c.nombre);
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("./bd1.mdb"))) << c.nombre;
+        gobjConexion->openConnection(gstrRutaBD);
+    }
+    gobjConexion->closeConnection();
+    EXPECT_LT(QFileInfo(gstrRutaBD).size(), 300 * 400) << "the free pages are gone";
+}
+
+TEST_F(MantenimientoBDTest, BackupBecomesTheLiveDatabaseAndEndsUnderItsMcrName)
+{
+    struct Caso {
+        const char* nombre;
+        QString copia;
+        QString final;
+    };
+    const Caso casos[] = {
+        {"mcr backup", QStringLiteral("copias/zvi.mcr"), QStringLiteral("copias/zvi.mcr")},
+        {"mdb backup", QStringLiteral("copias/zvi.mdb"), QStringLiteral("copias/zvi.mcr")},
+    };
+    for (const Caso& c : casos) {
+        MsgBox::reset();
+        QFile::remove(carpeta.file(QStringLiteral("copias/zvi.mcr")));
+        gstrRutaCopiaBD = carpeta.file(c.copia);
+        Tools::CopiaSeguridad();
+        unaCaja(QStringLiteral("La copia de seguridad se ha realizado correctamente."), vb::vbInformation,
+                QStringLiteral("Copia de seguridad"), c.nombre);
+        abiertaDeNuevo(c.nombre);
+        gobjConexion->closeConnection();
+        const QString final = carpeta.file(c.final);
+        EXPECT_EQ(archivosDe(copias()), QStringList{QFileInfo(final).fileName()}) << c.nombre;
+        EXPECT_EQ(bancosEn(final), kBancos) << c.nombre;
+        EXPECT_EQ(contenido(gstrRutaBD), contenido(final)) << c.nombre << ": the live file is the backup";
+        sinRestos(datos(), {QStringLiteral("zvi.mcr"), QStringLiteral("zvi.mcr.lck")}, c.nombre);
+        gobjConexion->openConnection(gstrRutaBD);
+    }
+}
+
+TEST_F(MantenimientoBDTest, AnExistingBackupIsReplacedOnlyWhenTheUserSaysYes)
+{
+    for (const QString& nombre : {QStringLiteral("zvi.mcr"), QStringLiteral("zvi.mdb")}) {
+        gstrRutaCopiaBD = carpeta.file(QStringLiteral("copias/zvi.mdb"));
+        const QString vieja = carpeta.write(QStringLiteral("copias/") + nombre, QByteArray("copia anterior"));
+        const QString pregunta = QStringLiteral("La Base de datos ") + gstrRutaCopiaBD +
+                                 QStringLiteral(" ya existe.\r\n\r\n¿Desea sobreescribirla?");
+
+        MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbNo);
+        Tools::CopiaSeguridad();
+        unaCaja(pregunta, vb::vbYesNo, QStringLiteral("Copia de seguridad"), "No");
+        abiertaDeNuevo("No");
+        EXPECT_EQ(contenido(vieja), QByteArray("copia anterior"));
+        EXPECT_EQ(archivosDe(copias()), QStringList{nombre});
+
+        MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbYes);
+        Tools::CopiaSeguridad();
+        ASSERT_EQ(shown().size(), 2);
+        EXPECT_EQ(shown().at(0).text, pregunta);
+        EXPECT_EQ(shown().at(1).text, QStringLiteral("La copia de seguridad se ha realizado correctamente."));
+        abiertaDeNuevo("Yes");
+        EXPECT_EQ(archivosDe(copias()), QStringList{QStringLiteral("zvi.mcr")});
+        EXPECT_EQ(bancosEn(carpeta.file(QStringLiteral("copias/zvi.mcr"))), kBancos);
+        QFile::remove(carpeta.file(QStringLiteral("copias/zvi.mcr")));
+    }
+}
+
+TEST_F(MantenimientoBDTest, BackupWithPurgeKeepsThePurgedRowsInTheCopyAndReportsAPurgeThatStopped)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<bool()> resultado;
+        QString texto;
+        int estilo;
+        QString titulo;
+        qint64 quedan;
+    };
+    const auto borrar = [] {
+        gobjConexion->Execute(QStringLiteral("DELETE FROM Bancos WHERE Codigo < ?"), {QStringLiteral("0010")});
+    };
+    const Caso casos[] = {
+        {"purge done", [&] { borrar(); return true; },
+         QStringLiteral("La copia de seguridad se ha realizado correctamente."), vb::vbInformation,
+         QStringLiteral("Copia de seguridad"), kBancos - 10},
+        {"purge stopped", [&] { borrar(); return false; }, QStringLiteral("No se pudo realizar la operación"),
+         vb::vbExclamation, QStringLiteral("Talvenor"), kBancos - 10},
+        {"purge failed", [&]() -> bool { throw Failure(3260, QStringLiteral("CRemesasCtrl"), QStringLiteral("bloqueado")); },
+         QStringLiteral("bloqueado"), vb::vbExclamation, QStringLiteral("Talvenor"), kBancos},
+    };
+    for (const Caso& c : casos) {
+        MsgBox::reset();
+        QFile::remove(gstrRutaCopiaBD);
+        gobjConexion->closeConnection();
+        QFile::remove(gstrRutaBD);
+        gstrRutaBD = crearBDPrueba(carpeta, QStringLiteral("datos/zvi.mcr"), kClave);
+        llenar(gstrRutaBD);
+        gobjConexion->openConnection(gstrRutaBD);
+        QString fecha;
+        Tools::CopiaSeguridadFecha(QStringLiteral("31/12/2025"), [&](const QString& f) {
+            fecha = f;
+            return c.resultado();
+        });
+        EXPECT_EQ(fecha, QStringLiteral("31/12/2025")) << c.nombre;
+        unaCaja(c.texto, c.estilo, c.titulo, c.nombre);
+        abiertaDeNuevo(c.nombre);
+        gobjConexion->closeConnection();
+        EXPECT_EQ(bancosEn(gstrRutaBD), c.quedan) << c.nombre;
+        EXPECT_EQ(bancosEn(gstrRutaCopiaBD), kBancos) << c.nombre << ": the copy was taken before the purge";
+        gobjConexion->openConnection(gstrRutaBD);
+    }
+}
+
+TEST_F(MantenimientoBDTest, KeepingTheOldBackupPurgesNothing)
+{
+    const QByteArray vieja = QByteArray("copia anterior");
+    carpeta.write(QStringLiteral("copias/zvi.mcr"), vieja);
+    MsgBox::nextAnswer(vb::vbNo);
+    bool depurada = false;
+    Tools::CopiaSeguridadFecha(QStringLiteral("31/12/2025"), [&](const QString&) { return depurada = true; });
+    EXPECT_FALSE(depurada);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first().style, vb::vbYesNo);
+    abiertaDeNuevo();
+    EXPECT_EQ(contenido(gstrRutaCopiaBD), vieja);
+}
+
+// When the database cannot even be opened again, the failure is followed by
+// the open failure, and nothing ends uncontrolled.
+TEST_F(MantenimientoBDTest, ADatabaseThatCannotBeOpenedAgainIsReportedAfterTheFailure)
+{
+    gobjConexion->closeConnection();
+    const QByteArray antes = contenido(gstrRutaBD);
+    gstrPasswordBD = QStringLiteral("otra clave");
+    for (const auto& mantener : {std::function<void()>([] { Tools::CompactarBD(QString()); }),
+                                 std::function<void()>([] { Tools::CopiaSeguridad(); })}) {
+        MsgBox::reset();
+        mantener();
+        ASSERT_EQ(shown().size(), 2);
+        EXPECT_EQ(shown().at(0).text,
+                  QStringLiteral("No es una contraseña válida o el archivo no es una base de datos."));
+        EXPECT_EQ(shown().at(0).style, vb::vbExclamation);
+        EXPECT_EQ(shown().at(1).text, QStringLiteral("Error de conexión\r\nNo se pudo abrir la Base de Datos"));
+        EXPECT_EQ(shown().at(1).style, vb::vbCritical);
+        EXPECT_EQ(shown().at(1).title, QStringLiteral("Talvenor"));
+        EXPECT_FALSE(gdbDatos);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(contenido(gstrRutaBD), antes);
+        EXPECT_FALSE(QFileInfo::exists(gstrRutaCopiaBD));
+    }
+}
+
+// Another program with the database open keeps every upkeep out, and the
+// file is left byte for byte as it was.
+TEST_F(MantenimientoBDTest, RefusedWhileAnotherProgramHasTheDatabaseOpen)
+{
+    const QString rechazo = QStringLiteral("No se pudo realizar la operación.La BBDD se encuentra abierta por otro usuario");
+    struct Caso {
+        const char* nombre;
+        std::function<void()> mantener;
+        bool avisa;
+    };
+    const Caso casos[] = {
+        {"compact", [] { Tools::CompactarBD(QString()); }, true},
+        {"repair", [] { Tools::CompactarBD(QStringLiteral("R")); }, true},
+        {"backup", [] { Tools::CopiaSeguridad(); }, true},
+        {"backup with purge", [] { Tools::CopiaSeguridadFecha(QStringLiteral("01/01/2026"), [](const QString&) { return true; }); }, true},
+        {"exit compaction", [] { gobjConexion->closeConnection(); Tools::CompactarBDSalida(); }, false},
+    };
+    for (const Caso& c : casos) {
+        gobjConexion->closeConnection();
+        const QByteArray antes = contenido(gstrRutaBD);
+        BloqueoPresencia otroPrograma;
+        otroPrograma.compartir(gstrRutaBD);
+        gobjConexion->openConnection(gstrRutaBD);
+        MsgBox::reset();
+        c.mantener();
+        if (c.avisa) {
+            unaCaja(rechazo, vb::vbExclamation, QStringLiteral("Talvenor"), c.nombre);
+            abiertaDeNuevo(c.nombre);
+        } else {
+            EXPECT_TRUE(shown().isEmpty()) << c.nombre;
+        }
+        gobjConexion->closeConnection();
+        EXPECT_EQ(contenido(gstrRutaBD), antes) << c.nombre;
+        EXPECT_FALSE(QFileInfo::exists(gstrRutaCopiaBD)) << c.nombre;
+        sinRestos(datos(), {QStringLiteral("zvi.mcr"), QStringLiteral("zvi.mcr.lck")}, c.nombre);
+    }
+}
+
+// A failure at any step leaves the database as it was, removes the partial
+// copy and says what went wrong.
+TEST_F(MantenimientoBDTest, AFailureHalfWayLosesNothingAndIsReported)
+{
+    struct Rutina {
+        const char* nombre;
+        std::function<void()> mantener;
+        bool avisaConExclamacion;
+    };
+    const Rutina rutinas[] = {
+        {"compact", [] { Tools::CompactarBD(QString()); }, true},
+        {"backup", [] { Tools::CopiaSeguridad(); }, true},
+        {"exit compaction", [] { gobjConexion->closeConnection(); Tools::CompactarBDSalida(); }, false},
+    };
+    const Paso pasos[] = {Paso::Bloqueada, Paso::TemporalCreado, Paso::TemporalEscrito, Paso::TemporalComprobado};
+    for (const Rutina& r : rutinas) {
+        for (const Paso p : pasos) {
+            const std::string caso = std::string(r.nombre) + " at step " + std::to_string(int(p));
+            gobjConexion->closeConnection();
+            const QByteArray antes = contenido(gstrRutaBD);
+            gobjConexion->openConnection(gstrRutaBD);
+            MantenimientoBD::fijarObservador([p](Paso ahora) {
+                if (ahora == p)
+                    throw Failure(ErrNum::DiskFull, QStringLiteral("prueba"), QStringLiteral("Disco lleno"));
+            });
+            MsgBox::reset();
+            r.mantener();
+            MantenimientoBD::fijarObservador({});
+            unaCaja(QStringLiteral("Disco lleno"), r.avisaConExclamacion ? vb::vbExclamation : vb::vbOKOnly,
+                    QStringLiteral("Talvenor"), caso.c_str());
+            if (r.avisaConExclamacion)
+                abiertaDeNuevo(caso.c_str());
+            gobjConexion->closeConnection();
+            EXPECT_EQ(contenido(gstrRutaBD), antes) << caso;
+            EXPECT_EQ(archivosDe(copias()), QStringList()) << caso;
+            sinRestos(datos(), {QStringLiteral("zvi.mcr"), QStringLiteral("zvi.mcr.lck")}, caso.c_str());
+            gobjConexion->openConnection(gstrRutaBD);
+        }
+    }
+}
+
+TEST_F(MantenimientoBDTest, ABackupIntoAMissingFolderLeavesTheDatabaseAsItWas)
+{
+    gstrRutaCopiaBD = carpeta.file(QStringLiteral("no-existe/zvi.mcr"));
+    gobjConexion->closeConnection();
+    const QByteArray antes = contenido(gstrRutaBD);
+    gobjConexion->openConnection(gstrRutaBD);
+    Tools::CopiaSeguridad();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first().style, vb::vbExclamation);
+    EXPECT_TRUE(shown().first().text.contains(QStringLiteral("no-existe"))) << shown().first().text.toStdString();
+    abiertaDeNuevo();
+    gobjConexion->closeConnection();
+    EXPECT_EQ(contenido(gstrRutaBD), antes);
+}
+
+TEST_F(MantenimientoBDTest, ExitCompactionLeavesAnEncryptedFileUnderTheMcrName)
+{
+    struct Caso {
+        const char* nombre;
+        QString bd;
+        QString temporal;
+        QStringList quedan;
+    };
+    const Caso casos[] = {
+        {"mcr database", QStringLiteral("datos/zvi.mcr"), QStringLiteral("datos/zvitemp.mcr"),
+         {QStringLiteral("vieja.mdb"), QStringLiteral("zvi.mcr"), QStringLiteral("zvi.mcr.lck")}},
+        {"mdb database", QStringLiteral("datos/vieja.mdb"), QStringLiteral("datos/viejatemp.mcr"),
+         {QStringLiteral("vieja.mcr"), QStringLiteral("vieja.mdb.lck"), QStringLiteral("zvi.mcr"),
+          QStringLiteral("zvi.mcr.lck")}},
+    };
+    gobjConexion->closeConnection();
+    QFile::copy(gstrRutaBD, carpeta.file(QStringLiteral("datos/vieja.mdb")));
+    const QString raiz = carpeta.path();
+    ASSERT_FALSE(raiz.contains(QLatin1Char('.'))) << "the temporary name is cut at the first dot";
+    for (const Caso& c : casos) {
+        MsgBox::reset();
+        gstrRutaBD = carpeta.file(c.bd);
+        Tools::CompactarBDSalida();
+        EXPECT_TRUE(shown().isEmpty()) << c.nombre;
+        EXPECT_EQ(gstrRutaBDTemp, carpeta.file(c.temporal)) << c.nombre;
+        EXPECT_EQ(bancosEn(MantenimientoBD::formaMcr(gstrRutaBD)), kBancos) << c.nombre;
+        sinRestos(datos(), c.quedan, c.nombre);
+    }
+}
+
+TEST_F(MantenimientoBDTest, ExitCompactionOfAPathWithoutADotFailsAndChangesNothing)
+{
+    gobjConexion->closeConnection();
+    const QString sinPunto = carpeta.file(QStringLiteral("datos/zvi"));
+    QFile::rename(gstrRutaBD, sinPunto);
+    gstrRutaBD = sinPunto;
+    const QByteArray antes = contenido(gstrRutaBD);
+    Tools::CompactarBDSalida();
+    unaCaja(QStringLiteral("Llamada a procedimiento o argumento no válidos"), vb::vbOKOnly, QStringLiteral("Talvenor"));
+    EXPECT_EQ(contenido(gstrRutaBD), antes);
+    EXPECT_EQ(archivosDe(datos()), (QStringList{QStringLiteral("zvi"), QStringLiteral("zvi.mcr.lck")}));
+}
+
+TEST_F(MantenimientoBDTest, FirstStartPutsTheSeedInPlaceAndRemovesLeftoverSeeds)
+{
+    gobjConexion->closeConnection();
+    const QByteArray semilla = contenido(gstrRutaBD);
+    struct Caso {
+        const char* nombre;
+        QString bd;           // gstrRutaBD, relative to the folder
+        QStringList antes;    // files written first (copies of the seed)
+        QStringList despues;  // files left
+        bool aviso;
+    };
+    const Caso casos[] = {
+        {"only the seed", QStringLiteral("zvi.mcr"), {QStringLiteral("inicio.mcr")}, {QStringLiteral("zvi.mcr")}, false},
+        {"mdb path", QStringLiteral("zvi.mdb"), {QStringLiteral("inicio.mcr")}, {QStringLiteral("zvi.mcr")}, false},
+        {"seed beside the database", QStringLiteral("zvi.mcr"), {QStringLiteral("zvi.mcr"), QStringLiteral("INICIO.MCR")},
+         {QStringLiteral("zvi.mcr")}, false},
+        {"seed beside the mcr form", QStringLiteral("zvi.mdb"), {QStringLiteral("zvi.mcr"), QStringLiteral("inicio.mcr")},
+         {QStringLiteral("zvi.mcr")}, false},
+        {"database named as the seed", QStringLiteral("inicio.mcr"), {QStringLiteral("inicio.mcr")},
+         {QStringLiteral("inicio.mcr")}, false},
+        {"no seed, no database", QStringLiteral("zvi.mcr"), {}, {}, true},
+    };
+    for (const Caso& c : casos) {
+        TempFolder instalacion;
+        for (const QString& nombre : c.antes)
+            instalacion.write(nombre, semilla);
+        gstrRutaBD = instalacion.file(c.bd);
+        MsgBox::reset();
+        Tools::PrepararBDInicio();
+        EXPECT_EQ(archivosDe(instalacion.path()), c.despues) << c.nombre;
+        if (c.aviso) {
+            ASSERT_EQ(shown().size(), 1) << c.nombre;
+            EXPECT_EQ(shown().first().title, QStringLiteral("Talvenor")) << c.nombre;
+            EXPECT_TRUE(shown().first().text.contains(QStringLiteral("inicio.mcr"))) << c.nombre;
+        } else {
+            EXPECT_TRUE(shown().isEmpty()) << c.nombre;
+            EXPECT_EQ(contenido(instalacion.file(c.despues.first())), semilla) << c.nombre;
+        }
+    }
+}
+
+TEST_F(MantenimientoBDTest, NamesOfTheFiles)
+{
+    EXPECT_EQ(MantenimientoBD::formaMcr(QStringLiteral("/a.mdb/b.mdb")), QStringLiteral("/a.mcr/b.mcr"));
+    EXPECT_EQ(MantenimientoBD::formaMcr(QStringLiteral("/a/b.MDB")), QStringLiteral("/a/b.MDB"));
+    EXPECT_EQ(MantenimientoBD::carpetaDe(QStringLiteral("/a/b/c.mcr")), QStringLiteral("/a/b/"));
+    EXPECT_EQ(MantenimientoBD::carpetaDe(QStringLiteral("c.mcr")), QString());
+    EXPECT_EQ(MantenimientoBD::rutaSemilla(QStringLiteral("c.mcr")), QStringLiteral("inicio.mcr"));
+    EXPECT_EQ(MantenimientoBD::rutaTemporalSalida(QStringLiteral("/a/bd.mcr")), QStringLiteral("/a/bdtemp.mcr"));
+    EXPECT_EQ(MantenimientoBD::rutaTemporalSalida(QStringLiteral("/a.b/bd.mcr")), QStringLiteral("/atemp.mcr"));
+}
+
+// A program killed at any step of a compaction or a backup leaves the
+// database whole, and every name the program reads later either does not
+// exist or holds a whole copy.
+TEST_F(MantenimientoBDTest, KilledAtAnyStepLeavesTheDatabaseWholeAndNoPartialFileUnderATrustedName)
+{
+    struct Rutina {
+        const char* nombre;
+        void (*mantener)();
+    };
+    const Rutina rutinas[] = {
+        {"compact", [] { Tools::CompactarBD(QString()); }},
+        {"backup", [] { Tools::CopiaSeguridad(); }},
+        {"exit compaction", [] { Tools::CompactarBDSalida(); }},
+    };
+    gstrRutaCopiaBD = carpeta.file(QStringLiteral("copias/zvi.mdb"));
+    gobjConexion->closeConnection();
+    const auto restos = [&] {
+        QStringList r;
+        for (const QString& carpetaArchivos : {datos(), copias()})
+            for (const QString& nombre : archivosDe(carpetaArchivos))
+                if (nombre.endsWith(QLatin1String(".tmp")) || nombre.endsWith(QLatin1String(".tmp-journal")))
+                    r << nombre;
+        return r;
+    };
+    int conRestos = 0;
+    for (const Rutina& r : rutinas) {
+        int detenidos = 0;
+        for (int k = 1;; ++k) {
+            const std::string caso = std::string(r.nombre) + ", stopped at step call " + std::to_string(k);
+            int listo[2];
+            int seguir[2];
+            ASSERT_EQ(::pipe(listo), 0);
+            ASSERT_EQ(::pipe(seguir), 0);
+            const pid_t hijo = ::fork();
+            ASSERT_GE(hijo, 0);
+            if (hijo == 0) {
+                ::close(listo[0]);
+                ::close(seguir[1]);
+                int llamadas = 0;
+                MantenimientoBD::fijarObservador([&](Paso p) {
+                    if (++llamadas != k)
+                        return;
+                    const char c = char('0' + int(p));
+                    if (::write(listo[1], &c, 1) != 1)
+                        ::_exit(2);
+                    char x;
+                    // Waits here until the parent kills it.
+                    [[maybe_unused]] const ssize_t n = ::read(seguir[0], &x, 1);
+                    ::_exit(3);
+                });
+                MsgBox::nextAnswer(vb::vbYes);
+                r.mantener();
+                const char fin = 'F';
+                ::_exit(::write(listo[1], &fin, 1) == 1 ? 0 : 2);
+            }
+            ::close(listo[1]);
+            ::close(seguir[0]);
+            char c = 0;
+            ASSERT_EQ(::read(listo[0], &c, 1), 1) << caso;
+            if (c != 'F')
+                ::kill(hijo, SIGKILL);
+            int estado = 0;
+            ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo) << caso;
+            ::close(listo[0]);
+            ::close(seguir[1]);
+            if (c == 'F') {
+                EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << caso;
+                break;
+            }
+            ++detenidos;
+            EXPECT_TRUE(WIFSIGNALED(estado)) << caso;
+            conRestos += !restos().isEmpty();
+
+            EXPECT_EQ(bancosEn(gstrRutaBD), kBancos) << caso << ": the database opens with its key, whole";
+            const QString confiables[] = {
+                MantenimientoBD::formaMcr(gstrRutaBD), gstrRutaCopiaBD, MantenimientoBD::formaMcr(gstrRutaCopiaBD),
+                MantenimientoBD::rutaTemporalSalida(gstrRutaBD), QStringLiteral("./bd1.mdb"),
+                MantenimientoBD::rutaSemilla(gstrRutaBD)};
+            for (const QString& nombre : confiables) {
+                if (QFileInfo::exists(nombre)) {
+                    EXPECT_EQ(bancosEn(nombre), kBancos) << caso << ": " << nombre.toStdString();
+                }
+            }
+            // The program itself opens it again and can go on.
+            gobjConexion->openConnection(gstrRutaBD);
+            gobjConexion->closeConnection();
+        }
+        EXPECT_GE(detenidos, 5) << r.nombre << ": every step was tried";
+    }
+
+    // Each run that went to its end cleared what the killed ones left.
+    EXPECT_GT(conRestos, 0) << "some kills left temporary files";
+    EXPECT_EQ(restos(), QStringList());
+}
+
+} // namespace
