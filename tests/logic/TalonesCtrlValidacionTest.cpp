@@ -372,3 +372,121 @@ INSTANTIATE_TEST_SUITE_P(
                            crearTalon(d, 70, 7, 4);
                        }}),
     [](const ::testing::TestParamInfo<CasoValidacion>& i) { return std::string(i.param.nombre); });
+
+// What only the capture-grid row does: the customer column, the active cell
+// and the options of the two bulk windows.
+class TalonesCtrlValidarFilaTest : public ValidacionBase {
+protected:
+    Doc valido() const
+    {
+        Doc d;
+        d.completar();
+        return d;
+    }
+    CTalonesCtrl ctrl;
+};
+
+TEST_F(TalonesCtrlValidarFilaTest, EmptyCustomerBecomesGenericUnlessTheAccountFailed)
+{
+    struct Caso {
+        const char* nombre;
+        QString cuenta;
+        QString esperado;
+    } casos[] = {
+        {"cuenta_buena", QString(), QStringLiteral("GENERICO")},
+        {"cuenta_corta", kCuentaCorta, QString("")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Doc d = valido();
+        d.cliente = QStringLiteral("  ");
+        d.cuentaFila = c.cuenta;
+        FilaMemoria fila(kBolsa);
+        d.enFila(fila);
+        ctrl.ValidarTalon(fila, kTipos);
+        EXPECT_EQ(fila.celdas[11], c.esperado);
+    }
+}
+
+TEST_F(TalonesCtrlValidarFilaTest, AssignedGenericCustomerIsThenRefusedWhenForbidden)
+{
+    gstrGenericoError = QStringLiteral("S");
+    Doc d = valido();
+    d.cliente = QString("");
+    FilaMemoria fila(kBolsa);
+    d.enFila(fila);
+    EXPECT_FALSE(ctrl.ValidarTalon(fila, kTipos));
+    EXPECT_EQ(fila.celdas[11], QStringLiteral("GENERICO"));
+    EXPECT_EQ(fila.celdas[16], QStringLiteral("- ") + mGenerico + QStringLiteral("\r\n"));
+    // The silent check leaves an empty customer alone.
+    EXPECT_TRUE(ctrl.ValidarTalonSinIncidencias(d.registro(), kTipos));
+}
+
+TEST_F(TalonesCtrlValidarFilaTest, FirstFailingRuleCellBecomesActiveButNotForDuplicatesOrSharedAccounts)
+{
+    {
+        Doc d;
+        d.cod = QStringLiteral("5500");
+        d.completar();
+        d.importe = QString("");
+        FilaMemoria fila(kBolsa);
+        d.enFila(fila);
+        ctrl.ValidarTalon(fila, kTipos, true, true);
+        EXPECT_EQ(fila.activa, 5);
+    }
+    {
+        Doc d = valido();
+        crearRemesa(5, QStringLiteral("A01"));
+        crearTalon(d, 50, 5, 1);
+        FilaMemoria fila(kBolsa);
+        d.enFila(fila);
+        EXPECT_FALSE(ctrl.ValidarTalon(fila, kTipos, true, true));
+        EXPECT_EQ(fila.activa, 0);
+    }
+}
+
+TEST_F(TalonesCtrlValidarFilaTest, OptionsOfTheBulkWindows)
+{
+    Doc d = valido();
+    d.cod = QStringLiteral("5500");
+    d.dcNum = QString();
+    d.dcCod = QString();
+    d.completar();
+    otroTitular(d);
+    d.cliente = QStringLiteral("C01");
+
+    FilaMemoria fila(QStringLiteral("SPRERRONEOS"));
+    d.enFila(fila);
+    // Without the family test and the shared-account test the row passes.
+    EXPECT_TRUE(ctrl.ValidarTalon(fila, QString(), false, false, false));
+    EXPECT_EQ(fila.celdas[16], QString(""));
+    // An empty family list refuses every code when the test is on.
+    EXPECT_FALSE(ctrl.ValidarTalon(fila, QString(), true, false, false));
+    EXPECT_EQ(fila.celdas[16], QStringLiteral("- ") + mTipo + QStringLiteral("\r\n"));
+    EXPECT_FALSE(ctrl.ValidarTalonSinIncidencias(d.registro(), QString(), true));
+    EXPECT_TRUE(ctrl.ValidarTalonSinIncidencias(d.registro(), QString(), false));
+    // The bulk window's list and the entry window's text are one set.
+    EXPECT_TRUE(ctrl.ValidarTalon(fila, TiposDocumento::desdeLista({QStringLiteral("55")}), true, false, false));
+}
+
+TEST_F(TalonesCtrlValidarFilaTest, FailuresOfTheLookUpsPassUnchanged)
+{
+    Doc d = valido();
+    FilaMemoria fila(kBolsa);
+    d.enFila(fila);
+    sql(QStringLiteral("DROP TABLE Cuentas_Cliente"));
+    const Failure f = fallaCon([&] { ctrl.ValidarTalon(fila, kTipos); });
+    EXPECT_EQ(f.source(), QStringLiteral("CConexion.openrecordset"));
+    EXPECT_EQ(fila.celdas[16], QString(""));
+    const Failure g = fallaCon([&] { ctrl.ValidarTalonSinIncidencias(d.registro(), kTipos); });
+    EXPECT_EQ(g.source(), QStringLiteral("CConexion.openrecordset"));
+}
+
+TEST_F(TalonesCtrlValidarFilaTest, RecordWithoutAKeyIsAFailure)
+{
+    Doc d = valido();
+    Coleccion r = d.registro();
+    r.Remove(QStringLiteral("CobroTimbre"));
+    const Failure f = fallaCon([&] { ctrl.ValidarTalonSinIncidencias(r, kTipos); });
+    EXPECT_NE(f.number(), 0);
+}
