@@ -99,7 +99,7 @@ protected:
         v.poner("txtChkCodDoc", QStringLiteral("0"));
         v.poner("txtNumDoc", QStringLiteral("1234567"));
         v.poner("txtChkDocumento", QStringLiteral("3"));
-        v.poner("txtNumImporte", QStringLiteral("1.234,5"));
+        v.poner("txtNumImporte", QStringLiteral("1.234,50"));
         v.c<QDateEdit>("dtpFecha")->setDate(QDate(2026, 4, 1));
     }
 
@@ -296,4 +296,159 @@ TEST_F(TalonesCtrlGrabarTest, BuilderFailuresCarryTheirSources)
     QWidget vacia;
     EXPECT_EQ(fallaCon([&] { ctrl.ConstruirColTalon(&vacia); }).source(), QStringLiteral(" CTalonesCtrl.ContruirColTalon "));
     EXPECT_EQ(fallaCon([&] { ctrl.GrabarTalon(&vacia); }).source(), QStringLiteral("CTalonesCtrl.GrabarTalon"));
+}
+
+class TalonesCtrlMostrarTest : public FichaBase {
+protected:
+    void SetUp() override
+    {
+        FichaBase::SetUp();
+        sql(QStringLiteral("INSERT INTO Bancos (Codigo, Nombre) VALUES ('2100', 'CAIXABANK'), ('9163', 'BANCO PROPIO')"));
+    }
+    /// Fills every box with a mark, to see which ones a call leaves alone.
+    static void marcar(VentanaTalon& v)
+    {
+        for (QLineEdit* e : v.findChildren<QLineEdit*>())
+            e->setText(QStringLiteral("antes"));
+    }
+};
+
+TEST_F(TalonesCtrlMostrarTest, UnknownDocumentTouchesNothing)
+{
+    VentanaTalon v;
+    marcar(v);
+    EXPECT_EQ(ctrl.MostrarTalon(&v, 77), 0);
+    for (QLineEdit* e : v.findChildren<QLineEdit*>())
+        EXPECT_EQ(e->text(), QStringLiteral("antes")) << e->objectName().toStdString();
+    EXPECT_EQ(v.texto("lblCodTalon"), QString(""));
+}
+
+TEST_F(TalonesCtrlMostrarTest, StoredDocumentFillsEveryControl)
+{
+    sql(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre, Referencia, Telefono, Movil, Email) "
+                       "VALUES ('C01', 'JUAN', 'R1', '911', '611', 'j@x.es')"));
+    cuenta(5, kCuenta, QStringLiteral("C01"));
+    talon(30, 1, 5, 123450, 1, QStringLiteral("7654321"), QStringLiteral("2026-04-01"), QStringLiteral("8200"));
+    sql(QStringLiteral("UPDATE Talones SET IndCobroTimbre = 'S' WHERE IdTalon = 30"));
+    sql(QStringLiteral("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) VALUES "
+                       "(30, 5, 'F5', 'Quinta', 50), (30, 2, 'F2', 'Segunda', 120000), (30, 9, NULL, NULL, NULL)"));
+    sql(QStringLiteral("INSERT INTO Imagenes_Talones (IdTalon, NombreImg) VALUES (30, 'X.TIF')"));
+
+    VentanaTalon v;
+    QList<LineaReferencia> lineas;
+    EXPECT_EQ(ctrl.MostrarTalon(&v, 30, &lineas), 0);
+    EXPECT_EQ(v.texto("lblCodTalon"), QStringLiteral("30"));
+    EXPECT_EQ(v.texto("txtEntidad"), QStringLiteral("2100"));
+    EXPECT_EQ(v.texto("txtOficina"), QStringLiteral("0418"));
+    EXPECT_EQ(v.texto("txtDC"), QStringLiteral("45"));
+    EXPECT_EQ(v.texto("txtNumCuenta"), QStringLiteral("0200051332"));
+    EXPECT_EQ(v.texto("txtNumImporte"), QStringLiteral("1.234,50"));
+    EXPECT_EQ(v.texto("lblPagueseA"), QStringLiteral("EMPRESA UNO"));
+    EXPECT_EQ(v.texto("lblLetImporte"), QStringLiteral("MIL DOSCIENTOS TREINTA Y CUATRO EUROS CON CINCUENTA CÉNTIMOS"));
+    EXPECT_EQ(v.texto("lblDescBanco"), QStringLiteral("CAIXABANK"));
+    EXPECT_EQ(v.texto("txtNumDoc"), QStringLiteral("7654321"));
+    EXPECT_EQ(v.texto("txtChkDocumento"), QStringLiteral("2"));
+    EXPECT_EQ(v.texto("cboCodDoc"), QStringLiteral("8200"));
+    EXPECT_EQ(v.texto("txtChkCodDoc"), QStringLiteral("1"));
+    EXPECT_EQ(v.c<QDateEdit>("dtpFecha")->date(), QDate(2026, 4, 1));
+    EXPECT_TRUE(v.c<QWidget>("picTapaFecha")->isHidden());
+    EXPECT_TRUE(v.c<QRadioButton>("optOtros")->isChecked());
+    EXPECT_TRUE(v.c<QRadioButton>("optOtros")->isEnabled());
+    // The first line by position fills the boxes; all lines go to the grid.
+    EXPECT_EQ(v.texto("txtNumFactura"), QStringLiteral("F2"));
+    EXPECT_EQ(v.texto("txtConceptoFactura"), QStringLiteral("Segunda"));
+    EXPECT_EQ(v.texto("txtImporteFactura"), QStringLiteral("1.200,00"));
+    EXPECT_EQ(lineas, (QList<LineaReferencia>{{QStringLiteral("F2"), QStringLiteral("Segunda"), QStringLiteral("1.200,00")},
+                                              {QStringLiteral("F5"), QStringLiteral("Quinta"), QStringLiteral("0,50")},
+                                              {QString(), QString(), QString()}}));
+    EXPECT_EQ(v.texto("txtClaveCli"), QStringLiteral("C01"));
+    EXPECT_EQ(v.texto("txtNombreCli"), QStringLiteral("JUAN"));
+    EXPECT_EQ(v.texto("txtReferenciaCli"), QStringLiteral("R1"));
+    EXPECT_EQ(v.texto("txtTelefonoCli"), QStringLiteral("911"));
+    EXPECT_EQ(v.texto("txtMovilCli"), QStringLiteral("611"));
+    EXPECT_EQ(v.texto("txtEmailCli"), QStringLiteral("j@x.es"));
+    EXPECT_TRUE(v.c<QPushButton>("CmdVerDoc")->isEnabled());
+}
+
+TEST_F(TalonesCtrlMostrarTest, DocumentWithoutAccountByRemittanceType)
+{
+    struct Caso {
+        QString tipo;
+        QString entidad;
+        QString banco;
+    } casos[] = {
+        {QStringLiteral("ZVT"), QStringLiteral("9163"), QStringLiteral("BANCO PROPIO")},
+        {QStringLiteral("ZVN"), QStringLiteral("9163"), QStringLiteral("BANCO PROPIO")},
+        {QStringLiteral("OET"), QString(""), QString("")},
+        {QStringLiteral("OEN"), QString(""), QString("")},
+        {QStringLiteral("SR"), QString(""), QString("")},
+    };
+    talon(31, 1, QVariant(), 1000, 1);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo.toStdString());
+        VentanaTalon v;
+        marcar(v);
+        v.setProperty("mstrTipoRemesa", c.tipo);
+        ctrl.MostrarTalon(&v, 31);
+        EXPECT_EQ(v.texto("txtEntidad"), c.entidad);
+        EXPECT_EQ(v.texto("txtOficina"), QString(""));
+        EXPECT_EQ(v.texto("txtDC"), QString(""));
+        EXPECT_EQ(v.texto("txtNumCuenta"), QString(""));
+        EXPECT_EQ(v.texto("lblDescBanco"), c.banco);
+        // No account, no customer: the panel and the reference boxes stay.
+        EXPECT_EQ(v.texto("txtClaveCli"), QStringLiteral("antes"));
+        EXPECT_EQ(v.texto("txtNumFactura"), QStringLiteral("antes"));
+    }
+}
+
+TEST_F(TalonesCtrlMostrarTest, MissingAmountAndDueDate)
+{
+    talon(32, 1, QVariant(), 0, 1, QStringLiteral("1234567"), QVariant(), QStringLiteral("4200"));
+    sql(QStringLiteral("UPDATE Talones SET Importe = NULL WHERE IdTalon = 32"));
+    sql(QStringLiteral("INSERT INTO Imagenes_Talones (IdTalon, NombreImg) VALUES (32, NULL)"));
+    VentanaTalon v;
+    v.c<QPushButton>("CmdVerDoc")->setEnabled(true);
+    ctrl.MostrarTalon(&v, 32);
+    EXPECT_EQ(v.texto("txtNumImporte"), QString(""));
+    EXPECT_EQ(v.texto("lblLetImporte"), QString(""));
+    EXPECT_FALSE(v.c<QWidget>("picTapaFecha")->isHidden());
+    EXPECT_EQ(v.c<QDateEdit>("dtpFecha")->date(), QDate(2026, 3, 16));
+    EXPECT_FALSE(v.c<QPushButton>("CmdVerDoc")->isEnabled());
+}
+
+TEST_F(TalonesCtrlMostrarTest, OptionsAndPickerByCode)
+{
+    struct Caso {
+        const char* nombre;
+        QVariant codigo;
+        bool alPortador;      // stored "N"
+        bool opcionesActivas; // after the call
+        bool marcada;         // optAlPortador checked after the call
+    } casos[] = {
+        {"pagare_82", QStringLiteral("8200"), true, true, true},
+        {"pagare_90", QStringLiteral("9000"), true, false, true},
+        {"cheque", QStringLiteral("4200"), true, false, false},
+        {"sin_codigo", QVariant(), true, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sql(QStringLiteral("DELETE FROM Talones"));
+        talon(33, 1);
+        sql(QStringLiteral("UPDATE Talones SET CodDoc = ?, IndCobroTimbre = 'N' WHERE IdTalon = 33"), {c.codigo});
+        VentanaTalon v;
+        v.c<QDateEdit>("dtpFecha")->setEnabled(false);
+        if (!c.codigo.isValid()) {
+            v.c<QRadioButton>("optAlPortador")->setEnabled(false);
+            v.c<QRadioButton>("optOtros")->setEnabled(false);
+        }
+        ctrl.MostrarTalon(&v, 33);
+        EXPECT_EQ(v.c<QRadioButton>("optAlPortador")->isEnabled(), c.opcionesActivas);
+        EXPECT_EQ(v.c<QRadioButton>("optOtros")->isEnabled(), c.opcionesActivas);
+        EXPECT_EQ(v.c<QRadioButton>("optAlPortador")->isChecked(), c.marcada);
+        EXPECT_EQ(v.c<QDateEdit>("dtpFecha")->isEnabled(), !c.codigo.isValid());
+        EXPECT_EQ(v.c<QDateEdit>("dtpFecha")->date(), QDate(2026, 4, 1));
+        if (!c.codigo.isValid()) {
+            EXPECT_EQ(v.texto("cboCodDoc"), QString(""));
+        }
+    }
 }
