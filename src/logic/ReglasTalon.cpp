@@ -96,14 +96,18 @@ QDate ReglasTalon::fechaDeTexto(const QString& t)
 
 QString ReglasTalon::textoFecha(const QDate& fecha)
 {
-    if (!fecha.isValid())
+    if (!fecha.isValid() || fecha.year() < 1 || fecha.year() > 9999)
         return QString();
     const QString sep = gstrSeparadorFecha.isEmpty() ? QStringLiteral("/") : gstrSeparadorFecha;
-    const QString dia = QStringLiteral("%1").arg(fecha.day(), 2, 10, QLatin1Char('0'));
-    const QString mes = QStringLiteral("%1").arg(fecha.month(), 2, 10, QLatin1Char('0'));
-    const QString anio = QStringLiteral("%1").arg(fecha.year(), 4, 10, QLatin1Char('0'));
+    const auto dos = [](int n) {
+        const QChar d[2] = {QChar(char16_t(u'0' + n / 10)), QChar(char16_t(u'0' + n % 10))};
+        return QString(d, 2);
+    };
     const bool mesPrimero = gstrFormatoFecha.startsWith(QLatin1String("mm"), Qt::CaseInsensitive);
-    return (mesPrimero ? mes : dia) + sep + (mesPrimero ? dia : mes) + sep + anio;
+    const QString dia = dos(fecha.day());
+    const QString mes = dos(fecha.month());
+    return (mesPrimero ? mes : dia) + sep + (mesPrimero ? dia : mes) + sep + dos(fecha.year() / 100)
+           + dos(fecha.year() % 100);
 }
 
 ReglasTalon::Resultado ReglasTalon::validar(const Documento& d, const Opciones& o)
