@@ -286,3 +286,29 @@ TEST_F(TalonesCtrlServiciosTest, MovingADocumentAddsItsAmountToTheRemittanceAllO
     EXPECT_EQ(f.source(), QStringLiteral("CTalonesCtrl.UpdateRemesaTalon"));
     EXPECT_EQ(columna(QStringLiteral("IdRemesa"), 10).toLongLong(), 2);
 }
+
+TEST_F(TalonesCtrlServiciosTest, EachServiceRaisesWithItsSource)
+{
+    sql(QStringLiteral("DROP TABLE Talones"));
+    sql(QStringLiteral("DROP TABLE Cuentas_Cliente"));
+    sql(QStringLiteral("DROP TABLE Multireferencia"));
+    QString e, n;
+    const struct {
+        const char* fuente;
+        std::function<void()> llamada;
+    } casos[] = {
+        {"CTalonesCtrl.ExisteDocumento", [&] { ctrl.ExisteDocumento(kCuenta, QStringLiteral("1")); }},
+        {"GetIBANCuenta_TalonesCtrl", [&] { ctrl.GetIBANCuenta(1); }},
+        {"CTalonesCtrl.GetDatosUnicosTalon", [&] { ctrl.GetDatosUnicosTalon(1, e, n); }},
+        {"ExisteCuenta", [&] { ctrl.ExisteCuenta(kCuenta); }},
+        {"CTalonesCtrl.GetTalonesRemesaSR", [&] { ctrl.GetTalonesRemesaSR(1); }},
+        {"CTalonesCtrl.GetTalonRemesaSR", [&] { ctrl.GetTalonRemesaSR(1); }},
+        {"CTalonesCtrl.GetTalonesSR", [&] { ctrl.GetTalonesSR(); }},
+        {"CTalonesCtrl.UpdateRemesaTalon", [&] { ctrl.UpdateRemesaTalon(QStringLiteral("1"), QStringLiteral("1")); }},
+        {"CConexion.openrecordset", [&] { ctrl.GetMultiReferencias(1); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.fuente);
+        EXPECT_EQ(fallaCon(c.llamada).source(), QString::fromLatin1(c.fuente));
+    }
+}
