@@ -311,6 +311,15 @@ INSTANTIATE_TEST_SUITE_P(
                            d.fecha = QStringLiteral("00/13/2026");
                        },
                        {mCuenta, mFecha}, false},
+        CasoValidacion{"sin_clase_ni_77_ni_fecha_comparada", kOtroGrid,
+                       [](Doc& d) {
+                           propio(d);
+                           d.cuentaFila = QStringLiteral("9163");
+                           d.cuentaRegistro = QStringLiteral("9163");
+                           d.cod = QStringLiteral("7700");
+                           d.fecha = QStringLiteral("31/12/2099");
+                       },
+                       {mCuenta}, false},
         CasoValidacion{"zv_fecha_futura", kOtroGrid,
                        [](Doc& d) {
                            propio(d);
@@ -364,6 +373,11 @@ INSTANTIATE_TEST_SUITE_P(
                        }},
         CasoValidacion{"cuenta_de_otro_cliente", kBolsa, nullptr, {mVarios}, true,
                        [](Doc& d) { otroTitular(d); }},
+        CasoValidacion{"cliente_vacio_y_cuenta_con_titular", kBolsa, [](Doc& d) { d.cliente = QString(""); }, {mVarios}, true,
+                       [](Doc& d) {
+                           otroTitular(d);
+                           ejecutarSql(QStringLiteral("INSERT INTO Clientes (IdCliente) VALUES ('GENERICO')"));
+                       }},
         CasoValidacion{"guardado_con_varios_clientes", kBolsa, [](Doc& d) { d.id = QStringLiteral("70"); }, {mVarios},
                        true,
                        [](Doc& d) {
