@@ -425,6 +425,33 @@ QString CTalonesDB::strExisteDocumento(const QString& strEntidad, const QString&
     });
 }
 
+DocumentoExistente CTalonesDB::GetDocumentoExistente(const QString& strEntidad, const QString& strNumDoc,
+                                                     const QString& strNumTalon)
+{
+    return fuenteRecibida("CTalonesDB.GetDocumentoExistente", [&] {
+        QString sql = QStringLiteral(
+            "SELECT R.Descripcion AS Descripcion, R.IdOrdenante AS IdOrdenante, O.Nombre AS NombreEmpresa "
+            "FROM Talones T INNER JOIN Cuentas_Cliente CC ON T.IdCuentaCliente = CC.IdCuentaCliente "
+            "INNER JOIN Remesas R ON T.IdRemesa = R.IdRemesa LEFT JOIN Ordenantes O ON O.IdOrdenante = R.IdOrdenante "
+            "WHERE CC.Cuenta = ? AND T.NumDoc = ? AND T.Estado = 1");
+        QVariantList v{strEntidad, ValoresDatos::texto(strNumDoc)};
+        if (const QVariant propio = clave(QVariant(strNumTalon), "CTalonesDB.GetDocumentoExistente"); propio.isValid()) {
+            sql += QStringLiteral(" AND T.IdTalon <> ?");
+            v << propio;
+        }
+        sql += QStringLiteral(" ORDER BY T.IdTalon LIMIT 1");
+        DocumentoExistente r;
+        Recordset rs = consulta(sql, v);
+        if (rs.isNull() || rs.Eof())
+            return r;
+        r.existe = true;
+        r.descripcion = Valor::Texto(rs.value(QStringLiteral("Descripcion")));
+        r.idOrdenante = Valor::Texto(rs.value(QStringLiteral("IdOrdenante")));
+        r.nombreEmpresa = Valor::Texto(rs.value(QStringLiteral("NombreEmpresa")));
+        return r;
+    });
+}
+
 QString CTalonesDB::GetIBANCuenta(double dblIdCuenta)
 {
     return fuenteRecibida("CTalonesDB.GetIBANCuenta", [&] {

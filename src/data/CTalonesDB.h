@@ -2,6 +2,7 @@
 
 #include "CDatosBase.h"
 #include "Coleccion.h"
+#include "DocumentoExistente.h"
 #include "ImagenesTalon.h"
 #include "Recordset.h"
 #include "ReintentoClave.h"
@@ -97,6 +98,11 @@ public:
     /// `strNumTalon` (blank: none left out); "" when none.
     QString strExisteDocumento(const QString& strEntidad, const QString& strNumDoc,
                                const QString& strNumTalon = QString());
+    /// As strExisteDocumento, with the company that owns the remittance, so
+    /// that a caller may name it; `existe` also for a remittance without
+    /// description.
+    DocumentoExistente GetDocumentoExistente(const QString& strEntidad, const QString& strNumDoc,
+                                             const QString& strNumTalon = QString());
     QString GetIBANCuenta(double dblIdCuenta);
     /// The document search from `gCriteriosConsulta`: CodTalon, TipoRemesa,
     /// Descripcion, IdCuentaCliente, NumDoc, distinct, of the run's company.
