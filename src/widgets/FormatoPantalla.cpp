@@ -1,5 +1,6 @@
 #include "FormatoPantalla.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -40,13 +41,15 @@ QString importeDeValor(const QVariant& valor, const Regional& r)
         break;
     }
     const QString t = valor.toString().trimmed();
+    // Text formatted for the screen always carries the decimal separator;
+    // without it, a point is the database's decimal mark ("1234.56").
+    static const QRegularExpression deBaseDatos(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (!t.contains(r.separadorDecimal) && deBaseDatos.match(t).hasMatch()) {
+        bool ok = false;
+        const double euros = t.toDouble(&ok);
+        return ok ? importeEuros(euros, r) : QString();
+    }
     if (auto i = leerImporte(t, r))
-        return importe(*i, r);
-    // Text with a point as decimal mark, as the database writes numbers.
-    Regional punto = r;
-    punto.separadorDecimal = QLatin1Char('.');
-    punto.separadorMiles = QLatin1Char(',');
-    if (auto i = leerImporte(t, punto))
         return importe(*i, r);
     return QString();
 }

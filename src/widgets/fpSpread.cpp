@@ -512,6 +512,11 @@ bool fpSpread::ColHidden(int col) const
 void fpSpread::setRowHeightTwips(int row, int twips)
 {
     const int px = Unidades::twipsAPixeles(std::max(0, twips), Unidades::dpiY(this));
+    if (row == -1) {
+        verticalHeader()->setMinimumSectionSize(std::min(px, verticalHeader()->minimumSectionSize()));
+        verticalHeader()->setDefaultSectionSize(px);
+        return;
+    }
     if (row == 0) {
         horizontalHeader()->setFixedHeight(px);
         return;
@@ -530,6 +535,57 @@ int fpSpread::RowHeightTwips(int row) const
     else if (row >= 1 && row <= MaxRows())
         px = rowHeight(row - 1);
     return Unidades::pixelesATwips(px, Unidades::dpiY(this));
+}
+
+// ---------------------------------------------------------------- scrolling
+
+int fpSpread::TopRow() const
+{
+    return std::max(1, rowAt(0) + 1);
+}
+
+void fpSpread::setTopRow(int row)
+{
+    const QModelIndex i = indice(std::max(1, ActiveCol()), row);
+    if (i.isValid())
+        scrollTo(i, PositionAtTop);
+}
+
+void fpSpread::ShowCell(int col, int row)
+{
+    const QModelIndex i = indice(col, row);
+    if (i.isValid())
+        scrollTo(i);
+}
+
+bool fpSpread::IsCellVisible(int col, int row) const
+{
+    const QModelIndex i = indice(col, row);
+    if (!i.isValid() || isColumnHidden(col - 1))
+        return false;
+    return viewport()->rect().contains(visualRect(i));
+}
+
+void fpSpread::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    // Focus moving into the grid's own editor is not a loss.
+    QWidget* ahora = QApplication::focusWidget();
+    if (!ahora || (ahora != this && !isAncestorOf(ahora)))
+        emit LostFocus();
+}
+
+void fpSpread::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    const int izquierda = std::max(1, columnAt(0) + 1);
+    const int arriba = std::max(1, rowAt(0) + 1);
+    if (izquierda != m_izquierda || arriba != m_arriba) {
+        const int viejaIzquierda = m_izquierda, viejaArriba = m_arriba;
+        m_izquierda = izquierda;
+        m_arriba = arriba;
+        emit TopLeftChange(viejaIzquierda, viejaArriba, izquierda, arriba);
+    }
 }
 
 // ---------------------------------------------------------------- selection
@@ -939,6 +995,11 @@ bool fpSpread::eventFilter(QObject* watched, QEvent* event)
             m_reenviando = false;
             m_teclaDelEditor = false;
             return true;
+        }
+        if (event->type() == QEvent::FocusOut && watched == m_editor) {
+            QWidget* ahora = QApplication::focusWidget();
+            if (ahora && ahora != this && !isAncestorOf(ahora))
+                emit LostFocus();
         }
         if (event->type() == QEvent::MouseButtonDblClick && m_editando) {
             const int col = m_editCol, fila = m_editRow;

@@ -167,9 +167,18 @@ public:
     /// A hidden column keeps its width for when it is shown again.
     void setColHidden(int col, bool hidden);
     bool ColHidden(int col) const;
-    /// Row height in twips; row 0 is the header row.
+    /// Row height in twips; row 0 is the header row, -1 every data row.
     void setRowHeightTwips(int row, int twips);
     int RowHeightTwips(int row) const;
+
+    // Scrolling.
+    /// First data row shown at the top (1 when the sheet is empty).
+    int TopRow() const;
+    void setTopRow(int row);
+    /// Scrolls so that cell (col, row) is shown.
+    void ShowCell(int col, int row);
+    /// Whether cell (col, row) is shown whole (a partly shown cell is not).
+    bool IsCellVisible(int col, int row) const;
 
     // Selection of rows.
     /// Whether row Row is selected; setting it selects or deselects that row
@@ -229,6 +238,10 @@ signals:
     /// The edit of (col, row) ends; cancel drops what was typed.
     void EditEnd(int col, int row, bool changeMade, bool& cancel);
     void ButtonClicked(int col, int row);
+    /// The grid (or its editor) lost the focus to another control.
+    void LostFocus();
+    /// The first shown column or row changed by scrolling.
+    void TopLeftChange(int oldLeft, int oldTop, int newLeft, int newTop);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -236,6 +249,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -291,6 +306,8 @@ private:
     bool m_reenviando = false;
     int m_caracterNuevo = 0;
     QModelIndex m_pulsado;
+    int m_izquierda = 1;
+    int m_arriba = 1;
 
     struct Ancho {
         int px = -1; // -1: the default width

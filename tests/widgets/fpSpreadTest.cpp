@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -596,6 +597,89 @@ TEST_F(GridTest, InsertAndDeleteRowsMoveLaterRows)
     EXPECT_EQ(columna(1), (QStringList{"1,1", "1,3", "1,4"}));
     grid->InsertRows(1, 2);
     EXPECT_EQ(columna(1), (QStringList{"", "", "1,1", "1,3", "1,4"}));
+}
+
+TEST_F(GridTest, ScrollingShowsCellsAndTellsTheNewTopLeft)
+{
+    llenar(200);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->TopRow(), 1);
+    EXPECT_TRUE(grid->IsCellVisible(2, 1));
+    EXPECT_FALSE(grid->IsCellVisible(2, 150));
+    grid->ShowCell(2, 150);
+    EXPECT_TRUE(grid->IsCellVisible(2, 150));
+    grid->setTopRow(100);
+    EXPECT_EQ(grid->TopRow(), 100);
+}
+
+TEST_F(GridTest, TopLeftChangeAndLostFocusReachTheWindow)
+{
+    llenar(200);
+    QApplication::processEvents();
+    QList<QList<int>> cambios;
+    QObject::connect(grid.get(), &fpSpread::TopLeftChange, grid.get(),
+            [&](int ol, int ot, int nl, int nt) { cambios << QList<int>{ol, ot, nl, nt}; });
+    grid->setTopRow(50);
+    ASSERT_FALSE(cambios.isEmpty());
+    EXPECT_EQ(cambios.last(), (QList<int>{1, 1, 1, 50}));
+
+}
+
+TEST(GridFocoTest, LosingTheFocusToAnotherControlIsLostFocus)
+{
+    QWidget ventana;
+    auto* capa = new QVBoxLayout(&ventana);
+    auto* g = new fpSpread;
+    auto* otro = new QLineEdit;
+    capa->addWidget(g);
+    capa->addWidget(otro);
+    g->setMaxCols(2);
+    g->setMaxRows(2);
+    ventana.show();
+    ventana.activateWindow();
+    QApplication::processEvents();
+    g->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    int perdidas = 0;
+    QObject::connect(g, &fpSpread::LostFocus, g, [&] { ++perdidas; });
+    g->setOperationMode(fpSpread::OperationMode::Normal);
+    g->SetActiveCell(1, 1);
+    g->setEditMode(true);
+    QApplication::processEvents();
+    EXPECT_EQ(perdidas, 0) << "the grid's own editor taking the focus is no loss";
+    otro->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(perdidas, 1);
+    EXPECT_FALSE(g->EditMode());
+}
+
+TEST_F(GridTest, DefaultRowHeightInTwips)
+{
+    grid->setRowHeightTwips(-1, 300);
+    EXPECT_EQ(grid->rowHeight(0), qRound(300.0 * grid->logicalDpiY() / 1440));
+    grid->setRowHeightTwips(2, 600);
+    EXPECT_EQ(grid->RowHeightTwips(2), 600);
+}
+
+TEST_F(GridTest, MaskedCellsTakeDigitsBetweenTheFixedCharacters)
+{
+    grid->setCol(3);
+    grid->setRow(-1);
+    grid->setCellType(CellType::Pic);
+    grid->setTypePicMask(QStringLiteral("9999·9999·99·9999999999"));
+    grid->SetText(3, 1, QString());
+    editar(3, 1);
+    ASSERT_NE(editor(), nullptr);
+    editor()->setCursorPosition(0);
+    QTest::keyClicks(editor(), QStringLiteral("00491500051234567890"));
+    intro();
+    EXPECT_EQ(grid->GetText(3, 1), QStringLiteral("0049·1500·05·1234567890"));
+
+    editar(3, 2);
+    editor()->clear();
+    intro();
+    EXPECT_EQ(grid->GetText(3, 2), "") << "a mask left untouched is an empty cell";
 }
 
 } // namespace
