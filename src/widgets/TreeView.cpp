@@ -20,14 +20,20 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
         emit Collapse(node);
     });
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node, QTreeWidgetItem*) {
+        if (node && !m_porCodigo && !m_raton)
+            emit NodeClick(node); // chosen with the keys
+    });
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node, int) {
         if (node && !m_porCodigo)
             emit NodeClick(node);
     });
-    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node, int) {
-        // A click on the node already current chooses it again.
-        if (node && node == currentItem() && !m_porCodigo)
-            emit NodeClick(node);
-    });
+}
+
+void TreeView::mousePressEvent(QMouseEvent* event)
+{
+    m_raton = true;
+    QTreeWidget::mousePressEvent(event);
+    m_raton = false;
 }
 
 void TreeView::setImageList(const ImageList* images)

@@ -67,6 +67,9 @@ signals:
     void Expand(QTreeWidgetItem* node);
     void Collapse(QTreeWidgetItem* node);
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
     enum Roles { ClaveRole = Qt::UserRole + 1, ImagenRole, ImagenAbiertaRole };
     void ponerIcono(QTreeWidgetItem* node);
@@ -76,4 +79,5 @@ private:
     QHash<QString, QTreeWidgetItem*> m_porClave;
     QList<QTreeWidgetItem*> m_orden;
     bool m_porCodigo = false;
+    bool m_raton = false; // a press: the click that follows tells the choice
 };

@@ -651,6 +651,13 @@ void fpSpread::setOperationMode(OperationMode mode)
         setSelectionMode(ExtendedSelection);
         break;
     }
+    if (selectionBehavior() == SelectRows && MaxCols() > 0) {
+        // Cells chosen while editing become whole selected rows again.
+        QItemSelection filas;
+        for (const QItemSelectionRange& r : selectionModel()->selection())
+            filas.select(m_modelo->index(r.top(), 0), m_modelo->index(r.bottom(), MaxCols() - 1));
+        selectionModel()->select(filas, QItemSelectionModel::Select);
+    }
     const bool edita = mode == OperationMode::Normal || mode == OperationMode::RowMode;
     setEditTriggers(edita ? (DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
     if (!edita && m_editando)
@@ -867,7 +874,14 @@ void fpSpread::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex destino = indexAt(event->position().toPoint());
     m_pulsado = QModelIndex();
-    if (destino.isValid() && !avisarSalida(destino)) {
+    // Only the left button on a cell chooses; elsewhere nothing moves and the
+    // selection stays.
+    if (event->button() != Qt::LeftButton || !destino.isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    if (!avisarSalida(destino)) {
         event->accept();
         return;
     }
@@ -891,11 +905,34 @@ void fpSpread::mouseReleaseEvent(QMouseEvent* event)
         alternarCasilla(col, fila);
 }
 
+void fpSpread::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !m_pulsado.isValid()) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    // Dragging over the rows selects them; each cell reached is a move.
+    const QModelIndex aqui = indexAt(event->position().toPoint());
+    if (aqui.isValid() && aqui != currentIndex() && !avisarSalida(aqui))
+        return;
+    QTableView::mouseMoveEvent(event);
+    if (aqui.isValid() && aqui != currentIndex())
+        selectionModel()->setCurrentIndex(aqui, QItemSelectionModel::NoUpdate);
+}
+
+void fpSpread::keyboardSearch(const QString&)
+{
+    // Typing never jumps to a row: keys are the handlers' to filter.
+}
+
 void fpSpread::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QModelIndex aqui = indexAt(event->position().toPoint());
-    if (aqui.isValid())
-        emit DblClick(colDe(aqui), filaDe(aqui));
+    if (event->button() != Qt::LeftButton || !aqui.isValid()) {
+        event->accept();
+        return;
+    }
+    emit DblClick(colDe(aqui), filaDe(aqui));
     QTableView::mouseDoubleClickEvent(event);
 }
 

@@ -4,7 +4,9 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -111,6 +113,26 @@ TEST_F(TreeViewTest, SelectionByCodeIsQuietAndByUserIsANodeClick)
     EXPECT_EQ(clic.count(), 1);
     EXPECT_EQ(tvw.Count(), 0);
     EXPECT_EQ(tvw.SelectedItem(), nullptr);
+}
+
+TEST_F(TreeViewTest, OneNodeClickPerMouseClick)
+{
+    construir();
+    tvw.expandAll();
+    tvw.resize(300, 300);
+    tvw.show();
+    QApplication::processEvents();
+    QSignalSpy clic(&tvw, &TreeView::NodeClick);
+    auto pulsar = [&](const char* clave) {
+        QTest::mouseClick(tvw.viewport(), Qt::LeftButton, {}, tvw.visualItemRect(tvw.Node(clave)).center());
+    };
+    pulsar("\\OTRAS\\3");
+    EXPECT_EQ(clic.count(), 1);
+    pulsar("\\OTRAS\\3");
+    EXPECT_EQ(clic.count(), 2) << "choosing the same node again is told too";
+    QTest::keyClick(&tvw, Qt::Key_Down);
+    EXPECT_EQ(clic.count(), 3);
+    EXPECT_EQ(tvw.SelectedKey(), "\\ZELV\\");
 }
 
 // The program's pictures are built in, at the indexes the windows use.

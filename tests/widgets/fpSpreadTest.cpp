@@ -682,4 +682,43 @@ TEST_F(GridTest, MaskedCellsTakeDigitsBetweenTheFixedCharacters)
     EXPECT_EQ(grid->GetText(3, 2), "") << "a mask left untouched is an empty cell";
 }
 
+TEST_F(GridTest, DraggingSelectsRowsWithOneLeaveCellPerCellReached)
+{
+    grid->SetActiveCell(2, 1);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, centro(2, 1));
+    for (int r : {2, 3}) {
+        QMouseEvent mover(QEvent::MouseMove, centro(2, r), grid->viewport()->mapToGlobal(centro(2, r)), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &mover);
+    }
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, centro(2, 3));
+    EXPECT_EQ(espia->de("LeaveCell"), (QStringList{"LeaveCell 2,1>2,2", "LeaveCell 2,2>2,3"}));
+    EXPECT_EQ(grid->ActiveRow(), 3);
+    EXPECT_EQ(grid->SelectedRows(), (QList<int>{1, 2, 3}));
+}
+
+TEST_F(GridTest, WhatDoesNotChooseACellMovesNothing)
+{
+    clic(2, 2);
+    espia->eventos.clear();
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, centro(3, 4));
+    QTest::keyClick(grid.get(), Qt::Key_4); // no jump to a row starting with "4"
+    const QPoint debajo(centro(2, 4).x(), grid->viewport()->height() - 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, debajo);
+    EXPECT_EQ(grid->ActiveRow(), 2);
+    EXPECT_EQ(grid->SelectedRows(), QList<int>{2});
+    EXPECT_TRUE(espia->de("LeaveCell").isEmpty()) << espia->eventos.join('|').toStdString();
+    EXPECT_TRUE(espia->de("Click").isEmpty());
+}
+
+TEST_F(GridTest, BackToRowSelectionTheEditedCellsRowIsSelectedWhole)
+{
+    editar(3, 2);
+    grid->setEditMode(false);
+    clic(3, 3);
+    grid->setOperationMode(fpSpread::OperationMode::ExtendedSelect);
+    EXPECT_EQ(grid->SelectedRows(), QList<int>{3});
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(2, QModelIndex()));
+}
+
 } // namespace
