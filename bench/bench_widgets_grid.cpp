@@ -68,7 +68,7 @@ void disenar(fpSpread& grid)
     grid.setCol(4);
     grid.setCellType(CellType::Float);
     grid.setTypeFloatDecimalPlaces(2);
-    grid.setTypeFloatSepChar(Regional::actual().separadorMiles);
+    grid.setTypeFloatSepChar(QChar()); // each row sets it, as the loaders do
     grid.setTypeHAlign(HAlign::Right);
     grid.setCol(5);
     grid.setCellType(CellType::Date);
@@ -81,11 +81,21 @@ void llenar(fpSpread& grid, const std::vector<Fila>& filas)
     grid.setReDraw(false);
     grid.setMaxRows(0);
     grid.setMaxRows(int(filas.size()));
-    grid.setCol(1);
+    const Regional& regional = Regional::actual();
+    const QChar separadorFecha = regional.separadorFecha.at(0);
     for (int r = 1; r <= int(filas.size()); ++r) {
         const Fila& f = filas[size_t(r - 1)];
         grid.setRow(r);
+        grid.setCol(1);
         grid.setTypePictPicture(f.estado);
+        // As the loaders do: the number and date settings of each cell first.
+        grid.setCol(4);
+        grid.setTypeFloatDecimalChar(regional.separadorDecimal);
+        grid.setTypeFloatSepChar(QLatin1Char('.'));
+        grid.setTypeFloatDecimalPlaces(2);
+        grid.setCol(5);
+        grid.setTypeDateFormat(regional.diaPrimero ? DateFormat::DDMMYY : DateFormat::MMDDYY);
+        grid.setTypeDateSeparator(separadorFecha);
         for (int c = 2; c <= kColumnas; ++c)
             grid.SetText(c, r, f.texto[size_t(c)]);
     }

@@ -123,6 +123,8 @@ private:
     bool m_diferido = false;
     bool m_datosCambiados = false;
     const ImageList* m_imagenes = nullptr;
+    // Settings are never changed in place, so cells may share them.
+    std::shared_ptr<FormatoCelda> m_ultimoFormato;
 };
 
 template <typename F>
@@ -136,10 +138,14 @@ void fpSpreadModelo::cambiarFormato(int col, int fila, F&& cambio)
     const FormatoCelda& actual = c->formato ? *c->formato : *m_columnas[size_t(col)].formato;
     if (nuevo == actual)
         return; // a setting written again costs nothing
-    if (nuevo == *m_columnas[size_t(col)].formato)
+    if (nuevo == *m_columnas[size_t(col)].formato) {
         c->formato.reset();
-    else
+    } else if (m_ultimoFormato && nuevo == *m_ultimoFormato) {
+        c->formato = m_ultimoFormato; // loaders set the same settings row after row
+    } else {
         c->formato = std::make_shared<FormatoCelda>(std::move(nuevo));
+        m_ultimoFormato = c->formato;
+    }
     avisarCambio(col, fila);
 }
 
