@@ -36,8 +36,9 @@ class fpSpreadModelo;
 /// LeaveCell (the move is refused when the handler sets cancel), then Click;
 /// a second click fires DblClick. Keys fire KeyDown (code 0 swallows the key),
 /// KeyPress for characters (0 swallows, another code replaces), then the move
-/// with its LeaveCell, then KeyUp. Writes made by code never fire Change,
-/// EditStart, EditEnd nor LeaveCell.
+/// with its LeaveCell, then KeyUp. Writes made by code (texts, settings,
+/// SetActiveCell, sorting, clearing) never fire Change nor LeaveCell; an edit
+/// opened or closed by code fires EditStart and EditEnd as a user's does.
 ///
 /// Usage:
 /// \code

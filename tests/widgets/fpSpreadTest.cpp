@@ -721,4 +721,20 @@ TEST_F(GridTest, BackToRowSelectionTheEditedCellsRowIsSelectedWhole)
     EXPECT_TRUE(grid->selectionModel()->isRowSelected(2, QModelIndex()));
 }
 
+TEST_F(GridTest, ReplaceModeTypesOverTheWholeText)
+{
+    const struct {
+        bool reemplazar;
+        const char* queda;
+    } casos[] = {{true, "9"}, {false, "2,29"}};
+    for (const auto& c : casos) {
+        grid->SetText(2, 2, QStringLiteral("2,2"));
+        grid->setEditModeReplace(c.reemplazar);
+        editar(2, 2);
+        QTest::keyClick(editor(), Qt::Key_9);
+        intro();
+        EXPECT_EQ(grid->GetText(2, 2), QString::fromLatin1(c.queda)) << c.reemplazar;
+    }
+}
+
 } // namespace
