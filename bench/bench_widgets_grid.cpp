@@ -117,6 +117,28 @@ void BM_LlenarGrid(benchmark::State& state)
 }
 BENCHMARK(BM_LlenarGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Rows appended one at a time with redraw on and the grid shown, as a window
+// that forgets to switch redraw off would do.
+void BM_LlenarGridFilaAFila(benchmark::State& state)
+{
+    const auto& filas = datos();
+    fpSpread grid;
+    disenar(grid);
+    grid.resize(800, 600);
+    grid.show();
+    for (auto _ : state) {
+        grid.setMaxRows(0);
+        for (int r = 1; r <= int(filas.size()); ++r) {
+            grid.setMaxRows(r);
+            for (int c = 2; c <= kColumnas; ++c)
+                grid.SetText(c, r, filas[size_t(r - 1)].texto[size_t(c)]);
+        }
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * kFilas);
+}
+BENCHMARK(BM_LlenarGridFilaAFila)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same cells copied into a vector of rows, the least a grid could do.
 void BM_LlenarVector(benchmark::State& state)
 {

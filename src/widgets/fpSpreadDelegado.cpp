@@ -45,6 +45,12 @@ QWidget* fpSpreadDelegado::createEditor(QWidget* parent, const QStyleOptionViewI
         auto* combo = new QComboBox(parent);
         combo->addItems(f.lista);
         combo->setEditable(f.comboEditable);
+        // Choosing an entry ends the edit, as typing Enter does.
+        auto* self = const_cast<fpSpreadDelegado*>(this); // createEditor is const in Qt's interface
+        connect(combo, &QComboBox::activated, self, [self, combo](int) {
+            emit self->commitData(combo);
+            emit self->closeEditor(combo, QAbstractItemDelegate::SubmitModelCache);
+        });
         editor = combo;
         break;
     }

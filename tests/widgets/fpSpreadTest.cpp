@@ -435,7 +435,8 @@ TEST_F(GridTest, ComboCellsKeepTheirOwnListAndIndex)
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentIndex(), 1);
     combo->setCurrentIndex(0);
-    grid->setEditMode(false);
+    emit combo->activated(0); // the user picks it from the list
+    EXPECT_FALSE(grid->EditMode());
     grid->setRow(2);
     EXPECT_EQ(grid->Text(), "ANA");
     EXPECT_EQ(grid->TypeComboBoxIndex(), 0);
