@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     Regional::fijar(Regional::espana());
     MsgBox::setScripted(true);
+    MsgBox::setStrict(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
