@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -18,9 +19,13 @@ public:
     static int transacciones();
     /// No modal dialog and no write transaction open.
     static bool libre();
+    /// The window of the topmost modal dialog when it is one of the
+    /// program's own windows; null for a message box or when none is open.
+    static const QObject* ventanaSuperior();
 
-    static void entrarDialogo();
-    static void salirDialogo();
+    /// A modal dialog opens; `ventana` is the program's window, null for boxes.
+    static void entrarDialogo(const QObject* ventana = nullptr);
+    static void salirDialogo(const QObject* ventana = nullptr);
     static void entrarTransaccion();
     static void salirTransaccion();
 
@@ -31,24 +36,26 @@ public:
     /// Counts one modal dialog for its lifetime.
     class Dialogo {
     public:
-        Dialogo() { entrarDialogo(); }
-        ~Dialogo() { salirDialogo(); }
+        explicit Dialogo(const QObject* ventana = nullptr) : m_ventana(ventana) { entrarDialogo(ventana); }
+        ~Dialogo() { salirDialogo(m_ventana); }
         Dialogo(const Dialogo&) = delete;
         Dialogo& operator=(const Dialogo&) = delete;
+
+    private:
+        const QObject* m_ventana;
     };
 
     /// Counts back to zero and forgets waiting work (test tear-down).
     static void reiniciar();
 
 signals:
-    /// Both counts came back to zero.
-    void liberada();
+    /// A dialog closed or a transaction ended: waiting work may look again.
+    void cambio();
 
 private:
     Ocupacion() = default;
-    void avisarSiLibre();
 
-    int m_dialogos = 0;
+    QList<const QObject*> m_dialogos; // innermost last
     int m_transacciones = 0;
     QList<std::function<void()>> m_trasTransaccion;
 };

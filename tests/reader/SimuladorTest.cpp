@@ -123,6 +123,12 @@ protected:
             throw std::runtime_error("no outcome");
         return eventos.last();
     }
+    // Lets every event the model raised reach the handlers.
+    void entregarTodo()
+    {
+        for (int i = 0; i < 200 && lectora->pendientes() > 0; ++i)
+            QCoreApplication::processEvents();
+    }
     bool terminado(qsizetype antes) const
     {
         for (qsizetype i = antes; i < eventos.size(); ++i)
@@ -257,6 +263,7 @@ TEST_F(Simulador, ErrorsOnOffAndEndOfScript)
 
     // Off: reading is refused; the pending "on" line is played by a step.
     QMetaObject::invokeMethod(motor(), "paso");
+    entregarTodo();
     EXPECT_TRUE(lectora->blnLectoraActiva());
     EXPECT_EQ(eventos[eventos.size() - 2].tipo, QStringLiteral("activa"));
     EXPECT_EQ(eventos.last().error, ErrSinDocumentos);
@@ -306,6 +313,7 @@ TEST_F(Simulador, FeedsTheWholeScriptAtItsPace)
     EXPECT_EQ(timer->interval(), 250);
     for (int i = 0; i < 3; ++i)
         QMetaObject::invokeMethod(motor(), "alimentar");
+    entregarTodo();
     ASSERT_EQ(eventos.size(), 3);
     EXPECT_EQ(eventos[0].dato.text(QStringLiteral("NumDoc")), QStringLiteral("1000017"));
     EXPECT_EQ(eventos[1].tipo, QStringLiteral("activa"));
