@@ -2,6 +2,7 @@
 
 #include "CarpetaPrograma.h"
 #include "Ocupacion.h"
+#include "Recursos.h"
 #include "Regional.h"
 #include "Reloj.h"
 #include "SalidaPrograma.h"
@@ -81,4 +82,20 @@ void ZviTest::comprobarDialogos()
 void ZviTest::setNow(const QDateTime& instant)
 {
     Reloj::fijar(instant);
+}
+
+void antesDeLaAplicacion()
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+}
+
+void prepararPruebas(int& argc, char** argv)
+{
+    Recursos::iniciar();
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    Regional::fijar(Regional::espana());
+    MsgBox::setScripted(true);
+    MsgBox::setStrict(true);
+    ::testing::InitGoogleTest(&argc, argv);
 }

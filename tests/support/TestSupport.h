@@ -11,6 +11,12 @@
 
 #include <ostream>
 
+/// Before the application object: headless unless a platform was chosen.
+void antesDeLaAplicacion();
+/// After it: built-in files, Spanish regional settings, strict scripted
+/// dialogs, GoogleTest's own arguments.
+void prepararPruebas(int& argc, char** argv);
+
 /// Path of a file of the source tree, e.g. "src/resources/schema.sql".
 QString sourcePath(const QString& relative);
 /// Path of a file under tests/fixtures.
