@@ -6,6 +6,7 @@
 #include "Recursos.h"
 #include "SalidaPrograma.h"
 #include "VariablesGlobales.h"
+#include "Ventanas.h"
 #include "cConexion.h"
 
 #include <QDir>
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(MsgBox::tituloAplicacion());
     Recursos::iniciar();
     DialogosQt::instalar();
+    Globals::fijarAbridorModal(&Ventanas::modal);
 
     int codigo = 0;
     try {

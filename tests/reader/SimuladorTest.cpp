@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QDialog>
 #include <QTimer>
 
 #include <memory>
@@ -61,6 +62,7 @@ protected:
     void TearDown() override
     {
         lectora.reset();
+        Globals::fijarAbridorModal({});
         Tools::fijarCarpetaPrograma(QString());
         ZviTest::TearDown();
     }
@@ -327,16 +329,17 @@ TEST_F(Simulador, ConfigurarSavesItsDialogIntoConfigIni)
     guion(kPagare, QStringLiteral("otro.txt"));
     crear();
     bool visto = false;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = QApplication::activeModalWidget();
-        ASSERT_NE(dlg, nullptr);
-        visto = dlg->objectName() == QLatin1String("frmConfigSimulador");
-        auto* txt = dlg->findChild<QLineEdit*>(QStringLiteral("txtGuion"));
+    // The set-up dialog opens through the program's seam, driven here.
+    Globals::fijarAbridorModal([&](QDialog& dlg) {
+        visto = dlg.objectName() == QLatin1String("frmConfigSimulador");
+        auto* txt = dlg.findChild<QLineEdit*>(QStringLiteral("txtGuion"));
         txt->setText(QStringLiteral("../fuera.txt"));
-        dlg->findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click(); // refused: not a plain name
+        dlg.findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click(); // refused: not a plain name
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
         txt->setText(QStringLiteral("otro.txt"));
-        dlg->findChild<QSpinBox*>(QStringLiteral("spnRitmo"))->setValue(0);
-        dlg->findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click();
+        dlg.findChild<QSpinBox*>(QStringLiteral("spnRitmo"))->setValue(0);
+        dlg.findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click();
+        return dlg.result();
     });
     lectora->Configurar();
     EXPECT_TRUE(visto);

@@ -29,6 +29,7 @@ const QList<std::pair<QString, std::function<void()>>>& lista()
          [] { Globals::ReiniciarVariablesGlobales(); }},
         {QStringLiteral("document query criteria"), [] { gCriteriosConsulta.clear(); }},
         {QStringLiteral("reader factory"), [] { Globals::fijarFabricaLectora({}); }},
+        {QStringLiteral("reader dialogs"), [] { Globals::fijarAbridorModal({}); }},
         {QStringLiteral("program folder"), [] { Tools::fijarCarpetaPrograma(QString()); }},
         {QStringLiteral("exit hook"), [] { Tools::fijarFinPrograma(nullptr); }},
         {QStringLiteral("exit request"), [] { SalidaPrograma::olvidar(); }},

@@ -142,6 +142,7 @@ void VentanaTest::SetUp()
     gstrHistorico = QStringLiteral("HISTORICO");
     gstrLectora = QStringLiteral("Prueba");
 
+    Globals::fijarAbridorModal(&Ventanas::modal);
     Globals::fijarFabricaLectora([this](const QString&, QObject* parent) -> Comunica* {
         auto* l = new LectoraPrueba(parent);
         m_lectora = l;
