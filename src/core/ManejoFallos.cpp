@@ -9,11 +9,26 @@
 #include <exception>
 #include <new>
 
+namespace {
+std::function<void()>& antesDelAviso()
+{
+    static std::function<void()> fn;
+    return fn;
+}
+} // namespace
+
 namespace ManejoFallos {
 
 void mostrar(const Failure& fallo, QWidget* parent)
 {
+    if (antesDelAviso())
+        antesDelAviso()();
     MsgBox::Show(fallo.description(), vb::vbOKOnly, QString(), parent);
+}
+
+void fijarAntesDelAviso(std::function<void()> fn)
+{
+    antesDelAviso() = std::move(fn);
 }
 
 void tratarActual(QWidget* parent) noexcept

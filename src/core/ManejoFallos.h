@@ -23,4 +23,9 @@ bool ejecutar(const std::function<void()>& fn, QWidget* parent = nullptr) noexce
 /// call it inside a catch block.
 void tratarActual(QWidget* parent = nullptr) noexcept;
 
+/// What runs before the error box; the application object installs the
+/// restoring of the normal mouse pointer (a long operation that failed must
+/// not leave the hourglass on).
+void fijarAntesDelAviso(std::function<void()> fn);
+
 } // namespace ManejoFallos

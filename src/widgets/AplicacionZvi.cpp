@@ -5,6 +5,15 @@
 AplicacionZvi::AplicacionZvi(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    ManejoFallos::fijarAntesDelAviso([] {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    });
+}
+
+AplicacionZvi::~AplicacionZvi()
+{
+    ManejoFallos::fijarAntesDelAviso({});
 }
 
 bool AplicacionZvi::notify(QObject* receptor, QEvent* evento)

@@ -80,9 +80,18 @@ TEST_F(Manejadores, AHandlerThatRaisesShowsTheErrorBoxAndTheProgramGoesOn)
     ventana.show();
     for (const auto& row : rows) {
         MsgBox::reset();
-        MsgBox::nextAnswer(vb::vbOK);
-        ventana.accion = row.fallo;
+        MsgBox::nextAnswer([](const MsgBox::Shown&) {
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass is gone before the box";
+            return vb::vbOK;
+        });
+        ventana.accion = [&row] {
+            // A long operation that fails half-way.
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            row.fallo();
+        };
         QTest::mouseClick(ventana.cmdGrabar, Qt::LeftButton);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << row.caso;
         ASSERT_EQ(shown().size(), 1) << row.caso;
         const MsgBox::Shown& caja = shown().first();
         EXPECT_EQ(caja.text, QString::fromUtf8(row.texto)) << row.caso;
