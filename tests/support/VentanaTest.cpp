@@ -150,6 +150,21 @@ void VentanaTest::SetUp()
     });
 }
 
+void VentanaTest::usarSimulador(const QByteArray& guion)
+{
+    const QString modelo = Tools::strCarpetaPrograma() + QStringLiteral("/Lectoras/Simulador");
+    QDir().mkpath(modelo);
+    const QString plugin = buildPath(QStringLiteral("bin/Lectoras/Simulador/Ravolect.so"));
+    if (!QFile::copy(plugin, modelo + QStringLiteral("/Ravolect.so")))
+        throw std::runtime_error("the simulated reader is not built: " + plugin.toStdString());
+    escribir(modelo + QStringLiteral("/Config.ini"),
+             "[LectoraUSB]\r\nDirectorioImg=" + QFile::encodeName(rutaImagenes)
+                 + "\r\n\r\n[Simulador]\r\nGuion=guion.txt\r\nRitmo=0\r\nActiva=1\r\n");
+    escribir(modelo + QStringLiteral("/guion.txt"), guion);
+    gstrLectora = QStringLiteral("Simulador");
+    Globals::fijarFabricaLectora({});
+}
+
 void VentanaTest::entregarPendientes()
 {
     for (int i = 0; i < 100; ++i) {

@@ -40,6 +40,11 @@ protected:
 
     /// The last reader a window made, null when none.
     LectoraPrueba* lectora() const { return m_lectora; }
+
+    /// From here on windows get the real simulated reader (the plugin of the
+    /// build tree, installed as model "Simulador" of the test's program
+    /// folder) playing `guion`, with its images in `rutaImagenes`.
+    void usarSimulador(const QByteArray& guion);
     /// Lets queued reader events and posted calls run (no waiting on time).
     void entregarPendientes();
 

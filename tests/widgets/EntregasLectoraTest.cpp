@@ -7,6 +7,7 @@
 
 #include "VentanaTest.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 
 #include <optional>
@@ -129,4 +130,23 @@ TEST_F(EntregasLectora, ADeliveryWaitsForAnotherWindowOpenedAboveIt)
     Ventanas::modal(busqueda);
     entregarPendientes();
     EXPECT_EQ(ventana.recibidos, QStringList{QStringLiteral("0000003")});
+}
+
+// The real simulated reader behind a window: its deliveries queue the same way.
+TEST_F(EntregasLectora, TheSimulatedReaderDeliversThroughTheSameQueue)
+{
+    usarSimulador("DATOS;Entidad=9163;Oficina=0001;Cuenta=0123456789;Importe=1250,00;NumDoc=1000017;TipoDoc=4200;"
+                  "FechaVto=\n");
+    frmCaptura ventana;
+    EXPECT_EQ(lectora(), nullptr) << "not the test reader";
+    Ventanas::alAbrir(QStringLiteral("frmCaptura"), [&](QDialog& d) {
+        ventana.lectora->Leer();
+        for (int i = 0; i < 100 && ventana.recibidos.isEmpty(); ++i)
+            QCoreApplication::processEvents();
+        d.accept();
+        return d.result();
+    });
+    Ventanas::modal(ventana);
+    EXPECT_EQ(ventana.recibidos, QStringList{QStringLiteral("1000017")});
+    EXPECT_EQ(guardados(), QStringList{QStringLiteral("1000017")});
 }
