@@ -38,6 +38,7 @@ const QList<std::pair<QString, std::function<void()>>>& lista()
         {QStringLiteral("forced key clashes"), [] { ReintentoClave::olvidarChoques(); }},
         {QStringLiteral("scripted dialogs"),
          [] {
+             MsgBox::fijarPresentador(nullptr);
              MsgBox::setScripted(true);
              MsgBox::setStrict(true);
              MsgBox::reset();
