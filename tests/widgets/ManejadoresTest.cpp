@@ -145,3 +145,16 @@ TEST_F(Manejadores, AFailureEscapingAnEventIsShownByTheApplication)
     EXPECT_TRUE(siguiente);
     EXPECT_EQ(shown().size(), 2);
 }
+
+// For handlers that are not slots (an overridden key or close event).
+TEST_F(Manejadores, RunningAHandlerByHandTellsWhetherItFinished)
+{
+    QWidget ventana;
+    EXPECT_TRUE(Ventanas::ejecutar(&ventana, [] {}));
+    MsgBox::nextAnswer(vb::vbOK);
+    EXPECT_FALSE(Ventanas::ejecutar(&ventana, [] {
+        throw Failure(13, QStringLiteral("frmZVI.Form_KeyDown"), QStringLiteral("No coinciden los tipos"));
+    }));
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first().text, QStringLiteral("No coinciden los tipos"));
+}
