@@ -21,9 +21,11 @@ function(zvi_subsystem name)
   zvi_warnings(${name})
 endfunction()
 
-# zvi_test(<name> LIBS lib...): one GoogleTest executable from tests/<name>/*.cpp
+# zvi_test(<name> [VENTANAS] LIBS lib...): one GoogleTest executable from
+# tests/<name>/*.cpp. VENTANAS: with the window test fixture, under the
+# program's own application object.
 function(zvi_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "VENTANAS" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.qrc)
   if(NOT srcs)
@@ -31,11 +33,22 @@ function(zvi_test name)
   endif()
   set(exe test_${name})
   add_executable(${exe} ${srcs})
-  target_link_libraries(${exe} PRIVATE ${ARG_LIBS} zvi_testsupport GTest::gtest GTest::gmock)
+  if(ARG_VENTANAS)
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} zvi_testsupport_ventanas zvi_testmain_ventanas)
+  else()
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} zvi_testmain)
+  endif()
+  target_link_libraries(${exe} PRIVATE zvi_testsupport GTest::gtest GTest::gmock)
   zvi_warnings(${exe})
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZVI_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZVI_BINARY_DIR=${PROJECT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST)
+  # The whole executable once more, in a random order, so that state one test
+  # leaks into another shows (the seed is printed for a rerun).
+  add_test(NAME ${exe}.barajado COMMAND ${exe} --gtest_shuffle --gtest_brief=1
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${exe}.barajado PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZVI_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZVI_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

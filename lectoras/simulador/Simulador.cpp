@@ -197,7 +197,8 @@ void Simulador::entregarFallo(const EntregaGuion& e)
 void Simulador::Configurar(QWidget* ventana)
 {
     DialogoSimulador dlg(configIni(), ventana);
-    if (dlg.exec() != QDialog::Accepted)
+    const int resultado = m_contexto.abrirModal ? m_contexto.abrirModal(dlg) : dlg.exec();
+    if (resultado != QDialog::Accepted)
         return;
     const QString guionAnterior = m_guion;
     const int ritmoAnterior = m_ritmo;

@@ -1,23 +1,35 @@
+#include "AplicacionZvi.h"
 #include "Configuracion.h"
 #include "DialogosQt.h"
 #include "Lectora.h"
 #include "MsgBox.h"
 #include "Recursos.h"
+#include "SalidaPrograma.h"
 #include "VariablesGlobales.h"
+#include "Ventanas.h"
+#include "cConexion.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// The one way the run ends: whatever asked for it, what is open is closed.
+int terminar(int codigo)
+{
+    try {
+        if (gdbDatos)
+            gobjConexion->closeConnection();
+    } catch (...) {
+        // Ending anyway; the engine has rolled back what was not committed.
+    }
+    return codigo;
+}
+
 // Until the logon window exists the program checks its installation (the
 // registry key, the INI file and the files it names) and says what it found.
-int main(int argc, char* argv[])
+int arrancar()
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(MsgBox::tituloAplicacion());
-    Recursos::iniciar();
-    DialogosQt::instalar();
-
     QString usuario;
     QString empresa;
     if (!Tools::blnLeerConfiguracion(usuario, empresa, &Globals::blnCarpetaImagenesLectora))
@@ -31,4 +43,24 @@ int main(int argc, char* argv[])
                           databaseFound ? QString() : QStringLiteral(" (no encontrada)"), gstrImporteTruncable),
                  vb::vbInformation);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    AplicacionZvi app(argc, argv);
+    QApplication::setApplicationName(MsgBox::tituloAplicacion());
+    Recursos::iniciar();
+    DialogosQt::instalar();
+    Globals::fijarAbridorModal(&Ventanas::modal);
+
+    int codigo = 0;
+    try {
+        codigo = arrancar();
+    } catch (const SalidaPrograma& s) {
+        codigo = s.codigo();
+    }
+    // A request made inside the event loop stopped the loop; its code wins.
+    return terminar(SalidaPrograma::pedida().value_or(codigo));
 }

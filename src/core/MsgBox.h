@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -46,21 +49,33 @@ public:
 
 /// The one way the program shows message boxes, input boxes and file
 /// dialogs. In scripted mode (tests) nothing is shown: each call is recorded
-/// and answered from the queue of next answers.
+/// and answered from the queue of next answers. In strict mode (the default
+/// of the tests) a box with no queued answer, or answered with a button it
+/// does not have, is an infraction the test fixture reports. Every box counts
+/// as an open modal dialog (Ocupacion) while it is up.
 class MsgBox {
 public:
     /// The product name, title of every box that has none of its own.
     static QString tituloAplicacion() { return QStringLiteral("Talvenor"); }
 
-    enum class Kind { Message, Input, OpenFile, SaveFile, Folder };
+    enum class Kind { Message, Input, OpenFile, SaveFile, Folder, Window };
+    /// What a user saw, and the answer given.
     struct Shown {
         Kind kind = Kind::Message;
-        QString text;   // message or prompt, or the dialog's caption
+        QString text;   // message or prompt, the dialog's caption, the window's objectName
         QString title;
         int style = 0;
-        int answer = 0;        // the button for messages
+        int answer = 0;        // the button for messages, the result of a window
         QString answerText;    // the text for input boxes and dialogs
+        int icon = 0;          // vb::vbCritical, vbQuestion, vbExclamation, vbInformation or 0
+        QList<int> buttons;    // in the order shown
+        int defaultButton = 0;
+        QString defaultText;   // of an input box
+        QString folder;        // of a file dialog
+        QString filter;        // of a file dialog
     };
+    using Respuesta = std::function<int(const Shown&)>;
+    using RespuestaTexto = std::function<QString(const Shown&)>;
 
     /// A message box; returns the button pressed (vb::vbOK, vb::vbYes, …).
     static int Show(const QString& text, int style = vb::vbOKOnly, const QString& title = QString(),
@@ -90,14 +105,27 @@ public:
     // Scripted mode.
     static void setScripted(bool on);
     static bool scripted();
+    /// Strict scripted mode: unanswered boxes and wrong answers are infractions.
+    static void setStrict(bool on);
+    static bool strict();
     /// The next message box is answered with `button`.
     static void nextAnswer(int button);
+    /// The next message box is answered by `respuesta`, which sees it as it appears.
+    static void nextAnswer(Respuesta respuesta);
     /// The next input box or file dialog is answered with `text` ("" cancels).
     static void nextText(const QString& text);
+    static void nextText(RespuestaTexto respuesta);
     /// Every box shown since the last reset, oldest first.
     static const QList<Shown>& shown();
     /// Forgets what was shown and any answer still queued.
     static void reset();
     /// Answers queued but not used yet.
     static int pendingAnswers();
+
+    /// Records a box shown by another seam (the program's modal windows).
+    static void registrar(const Shown& shown);
+    /// Notes an infraction of strict mode (also from other seams).
+    static void infraccion(const QString& descripcion);
+    /// The infractions noted so far, which are then forgotten.
+    static QStringList tomarInfracciones();
 };

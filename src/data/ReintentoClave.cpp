@@ -1,6 +1,7 @@
 #include "ReintentoClave.h"
 
 #include "MsgBox.h"
+#include "Ocupacion.h"
 #include "TransaccionBD.h"
 #include "cConexion.h"
 
@@ -50,7 +51,10 @@ bool ReintentoClave::ejecutar(const std::function<bool()>& intento)
         }
         if (m_contador > MaxIntentos - 1) {
             m_contador = 0;
-            MsgBox::Show(m_aviso.textoMensaje(), vb::vbOKOnly | vb::vbInformation, m_aviso.textoTitulo());
+            // Not while the caller's transaction holds the write lock.
+            Ocupacion::trasTransaccion([aviso = m_aviso] {
+                MsgBox::Show(aviso.textoMensaje(), vb::vbOKOnly | vb::vbInformation, aviso.textoTitulo());
+            });
             return false;
         }
     }

@@ -76,8 +76,8 @@ inline constexpr AvisoChoque UpdateHistorico{
 /// committed: the counter goes back to 0 and ejecutar returns true. One that
 /// wrote none is rolled back and tried again, with a fresh maximum, until the
 /// counter passes 5 (six attempts); then the counter goes back to 0, the
-/// member's message box is shown (OK, information icon) and ejecutar returns
-/// false. A failure raised by an attempt is rolled back and passed on with
+/// member's message box is shown (OK, information icon; inside a caller's
+/// transaction only once that has ended) and ejecutar returns false. A failure raised by an attempt is rolled back and passed on with
 /// the counter left as it was.
 class ReintentoClave {
 public:

@@ -1,6 +1,7 @@
 #include "BaseDatos.h"
 
 #include "Failure.h"
+#include "Ocupacion.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -221,6 +222,8 @@ BaseDatos::BaseDatos(sqlite3* db, QString ruta)
 
 BaseDatos::~BaseDatos()
 {
+    if (m_profundidad > 0)
+        Ocupacion::salirTransaccion();
     for (sqlite3_stmt* st : std::as_const(m_sentencias))
         sqlite3_finalize(st);
     sqlite3_close_v2(m_db);
@@ -497,6 +500,8 @@ int BaseDatos::abrirNivel()
     else
         ejecutar(QStringLiteral("SAVEPOINT ") + puntoDe(nivel));
     m_profundidad = nivel;
+    if (nivel == 1)
+        Ocupacion::entrarTransaccion();
     return nivel;
 }
 
@@ -507,19 +512,26 @@ void BaseDatos::confirmarNivel(int nivel)
     else
         ejecutar(QStringLiteral("RELEASE ") + puntoDe(nivel));
     m_profundidad = nivel - 1;
+    if (nivel == 1)
+        Ocupacion::salirTransaccion();
 }
 
 void BaseDatos::deshacerNivel(int nivel)
 {
     m_profundidad = nivel - 1;
+    if (nivel == 1) {
+        // The write lock is gone whatever ROLLBACK reports.
+        struct Fin {
+            ~Fin() { Ocupacion::salirTransaccion(); }
+        } fin;
+        if (enTransaccion())
+            ejecutar(QStringLiteral("ROLLBACK"));
+        return;
+    }
     if (!enTransaccion())
         return;
-    if (nivel == 1) {
-        ejecutar(QStringLiteral("ROLLBACK"));
-    } else {
-        ejecutar(QStringLiteral("ROLLBACK TO ") + puntoDe(nivel));
-        ejecutar(QStringLiteral("RELEASE ") + puntoDe(nivel));
-    }
+    ejecutar(QStringLiteral("ROLLBACK TO ") + puntoDe(nivel));
+    ejecutar(QStringLiteral("RELEASE ") + puntoDe(nivel));
 }
 
 void BaseDatos::escribirBinario(const QString& tabla, const QString& columna, qint64 fila, const QByteArray& datos)

@@ -23,6 +23,7 @@ constexpr long ArchivoNoEncontrado = 3024;
 constexpr long ClaveNoValida = 3031;    ///< wrong key, or a file that is not a database
 constexpr long TextoTrasSentencia = 3142; ///< a second statement where one was expected
 constexpr long YaExiste = 3204;         ///< the target of a copy already exists
+constexpr long TransaccionAbierta = 3246; ///< not allowed while a transaction is open
 constexpr long CampoNoEncontrado = 3265;
 constexpr long CampoNulo = 3314;        ///< NOT NULL refused
 constexpr long ReglaValidacion = 3317;  ///< CHECK or foreign key refused
@@ -95,6 +96,8 @@ public:
 
     /// True while a transaction is open on the connection.
     bool enTransaccion() const;
+    /// Transaction levels opened through abrirNivel and not ended yet.
+    int nivelesAbiertos() const { return m_profundidad; }
 
     /// Nesting of transactions, for guards such as TransaccionBD: the
     /// outermost level runs BEGIN IMMEDIATE, inner ones a SAVEPOINT. Levels

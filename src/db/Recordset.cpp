@@ -17,7 +17,6 @@ struct Recordset::Datos {
     QList<Celda> celdas; // row after row
     QByteArray bytes;    // text (UTF-8) and blobs of every cell
     qsizetype filas = 0;
-    qsizetype actual = 0;
     bool abierto = true;
 };
 
@@ -45,8 +44,8 @@ int Recordset::buscar(const Datos& x, const QString& alias)
 }
 
 Recordset::Recordset(QStringList nombres)
-    : d(std::make_shared<Datos>())
 {
+    d = std::make_shared<Datos>();
     d->nombres = std::move(nombres);
 }
 
@@ -116,15 +115,21 @@ bool Recordset::abierto() const
 bool Recordset::Eof() const
 {
     const Datos& x = datos();
-    return x.actual >= x.filas;
+    return m_actual >= x.filas;
 }
 
 void Recordset::MoveNext()
 {
     const Datos& x = datos();
-    if (x.actual >= x.filas)
+    if (m_actual >= x.filas)
         fallar(ErrBD::SinRegistroActivo, QStringLiteral("No hay ningún registro activo."));
-    ++d->actual;
+    ++m_actual;
+}
+
+void Recordset::MoveFirst()
+{
+    datos();
+    m_actual = 0;
 }
 
 qint64 Recordset::RecordCount() const
@@ -139,6 +144,7 @@ void Recordset::Close()
     d->celdas.clear();
     d->bytes.clear();
     d->filas = 0;
+    m_actual = 0;
 }
 
 int Recordset::FieldCount() const
@@ -172,9 +178,9 @@ const Recordset::Celda& Recordset::celda(int index) const
     const Datos& x = datos();
     if (index < 0 || index >= x.nombres.size())
         fallar(ErrBD::CampoNoEncontrado, QStringLiteral("Elemento no encontrado en esta colección."));
-    if (x.actual >= x.filas)
+    if (m_actual >= x.filas)
         fallar(ErrBD::SinRegistroActivo, QStringLiteral("No hay ningún registro activo."));
-    return x.celdas.at(x.actual * x.nombres.size() + index);
+    return x.celdas.at(m_actual * x.nombres.size() + index);
 }
 
 QVariant Recordset::value(const QString& alias) const

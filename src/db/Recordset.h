@@ -14,8 +14,15 @@ struct sqlite3_stmt;
 /// runs, so an open set holds no lock on the file; cells are kept in their
 /// stored form and turned into values only when read.
 ///
-/// Copies share one set, as object references do: closing one closes all.
+/// Copies share one set, as object references do (closing one closes all),
+/// but not the cursor: each copy moves on its own, so a set handed to a
+/// helper comes back where it was. A set can be read again from its first
+/// row (MoveFirst).
 /// A default-constructed set is "none" (`isNull()`); reading it fails with 91.
+///
+/// Every row is held in memory until the set is closed: a query that returns
+/// many rows never carries image columns (images are read one document at a
+/// time, as the data classes do).
 /// Columns are read by their alias (case-insensitive) or 0-based index; a
 /// Null column reads as an invalid QVariant, kept apart from "" and 0.
 /// Reading a field at EOF fails with 3021, an unknown alias with 3265.
@@ -30,6 +37,8 @@ public:
     /// No current row (`EOF` of the old engine; the name is taken by <cstdio>).
     bool Eof() const;
     void MoveNext();
+    /// Back to the first row (EOF again when the set is empty).
+    void MoveFirst();
     /// Number of rows of the set; callers only test it for non-zero.
     qint64 RecordCount() const;
     void Close();
@@ -63,4 +72,5 @@ private:
     QVariant valorDe(const Celda& c) const;
 
     std::shared_ptr<Datos> d;
+    qsizetype m_actual = 0;
 };

@@ -38,6 +38,10 @@ bool cConexion::openConnection(const QString& strPath)
 bool cConexion::closeConnection()
 {
     return withSource("CConexion.CloseConnection", [&] {
+        // A guard still open would roll back on a database already gone.
+        if (gdbDatos && gdbDatos->nivelesAbiertos() > 0)
+            throw Failure(ErrBD::TransaccionAbierta, QStringLiteral("CConexion.CloseConnection"),
+                          QStringLiteral("Operación no admitida en transacciones."));
         gdbDatos.reset();
         gPresencia.liberar();
         return true;

@@ -27,7 +27,8 @@ public:
     /// Closes an open database first, then opens `strPath` with the key
     /// `gstrPasswordBD`. A failed open releases `gobjConexion` and raises.
     bool openConnection(const QString& strPath);
-    /// Closes `gdbDatos`; true also when nothing was open.
+    /// Closes `gdbDatos`; true also when nothing was open. Refused (3246)
+    /// while a transaction guard is open on it; openConnection too, then.
     bool closeConnection();
 
     /// Runs a SELECT into `adoResultado` (forward-only). With no database

@@ -1,11 +1,16 @@
 #include "Comunica.h"
 
+#include "ManejoFallos.h"
+#include "Ocupacion.h"
+
 #include <QPointer>
 #include <QThread>
 
 Comunica::Comunica(QObject* parent)
     : QObject(parent)
 {
+    // A closed box, window or transaction may let a waiting event go.
+    connect(&Ocupacion::instancia(), &Ocupacion::cambio, this, &Comunica::programar);
 }
 
 Comunica::~Comunica() = default;
@@ -34,21 +39,46 @@ void Comunica::entregar(std::function<void()> evento)
         return;
     }
     m_pendientes.enqueue(std::move(evento));
-    if (m_entregando)
+    programar();
+}
+
+bool Comunica::puedeEntregar() const
+{
+    if (m_entregando || Ocupacion::transacciones() > 0)
+        return false;
+    if (Ocupacion::dialogos() == 0)
+        return true;
+    // A window opened modally takes the events of its own reader; a box or
+    // another window above it holds them.
+    const QObject* superior = Ocupacion::ventanaSuperior();
+    if (!superior)
+        return false;
+    for (const QObject* o = parent(); o; o = o->parent())
+        if (o == superior)
+            return true;
+    return false;
+}
+
+void Comunica::programar()
+{
+    if (m_programada || m_pendientes.isEmpty())
         return;
+    m_programada = true;
+    QMetaObject::invokeMethod(this, &Comunica::repartir, Qt::QueuedConnection);
+}
+
+void Comunica::repartir()
+{
+    m_programada = false;
+    if (m_pendientes.isEmpty() || !puedeEntregar())
+        return; // the end of what holds it calls programar again
     // A handler may close the window that owns this object.
     QPointer<Comunica> vivo(this);
+    const std::function<void()> evento = m_pendientes.dequeue();
     m_entregando = true;
-    struct Fin {
-        QPointer<Comunica>& obj;
-        ~Fin()
-        {
-            if (obj)
-                obj->m_entregando = false;
-        }
-    } fin{vivo};
-    while (vivo && !m_pendientes.isEmpty()) {
-        const std::function<void()> siguiente = m_pendientes.dequeue();
-        siguiente();
-    }
+    ManejoFallos::ejecutar(evento);
+    if (!vivo)
+        return;
+    m_entregando = false;
+    programar();
 }

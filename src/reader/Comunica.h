@@ -10,9 +10,13 @@
 
 /// The cheque-reader component as the capture windows use it: three
 /// operations and three events. Events reach the windows on the thread the
-/// component lives in (the user-interface thread), one at a time: an event
-/// raised while a handler still runs (a handler showing a message box runs a
-/// nested event loop) waits until that handler has returned.
+/// component lives in (the user-interface thread), in order, one at a time,
+/// each through its own queued call and only when the window may take it:
+/// while a handler still runs, while a message box or a modal window above
+/// the reader's own window is open, or while a write transaction is open, an
+/// event waits in the queue. Nothing in the queue is ever dropped, and a
+/// failure leaving one handler is shown (ManejoFallos) without stopping the
+/// next event.
 class Comunica : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +30,11 @@ public:
     virtual void Configurar() = 0;
     /// True when a reader is connected and ready.
     virtual bool blnLectoraActiva() = 0;
+
+    /// Events waiting for their turn.
+    int pendientes() const { return int(m_pendientes.size()); }
+    /// True when an event could be delivered now.
+    bool puedeEntregar() const;
 
 signals:
     /// One document read; its image files exist already. A failed read is a
@@ -44,7 +53,11 @@ protected:
 
 private:
     void entregar(std::function<void()> evento);
+    /// Asks for one queued call that delivers the next event.
+    void programar();
+    void repartir();
 
     QQueue<std::function<void()>> m_pendientes;
     bool m_entregando = false;
+    bool m_programada = false;
 };

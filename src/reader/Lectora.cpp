@@ -4,10 +4,12 @@
 #include "Configuracion.h"
 #include "Failure.h"
 #include "LectoraPlugin.h"
+#include "Ocupacion.h"
 #include "Rutas.h"
 #include "VariablesGlobales.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
@@ -31,6 +33,7 @@ public:
         contexto.rutaImagenes = gstrRutaImagenes;
         contexto.eventos = this;
         contexto.propietario = this;
+        contexto.abrirModal = [](QDialog& dialogo) { return abrirModal(dialogo); };
         m_modelo = plugin.crearModelo(contexto);
     }
     ~ComunicaModelo() override { m_modelo.reset(); }
@@ -46,8 +49,24 @@ private:
     void error(qint32 numero, const QString& descripcion) override { entregarError(numero, descripcion); }
     void activa(bool onOff) override { entregarActiva(onOff); }
 
+    static int abrirModal(QDialog& dialogo);
+
     std::unique_ptr<ModeloLectora> m_modelo;
 };
+
+Globals::AbridorModal& abridorModal()
+{
+    static Globals::AbridorModal a;
+    return a;
+}
+
+int ComunicaModelo::abrirModal(QDialog& dialogo)
+{
+    if (abridorModal())
+        return abridorModal()(dialogo);
+    const Ocupacion::Dialogo abierto(&dialogo);
+    return dialogo.exec();
+}
 
 Globals::FabricaLectora& fabrica()
 {
@@ -195,6 +214,11 @@ Comunica* CrearLectora(QObject* parent)
 void fijarFabricaLectora(FabricaLectora f)
 {
     fabrica() = std::move(f);
+}
+
+void fijarAbridorModal(AbridorModal abridor)
+{
+    abridorModal() = std::move(abridor);
 }
 
 } // namespace Globals

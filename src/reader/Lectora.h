@@ -6,6 +6,7 @@
 #include <functional>
 
 class Comunica;
+class QDialog;
 class QObject;
 
 // The reader models installed under the program's folder "Lectoras": one
@@ -52,5 +53,11 @@ Comunica* CrearLectora(QObject* parent);
 /// plugins; an empty function puts the plugins back.
 using FabricaLectora = std::function<Comunica*(const QString& modelo, QObject* parent)>;
 void fijarFabricaLectora(FabricaLectora fabrica);
+
+/// How a model opens its own set-up dialog: the program installs its seam
+/// for modal windows (Ventanas::modal) at start-up. Empty: the dialog's own
+/// loop, counted as an open modal dialog.
+using AbridorModal = std::function<int(QDialog&)>;
+void fijarAbridorModal(AbridorModal abridor);
 
 } // namespace Globals

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QtPlugin>
 
+#include <functional>
 #include <memory>
 
+class QDialog;
 class QObject;
 class QWidget;
 
@@ -49,6 +51,10 @@ struct ContextoLectora {
     /// A QObject the model may parent its own objects to (the Comunica);
     /// the model itself is deleted through its ModeloLectora pointer first.
     QObject* propietario = nullptr;
+    /// Opens one of the model's dialogs modally and returns its result, as
+    /// the program opens its own windows (so that tests can drive it and
+    /// events wait meanwhile). Always set by the program.
+    std::function<int(QDialog&)> abrirModal;
 };
 
 /// The root object of a model's plugin.
@@ -60,5 +66,5 @@ public:
     virtual std::unique_ptr<ModeloLectora> crearModelo(const ContextoLectora& contexto) = 0;
 };
 
-#define LectoraPlugin_iid "es.zelvarone.talvenor.LectoraPlugin/1.0"
+#define LectoraPlugin_iid "es.zelvarone.talvenor.LectoraPlugin/1.1"
 Q_DECLARE_INTERFACE(LectoraPlugin, LectoraPlugin_iid)

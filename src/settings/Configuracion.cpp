@@ -7,6 +7,7 @@
 #include "MsgBox.h"
 #include "Regional.h"
 #include "Rutas.h"
+#include "SalidaPrograma.h"
 #include "TablaTextos.h"
 #include "NumerosAjustes.h"
 #include "TextoNumerico.h"
@@ -38,8 +39,8 @@ void terminarPrograma()
     const Tools::FinPrograma& handler = finPrograma();
     if (handler)
         handler();
-    else
-        std::exit(EXIT_FAILURE);
+    // The run ends in main, which still closes what is open.
+    throw SalidaPrograma(EXIT_FAILURE);
 }
 
 /// The nearest 32-bit whole number, halves to the even one; an overflow or a

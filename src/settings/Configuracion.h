@@ -50,8 +50,9 @@ QString strPasswordAdministrador(const QString& iniFile);
 QString strUsuarioAdministrador();
 QString strUsuarioAdministrador(const QString& iniFile);
 
-/// What ends the program at once on a fatal setting. The default leaves the
-/// process with exit code 1; tests put a handler that throws in its place.
+/// What runs first when a fatal setting ends the program. Afterwards a
+/// SalidaPrograma with exit code 1 is raised for main to end the run; a
+/// handler may raise something else instead.
 using FinPrograma = std::function<void()>;
 /// An empty handler puts the default back.
 void fijarFinPrograma(FinPrograma handler);

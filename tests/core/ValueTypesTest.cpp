@@ -2,12 +2,16 @@
 #include "Coleccion.h"
 #include "Failure.h"
 #include "Importe.h"
+#include "MsgBox.h"
+#include "Ocupacion.h"
 #include "Regional.h"
 #include "Valor.h"
 
 #include "TestSupport.h"
 
 #include <QDate>
+
+#include <functional>
 
 class ValueTypes : public ZviTest {};
 
@@ -155,17 +159,123 @@ TEST_F(ValueTypes, CodePagesRoundTripAndMarkForeignCharacters)
 TEST_F(ValueTypes, ScriptedMessageBoxesRecordAndAnswerInOrder)
 {
     MsgBox::nextAnswer(vb::vbNo);
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextText(QStringLiteral("/tmp/x.csb"));
+    MsgBox::nextText(QString());
+    MsgBox::nextText(QStringLiteral("nombre"));
     EXPECT_EQ(MsgBox::Show(QStringLiteral("¿Desea salir de la Aplicación?"), vb::vbYesNo | vb::vbQuestion), vb::vbNo);
     EXPECT_EQ(MsgBox::Show(QStringLiteral("Hecho"), vb::vbOKOnly, QStringLiteral("Grabar")), vb::vbOK);
-    EXPECT_EQ(MsgBox::Show(QStringLiteral("¿Seguro?"), vb::vbYesNo | vb::vbDefaultButton2), vb::vbNo);
-    MsgBox::nextText(QStringLiteral("/tmp/x.csb"));
-    EXPECT_EQ(MsgBox::SaveFileName(QStringLiteral("Guardar")), QStringLiteral("/tmp/x.csb"));
+    EXPECT_EQ(MsgBox::Show(QStringLiteral("¿Seguro?"), vb::vbYesNo | vb::vbDefaultButton2 | vb::vbExclamation),
+              vb::vbYes);
+    EXPECT_EQ(MsgBox::SaveFileName(QStringLiteral("Guardar"), QStringLiteral("/tmp"), QStringLiteral("*.csb")),
+              QStringLiteral("/tmp/x.csb"));
     EXPECT_EQ(MsgBox::OpenFileName(QStringLiteral("Abrir")), QString());
+    bool ok = false;
+    EXPECT_EQ(MsgBox::InputBox(QStringLiteral("Nombre:"), QString(), QStringLiteral("previo"), &ok),
+              QStringLiteral("nombre"));
+    EXPECT_TRUE(ok);
 
-    ASSERT_EQ(shown().size(), 5);
+    ASSERT_EQ(shown().size(), 6);
     EXPECT_EQ(shown()[0].title, QStringLiteral("Talvenor"));
     EXPECT_EQ(shown()[0].style, vb::vbYesNo | vb::vbQuestion);
+    EXPECT_EQ(shown()[0].icon, vb::vbQuestion);
+    EXPECT_EQ(shown()[0].buttons, (QList<int>{vb::vbYes, vb::vbNo}));
+    EXPECT_EQ(shown()[0].defaultButton, vb::vbYes);
     EXPECT_EQ(shown()[1].title, QStringLiteral("Grabar"));
+    EXPECT_EQ(shown()[1].icon, 0);
+    EXPECT_EQ(shown()[2].icon, vb::vbExclamation);
+    EXPECT_EQ(shown()[2].defaultButton, vb::vbNo);
     EXPECT_EQ(shown()[3].kind, MsgBox::Kind::SaveFile);
+    EXPECT_EQ(shown()[3].folder, QStringLiteral("/tmp"));
+    EXPECT_EQ(shown()[3].filter, QStringLiteral("*.csb"));
+    EXPECT_EQ(shown()[5].kind, MsgBox::Kind::Input);
+    EXPECT_EQ(shown()[5].defaultText, QStringLiteral("previo"));
     EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+}
+
+TEST_F(ValueTypes, LenientScriptedBoxesTakeTheirDefaults)
+{
+    MsgBox::setStrict(false);
+    EXPECT_EQ(MsgBox::Show(QStringLiteral("Hecho"), vb::vbOKOnly), vb::vbOK);
+    EXPECT_EQ(MsgBox::Show(QStringLiteral("¿Seguro?"), vb::vbYesNo | vb::vbDefaultButton2), vb::vbNo);
+    MsgBox::nextAnswer(vb::vbRetry); // not a button of a Yes/No box
+    EXPECT_EQ(MsgBox::Show(QStringLiteral("¿Otra?"), vb::vbYesNo), vb::vbYes);
+    EXPECT_EQ(MsgBox::OpenFileName(QStringLiteral("Abrir")), QString());
+    bool ok = true;
+    EXPECT_EQ(MsgBox::InputBox(QStringLiteral("Nombre:"), QString(), QString(), &ok), QString());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(shown().size(), 5);
+    EXPECT_TRUE(MsgBox::tomarInfracciones().isEmpty());
+}
+
+// Each way a scripted box can pass by accident is caught in strict mode.
+TEST_F(ValueTypes, StrictModeCatchesBoxesThatWouldPassByAccident)
+{
+    const struct {
+        const char* caso;
+        std::function<void()> accion;
+        const char* infraccion;
+    } rows[] = {
+        {"unexpected box", [] { MsgBox::Show(QStringLiteral("Inesperado")); }, "no answer queued for \"Inesperado\""},
+        {"answer that is no button",
+         [] {
+             MsgBox::nextAnswer(vb::vbCancel);
+             EXPECT_EQ(MsgBox::Show(QStringLiteral("¿Sí o no?"), vb::vbYesNo), vb::vbYes);
+         },
+         "answer 2 is no button of \"¿Sí o no?\""},
+        {"unanswered input box", [] { MsgBox::InputBox(QStringLiteral("Clave:")); }, "no answer queued for \"Clave:\""},
+        {"unanswered file dialog", [] { MsgBox::OpenFileName(QStringLiteral("Abrir")); },
+         "no answer queued for \"Abrir\""},
+        {"box inside a write transaction",
+         [] {
+             MsgBox::nextAnswer(vb::vbOK);
+             Ocupacion::entrarTransaccion();
+             MsgBox::Show(QStringLiteral("Guardado"));
+             Ocupacion::salirTransaccion();
+         },
+         "box shown inside a write transaction: \"Guardado\""},
+    };
+    for (const auto& row : rows) {
+        row.accion();
+        const QStringList infracciones = MsgBox::tomarInfracciones();
+        ASSERT_EQ(infracciones.size(), 1) << row.caso;
+        EXPECT_TRUE(infracciones.first().startsWith(QString::fromUtf8(row.infraccion)))
+            << row.caso << ": " << infracciones.first().toStdString();
+    }
+    MsgBox::nextAnswer(vb::vbOK);
+    EXPECT_EQ(MsgBox::pendingAnswers(), 1); // the fixture's tear-down would fail on this one
+    MsgBox::reset();
+}
+
+TEST_F(ValueTypes, AnswerCallbackSeesTheBoxWhileItIsOpen)
+{
+    int abiertos = -1;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& b) {
+        EXPECT_EQ(b.text, QStringLiteral("¿Borrar?"));
+        EXPECT_EQ(b.buttons, (QList<int>{vb::vbYes, vb::vbNo, vb::vbCancel}));
+        abiertos = Ocupacion::dialogos();
+        return vb::vbCancel;
+    });
+    MsgBox::nextText([](const MsgBox::Shown& b) { return b.defaultText + QStringLiteral("2"); });
+    EXPECT_EQ(MsgBox::Show(QStringLiteral("¿Borrar?"), vb::vbYesNoCancel), vb::vbCancel);
+    EXPECT_EQ(abiertos, 1);
+    EXPECT_EQ(Ocupacion::dialogos(), 0);
+    EXPECT_EQ(MsgBox::InputBox(QStringLiteral("Código:"), QString(), QStringLiteral("A")), QStringLiteral("A2"));
+    EXPECT_EQ(shown().first().answer, vb::vbCancel);
+}
+
+TEST_F(ValueTypes, WorkAfterATransactionWaitsForTheOutermostToEnd)
+{
+    QStringList hecho;
+    Ocupacion::trasTransaccion([&] { hecho << QStringLiteral("sin transacción"); });
+    Ocupacion::entrarTransaccion();
+    Ocupacion::entrarTransaccion();
+    Ocupacion::trasTransaccion([&] { hecho << QStringLiteral("después"); });
+    Ocupacion::salirTransaccion();
+    EXPECT_EQ(hecho, QStringList{QStringLiteral("sin transacción")});
+    EXPECT_FALSE(Ocupacion::libre());
+    Ocupacion::salirTransaccion();
+    EXPECT_EQ(hecho, (QStringList{QStringLiteral("sin transacción"), QStringLiteral("después")}));
+    EXPECT_TRUE(Ocupacion::libre());
 }

@@ -13,6 +13,9 @@
 #include "cConexion.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
 
 class BDDatosPrueba : public ZviTest {
 protected:
@@ -22,9 +25,8 @@ protected:
         ReintentoClave::olvidarChoques();
         gstrPasswordBD = QStringLiteral("clave de prueba");
         ruta = carpeta.file(QStringLiteral("datos.mcr"));
-        QFile f(sourcePath(QStringLiteral("src/resources/schema.sql")));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        BaseDatos::crearDesdeEsquema(ruta, gstrPasswordBD, QString::fromUtf8(f.readAll()));
+        ASSERT_TRUE(QFile::copy(plantilla(), ruta));
+        QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         ASSERT_TRUE(gobjConexion->openConnection(ruta));
     }
     void TearDown() override
@@ -33,6 +35,22 @@ protected:
         gobjConexion.Liberar();
         ReintentoClave::olvidarChoques();
         ZviTest::TearDown();
+    }
+
+    /// The empty database, made once per test executable: each test opens a
+    /// copy of it, one key derivation instead of two.
+    static QString plantilla()
+    {
+        static QTemporaryDir carpetaPlantilla;
+        static const QString r = [] {
+            const QString destino = carpetaPlantilla.filePath(QStringLiteral("plantilla.mcr"));
+            QFile f(sourcePath(QStringLiteral("src/resources/schema.sql")));
+            if (!f.open(QIODevice::ReadOnly))
+                throw std::runtime_error("schema.sql not found");
+            BaseDatos::crearDesdeEsquema(destino, QStringLiteral("clave de prueba"), QString::fromUtf8(f.readAll()));
+            return destino;
+        }();
+        return r;
     }
 
     /// Runs a statement on the test database (for setting up rows).

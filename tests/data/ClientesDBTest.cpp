@@ -129,6 +129,7 @@ TEST_F(ClientesDB, AccountsGetKeysAndTheirStoredForms)
     EXPECT_TRUE(shown().isEmpty());
 
     // An old text the customer does not hold: six attempts, one message, nothing changed.
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_EQ(db.Updatecuenta(cta, QStringLiteral("00000000000000000000")), 0.0);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().first().text, AvisosChoque::Updatecuenta.textoMensaje());
@@ -137,6 +138,7 @@ TEST_F(ClientesDB, AccountsGetKeysAndTheirStoredForms)
 
     // Six clashes of the insert.
     ReintentoClave::forzarChoques(QStringLiteral("CClientesDB.InsertCuentaImport"), 6);
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_EQ(db.InsertCuentaImport(cta), 0.0);
     EXPECT_EQ(shown().size(), 2);
     EXPECT_EQ(db.InsertCuentaImport(cta), 4.0) << "the next call starts again";

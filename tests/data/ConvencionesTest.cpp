@@ -137,6 +137,7 @@ TEST_P(ChoquesDeCadaMiembro, SixClashesShowTheMembersMessageOnceAndGiveUp)
     const AvisoChoque aviso = GetParam();
     CHistoricosPrueba db(aviso);
     ReintentoClave::forzarChoques(aviso.textoMiembro(), 6);
+    MsgBox::nextAnswer(vb::vbOK);
     QList<int> intentos;
     EXPECT_EQ(db.Insert(QStringLiteral("x"), &intentos), 0.0);
     EXPECT_EQ(intentos, (QList<int>{1, 2, 3, 4, 5, 6}));
@@ -167,6 +168,7 @@ TEST_F(Convenciones, AnUpdateOfARowDeletedMeanwhileIsTriedSixTimesThenGivesUp)
 {
     sql(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion) VALUES (1, 'B1', 'uno')"));
     ReintentoClave reintento(AvisosChoque::UpdateRemesa);
+    MsgBox::nextAnswer(vb::vbOK);
     int intentos = 0;
     const bool escrito = reintento.ejecutar([&] {
         ++intentos;

@@ -46,6 +46,7 @@ TEST_F(HistoricosTest, NothingIsWrittenWhenTheSendCannotBeRecordedWhole)
     EXPECT_EQ(fallaCon([&] { db.UpdateHistorico(malaFecha, {QStringLiteral("1")}); }).number(), ErrNum::TypeMismatch);
 
     ReintentoClave::forzarChoques(QStringLiteral("CHistoricosDB.UpdateHistorico"), 6);
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_EQ(db.UpdateHistorico(colHistorico(), {QStringLiteral("1")}), 0);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown()[0].text, QString::fromUtf8("El Registro de historicos no se pudo grabar por solapamiento con otro "

@@ -51,6 +51,7 @@ TEST_F(RemesasTest, UpdateOfAVanishedOrForeignRemittanceGivesUpAfterSixAttempts)
     CRemesasDB db;
     for (int id : {9, 3}) {
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         EXPECT_EQ(db.UpdateRemesa(colRemesa(id)), 0.0);
         ASSERT_EQ(shown().size(), 1);
         EXPECT_EQ(shown()[0].text,

@@ -66,6 +66,7 @@ TEST_F(TalonesTest, InsertTalonRetriesAClashAndGivesUpAfterSixAttempts)
     EXPECT_TRUE(shown().isEmpty());
 
     ReintentoClave::forzarChoques(QStringLiteral("CTalonesDB.InsertTalon"), 6);
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_EQ(db.InsertTalon(colTalon(5)), 0.0);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown()[0].text, QString::fromUtf8(AvisosChoque::InsertTalon.mensaje));
@@ -161,6 +162,7 @@ TEST_F(TalonesTest, ReferenceLinesFromTheEntryWindowAndTheImport)
     EXPECT_EQ(valor(QStringLiteral("SELECT Importe FROM Multireferencia WHERE Posicion = 3")).toLongLong(), 2550);
 
     ReintentoClave::forzarChoques(QStringLiteral("CTalonesDB.UpdateReferenciasTalonImport"), 6);
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_FALSE(db.UpdateReferenciasTalonImport(1, imp));
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown()[0].title, "Grabar Referencias de Talones");

@@ -1,4 +1,5 @@
 #include "Configuracion.h"
+#include "SalidaPrograma.h"
 
 #include "ClassRegistry.h"
 #include "Lectora.h"
@@ -108,7 +109,6 @@ protected:
     void SetUp() override
     {
         ZviTest::SetUp();
-        Tools::fijarFinPrograma([] { throw FinPedido{}; });
         usar(folder.path());
     }
     void TearDown() override
@@ -261,6 +261,8 @@ TEST_F(ConfiguracionTest, EachRefusalAndMessage)
     for (const Caso& c : casos) {
         usar(folder.file(QStringLiteral("caso%1").arg(++n)));
         MsgBox::reset();
+        for (qsizetype i = 0; i < c.mensajes.size(); ++i)
+            MsgBox::nextAnswer(vb::vbOK);
         Globals::ReiniciarVariablesGlobales();
         c.preparar(*inst);
         EXPECT_EQ(leer(), c.resultado) << c.nombre;
@@ -275,6 +277,7 @@ TEST_F(ConfiguracionTest, EachRefusalAndMessage)
 TEST_F(ConfiguracionTest, MissingImageFolderStillReadsTheRemainingKeys)
 {
     inst->claves.remove(QStringLiteral("Ruta Imagenes"));
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_FALSE(leer());
     EXPECT_EQ(gstrGenericoError, QStringLiteral("S"));
     EXPECT_EQ(gstrURLEnvio, QStringLiteral("https://banco.example/envio?a=1"));
@@ -289,17 +292,25 @@ TEST_F(ConfiguracionTest, BackupAdviceFromTheSizeLimitOn)
     EXPECT_TRUE(shown().isEmpty());
 
     ASSERT_TRUE(db.resize(qint64(100) * 1024 * 1024));
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_TRUE(leer());
     EXPECT_EQ(textos(), QStringList{kAvisoCopia});
 }
 
+// The run is not ended here: main receives the request and shuts down.
 TEST_F(ConfiguracionTest, NonNumericImporteValidacionEndsTheProgram)
 {
     for (const QString& value : {QString(), QStringLiteral("tres mil"), QStringLiteral("3000€")}) {
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         Globals::ReiniciarVariablesGlobales();
         inst->claves[QStringLiteral("Importe Validacion")] = value;
-        EXPECT_THROW(leer(), FinPedido) << value.toStdString();
+        try {
+            leer();
+            ADD_FAILURE() << "no exit request for " << value.toStdString();
+        } catch (const SalidaPrograma& s) {
+            EXPECT_EQ(s.codigo(), 1);
+        }
         ASSERT_EQ(shown().size(), 1);
         EXPECT_EQ(shown().first().text,
                   QStringLiteral("El Valor del Importe Validacion debe existir y ser Numerico\r\n"
@@ -310,6 +321,15 @@ TEST_F(ConfiguracionTest, NonNumericImporteValidacionEndsTheProgram)
         // Nothing after it was read.
         EXPECT_EQ(gstrURLEnvio, QString());
     }
+}
+
+TEST_F(ConfiguracionTest, AnExitHandlerRunsFirstAndMayRaiseInstead)
+{
+    Tools::fijarFinPrograma([] { throw FinPedido{}; });
+    inst->claves[QStringLiteral("Importe Validacion")] = QStringLiteral("x");
+    MsgBox::nextAnswer(vb::vbOK);
+    EXPECT_THROW(leer(), FinPedido);
+    Tools::fijarFinPrograma(nullptr);
 }
 
 TEST_F(ConfiguracionTest, ImporteValidacionIsCheckedOnlyUnderItsOwnName)

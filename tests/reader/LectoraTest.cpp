@@ -2,6 +2,8 @@
 #include "Configuracion.h"
 #include "Failure.h"
 #include "Lectora.h"
+#include "MsgBox.h"
+#include "Ocupacion.h"
 #include "VariablesGlobales.h"
 
 #include "TestSupport.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -164,6 +167,13 @@ TEST_F(Lectora, FactorySeamReplacesThePlugins)
     EXPECT_EQ(numeroAlCrear(QStringLiteral("Otra")), ErrNum::CannotCreateObject);
 }
 
+// Lets the queued deliveries run; no waiting on time.
+void entregarTodo(const Comunica& lectora)
+{
+    for (int i = 0; i < 100 && lectora.pendientes() > 0; ++i)
+        QCoreApplication::processEvents();
+}
+
 // An event raised while a handler runs (e.g. inside a message box's loop)
 // waits until that handler has returned.
 TEST_F(Lectora, EventsAreDeliveredOneAtATime)
@@ -176,6 +186,7 @@ TEST_F(Lectora, EventsAreDeliveredOneAtATime)
         if (n == QLatin1String("1")) {
             lectora.datos(QStringLiteral("2"));
             lectora.entregarError(7, QStringLiteral("atasco"));
+            QCoreApplication::processEvents();
         }
         orden << QStringLiteral("fin ") + n;
     });
@@ -185,9 +196,99 @@ TEST_F(Lectora, EventsAreDeliveredOneAtATime)
                      [&](bool on) { orden << QStringLiteral("activa %1").arg(on); });
     lectora.datos(QStringLiteral("1"));
     lectora.entregarActiva(false);
-    EXPECT_EQ(orden, (QStringList{QStringLiteral("inicio 1"), QStringLiteral("fin 1"), QStringLiteral("inicio 2"),
-                                  QStringLiteral("fin 2"), QStringLiteral("error 7 atasco"),
-                                  QStringLiteral("activa 0")}));
+    EXPECT_TRUE(orden.isEmpty()) << "delivered through a queued call, never inside the model's own call";
+    entregarTodo(lectora);
+    // In the order raised: "activa" was raised before the handler of 1 ran.
+    EXPECT_EQ(orden, (QStringList{QStringLiteral("inicio 1"), QStringLiteral("fin 1"), QStringLiteral("activa 0"),
+                                  QStringLiteral("inicio 2"), QStringLiteral("fin 2"),
+                                  QStringLiteral("error 7 atasco")}));
+}
+
+TEST_F(Lectora, AFailingDeliveryIsShownAndTheNextOneStillArrives)
+{
+    LectoraDePrueba lectora;
+    QStringList recibidos;
+    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora, [&](const Coleccion& dato) {
+        recibidos << dato.text(QStringLiteral("NumDoc"));
+        if (recibidos.size() == 1)
+            throw Failure(3022, QStringLiteral("CTalonesDB.InsertTalon"), QStringLiteral("Clave duplicada"));
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    lectora.datos(QStringLiteral("1"));
+    lectora.datos(QStringLiteral("2"));
+    entregarTodo(lectora);
+    EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first().text, QStringLiteral("Clave duplicada"));
+    EXPECT_EQ(shown().first().title, QStringLiteral("Talvenor"));
+    EXPECT_EQ(shown().first().buttons, QList<int>{vb::vbOK});
+}
+
+// What holds a delivery back, and that it arrives, in order, once released.
+TEST_F(Lectora, DeliveriesWaitForOpenBoxesWindowsAndTransactions)
+{
+    QObject ventanaDeLaLectora;
+    QObject otraVentana;
+    const struct {
+        const char* caso;
+        std::function<void()> abrir;
+        std::function<void()> cerrar;
+        bool espera;
+    } rows[] = {
+        {"message box", [] { Ocupacion::entrarDialogo(); }, [] { Ocupacion::salirDialogo(); }, true},
+        {"another modal window", [&] { Ocupacion::entrarDialogo(&otraVentana); },
+         [&] { Ocupacion::salirDialogo(&otraVentana); }, true},
+        {"write transaction", [] { Ocupacion::entrarTransaccion(); }, [] { Ocupacion::salirTransaccion(); }, true},
+        {"the reader's own window opened modally", [&] { Ocupacion::entrarDialogo(&ventanaDeLaLectora); },
+         [&] { Ocupacion::salirDialogo(&ventanaDeLaLectora); }, false},
+        {"a box over the reader's own window",
+         [&] {
+             Ocupacion::entrarDialogo(&ventanaDeLaLectora);
+             Ocupacion::entrarDialogo();
+         },
+         [&] {
+             Ocupacion::salirDialogo();
+             Ocupacion::salirDialogo(&ventanaDeLaLectora);
+         },
+         true},
+    };
+    for (const auto& row : rows) {
+        auto* lectora = new LectoraDePrueba(&ventanaDeLaLectora);
+        QStringList recibidos;
+        QObject::connect(lectora, &Comunica::LectoraDatos, lectora,
+                         [&](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+        row.abrir();
+        lectora->datos(QStringLiteral("1"));
+        lectora->datos(QStringLiteral("2"));
+        entregarTodo(*lectora);
+        if (row.espera) {
+            EXPECT_TRUE(recibidos.isEmpty()) << row.caso;
+            EXPECT_EQ(lectora->pendientes(), 2) << row.caso;
+        }
+        row.cerrar();
+        entregarTodo(*lectora);
+        EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2")})) << row.caso;
+        delete lectora;
+    }
+}
+
+TEST_F(Lectora, ADeliveryRaisedWhileABoxIsOpenArrivesAfterIt)
+{
+    LectoraDePrueba lectora;
+    QStringList orden;
+    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
+                     [&](const Coleccion& d) { orden << QStringLiteral("documento ") + d.text(QStringLiteral("NumDoc")); });
+    MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+        lectora.datos(QStringLiteral("7"));
+        entregarTodo(lectora);
+        orden << QStringLiteral("caja abierta");
+        return vb::vbOK;
+    });
+    MsgBox::Show(QStringLiteral("Documento grabado"));
+    orden << QStringLiteral("caja cerrada");
+    entregarTodo(lectora);
+    EXPECT_EQ(orden, (QStringList{QStringLiteral("caja abierta"), QStringLiteral("caja cerrada"),
+                                  QStringLiteral("documento 7")}));
 }
 
 TEST_F(Lectora, EventsFromAnotherThreadArriveOnTheComponentsThread)

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QDialog>
 #include <QTimer>
 
 #include <memory>
@@ -61,6 +62,7 @@ protected:
     void TearDown() override
     {
         lectora.reset();
+        Globals::fijarAbridorModal({});
         Tools::fijarCarpetaPrograma(QString());
         ZviTest::TearDown();
     }
@@ -122,6 +124,12 @@ protected:
         if (!terminado(antes))
             throw std::runtime_error("no outcome");
         return eventos.last();
+    }
+    // Lets every event the model raised reach the handlers.
+    void entregarTodo()
+    {
+        for (int i = 0; i < 200 && lectora->pendientes() > 0; ++i)
+            QCoreApplication::processEvents();
     }
     bool terminado(qsizetype antes) const
     {
@@ -257,6 +265,7 @@ TEST_F(Simulador, ErrorsOnOffAndEndOfScript)
 
     // Off: reading is refused; the pending "on" line is played by a step.
     QMetaObject::invokeMethod(motor(), "paso");
+    entregarTodo();
     EXPECT_TRUE(lectora->blnLectoraActiva());
     EXPECT_EQ(eventos[eventos.size() - 2].tipo, QStringLiteral("activa"));
     EXPECT_EQ(eventos.last().error, ErrSinDocumentos);
@@ -306,6 +315,7 @@ TEST_F(Simulador, FeedsTheWholeScriptAtItsPace)
     EXPECT_EQ(timer->interval(), 250);
     for (int i = 0; i < 3; ++i)
         QMetaObject::invokeMethod(motor(), "alimentar");
+    entregarTodo();
     ASSERT_EQ(eventos.size(), 3);
     EXPECT_EQ(eventos[0].dato.text(QStringLiteral("NumDoc")), QStringLiteral("1000017"));
     EXPECT_EQ(eventos[1].tipo, QStringLiteral("activa"));
@@ -319,16 +329,17 @@ TEST_F(Simulador, ConfigurarSavesItsDialogIntoConfigIni)
     guion(kPagare, QStringLiteral("otro.txt"));
     crear();
     bool visto = false;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = QApplication::activeModalWidget();
-        ASSERT_NE(dlg, nullptr);
-        visto = dlg->objectName() == QLatin1String("frmConfigSimulador");
-        auto* txt = dlg->findChild<QLineEdit*>(QStringLiteral("txtGuion"));
+    // The set-up dialog opens through the program's seam, driven here.
+    Globals::fijarAbridorModal([&](QDialog& dlg) {
+        visto = dlg.objectName() == QLatin1String("frmConfigSimulador");
+        auto* txt = dlg.findChild<QLineEdit*>(QStringLiteral("txtGuion"));
         txt->setText(QStringLiteral("../fuera.txt"));
-        dlg->findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click(); // refused: not a plain name
+        dlg.findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click(); // refused: not a plain name
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
         txt->setText(QStringLiteral("otro.txt"));
-        dlg->findChild<QSpinBox*>(QStringLiteral("spnRitmo"))->setValue(0);
-        dlg->findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click();
+        dlg.findChild<QSpinBox*>(QStringLiteral("spnRitmo"))->setValue(0);
+        dlg.findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click();
+        return dlg.result();
     });
     lectora->Configurar();
     EXPECT_TRUE(visto);

@@ -179,6 +179,7 @@ TEST_F(ClassRegistryTest, LeerValorRegistroReadsStringValuesOnly)
 
 TEST_F(ClassRegistryTest, InformacionSistemaShowsFactsInABox)
 {
+    MsgBox::nextAnswer(vb::vbOK);
     Tools::InformacionSistema();
     ASSERT_EQ(shown().size(), 1);
     EXPECT_TRUE(shown().first().text.contains(QStringLiteral("Sistema operativo: ")));

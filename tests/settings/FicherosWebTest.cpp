@@ -115,6 +115,8 @@ TEST_F(FicherosWebTest, NamesFromOutsideStayInTheirFolder)
     outside.write(QStringLiteral("x0001234.jpg"), "fuera");
 
     const QString escape = QStringLiteral("../../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/x");
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_FALSE(Globals::blnRenombrarImagenCodigo(images, escape, QStringLiteral("0001234"), 57));
     EXPECT_FALSE(Globals::blnRenombrarImagenAnverso(images, QStringLiteral("/../"), QStringLiteral("0001234"), 57));
     EXPECT_TRUE(QFileInfo::exists(outside.file(QStringLiteral("x0001234.jpg"))));
@@ -129,6 +131,8 @@ TEST_F(FicherosWebTest, NamesFromOutsideStayInTheirFolder)
 TEST_F(FicherosWebTest, MissingFolderIsReported)
 {
     const QString missing = folder.file(QStringLiteral("no"));
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_FALSE(Globals::blnRenombrarImagenCodigo(missing, QStringLiteral("9163"), QStringLiteral("0001234"), 57));
     EXPECT_FALSE(Globals::blnRenombrarImagenAnverso(missing, QStringLiteral("9163"), QStringLiteral("0001234"), 57));
     ASSERT_EQ(shown().size(), 2);

@@ -34,6 +34,7 @@ TEST_F(FiltroCaracteresTest, MissingOrUnsetFileIsReported)
 {
     for (const QString& path : {QString(), QStringLiteral("   "), folder.file(QStringLiteral("no.txt")), folder.path()}) {
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         gstrFicheroFiltro = path;
         FiltroCaracteres f;
         EXPECT_FALSE(Tools::blnCargarFiltroCaracteres(f)) << path.toStdString();
@@ -138,6 +139,7 @@ TEST_F(TiposDocumentoTest, MissingOrUnsetFileIsReported)
 {
     for (const QString& path : {QString(), QStringLiteral("  "), folder.file(QStringLiteral("no.txt"))}) {
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         gstrFicheroTiposDoc = path;
         EXPECT_EQ(Tools::strTiposDocumentoValidos(), QString());
         ASSERT_EQ(shown().size(), 1);

@@ -1,23 +1,13 @@
-#include "MsgBox.h"
-#include "Recursos.h"
-#include "Regional.h"
+#include "TestSupport.h"
 
 #include <QApplication>
-#include <QLocale>
 
-#include <gtest/gtest.h>
-
-// Every test executable runs with a headless application, scripted message
-// boxes and Spanish regional settings.
+// Every test executable of the low libraries runs with a headless
+// application, strict scripted message boxes and Spanish regional settings.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    antesDeLaAplicacion();
     QApplication app(argc, argv);
-    Recursos::iniciar();
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    Regional::fijar(Regional::espana());
-    MsgBox::setScripted(true);
-    ::testing::InitGoogleTest(&argc, argv);
+    prepararPruebas(argc, argv);
     return RUN_ALL_TESTS();
 }

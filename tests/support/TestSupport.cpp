@@ -1,7 +1,11 @@
 #include "TestSupport.h"
 
+#include "CarpetaPrograma.h"
+#include "Ocupacion.h"
+#include "Recursos.h"
 #include "Regional.h"
 #include "Reloj.h"
+#include "SalidaPrograma.h"
 #include "VariablesGlobales.h"
 
 #include <QDir>
@@ -42,7 +46,12 @@ QString TempFolder::write(const QString& name, const QByteArray& bytes) const
 void ZviTest::SetUp()
 {
     MsgBox::setScripted(true);
+    MsgBox::setStrict(true);
     MsgBox::reset();
+    MsgBox::tomarInfracciones();
+    Ocupacion::reiniciar();
+    SalidaPrograma::olvidar();
+    Tools::fijarCarpetaPrograma(QString());
     Globals::ReiniciarVariablesGlobales();
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     Regional::fijar(Regional::espana());
@@ -51,11 +60,42 @@ void ZviTest::SetUp()
 
 void ZviTest::TearDown()
 {
+    comprobarDialogos();
+    if (Ocupacion::dialogos() != 0 || Ocupacion::transacciones() != 0)
+        ADD_FAILURE() << "left open: " << Ocupacion::dialogos() << " modal dialogs, " << Ocupacion::transacciones()
+                      << " write transactions";
+    Ocupacion::reiniciar();
     MsgBox::reset();
+    SalidaPrograma::olvidar();
+    Tools::fijarCarpetaPrograma(QString());
     Reloj::liberar();
+}
+
+void ZviTest::comprobarDialogos()
+{
+    for (const QString& infraccion : MsgBox::tomarInfracciones())
+        ADD_FAILURE() << "scripted dialogs: " << infraccion.toStdString();
+    if (MsgBox::pendingAnswers() != 0)
+        ADD_FAILURE() << MsgBox::pendingAnswers() << " queued dialog answers were not used";
 }
 
 void ZviTest::setNow(const QDateTime& instant)
 {
     Reloj::fijar(instant);
+}
+
+void antesDeLaAplicacion()
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+}
+
+void prepararPruebas(int& argc, char** argv)
+{
+    Recursos::iniciar();
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    Regional::fijar(Regional::espana());
+    MsgBox::setScripted(true);
+    MsgBox::setStrict(true);
+    ::testing::InitGoogleTest(&argc, argv);
 }

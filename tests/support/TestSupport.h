@@ -11,6 +11,12 @@
 
 #include <ostream>
 
+/// Before the application object: headless unless a platform was chosen.
+void antesDeLaAplicacion();
+/// After it: built-in files, Spanish regional settings, strict scripted
+/// dialogs, GoogleTest's own arguments.
+void prepararPruebas(int& argc, char** argv);
+
 /// Path of a file of the source tree, e.g. "src/resources/schema.sql".
 QString sourcePath(const QString& relative);
 /// Path of a file under tests/fixtures.
@@ -44,12 +50,19 @@ private:
     QTemporaryDir m_dir;
 };
 
-/// Base fixture: message boxes scripted and emptied, the clock fixed, the
-/// shared run state reset, Spanish regional settings.
+/// Base fixture: message boxes scripted (strict) and emptied, the clock
+/// fixed, the shared run state and the program folder reset, Spanish
+/// regional settings. The tear-down fails the test for an unanswered or
+/// wrongly answered box, for answers left unused and for modal dialogs or
+/// write transactions left open.
 class ZviTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    /// Fails the test for the infractions of strict mode so far and for
+    /// answers still queued (the tear-down runs it too).
+    static void comprobarDialogos();
 
     /// Message boxes shown so far.
     static const QList<MsgBox::Shown>& shown() { return MsgBox::shown(); }

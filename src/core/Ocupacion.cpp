@@ -1,0 +1,62 @@
+#include "Ocupacion.h"
+
+#include "ManejoFallos.h"
+
+Ocupacion& Ocupacion::instancia()
+{
+    static Ocupacion o;
+    return o;
+}
+
+int Ocupacion::dialogos() { return int(instancia().m_dialogos.size()); }
+int Ocupacion::transacciones() { return instancia().m_transacciones; }
+bool Ocupacion::libre() { return dialogos() == 0 && transacciones() == 0; }
+
+const QObject* Ocupacion::ventanaSuperior()
+{
+    const Ocupacion& o = instancia();
+    return o.m_dialogos.isEmpty() ? nullptr : o.m_dialogos.last();
+}
+
+void Ocupacion::entrarDialogo(const QObject* ventana) { instancia().m_dialogos.append(ventana); }
+
+void Ocupacion::salirDialogo(const QObject* ventana)
+{
+    Ocupacion& o = instancia();
+    const qsizetype i = o.m_dialogos.lastIndexOf(ventana);
+    if (i >= 0)
+        o.m_dialogos.removeAt(i);
+    emit o.cambio();
+}
+
+void Ocupacion::entrarTransaccion() { ++instancia().m_transacciones; }
+
+void Ocupacion::salirTransaccion()
+{
+    Ocupacion& o = instancia();
+    if (o.m_transacciones > 0)
+        --o.m_transacciones;
+    // Each piece of work may open a transaction of its own and queue more.
+    while (o.m_transacciones == 0 && !o.m_trasTransaccion.isEmpty()) {
+        const std::function<void()> fn = o.m_trasTransaccion.takeFirst();
+        // A transaction often ends in a destructor: nothing may escape.
+        ManejoFallos::ejecutar(fn);
+    }
+    emit o.cambio();
+}
+
+void Ocupacion::trasTransaccion(std::function<void()> fn)
+{
+    if (transacciones() == 0)
+        fn();
+    else
+        instancia().m_trasTransaccion.append(std::move(fn));
+}
+
+void Ocupacion::reiniciar()
+{
+    Ocupacion& o = instancia();
+    o.m_dialogos.clear();
+    o.m_transacciones = 0;
+    o.m_trasTransaccion.clear();
+}

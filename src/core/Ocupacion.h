@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+/// What the user-interface thread is in the middle of: modal dialogs open
+/// (message boxes, input boxes, file dialogs and the program's own modal
+/// windows) and write transactions open on the database. Work that must not
+/// run inside either (a reader delivery, which would otherwise land inside a
+/// save that is not committed yet) waits for `liberada`.
+class Ocupacion : public QObject {
+    Q_OBJECT
+public:
+    static Ocupacion& instancia();
+
+    static int dialogos();
+    static int transacciones();
+    /// No modal dialog and no write transaction open.
+    static bool libre();
+    /// The window of the topmost modal dialog when it is one of the
+    /// program's own windows; null for a message box or when none is open.
+    static const QObject* ventanaSuperior();
+
+    /// A modal dialog opens; `ventana` is the program's window, null for boxes.
+    static void entrarDialogo(const QObject* ventana = nullptr);
+    static void salirDialogo(const QObject* ventana = nullptr);
+    static void entrarTransaccion();
+    static void salirTransaccion();
+
+    /// Runs `fn` once no write transaction is open: at once when none is,
+    /// otherwise right after the outermost one has ended (committed or not).
+    static void trasTransaccion(std::function<void()> fn);
+
+    /// Counts one modal dialog for its lifetime.
+    class Dialogo {
+    public:
+        explicit Dialogo(const QObject* ventana = nullptr) : m_ventana(ventana) { entrarDialogo(ventana); }
+        ~Dialogo() { salirDialogo(m_ventana); }
+        Dialogo(const Dialogo&) = delete;
+        Dialogo& operator=(const Dialogo&) = delete;
+
+    private:
+        const QObject* m_ventana;
+    };
+
+    /// Counts back to zero and forgets waiting work (test tear-down).
+    static void reiniciar();
+
+signals:
+    /// A dialog closed or a transaction ended: waiting work may look again.
+    void cambio();
+
+private:
+    Ocupacion() = default;
+
+    QList<const QObject*> m_dialogos; // innermost last
+    int m_transacciones = 0;
+    QList<std::function<void()>> m_trasTransaccion;
+};

@@ -1,0 +1,27 @@
+#include "AplicacionZvi.h"
+
+#include "ManejoFallos.h"
+
+AplicacionZvi::AplicacionZvi(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    ManejoFallos::fijarAntesDelAviso([] {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    });
+}
+
+AplicacionZvi::~AplicacionZvi()
+{
+    ManejoFallos::fijarAntesDelAviso({});
+}
+
+bool AplicacionZvi::notify(QObject* receptor, QEvent* evento)
+{
+    try {
+        return QApplication::notify(receptor, evento);
+    } catch (...) {
+        ManejoFallos::tratarActual();
+        return false;
+    }
+}

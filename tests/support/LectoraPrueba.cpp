@@ -1,0 +1,7 @@
+#include "LectoraPrueba.h"
+
+void LectoraPrueba::cambiarActiva(bool onOff)
+{
+    activa = onOff;
+    entregarActiva(onOff);
+}

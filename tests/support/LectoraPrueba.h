@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Comunica.h"
+
+/// The reader the window tests give the windows: the test raises its events
+/// (which then wait their turn like a real reader's) and counts the calls
+/// the window makes.
+class LectoraPrueba : public Comunica {
+    Q_OBJECT
+public:
+    using Comunica::Comunica;
+
+    void Leer() override { ++lecturas; }
+    void Configurar() override { ++configuraciones; }
+    bool blnLectoraActiva() override { return activa; }
+
+    /// Raises LectoraDatos with `dato`.
+    void documento(const Coleccion& dato) { entregarDatos(dato); }
+    /// Raises LectoraError.
+    void error(qint32 numero, const QString& descripcion) { entregarError(numero, descripcion); }
+    /// Raises LectoraActiva and changes blnLectoraActiva to match.
+    void cambiarActiva(bool onOff);
+
+    int lecturas = 0;
+    int configuraciones = 0;
+    bool activa = true;
+};
