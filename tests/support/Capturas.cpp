@@ -1,0 +1,38 @@
+#include "Capturas.h"
+
+#include "DatosDemo.h"
+#include "VariablesGlobales.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace Capturas {
+
+bool activas()
+{
+    return !qEnvironmentVariableIsEmpty("ZVI_CAPTURAS");
+}
+
+void guardar(QWidget* ventana, const QString& nombre)
+{
+    if (!activas() || !ventana)
+        return;
+    const QString carpeta = qEnvironmentVariable("ZVI_CAPTURAS");
+    QDir().mkpath(carpeta);
+    ventana->show();
+    QApplication::processEvents();
+    const QString ruta = QDir(carpeta).filePath(nombre + QStringLiteral(".png"));
+    EXPECT_TRUE(ventana->grab().save(ruta)) << ruta.toStdString();
+}
+
+void cargarDatosDemo()
+{
+    DatosDemo::crear(QStringLiteral("Cajero2026"), 30000.0, QString());
+    gstrIdOrdenante = DatosDemo::empresa();
+}
+
+} // namespace Capturas
