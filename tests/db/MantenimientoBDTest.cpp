@@ -128,6 +128,7 @@ TEST_F(MantenimientoBDTest, CompactAndRepairKeepEveryRowAndTheKeyAndDifferOnlyIn
     });
     for (const Caso& c : casos) {
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         const qint64 antes = QFileInfo(gstrRutaBD).size();
         esperando = 0;
         Tools::CompactarBD(c.modo);
@@ -160,6 +161,7 @@ TEST_F(MantenimientoBDTest, BackupBecomesTheLiveDatabaseAndEndsUnderItsMcrName)
     };
     for (const Caso& c : casos) {
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         QFile::remove(carpeta.file(QStringLiteral("copias/zvi.mcr")));
         gstrRutaCopiaBD = carpeta.file(c.copia);
         Tools::CopiaSeguridad();
@@ -194,10 +196,13 @@ TEST_F(MantenimientoBDTest, AnExistingBackupIsReplacedOnlyWhenTheUserSaysYes)
 
         MsgBox::reset();
         MsgBox::nextAnswer(vb::vbYes);
+        MsgBox::nextAnswer(vb::vbOK);
         Tools::CopiaSeguridad();
         ASSERT_EQ(shown().size(), 2);
         EXPECT_EQ(shown().at(0).text, pregunta);
         EXPECT_EQ(shown().at(1).text, QStringLiteral("La copia de seguridad se ha realizado correctamente."));
+        EXPECT_EQ(shown().at(1).style, vb::vbInformation);
+        EXPECT_EQ(shown().at(1).title, QStringLiteral("Copia de seguridad"));
         abiertaDeNuevo("Yes");
         EXPECT_EQ(archivosDe(copias()), QStringList{QStringLiteral("zvi.mcr")});
         EXPECT_EQ(bancosEn(carpeta.file(QStringLiteral("copias/zvi.mcr"))), kBancos);
@@ -229,6 +234,7 @@ TEST_F(MantenimientoBDTest, BackupWithPurgeKeepsThePurgedRowsInTheCopyAndReports
     };
     for (const Caso& c : casos) {
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         QFile::remove(gstrRutaCopiaBD);
         gobjConexion->closeConnection();
         QFile::remove(gstrRutaBD);
@@ -274,6 +280,8 @@ TEST_F(MantenimientoBDTest, ADatabaseThatCannotBeOpenedAgainIsReportedAfterTheFa
     for (const auto& mantener : {std::function<void()>([] { Tools::CompactarBD(QString()); }),
                                  std::function<void()>([] { Tools::CopiaSeguridad(); })}) {
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
+        MsgBox::nextAnswer(vb::vbOK);
         mantener();
         ASSERT_EQ(shown().size(), 2);
         EXPECT_EQ(shown().at(0).text,
@@ -313,6 +321,8 @@ TEST_F(MantenimientoBDTest, RefusedWhileAnotherProgramHasTheDatabaseOpen)
         otroPrograma.compartir(gstrRutaBD);
         gobjConexion->openConnection(gstrRutaBD);
         MsgBox::reset();
+        if (c.avisa)
+            MsgBox::nextAnswer(vb::vbOK);
         c.mantener();
         if (c.avisa) {
             unaCaja(rechazo, vb::vbExclamation, QStringLiteral("Talvenor"), c.nombre);
@@ -353,6 +363,7 @@ TEST_F(MantenimientoBDTest, AFailureHalfWayLosesNothingAndIsReported)
                     throw Failure(ErrNum::DiskFull, QStringLiteral("prueba"), QStringLiteral("Disco lleno"));
             });
             MsgBox::reset();
+            MsgBox::nextAnswer(vb::vbOK);
             r.mantener();
             MantenimientoBD::fijarObservador({});
             unaCaja(QStringLiteral("Disco lleno"), r.avisaConExclamacion ? vb::vbExclamation : vb::vbOKOnly,
@@ -374,9 +385,11 @@ TEST_F(MantenimientoBDTest, ABackupIntoAMissingFolderLeavesTheDatabaseAsItWas)
     gobjConexion->closeConnection();
     const QByteArray antes = contenido(gstrRutaBD);
     gobjConexion->openConnection(gstrRutaBD);
+    MsgBox::nextAnswer(vb::vbOK);
     Tools::CopiaSeguridad();
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().first().style, vb::vbExclamation);
+    EXPECT_EQ(shown().first().title, QStringLiteral("Talvenor"));
     EXPECT_TRUE(shown().first().text.contains(QStringLiteral("no-existe"))) << shown().first().text.toStdString();
     abiertaDeNuevo();
     gobjConexion->closeConnection();
@@ -420,6 +433,7 @@ TEST_F(MantenimientoBDTest, ExitCompactionOfAPathWithoutADotFailsAndChangesNothi
     QFile::rename(gstrRutaBD, sinPunto);
     gstrRutaBD = sinPunto;
     const QByteArray antes = contenido(gstrRutaBD);
+    MsgBox::nextAnswer(vb::vbOK);
     Tools::CompactarBDSalida();
     unaCaja(QStringLiteral("Llamada a procedimiento o argumento no válidos"), vb::vbOKOnly, QStringLiteral("Talvenor"));
     EXPECT_EQ(contenido(gstrRutaBD), antes);
@@ -454,6 +468,8 @@ TEST_F(MantenimientoBDTest, FirstStartPutsTheSeedInPlaceAndRemovesLeftoverSeeds)
             instalacion.write(nombre, semilla);
         gstrRutaBD = instalacion.file(c.bd);
         MsgBox::reset();
+        if (c.aviso)
+            MsgBox::nextAnswer(vb::vbOK);
         Tools::PrepararBDInicio();
         EXPECT_EQ(archivosDe(instalacion.path()), c.despues) << c.nombre;
         if (c.aviso) {

@@ -121,6 +121,7 @@ TEST_F(OrdenantesCtrl, CompanySaveChecksMandatoryFieldsAndTaxId)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         FichaEmpresa f;
         f.cif->setText(c.cif);
         f.nombre->setText(c.nombreEmpresa);
@@ -188,6 +189,7 @@ TEST_F(OrdenantesCtrl, CompanyDeleteGuards)
     for (const auto& [id, mensaje] : refusals) {
         SCOPED_TRACE(id.toStdString());
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         EXPECT_FALSE(ctrl.Deleteordenante(id));
         EXPECT_EQ(mensajes(), QStringList{info(QStringLiteral("Eliminar Empresa"), mensaje)});
         EXPECT_EQ(filas(QStringLiteral("Ordenantes"), QStringLiteral("Idordenante = ?"), {id}), 1);
@@ -284,6 +286,7 @@ TEST_F(OrdenantesCtrl, AccountChecksRefuseBeforeAnythingIsStored)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         v.entidad->setText(c.e);
         v.oficina->setText(c.o);
         v.dc->setText(c.dc);
@@ -350,6 +353,7 @@ TEST_F(OrdenantesCtrl, AccountDeleteKeepsTheLastOne)
     cuentaEmpresa(kOtroBanco);
     derecho(yo, kOtroBanco);
     v.teclear(kOtroBanco);
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_FALSE(ctrl.DeleteCuenta(&v.w));
     EXPECT_EQ(mensajes(), QStringList{info(QStringLiteral("Eliminar Cuenta"),
                                            QStringLiteral("No se ha podido eliminar la Cuenta.\r\nAl menos debe haber una "
@@ -402,6 +406,7 @@ TEST_F(OrdenantesCtrl, PrefixFileParsing)
 
     for (const QString& sinFichero : {QStringLiteral("  "), t.file(QStringLiteral("no-existe.ini"))}) {
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         gstrFicheroCuentasValidas = sinFichero;
         EXPECT_EQ(ctrl.Rellenar_strcuentas(), QString());
         EXPECT_EQ(mensajes(), QStringList{info(QStringLiteral("Validación de cuenta"),

@@ -249,6 +249,7 @@ TEST_F(TalonesCtrlGrabarTest, SaveThatWritesNothingReportsFailureAndLeavesNothin
     VentanaTalon v;
     teclear(v);
     ReintentoClave::forzarChoques(QStringLiteral("CTalonesDB.InsertTalon"), ReintentoClave::MaxIntentos);
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_FALSE(ctrl.GrabarTalon(&v));
     EXPECT_EQ(v.texto("lblCodTalon"), QString(""));
     EXPECT_EQ(cuantas(QStringLiteral("Talones")), 0);
@@ -256,6 +257,9 @@ TEST_F(TalonesCtrlGrabarTest, SaveThatWritesNothingReportsFailureAndLeavesNothin
     EXPECT_EQ(cuantas(QStringLiteral("Cuentas_Cliente")), 0);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().first().title, QStringLiteral("Grabar Talones"));
+    EXPECT_EQ(shown().first().text,
+              QStringLiteral("El Talon no se pudo grabar por solapamiento con otro usuario que está realizando la misma acción"));
+    EXPECT_EQ(shown().first().style, vb::vbOKOnly | vb::vbInformation);
 
     // A document that is not one of the company's is not written either.
     remesa(9, QStringLiteral("B02"));

@@ -146,9 +146,14 @@ TEST_F(TalonesCtrlRemesaTest, MissingTypesFileIsReportedOnceAndPromotesNothing)
     gstrFicheroTiposDoc = QString();
     QList<FilaTalonRemesa> filas;
     double id = 1;
+    MsgBox::nextAnswer(vb::vbOK);
     ASSERT_EQ(ctrl.FilasTalonesRemesa(filas, id), 0);
     EXPECT_EQ(estado(20), 3);
-    EXPECT_EQ(shown().size(), 1);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first().text,
+              QStringLiteral("No se ha definido un ini para la comprobación de Tipos de Documento Validos"));
+    EXPECT_EQ(shown().first().title, QStringLiteral("Validación de Tipos de Documento"));
+    EXPECT_EQ(shown().first().style, vb::vbInformation);
 
     // Without documents to check the file is not read at all.
     MsgBox::reset();

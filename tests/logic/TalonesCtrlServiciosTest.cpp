@@ -143,10 +143,16 @@ TEST_F(TalonesCtrlDuplicadosTest, AutomaticSaveThatWritesNothingLeavesNothing)
 {
     Coleccion c = registroMasivo(QStringLiteral("C07"));
     ReintentoClave::forzarChoques(QStringLiteral("CTalonesDB.InsertTalon"), ReintentoClave::MaxIntentos);
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_EQ(ctrl.GrabarTalonAUTO(c, true), 0.0);
     EXPECT_EQ(cuantas(QStringLiteral("Talones")), 0);
     EXPECT_EQ(cuantas(QStringLiteral("Clientes")), 0);
     EXPECT_EQ(cuantas(QStringLiteral("Cuentas_Cliente")), 0);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first().text,
+              QStringLiteral("El Talon no se pudo grabar por solapamiento con otro usuario que está realizando la misma acción"));
+    EXPECT_EQ(shown().first().title, QStringLiteral("Grabar Talones"));
+    EXPECT_EQ(shown().first().style, vb::vbOKOnly | vb::vbInformation);
 
     // A row whose document is gone (or another company's) is not reported saved.
     Coleccion viejo = registroMasivo(QStringLiteral("C07"), 55);

@@ -204,6 +204,7 @@ TEST_F(UsuariosCtrl, SaveChecksThePasswordsFirst)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         FichaUsuario f;
         f.rellenar(QStringLiteral("nuevo"), c.password, c.confirmar);
         EXPECT_FALSE(ctrl.UpdateUsuario(&f.w));
@@ -246,6 +247,7 @@ TEST_F(UsuariosCtrl, SaveStoresTheUserByItsId)
     glngIdUsuario = ctrl.getIdUsuario(QStringLiteral("sesion0001"));
     FichaUsuario choque(pepe);
     choque.rellenar(QStringLiteral("LUIS"), QString(), QString());
+    MsgBox::nextAnswer(vb::vbOK);
     EXPECT_FALSE(ctrl.UpdateUsuario(&choque.w));
     EXPECT_EQ(mensajes(), QStringList{info(kTitulo, QStringLiteral("Ya existe un Usuario con el mismo Nombre."))});
     EXPECT_EQ(ctrl.getIdUsuario(QStringLiteral("jose")), pepe);
@@ -263,6 +265,8 @@ TEST_F(UsuariosCtrl, PasswordChangeNeedsANewPasswordAndTheRightToChangeIt)
     usuario(QStringLiteral("sinpw"), QVariant(), QStringLiteral("0010"));
     usuario(QStringLiteral("otro"), hashBarato(QStringLiteral("o")), QStringLiteral("0010"));
 
+    for (int i = 0; i < 4; ++i)
+        MsgBox::nextAnswer(vb::vbOK);
     EXPECT_FALSE(ctrl.UpdatePswUser(QStringLiteral("  "), QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_FALSE(ctrl.UpdatePswUser(QStringLiteral("sinpw"), QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_FALSE(ctrl.UpdatePswUser(QStringLiteral("sinpw"), QStringLiteral("a|"), QStringLiteral("a|")));

@@ -150,6 +150,8 @@ TEST_F(AyudasSpreadTest, SearchFindsAmountsByValueAndTextInside)
     };
     for (const auto& c : casos) {
         MsgBox::reset();
+        if (!c.fila)
+            MsgBox::nextAnswer(vb::vbOK);
         EXPECT_EQ(Globals::lngBuscarEnSpread(a.get(), QString::fromUtf8(c.texto), qint16(c.col), qint16(c.desde)), c.fila)
             << c.nombre;
         if (c.fila) {
@@ -159,7 +161,11 @@ TEST_F(AyudasSpreadTest, SearchFindsAmountsByValueAndTextInside)
             EXPECT_TRUE(shown().isEmpty()) << c.nombre;
         } else {
             EXPECT_EQ(a->SelModeSelCount(), 0) << c.nombre;
-            EXPECT_EQ(shown().size(), 1) << c.nombre;
+            ASSERT_EQ(shown().size(), 1) << c.nombre;
+            EXPECT_EQ(shown().first().text, QStringLiteral("No se ha encontrado ningún registro que cumpla la condición."))
+                << c.nombre;
+            EXPECT_EQ(shown().first().title, "Buscador") << c.nombre;
+            EXPECT_EQ(shown().first().style, vb::vbInformation) << c.nombre;
         }
     }
     a->SetText(2, 3, QStringLiteral("XABCX"));
@@ -181,6 +187,7 @@ TEST_F(AyudasSpreadTest, NoMatchSaysWhetherTheSearchStartedAtTheTop)
     };
     for (const auto& c : casos) {
         MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
         EXPECT_EQ(Globals::lngBuscarEnSpread(a.get(), QString::fromUtf8(c.texto), c.col, c.desde), 0);
         ASSERT_EQ(shown().size(), 1);
         EXPECT_EQ(shown().first().text, QString::fromUtf8(c.mensaje));
