@@ -42,6 +42,14 @@ public:
         return out;
     }
 
+    bool holds(const QString& text) const
+    {
+        for (const char32_t c : text.toUcs4())
+            if (!m_encode.contains(c))
+                return false;
+        return true;
+    }
+
     QString decode(const QByteArray& bytes) const
     {
         QString out;
@@ -75,6 +83,7 @@ const Page& cp850()
 namespace CodePage {
 QByteArray aWindows1252(const QString& text) { return cp1252().encode(text); }
 QString deWindows1252(const QByteArray& bytes) { return cp1252().decode(bytes); }
+bool cabeEnWindows1252(const QString& text) { return cp1252().holds(text); }
 QByteArray aCp850(const QString& text) { return cp850().encode(text); }
 QString deCp850(const QByteArray& bytes) { return cp850().decode(bytes); }
 } // namespace CodePage

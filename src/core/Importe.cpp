@@ -1,18 +1,29 @@
 #include "Importe.h"
 
+#include "Failure.h"
+
 #include <cmath>
 #include <limits>
 
-Importe Importe::deEuros(double euros)
+namespace {
+
+const QString kFuente = QStringLiteral("Importe");
+
+[[noreturn]] void desborde()
 {
-    return Importe(qint64(std::llround(euros * 100.0)));
+    throw Failure(ErrNum::Overflow, kFuente, QStringLiteral("Desbordamiento"));
 }
 
-std::optional<Importe> Importe::parse(const QString& text, const Regional& r)
+enum class Lectura { Ok, NoImporte, Desborde };
+
+// The integer digits that count are those after the leading zeros.
+constexpr int kDigitosEnteros = 10;
+
+Lectura leerTexto(const QString& text, const Regional& r, qint64& cents)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
-        return std::nullopt;
+        return Lectura::NoImporte;
     qsizetype i = 0;
     bool negative = false;
     if (t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('+')) {
@@ -20,11 +31,12 @@ std::optional<Importe> Importe::parse(const QString& text, const Regional& r)
         ++i;
     }
     qint64 integer = 0;
+    int digits = 0;
     int decimals = 0;
     qint64 fraction = 0;
     bool inFraction = false;
     bool anyDigit = false;
-    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 1000;
+    bool tooLong = false;
     for (; i < t.size(); ++i) {
         const QChar c = t.at(i);
         if (c.isDigit() && c.unicode() < 128) {
@@ -32,27 +44,81 @@ std::optional<Importe> Importe::parse(const QString& text, const Regional& r)
             const int d = c.unicode() - '0';
             if (inFraction) {
                 if (++decimals > 2)
-                    return std::nullopt;
+                    return Lectura::NoImporte;
                 fraction = fraction * 10 + d;
-            } else {
-                if (integer > limit)
-                    return std::nullopt;
-                integer = integer * 10 + d;
+            } else if (integer > 0 || d > 0) {
+                // Keep reading to tell a long number from a foreign text.
+                if (++digits > kDigitosEnteros)
+                    tooLong = true;
+                else
+                    integer = integer * 10 + d;
             }
         } else if (c == r.separadorDecimal && !inFraction) {
             inFraction = true;
         } else if (c == r.separadorMiles && !inFraction && c != r.separadorDecimal) {
             continue;
         } else {
-            return std::nullopt;
+            return Lectura::NoImporte;
         }
     }
     if (!anyDigit)
-        return std::nullopt;
+        return Lectura::NoImporte;
+    if (tooLong)
+        return Lectura::Desborde;
     if (decimals == 1)
         fraction *= 10;
-    const qint64 cents = integer * 100 + fraction;
-    return Importe(negative ? -cents : cents);
+    const qint64 value = integer * 100 + fraction;
+    cents = negative ? -value : value;
+    return Lectura::Ok;
+}
+
+} // namespace
+
+Importe Importe::deEuros(double euros)
+{
+    const double cents = std::round(euros * 100.0);
+    // Also false for NaN.
+    if (!(std::fabs(cents) <= double(kMaximoCentimos)))
+        desborde();
+    return Importe(qint64(cents));
+}
+
+qint64 Importe::sumar(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        desborde();
+    return r;
+}
+
+qint64 Importe::restar(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_sub_overflow(a, b, &r))
+        desborde();
+    return r;
+}
+
+Importe Importe::leer(const QString& text, const Regional& r)
+{
+    qint64 cents = 0;
+    switch (leerTexto(text, r, cents)) {
+    case Lectura::Ok:
+        return Importe(cents);
+    case Lectura::Desborde:
+        desborde();
+    case Lectura::NoImporte:
+        break;
+    }
+    throw Failure(ErrNum::TypeMismatch, kFuente, QStringLiteral("No coinciden los tipos"));
+}
+
+std::optional<Importe> Importe::parse(const QString& text, const Regional& r)
+{
+    qint64 cents = 0;
+    if (leerTexto(text, r, cents) != Lectura::Ok)
+        return std::nullopt;
+    return Importe(cents);
 }
 
 QString Importe::formato(const QString& pattern, const Regional& r) const

@@ -447,11 +447,11 @@ double CRemesasDB::GetIdRemesaEmpresaSR()
 void CRemesasDB::UpdateImporteRemesaDB(const QString& strCodRemesa, const QString& strImporte)
 {
     fuenteRecibida("CRemesasDB.UpdateImporteRemesaDB", [&] {
-        const double euros = Tools::vntValorNumerico(strImporte, TextoNumerico::separadorDecimal());
+        const qint64 cents = ValoresDatos::centimosDeTexto(strImporte, "CRemesasDB.UpdateImporteRemesaDB");
         const QVariant id = clave(QVariant(strCodRemesa), "CRemesasDB.UpdateImporteRemesaDB");
         ejecutar(QStringLiteral("UPDATE Remesas SET Importe = COALESCE(Importe, 0) + ? "
                                 "WHERE IdRemesa = ? AND IdOrdenante = ?"),
-                 {Importe::deEuros(euros).centimos(), id, empresa()});
+                 {cents, id, empresa()});
     });
 }
 

@@ -53,7 +53,7 @@ bool CUsuariosDB::UpdateUsuario(Coleccion Mycol)
         // the user instead of making a second one.
         qint64 id = 0;
         if (Mycol.contains(QStringLiteral("IdUsuario"))) {
-            const qint64 dado = qint64(Valor::Numero(Mycol[QStringLiteral("IdUsuario")]));
+            const qint64 dado = ValoresDatos::clave(Valor::Numero(Mycol[QStringLiteral("IdUsuario")]), "CUsuariosDB.UpdateUsuario");
             if (dado > 0 && hayFilas(QStringLiteral("SELECT IdUsuario FROM Usuarios WHERE IdUsuario = ?"), {dado}))
                 id = dado;
         }
@@ -224,7 +224,8 @@ bool CUsuariosDB::AsociarUsuario_Empresa(const Coleccion& colAsoc)
         // The pair is the table's key: a link that exists is refused
         // quietly and stays the only one.
         ejecutar(QStringLiteral("INSERT INTO Ordenantes_Usuarios (Idordenante, IdUsuario) VALUES (?, ?)"),
-                 {texto(colAsoc[QStringLiteral("Idordenante")]), qint64(Valor::Numero(colAsoc[QStringLiteral("IdUsuario")]))});
+                 {texto(colAsoc[QStringLiteral("Idordenante")]),
+                  ValoresDatos::clave(Valor::Numero(colAsoc[QStringLiteral("IdUsuario")]), "CUsuariosDB.AsociarUsuario_Empresa")});
         return true;
     });
 }
@@ -234,7 +235,8 @@ bool CUsuariosDB::DesasociarUsuario_Empresa(const Coleccion& colAsoc)
     return fuentePropia("CUsuariosDB.DesasociarUsuario_Empresa", [&] {
         return ejecutar(QStringLiteral("DELETE FROM Ordenantes_Usuarios WHERE Idordenante = ? AND IdUsuario = ?"),
                         {texto(colAsoc[QStringLiteral("Idordenante")]),
-                         qint64(Valor::Numero(colAsoc[QStringLiteral("IdUsuario")]))});
+                         ValoresDatos::clave(Valor::Numero(colAsoc[QStringLiteral("IdUsuario")]),
+                                             "CUsuariosDB.DesasociarUsuario_Empresa")});
     });
 }
 

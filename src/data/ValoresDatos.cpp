@@ -100,10 +100,7 @@ QVariant centimosBD(const QVariant& importe)
         return QVariant();
     if (EsNumero(importe))
         return Importe::deEuros(importe.toDouble()).centimos();
-    const std::optional<Importe> leido = Importe::parse(importe.toString(), Regional::actual());
-    if (!leido)
-        tiposNoCoinciden();
-    return leido->centimos();
+    return Importe::leer(importe.toString(), Regional::actual()).centimos();
 }
 
 Importe importeDeBD(const QVariant& columna)
@@ -150,10 +147,17 @@ QVariant clave(const QVariant& valor, const char* fuente)
     if (vacio(valor))
         return QVariant();
     if (EsNumero(valor)) {
-        const double d = valor.toDouble();
-        if (!std::isfinite(d) || d != std::floor(d))
-            noCoinciden(fuente);
-        return qint64(d);
+        // Whole numbers keep their exact value; a double must be whole and
+        // inside the range of a stored key before it is converted.
+        const int tipo = valor.typeId();
+        if (tipo != QMetaType::Double && tipo != QMetaType::Float) {
+            bool ok = false;
+            const qint64 n = valor.toLongLong(&ok);
+            if (!ok)
+                noCoinciden(fuente);
+            return n;
+        }
+        return clave(valor.toDouble(), fuente);
     }
     if (valor.typeId() == QMetaType::Bool)
         noCoinciden(fuente);
@@ -167,9 +171,13 @@ QVariant clave(const QVariant& valor, const char* fuente)
     return n;
 }
 
-qint64 clave(double valor)
+qint64 clave(double valor, const char* fuente)
 {
-    return std::llround(valor);
+    // 2^63 is exact as a double; the range is [-2^63, 2^63).
+    constexpr double limite = 9223372036854775808.0;
+    if (!std::isfinite(valor) || valor != std::floor(valor) || valor < -limite || valor >= limite)
+        noCoinciden(fuente);
+    return qint64(valor);
 }
 
 qint64 entero(const QVariant& valor, const char* fuente)

@@ -24,7 +24,8 @@ QDate fechaDeBD(const QVariant& columna);
 
 /// An amount for a money column, in cents: Null for Null, "" or blanks;
 /// a number is euros; a text is read with the workstation's separators
-/// ("1234,5", "1.234,56"). A text that is not an amount raises 13.
+/// ("1234,5", "1.234,56"). A text that is not an amount raises 13; an
+/// amount beyond Importe::kMaximoCentimos (number or text) raises 6.
 QVariant centimosBD(const QVariant& importe);
 /// The amount of a money column; 0 for Null.
 Importe importeDeBD(const QVariant& columna);
@@ -44,10 +45,11 @@ bool booleanoDeBD(const QVariant& columna);
 
 /// A whole-number key: Null for Null, "", blanks or the text "Null"; the
 /// number for a number or a text of digits (a sign allowed). Anything else,
-/// or a number with decimals, raises 13.
+/// a number with decimals or one outside the 64-bit range raises 13.
 QVariant clave(const QVariant& valor, const char* fuente);
-/// A key held as a double, as the callers pass ids.
-qint64 clave(double valor);
+/// A key held as a double, as the callers pass ids: it must be a whole
+/// number inside the 64-bit range, else 13 with `fuente`.
+qint64 clave(double valor, const char* fuente = "ValoresDatos");
 /// A whole number that may not be Null (states, run numbers).
 qint64 entero(const QVariant& valor, const char* fuente);
 
@@ -60,7 +62,8 @@ QVariant textoONulo(const QVariant& valor);
 /// text is read with the workstation's separators. Other text raises 13.
 QVariant centimos(const QVariant& importe, const char* fuente);
 /// An amount typed in a cell or passed as a number, rounded to cents as
-/// "#0.#0" rounds it: read with the workstation's decimal separator.
+/// "#0.#0" rounds it: read with the workstation's decimal separator. An
+/// amount beyond Importe::kMaximoCentimos raises 6.
 qint64 centimosDeTexto(const QVariant& importe, const char* fuente);
 
 /// A date column value (ISO text or Null) from a date or a date text in

@@ -1,5 +1,6 @@
 #include "BaseDatos.h"
 
+#include "BloqueoPresencia.h"
 #include "Failure.h"
 #include "Ocupacion.h"
 
@@ -13,8 +14,13 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -212,6 +218,55 @@ private:
     std::function<void(sqlite3_stmt*)> m_devolver;
 };
 
+// A short sleep of random length between two tries for another
+// workstation's lock.
+void pausa()
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + QRandomGenerator::global()->bounded(2800)));
+}
+
+// The engine's own wait sleeps longer and longer (up to 100 ms a time), so a
+// workstation that has waited long loses the lock again and again to those
+// that just came; short sleeps of random length give every one the same
+// chance for the whole wait.
+int esperarTurno(void* espera, int veces)
+{
+    auto* e = static_cast<std::pair<int, QElapsedTimer>*>(espera);
+    if (veces == 0)
+        e->second.start();
+    if (e->second.elapsed() >= e->first)
+        return 0;
+    pausa();
+    return 1;
+}
+
+bool esOcupada(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY;
+}
+
+/// The runs of a statement that found the file busy: again while the wait
+/// lasts, then for one more wait, before the lock is reported.
+class Turnos {
+public:
+    explicit Turnos(int ms) : m_ms(ms) { m_reloj.start(); }
+    bool otraVez()
+    {
+        if (m_reloj.elapsed() >= m_ms) {
+            if (m_rondas++ > 0)
+                return false;
+            m_reloj.restart();
+        }
+        pausa();
+        return true;
+    }
+
+private:
+    int m_ms;
+    int m_rondas = 0;
+    QElapsedTimer m_reloj;
+};
+
 } // namespace
 
 BaseDatos::BaseDatos(sqlite3* db, QString ruta)
@@ -264,7 +319,8 @@ std::unique_ptr<BaseDatos> BaseDatos::conectar(const QString& ruta, const QStrin
     const QByteArray k = clave.toUtf8();
     if (!k.isEmpty() && sqlite3_key(db, k.constData(), int(k.size())) != SQLITE_OK)
         throw fallo(db, SQLITE_ERROR, Momento::Apertura);
-    sqlite3_busy_timeout(db, tiempoEspera());
+    bd->m_espera = std::make_unique<std::pair<int, QElapsedTimer>>(tiempoEspera(), QElapsedTimer());
+    sqlite3_busy_handler(db, esperarTurno, bd->m_espera.get());
     // A wrong key or a foreign file shows itself only when the first page is
     // read: read it now so that it fails here and not in the first query.
     const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -307,6 +363,14 @@ void BaseDatos::compactar(const QString& origen, const QString& destino, const Q
 {
     if (QFileInfo::exists(destino))
         throw Failure(ErrBD::YaExiste, kFuente, QStringLiteral("La base de datos '%1' ya existe.").arg(destino));
+    // Whoever calls, no program may have the file open while it is copied:
+    // held until the copy is closed.
+    BloqueoPresencia presencia;
+    try {
+        presencia.exclusivo(origen);
+    } catch (const Failure& f) {
+        throw f.withSource(kFuente);
+    }
     std::unique_ptr<BaseDatos> bd = conectar(origen, clave, Modo::ParaCopiar);
     bool adjunta = false;
     try {
@@ -451,12 +515,24 @@ Recordset BaseDatos::consulta(const QString& sql, const QVariantList& valores)
     for (int i = 0; i < columnas; ++i)
         nombres.append(QString::fromUtf8(sqlite3_column_name(st.get(), i)));
     Recordset resultado(std::move(nombres));
+    std::optional<Turnos> turnos;
+    bool filas = false;
     for (;;) {
         const int rc = sqlite3_step(st.get());
         if (rc == SQLITE_DONE)
             break;
-        if (rc != SQLITE_ROW)
+        if (rc != SQLITE_ROW) {
+            if (esOcupada(rc) && !filas && repetible(sql)) {
+                if (!turnos)
+                    turnos.emplace(m_espera->first);
+                if (turnos->otraVez()) {
+                    sqlite3_reset(st.get());
+                    continue;
+                }
+            }
             fallar(rc);
+        }
+        filas = true;
         resultado.agregarFila(st.get());
     }
     return resultado;
@@ -467,11 +543,23 @@ qint64 BaseDatos::ejecutar(const QString& sql, const QVariantList& valores)
     Prestada st(preparar(sql), [this, &sql](sqlite3_stmt* s) { devolver(s, sql); });
     enlazar(st.get(), valores);
     const int antes = sqlite3_total_changes(m_db);
-    int rc = SQLITE_ROW;
-    while (rc == SQLITE_ROW)
-        rc = sqlite3_step(st.get());
-    if (rc != SQLITE_DONE)
+    std::optional<Turnos> turnos;
+    for (;;) {
+        int rc = SQLITE_ROW;
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(st.get());
+        if (rc == SQLITE_DONE)
+            break;
+        if (esOcupada(rc) && repetible(sql)) {
+            if (!turnos)
+                turnos.emplace(m_espera->first);
+            if (turnos->otraVez()) {
+                sqlite3_reset(st.get());
+                continue;
+            }
+        }
         fallar(rc);
+    }
     return sqlite3_total_changes(m_db) - antes;
 }
 
@@ -485,6 +573,14 @@ void BaseDatos::ejecutarScript(const QString& sql)
 qint64 BaseDatos::ultimoId() const
 {
     return sqlite3_last_insert_rowid(m_db);
+}
+
+bool BaseDatos::repetible(const QString& sql) const
+{
+    // Outside a transaction a refused statement left nothing behind; a
+    // COMMIT refused while others read keeps its transaction and may be
+    // made again.
+    return !enTransaccion() || sql.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
 }
 
 bool BaseDatos::enTransaccion() const

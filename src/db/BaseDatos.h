@@ -3,12 +3,14 @@
 #include "Recordset.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -44,7 +46,10 @@ constexpr long ReglaValidacion = 3317;  ///< CHECK or foreign key refused
 /// busy while opening or compacting, ErrBD numbers otherwise.
 ///
 /// Every connection waits up to tiempoEspera() ms for another workstation's
-/// lock and has the Spanish collation "ES" (case-insensitive, accents as a
+/// lock, trying again at short random intervals (so that no workstation
+/// starves while others take turns); a statement that can run again without
+/// harm (outside a transaction, or a COMMIT) is given one more such wait
+/// before 3260. Every connection has the Spanish collation "ES" (case-insensitive, accents as a
 /// secondary difference) for ordering names: "ORDER BY Nombre COLLATE ES".
 class BaseDatos {
 public:
@@ -67,7 +72,10 @@ public:
 
     /// Copies the closed file `origen` into the new file `destino`, encrypted
     /// with the same key and without free pages. `destino` must not exist
-    /// (3204); a partial copy is removed when the copy fails.
+    /// (3204); a partial copy is removed when the copy fails. Takes the
+    /// presence lock of `origen` exclusively for the copy itself: 3356 while
+    /// any program (this one included, through any link) holds it, so a
+    /// caller must not hold it either.
     static void compactar(const QString& origen, const QString& destino, const QString& clave);
 
     ~BaseDatos();
@@ -120,10 +128,12 @@ private:
     void devolver(sqlite3_stmt* st, const QString& sql);
     void enlazar(sqlite3_stmt* st, const QVariantList& valores);
     [[noreturn]] void fallar(int codigo) const;
+    bool repetible(const QString& sql) const;
 
     sqlite3* m_db = nullptr;
     QString m_ruta;
     std::unique_ptr<QCollator> m_colacion;
     QHash<QString, sqlite3_stmt*> m_sentencias; // prepared once, reused
     int m_profundidad = 0;                     // open transaction levels
+    std::unique_ptr<std::pair<int, QElapsedTimer>> m_espera; // ms to wait, and since when
 };

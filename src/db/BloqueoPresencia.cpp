@@ -2,30 +2,120 @@
 
 #include "Failure.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QList>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString kFuente = QStringLiteral("BloqueoPresencia");
 
-// Whole-file lock of the given type; 0, or the errno of the refusal.
-int bloquear(int fd, short tipo)
+// Lock of the given type on `largo` bytes from `inicio` (0: to the end);
+// 0, or the errno of the refusal.
+int bloquear(int fd, short tipo, off_t inicio = 0, off_t largo = 0)
 {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = tipo;
     fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
+    fl.l_start = inicio;
+    fl.l_len = largo;
     if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
         return 0;
     return errno;
+}
+
+// The database file itself carries one more lock, on a byte far beyond the
+// ones the engine locks, so that every name of the file (a hard link too)
+// meets the same lock.
+constexpr off_t kByteDelFichero = off_t(1) << 62;
+
+// Closing any descriptor of the database would drop the engine's own
+// (process-wide) locks on it, so descriptors opened for that lock are never
+// closed: a released one is unlocked and kept for the next holder.
+struct Inodo {
+    dev_t dispositivo;
+    ino_t numero;
+    friend bool operator==(const Inodo& a, const Inodo& b)
+    {
+        return a.dispositivo == b.dispositivo && a.numero == b.numero;
+    }
+};
+size_t qHash(const Inodo& i, size_t semilla = 0)
+{
+    return ::qHash(quint64(i.numero), semilla) ^ ::qHash(quint64(i.dispositivo), semilla);
+}
+
+std::mutex gMutexLibres;
+QHash<Inodo, QList<int>>& libres()
+{
+    static QHash<Inodo, QList<int>> l;
+    return l;
+}
+
+// A descriptor of the database file for its lock; -1 when the file does not
+// exist (yet) or cannot be opened.
+int descriptorDelFichero(const QByteArray& ruta, Inodo& inodo)
+{
+    struct stat st {};
+    if (::stat(ruta.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    {
+        const std::lock_guard<std::mutex> g(gMutexLibres);
+        QList<int>& l = libres()[Inodo{st.st_dev, st.st_ino}];
+        if (!l.isEmpty()) {
+            inodo = Inodo{st.st_dev, st.st_ino};
+            return l.takeLast();
+        }
+    }
+    const int fd = ::open(ruta.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat abierto {};
+    if (::fstat(fd, &abierto) != 0 || !S_ISREG(abierto.st_mode)) {
+        // Not the database: nobody else holds locks on it.
+        ::close(fd);
+        return -1;
+    }
+    inodo = Inodo{abierto.st_dev, abierto.st_ino};
+    return fd;
+}
+
+bool borrado(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink == 0;
+}
+
+void devolverDescriptor(int fd, const Inodo& inodo)
+{
+    bloquear(fd, F_UNLCK, kByteDelFichero, 1);
+    const std::lock_guard<std::mutex> g(gMutexLibres);
+    // A file that no name reaches any more (replaced by its compacted copy)
+    // is nobody's database: its descriptors may go, and its space with them.
+    for (auto it = libres().begin(); it != libres().end();) {
+        QList<int>& l = it.value();
+        if (!l.isEmpty() && borrado(l.first())) {
+            for (const int viejo : l)
+                ::close(viejo);
+            it = libres().erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (borrado(fd))
+        ::close(fd);
+    else
+        libres()[inodo].append(fd);
 }
 
 } // namespace
@@ -37,7 +127,15 @@ BloqueoPresencia::~BloqueoPresencia()
 
 QString BloqueoPresencia::rutaBloqueo(const QString& rutaBD)
 {
-    return QFileInfo(rutaBD).absoluteFilePath() + QStringLiteral(".lck");
+    // Named from the file's real path, so that a link names the same lock.
+    const QFileInfo info(rutaBD);
+    QString real = info.canonicalFilePath();
+    if (real.isEmpty()) {
+        // Not there yet: its folder may still be reached through a link.
+        const QString carpeta = info.absoluteDir().canonicalPath();
+        real = carpeta.isEmpty() ? info.absoluteFilePath() : QDir(carpeta).filePath(info.fileName());
+    }
+    return real + QStringLiteral(".lck");
 }
 
 QString BloqueoPresencia::textoAbiertaPorOtro()
@@ -57,6 +155,10 @@ void BloqueoPresencia::exclusivo(const QString& rutaBD)
 
 void BloqueoPresencia::liberar()
 {
+    if (m_fdFichero >= 0) {
+        devolverDescriptor(m_fdFichero, Inodo{dev_t(m_dispositivo), ino_t(m_inodo)});
+        m_fdFichero = -1;
+    }
     if (m_fd < 0)
         return;
     // Closing the descriptor drops its lock.
@@ -88,4 +190,21 @@ void BloqueoPresencia::tomar(const QString& rutaBD, bool exclusivo)
     }
     m_fd = fd;
     m_exclusivo = exclusivo;
+
+    Inodo inodo{};
+    const int fdFichero = descriptorDelFichero(QFile::encodeName(QFileInfo(rutaBD).absoluteFilePath()), inodo);
+    if (fdFichero < 0)
+        return;
+    m_fdFichero = fdFichero;
+    m_dispositivo = quint64(inodo.dispositivo);
+    m_inodo = quint64(inodo.numero);
+    const int errorFichero = bloquear(fdFichero, exclusivo ? F_WRLCK : F_RDLCK, kByteDelFichero, 1);
+    if (errorFichero != 0) {
+        liberar();
+        if (errorFichero == EAGAIN || errorFichero == EACCES)
+            throw Failure(ErrNum::OpenedByOtherUser, kFuente, textoAbiertaPorOtro());
+        throw Failure(ErrNum::FileIo, kFuente,
+                      QStringLiteral("No se pudo bloquear '%1': %2")
+                          .arg(rutaBD, QString::fromLocal8Bit(std::strerror(errorFichero))));
+    }
 }

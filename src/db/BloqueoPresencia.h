@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 /// Tells whether other programs have a database file open, through a lock on
-/// the file "<database path>.lck" beside it.
+/// the file "<database path>.lck" beside it, named from the database's real
+/// path (links resolved), and a lock on one byte of the database file itself
+/// far beyond those the engine uses, so that a hard link meets it as well.
 ///
 /// A program holds a shared lock while its connection is open; the upkeep
 /// (compaction, repair, backup) needs the file closed everywhere and takes the
@@ -34,7 +37,8 @@ public:
     bool activo() const { return m_fd >= 0; }
     bool esExclusivo() const { return m_exclusivo; }
 
-    /// The lock file of a database: its path followed by ".lck".
+    /// The lock file of a database: its canonical path (or, while it does
+    /// not exist, its canonical folder and name) followed by ".lck".
     static QString rutaBloqueo(const QString& rutaBD);
     /// The description of the failure 3356.
     static QString textoAbiertaPorOtro();
@@ -43,5 +47,8 @@ private:
     void tomar(const QString& rutaBD, bool exclusivo);
 
     int m_fd = -1;
+    int m_fdFichero = -1; // the database file's own descriptor, never closed
+    quint64 m_dispositivo = 0;
+    quint64 m_inodo = 0;
     bool m_exclusivo = false;
 };

@@ -82,17 +82,18 @@ void Recordset::agregarFila(sqlite3_stmt* st)
 
 QVariant Recordset::valorDe(const Celda& c) const
 {
-    const char* p = d->bytes.constData() + c.entero;
+    // `entero` is an offset into `bytes` only for text and blobs; for an
+    // integer cell it is the value, which may be anything.
     switch (c.tipo) {
     case SQLITE_INTEGER:
         return QVariant(c.entero);
     case SQLITE_FLOAT:
         return QVariant(c.real);
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(p, c.largo));
+        return QVariant(QString::fromUtf8(d->bytes.constData() + c.entero, c.largo));
     case SQLITE_BLOB:
         // An empty blob is not Null.
-        return QVariant(c.largo > 0 ? QByteArray(p, c.largo) : QByteArray(""));
+        return QVariant(c.largo > 0 ? QByteArray(d->bytes.constData() + c.entero, c.largo) : QByteArray(""));
     default:
         return QVariant();
     }

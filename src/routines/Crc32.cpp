@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <vector>
@@ -152,10 +157,22 @@ quint32 curCRC32Fichero(const QString& ruta)
         falloFichero(ErrNum::FileNotFound, QStringLiteral("No se encontró el archivo '%1'"), ruta);
     if (info.isDir())
         falloFichero(kErrorAccesoRuta, QStringLiteral("'%1' es una carpeta, no un archivo"), ruta);
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (f.error() == QFileDevice::PermissionsError)
+    // Opened without waiting (a pipe would block here) and checked on the
+    // open descriptor itself: only a regular file has an end to read to.
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM)
             falloFichero(ErrNum::PermissionDenied, QStringLiteral("Permiso denegado al leer el archivo '%1'"), ruta);
+        falloFichero(ErrNum::FileIo, QStringLiteral("No se pudo abrir el archivo '%1'"), ruta);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        falloFichero(kErrorAccesoRuta, QStringLiteral("'%1' no es un archivo normal"), ruta);
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         falloFichero(ErrNum::FileIo, QStringLiteral("No se pudo abrir el archivo '%1'"), ruta);
     }
     const quint32* tabla = tablaFija().data();

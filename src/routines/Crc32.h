@@ -35,7 +35,7 @@ quint32 Reflejar(quint32 valor, quint8 bits);
 quint32 curCRC32(const QString& texto);
 /// CRC-32 of bytes; needs no table of the caller.
 quint32 curCRC32Bytes(const QByteArray& bytes);
-/// CRC-32 of the whole content of a file; a missing or unreadable file is a
-/// failure naming it.
+/// CRC-32 of the whole content of a regular file; a missing or unreadable
+/// file, a folder, a device or a pipe is a failure naming it.
 quint32 curCRC32Fichero(const QString& ruta);
 } // namespace modCRC

@@ -158,7 +158,11 @@ double vntValorNumerico(QString& texto, const QString& separador)
     const bool negativo = entero.trimmed().startsWith(QLatin1Char('-'));
     const double valorEntero = parteVacia(entero) ? 0.0 : TextoNumerico::convertir(entero);
     const double valorFraccion = TextoNumerico::convertir(d + fraccion);
-    return negativo ? valorEntero - valorFraccion : valorEntero + valorFraccion;
+    // Each part may fit while their sum does not ("1797e305,9e305").
+    const double valor = negativo ? valorEntero - valorFraccion : valorEntero + valorFraccion;
+    if (!std::isfinite(valor))
+        throw Failure(ErrNum::Overflow, kFuente, QStringLiteral("Desbordamiento"));
+    return valor;
 }
 
 double vntValorNumerico(const QString& texto, const QString& separador)

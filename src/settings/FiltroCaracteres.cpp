@@ -79,16 +79,26 @@ bool blnCargarFiltroCaracteres(FiltroCaracteres& filtro)
     if (lines.isEmpty() || !lines.first().contains(QLatin1String("FILTRO CARACTERES"), Qt::CaseInsensitive))
         return true;
     // The end of the file reads as the closing line.
+    bool rechazada = false;
     for (qsizetype n = 1; n < lines.size() && !lines.at(n).startsWith(QLatin1Char('[')); ++n) {
         const QString& line = lines.at(n);
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const int code = eq < 0 ? 0 : int(std::nearbyint(NumerosAjustes::inicial(line.left(eq))));
+        const double leido = eq < 0 ? 0.0 : std::nearbyint(NumerosAjustes::inicial(line.left(eq)));
+        // A code names one character of the OEM code page; any other number
+        // ("1e31=x", "-1=x") is a faulty line, left out.
+        if (!(leido >= 0.0 && leido <= 255.0)) {
+            rechazada = true;
+            continue;
+        }
+        const int code = int(leido);
         const QString replacement = Rutas::recortar(line.mid(eq + 1));
         if (!replacement.isEmpty())
             filtro.agregarConversion(code, uchar(CodePage::aWindows1252(replacement.left(1)).at(0)));
         else
             filtro.agregarInvalido(code);
     }
+    if (rechazada)
+        MsgBox::Show(LoadResString(11087), vb::vbInformation, LoadResString(11067));
     return true;
 }
 

@@ -36,6 +36,8 @@ namespace Tools {
 /// Loads the filter file named by `gstrFicheroFiltro` into `filtro`. False,
 /// after telling the user, when the file is not configured or missing; a
 /// file whose first line lacks "FILTRO CARACTERES" loads as an empty filter.
+/// A line whose code is not one of the 256 characters is left out, and the
+/// file's error message is shown once after loading.
 bool blnCargarFiltroCaracteres(FiltroCaracteres& filtro);
 
 /// Filters `texto` in place with `filtro` and returns it; unchanged while the

@@ -121,9 +121,12 @@ QString withoutQuotes(const QString& value)
     return value;
 }
 
+// One line that reads back as written: no line break, no NUL and nothing
+// that Windows-1252 would turn into "?".
 bool writableAsLine(const QString& text)
 {
-    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar());
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar())
+           && CodePage::cabeEnWindows1252(text);
 }
 
 QByteArray lineEndOf(const QList<Line>& lines)
@@ -148,7 +151,8 @@ QString IniFile::read(const QString& section, const QString& key, const QString&
     QFile file(m_path);
     if (m_path.isEmpty() || !info.isFile() || !file.open(QIODevice::ReadOnly))
         return defaultValue.left(qMax(0, bufferSize - 1));
-    const Location loc = locate(splitLines(file.readAll()), section, key);
+    // Names are looked up as a write stores them: trimmed.
+    const Location loc = locate(splitLines(file.readAll()), section.trimmed(), key.trimmed());
     const QString value = loc.entry ? withoutQuotes(loc.value) : defaultValue;
     return value.left(qMax(0, bufferSize - 1));
 }

@@ -11,7 +11,9 @@
 
 #include <QDate>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 class ValueTypes : public ZviTest {};
 
@@ -118,7 +120,8 @@ TEST_F(ValueTypes, ImporteParsesAndFormatsInCents)
         {"1.234,56", 123456}, {"1234,5", 123450}, {"-0,5", -50}, {"-,5", -50}, {"12", 1200},
         {" 7,01 ", 701}, {"0,1", 10}, {"1,234", std::nullopt}, {"1,2,3", std::nullopt},
         {"abc", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"12a", std::nullopt},
-        {"99999999999999999999", std::nullopt},
+        {"99999999999999999999", std::nullopt}, {"9.999.999.999,99", 999999999999}, {"-9999999999,99", -999999999999},
+        {"00000000001234,5", 123450}, {"10000000000", std::nullopt}, {"92233720368547759", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto parsed = Importe::parse(QString::fromUtf8(c.text));
@@ -132,6 +135,30 @@ TEST_F(ValueTypes, ImporteParsesAndFormatsInCents)
     EXPECT_EQ(Importe::deCentimos(-123450).textoPunto(), QStringLiteral("-1234.50"));
     EXPECT_EQ(Importe::deEuros(0.1 + 0.2).centimos(), 30);
     EXPECT_EQ(Importe::deEuros(-2.5 / 100).centimos(), -3);
+    const struct {
+        const char* text;
+        long number;
+    } refused[] = {
+        {"10000000000", ErrNum::Overflow}, {"-92233720368547759", ErrNum::Overflow},
+        {"12.345.678.901,00", ErrNum::Overflow}, {"1e20", ErrNum::TypeMismatch}, {"1,234", ErrNum::TypeMismatch},
+    };
+    for (const auto& c : refused) {
+        try {
+            Importe::leer(QString::fromUtf8(c.text));
+            ADD_FAILURE() << c.text << " read";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), c.number) << c.text;
+        }
+    }
+    for (const double euros : {1e20, -1e20, 1e10, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        try {
+            Importe::deEuros(euros);
+            ADD_FAILURE() << euros << " converted";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), ErrNum::Overflow) << euros;
+        }
+    }
+    EXPECT_EQ(Importe::deEuros(9999999999.99).centimos(), Importe::kMaximoCentimos);
     Importe sum;
     for (int i = 0; i < 10; ++i)
         sum += *Importe::parse(QStringLiteral("0,10"));

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 
@@ -94,6 +96,11 @@ TEST_F(Crc32, FileChecksumCoversEveryByte)
 TEST_F(Crc32, FileThatCannotBeReadIsAFailureNamingIt)
 {
     TempFolder tmp;
+    // A pipe nobody writes to would block a reader for ever.
+    const QString tuberia = tmp.file(QStringLiteral("tuberia"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
+    const QString enlace = tmp.file(QStringLiteral("enlace.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), enlace));
     const struct {
         const char* nombre;
         QString ruta;
@@ -102,6 +109,10 @@ TEST_F(Crc32, FileThatCannotBeReadIsAFailureNamingIt)
         {"inexistente", tmp.file(QStringLiteral("no_existe.ini")), ErrNum::FileNotFound},
         {"rutaVacia", QString(), ErrNum::FileNotFound},
         {"carpeta", tmp.path(), 75},
+        {"dispositivoSinFin", QStringLiteral("/dev/zero"), 75},
+        {"dispositivoVacio", QStringLiteral("/dev/null"), 75},
+        {"tuberiaSinEscritor", tuberia, 75},
+        {"enlaceADispositivo", enlace, 75},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

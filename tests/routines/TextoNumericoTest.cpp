@@ -94,6 +94,10 @@ TEST_F(TextoNumericoTest, ValorNumericoRaisesOnTextThatDoesNotConvert)
         {"nan", QStringLiteral("NaN"), kComa, ErrNum::TypeMismatch},
         {"infinito", QStringLiteral("inf"), kComa, ErrNum::TypeMismatch},
         {"desborde", QStringLiteral("1E999"), kComa, ErrNum::Overflow},
+        {"desbordeEnLaFraccion", QStringLiteral("1,9e400"), kComa, ErrNum::Overflow},
+        {"desbordeDeLaSuma", QStringLiteral("1797e305,9e305"), kComa, ErrNum::Overflow},
+        {"desbordeDeLaSumaNegativa", QStringLiteral("-1797e305,9e305"), kComa, ErrNum::Overflow},
+        {"desbordeConPunto", QStringLiteral("1797e305.9e305"), kPunto, ErrNum::Overflow},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -105,6 +105,33 @@ TEST_F(FiltroCaracteresTest, EntriesConvertAndBlank)
     EXPECT_EQ(filtrar(QStringLiteral("a") + QChar(0x0C) + QStringLiteral("b"), f), QStringLiteral("a*b"));
 }
 
+TEST_F(FiltroCaracteresTest, CodesOutsideTheCharacterRangeAreRefusedLines)
+{
+    const QList<std::pair<const char*, QByteArray>> rows{
+        {"exponent far beyond", "1e31=x"},
+        {"just above a byte", "256=x"},
+        {"negative", "-1=x"},
+        {"huge without exponent", "99999999999999999999999=x"},
+        {"exponent above a byte, blank", "2.56e2="},
+        {"blank for a huge code", "4294967296="},
+    };
+    for (const auto& [name, line] : rows) {
+        SCOPED_TRACE(name);
+        MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
+        bool ok = false;
+        const FiltroCaracteres f = cargar("FILTRO CARACTERES\r\n164=n\r\n" + line + "\r\n255=y\r\n[FIN]\r\n", &ok);
+        EXPECT_TRUE(ok);
+        ASSERT_EQ(f.conversiones().size(), 2) << "the lines around it still load";
+        EXPECT_EQ(f.conversiones().at(0).codigo, 164);
+        EXPECT_EQ(f.conversiones().at(1).codigo, 255);
+        EXPECT_TRUE(f.invalidos().isEmpty());
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown().first().text, QStringLiteral("Error al abrir los ficheros"));
+        EXPECT_EQ(shown().first().title, QStringLiteral("Error"));
+    }
+}
+
 TEST_F(FiltroCaracteresTest, LoadingTwiceGivesTheSameResult)
 {
     gstrFicheroFiltro = folder.write(QStringLiteral("filtro.txt"), "FILTRO CARACTERES\r\n164=n\r\n36=\r\n[FIN]\r\n");

@@ -132,6 +132,61 @@ TEST_F(IniFileTest, WritesThatWouldBreakTheFileAreRefused)
     EXPECT_EQ(bytes(path), kSample);
 }
 
+TEST_F(IniFileTest, ReadAndWriteTreatNamesAlike)
+{
+    // Each row writes under one spelling of the names and reads under
+    // another; both must reach the same line.
+    const struct {
+        const char* nombre;
+        QString seccionEscrita, claveEscrita, seccionLeida, claveLeida;
+    } casos[] = {
+        {"blanks around both names when reading", QStringLiteral("Datos"), QStringLiteral("Ruta"),
+         QStringLiteral("  Datos "), QStringLiteral(" Ruta  ")},
+        {"blanks around both names when writing", QStringLiteral(" Datos  "), QStringLiteral("  Ruta "),
+         QStringLiteral("Datos"), QStringLiteral("Ruta")},
+        {"letter case of both names", QStringLiteral("DATOS"), QStringLiteral("ruta"), QStringLiteral("datos"),
+         QStringLiteral("RUTA")},
+        {"accented names in another case", QStringLiteral("Configuración"), QStringLiteral("Año"),
+         QStringLiteral(" CONFIGURACIÓN "), QStringLiteral("año")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString path = folder.write(QStringLiteral("nombres.ini"), "[Datos]\r\nOtra=1\r\n");
+        IniFile ini(path);
+        ASSERT_TRUE(ini.write(c.seccionEscrita, c.claveEscrita, QStringLiteral("uno")));
+        ASSERT_TRUE(ini.write(c.seccionLeida, c.claveLeida, QStringLiteral("dos"))) << "the same line is replaced";
+        EXPECT_EQ(ini.read(c.seccionLeida, c.claveLeida), QStringLiteral("dos"));
+        EXPECT_EQ(ini.read(c.seccionEscrita, c.claveEscrita), QStringLiteral("dos"));
+        EXPECT_EQ(bytes(path).count("=dos"), 1) << bytes(path).constData();
+        EXPECT_EQ(bytes(path).count("=uno"), 0);
+    }
+}
+
+TEST_F(IniFileTest, WhatWindows1252CannotHoldIsRefusedNotWrittenAsQuestionMarks)
+{
+    const struct {
+        const char* nombre;
+        QString seccion, clave, valor;
+    } casos[] = {
+        {"value in Greek", QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("Ωμέγα")},
+        {"key with a Chinese character", QStringLiteral("S"), QStringLiteral("Clave中"), QStringLiteral("x")},
+        {"section with an emoji", QStringLiteral("S😀"), QStringLiteral("K"), QStringLiteral("x")},
+        {"value with a lone surrogate", QStringLiteral("S"), QStringLiteral("K"), QString(QChar(0xD800))},
+        {"value with a Cyrillic letter", QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("Привет")},
+    };
+    const QString path = folder.write(QStringLiteral("a.ini"), kSample);
+    IniFile ini(path);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_FALSE(ini.write(c.seccion, c.clave, c.valor));
+        EXPECT_EQ(bytes(path), kSample);
+    }
+    // Windows-1252 does hold these, and they read back as written.
+    const QString propio = QStringLiteral("Pagaré 5 € ñ “ß”");
+    ASSERT_TRUE(ini.write(QStringLiteral("Señal"), QStringLiteral("Año"), propio));
+    EXPECT_EQ(ini.read(QStringLiteral("señal"), QStringLiteral("AÑO")), propio);
+}
+
 TEST_F(IniFileTest, InstallationSampleReadsAndTakesTheCrc)
 {
     QFile sample(fixturePath(QStringLiteral("config/ZVIngresos.ini")));
