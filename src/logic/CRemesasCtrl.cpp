@@ -275,8 +275,14 @@ Coleccion CRemesasCtrl::ConstruirCol(QWidget* frm)
 bool CRemesasCtrl::UpdateRemesa(QWidget* frm)
 {
     return withSource("CRemesasCtrl.UpdateRemesa", [&] {
+        const Coleccion c = ConstruirCol(frm);
+        // Another company's remittance is left alone, without the clash message
+        // an update that changes no row would bring.
+        const double id = c.Item(QStringLiteral("IdRemesa")).toDouble();
+        if (id != 0 && !EsDeLaEmpresa(id))
+            return false;
         // Without a type option the record has no "IdTipo" and the save fails.
-        return CRemesasDB().UpdateRemesa(ConstruirCol(frm)) > 0;
+        return CRemesasDB().UpdateRemesa(c) > 0;
     });
 }
 
