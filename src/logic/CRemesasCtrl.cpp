@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSet>
 
 namespace {
 
@@ -162,9 +163,22 @@ std::vector<CRemesasCtrl::FilaRemesa> CRemesasCtrl::LoadSprRemesas(const QString
         CHistoricosDB historicos;
         const bool bolsa = strTipo == gstrAltaDocumentos;
         Recordset rs = db.GetRemesasSpr(strTipo);
+        // One query gives the branch's never-sent remittances, instead of one
+        // history look-up per row; the bag is never in that list.
+        QSet<qint64> pendientes;
+        if (!bolsa && !rs.isNull() && !rs.Eof()) {
+            QString codigo = strTipo;
+            for (const char* c : kTipos)
+                if (strTipo == EtiquetaTipo(QString::fromLatin1(c)))
+                    codigo = QString::fromLatin1(c);
+            for (Recordset p = db.GetRemesasPendienteEnvio(codigo.isEmpty() ? QStringLiteral("-") : codigo);
+                 !p.isNull() && !p.Eof(); p.MoveNext())
+                pendientes.insert(p.value(QStringLiteral("IdRemesa")).toLongLong());
+        }
         for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
             const QVariant id = rs.value(QStringLiteral("IdRemesa"));
-            const bool enviada = historicos.GetHistoricosRemesa(id.toDouble()).RecordCount() > 0;
+            const bool enviada = bolsa ? historicos.GetHistoricosRemesa(id.toDouble()).RecordCount() > 0
+                                       : !pendientes.contains(id.toLongLong());
             if (soloPendientes && enviada)
                 continue;
             FilaRemesa f;

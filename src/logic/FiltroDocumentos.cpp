@@ -11,10 +11,22 @@
 
 namespace {
 
+struct DatosTalon {
+    int estado = 0;
+    QVariant vto;
+    QVariant importe;
+    QVariant numDoc;
+    QVariant codDoc;
+    QString cuenta;
+    bool conCliente = false;
+    QVariant cliente;
+};
+
 struct DatosRemesa {
     QString tipo;
     QString descripcion;
     QVariant ultimoEnvio;
+    QHash<qint64, DatosTalon> talones;
 };
 
 bool vacio(const QVariant& v)
@@ -115,21 +127,34 @@ bool FiltroDocumentos::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
         return false;
 
     CRemesasDB remesas;
-    // Many documents share a remittance: read each one once per fill.
+    // Documents of one remittance come together and many share it: each
+    // remittance and its documents (with account and customer) are read
+    // once per fill instead of four reads per document.
     QHash<qint64, DatosRemesa> leidas;
-    auto remesa = [&](const QVariant& id) -> const DatosRemesa& {
-        const qint64 clave = id.toLongLong();
-        auto it = leidas.constFind(clave);
+    auto remesa = [&](qint64 id) -> const DatosRemesa& {
+        auto it = leidas.constFind(id);
         if (it != leidas.constEnd())
             return *it;
         DatosRemesa d;
-        Recordset r = remesas.GetRemesa(double(clave));
+        Recordset r = remesas.GetRemesa(double(id));
         if (!r.isNull() && !r.Eof()) {
             d.tipo = r.value(QStringLiteral("IdTipo")).toString();
             d.descripcion = textoOVacio(r.value(QStringLiteral("Descripcion")));
             d.ultimoEnvio = r.value(QStringLiteral("FUltimoEnvio"));
         }
-        return *leidas.insert(clave, d);
+        for (Recordset t = talones.GetTalonesRemesa(double(id)); !t.isNull() && !t.Eof(); t.MoveNext()) {
+            DatosTalon dt;
+            dt.estado = t.value(QStringLiteral("estado")).toInt();
+            dt.vto = t.value(QStringLiteral("Fecha"));
+            dt.importe = t.value(QStringLiteral("importe"));
+            dt.numDoc = t.value(QStringLiteral("NumDoc"));
+            dt.codDoc = t.value(QStringLiteral("CodDoc"));
+            dt.cuenta = t.value(QStringLiteral("CuentaCli")).toString();
+            dt.conCliente = !t.value(QStringLiteral("CodCliente")).isNull();
+            dt.cliente = t.value(QStringLiteral("Cliente"));
+            d.talones.insert(t.value(QStringLiteral("CodTalon")).toLongLong(), dt);
+        }
+        return *leidas.insert(id, d);
     };
 
     Importe subtotal;
@@ -137,12 +162,12 @@ bool FiltroDocumentos::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
     bool primera = true;
     QString grupo;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const QVariant idTalon = rs.value(QStringLiteral("CodTalon"));
-        Recordset t = talones.GetTalon(idTalon.toDouble());
-        if (t.isNull() || t.Eof())
-            continue; // deleted since the search ran
-        const QVariant idRemesa = t.value(QStringLiteral("CodRemesa"));
-        const DatosRemesa r = remesa(idRemesa);
+        const qint64 idTalon = rs.value(QStringLiteral("CodTalon")).toLongLong();
+        const qint64 idRemesa = rs.value(QStringLiteral("CodRemesa")).toLongLong();
+        const DatosRemesa& r = remesa(idRemesa);
+        const auto t = r.talones.constFind(idTalon);
+        if (t == r.talones.constEnd())
+            continue; // not a document of the run's company
 
         if (primera) {
             filas.push_back(filaCabecera(r.tipo));
@@ -159,25 +184,22 @@ bool FiltroDocumentos::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
         FilaConsulta f;
         f.clase = ClaseFila::Documento;
         f.fondo = colorDocumento();
-        f.celdas[ColIdRemesa - 1] = QString::number(idRemesa.toLongLong());
-        f.celdas[ColIdTalon - 1] = QString::number(idTalon.toLongLong());
+        f.celdas[ColIdRemesa - 1] = QString::number(idRemesa);
+        f.celdas[ColIdTalon - 1] = QString::number(idTalon);
         f.celdas[ColRemesa - 1] = r.descripcion;
-        f.imagen = ImagenEstado(t.value(QStringLiteral("Estado")).toInt());
-        Recordset cliente = talones.GetDatosClienteTalon(idTalon.toDouble());
-        if (!cliente.isNull() && !cliente.Eof()) {
-            const QVariant nombre = cliente.value(QStringLiteral("NombreCli"));
-            f.celdas[ColCliente - 1] = nombre.isNull() ? QStringLiteral("GENERICO") : nombre.toString();
-        }
-        const QVariant cuenta = t.value(QStringLiteral("CodCtaCliente"));
-        if (!cuenta.isNull())
-            f.celdas[ColCuenta - 1] = textoCuenta(talones.GetCuenta(cuenta.toDouble()));
-        f.celdas[ColNumDoc - 1] = textoOVacio(t.value(QStringLiteral("NumDoc")));
-        f.celdas[ColCodDoc - 1] = textoOVacio(t.value(QStringLiteral("CodDoc")));
-        f.celdas[ColVto - 1] = textoFecha(t.value(QStringLiteral("FechaVto")));
+        f.imagen = ImagenEstado(t->estado);
+        // The generic customer is stored without a name; no customer at all
+        // leaves the cell empty.
+        if (t->conCliente)
+            f.celdas[ColCliente - 1] = t->cliente.isNull() ? QStringLiteral("GENERICO") : t->cliente.toString();
+        if (!rs.value(QStringLiteral("IdCuentaCliente")).isNull())
+            f.celdas[ColCuenta - 1] = textoCuenta(t->cuenta);
+        f.celdas[ColNumDoc - 1] = textoOVacio(t->numDoc);
+        f.celdas[ColCodDoc - 1] = textoOVacio(t->codDoc);
+        f.celdas[ColVto - 1] = textoFecha(t->vto);
         f.celdas[ColEnviado - 1] = textoFecha(r.ultimoEnvio);
-        const QVariant importe = t.value(QStringLiteral("Importe"));
-        if (!importe.isNull()) {
-            const Importe i = Importe::deEuros(importe.toDouble());
+        if (!t->importe.isNull()) {
+            const Importe i = Importe::deEuros(t->importe.toDouble());
             f.celdas[ColImporte - 1] = textoImporte(i);
             subtotal += i;
         }
