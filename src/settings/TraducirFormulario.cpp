@@ -20,7 +20,8 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -85,7 +86,10 @@ bool esGrid(const QString& name)
     return re.match(name).hasMatch();
 }
 
-void traducirGrid(QTableWidget* grid)
+// Any table view: the grid control and plain table widgets alike. Header
+// texts are read and written through the model, so a model of our own works
+// as the table widget's does.
+void traducirGrid(QTableView* grid)
 {
     if (!esGrid(grid->objectName())) {
         const int px = qRound(kAltoCabeceraPuntos * grid->logicalDpiY() / 72.0);
@@ -96,13 +100,18 @@ void traducirGrid(QTableWidget* grid)
     pal.setColor(QPalette::Highlight, sys.color(QPalette::Highlight));
     pal.setColor(QPalette::HighlightedText, sys.color(QPalette::HighlightedText));
     grid->setPalette(pal);
-    for (int c = 0; c < grid->columnCount(); ++c) {
-        QTableWidgetItem* item = grid->horizontalHeaderItem(c);
-        if (!item)
+    QAbstractItemModel* model = grid->model();
+    if (!model)
+        return;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        // The edit role holds only a header that was written; the display
+        // role would number the empty ones.
+        const QVariant cabecera = model->headerData(c, Qt::Horizontal, Qt::EditRole);
+        if (!cabecera.isValid())
             continue;
         qint64 n = 0;
-        if (esNumerico(item->text(), n))
-            item->setText(LoadResString(qint32(n + base())));
+        if (esNumerico(cabecera.toString(), n))
+            model->setHeaderData(c, Qt::Horizontal, LoadResString(qint32(n + base())), Qt::EditRole);
     }
 }
 
@@ -124,7 +133,7 @@ void traducirControl(QObject* control)
         traducirMenu(control);
         return;
     }
-    auto* grid = qobject_cast<QTableWidget*>(control);
+    auto* grid = qobject_cast<QTableView*>(control);
     const QString tag = tagOf(control);
     if (tag.isEmpty()) {
         if (grid)

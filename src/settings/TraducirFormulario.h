@@ -27,8 +27,8 @@ class QWidget;
 //                                                           ANSI code page lacks it
 //   QTabWidget / QTabBar
 //   (tab strip)                    property "Tag"           the text of every tab
-//   QTableWidget (grid)            header item texts        each numeric header text
-//                                  (empty "Tag" only)       (a grid with a Tag is left alone)
+//   QTableView (grid: the grid      header texts of the      each numeric header text
+//   control, QTableWidget)         model (empty "Tag" only) (a grid with a Tag is left alone)
 //   QComboBox, QListWidget, QTreeWidget, QToolBar, QStatusBar, QProgressBar,
 //   date pickers, pictures and every other kind     nothing changes
 //

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -239,4 +241,23 @@ TEST_F(TraducirFormulario, KindsWithoutTextIgnoreTheirTag)
         EXPECT_EQ(header(w.get(), "sprConTag", 0), QStringLiteral("0010")) << row.name;
         EXPECT_EQ(child<QComboBox>(w.get(), "cboCampo")->currentText(), QStringLiteral("Importe")) << row.name;
     }
+}
+
+// Any table view is translated through its model's header data.
+TEST_F(TraducirFormulario, TableViewHeadersThroughTheModel)
+{
+    QWidget w;
+    w.setObjectName(QStringLiteral("frmPrueba"));
+    auto* vista = new QTableView(&w);
+    vista->setObjectName(QStringLiteral("sprImporLog"));
+    QStandardItemModel modelo(0, 4);
+    modelo.setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("0640")));
+    modelo.setHorizontalHeaderItem(1, new QStandardItem(QStringLiteral("Remesa")));
+    modelo.setHorizontalHeaderItem(3, new QStandardItem(QStringLiteral(" 0590 ")));
+    vista->setModel(&modelo);
+    Globals::TraducirFormulario(&w);
+    EXPECT_EQ(modelo.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Remesa"));
+    EXPECT_EQ(modelo.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Remesa"));
+    EXPECT_EQ(modelo.horizontalHeaderItem(2), nullptr) << "an empty header stays empty, not a number";
+    EXPECT_EQ(modelo.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Importe"));
 }

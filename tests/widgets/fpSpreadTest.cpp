@@ -1,0 +1,741 @@
+#include "EspiaGrid.h"
+#include "ImageList.h"
+#include "fpSpread.h"
+#include "fpSpreadModelo.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+template <typename T>
+std::string nombreDe(const ::testing::TestParamInfo<T>& caso)
+{
+    return caso.param.nombre;
+}
+
+// A shown grid of 5 columns and `filas` rows whose cells read "c,r".
+class GridTest : public ZviTest {
+public:
+    void SetUp() override
+    {
+        ZviTest::SetUp();
+        grid = std::make_unique<fpSpread>();
+        grid->resize(700, 400);
+        grid->setMaxCols(5);
+        llenar(4);
+        grid->show();
+        QApplication::processEvents();
+        espia = new EspiaGrid(grid.get());
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        ZviTest::TearDown();
+    }
+
+    void llenar(int filas)
+    {
+        grid->setMaxRows(filas);
+        for (int r = 1; r <= filas; ++r)
+            for (int c = 1; c <= grid->MaxCols(); ++c)
+                grid->SetText(c, r, QStringLiteral("%1,%2").arg(c).arg(r));
+    }
+    QPoint centro(int col, int row) const
+    {
+        return grid->visualRect(grid->model()->index(row - 1, col - 1)).center();
+    }
+    void clic(int col, int row, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, centro(col, row));
+    }
+    /// Enter in the editor; the item view closes it from the event loop.
+    void intro()
+    {
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    QLineEdit* editor() const { return grid->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor")); }
+    QStringList columna(int col) const
+    {
+        QStringList out;
+        for (int r = 1; r <= grid->MaxRows(); ++r)
+            out << grid->GetText(col, r);
+        return out;
+    }
+    /// Cell-edit mode on the active cell (col, row).
+    void editar(int col, int row)
+    {
+        grid->setOperationMode(fpSpread::OperationMode::Normal);
+        grid->SetActiveCell(col, row);
+        grid->setEditMode(true);
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<fpSpread> grid;
+    EspiaGrid* espia = nullptr;
+};
+
+TEST_F(GridTest, CellsAreAddressedOneBasedWithHeaderRowAndRowHeaderColumn)
+{
+    EXPECT_EQ(grid->MaxCols(), 5);
+    EXPECT_EQ(grid->MaxRows(), 4);
+    EXPECT_EQ(grid->GetText(3, 2), "3,2");
+    grid->SetText(3, 0, QStringLiteral("Importe"));
+    grid->SetText(0, 2, QStringLiteral("B"));
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Importe");
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Vertical).toString(), "B");
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Vertical).toString(), "1") << "row numbers when none is set";
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(), "3,2");
+
+    grid->setCol(4);
+    grid->setRow(3);
+    EXPECT_EQ(grid->Text(), "4,3");
+    grid->setText(QStringLiteral("nuevo"));
+    EXPECT_EQ(grid->GetText(4, 3), "nuevo");
+    EXPECT_EQ(grid->GetText(6, 1), "") << "outside the sheet reads empty";
+    EXPECT_EQ(grid->GetText(1, 5), "");
+    grid->SetText(9, 9, QStringLiteral("x")); // ignored, no crash
+}
+
+TEST_F(GridTest, ClearingEmptiesTheSheetAndNewRowsStartBlank)
+{
+    grid->setRow(2);
+    grid->setSelModeSelected(true);
+    grid->setMaxRows(0);
+    EXPECT_EQ(grid->MaxRows(), 0);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(grid->SelModeSelCount(), 0);
+    grid->setMaxRows(2);
+    EXPECT_EQ(grid->GetText(1, 1), "");
+    EXPECT_EQ(grid->SelModeSelCount(), 0);
+}
+
+TEST_F(GridTest, RowsWrittenWithRedrawOffReachTheViewWhenItComesBackOn)
+{
+    grid->setReDraw(false);
+    grid->setMaxRows(0);
+    for (int r = 1; r <= 100; ++r) {
+        grid->setMaxRows(r);
+        grid->SetText(2, r, QString::number(r));
+    }
+    EXPECT_EQ(grid->MaxRows(), 100);
+    EXPECT_EQ(grid->GetText(2, 100), "100");
+    grid->setRow(50);
+    grid->setSelModeSelected(true); // needs the view to know the row
+    EXPECT_TRUE(grid->SelModeSelected());
+    grid->setReDraw(true);
+    EXPECT_EQ(grid->model()->rowCount(), 100);
+    EXPECT_EQ(grid->model()->index(99, 1).data().toString(), "100");
+    EXPECT_EQ(grid->SelectedRows(), QList<int>{50});
+    EXPECT_TRUE(espia->eventos.isEmpty()) << espia->eventos.join('|').toStdString();
+}
+
+TEST_F(GridTest, SelectedRowsStayApartFromTheActiveRow)
+{
+    grid->SetActiveCell(1, 1);
+    grid->setRow(3);
+    grid->setSelModeSelected(true);
+    grid->setRow(4);
+    grid->setSelModeSelected(true);
+    EXPECT_EQ(grid->ActiveRow(), 1);
+    EXPECT_EQ(grid->SelectedRows(), (QList<int>{3, 4}));
+    EXPECT_EQ(grid->SelModeSelCount(), 2);
+    grid->setRow(3);
+    grid->setSelModeSelected(false);
+    EXPECT_FALSE(grid->SelModeSelected());
+    EXPECT_EQ(grid->SelectedRows(), QList<int>{4});
+    grid->ClearSelection();
+    EXPECT_EQ(grid->SelModeSelCount(), 0);
+}
+
+TEST_F(GridTest, ClicksAndKeysSelectRowsInExtendedMode)
+{
+    clic(2, 1);
+    clic(2, 3, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedRows(), (QList<int>{1, 3}));
+    EXPECT_EQ(grid->ActiveRow(), 3);
+    clic(2, 4, Qt::ShiftModifier);
+    EXPECT_EQ(grid->SelectedRows(), (QList<int>{1, 3, 4}));
+    QTest::keyClick(grid.get(), Qt::Key_Up);
+    EXPECT_EQ(grid->ActiveRow(), 3);
+    EXPECT_EQ(grid->SelectedRows(), QList<int>{3}) << "an arrow selects the row reached alone";
+}
+
+TEST_F(GridTest, CodeWritesFireNoUserEvents)
+{
+    grid->SetText(2, 2, QStringLiteral("x"));
+    grid->setRow(1);
+    grid->setCol(3);
+    grid->setText(QStringLiteral("y"));
+    grid->SetActiveCell(4, 4);
+    grid->setMaxRows(6);
+    grid->SortByColumn(2, fpSpread::SortKeyOrder::Descending);
+    grid->setCellType(CellType::CheckBox);
+    grid->setText(QStringLiteral("1"));
+    EXPECT_TRUE(espia->eventos.isEmpty()) << espia->eventos.join('|').toStdString();
+}
+
+TEST_F(GridTest, EachMoveFiresOneLeaveCellBeforeTheClick)
+{
+    grid->SetActiveCell(2, 1);
+    clic(3, 2);
+    EXPECT_EQ(espia->eventos, (QStringList{"LeaveCell 2,1>3,2", "Click 3,2"}));
+    espia->eventos.clear();
+    clic(3, 2);
+    EXPECT_EQ(espia->eventos, QStringList{"Click 3,2"}) << "no leave-cell without a move";
+}
+
+TEST_F(GridTest, KeysComeDownPressMoveUpInThatOrder)
+{
+    grid->SetActiveCell(2, 1);
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(espia->eventos, (QStringList{"KeyDown 40", "LeaveCell 2,1>2,2", "KeyUp 40"}));
+    espia->eventos.clear();
+    QTest::keyClick(grid.get(), Qt::Key_5);
+    EXPECT_EQ(espia->eventos, (QStringList{"KeyDown 53", "KeyPress 53", "KeyUp 53"}));
+    EXPECT_EQ(grid->ActiveRow(), 2);
+}
+
+TEST_F(GridTest, HandlersCancelKeysAndMoves)
+{
+    grid->SetActiveCell(2, 1);
+    espia->alKeyDown = [](int& k) {
+        if (k == 40)
+            k = 0;
+    };
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(grid->ActiveRow(), 1) << "a swallowed key does nothing";
+    EXPECT_EQ(espia->de("LeaveCell").size(), 0);
+
+    espia->alKeyDown = nullptr;
+    espia->cancelarSalida = true;
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    clic(2, 3);
+    EXPECT_EQ(grid->ActiveRow(), 1) << "a cancelled leave-cell keeps the cell";
+    EXPECT_EQ(espia->de("LeaveCell").size(), 2);
+    EXPECT_EQ(espia->de("Click").size(), 0);
+}
+
+TEST_F(GridTest, HeaderClicksComeAsRowZeroAndColumnZero)
+{
+    const QPoint enCabecera(grid->horizontalHeader()->sectionViewportPosition(2) + 10, 5);
+    QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, enCabecera);
+    EXPECT_EQ(espia->eventos, QStringList{"Click 3,0"});
+    EXPECT_EQ(grid->SelModeSelCount(), 0) << "a header click selects nothing";
+}
+
+// Every way out of an edit fires EditEnd once, with the typed text kept or dropped.
+struct SalidaEdicion {
+    const char* nombre;
+    std::function<void(GridTest&, QLineEdit*)> salir;
+    bool guarda;
+    const char* queda = nullptr; // text left in the cell when not the usual
+};
+
+class EdicionTest : public GridTest, public ::testing::WithParamInterface<SalidaEdicion> {};
+
+TEST_P(EdicionTest, EndsOnceAndKeepsOrDropsTheText)
+{
+    grid->SetActiveCell(2, 2);
+    editar(2, 2);
+    ASSERT_TRUE(grid->EditMode());
+    QLineEdit* e = editor();
+    ASSERT_NE(e, nullptr);
+    e->setText(QStringLiteral("escrito"));
+    GetParam().salir(*this, e);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid->EditMode());
+    EXPECT_EQ(espia->de("EditStart"), QStringList{"EditStart 2,2"});
+    ASSERT_EQ(espia->de("EditEnd").size(), 1) << espia->eventos.join('|').toStdString();
+    const QString queda = GetParam().queda ? QString::fromUtf8(GetParam().queda)
+                          : GetParam().guarda   ? QStringLiteral("escrito")
+                                                : QStringLiteral("2,2");
+    EXPECT_EQ(grid->GetText(2, 2), queda);
+    EXPECT_EQ(espia->de("Change").size(), GetParam().guarda ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Salidas, EdicionTest,
+    ::testing::Values(
+        SalidaEdicion{"Enter", [](GridTest&, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); }, true},
+        SalidaEdicion{"Esc", [](GridTest&, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Escape); }, false},
+        SalidaEdicion{"ClicEnOtraCelda", [](GridTest& g, QLineEdit*) { g.clic(3, 3); }, true},
+        SalidaEdicion{"PierdeFoco",
+                      [](GridTest& g, QLineEdit* e) {
+                          // Focus goes back to the grid itself, out of the editor.
+                          QPointer<QLineEdit> editor(e);
+                          g.grid->setFocus();
+                          if (editor) {
+                              QFocusEvent fuera(QEvent::FocusOut, Qt::OtherFocusReason);
+                              QApplication::sendEvent(editor, &fuera);
+                          }
+                      },
+                      true},
+        SalidaEdicion{"PorCodigo", [](GridTest& g, QLineEdit*) { g.grid->setEditMode(false); }, true},
+        SalidaEdicion{"Vaciado", [](GridTest& g, QLineEdit*) { g.grid->setMaxRows(0); }, false, ""},
+        SalidaEdicion{"FlechaAbajo", [](GridTest&, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Down); }, true}),
+    nombreDe<SalidaEdicion>);
+
+TEST_F(GridTest, EditEndSeesTheNewTextAndMayRefuseIt)
+{
+    espia->cancelarFin = true;
+    editar(2, 1);
+    editor()->setText(QStringLiteral("otro"));
+    intro();
+    EXPECT_EQ(espia->de("EditEnd"), QStringList{"EditEnd 2,1 si otro"}) << espia->eventos.join('|').toStdString();
+    EXPECT_EQ(grid->GetText(2, 1), "2,1");
+    EXPECT_TRUE(espia->de("Change").isEmpty());
+}
+
+TEST_F(GridTest, LeavingAnEditedCellEndsTheEditBeforeLeaveCell)
+{
+    editar(2, 1);
+    editor()->setText(QStringLiteral("nuevo"));
+    clic(2, 3);
+    EXPECT_EQ(espia->eventos, (QStringList{"EditStart 2,1", "EditEnd 2,1 si nuevo", "Change 2,1",
+                                           "LeaveCell 2,1>2,3", "Click 2,3"}));
+}
+
+TEST_F(GridTest, LockedCellsAndRowModesRefuseEdits)
+{
+    grid->setBlockMode(true);
+    grid->setCol(1);
+    grid->setRow(1);
+    grid->setCol2(grid->MaxCols());
+    grid->setRow2(grid->MaxRows());
+    grid->setLock(true);
+    grid->setBlockMode(false);
+    grid->setCol(2);
+    grid->setRow(3);
+    EXPECT_TRUE(grid->Lock());
+    editar(2, 3);
+    EXPECT_FALSE(grid->EditMode());
+    QTest::keyClick(grid.get(), Qt::Key_A);
+    EXPECT_FALSE(grid->EditMode());
+    EXPECT_EQ(grid->GetText(2, 3), "2,3");
+    EXPECT_TRUE(espia->de("EditStart").isEmpty());
+
+    grid->setLock(false);
+    editar(2, 3);
+    EXPECT_TRUE(grid->EditMode()) << "unlocked again";
+    grid->setEditMode(false);
+
+    grid->setOperationMode(fpSpread::OperationMode::ExtendedSelect);
+    grid->setEditMode(true);
+    EXPECT_FALSE(grid->EditMode()) << "row selection never edits";
+}
+
+TEST_F(GridTest, EditStartCancelKeepsTheCellClosed)
+{
+    espia->cancelarInicio = true;
+    editar(2, 2);
+    EXPECT_FALSE(grid->EditMode());
+    EXPECT_EQ(espia->eventos, QStringList{"EditStart 2,2"});
+}
+
+TEST_F(GridTest, KeyPressFiltersWhatIsTypedIntoTheEditor)
+{
+    editar(2, 2);
+    editor()->clear();
+    espia->alKeyPress = [](int& k) {
+        if (k == '.')
+            k = ',';
+        else if (k != ',' && (k < '0' || k > '9'))
+            k = 0;
+    };
+    QTest::keyClicks(editor(), QStringLiteral("1a2.5"));
+    EXPECT_EQ(editor()->text(), "12,5");
+    EXPECT_EQ(espia->de("KeyDown").size(), 5) << "each key announced once";
+    EXPECT_EQ(espia->de("KeyPress").size(), 5);
+}
+
+struct CasoNumero {
+    const char* nombre;
+    const char* tecleado;
+    const char* queda;
+};
+
+class CeldaNumeroTest : public GridTest, public ::testing::WithParamInterface<CasoNumero> {};
+
+TEST_P(CeldaNumeroTest, TypedNumbersAreStoredWithTheCellsSettings)
+{
+    grid->setCol(4);
+    grid->setRow(-1);
+    grid->setCellType(CellType::Float);
+    grid->setTypeFloatDecimalPlaces(2);
+    grid->setTypeFloatDecimalChar(QLatin1Char(','));
+    grid->setTypeFloatSepChar(QLatin1Char('.'));
+    grid->setTypeFloatMin(-99999999.99);
+    grid->setTypeFloatMax(99999999.99);
+    grid->SetText(4, 1, QStringLiteral("7,00"));
+    editar(4, 1);
+    editor()->setText(QString::fromUtf8(GetParam().tecleado));
+    intro();
+    EXPECT_EQ(grid->GetText(4, 1), QString::fromUtf8(GetParam().queda));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CeldaNumeroTest,
+                         ::testing::Values(CasoNumero{"Entero", "1234", "1.234,00"},
+                                           CasoNumero{"UnDecimal", "1234,5", "1.234,50"},
+                                           CasoNumero{"Negativo", "-5", "-5,00"},
+                                           CasoNumero{"FueraDeRango", "100000000", "7,00"},
+                                           CasoNumero{"Vacio", "", ""}),
+                         nombreDe<CasoNumero>);
+
+TEST_F(GridTest, DateCellsRefuseImpossibleDates)
+{
+    grid->setCol(5);
+    grid->setRow(-1);
+    grid->setCellType(CellType::Date);
+    grid->setTypeDateFormat(DateFormat::DDMMYY);
+    grid->setTypeDateSeparator(QLatin1Char('/'));
+    grid->setTypeDateMin(QDate(1990, 1, 1));
+    grid->SetText(5, 1, QStringLiteral("01/02/2024"));
+    for (auto [tecleado, queda] : {std::pair{"31/02/2024", "01/02/2024"}, std::pair{"5/3/2024", "05/03/2024"},
+                                   std::pair{"01/01/1989", "05/03/2024"}}) {
+        editar(5, 1);
+        editor()->setText(QString::fromLatin1(tecleado));
+        intro();
+        EXPECT_EQ(grid->GetText(5, 1), QString::fromLatin1(queda)) << tecleado;
+    }
+}
+
+TEST_F(GridTest, ComboCellsKeepTheirOwnListAndIndex)
+{
+    grid->setCol(3);
+    grid->setRow(2);
+    grid->setCellType(CellType::ComboBox);
+    grid->setTypeComboBoxList(QStringLiteral("Al portador\tOtros"));
+    EXPECT_EQ(grid->TypeComboBoxCount(), 2);
+    grid->setCellType(CellType::ComboBox);
+    EXPECT_EQ(grid->TypeComboBoxCount(), 0) << "setting the kind again empties the list";
+    grid->setTypeComboBoxIndex(-1);
+    grid->setTypeComboBoxString(QStringLiteral("ANA"));
+    grid->setTypeComboBoxString(QStringLiteral("ANTONIO"));
+    EXPECT_EQ(grid->TypeComboBoxList(), "ANA\tANTONIO");
+    grid->setTypeComboBoxIndex(1);
+    EXPECT_EQ(grid->Text(), "ANTONIO");
+    EXPECT_EQ(grid->TypeComboBoxString(), "ANTONIO");
+    grid->setRow(3);
+    EXPECT_EQ(grid->cellType(), CellType::Edit) << "other cells keep the column's kind";
+
+    editar(3, 2);
+    auto* combo = grid->findChild<QComboBox*>(QStringLiteral("fpSpreadEditor"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    combo->setCurrentIndex(0);
+    emit combo->activated(0); // the user picks it from the list
+    EXPECT_FALSE(grid->EditMode());
+    grid->setRow(2);
+    EXPECT_EQ(grid->Text(), "ANA");
+    EXPECT_EQ(grid->TypeComboBoxIndex(), 0);
+    EXPECT_EQ(espia->de("Change"), QStringList{"Change 3,2"});
+}
+
+TEST_F(GridTest, CheckBoxAndButtonCellsAnswerClicks)
+{
+    grid->setOperationMode(fpSpread::OperationMode::Normal);
+    grid->setCol(2);
+    grid->setRow(1);
+    grid->setCellType(CellType::CheckBox);
+    grid->setText(QStringLiteral("0"));
+    grid->setCol(3);
+    grid->setCellType(CellType::Button);
+    clic(2, 1);
+    EXPECT_EQ(grid->GetText(2, 1), "1");
+    EXPECT_EQ(grid->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    clic(3, 1);
+    EXPECT_EQ(espia->de("Change"), QStringList{"Change 2,1"});
+    EXPECT_EQ(espia->de("ButtonClicked"), (QStringList{"ButtonClicked 2,1", "ButtonClicked 3,1"}));
+}
+
+TEST_F(GridTest, WidthsInTwipsAndHiddenColumns)
+{
+    const int dpi = grid->logicalDpiX();
+    grid->setColWidthTwips(2, 1440);
+    EXPECT_EQ(grid->columnWidth(1), dpi);
+    EXPECT_EQ(grid->ColWidthTwips(2), 1440);
+    grid->setColWidthTwips(3, 0);
+    EXPECT_TRUE(grid->isColumnHidden(2));
+    EXPECT_TRUE(grid->ColHidden(3));
+    grid->setColHidden(2, true);
+    EXPECT_TRUE(grid->isColumnHidden(1));
+    grid->setColHidden(2, false);
+    EXPECT_FALSE(grid->isColumnHidden(1));
+    EXPECT_EQ(grid->columnWidth(1), dpi) << "the width comes back with the column";
+    grid->setColWidth(4, 10);
+    EXPECT_NEAR(grid->ColWidth(4), 10.0, 0.01);
+    grid->setColWidthTwips(0, 0);
+    EXPECT_TRUE(grid->verticalHeader()->isHidden());
+    grid->setRowHeightTwips(0, 280);
+    EXPECT_EQ(grid->horizontalHeader()->height(), qRound(280.0 * grid->logicalDpiY() / 1440));
+}
+
+TEST_F(GridTest, RowLooksComeThroughTheModel)
+{
+    grid->setBlockMode(true);
+    grid->setCol(0);
+    grid->setCol2(grid->MaxCols());
+    grid->setRow(2);
+    grid->setRow2(2);
+    grid->setBackColor(QColor(0xE0, 0xE0, 0xE0));
+    grid->setFontBold(true);
+    grid->setBlockMode(false);
+    const QModelIndex i = grid->model()->index(1, 4);
+    EXPECT_EQ(i.data(Qt::BackgroundRole).value<QColor>(), QColor(0xE0, 0xE0, 0xE0));
+    EXPECT_TRUE(i.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(grid->model()->index(0, 4).data(Qt::FontRole).value<QFont>().bold());
+    grid->setCol(2);
+    grid->setRow(-1);
+    grid->setTypeHAlign(HAlign::Right);
+    EXPECT_EQ(grid->model()->index(3, 1).data(Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+}
+
+TEST_F(GridTest, PictureCellsShowTheImageListPictureAndKeepTheIndex)
+{
+    ImageList lista;
+    QPixmap rojo(8, 8);
+    rojo.fill(Qt::red);
+    lista.Add(QPixmap());
+    lista.Add(rojo);
+    grid->setImageList(&lista);
+    grid->setCol(1);
+    grid->setRow(2);
+    grid->setCellType(CellType::Picture);
+    grid->setTypePictPicture(2);
+    EXPECT_EQ(grid->TypePictPicture(), 2);
+    EXPECT_EQ(grid->cellType(), CellType::Picture);
+    const QVariant dibujo = grid->model()->index(1, 0).data(Qt::DecorationRole);
+    EXPECT_EQ(dibujo.value<QPixmap>().toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(grid->model()->index(1, 0).data(Qt::DisplayRole).isValid());
+}
+
+// Sorting: by value for typed columns, stable, whole rows.
+class OrdenGridTest : public GridTest {
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        grid->setMaxRows(0);
+        grid->setMaxRows(5);
+        grid->setRow(-1);
+        grid->setCol(2);
+        grid->setCellType(CellType::Float);
+        grid->setTypeFloatDecimalChar(QLatin1Char(','));
+        grid->setTypeFloatSepChar(QLatin1Char('.'));
+        grid->setCol(3);
+        grid->setCellType(CellType::Date);
+        grid->setCol(1);
+        grid->setCellType(CellType::Picture);
+        const QStringList importes{"1.234,50", "99,00", "", "-5,00", "99,00"};
+        const QStringList fechas{"02/01/2024", "31/12/2023", "15/06/2024", "", "01/01/2024"};
+        const QStringList nombres{"Núñez", "nuñez", "Ávila", "zapata", "Martínez"};
+        const QList<int> imagenes{9, 7, 12, 8, 7};
+        for (int r = 1; r <= 5; ++r) {
+            grid->SetText(2, r, importes[r - 1]);
+            grid->SetText(3, r, fechas[r - 1]);
+            grid->SetText(4, r, nombres[r - 1]);
+            grid->SetText(5, r, QString::number(r)); // hidden id travels with its row
+            grid->setRow(r);
+            grid->setTypePictPicture(imagenes[r - 1]);
+        }
+        grid->setColHidden(5, true);
+    }
+};
+
+TEST_F(OrdenGridTest, NumbersDatesTextAndPicturesSortByValue)
+{
+    grid->SortByColumn(2, fpSpread::SortKeyOrder::Ascending);
+    EXPECT_EQ(columna(2), (QStringList{"", "-5,00", "99,00", "99,00", "1.234,50"}));
+    EXPECT_EQ(columna(5), (QStringList{"3", "4", "2", "5", "1"})) << "stable, hidden data kept";
+
+    grid->SortByColumn(3, fpSpread::SortKeyOrder::Descending);
+    EXPECT_EQ(columna(3), (QStringList{"15/06/2024", "02/01/2024", "01/01/2024", "31/12/2023", ""}));
+
+    grid->SortByColumn(4, fpSpread::SortKeyOrder::Ascending);
+    EXPECT_EQ(columna(4).first(), "Ávila");
+    EXPECT_EQ(columna(4).last(), "zapata");
+    EXPECT_EQ(columna(4).indexOf("Martínez"), 1);
+
+    grid->setSortKey(1, 1);
+    grid->setSortKeyOrder(1, fpSpread::SortKeyOrder::Ascending);
+    grid->setSortKey(2, 5);
+    grid->setSortKeyOrder(2, fpSpread::SortKeyOrder::Descending);
+    grid->Sort();
+    EXPECT_EQ(columna(5), (QStringList{"5", "2", "4", "1", "3"}));
+    grid->setRow(1);
+    grid->setCol(1);
+    EXPECT_EQ(grid->TypePictPicture(), 7);
+}
+
+TEST_F(OrdenGridTest, SelectionAndActiveCellFollowTheirRows)
+{
+    grid->SetActiveCell(4, 1); // id 1
+    grid->setRow(4);          // id 4
+    grid->setSelModeSelected(true);
+    grid->SortByColumn(2, fpSpread::SortKeyOrder::Descending);
+    EXPECT_EQ(grid->GetText(5, grid->ActiveRow()), "1");
+    ASSERT_EQ(grid->SelModeSelCount(), 1);
+    EXPECT_EQ(grid->GetText(5, grid->SelectedRows().first()), "4");
+}
+
+TEST_F(GridTest, InsertAndDeleteRowsMoveLaterRows)
+{
+    grid->DeleteRows(2, 1);
+    EXPECT_EQ(grid->MaxRows(), 3);
+    EXPECT_EQ(columna(1), (QStringList{"1,1", "1,3", "1,4"}));
+    grid->InsertRows(1, 2);
+    EXPECT_EQ(columna(1), (QStringList{"", "", "1,1", "1,3", "1,4"}));
+}
+
+TEST_F(GridTest, ScrollingShowsCellsAndTellsTheNewTopLeft)
+{
+    llenar(200);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->TopRow(), 1);
+    EXPECT_TRUE(grid->IsCellVisible(2, 1));
+    EXPECT_FALSE(grid->IsCellVisible(2, 150));
+    grid->ShowCell(2, 150);
+    EXPECT_TRUE(grid->IsCellVisible(2, 150));
+    grid->setTopRow(100);
+    EXPECT_EQ(grid->TopRow(), 100);
+}
+
+TEST_F(GridTest, TopLeftChangeAndLostFocusReachTheWindow)
+{
+    llenar(200);
+    QApplication::processEvents();
+    QList<QList<int>> cambios;
+    QObject::connect(grid.get(), &fpSpread::TopLeftChange, grid.get(),
+            [&](int ol, int ot, int nl, int nt) { cambios << QList<int>{ol, ot, nl, nt}; });
+    grid->setTopRow(50);
+    ASSERT_FALSE(cambios.isEmpty());
+    EXPECT_EQ(cambios.last(), (QList<int>{1, 1, 1, 50}));
+
+}
+
+TEST(GridFocoTest, LosingTheFocusToAnotherControlIsLostFocus)
+{
+    QWidget ventana;
+    auto* capa = new QVBoxLayout(&ventana);
+    auto* g = new fpSpread;
+    auto* otro = new QLineEdit;
+    capa->addWidget(g);
+    capa->addWidget(otro);
+    g->setMaxCols(2);
+    g->setMaxRows(2);
+    ventana.show();
+    ventana.activateWindow();
+    QApplication::processEvents();
+    g->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    int perdidas = 0;
+    QObject::connect(g, &fpSpread::LostFocus, g, [&] { ++perdidas; });
+    g->setOperationMode(fpSpread::OperationMode::Normal);
+    g->SetActiveCell(1, 1);
+    g->setEditMode(true);
+    QApplication::processEvents();
+    EXPECT_EQ(perdidas, 0) << "the grid's own editor taking the focus is no loss";
+    otro->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(perdidas, 1);
+    EXPECT_FALSE(g->EditMode());
+}
+
+TEST_F(GridTest, DefaultRowHeightInTwips)
+{
+    grid->setRowHeightTwips(-1, 300);
+    EXPECT_EQ(grid->rowHeight(0), qRound(300.0 * grid->logicalDpiY() / 1440));
+    grid->setRowHeightTwips(2, 600);
+    EXPECT_EQ(grid->RowHeightTwips(2), 600);
+}
+
+TEST_F(GridTest, MaskedCellsTakeDigitsBetweenTheFixedCharacters)
+{
+    grid->setCol(3);
+    grid->setRow(-1);
+    grid->setCellType(CellType::Pic);
+    grid->setTypePicMask(QStringLiteral("9999·9999·99·9999999999"));
+    grid->SetText(3, 1, QString());
+    editar(3, 1);
+    ASSERT_NE(editor(), nullptr);
+    editor()->setCursorPosition(0);
+    QTest::keyClicks(editor(), QStringLiteral("00491500051234567890"));
+    intro();
+    EXPECT_EQ(grid->GetText(3, 1), QStringLiteral("0049·1500·05·1234567890"));
+
+    editar(3, 2);
+    editor()->clear();
+    intro();
+    EXPECT_EQ(grid->GetText(3, 2), "") << "a mask left untouched is an empty cell";
+}
+
+TEST_F(GridTest, DraggingSelectsRowsWithOneLeaveCellPerCellReached)
+{
+    grid->SetActiveCell(2, 1);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, centro(2, 1));
+    for (int r : {2, 3}) {
+        QMouseEvent mover(QEvent::MouseMove, centro(2, r), grid->viewport()->mapToGlobal(centro(2, r)), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &mover);
+    }
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, centro(2, 3));
+    EXPECT_EQ(espia->de("LeaveCell"), (QStringList{"LeaveCell 2,1>2,2", "LeaveCell 2,2>2,3"}));
+    EXPECT_EQ(grid->ActiveRow(), 3);
+    EXPECT_EQ(grid->SelectedRows(), (QList<int>{1, 2, 3}));
+}
+
+TEST_F(GridTest, WhatDoesNotChooseACellMovesNothing)
+{
+    clic(2, 2);
+    espia->eventos.clear();
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, centro(3, 4));
+    QTest::keyClick(grid.get(), Qt::Key_4); // no jump to a row starting with "4"
+    const QPoint debajo(centro(2, 4).x(), grid->viewport()->height() - 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, debajo);
+    EXPECT_EQ(grid->ActiveRow(), 2);
+    EXPECT_EQ(grid->SelectedRows(), QList<int>{2});
+    EXPECT_TRUE(espia->de("LeaveCell").isEmpty()) << espia->eventos.join('|').toStdString();
+    EXPECT_TRUE(espia->de("Click").isEmpty());
+}
+
+TEST_F(GridTest, BackToRowSelectionTheEditedCellsRowIsSelectedWhole)
+{
+    editar(3, 2);
+    grid->setEditMode(false);
+    clic(3, 3);
+    grid->setOperationMode(fpSpread::OperationMode::ExtendedSelect);
+    EXPECT_EQ(grid->SelectedRows(), QList<int>{3});
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(2, QModelIndex()));
+}
+
+TEST_F(GridTest, ReplaceModeTypesOverTheWholeText)
+{
+    const struct {
+        bool reemplazar;
+        const char* queda;
+    } casos[] = {{true, "9"}, {false, "2,29"}};
+    for (const auto& c : casos) {
+        grid->SetText(2, 2, QStringLiteral("2,2"));
+        grid->setEditModeReplace(c.reemplazar);
+        editar(2, 2);
+        QTest::keyClick(editor(), Qt::Key_9);
+        intro();
+        EXPECT_EQ(grid->GetText(2, 2), QString::fromLatin1(c.queda)) << c.reemplazar;
+    }
+}
+
+} // namespace
