@@ -14,13 +14,18 @@
 #include "ValoresDatos.h"
 #include "VariablesGlobales.h"
 #include "cConexion.h"
+#include "TreeView.h"
+#include "fpSpread.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSet>
+
+#include <optional>
 
 namespace {
 
@@ -541,4 +546,143 @@ bool CRemesasCtrl::EsDeLaEmpresa(double dblidremesa)
     CRemesasDB db;
     Recordset rs = remesaDeEmpresa(db, dblidremesa);
     return !rs.isNull() && !rs.Eof();
+}
+
+// Writing into the windows' controls. ------------------------------------------------------------
+
+namespace {
+/// Amount cell settings of the grids: 2 decimals, the run's separators.
+void celdaImporte(fpSpread* spr, int col, int row)
+{
+    spr->setCol(col);
+    spr->setRow(row);
+    spr->setCellType(CellType::Float);
+    spr->setTypeFloatDecimalChar(TextoNumerico::separadorDecimal().at(0));
+    const QString miles = Tools::strSeparadorMiles();
+    spr->setTypeFloatSepChar(miles.isEmpty() ? QChar() : miles.at(0));
+    spr->setTypeFloatDecimalPlaces(2);
+}
+
+void bloquearTodo(fpSpread* spr)
+{
+    if (spr->MaxRows() < 1)
+        return;
+    spr->setBlockMode(true);
+    spr->setCol(1);
+    spr->setRow(1);
+    spr->setCol2(spr->MaxCols());
+    spr->setRow2(spr->MaxRows());
+    spr->setLock(true);
+    spr->setBlockMode(false);
+}
+
+class CursorEspera {
+public:
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+qint16 CRemesasCtrl::LoadArbolRemesas(TreeView* TreeRemesas)
+{
+    std::vector<NodoArbol> nodos;
+    std::optional<Failure> fallo;
+    try {
+        LoadArbolRemesas(nodos);
+    } catch (const Failure& f) {
+        fallo = f;
+    }
+    withSource(" CRemesasCtrl.LoadArbolRemesas ", [&] {
+        TreeRemesas->Clear();
+        for (const NodoArbol& n : nodos)
+            TreeRemesas->Add(n.relativo, n.relativo.isEmpty() ? TreeView::Relationship::Last : TreeView::Relationship::Child,
+                             n.clave, n.texto, n.imagen);
+    });
+    if (fallo)
+        throw *fallo;
+    return 0;
+}
+
+qint32 CRemesasCtrl::LoadSprRemesas(fpSpread* listaRemesas, const QString& strTipo)
+{
+    CursorEspera espera;
+    return withSource("CRemesasCtrl.LoadSprRemesas", [&] {
+        const QCheckBox* pendientes = listaRemesas->window()->findChild<QCheckBox*>(QStringLiteral("chkRemPendEnviar"));
+        const bool soloPendientes = pendientes && pendientes->isChecked();
+        const std::vector<FilaRemesa> filas = LoadSprRemesas(strTipo, soloPendientes);
+        listaRemesas->setMaxRows(0);
+        listaRemesas->setMaxRows(int(filas.size()));
+        int r = 0;
+        for (const FilaRemesa& f : filas) {
+            ++r;
+            if (f.imagen) {
+                listaRemesas->setCol(1);
+                listaRemesas->setRow(r);
+                listaRemesas->setTypePictPicture(f.imagen);
+            }
+            listaRemesas->SetText(2, r, f.Descripcion);
+            celdaImporte(listaRemesas, 3, r);
+            listaRemesas->SetText(3, r, f.Importe);
+            listaRemesas->SetText(4, r, f.IdRemesa);
+            listaRemesas->SetText(5, r, f.NumTalones);
+            listaRemesas->SetText(6, r, f.Enviada);
+        }
+        // A filter that left nothing selects nothing.
+        if (!filas.empty()) {
+            listaRemesas->setRow(1);
+            listaRemesas->setSelModeSelected(true);
+        }
+        return qint32(0);
+    });
+}
+
+namespace {
+void escribirLista(fpSpread* spr, const std::vector<CRemesasCtrl::FilaLista>& filas, bool exportacion)
+{
+    spr->setMaxRows(0);
+    spr->setMaxRows(int(filas.size()));
+    int r = 0;
+    for (const CRemesasCtrl::FilaLista& f : filas) {
+        ++r;
+        spr->SetText(1, r, f.Tipo);
+        spr->SetText(2, r, f.Descripcion);
+        celdaImporte(spr, 3, r);
+        spr->SetText(3, r, f.Importe);
+        spr->SetText(4, r, f.IdRemesa);
+        // The import window's list may have no column for the active total.
+        if (spr->MaxCols() >= 5) {
+            celdaImporte(spr, 5, r);
+            spr->SetText(5, r, f.SumaActivos);
+        }
+        if (exportacion) {
+            if (spr->MaxCols() >= 6)
+                spr->SetText(6, r, f.NumDocs);
+            spr->setCol(1);
+            spr->setRow(r);
+            spr->setSelModeSelected(f.seleccionada);
+        }
+    }
+    bloquearTodo(spr);
+}
+} // namespace
+
+bool CRemesasCtrl::LoadSpreadRemesasTalones(QWidget* frmForm, fpSpread* sprSpread, const QString& strTipoRemesa)
+{
+    Q_UNUSED(frmForm)
+    return withSource(" CRemesasCtrl.LoadSpreadRemesasTalones ", [&] {
+        escribirLista(sprSpread, LoadSpreadRemesasTalones(strTipoRemesa), false);
+        return false;
+    });
+}
+
+bool CRemesasCtrl::LoadSpreadRemesasExportacion(QWidget* frmForm, fpSpread* sprSpread, const QString& strTipoRemesa,
+                                                const QString& strFecha, const QString& strTipoOperacion,
+                                                bool blnSelectAll)
+{
+    Q_UNUSED(frmForm)
+    return withSource(" CRemesasCtrl.LoadSpreadRemesasExportacion ", [&] {
+        escribirLista(sprSpread,
+                      LoadSpreadRemesasExportacion(strTipoRemesa, strFecha, strTipoOperacion, blnSelectAll), true);
+        return false;
+    });
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 class QWidget;
+class TreeView;
+class fpSpread;
 
 /// The remittance rules of the windows: the main window's tree, grid and
 /// totals, the remittance form, the lists of the import, export and report
@@ -47,6 +49,9 @@ public:
     /// On a failure the nodes built so far stay in `nodos` and the failure
     /// is raised with the source " CRemesasCtrl.LoadArbolRemesas ".
     qint16 LoadArbolRemesas(std::vector<NodoArbol>& nodos);
+    /// Rebuilds the main window's tree `tvwDatos` from nothing; on a failure
+    /// the tree keeps the nodes added so far. Never expands or selects. 0.
+    qint16 LoadArbolRemesas(TreeView* TreeRemesas);
     /// What a key names: "\label\" a root or a branch (told apart by the
     /// label), "\label\id" a remittance. Never decided by the node's text.
     static TipoNodo TipoDeNodo(const QString& clave);
@@ -70,6 +75,10 @@ public:
     /// selects row 1 only when there is one. Failures are raised with the
     /// source "CRemesasCtrl.LoadSprRemesas".
     std::vector<FilaRemesa> LoadSprRemesas(const QString& strTipo, bool soloPendientes);
+    /// Fills the main window's remittance grid, leaving out the sent ones
+    /// while the window's `chkRemPendEnviar` is ticked, and selects row 1
+    /// when there is one. 0.
+    qint32 LoadSprRemesas(fpSpread* listaRemesas, const QString& strTipo);
     /// `lblNumTalones` and `lblImporteTotal` of `frmAux`.
     void GetTotalesRemesa(QWidget* frmAux, double dblRemesa);
     /// `lblTotalAct`, `lblimporteTotalActivadas` and `lblTotalDesac` of
@@ -112,6 +121,9 @@ public:
     };
     /// The company's remittances of one type code, for the import window.
     std::vector<FilaLista> LoadSpreadRemesasTalones(const QString& strTipoRemesa);
+    /// Fills and locks the import window's list (a fifth column only when
+    /// the grid has one). Always false.
+    bool LoadSpreadRemesasTalones(QWidget* frmForm, fpSpread* sprSpread, const QString& strTipoRemesa);
     /// The company's remittances never sent ("Por fecha": those sent on
     /// `strFecha`), of all four types ("-") or of one; rows start selected
     /// with `blnSelectAll`.
@@ -119,6 +131,10 @@ public:
                                                         const QString& strFecha = QString(),
                                                         const QString& strTipoOperacion = QStringLiteral("-"),
                                                         bool blnSelectAll = false);
+    /// Fills and locks the export or report window's list. Always false.
+    bool LoadSpreadRemesasExportacion(QWidget* frmForm, fpSpread* sprSpread, const QString& strTipoRemesa,
+                                      const QString& strFecha = QString(),
+                                      const QString& strTipoOperacion = QStringLiteral("-"), bool blnSelectAll = false);
     /// The tree label of a type code; "" for any other code.
     static QString EtiquetaTipo(const QString& codigo);
 

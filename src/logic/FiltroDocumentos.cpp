@@ -4,10 +4,14 @@
 #include "CTalonesDB.h"
 #include "Importe.h"
 #include "Regional.h"
+#include "TextoNumerico.h"
 #include "VariablesGlobales.h"
+#include "fpSpread.h"
 
 #include <QDate>
 #include <QHash>
+
+#include <optional>
 
 namespace {
 
@@ -210,5 +214,83 @@ bool FiltroDocumentos::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
     total += subtotal;
     filas.push_back(filaSuma(ClaseFila::Subtotal, subtotal));
     filas.push_back(filaSuma(ClaseFila::Total, total));
+    return false;
+}
+
+namespace {
+void celdaFecha(fpSpread* spr, int col, int row)
+{
+    spr->setCol(col);
+    spr->setRow(row);
+    spr->setCellType(CellType::Date);
+    if (gstrFormatoFecha == QLatin1String("dd/mm/yyyy"))
+        spr->setTypeDateFormat(DateFormat::DDMMYY);
+    else if (gstrFormatoFecha == QLatin1String("mm/dd/yyyy"))
+        spr->setTypeDateFormat(DateFormat::MMDDYY);
+    if (!gstrSeparadorFecha.isEmpty())
+        spr->setTypeDateSeparator(gstrSeparadorFecha.at(0));
+}
+
+void celdaImporte(fpSpread* spr, int col, int row)
+{
+    spr->setCol(col);
+    spr->setRow(row);
+    spr->setCellType(CellType::Float);
+    spr->setTypeFloatDecimalPlaces(2);
+    spr->setTypeFloatDecimalChar(TextoNumerico::separadorDecimal().at(0));
+    const QString miles = Tools::strSeparadorMiles();
+    spr->setTypeFloatSepChar(miles.isEmpty() ? QChar() : miles.at(0));
+}
+} // namespace
+
+void FiltroDocumentos::Escribir(fpSpread* sprGrid, const std::vector<FilaConsulta>& filas)
+{
+    int r = sprGrid->MaxRows();
+    sprGrid->setMaxRows(r + int(filas.size()));
+    for (const FilaConsulta& f : filas) {
+        ++r;
+        // Colour, emphasis and lock of the whole row, row header included.
+        sprGrid->setBlockMode(false);
+        sprGrid->setCol(-1);
+        sprGrid->setRow(r);
+        sprGrid->setBackColor(f.fondo);
+        if (f.negrita)
+            sprGrid->setFontBold(true);
+        if (f.bloqueada)
+            sprGrid->setLock(true);
+        if (f.etiquetaNegrita) {
+            sprGrid->setCol(ColRemesa);
+            sprGrid->setFontBold(true);
+        }
+        if (f.imagen) {
+            sprGrid->setCol(ColEstado);
+            sprGrid->setTypePictPicture(f.imagen);
+        }
+        for (int c = ColTipo; c <= NumColumnas; ++c) {
+            const QString& t = f.celdas[c - 1];
+            if (t.isEmpty())
+                continue;
+            if (f.clase == ClaseFila::Documento && (c == ColVto || c == ColEnviado))
+                celdaFecha(sprGrid, c, r);
+            else if (c == ColImporte)
+                celdaImporte(sprGrid, c, r);
+            sprGrid->SetText(c, r, t);
+        }
+    }
+}
+
+bool FiltroDocumentos::FiltrarDocumentos(fpSpread* sprGrid)
+{
+    std::vector<FilaConsulta> filas;
+    std::optional<Failure> fallo;
+    try {
+        FiltrarDocumentos(filas);
+    } catch (const Failure& f) {
+        fallo = f;
+    }
+    // Rows found before a failure stay in the grid, as the search left them.
+    Escribir(sprGrid, filas);
+    if (fallo)
+        throw *fallo;
     return false;
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class fpSpread;
+
 /// The rows of the document query's result grid: the results of the search
 /// built from `gCriteriosConsulta`, grouped by remittance type, each group
 /// opened by a shaded header row and closed by a subtotal row, and a final
@@ -48,6 +50,13 @@ public:
     /// when nothing matches. A failure goes to the caller as raised, the rows
     /// appended so far staying without their subtotal and total. Always false.
     bool FiltrarDocumentos(std::vector<FilaConsulta>& filas);
+    /// The same into the query window's grid `sprGrid`, after the rows it
+    /// holds: texts, pictures, date and amount cells, colours, emphasis and
+    /// locks. On a failure the rows found so far stay in the grid, without
+    /// subtotal and total, and the failure is raised again. Always false.
+    bool FiltrarDocumentos(fpSpread* sprGrid);
+    /// Appends the rows to the grid.
+    static void Escribir(fpSpread* sprGrid, const std::vector<FilaConsulta>& filas);
 
     /// The picture of a document state; 0 for an unknown state.
     static int ImagenEstado(int estado);
