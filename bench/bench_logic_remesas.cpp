@@ -1,7 +1,8 @@
 // Speed of the remittance fills against the queries they rest on, on one
 // encrypted file: the tree and the remittance grid of a company with 2 000
 // remittances, and the document query's result rows over 50 000 documents.
-// Each fill is timed against its query run and read alone.
+// Each fill is timed against its query run and read alone, as rows and
+// nodes and written into the grid and tree controls.
 
 #include "BaseDatos.h"
 #include "CRemesasCtrl.h"
@@ -14,9 +15,11 @@
 #include "TestSupport.h"
 #include "TransaccionBD.h"
 #include "VariablesGlobales.h"
+#include "TreeView.h"
 #include "cConexion.h"
+#include "fpSpread.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -158,19 +161,59 @@ void BM_FiltrarDocumentos(benchmark::State& state)
     }
 }
 
-// Each query runs just before the fill that rests on it.
+void BM_LoadArbolRemesasEnArbol(benchmark::State& state)
+{
+    gstrIdOrdenante = QStringLiteral("A01");
+    TreeView tvwDatos;
+    for (auto _ : state)
+        CRemesasCtrl().LoadArbolRemesas(&tvwDatos);
+}
+
+void BM_LoadSprRemesasEnRejilla(benchmark::State& state)
+{
+    gstrIdOrdenante = QStringLiteral("A01");
+    fpSpread sprGrid;
+    sprGrid.setMaxCols(6);
+    for (auto _ : state) {
+        // The main window switches redrawing off around the fill.
+        sprGrid.setReDraw(false);
+        CRemesasCtrl().LoadSprRemesas(&sprGrid, gstrZelvMenor);
+        sprGrid.setReDraw(true);
+    }
+}
+
+void BM_FiltrarDocumentosEnRejilla(benchmark::State& state)
+{
+    gstrIdOrdenante = QStringLiteral("B02");
+    fpSpread sprGrid;
+    sprGrid.setMaxCols(12);
+    for (auto _ : state) {
+        // The query window empties the grid and switches redrawing off.
+        sprGrid.setMaxRows(0);
+        sprGrid.setReDraw(false);
+        FiltroDocumentos().FiltrarDocumentos(&sprGrid);
+        sprGrid.setReDraw(true);
+    }
+}
+
+// Each query runs just before the fills that rest on it.
 BENCHMARK(BM_ArbolConsulta)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadArbolRemesas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadArbolRemesasEnArbol)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RejillaConsulta)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSprRemesas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSprRemesasEnRejilla)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiltrarConsulta)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiltrarDocumentos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiltrarDocumentosEnRejilla)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     Regional::fijar(Regional::espana());
     MsgBox::setScripted(true);
     preparar();
