@@ -140,6 +140,17 @@ TEST_F(RemesasCtrlVentanaTest, TheGridFollowsThePendingBoxAndSelectsOnlyAnExisti
     EXPECT_EQ(g->MaxRows(), 0);
     EXPECT_EQ(g->SelModeSelCount(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A failure restores the pointer and names the member.
+    sql(QStringLiteral("DROP TABLE Talones"));
+    EXPECT_EQ(fallaCon([&] { ctrl.LoadSprRemesas(g, gstrZelvMenor); }).source(), "CRemesasCtrl.LoadSprRemesas");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    fpSpread lista;
+    lista.setMaxCols(6);
+    EXPECT_EQ(fallaCon([&] { ctrl.LoadSpreadRemesasTalones(nullptr, &lista, QStringLiteral("ZVT")); }).source(),
+              " CRemesasCtrl.LoadSpreadRemesasTalones ");
+    EXPECT_EQ(fallaCon([&] { ctrl.LoadSpreadRemesasExportacion(nullptr, &lista, QStringLiteral("x")); }).source(),
+              " CRemesasCtrl.LoadSpreadRemesasExportacion ");
 }
 
 TEST_F(RemesasCtrlVentanaTest, TheImportAndExportListsAreWrittenAndLocked)
