@@ -164,42 +164,47 @@ std::vector<CRemesasCtrl::FilaRemesa> CRemesasCtrl::LoadSprRemesas(const QString
 {
     return withSource("CRemesasCtrl.LoadSprRemesas", [&] {
         std::vector<FilaRemesa> filas;
-        CRemesasDB db;
-        CHistoricosDB historicos;
-        const bool bolsa = strTipo == gstrAltaDocumentos;
-        Recordset rs = db.GetRemesasSpr(strTipo);
-        // One query gives the branch's never-sent remittances, instead of one
-        // history look-up per row; the bag is never in that list.
-        QSet<qint64> pendientes;
-        if (!bolsa && !rs.isNull() && !rs.Eof()) {
-            QString codigo = strTipo;
-            for (const char* c : kTipos)
-                if (strTipo == EtiquetaTipo(QString::fromLatin1(c)))
-                    codigo = QString::fromLatin1(c);
-            for (Recordset p = db.GetRemesasPendienteEnvio(codigo.isEmpty() ? QStringLiteral("-") : codigo);
-                 !p.isNull() && !p.Eof(); p.MoveNext())
-                pendientes.insert(p.value(QStringLiteral("IdRemesa")).toLongLong());
-        }
-        for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
-            const QVariant id = rs.value(QStringLiteral("IdRemesa"));
-            const bool enviada = bolsa ? historicos.GetHistoricosRemesa(id.toDouble()).RecordCount() > 0
-                                       : !pendientes.contains(id.toLongLong());
-            if (soloPendientes && enviada)
-                continue;
-            FilaRemesa f;
-            if (!bolsa) {
-                f.imagen = enviada ? ImgEnviada : ImgPendiente;
-                if (!soloPendientes)
-                    f.Enviada = enviada ? QStringLiteral("1") : QStringLiteral("2");
-            }
-            f.Descripcion = rs.value(QStringLiteral("Descripcion")).toString();
-            f.Importe = formatoImporte(rs.value(QStringLiteral("Importe")));
-            f.IdRemesa = textoId(id);
-            f.NumTalones = QString::number(rs.value(QStringLiteral("NumTalones")).toLongLong());
-            filas.push_back(std::move(f));
-        }
+        filasRemesas(strTipo, soloPendientes, filas);
         return filas;
     });
+}
+
+void CRemesasCtrl::filasRemesas(const QString& strTipo, bool soloPendientes, std::vector<FilaRemesa>& filas)
+{
+    CRemesasDB db;
+    CHistoricosDB historicos;
+    const bool bolsa = strTipo == gstrAltaDocumentos;
+    Recordset rs = db.GetRemesasSpr(strTipo);
+    // One query gives the branch's never-sent remittances, instead of one
+    // history look-up per row; the bag is never in that list.
+    QSet<qint64> pendientes;
+    if (!bolsa && !rs.isNull() && !rs.Eof()) {
+        QString codigo = strTipo;
+        for (const char* c : kTipos)
+            if (strTipo == EtiquetaTipo(QString::fromLatin1(c)))
+                codigo = QString::fromLatin1(c);
+        for (Recordset p = db.GetRemesasPendienteEnvio(codigo.isEmpty() ? QStringLiteral("-") : codigo);
+             !p.isNull() && !p.Eof(); p.MoveNext())
+            pendientes.insert(p.value(QStringLiteral("IdRemesa")).toLongLong());
+    }
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
+        const QVariant id = rs.value(QStringLiteral("IdRemesa"));
+        const bool enviada = bolsa ? historicos.GetHistoricosRemesa(id.toDouble()).RecordCount() > 0
+                                   : !pendientes.contains(id.toLongLong());
+        if (soloPendientes && enviada)
+            continue;
+        FilaRemesa f;
+        if (!bolsa) {
+            f.imagen = enviada ? ImgEnviada : ImgPendiente;
+            if (!soloPendientes)
+                f.Enviada = enviada ? QStringLiteral("1") : QStringLiteral("2");
+        }
+        f.Descripcion = rs.value(QStringLiteral("Descripcion")).toString();
+        f.Importe = formatoImporte(rs.value(QStringLiteral("Importe")));
+        f.IdRemesa = textoId(id);
+        f.NumTalones = QString::number(rs.value(QStringLiteral("NumTalones")).toLongLong());
+        filas.push_back(std::move(f));
+    }
 }
 
 void CRemesasCtrl::GetTotalesRemesa(QWidget* frmAux, double dblRemesa)
@@ -609,7 +614,14 @@ qint32 CRemesasCtrl::LoadSprRemesas(fpSpread* listaRemesas, const QString& strTi
     return withSource("CRemesasCtrl.LoadSprRemesas", [&] {
         const QCheckBox* pendientes = listaRemesas->window()->findChild<QCheckBox*>(QStringLiteral("chkRemPendEnviar"));
         const bool soloPendientes = pendientes && pendientes->isChecked();
-        const std::vector<FilaRemesa> filas = LoadSprRemesas(strTipo, soloPendientes);
+        std::vector<FilaRemesa> filas;
+        std::optional<Failure> fallo;
+        try {
+            filasRemesas(strTipo, soloPendientes, filas);
+        } catch (const Failure& f) {
+            fallo = f;
+        }
+        // Rows read before a failure are shown all the same.
         listaRemesas->setMaxRows(0);
         listaRemesas->setMaxRows(int(filas.size()));
         int r = 0;
@@ -627,6 +639,8 @@ qint32 CRemesasCtrl::LoadSprRemesas(fpSpread* listaRemesas, const QString& strTi
             listaRemesas->SetText(5, r, f.NumTalones);
             listaRemesas->SetText(6, r, f.Enviada);
         }
+        if (fallo)
+            throw *fallo;
         // A filter that left nothing selects nothing.
         if (!filas.empty()) {
             listaRemesas->setRow(1);

@@ -177,4 +177,8 @@ public:
 
     /// True when the remittance belongs to the run's company.
     static bool EsDeLaEmpresa(double dblidremesa);
+
+private:
+    /// Appends the grid rows as they are read, so a failure keeps them.
+    void filasRemesas(const QString& strTipo, bool soloPendientes, std::vector<FilaRemesa>& filas);
 };

@@ -141,10 +141,14 @@ TEST_F(RemesasCtrlVentanaTest, TheGridFollowsThePendingBoxAndSelectsOnlyAnExisti
     EXPECT_EQ(g->SelModeSelCount(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    // A failure restores the pointer and names the member.
+    // A failure restores the pointer, names the member and leaves no stale rows.
+    pendientes()->setChecked(false);
+    ctrl.LoadSprRemesas(g, gstrZelvMenor);
+    ASSERT_EQ(g->MaxRows(), 2);
     sql(QStringLiteral("DROP TABLE Talones"));
     EXPECT_EQ(fallaCon([&] { ctrl.LoadSprRemesas(g, gstrZelvMenor); }).source(), "CRemesasCtrl.LoadSprRemesas");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(g->MaxRows(), 0);
     fpSpread lista;
     lista.setMaxCols(6);
     EXPECT_EQ(fallaCon([&] { ctrl.LoadSpreadRemesasTalones(nullptr, &lista, QStringLiteral("ZVT")); }).source(),
