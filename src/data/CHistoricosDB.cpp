@@ -6,10 +6,13 @@
 
 #include <QSet>
 
-qint16 CHistoricosDB::UpdateHistorico(const Coleccion& colHistorico, const QStringList& strArrayRemesas)
+qint16 CHistoricosDB::UpdateHistorico(const Coleccion& colHistorico, const QStringList& strArrayRemesas,
+                                      QStringList* omitidas)
 {
     return fuentePropia("CHistoricosDB.UpdateHistorico", [&] {
         constexpr const char* f = "CHistoricosDB.UpdateHistorico";
+        if (omitidas)
+            omitidas->clear();
         const QVariant fecha = ValoresDatos::fecha(colHistorico.Item(QStringLiteral("FechaGeneracion")), f);
         const QString descripcion = ValoresDatos::texto(colHistorico.Item(QStringLiteral("Descripcion")));
         QList<qint64> remesas;
@@ -23,10 +26,20 @@ qint16 CHistoricosDB::UpdateHistorico(const Coleccion& colHistorico, const QStri
                 remesas << id.toLongLong();
             }
         }
-        if (remesas.isEmpty())
-            return qint16(0);
 
         TransaccionBD t;
+        // A stale id must not cost the other remittances their history: they
+        // were sent, and without it they would be offered again.
+        QList<qint64> propias;
+        for (qint64 remesa : remesas) {
+            if (hayFilas(QStringLiteral("SELECT IdRemesa FROM Remesas WHERE IdRemesa = ? AND IdOrdenante = ?"),
+                         {remesa, gstrIdOrdenante}))
+                propias << remesa;
+            else if (omitidas)
+                *omitidas << QString::number(remesa);
+        }
+        if (propias.isEmpty())
+            return qint16(0);
         double nuevo = 0;
         const bool escrito = m_updateHistorico.ejecutar([&] {
             nuevo = GetMaxIdHistorico() + 1;
@@ -34,16 +47,14 @@ qint16 CHistoricosDB::UpdateHistorico(const Coleccion& colHistorico, const QStri
                                            "VALUES (?, ?, ?)"),
                             {ValoresDatos::clave(nuevo), fecha, descripcion}, true);
         });
-        if (!escrito)
+        if (!escrito) {
+            if (omitidas)
+                omitidas->clear();
             return qint16(0);
-        for (qint64 remesa : remesas) {
-            const bool enlazado = ejecutar(
-                QStringLiteral("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) SELECT ?, ? WHERE EXISTS "
-                               "(SELECT 1 FROM Remesas WHERE IdRemesa = ? AND IdOrdenante = ?)"),
-                {remesa, ValoresDatos::clave(nuevo), remesa, gstrIdOrdenante}, true);
-            if (!enlazado)
-                return qint16(0); // the guard rolls the send back
         }
+        for (qint64 remesa : propias)
+            ejecutar(QStringLiteral("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (?, ?)"),
+                     {remesa, ValoresDatos::clave(nuevo)});
         t.commit();
         return qint16(-1);
     });

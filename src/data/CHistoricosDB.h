@@ -15,11 +15,14 @@
 /// "CHistoricosDB.<member>".
 class CHistoricosDB : public CDatosBase {
 public:
-    /// Writes the send and its links to the run company's remittances, all
-    /// or none. -1 when everything was written; 0 when nothing was (six
-    /// clashing attempts, with the message; no remittance; a remittance that
-    /// is not the company's).
-    qint16 UpdateHistorico(const Coleccion& colHistorico, const QStringList& strArrayRemesas);
+    /// Writes the send and its links to the run company's remittances in
+    /// `strArrayRemesas`, all or none. An id that is not one of the
+    /// company's remittances is left out and listed in `omitidas`; the others
+    /// are still recorded. -1 when the send was written; 0 when nothing was
+    /// (six clashing attempts, with the message; no remittance of the
+    /// company).
+    qint16 UpdateHistorico(const Coleccion& colHistorico, const QStringList& strArrayRemesas,
+                           QStringList* omitidas = nullptr);
     /// lngIdHistorico, strFechaGeneracion, strDescripcion: the sends that
     /// carried the remittance.
     Recordset GetHistoricosRemesa(double dblidremesa);

@@ -141,9 +141,11 @@ Recordset CRemesasDB::GetRemesasSpr(const QString& strTipo)
 qint32 CRemesasDB::lngBuscarDescripcion(const QString& strDescripcion, const QString& strTipo, bool blnUltima)
 {
     return fuentePropia("CRemesasDB.lngBuscarDescripcion", [&] {
+        // LIKE without wildcards: the connection's LIKE folds the case of
+        // every letter, NOCASE only that of A-Z ("Única" would miss "ÚNICA").
         QString sql = QStringLiteral("SELECT R.IdRemesa AS IdRemesa, R.Descripcion AS Descripcion FROM Remesas R "
-                                     "WHERE trim(R.Descripcion) = ? COLLATE NOCASE AND R.IdOrdenante = ?");
-        QVariantList v{ValoresDatos::texto(strDescripcion), empresa()};
+                                     "WHERE trim(R.Descripcion) LIKE ? ESCAPE '\\' AND R.IdOrdenante = ?");
+        QVariantList v{ValoresDatos::escaparLike(ValoresDatos::texto(strDescripcion)), empresa()};
         if (!strTipo.isEmpty()) {
             sql += QStringLiteral(" AND R.IdTipo = ?");
             v << strTipo;

@@ -467,7 +467,7 @@ Recordset CTalonesDB::FiltrarDocumentos()
         gstrCriterioFiltro = q.texto;
         return consulta(QStringLiteral("SELECT DISTINCT Talones.IdTalon AS CodTalon, Remesas.IdTipo AS TipoRemesa, "
                                        "Remesas.Descripcion AS Descripcion, Talones.IdCuentaCliente AS IdCuentaCliente, "
-                                       "Talones.NumDoc AS NumDoc")
+                                       "Talones.NumDoc AS NumDoc, Talones.IdRemesa AS CodRemesa")
                             + q.desde + QStringLiteral(" WHERE ") + q.donde
                             + QStringLiteral(" ORDER BY Remesas.IdTipo, Remesas.Descripcion COLLATE ES, "
                                              "Talones.IdCuentaCliente, Talones.NumDoc"),

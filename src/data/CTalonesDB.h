@@ -105,7 +105,8 @@ public:
                                              const QString& strNumTalon = QString());
     QString GetIBANCuenta(double dblIdCuenta);
     /// The document search from `gCriteriosConsulta`: CodTalon, TipoRemesa,
-    /// Descripcion, IdCuentaCliente, NumDoc, distinct, of the run's company.
+    /// Descripcion, IdCuentaCliente, NumDoc, CodRemesa, distinct, of the run's
+    /// company.
     /// Leaves the readable condition in `gstrCriterioFiltro`.
     Recordset FiltrarDocumentos();
     /// The document's image row, read whole; `existe` false when none.

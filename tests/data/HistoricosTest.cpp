@@ -37,8 +37,10 @@ TEST_F(HistoricosTest, NothingIsWrittenWhenTheSendCannotBeRecordedWhole)
     remesa(2, QStringLiteral("B02"));
     CHistoricosDB db;
     EXPECT_EQ(db.UpdateHistorico(colHistorico(), {}), 0);
-    EXPECT_EQ(db.UpdateHistorico(colHistorico(), {QStringLiteral("1"), QStringLiteral("2")}), 0);
-    EXPECT_EQ(db.UpdateHistorico(colHistorico(), {QStringLiteral("1"), QStringLiteral("99")}), 0);
+    QStringList omitidas;
+    EXPECT_EQ(db.UpdateHistorico(colHistorico(), {QStringLiteral("2"), QStringLiteral("99")}, &omitidas), 0);
+    EXPECT_EQ(omitidas, QStringList({"2", "99"}));
+    EXPECT_EQ(cuantas(QStringLiteral("Historicos")), 0);
     EXPECT_EQ(fallaCon([&] { db.UpdateHistorico(colHistorico(), {QStringLiteral("1"), QStringLiteral("x")}); }).source(),
               "CHistoricosDB.UpdateHistorico");
     Coleccion malaFecha = colHistorico();
@@ -58,6 +60,27 @@ TEST_F(HistoricosTest, NothingIsWrittenWhenTheSendCannotBeRecordedWhole)
     ReintentoClave::forzarChoques(QStringLiteral("CHistoricosDB.UpdateHistorico"), 2);
     EXPECT_EQ(db.UpdateHistorico(colHistorico(), {QStringLiteral("1")}), -1);
     EXPECT_EQ(cuantas(QStringLiteral("Historicos")), 1);
+}
+
+TEST_F(HistoricosTest, AStaleIdIsLeftOutAndReportedWhileTheOthersAreRecorded)
+{
+    remesa(1);
+    remesa(2, QStringLiteral("B02"));
+    remesa(3);
+    CHistoricosDB db;
+    QStringList omitidas{QStringLiteral("viejo")};
+    EXPECT_EQ(db.UpdateHistorico(colHistorico(),
+                                 {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("99"), QStringLiteral("3")},
+                                 &omitidas),
+              -1);
+    EXPECT_EQ(omitidas, QStringList({"2", "99"}));
+    EXPECT_EQ(cuantas(QStringLiteral("Historicos")), 1);
+    EXPECT_EQ(cuantas(QStringLiteral("Remesas_Historico"), QStringLiteral("IdHistorico = 1")), 2);
+    EXPECT_EQ(cuantas(QStringLiteral("Remesas_Historico"), QStringLiteral("IdRemesa IN (2, 99)")), 0);
+
+    // Without a list to report into, the valid ones are recorded all the same.
+    EXPECT_EQ(db.UpdateHistorico(colHistorico(), {QStringLiteral("99"), QStringLiteral("3")}), -1);
+    EXPECT_EQ(cuantas(QStringLiteral("Remesas_Historico"), QStringLiteral("IdHistorico = 2")), 1);
 }
 
 TEST_F(HistoricosTest, FailuresCarryTheMembersName)

@@ -97,6 +97,7 @@ TEST_F(RemesasTest, LookUpByDescriptionIsTrimmedAndInTheCompany)
     remesa(2, QStringLiteral("A01"), QStringLiteral("OET"), QStringLiteral("ENERO"));
     remesa(3, QStringLiteral("B02"), QStringLiteral("ZVT"), QStringLiteral("FEBRERO"));
     remesa(4, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("a/b"));
+    remesa(5, QStringLiteral("A01"), QStringLiteral("ZVT"), QString::fromUtf8("REMESA ÚNICA"));
     CRemesasDB db;
     struct Caso {
         const char* nombre;
@@ -111,6 +112,10 @@ TEST_F(RemesasTest, LookUpByDescriptionIsTrimmedAndInTheCompany)
         {"other company", QStringLiteral("FEBRERO"), QString(), false, 0},
         {"bar stored as slash", QStringLiteral("a|b"), QString(), false, 4},
         {"pattern is no pattern", QStringLiteral("%"), QString(), false, 0},
+        {"underscore is no pattern", QStringLiteral("a_b"), QString(), false, 0},
+        {"case of plain letters", QStringLiteral("enero"), QStringLiteral("OET"), false, 2},
+        {"case of accented letters", QString::fromUtf8("Remesa Única"), QString(), false, 5},
+        {"accents still count", QStringLiteral("REMESA UNICA"), QString(), false, 0},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(db.lngBuscarDescripcion(c.descripcion, c.tipo, c.ultima), c.esperado) << c.nombre;

@@ -291,7 +291,8 @@ TEST_F(TalonesTest, ResultSetsCarryTheAliasesCallersRead)
          db.GetTalonesSR(),
          {"CodTalon", "Documento", "CuentaCli", "TotalDoc", "TotalErr", "ImporteTotal", "Cliente", "Importe", "ChkDoc",
           "CodDoc", "CCDoc", "FecVto", "IndCobroTimbre", "IdRemesa", "Estado", "IdCliente"}},
-        {"FiltrarDocumentos", db.FiltrarDocumentos(), {"CodTalon", "TipoRemesa", "Descripcion", "IdCuentaCliente", "NumDoc"}},
+        {"FiltrarDocumentos", db.FiltrarDocumentos(), {"CodTalon", "TipoRemesa", "Descripcion", "IdCuentaCliente", "NumDoc",
+                                                 "CodRemesa"}},
     };
     for (const Caso& c : casos) {
         ASSERT_FALSE(c.rs.isNull()) << c.miembro;
