@@ -12,6 +12,7 @@
 #include <QVariant>
 
 class QWidget;
+class fpSpread;
 
 /// The rules and saves of cheques and promissory notes: validation of a
 /// capture row and of a stored document, the entry window's and the bulk
@@ -22,7 +23,8 @@ class QWidget;
 /// CTalonesCtrl.cpp (document services and look-ups),
 /// CTalonesCtrlValidacion.cpp (the two validation fronts),
 /// CTalonesCtrlFicha.cpp (entry-window record, saves and display) and
-/// CTalonesCtrlRemesa.cpp (the document grid's rows).
+/// CTalonesCtrlRemesa.cpp (the document grid's rows) and
+/// CTalonesCtrlReferencias.cpp (the entry window's reference grid).
 ///
 /// Saves that write several rows (customer, account, IBAN, document,
 /// reference lines) run in one transaction and report a save that wrote
@@ -122,6 +124,15 @@ public:
     /// Replaces the document's reference lines by `filas` (row n is position
     /// n), all or none. 0 when done, else the failure's number.
     qint16 UpdateReferenciasTalon(double dblCodTalon, const QList<LineaReferencia>& filas);
+    /// Loads the document's reference lines into the entry window's
+    /// reference grid (three columns: invoice, description, amount), one row
+    /// per line in position order; the amount cells take the run's separators
+    /// and two decimals.
+    void GetMultiReferencias(fpSpread* grid, double dblCodTalon);
+    /// Replaces the document's reference lines by the rows of the entry
+    /// window's reference grid, numbered 1, 2, 3… in grid order; 0 or the
+    /// error number (the old lines stay when a row cannot be stored).
+    qint16 UpdateReferenciasTalon(fpSpread* grid, double dblCodTalon);
     Recordset GetTalonesRemesaSR(double IdRemesa);
     Recordset GetTalonRemesaSR(double IdTalon);
     Recordset GetTalonesSR();

@@ -1,6 +1,7 @@
 #include "CTalonesCtrl.h"
 #include "DocumentosRemesasFixture.h"
 #include "ReintentoClave.h"
+#include "fpSpread.h"
 
 namespace {
 
@@ -317,4 +318,43 @@ TEST_F(TalonesCtrlServiciosTest, EachServiceRaisesWithItsSource)
         SCOPED_TRACE(c.fuente);
         EXPECT_EQ(fallaCon(c.llamada).source(), QString::fromLatin1(c.fuente));
     }
+}
+
+TEST_F(TalonesCtrlServiciosTest, TheReferenceGridShowsTheLinesAndStoresItsRowsInOrder)
+{
+    talon(10, 1);
+    sql(QStringLiteral("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) VALUES "
+                       "(10, 9, 'F9', 'C9', 123456), (10, 2, 'F2', 'C2', 200), (10, 5, 'F5', NULL, NULL)"));
+    fpSpread grid;
+    grid.setMaxCols(3);
+    grid.setMaxRows(7); // what a previous document left
+    ctrl.GetMultiReferencias(&grid, 10);
+    ASSERT_EQ(grid.MaxRows(), 3);
+    const QStringList esperado{"F2|C2|2,00", "F5||", "F9|C9|1.234,56"};
+    for (int fila = 1; fila <= 3; ++fila)
+        EXPECT_EQ(QStringList({grid.GetText(1, fila), grid.GetText(2, fila), grid.GetText(3, fila)}).join('|'),
+                  esperado[fila - 1])
+            << "row " << fila;
+    grid.setRow(3);
+    grid.setCol(3);
+    EXPECT_EQ(grid.cellType(), CellType::Float);
+    EXPECT_EQ(grid.TypeFloatDecimalPlaces(), 2);
+    EXPECT_EQ(grid.TypeFloatDecimalChar(), QLatin1Char(','));
+
+    // The user removes the empty line and changes an amount: rows are stored
+    // as positions 1, 2 in grid order.
+    grid.DeleteRows(2, 1);
+    grid.setMaxRows(2);
+    grid.SetText(3, 1, QStringLiteral("3,50"));
+    EXPECT_EQ(ctrl.UpdateReferenciasTalon(&grid, 10), 0);
+    EXPECT_EQ(posiciones(), (QStringList{"1:F2:350", "2:F9:123456"}));
+
+    // A row that cannot be stored keeps the stored lines and gives the number.
+    grid.SetText(3, 2, QStringLiteral("nada"));
+    EXPECT_EQ(ctrl.UpdateReferenciasTalon(&grid, 10), ErrNum::TypeMismatch);
+    EXPECT_EQ(posiciones(), (QStringList{"1:F2:350", "2:F9:123456"}));
+
+    grid.setMaxRows(0);
+    EXPECT_EQ(ctrl.UpdateReferenciasTalon(&grid, 10), 0);
+    EXPECT_TRUE(posiciones().isEmpty());
 }

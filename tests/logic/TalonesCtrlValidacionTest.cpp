@@ -2,6 +2,8 @@
 #include "DigitosControl.h"
 #include "DocumentosRemesasFixture.h"
 #include "FilaValidacion.h"
+#include "FilaValidacionSpread.h"
+#include "fpSpread.h"
 
 #include <QMap>
 
@@ -503,4 +505,38 @@ TEST_F(TalonesCtrlValidarFilaTest, RecordWithoutAKeyIsAFailure)
     r.Remove(QStringLiteral("CobroTimbre"));
     const Failure f = fallaCon([&] { ctrl.ValidarTalonSinIncidencias(r, kTipos); });
     EXPECT_NE(f.number(), 0);
+}
+
+TEST_F(TalonesCtrlValidarFilaTest, ACaptureGridRowIsCheckedAndMarkedInPlace)
+{
+    Doc d;
+    d.cod = QStringLiteral("5500");
+    d.completar();
+    d.importe = QString("");
+    FilaMemoria memoria(kBolsa);
+    d.enFila(memoria);
+    ctrl.ValidarTalon(memoria, kTipos, true, true);
+
+    // The same row, second of three, in a real capture grid.
+    fpSpread grid;
+    grid.setObjectName(kBolsa);
+    grid.setMaxCols(17);
+    grid.setMaxRows(3);
+    FilaMemoria original(kBolsa);
+    d.enFila(original);
+    for (auto it = original.celdas.cbegin(); it != original.celdas.cend(); ++it) {
+        grid.SetText(it.key(), 1, QStringLiteral("otra"));
+        grid.SetText(it.key(), 2, it.value());
+    }
+    grid.SetActiveCell(1, 1);
+    FilaValidacionSpread fila(&grid, 2);
+    EXPECT_EQ(fila.nombreGrid(), kBolsa);
+    EXPECT_FALSE(ctrl.ValidarTalon(fila, kTipos, true, true));
+
+    for (auto it = memoria.celdas.cbegin(); it != memoria.celdas.cend(); ++it)
+        EXPECT_EQ(grid.GetText(it.key(), 2), it.value()) << "column " << it.key();
+    EXPECT_EQ(grid.ActiveCol(), memoria.activa);
+    EXPECT_EQ(grid.ActiveRow(), 2);
+    EXPECT_EQ(grid.GetText(16, 1), QStringLiteral("otra")) << "other rows stay as they were";
+    EXPECT_TRUE(grid.GetText(1, 3).isEmpty());
 }
