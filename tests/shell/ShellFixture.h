@@ -10,6 +10,7 @@
 #include "frmLogon.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QWidget>
 
 /// The window fixture with the shell's own seams put back around each test,
@@ -19,6 +20,9 @@ protected:
     void SetUp() override
     {
         VentanaTest::SetUp();
+        // A runtime folder is private to its user, or Qt will not use it.
+        QFile::setPermissions(carpeta.file(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         frmLogon::reiniciar();
         Arranque::liberarCopiaUnica();
     }
