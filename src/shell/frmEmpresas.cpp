@@ -61,7 +61,7 @@ frmEmpresas::frmEmpresas(QWidget* parent)
     sprEmpresas->setColWidth(2, 21.87);
     sprEmpresas->setColWidthTwips(0, 0);
     sprEmpresas->setOperationMode(fpSpread::OperationMode::ExtendedSelect);
-    sprEmpresas->setMinimumSize(sprEmpresas->fontMetrics().averageCharWidth() * 42, 220);
+    sprEmpresas->setMinimumSize(sprEmpresas->fontMetrics().averageCharWidth() * 48, 220);
 
     auto* herramientas = new QHBoxLayout;
     herramientas->addWidget(cmdNueva);
