@@ -558,7 +558,15 @@ void frmLogon::SalirAplicacion()
 
 void frmLogon::keyPressEvent(QKeyEvent* event)
 {
-    Ventanas::ejecutar(this, [&] { Globals::TeclaEscape(event->key() == Qt::Key_Escape ? 27 : event->key(), this); });
+    Ventanas::ejecutar(this, [&] {
+        // Enter in the user list accepts, as in the password box.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == cboUsuario) {
+            Aceptar();
+            return;
+        }
+        gblnActividad = true;
+        Globals::TeclaEscape(event->key() == Qt::Key_Escape ? 27 : event->key(), this);
+    });
 }
 
 void frmLogon::mouseMoveEvent(QMouseEvent* event)

@@ -57,6 +57,7 @@ TEST_F(CapturaShell, AnadirEmpresa)
     frmAñadirEmpresa w;
     w.strMotivo = QStringLiteral("MODIFICACION");
     w.strCIF = DatosDemo::empresa();
+    w.show();
     Capturas::guardar(&w, QStringLiteral("frmAñadirEmpresa"));
     EXPECT_FALSE(w.findChild<QLineEdit*>(QStringLiteral("txtNombre"))->text().isEmpty());
 }
@@ -74,6 +75,7 @@ TEST_F(CapturaShell, MantUsuarios)
     frmMantUsuarios w;
     w.mlngUsuario = glngIdUsuario;
     w.mblnCargar = true;
+    w.show();
     Capturas::guardar(&w, QStringLiteral("frmMantUsuarios"));
     EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtUsuario"))->text(), DatosDemo::cajero());
 }

@@ -117,9 +117,14 @@ TEST_F(Logon, RefusalsKeepTheTextsAndAfterThreeInARowTheNextTryWaitsLonger)
         EXPECT_FALSE(espera->isActive());
         EXPECT_TRUE(aceptar->isEnabled());
     }
-    // The right password still opens, and the count starts again.
-    entrar(*w, kCodUsuario, kPassword);
-    EXPECT_TRUE(pasoEmpresa(*w));
+    // The space never presses a button; Enter in the user list accepts.
+    hijo<QLineEdit>(*w, "txtPassword")->setText(kPassword);
+    QTest::keyClick(aceptar, Qt::Key_Space);
+    EXPECT_FALSE(pasoEmpresa(*w));
+    auto* cbo = hijo<QComboBox>(*w, "cboUsuario");
+    cbo->setFocus();
+    QTest::keyClick(cbo, Qt::Key_Return);
+    EXPECT_TRUE(pasoEmpresa(*w)) << "the right password still opens";
 }
 
 TEST_F(Logon, AnInactiveUserIsRefusedEvenWithTheRightPassword)
