@@ -1,5 +1,5 @@
 #include "AplicacionZvi.h"
-#include "Configuracion.h"
+#include "Arranque.h"
 #include "DialogosQt.h"
 #include "Lectora.h"
 #include "MsgBox.h"
@@ -8,9 +8,9 @@
 #include "VariablesGlobales.h"
 #include "Ventanas.h"
 #include "cConexion.h"
+#include "frmLogon.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -26,38 +26,31 @@ int terminar(int codigo)
     return codigo;
 }
 
-// Until the logon window exists the program checks its installation (the
-// registry key, the INI file and the files it names) and says what it found.
-int arrancar()
-{
-    QString usuario;
-    QString empresa;
-    if (!Tools::blnLeerConfiguracion(usuario, empresa, &Globals::blnCarpetaImagenesLectora))
-        return 1;
-
-    const bool databaseFound = QFileInfo::exists(gstrRutaBD)
-        || QFileInfo::exists(QFileInfo(gstrRutaBD).dir().filePath(QStringLiteral("inicio.mcr")));
-    MsgBox::Show(QStringLiteral("Instalación comprobada.\n\nBase de datos: %1%2\nUmbral de remesas: %3 €\n\n"
-                                "La ventana de acceso aún no está disponible en esta versión.")
-                     .arg(QDir::toNativeSeparators(gstrRutaBD),
-                          databaseFound ? QString() : QStringLiteral(" (no encontrada)"), gstrImporteTruncable),
-                 vb::vbInformation);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // ZVI_LOCALE names the workstation's regional settings when the system
+    // cannot (a machine without that locale installed).
+    if (const QString local = qEnvironmentVariable("ZVI_LOCALE"); !local.isEmpty())
+        QLocale::setDefault(QLocale(local));
     AplicacionZvi app(argc, argv);
     QApplication::setApplicationName(MsgBox::tituloAplicacion());
+    // The run ends through its exits (the exit question, a failed start),
+    // not because the logon window closed before the main window opened.
+    QApplication::setQuitOnLastWindowClosed(false);
     Recursos::iniciar();
+    Arranque::cargarTraduccionesQt();
     DialogosQt::instalar();
     Globals::fijarAbridorModal(&Ventanas::modal);
+    frmLogon::fijarCarpetaLectora(&Globals::blnCarpetaImagenesLectora);
 
     int codigo = 0;
     try {
-        codigo = arrancar();
+        Globals::Main();
+        if (gblnSalir)
+            return terminar(1);
+        codigo = app.exec();
     } catch (const SalidaPrograma& s) {
         codigo = s.codigo();
     }

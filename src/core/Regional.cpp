@@ -129,7 +129,11 @@ Regional Regional::delSistema()
     const QString fmt = locale.dateFormat(QLocale::ShortFormat);
     const qsizetype d = fmt.indexOf(QLatin1Char('d'));
     const qsizetype m = fmt.indexOf(QLatin1Char('M'));
-    r.diaPrimero = d < 0 || m < 0 || d < m;
+    const qsizetype y = fmt.indexOf(QLatin1Char('y'));
+    // Only a short date that starts with the month is month-first; one that
+    // starts with the year is written day-first by the program.
+    const bool mesPrimero = m >= 0 && (d < 0 || m < d) && (y < 0 || m < y);
+    r.diaPrimero = !mesPrimero;
     for (const QChar c : fmt) {
         if (!c.isLetter()) {
             r.separadorFecha = QString(c);

@@ -13,6 +13,7 @@
 #include "TextoCuenta.h"
 #include "Valor.h"
 #include "VariablesGlobales.h"
+#include "fpSpread.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -110,6 +111,27 @@ QList<COrdenantesCtrl::FilaEmpresa> COrdenantesCtrl::FilasEmpresas(bool blnAsoci
         rs.Close();
         return filas;
     });
+}
+
+void COrdenantesCtrl::LoadSpreadordenantesUsuario(fpSpread* Myspread, bool blnAsociado)
+{
+    Myspread->setMaxRows(0);
+    const QList<FilaEmpresa> filas = FilasEmpresas(blnAsociado);
+    Myspread->setReDraw(false);
+    Myspread->setMaxRows(int(filas.size()));
+    for (int n = 1; n <= int(filas.size()); ++n) {
+        Myspread->SetText(1, n, filas.at(n - 1).id);
+        Myspread->SetText(2, n, filas.at(n - 1).nombre);
+    }
+    Myspread->setReDraw(true);
+    Myspread->setCol(-1);
+    Myspread->setRow(-1);
+    Myspread->setLock(true);
+    if (!filas.isEmpty()) {
+        Myspread->setRow(1);
+        Myspread->setCol(1);
+        Myspread->SetActiveCell(1, 1);
+    }
 }
 
 bool COrdenantesCtrl::Deleteordenante(const QString& strIdOrdenante)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QComboBox;
+class fpSpread;
 class QWidget;
 
 /// The companies (ordering parties) and their bank accounts: the company
@@ -45,6 +46,9 @@ public:
 
     /// The rows of the company grid: the run user's companies, or all by id.
     QList<FilaEmpresa> FilasEmpresas(bool blnAsociado);
+    /// Writes FilasEmpresas into the company grid (GridEmpresas, 2 columns),
+    /// locks it and makes cell (1, 1) the active one when there are rows.
+    void LoadSpreadordenantesUsuario(fpSpread* Myspread, bool blnAsociado);
     /// Deletes a company that has no remittance but its bag and an empty bag;
     /// refuses, after its message, otherwise. Only for a run user who may
     /// administer (failure 70 otherwise).

@@ -10,6 +10,8 @@
 #include "TextoCuenta.h"
 #include "Valor.h"
 #include "ValoresDatos.h"
+#include "ImageList.h"
+#include "fpSpread.h"
 #include "VariablesGlobales.h"
 
 #include <QCheckBox>
@@ -207,6 +209,31 @@ QList<CUsuariosCtrl::FilaUsuario> CUsuariosCtrl::FilasUsuarios(const QString& st
         }
         return filas;
     });
+}
+
+void CUsuariosCtrl::loadSpreadUsuarios(fpSpread* Myspread, const QString& strEmpresa)
+{
+    Myspread->setMaxRows(0);
+    const QList<FilaUsuario> filas = FilasUsuarios(strEmpresa);
+    Myspread->setImageList(&ImageList::ilsImagenes());
+    Myspread->setReDraw(false);
+    Myspread->setMaxRows(int(filas.size()));
+    for (int n = 1; n <= int(filas.size()); ++n) {
+        const FilaUsuario& f = filas.at(n - 1);
+        Myspread->setCol(1);
+        Myspread->setRow(n);
+        Myspread->setCellType(CellType::Picture);
+        Myspread->setTypePictPicture(f.imagen);
+        Myspread->SetText(2, n, f.codigo);
+        Myspread->SetText(3, n, f.nombre);
+        Myspread->SetText(4, n, QString::number(f.id));
+        Myspread->SetText(6, n, f.permisos);
+        Myspread->SetText(7, n, f.activo);
+    }
+    Myspread->setReDraw(true);
+    Myspread->setCol(-1);
+    Myspread->setRow(-1);
+    Myspread->setLock(true);
 }
 
 void CUsuariosCtrl::CargarCombo(QComboBox* Mycombo)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QComboBox;
+class fpSpread;
 class QWidget;
 
 /// The users of the system: logon, the questions about one user's rights,
@@ -81,6 +82,10 @@ public:
     /// The rows of the user grid: every user, or those linked to the company
     /// id `strEmpresa`, by name.
     QList<FilaUsuario> FilasUsuarios(const QString& strEmpresa = QString());
+    /// Writes FilasUsuarios into the user grid (GridUsuarios, 7 columns):
+    /// the grid is emptied first, the picture of column 1 comes from
+    /// `ImageList::ilsImagenes`, and the whole grid is locked.
+    void loadSpreadUsuarios(fpSpread* Myspread, const QString& strEmpresa = QString());
     /// Fills the combo with every user's code, by name; the first selected.
     void CargarCombo(QComboBox* Mycombo);
     /// The nodes of a user's account tree: a root with `strNombre`, then one

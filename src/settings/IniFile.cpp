@@ -75,7 +75,8 @@ bool sameName(const QString& a, const QString& b)
 }
 
 /// Where a key stands: the first section of that name, and the key's line
-/// in it (the key is looked for in every section of that name, in order).
+/// in it. A later section of the same name is not read, as the old profile
+/// reader did not read it.
 struct Location {
     std::optional<qsizetype> section;     // line of the first matching header
     std::optional<qsizetype> lastOfSection; // last non-blank line of that section
@@ -103,7 +104,7 @@ Location locate(const QList<Line>& lines, const QString& section, const QString&
             continue;
         if (inFirst && !lines.at(i).text.trimmed().isEmpty())
             loc.lastOfSection = i;
-        if (p.kind == Kind::Entry && !loc.entry && sameName(p.name, key)) {
+        if (p.kind == Kind::Entry && inFirst && !loc.entry && sameName(p.name, key)) {
             loc.entry = i;
             loc.value = p.value;
         }

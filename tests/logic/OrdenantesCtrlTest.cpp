@@ -1,6 +1,7 @@
 #include "COrdenantesCtrl.h"
 #include "DigitosControl.h"
 #include "LogicaFixture.h"
+#include "fpSpread.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -229,6 +230,26 @@ TEST_F(OrdenantesCtrl, CombosCarryIdsAndListsFollowTheRights)
     EXPECT_EQ(todas[0].id, QStringLiteral("B1"));
     EXPECT_EQ(todas[2].nombre, QString());
     EXPECT_EQ(ctrl.FilasEmpresas(true).size(), 3);
+
+    // The grid gets the same rows, locked, with (1, 1) active; a second
+    // load replaces the rows instead of adding to them.
+    fpSpread grid;
+    grid.setMaxCols(2);
+    for (int vez = 0; vez < 2; ++vez)
+        ctrl.LoadSpreadordenantesUsuario(&grid, false);
+    ASSERT_EQ(grid.MaxRows(), 3);
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(grid.GetText(1, r), todas[r - 1].id);
+        EXPECT_EQ(grid.GetText(2, r), todas[r - 1].nombre);
+        grid.setRow(r);
+        grid.setCol(2);
+        EXPECT_TRUE(grid.Lock());
+    }
+    EXPECT_EQ(grid.ActiveRow(), 1);
+    EXPECT_EQ(grid.ActiveCol(), 1);
+    sql(QStringLiteral("DELETE FROM Ordenantes_Usuarios"));
+    ctrl.LoadSpreadordenantesUsuario(&grid, true);
+    EXPECT_EQ(grid.MaxRows(), 0);
 
     cuentaEmpresa(kOtroBanco);
     cuentaEmpresa(kOtroBanco2);

@@ -3,6 +3,7 @@
 #include "Configuracion.h"
 #include "LogicaFixture.h"
 #include "PasswordHash.h"
+#include "fpSpread.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -360,6 +361,30 @@ TEST_F(UsuariosCtrl, ListsComboAndAccountTree)
     ASSERT_EQ(deB1.size(), 1);
     EXPECT_EQ(deB1[0].id, zoe);
     EXPECT_TRUE(ctrl.FilasUsuarios(QStringLiteral("NADA")).isEmpty());
+
+    // The grid: the same rows in the seven columns (5 left empty), pictures
+    // by state, the whole grid locked; a reload replaces the rows.
+    fpSpread grid;
+    grid.setMaxCols(7);
+    ctrl.loadSpreadUsuarios(&grid);
+    ctrl.loadSpreadUsuarios(&grid);
+    ASSERT_EQ(grid.MaxRows(), 2);
+    for (int r = 1; r <= 2; ++r) {
+        const auto& f = todas[r - 1];
+        grid.setCol(1);
+        grid.setRow(r);
+        EXPECT_EQ(grid.TypePictPicture(), f.imagen);
+        EXPECT_TRUE(grid.Lock());
+        EXPECT_EQ(grid.GetText(2, r), f.codigo);
+        EXPECT_EQ(grid.GetText(3, r), f.nombre);
+        EXPECT_EQ(grid.GetText(4, r), QString::number(f.id));
+        EXPECT_EQ(grid.GetText(5, r), QString());
+        EXPECT_EQ(grid.GetText(6, r), f.permisos);
+        EXPECT_EQ(grid.GetText(7, r), f.activo);
+    }
+    ctrl.loadSpreadUsuarios(&grid, QStringLiteral("B1"));
+    ASSERT_EQ(grid.MaxRows(), 1);
+    EXPECT_EQ(grid.GetText(4, 1), QString::number(zoe));
 
     QComboBox combo;
     combo.addItem(QStringLiteral("viejo"));

@@ -122,6 +122,8 @@ TEST_F(Fechas, DetectarFormatoFecha)
         {"espana", QLocale(QLocale::Spanish, QLocale::Spain), "dd/mm/yyyy", "/"},
         {"estados unidos", QLocale(QLocale::English, QLocale::UnitedStates), "mm/dd/yyyy", "/"},
         {"alemania", QLocale(QLocale::German, QLocale::Germany), "dd/mm/yyyy", "."},
+        {"suecia, el año primero", QLocale(QLocale::Swedish, QLocale::Sweden), "dd/mm/yyyy", "-"},
+        {"japon, el año primero", QLocale(QLocale::Japanese, QLocale::Japan), "dd/mm/yyyy", "/"},
     };
     for (const auto& s : sistemas) {
         SCOPED_TRACE(s.nombre);

@@ -62,6 +62,28 @@ TEST_F(IniFileTest, ReadsLikeTheOldProfileReader)
         EXPECT_EQ(ini.read(r.section, r.key, QStringLiteral("def")), r.expected) << r.name;
 }
 
+TEST_F(IniFileTest, ARepeatedSectionIsReadAndWrittenInItsFirstOccurrenceOnly)
+{
+    const QByteArray texto = "[Datos ZVIngresos]\r\n"
+                             "BBDD=/primera.mcr\r\n"
+                             "[Otra]\r\n"
+                             "X=1\r\n"
+                             "[DATOS ZVINGRESOS]\r\n"
+                             "BBDD=/segunda.mcr\r\n"
+                             "URL=http://solo.en.la.segunda/\r\n";
+    IniFile ini(folder.write(QStringLiteral("rep.ini"), texto));
+    EXPECT_EQ(ini.read(QStringLiteral("Datos ZVIngresos"), QStringLiteral("BBDD")), QStringLiteral("/primera.mcr"));
+    EXPECT_EQ(ini.read(QStringLiteral("Datos ZVIngresos"), QStringLiteral("URL"), QStringLiteral("def")),
+              QStringLiteral("def"));
+
+    // A key only the second occurrence holds is written into the first one.
+    ASSERT_TRUE(ini.write(QStringLiteral("Datos ZVIngresos"), QStringLiteral("URL"), QStringLiteral("https://x/")));
+    QByteArray esperado = texto;
+    esperado.replace("BBDD=/primera.mcr\r\n", "BBDD=/primera.mcr\r\nURL=https://x/\r\n");
+    EXPECT_EQ(bytes(ini.path()), esperado);
+    EXPECT_EQ(ini.read(QStringLiteral("Datos ZVIngresos"), QStringLiteral("URL")), QStringLiteral("https://x/"));
+}
+
 TEST_F(IniFileTest, MissingFileOrFolderGivesTheDefault)
 {
     EXPECT_EQ(IniFile(folder.file(QStringLiteral("no.ini"))).read(QStringLiteral("S"), QStringLiteral("K")), QString());

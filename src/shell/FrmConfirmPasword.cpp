@@ -1,0 +1,91 @@
+#include "FrmConfirmPasword.h"
+
+#include "AyudasVentana.h"
+#include "CUsuariosCtrl.h"
+#include "FiltroEspacioBotones.h"
+#include "TraducirFormulario.h"
+#include "Ventanas.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QLineEdit* caja(QWidget* padre, const char* nombre, bool oculta)
+{
+    auto* c = new QLineEdit(padre);
+    c->setObjectName(QString::fromLatin1(nombre));
+    c->setMaxLength(20);
+    if (oculta)
+        c->setEchoMode(QLineEdit::Password);
+    return c;
+}
+
+QLabel* etiqueta(QWidget* padre, const char* nombre, const char* tag)
+{
+    auto* l = new QLabel(padre);
+    l->setObjectName(QString::fromLatin1(nombre));
+    l->setProperty("Tag", QString::fromLatin1(tag));
+    return l;
+}
+
+} // namespace
+
+FrmConfirmPasword::FrmConfirmPasword(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FrmConfirmPasword"));
+    setWindowTitle(QStringLiteral("Confirmar Password"));
+
+    Label1 = new QLabel(QStringLiteral("Por motivos de seguridad, confirme de nuevo su password."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont negrita = Label1->font();
+    negrita.setBold(true);
+    Label1->setFont(negrita);
+    lblpassword = etiqueta(this, "lblpassword", "0066");
+    lblConfirmar = etiqueta(this, "lblConfirmar", "0067");
+    txtPassword = caja(this, "txtPassword", true);
+    txtConfirmar = caja(this, "txtConfirmar", true);
+    txtUsuario = caja(this, "txtUsuario", false);
+    txtUsuario->hide();
+    cmdAceptar = new QPushButton(this);
+    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
+    cmdAceptar->setProperty("Tag", QStringLiteral("0001"));
+    cmdAceptar->setAutoDefault(false);
+    cmdCancelar = new QPushButton(this);
+    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdCancelar->setProperty("Tag", QStringLiteral("0002"));
+    cmdCancelar->setAutoDefault(false);
+
+    auto* rejilla = new QGridLayout(this);
+    rejilla->addWidget(Label1, 0, 0, 1, 2);
+    rejilla->addWidget(lblpassword, 1, 0);
+    rejilla->addWidget(txtPassword, 1, 1);
+    rejilla->addWidget(lblConfirmar, 2, 0);
+    rejilla->addWidget(txtConfirmar, 2, 1);
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(cmdAceptar);
+    botones->addWidget(cmdCancelar);
+    rejilla->addLayout(botones, 3, 0, 1, 2);
+    setLayout(rejilla);
+
+    Globals::TraducirFormulario(this);
+    FiltroEspacioBotones::instalar(this);
+    setFixedSize(sizeHint());
+    Globals::CentrarFormulario(this);
+
+    Ventanas::conectar(cmdAceptar, &QPushButton::clicked, this, &FrmConfirmPasword::cmdAceptar_Click);
+    Ventanas::conectar(txtConfirmar, &QLineEdit::returnPressed, this, &FrmConfirmPasword::cmdAceptar_Click);
+    Ventanas::conectar(cmdCancelar, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void FrmConfirmPasword::cmdAceptar_Click()
+{
+    if (CUsuariosCtrl().UpdatePswUser(txtUsuario->text().trimmed(), txtPassword->text().trimmed(),
+                                      txtConfirmar->text().trimmed()))
+        accept();
+}

@@ -1,0 +1,613 @@
+#include "frmLogon.h"
+
+#include "AyudasVentana.h"
+#include "COrdenantesCtrl.h"
+#include "CRemesasDB.h"
+#include "CUsuariosCtrl.h"
+#include "ClassRegistry.h"
+#include "Failure.h"
+#include "FiltroEspacioBotones.h"
+#include "Fechas.h"
+#include "MantenimientoBD.h"
+#include "MsgBox.h"
+#include "PunteroEspera.h"
+#include "SalidaPrograma.h"
+#include "TablaTextos.h"
+#include "TraducirFormulario.h"
+#include "VariablesGlobales.h"
+#include "VentanaPrincipal.h"
+#include "Ventanas.h"
+#include "cConexion.h"
+#include "frmEmpresas.h"
+#include "FrmConfirmPasword.h"
+#include "modCapturar.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+Tools::CarpetaImagenesLectora s_carpetaLectora;
+std::function<void(frmLogon&)> s_tickInactividad;
+frmLogon::ImportacionUsuarios s_importacion;
+
+const QString kTituloRechazo = QStringLiteral("Usuario/password incorrectos");
+
+QPushButton* boton(QWidget* padre, const char* nombre, const char* tag, const QString& texto = QString())
+{
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    if (tag)
+        b->setProperty("Tag", QString::fromLatin1(tag));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* etiqueta(QWidget* padre, const char* nombre, const char* tag, const QString& texto = QString())
+{
+    auto* l = new QLabel(texto, padre);
+    l->setObjectName(QString::fromLatin1(nombre));
+    if (tag)
+        l->setProperty("Tag", QString::fromLatin1(tag));
+    return l;
+}
+
+} // namespace
+
+frmLogon::frmLogon(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmLogon"));
+    setProperty("Tag", QStringLiteral("0832"));
+    setMouseTracking(true);
+
+    Picture1 = etiqueta(this, "Picture1", nullptr, MsgBox::tituloAplicacion());
+    Picture1->setAutoFillBackground(true);
+    QPalette blanco = Picture1->palette();
+    blanco.setColor(QPalette::Window, Qt::white);
+    Picture1->setPalette(blanco);
+    QFont grande = Picture1->font();
+    grande.setPointSizeF(grande.pointSizeF() * 1.8);
+    grande.setBold(true);
+    Picture1->setFont(grande);
+    Picture1->setContentsMargins(16, 12, 16, 12);
+
+    fraUsuario = new QGroupBox(this);
+    fraUsuario->setObjectName(QStringLiteral("fraUsuario"));
+    cboUsuario = new QComboBox(fraUsuario);
+    cboUsuario->setObjectName(QStringLiteral("cboUsuario"));
+    cboUsuario->setEditable(false);
+    txtPassword = new QLineEdit(fraUsuario);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setMaxLength(20);
+    auto* rejillaUsuario = new QGridLayout(fraUsuario);
+    rejillaUsuario->addWidget(etiqueta(fraUsuario, "Label1", "0061"), 0, 0);
+    rejillaUsuario->addWidget(cboUsuario, 0, 1);
+    rejillaUsuario->addWidget(etiqueta(fraUsuario, "Label2", "0093"), 1, 0);
+    rejillaUsuario->addWidget(txtPassword, 1, 1);
+    rejillaUsuario->setColumnStretch(1, 1);
+
+    fraEmpresa = new QGroupBox(this);
+    fraEmpresa->setObjectName(QStringLiteral("fraEmpresa"));
+    lblUsuario = etiqueta(fraEmpresa, "lblUsuario", nullptr);
+    cboEmpresa = new QComboBox(fraEmpresa);
+    cboEmpresa->setObjectName(QStringLiteral("cboEmpresa"));
+    cboEmpresa->setEditable(false);
+    auto* rejillaEmpresa = new QGridLayout(fraEmpresa);
+    rejillaEmpresa->addWidget(lblUsuario, 0, 0, 1, 2);
+    rejillaEmpresa->addWidget(etiqueta(fraEmpresa, "Label3", nullptr, QStringLiteral("Empresa")), 1, 0);
+    rejillaEmpresa->addWidget(cboEmpresa, 1, 1);
+    rejillaEmpresa->setColumnStretch(1, 1);
+    fraEmpresa->hide();
+
+    auto* fraBotones = new QFrame(this);
+    fraBotones->setObjectName(QStringLiteral("fraBotones"));
+    cmdAceptar = boton(fraBotones, "cmdAceptar", "0001");
+    CmdAceptarEmpresa = boton(fraBotones, "CmdAceptarEmpresa", "0001");
+    CmdAceptarEmpresa->hide();
+    cmdCancelar = boton(fraBotones, "cmdCancelar", "0002");
+    auto* fraImportar = new QFrame(this);
+    fraImportar->setObjectName(QStringLiteral("fraImportar"));
+    cmdImportar = boton(fraImportar, "cmdImportar", "0060");
+    cmdAdministrar = boton(fraImportar, "cmdAdministrar", nullptr, QStringLiteral("A&dministrar"));
+    cmdAdministrar->setEnabled(false);
+    for (QPushButton* b : {cmdImportar, cmdAdministrar})
+        b->setFlat(true);
+    auto* filaImportar = new QHBoxLayout(fraImportar);
+    filaImportar->setContentsMargins(0, 0, 0, 0);
+    filaImportar->addWidget(cmdImportar);
+    filaImportar->addWidget(cmdAdministrar);
+    auto* filaBotones = new QHBoxLayout(fraBotones);
+    filaBotones->setContentsMargins(0, 0, 0, 0);
+    filaBotones->addStretch();
+    filaBotones->addWidget(cmdAceptar);
+    filaBotones->addWidget(CmdAceptarEmpresa);
+    filaBotones->addWidget(cmdCancelar);
+
+    auto* pie = new QHBoxLayout;
+    pie->addWidget(fraImportar);
+    pie->addStretch();
+    pie->addWidget(fraBotones);
+    auto* cuerpo = new QVBoxLayout;
+    cuerpo->setContentsMargins(12, 8, 12, 12);
+    cuerpo->addWidget(fraUsuario);
+    cuerpo->addWidget(fraEmpresa);
+    cuerpo->addLayout(pie);
+    auto* columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->addWidget(Picture1);
+    columna->addLayout(cuerpo);
+    cboUsuario->setMinimumWidth(cboUsuario->fontMetrics().averageCharWidth() * 30);
+    cboEmpresa->setMinimumWidth(cboEmpresa->fontMetrics().averageCharWidth() * 36);
+
+    m_tmrInactividad = new QTimer(this);
+    m_tmrInactividad->setObjectName(QStringLiteral("TmrInactividad"));
+    m_tmrInactividad->setInterval(50000);
+    m_tmrEspera = new QTimer(this);
+    m_tmrEspera->setObjectName(QStringLiteral("tmrEsperaLogon"));
+    m_tmrEspera->setSingleShot(true);
+    FiltroEspacioBotones::instalar(this);
+
+    Ventanas::conectar(cmdAceptar, &QPushButton::clicked, this, &frmLogon::Aceptar);
+    Ventanas::conectar(CmdAceptarEmpresa, &QPushButton::clicked, this, &frmLogon::Aceptar);
+    Ventanas::conectar(txtPassword, &QLineEdit::returnPressed, this, &frmLogon::Aceptar);
+    Ventanas::conectar(cmdCancelar, &QPushButton::clicked, this, &frmLogon::cmdCancelar_Click);
+    Ventanas::conectar(cmdImportar, &QPushButton::clicked, this, &frmLogon::cmdImportar_Click);
+    Ventanas::conectar(cmdAdministrar, &QPushButton::clicked, this, &frmLogon::cmdAdministrar_Click);
+    Ventanas::conectar(cboUsuario, &QComboBox::currentIndexChanged, this, [this] { txtPassword->clear(); });
+    Ventanas::conectar(m_tmrEspera, &QTimer::timeout, this, &frmLogon::tmrEspera_Timer);
+    Ventanas::conectar(m_tmrInactividad, &QTimer::timeout, this, [this] {
+        if (s_tickInactividad)
+            s_tickInactividad(*this);
+    });
+}
+
+frmLogon::~frmLogon() = default;
+
+// Seams. ---------------------------------------------------------------------
+
+void frmLogon::fijarCarpetaLectora(Tools::CarpetaImagenesLectora pregunta)
+{
+    s_carpetaLectora = std::move(pregunta);
+}
+
+void frmLogon::fijarTickInactividad(std::function<void(frmLogon&)> tick)
+{
+    s_tickInactividad = std::move(tick);
+}
+
+void frmLogon::fijarImportacionUsuarios(ImportacionUsuarios importacion)
+{
+    s_importacion = std::move(importacion);
+}
+
+void frmLogon::reiniciar()
+{
+    s_carpetaLectora = {};
+    s_tickInactividad = {};
+    s_importacion = {};
+}
+
+// Load and set-up of the run. ---------------------------------------------------
+
+void frmLogon::Cargar(Modo modo, const QString& strUser, QWidget* principal)
+{
+    gintIdioma = 1;
+    gblnSalir = false;
+    m_falloSinAviso = false;
+    if (modo == Modo::CambioEmpresa) {
+        MostrarSeleccionEmpresa(strUser);
+        VentanaPrincipal::Descargar(principal);
+    } else {
+        cmdImportar->setEnabled(bool(s_importacion.Importacion));
+        fraUsuario->show();
+        fraEmpresa->hide();
+    }
+    if (!blnInicializarAcceso())
+        return;
+    if (modo == Modo::CambioEmpresa) {
+        // The run's user may go on to the administration with his own id.
+        mlngIdUsuario = glngIdUsuario;
+        cmdAdministrar->setEnabled(CUsuariosCtrl().BlnPermisoAdministrador(glngIdUsuario));
+    }
+    m_tmrInactividad->setInterval(50000);
+    if (glngMinutosInactividad > 0)
+        m_tmrInactividad->start();
+    modCapturar::IniciarCaptura(nullptr, glngMinutosInactividad);
+    Tools::DetectarFormatoFecha();
+    setFixedSize(sizeHint());
+    Globals::CentrarFormulario(this);
+}
+
+void frmLogon::fallarInicio(bool avisado)
+{
+    m_falloSinAviso = !avisado;
+    gblnSalir = true;
+    hide();
+}
+
+bool frmLogon::blnInicializarAcceso()
+{
+    if (!Tools::blnLeerConfiguracion(mstrUltimoUsuario, mstrUltimaEmpresa, s_carpetaLectora)) {
+        fallarInicio(true);
+        return false;
+    }
+    try {
+        gstrPasswordBD = Tools::strClaveBBDD();
+        if (!blnExisteBaseDatos()) {
+            fallarInicio(false);
+            return false;
+        }
+        bool abierta = false;
+        try {
+            abierta = gobjConexion->openConnection(gstrRutaBD);
+        } catch (const Failure&) {
+            abierta = false;
+        }
+        if (!abierta) {
+            MsgBox::Show(LoadResString(10603) + QStringLiteral("\r\n") + LoadResString(10604),
+                         vb::vbOKOnly | vb::vbCritical, QStringLiteral("Acceso a ZVIngresos"), this);
+            fallarInicio(true);
+            return false;
+        }
+        CargarUsuarios();
+        SeleccionarUltimoUsuario();
+        Globals::TraducirFormulario(this);
+        setWindowTitle(windowTitle() + QLatin1Char(' ') + LoadResString(11141));
+        ComprobarFicheroUsuarios();
+        return true;
+    } catch (const Failure& f) {
+        MsgBox::Show(f.description(), vb::vbOKOnly, QString(), this);
+        fallarInicio(true);
+        return false;
+    }
+}
+
+bool frmLogon::blnExisteBaseDatos()
+{
+    gstrRutaBDTemp.clear();
+    Tools::PrepararBDInicio();
+    return QFileInfo(gstrRutaBD).isFile();
+}
+
+void frmLogon::ComprobarFicheroUsuarios()
+{
+    if (!s_importacion.Comprobar_CRC || !s_importacion.Importacion || !QFileInfo::exists(gstrFicheroEmpresa))
+        return;
+    if (s_importacion.Comprobar_CRC(gstrFicheroEmpresa) == gstrCRCEmpresa)
+        return;
+    if (MsgBox::Show(LoadResString(11222) + QStringLiteral("\r\n") + LoadResString(11223),
+                     vb::vbYesNo | vb::vbQuestion, LoadResString(10771), this)
+        != vb::vbYes)
+        return;
+    PunteroEspera puntero;
+    s_importacion.Importacion(gstrFicheroEmpresa);
+    CargarUsuarios();
+}
+
+void frmLogon::CargarUsuarios()
+{
+    try {
+        CUsuariosCtrl().CargarCombo(cboUsuario);
+    } catch (const Failure&) {
+        // The list stays as far as it was filled.
+    }
+    cmdAdministrar->setEnabled(false);
+}
+
+void frmLogon::SeleccionarUltimoUsuario()
+{
+    if (mstrUltimoUsuario.trimmed().isEmpty())
+        return;
+    const int i = cboUsuario->findText(mstrUltimoUsuario, Qt::MatchFixedString);
+    if (i >= 0 && CUsuariosCtrl().ExisteUsuario(mstrUltimoUsuario))
+        cboUsuario->setCurrentIndex(i);
+    else if (cboUsuario->count() > 0)
+        cboUsuario->setCurrentIndex(0);
+}
+
+// Steps. -----------------------------------------------------------------------
+
+void frmLogon::MostrarPasoUsuario()
+{
+    fraUsuario->show();
+    fraEmpresa->hide();
+    cmdImportar->setEnabled(bool(s_importacion.Importacion));
+    cmdAdministrar->setEnabled(false);
+    CmdAceptarEmpresa->hide();
+    cmdAceptar->show();
+}
+
+void frmLogon::SeleccionarEmpresa()
+{
+    int i = -1;
+    if (!m_idEmpresaRun.isEmpty())
+        i = cboEmpresa->findData(m_idEmpresaRun);
+    if (i < 0 && !mstrUltimaEmpresa.trimmed().isEmpty())
+        i = cboEmpresa->findText(mstrUltimaEmpresa.trimmed(), Qt::MatchFixedString);
+    if (i < 0 && cboEmpresa->count() > 0)
+        i = 0;
+    cboEmpresa->setCurrentIndex(i);
+}
+
+void frmLogon::MostrarEmpresas()
+{
+    CUsuariosCtrl usuarios;
+    cmdAdministrar->setEnabled(usuarios.BlnPermisoAdministrador(mlngIdUsuario));
+    lblUsuario->setText(m_strUser + QStringLiteral(" - ") + usuarios.getDescUsuario(QString::number(mlngIdUsuario)));
+    COrdenantesCtrl().Carga_combo_ordenantes(cboEmpresa, mlngIdUsuario);
+    SeleccionarEmpresa();
+    fraEmpresa->show();
+    fraUsuario->hide();
+    glngIdUsuario = mlngIdUsuario;
+    CmdAceptarEmpresa->show();
+    cmdAceptar->hide();
+}
+
+void frmLogon::MostrarSeleccionEmpresa(const QString& strUser)
+{
+    m_strUser = strUser;
+    m_idEmpresaRun = gstrIdOrdenante;
+    mlngIdUsuario = glngIdUsuario;
+    lblUsuario->setText(strUser + QStringLiteral(" - ")
+                        + CUsuariosCtrl().getDescUsuario(QString::number(glngIdUsuario)));
+    COrdenantesCtrl().Carga_combo_ordenantes(cboEmpresa, glngIdUsuario);
+    SeleccionarEmpresa();
+    fraEmpresa->show();
+    fraUsuario->hide();
+    CmdAceptarEmpresa->show();
+    cmdAceptar->hide();
+}
+
+void frmLogon::Aceptar()
+{
+    if (!fraEmpresa->isHidden())
+        AceptarEmpresa();
+    else
+        AceptarUsuario();
+}
+
+void frmLogon::AceptarUsuario()
+{
+    if (m_tmrEspera->isActive())
+        return;
+    PunteroEspera puntero;
+    const QString codigo = cboUsuario->currentText();
+    CUsuariosCtrl usuarios;
+    auto resultado = usuarios.Logon(codigo, txtPassword->text().trimmed());
+    bool contar = resultado == CUsuariosCtrl::ResultadoLogon::Rechazado;
+    if (resultado == CUsuariosCtrl::ResultadoLogon::CambiarPassword) {
+        puntero.restaurar();
+        FrmConfirmPasword confirmar(this);
+        confirmar.txtUsuario->setText(codigo.trimmed());
+        if (Ventanas::modal(confirmar) == QDialog::Accepted) {
+            txtPassword->setText(confirmar.txtPassword->text());
+            resultado = usuarios.Logon(codigo, txtPassword->text().trimmed());
+        } else {
+            CUsuariosCtrl::OlvidarCambioPendiente();
+            resultado = CUsuariosCtrl::ResultadoLogon::Rechazado;
+        }
+        puntero.esperar();
+    }
+    switch (resultado) {
+    case CUsuariosCtrl::ResultadoLogon::Rechazado:
+    case CUsuariosCtrl::ResultadoLogon::CambiarPassword: {
+        puntero.restaurar();
+        MsgBox::Show(LoadResString(10602) + QStringLiteral("\r\n") + LoadResString(10616), vb::vbInformation,
+                     kTituloRechazo, this);
+        if (contar) {
+            const int ms = m_espera.fallo();
+            if (ms > 0) {
+                Esperando(true);
+                m_tmrEspera->start(ms);
+            }
+        }
+        return;
+    }
+    case CUsuariosCtrl::ResultadoLogon::Inactivo:
+        puntero.restaurar();
+        MsgBox::Show(LoadResString(10601) + QStringLiteral("\r\n") + LoadResString(10616), vb::vbInformation,
+                     kTituloRechazo, this);
+        return;
+    case CUsuariosCtrl::ResultadoLogon::Aceptado:
+        break;
+    }
+    m_espera.acierto();
+    mlngIdUsuario = usuarios.getIdUsuario(codigo);
+    m_strUser = codigo;
+    if (usuarios.blnAdministrador(mlngIdUsuario)) {
+        mlngIdUsuarioInicial = mlngIdUsuario;
+        puntero.restaurar();
+        frmEmpresas empresas(this);
+        empresas.mlngIdAdministrador = mlngIdUsuarioInicial;
+        Ventanas::modal(empresas);
+        CargarUsuarios();
+        CmdAceptarEmpresa->show();
+        cmdAceptar->hide();
+        return;
+    }
+    MostrarEmpresas();
+}
+
+void frmLogon::AceptarEmpresa()
+{
+    if (cboEmpresa->currentText().trimmed().isEmpty())
+        return;
+    gstrIdOrdenante = cboEmpresa->currentData().toString();
+    gstrIdRemesaSR = QString::number(qint64(CRemesasDB().GetIdRemesaEmpresaSR()));
+    ClassRegistry registro;
+    registro.CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(), QStringLiteral("Usuario"),
+                            m_strUser);
+    registro.CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(), QStringLiteral("Empresa"),
+                            cboEmpresa->currentText().trimmed());
+    // The main window is up before the logon goes, so the run never stands
+    // without a window.
+    VentanaPrincipal::Mostrar(m_strUser);
+    Descargar();
+}
+
+void frmLogon::cmdAdministrar_Click()
+{
+    mlngIdUsuarioInicial = mlngIdUsuario;
+    if (!cboEmpresa->currentText().trimmed().isEmpty()) {
+        mstrUltimaEmpresa = cboEmpresa->currentText();
+        m_idEmpresaRun = cboEmpresa->currentData().toString();
+    }
+    frmEmpresas empresas(this);
+    empresas.mlngIdAdministrador = mlngIdUsuarioInicial;
+    Ventanas::modal(empresas);
+    COrdenantesCtrl().Carga_combo_ordenantes(cboEmpresa, mlngIdUsuario);
+    SeleccionarEmpresa();
+}
+
+void frmLogon::cmdCancelar_Click()
+{
+    if (fraEmpresa->isHidden()) {
+        reject();
+        return;
+    }
+    CargarUsuarios();
+    SeleccionarUltimoUsuario();
+    MostrarPasoUsuario();
+    txtPassword->clear();
+}
+
+void frmLogon::cmdImportar_Click()
+{
+    if (!s_importacion.Importacion)
+        return;
+    const QString fichero = MsgBox::OpenFileName(LoadResString(10773), gstrFicheroEmpresa,
+                                                 QStringLiteral("Todos los Archivos (*)"
+                                                                ";;Archivos INI (*.ini)"),
+                                                 this);
+    if (!fichero.isEmpty()) {
+        try {
+            PunteroEspera puntero;
+            s_importacion.Importacion(fichero);
+        } catch (const Failure& f) {
+            MsgBox::Show(LoadResString(10772) + QString::number(f.number()) + QLatin1Char(' ') + f.description(),
+                         vb::vbExclamation, LoadResString(10771), this);
+        }
+    }
+    CargarUsuarios();
+}
+
+void frmLogon::Esperando(bool on)
+{
+    cmdAceptar->setEnabled(!on);
+    CmdAceptarEmpresa->setEnabled(!on);
+}
+
+void frmLogon::tmrEspera_Timer()
+{
+    m_tmrEspera->stop();
+    Esperando(false);
+}
+
+// Closing. -------------------------------------------------------------------
+
+void frmLogon::Descargar()
+{
+    m_cierrePrograma = true;
+    m_tmrInactividad->stop();
+    if (isVisible())
+        done(QDialog::Accepted);
+    modCapturar::FinalizarCaptura(nullptr, glngMinutosInactividad);
+    close();
+}
+
+void frmLogon::reject()
+{
+    if (m_cierrePrograma) {
+        modCapturar::FinalizarCaptura(nullptr, glngMinutosInactividad);
+        QDialog::reject();
+        return;
+    }
+    Ventanas::ejecutar(this, [this] {
+        if (MsgBox::Show(LoadResString(10676), vb::vbYesNo | vb::vbQuestion, LoadResString(10675), this) != vb::vbYes)
+            return;
+        m_cierrePrograma = true;
+        m_tmrInactividad->stop();
+        QDialog::reject();
+        SalirAplicacion();
+    });
+}
+
+void frmLogon::SalirAplicacion()
+{
+    try {
+        gobjConexion->closeConnection();
+        Tools::CompactarBDSalida();
+    } catch (const Failure& f) {
+        ManejoFallos::mostrar(f);
+    }
+    gobjConexion.Liberar();
+    modCapturar::FinalizarCaptura(nullptr, glngMinutosInactividad);
+    SalidaPrograma::pedir(0);
+}
+
+void frmLogon::keyPressEvent(QKeyEvent* event)
+{
+    Ventanas::ejecutar(this, [&] {
+        // Enter in the user list accepts, as in the password box.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == cboUsuario) {
+            Aceptar();
+            return;
+        }
+        gblnActividad = true;
+        Globals::TeclaEscape(event->key() == Qt::Key_Escape ? 27 : event->key(), this);
+    });
+}
+
+void frmLogon::mouseMoveEvent(QMouseEvent* event)
+{
+    gblnActividad = true;
+    QDialog::mouseMoveEvent(event);
+}
+
+// Entry points of the main window. ------------------------------------------------
+
+bool frmLogon::CambioUsuario(QWidget* principal)
+{
+    if (MsgBox::Show(LoadResString(10674) + QLatin1Char(' ') + LoadResString(10051), vb::vbYesNo | vb::vbQuestion,
+                     LoadResString(10675), principal)
+        != vb::vbYes)
+        return false;
+    VentanaPrincipal::Descargar(principal);
+    auto* logon = new frmLogon;
+    logon->setAttribute(Qt::WA_DeleteOnClose);
+    logon->Cargar(Modo::CambioUsuario);
+    if (gblnSalir) {
+        if (logon->falloSinAviso())
+            MsgBox::Show(LoadResString(10603) + QStringLiteral("\r\n") + LoadResString(10604),
+                         vb::vbOKOnly | vb::vbCritical, QStringLiteral("Acceso a ZVIngresos"));
+        logon->Descargar();
+        throw SalidaPrograma(1);
+    }
+    logon->show();
+    return true;
+}
+
+void frmLogon::CambioEmpresa(QWidget* principal, const QString& strUser)
+{
+    frmLogon logon;
+    logon.Cargar(Modo::CambioEmpresa, strUser, principal);
+    if (gblnSalir) {
+        if (logon.falloSinAviso())
+            MsgBox::Show(LoadResString(10603) + QStringLiteral("\r\n") + LoadResString(10604),
+                         vb::vbOKOnly | vb::vbCritical, QStringLiteral("Acceso a ZVIngresos"));
+        logon.Descargar();
+        throw SalidaPrograma(1);
+    }
+    Ventanas::modal(logon);
+}

@@ -1,0 +1,87 @@
+#include "ShellFixture.h"
+
+#include "Capturas.h"
+#include "CUsuariosCtrl.h"
+#include "DatosDemo.h"
+#include "FrmConfirmPasword.h"
+#include "VariablesGlobales.h"
+#include "VentanaPrincipal.h"
+#include "frmAñadirEmpresa.h"
+#include "frmEmpresas.h"
+#include "frmMantUsuarios.h"
+#include "frmUsuarios.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+// Each window of the logon and the administration, filled with the demo
+// installation's data; `./dev capturas` keeps the pictures.
+class CapturaShell : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Capturas::cargarDatosDemo();
+        glngIdUsuario = CUsuariosCtrl().getIdUsuario(DatosDemo::cajero());
+    }
+};
+
+TEST_F(CapturaShell, Logon)
+{
+    frmLogon w;
+    w.Cargar();
+    ASSERT_FALSE(gblnSalir);
+    auto* cbo = w.findChild<QComboBox*>(QStringLiteral("cboUsuario"));
+    cbo->setCurrentIndex(cbo->findText(DatosDemo::cajero()));
+    w.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Cajero2026"));
+    Capturas::guardar(&w, QStringLiteral("frmLogon"));
+}
+
+TEST_F(CapturaShell, ConfirmarPassword)
+{
+    FrmConfirmPasword w;
+    w.txtUsuario->setText(QStringLiteral("ADMIN"));
+    w.txtPassword->setText(QStringLiteral("Nueva2026"));
+    Capturas::guardar(&w, QStringLiteral("FrmConfirmPasword"));
+}
+
+TEST_F(CapturaShell, Empresas)
+{
+    frmEmpresas w;
+    w.mlngIdAdministrador = 1;
+    Capturas::guardar(&w, QStringLiteral("frmEmpresas"));
+}
+
+TEST_F(CapturaShell, AnadirEmpresa)
+{
+    frmAñadirEmpresa w;
+    w.strMotivo = QStringLiteral("MODIFICACION");
+    w.strCIF = DatosDemo::empresa();
+    w.show();
+    Capturas::guardar(&w, QStringLiteral("frmAñadirEmpresa"));
+    EXPECT_FALSE(w.findChild<QLineEdit*>(QStringLiteral("txtNombre"))->text().isEmpty());
+}
+
+TEST_F(CapturaShell, Usuarios)
+{
+    frmUsuarios w;
+    w.strEmpresaElegida = DatosDemo::empresa();
+    w.strDescEmpresaElegida = QStringLiteral("Suministros Tesselanda, S.L.");
+    Capturas::guardar(&w, QStringLiteral("frmUsuarios"));
+}
+
+TEST_F(CapturaShell, MantUsuarios)
+{
+    frmMantUsuarios w;
+    w.mlngUsuario = glngIdUsuario;
+    w.mblnCargar = true;
+    w.show();
+    Capturas::guardar(&w, QStringLiteral("frmMantUsuarios"));
+    EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtUsuario"))->text(), DatosDemo::cajero());
+}
+
+TEST_F(CapturaShell, VentanaEmpresa)
+{
+    QWidget* w = VentanaPrincipal::Mostrar(DatosDemo::cajero());
+    Capturas::guardar(w, QStringLiteral("VentanaEmpresa"));
+}
