@@ -1,6 +1,6 @@
 #include "ControlInactividad.h"
 
-#include "ManejoFallos.h"
+#include "Ventanas.h"
 #include "VariablesGlobales.h"
 #include "modCapturar.h"
 
@@ -13,9 +13,7 @@ ControlInactividad::ControlInactividad(QWidget* ventana, Ventana tipo, Accion cu
 {
     m_timer->setObjectName(QStringLiteral("TmrInactividad"));
     m_timer->setInterval(kIntervalo);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        ManejoFallos::ejecutar([this] { TmrInactividad_Timer(); }, qobject_cast<QWidget*>(parent()));
-    });
+    Ventanas::conectar(m_timer, &QTimer::timeout, this, &ControlInactividad::TmrInactividad_Timer);
 }
 
 void ControlInactividad::activar()
