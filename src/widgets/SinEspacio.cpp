@@ -1,0 +1,21 @@
+#include "SinEspacio.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+SinEspacio::SinEspacio(QObject* boton) : QObject(boton)
+{
+    boton->installEventFilter(this);
+}
+
+SinEspacio* SinEspacio::en(QAbstractButton* boton)
+{
+    return boton ? new SinEspacio(boton) : nullptr;
+}
+
+bool SinEspacio::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+class QAbstractButton;
+
+/// The program's buttons are pressed by a click, by Enter where a window
+/// wires it, or by their accelerator, never by the space key: the space is
+/// swallowed before the button sees it.
+class SinEspacio : public QObject {
+    Q_OBJECT
+public:
+    /// Puts the filter on `boton` (owned by it).
+    static SinEspacio* en(QAbstractButton* boton);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit SinEspacio(QObject* boton);
+};
