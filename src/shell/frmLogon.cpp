@@ -6,7 +6,9 @@
 #include "CUsuariosCtrl.h"
 #include "ClassRegistry.h"
 #include "Failure.h"
+#include "ControlInactividad.h"
 #include "FiltroEspacioBotones.h"
+#include "FrmCerrarApp.h"
 #include "Fechas.h"
 #include "MantenimientoBD.h"
 #include "MsgBox.h"
@@ -37,7 +39,6 @@
 namespace {
 
 Tools::CarpetaImagenesLectora s_carpetaLectora;
-std::function<void(frmLogon&)> s_tickInactividad;
 frmLogon::ImportacionUsuarios s_importacion;
 
 const QString kTituloRechazo = QStringLiteral("Usuario/password incorrectos");
@@ -150,9 +151,9 @@ frmLogon::frmLogon(QWidget* parent)
     cboUsuario->setMinimumWidth(cboUsuario->fontMetrics().averageCharWidth() * 30);
     cboEmpresa->setMinimumWidth(cboEmpresa->fontMetrics().averageCharWidth() * 36);
 
-    m_tmrInactividad = new QTimer(this);
-    m_tmrInactividad->setObjectName(QStringLiteral("TmrInactividad"));
-    m_tmrInactividad->setInterval(50000);
+    m_inactividad = new ControlInactividad(this, ControlInactividad::Ventana::Acceso,
+                                           [this] { FrmCerrarApp::Mostrar(this); },
+                                           [this] { cierrePorInactividad(); });
     m_tmrEspera = new QTimer(this);
     m_tmrEspera->setObjectName(QStringLiteral("tmrEsperaLogon"));
     m_tmrEspera->setSingleShot(true);
@@ -166,10 +167,6 @@ frmLogon::frmLogon(QWidget* parent)
     Ventanas::conectar(cmdAdministrar, &QPushButton::clicked, this, &frmLogon::cmdAdministrar_Click);
     Ventanas::conectar(cboUsuario, &QComboBox::currentIndexChanged, this, [this] { txtPassword->clear(); });
     Ventanas::conectar(m_tmrEspera, &QTimer::timeout, this, &frmLogon::tmrEspera_Timer);
-    Ventanas::conectar(m_tmrInactividad, &QTimer::timeout, this, [this] {
-        if (s_tickInactividad)
-            s_tickInactividad(*this);
-    });
 }
 
 frmLogon::~frmLogon() = default;
@@ -181,11 +178,6 @@ void frmLogon::fijarCarpetaLectora(Tools::CarpetaImagenesLectora pregunta)
     s_carpetaLectora = std::move(pregunta);
 }
 
-void frmLogon::fijarTickInactividad(std::function<void(frmLogon&)> tick)
-{
-    s_tickInactividad = std::move(tick);
-}
-
 void frmLogon::fijarImportacionUsuarios(ImportacionUsuarios importacion)
 {
     s_importacion = std::move(importacion);
@@ -194,7 +186,6 @@ void frmLogon::fijarImportacionUsuarios(ImportacionUsuarios importacion)
 void frmLogon::reiniciar()
 {
     s_carpetaLectora = {};
-    s_tickInactividad = {};
     s_importacion = {};
 }
 
@@ -220,10 +211,7 @@ void frmLogon::Cargar(Modo modo, const QString& strUser, QWidget* principal)
         mlngIdUsuario = glngIdUsuario;
         cmdAdministrar->setEnabled(CUsuariosCtrl().BlnPermisoAdministrador(glngIdUsuario));
     }
-    m_tmrInactividad->setInterval(50000);
-    if (glngMinutosInactividad > 0)
-        m_tmrInactividad->start();
-    modCapturar::IniciarCaptura(nullptr, glngMinutosInactividad);
+    m_inactividad->activar();
     Tools::DetectarFormatoFecha();
     setFixedSize(sizeHint());
     Globals::CentrarFormulario(this);
@@ -519,10 +507,9 @@ void frmLogon::tmrEspera_Timer()
 void frmLogon::Descargar()
 {
     m_cierrePrograma = true;
-    m_tmrInactividad->stop();
+    m_inactividad->desactivar();
     if (isVisible())
         done(QDialog::Accepted);
-    modCapturar::FinalizarCaptura(nullptr, glngMinutosInactividad);
     close();
 }
 
@@ -537,10 +524,19 @@ void frmLogon::reject()
         if (MsgBox::Show(LoadResString(10676), vb::vbYesNo | vb::vbQuestion, LoadResString(10675), this) != vb::vbYes)
             return;
         m_cierrePrograma = true;
-        m_tmrInactividad->stop();
+        m_inactividad->desactivar();
         QDialog::reject();
         SalirAplicacion();
     });
+}
+
+void frmLogon::cierrePorInactividad()
+{
+    // The countdown ran out: the same orderly end as a confirmed exit.
+    m_cierrePrograma = true;
+    m_inactividad->desactivar();
+    QDialog::reject();
+    SalirAplicacion();
 }
 
 void frmLogon::SalirAplicacion()

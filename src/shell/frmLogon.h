@@ -13,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ControlInactividad;
 class QTimer;
 
 /// The first window of every run: it prepares the run (configuration,
@@ -53,9 +54,6 @@ public:
     /// The reader layer's answer to "has the chosen model its own image
     /// folder?", passed to the configuration reader (the program installs it).
     static void fijarCarpetaLectora(Tools::CarpetaImagenesLectora pregunta);
-    /// What one tick of the inactivity timer does (the inactivity control
-    /// installs it); nothing by default.
-    static void fijarTickInactividad(std::function<void(frmLogon&)> tick);
     /// The users-and-companies import: the CRC text of a file and the import
     /// itself. Without it no file is offered and Importar is disabled.
     struct ImportacionUsuarios {
@@ -71,12 +69,18 @@ public:
 
     /// Test access to the wait after failed logons.
     QTimer* tmrEsperaLogon() const { return m_tmrEspera; }
-    QTimer* TmrInactividad() const { return m_tmrInactividad; }
+    /// The inactivity control (its timer is "TmrInactividad").
+    ControlInactividad* inactividad() const { return m_inactividad; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void reject() override;
+
+private:
+    void cierrePorInactividad();
+
+protected:
 
 private:
     bool blnInicializarAcceso();
@@ -121,6 +125,6 @@ private:
     QPushButton* cmdCancelar = nullptr;
     QPushButton* cmdImportar = nullptr;
     QPushButton* cmdAdministrar = nullptr;
-    QTimer* m_tmrInactividad = nullptr;
+    ControlInactividad* m_inactividad = nullptr;
     QTimer* m_tmrEspera = nullptr;
 };

@@ -7,6 +7,9 @@
 #include "FrmConfirmPasword.h"
 #include "PasswordHash.h"
 #include "SalidaPrograma.h"
+#include "ControlInactividad.h"
+#include "FrmCerrarApp.h"
+#include "Ventanas.h"
 #include "VariablesGlobales.h"
 #include "VentanaPrincipal.h"
 #include "Ventanas.h"
@@ -285,4 +288,38 @@ TEST_F(Logon, TheExitQuestionClosesAndCompactsTheDatabaseOnlyOnYes)
     ASSERT_TRUE(QFile::exists(rutaBD)) << "compacted under its own name";
     ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) AS v FROM Usuarios")).toInt(), 2);
+}
+
+TEST_F(Logon, LeftIdleTheLogonCountsDownAndEndsTheRunLikeAnExit)
+{
+    auto w = cargar();
+    ControlInactividad* control = w->inactividad();
+    ASSERT_NE(control, nullptr);
+    glngMinutosInactividad = 1; // as the configuration window sets it
+    control->cambiarLimite(1);
+    EXPECT_TRUE(control->TmrInactividad()->isActive());
+    EXPECT_EQ(control->TmrInactividad()->parent(), w.get());
+
+    // A cancelled countdown leaves the logon open and counting again.
+    Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& d) {
+        static_cast<FrmCerrarApp&>(d).cmdCancelar_Click();
+        return d.result();
+    });
+    control->TmrInactividad_Timer();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(SalidaPrograma::pedida());
+
+    // A countdown that runs out closes and compacts the database and ends the run.
+    Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& d) {
+        auto& cuenta = static_cast<FrmCerrarApp&>(d);
+        for (int i = 0; i < 30 && d.isVisible(); ++i)
+            cuenta.TmrFin_Timer();
+        return d.result();
+    });
+    control->TmrInactividad_Timer();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(SalidaPrograma::pedida(), 0);
+    EXPECT_FALSE(gdbDatos) << "closed";
+    EXPECT_FALSE(control->TmrInactividad()->isActive());
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD)) << "compacted under its own name";
 }
