@@ -2,7 +2,7 @@
 
 #include "AyudasVentana.h"
 #include "CUsuariosCtrl.h"
-#include "FiltroEspacioBotones.h"
+#include "SinEspacio.h"
 #include "TraducirFormulario.h"
 #include "Ventanas.h"
 
@@ -74,7 +74,7 @@ FrmConfirmPasword::FrmConfirmPasword(QWidget* parent)
     setLayout(rejilla);
 
     Globals::TraducirFormulario(this);
-    FiltroEspacioBotones::instalar(this);
+    SinEspacio::enVentana(this);
     setFixedSize(sizeHint());
     Globals::CentrarFormulario(this);
 

@@ -3,7 +3,7 @@
 #include "AyudasVentana.h"
 #include "COrdenantesCtrl.h"
 #include "CUsuariosCtrl.h"
-#include "FiltroEspacioBotones.h"
+#include "SinEspacio.h"
 #include "MsgBox.h"
 #include "TablaTextos.h"
 #include "VariablesGlobales.h"
@@ -51,7 +51,7 @@ VentanaEmpresa::VentanaEmpresa(const QString& usuario, QWidget* parent)
     columna->addStretch();
     columna->addLayout(botones);
     resize(qMax(sizeHint().width(), 520), qMax(sizeHint().height(), 180));
-    FiltroEspacioBotones::instalar(this);
+    SinEspacio::enVentana(this);
     Globals::CentrarFormulario(this);
 
     Ventanas::conectar(cmdCambioUsuario, &QPushButton::clicked, this, [this] { frmLogon::CambioUsuario(this); });

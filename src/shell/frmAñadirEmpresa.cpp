@@ -6,7 +6,7 @@
 #include "CUsuariosCtrl.h"
 #include "DigitosControl.h"
 #include "Failure.h"
-#include "FiltroEspacioBotones.h"
+#include "SinEspacio.h"
 #include "FiltroTeclado.h"
 #include "MsgBox.h"
 #include "Ventanas.h"
@@ -70,7 +70,7 @@ frmAñadirEmpresa::frmAñadirEmpresa(QWidget* parent)
     setTabOrder(txtRepresentante, txtDomicilio);
     setTabOrder(txtDomicilio, cmdxAceptarEleccion);
     setTabOrder(cmdxAceptarEleccion, cmdxCancelar);
-    FiltroEspacioBotones::instalar(this);
+    SinEspacio::enVentana(this);
 
     Ventanas::conectar(cmdxAceptarEleccion, &QPushButton::clicked, this, &frmAñadirEmpresa::cmdxAceptarEleccion_Click);
     Ventanas::conectar(cmdxCancelar, &QPushButton::clicked, this, [this] { reject(); });

@@ -4,7 +4,7 @@
 #include "AyudasVentana.h"
 #include "COrdenantesCtrl.h"
 #include "Failure.h"
-#include "FiltroEspacioBotones.h"
+#include "SinEspacio.h"
 #include "MsgBox.h"
 #include "TraducirFormulario.h"
 #include "Ventanas.h"
@@ -81,7 +81,7 @@ frmEmpresas::frmEmpresas(QWidget* parent)
     setTabOrder(cmdEliminar, sprEmpresas);
     setTabOrder(sprEmpresas, cmdAceptar);
     setTabOrder(cmdAceptar, cmdCancelar);
-    FiltroEspacioBotones::instalar(this);
+    SinEspacio::enVentana(this);
 
     Ventanas::conectar(cmdNueva, &QPushButton::clicked, this, &frmEmpresas::cmdNueva_Click);
     Ventanas::conectar(cmdModificar, &QPushButton::clicked, this, &frmEmpresas::cmdModificar_Click);

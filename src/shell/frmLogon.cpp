@@ -7,7 +7,7 @@
 #include "ClassRegistry.h"
 #include "Failure.h"
 #include "ControlInactividad.h"
-#include "FiltroEspacioBotones.h"
+#include "SinEspacio.h"
 #include "FrmCerrarApp.h"
 #include "Fechas.h"
 #include "MantenimientoBD.h"
@@ -157,7 +157,7 @@ frmLogon::frmLogon(QWidget* parent)
     m_tmrEspera = new QTimer(this);
     m_tmrEspera->setObjectName(QStringLiteral("tmrEsperaLogon"));
     m_tmrEspera->setSingleShot(true);
-    FiltroEspacioBotones::instalar(this);
+    SinEspacio::enVentana(this);
 
     Ventanas::conectar(cmdAceptar, &QPushButton::clicked, this, &frmLogon::Aceptar);
     Ventanas::conectar(CmdAceptarEmpresa, &QPushButton::clicked, this, &frmLogon::Aceptar);

@@ -3,7 +3,7 @@
 #include "AyudasVentana.h"
 #include "CUsuariosCtrl.h"
 #include "Failure.h"
-#include "FiltroEspacioBotones.h"
+#include "SinEspacio.h"
 #include "MsgBox.h"
 #include "TablaTextos.h"
 #include "TraducirFormulario.h"
@@ -91,7 +91,7 @@ frmMantUsuarios::frmMantUsuarios(QWidget* parent)
     setTabOrder(chkActivo, chkAdministra);
     setTabOrder(chkAdministra, cmdAceptar);
     setTabOrder(cmdAceptar, cmdCancelar);
-    FiltroEspacioBotones::instalar(this);
+    SinEspacio::enVentana(this);
 
     Ventanas::conectar(cmdAceptar, &QPushButton::clicked, this, &frmMantUsuarios::cmdAceptar_Click);
     for (QLineEdit* c : {txtUsuario, txtPassword, txtConfirmar, txtDescripcion})

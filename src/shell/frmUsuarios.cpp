@@ -3,7 +3,7 @@
 #include "AyudasVentana.h"
 #include "CUsuariosCtrl.h"
 #include "Failure.h"
-#include "FiltroEspacioBotones.h"
+#include "SinEspacio.h"
 #include "MsgBox.h"
 #include "Regional.h"
 #include "TablaTextos.h"
@@ -95,7 +95,7 @@ frmUsuarios::frmUsuarios(QWidget* parent)
     botones->addWidget(cmdCancelar);
     rejilla->addLayout(botones, 3, 0, 1, 2);
     sprUsuarios->setMinimumSize(sprUsuarios->fontMetrics().averageCharWidth() * 52, 220);
-    FiltroEspacioBotones::instalar(this);
+    SinEspacio::enVentana(this);
 
     Ventanas::conectar(OptOrdAsoc, &QRadioButton::clicked, this, [this] { orden([this] { Refrescar(); }); });
     Ventanas::conectar(OptOrdTodos, &QRadioButton::clicked, this, [this] { orden([this] { Refrescar(); }); });

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QPushButton>
 
 SinEspacio::SinEspacio(QObject* boton) : QObject(boton)
 {
@@ -11,6 +12,12 @@ SinEspacio::SinEspacio(QObject* boton) : QObject(boton)
 SinEspacio* SinEspacio::en(QAbstractButton* boton)
 {
     return boton ? new SinEspacio(boton) : nullptr;
+}
+
+void SinEspacio::enVentana(QWidget* ventana)
+{
+    for (QPushButton* boton : ventana->findChildren<QPushButton*>())
+        en(boton);
 }
 
 bool SinEspacio::eventFilter(QObject*, QEvent* event)

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QAbstractButton;
+class QWidget;
 
 /// The program's buttons are pressed by a click, by Enter where a window
 /// wires it, or by their accelerator, never by the space key: the space is
@@ -12,6 +13,8 @@ class SinEspacio : public QObject {
 public:
     /// Puts the filter on `boton` (owned by it).
     static SinEspacio* en(QAbstractButton* boton);
+    /// Puts it on every push button `ventana` holds now.
+    static void enVentana(QWidget* ventana);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
