@@ -31,18 +31,10 @@
 
 namespace {
 
-QLabel* etiqueta(QWidget* padre, const char* nombre, const QString& tag = QString())
-{
-    auto* l = new QLabel(padre);
-    l->setObjectName(QString::fromLatin1(nombre));
-    if (!tag.isEmpty())
-        l->setProperty("Tag", tag);
-    return l;
-}
 
 QLabel* ruta(QWidget* padre, const char* nombre, const QString& texto)
 {
-    QLabel* l = etiqueta(padre, nombre);
+    QLabel* l = Globals::Etiqueta(padre, nombre);
     l->setText(texto);
     l->setFrameShape(QFrame::StyledPanel);
     l->setFrameShadow(QFrame::Sunken);
@@ -79,28 +71,28 @@ FrmConfiguracion::FrmConfiguracion(ControlInactividad* inactividad, QWidget* par
     QPalette blanco = banda->palette();
     blanco.setColor(QPalette::Window, Qt::white);
     banda->setPalette(blanco);
-    Picture1 = etiqueta(banda, "Picture1");
+    Picture1 = Globals::Etiqueta(banda, "Picture1");
     Picture1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
-    LblConfiguracion = etiqueta(banda, "LblConfiguracion", QStringLiteral("0539"));
+    LblConfiguracion = Globals::Etiqueta(banda, "LblConfiguracion", QStringLiteral("0539"));
     QFont negrita = LblConfiguracion->font();
     negrita.setBold(true);
     LblConfiguracion->setFont(negrita);
-    Texto = etiqueta(banda, "Texto", QStringLiteral("0126"));
+    Texto = Globals::Etiqueta(banda, "Texto", QStringLiteral("0126"));
 
-    LblExport = etiqueta(this, "LblExport", QStringLiteral("0127"));
+    LblExport = Globals::Etiqueta(this, "LblExport", QStringLiteral("0127"));
     lblRutaExport = ruta(this, "lblRutaExport", gstrDirExportacion);
-    LblHist = etiqueta(this, "LblHist");
+    LblHist = Globals::Etiqueta(this, "LblHist");
     LblHist->setText(QStringLiteral("Directorio por defecto Históricos"));
     lblRutaHist = ruta(this, "lblRutaHist", gstrDirHistorico);
-    LblBackup = etiqueta(this, "LblBackup", QStringLiteral("1129"));
+    LblBackup = Globals::Etiqueta(this, "LblBackup", QStringLiteral("1129"));
     LblDirBackup = ruta(this, "LblDirBackup", gstrRutaCopiaBD);
-    Label1 = etiqueta(this, "Label1");
+    Label1 = Globals::Etiqueta(this, "Label1");
     Label1->setText(QStringLiteral("Control de Inactividad"));
     txtInactividad = new QLineEdit(QString::number(glngMinutosInactividad), this);
     txtInactividad->setObjectName(QStringLiteral("txtInactividad"));
     txtInactividad->setMaximumWidth(80);
     txtInactividad->setAlignment(Qt::AlignRight);
-    Label2 = etiqueta(this, "Label2");
+    Label2 = Globals::Etiqueta(this, "Label2");
     Label2->setText(QStringLiteral("Minutos"));
     cmdAceptar = new QPushButton(this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));

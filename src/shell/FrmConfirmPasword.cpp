@@ -24,13 +24,6 @@ QLineEdit* caja(QWidget* padre, const char* nombre, bool oculta)
     return c;
 }
 
-QLabel* etiqueta(QWidget* padre, const char* nombre, const char* tag)
-{
-    auto* l = new QLabel(padre);
-    l->setObjectName(QString::fromLatin1(nombre));
-    l->setProperty("Tag", QString::fromLatin1(tag));
-    return l;
-}
 
 } // namespace
 
@@ -45,8 +38,8 @@ FrmConfirmPasword::FrmConfirmPasword(QWidget* parent)
     QFont negrita = Label1->font();
     negrita.setBold(true);
     Label1->setFont(negrita);
-    lblpassword = etiqueta(this, "lblpassword", "0066");
-    lblConfirmar = etiqueta(this, "lblConfirmar", "0067");
+    lblpassword = Globals::Etiqueta(this, "lblpassword", "0066");
+    lblConfirmar = Globals::Etiqueta(this, "lblConfirmar", "0067");
     txtPassword = caja(this, "txtPassword", true);
     txtConfirmar = caja(this, "txtConfirmar", true);
     txtUsuario = caja(this, "txtUsuario", false);

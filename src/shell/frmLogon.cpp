@@ -53,14 +53,6 @@ QPushButton* boton(QWidget* padre, const char* nombre, const char* tag, const QS
     return b;
 }
 
-QLabel* etiqueta(QWidget* padre, const char* nombre, const char* tag, const QString& texto = QString())
-{
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(QString::fromLatin1(nombre));
-    if (tag)
-        l->setProperty("Tag", QString::fromLatin1(tag));
-    return l;
-}
 
 } // namespace
 
@@ -71,7 +63,7 @@ frmLogon::frmLogon(QWidget* parent)
     setProperty("Tag", QStringLiteral("0832"));
     setMouseTracking(true);
 
-    Picture1 = etiqueta(this, "Picture1", nullptr, MsgBox::tituloAplicacion());
+    Picture1 = Globals::Etiqueta(this, "Picture1", {}, MsgBox::tituloAplicacion());
     Picture1->setAutoFillBackground(true);
     QPalette blanco = Picture1->palette();
     blanco.setColor(QPalette::Window, Qt::white);
@@ -92,21 +84,21 @@ frmLogon::frmLogon(QWidget* parent)
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setMaxLength(20);
     auto* rejillaUsuario = new QGridLayout(fraUsuario);
-    rejillaUsuario->addWidget(etiqueta(fraUsuario, "Label1", "0061"), 0, 0);
+    rejillaUsuario->addWidget(Globals::Etiqueta(fraUsuario, "Label1", "0061"), 0, 0);
     rejillaUsuario->addWidget(cboUsuario, 0, 1);
-    rejillaUsuario->addWidget(etiqueta(fraUsuario, "Label2", "0093"), 1, 0);
+    rejillaUsuario->addWidget(Globals::Etiqueta(fraUsuario, "Label2", "0093"), 1, 0);
     rejillaUsuario->addWidget(txtPassword, 1, 1);
     rejillaUsuario->setColumnStretch(1, 1);
 
     fraEmpresa = new QGroupBox(this);
     fraEmpresa->setObjectName(QStringLiteral("fraEmpresa"));
-    lblUsuario = etiqueta(fraEmpresa, "lblUsuario", nullptr);
+    lblUsuario = Globals::Etiqueta(fraEmpresa, "lblUsuario", {});
     cboEmpresa = new QComboBox(fraEmpresa);
     cboEmpresa->setObjectName(QStringLiteral("cboEmpresa"));
     cboEmpresa->setEditable(false);
     auto* rejillaEmpresa = new QGridLayout(fraEmpresa);
     rejillaEmpresa->addWidget(lblUsuario, 0, 0, 1, 2);
-    rejillaEmpresa->addWidget(etiqueta(fraEmpresa, "Label3", nullptr, QStringLiteral("Empresa")), 1, 0);
+    rejillaEmpresa->addWidget(Globals::Etiqueta(fraEmpresa, "Label3", {}, QStringLiteral("Empresa")), 1, 0);
     rejillaEmpresa->addWidget(cboEmpresa, 1, 1);
     rejillaEmpresa->setColumnStretch(1, 1);
     fraEmpresa->hide();

@@ -32,13 +32,6 @@ QLineEdit* caja(QWidget* padre, const char* nombre, int limite, bool oculta)
     return c;
 }
 
-QLabel* etiqueta(QWidget* padre, const char* nombre, const char* tag)
-{
-    auto* l = new QLabel(padre);
-    l->setObjectName(QString::fromLatin1(nombre));
-    l->setProperty("Tag", QString::fromLatin1(tag));
-    return l;
-}
 
 } // namespace
 
@@ -65,13 +58,13 @@ frmMantUsuarios::frmMantUsuarios(QWidget* parent)
         b->setAutoDefault(false);
 
     auto* rejilla = new QGridLayout(this);
-    rejilla->addWidget(etiqueta(this, "lblusuario", "0061"), 0, 0);
+    rejilla->addWidget(Globals::Etiqueta(this, "lblusuario", "0061"), 0, 0);
     rejilla->addWidget(txtUsuario, 0, 1);
-    rejilla->addWidget(etiqueta(this, "lblpassword", "0066"), 1, 0);
+    rejilla->addWidget(Globals::Etiqueta(this, "lblpassword", "0066"), 1, 0);
     rejilla->addWidget(txtPassword, 1, 1);
-    rejilla->addWidget(etiqueta(this, "lblConfirmar", "0067"), 2, 0);
+    rejilla->addWidget(Globals::Etiqueta(this, "lblConfirmar", "0067"), 2, 0);
     rejilla->addWidget(txtConfirmar, 2, 1);
-    rejilla->addWidget(etiqueta(this, "lblDescripcion", "0068"), 3, 0);
+    rejilla->addWidget(Globals::Etiqueta(this, "lblDescripcion", "0068"), 3, 0);
     rejilla->addWidget(txtDescripcion, 3, 1);
     auto* marcas = new QHBoxLayout;
     marcas->addWidget(chkActivo);

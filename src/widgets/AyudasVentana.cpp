@@ -21,6 +21,15 @@
 
 namespace Globals {
 
+QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& codigo, const QString& texto)
+{
+    auto* l = new QLabel(texto, padre);
+    l->setObjectName(QString::fromLatin1(nombre));
+    if (!codigo.isEmpty())
+        l->setProperty("Tag", codigo);
+    return l;
+}
+
 void CentrarFormulario(QWidget* ventana)
 {
     if (!ventana)

@@ -12,6 +12,11 @@ class QWidget;
 
 namespace Globals {
 
+/// A label named `nombre` whose text comes from the string table through the
+/// form translation (`codigo` as its "Tag"), or `texto` when it has none.
+QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& codigo = QString(),
+                 const QString& texto = QString());
+
 /// Puts the window in the middle of its screen.
 void CentrarFormulario(QWidget* ventana);
 /// Notes user activity; Esc (27) closes the window.
