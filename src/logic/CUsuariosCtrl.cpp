@@ -13,6 +13,7 @@
 #include "ImageList.h"
 #include "fpSpread.h"
 #include "VariablesGlobales.h"
+#include "TreeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -265,6 +266,14 @@ QList<CUsuariosCtrl::NodoArbol> CUsuariosCtrl::NodosCuentasUsuario(qint32 IdUsua
         rs.Close();
         return nodos;
     });
+}
+
+void CUsuariosCtrl::loadTreeViewordenantes(TreeView* MyTree, qint32 IdUsuario, const QString& strNombre)
+{
+    // Not cleared first: the window decides what the tree keeps.
+    for (const NodoArbol& n : NodosCuentasUsuario(IdUsuario, strNombre))
+        MyTree->Add(n.padre, n.padre.isEmpty() ? TreeView::Relationship::Last : TreeView::Relationship::Child, n.clave,
+                    n.texto, n.imagen);
 }
 
 // The user form. ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 class QComboBox;
 class fpSpread;
 class QWidget;
+class TreeView;
 
 /// The users of the system: logon, the questions about one user's rights,
 /// the user list and form, password changes, state, delete and the links to
@@ -89,9 +90,11 @@ public:
     /// Fills the combo with every user's code, by name; the first selected.
     void CargarCombo(QComboBox* Mycombo);
     /// The nodes of a user's account tree: a root with `strNombre`, then one
-    /// child per account the user may use, shown with its middle dots. No
-    /// nodes when the user has no account.
+    /// child per account the user may use, shown with its middle dots; the
+    /// root alone when the user has no account.
     QList<NodoArbol> NodosCuentasUsuario(qint32 IdUsuario, const QString& strNombre);
+    /// Adds NodosCuentasUsuario to the tree, after what it already holds.
+    void loadTreeViewordenantes(TreeView* MyTree, qint32 IdUsuario, const QString& strNombre);
 
     // The user form. -------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "Configuracion.h"
 #include "LogicaFixture.h"
 #include "PasswordHash.h"
+#include "TreeView.h"
 #include "fpSpread.h"
 
 #include <QCheckBox>
@@ -407,4 +408,32 @@ TEST_F(UsuariosCtrl, ListsComboAndAccountTree)
     EXPECT_EQ(nodos[1].texto, QStringLiteral("0182·0000·00·0000000001"));
     EXPECT_EQ(nodos[2].clave, QStringLiteral("Hijo2"));
     EXPECT_EQ(nodos[2].imagen, 2);
+}
+
+TEST_F(UsuariosCtrl, AccountTreeIsAddedAfterWhatTheTreeHolds)
+{
+    empresa(QStringLiteral("B1"), QStringLiteral("Uno"));
+    const qint32 zoe = usuario(QStringLiteral("zoe"), QVariant(), QStringLiteral("0011"), -1, QStringLiteral("Zoe"));
+    sql(QStringLiteral("INSERT INTO Cuentas_ordenantes_Usuarios (IdUsuario, Idordenante, IdCuenta) VALUES "
+                       "(?, 'B1', '21000418450200051332'), (?, 'B1', '01820000000000000001')"),
+        {zoe, zoe});
+    const auto nodos = ctrl.NodosCuentasUsuario(zoe, QStringLiteral("Zoe"));
+    ASSERT_EQ(nodos.size(), 3);
+
+    TreeView tree;
+    tree.Add(QString(), TreeView::Relationship::Last, QStringLiteral("antes"), QStringLiteral("Antes"), 1);
+    ctrl.loadTreeViewordenantes(&tree, zoe, QStringLiteral("Zoe"));
+    ASSERT_EQ(tree.Count(), 1 + int(nodos.size()));
+    EXPECT_EQ(tree.Key(tree.NodeAt(1)), QStringLiteral("antes")) << "the tree is not cleared";
+    for (int i = 0; i < int(nodos.size()); ++i) {
+        SCOPED_TRACE(i);
+        const QTreeWidgetItem* node = tree.NodeAt(i + 2);
+        EXPECT_EQ(tree.Key(node), nodos[i].clave);
+        EXPECT_EQ(node->text(0), nodos[i].texto);
+        EXPECT_EQ(tree.Image(node), nodos[i].imagen);
+        EXPECT_EQ(tree.Key(node->parent()), nodos[i].padre);
+    }
+    // Loading again without clearing repeats the keys, which the tree refuses.
+    EXPECT_EQ(fallaCon([&] { ctrl.loadTreeViewordenantes(&tree, zoe, QStringLiteral("Zoe")); }).number(),
+              TreeView::kErrClaveRepetida);
 }
