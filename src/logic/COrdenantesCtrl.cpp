@@ -39,6 +39,29 @@ void avisoEmpresas(const QString& mensaje)
     MsgBox::Show(mensaje, vb::vbOKOnly | vb::vbInformation, LoadResString(10621));
 }
 
+/// Writes two columns of the rows with drawing off, locks the grid and makes
+/// (1, 1) the active cell when there are rows.
+template <typename Fila>
+void llenarBloqueada(fpSpread* grid, const QList<Fila>& filas, QString Fila::*col1, QString Fila::*col2)
+{
+    grid->setMaxRows(0);
+    grid->setReDraw(false);
+    grid->setMaxRows(int(filas.size()));
+    for (int n = 1; n <= int(filas.size()); ++n) {
+        grid->SetText(1, n, filas.at(n - 1).*col1);
+        grid->SetText(2, n, filas.at(n - 1).*col2);
+    }
+    grid->setReDraw(true);
+    grid->setCol(-1);
+    grid->setRow(-1);
+    grid->setLock(true);
+    if (!filas.isEmpty()) {
+        grid->setRow(1);
+        grid->setCol(1);
+        grid->SetActiveCell(1, 1);
+    }
+}
+
 } // namespace
 
 // Combos and lookups. ----------------------------------------------------------
@@ -116,22 +139,7 @@ QList<COrdenantesCtrl::FilaEmpresa> COrdenantesCtrl::FilasEmpresas(bool blnAsoci
 void COrdenantesCtrl::LoadSpreadordenantesUsuario(fpSpread* Myspread, bool blnAsociado)
 {
     Myspread->setMaxRows(0);
-    const QList<FilaEmpresa> filas = FilasEmpresas(blnAsociado);
-    Myspread->setReDraw(false);
-    Myspread->setMaxRows(int(filas.size()));
-    for (int n = 1; n <= int(filas.size()); ++n) {
-        Myspread->SetText(1, n, filas.at(n - 1).id);
-        Myspread->SetText(2, n, filas.at(n - 1).nombre);
-    }
-    Myspread->setReDraw(true);
-    Myspread->setCol(-1);
-    Myspread->setRow(-1);
-    Myspread->setLock(true);
-    if (!filas.isEmpty()) {
-        Myspread->setRow(1);
-        Myspread->setCol(1);
-        Myspread->SetActiveCell(1, 1);
-    }
+    llenarBloqueada(Myspread, FilasEmpresas(blnAsociado), &FilaEmpresa::id, &FilaEmpresa::nombre);
 }
 
 bool COrdenantesCtrl::Deleteordenante(const QString& strIdOrdenante)
@@ -262,6 +270,12 @@ QList<COrdenantesCtrl::FilaCuentaEmpresa> COrdenantesCtrl::FilasCuentas(const QS
     });
 }
 
+void COrdenantesCtrl::LoadsprCuentas(fpSpread* sprCuenta, const QString& strIdOrdenante, bool blnAsoc)
+{
+    llenarBloqueada(sprCuenta, FilasCuentas(strIdOrdenante, blnAsoc), &FilaCuentaEmpresa::cuenta,
+                    &FilaCuentaEmpresa::ordenante);
+}
+
 void COrdenantesCtrl::Load_datos_Cuenta(const QString& strCuenta, const QString& strIdOrdenante, QWidget* myfrm)
 {
     withSource("CordenantesCtrl.Load_datos_Cuenta", [&] {
@@ -348,6 +362,16 @@ bool COrdenantesCtrl::ActuaCuenta(QWidget* Myform, const QString& strAuxCuenta, 
             return db.blnRenumerarCuenta(strCCuenta, antigua);
         return db.blninsertarCuenta(strCCuenta, QString());
     });
+}
+
+bool COrdenantesCtrl::ActuaCuenta(QWidget* Myform, const QString& strAuxCuenta)
+{
+    const QString filaActiva = withSource("CordenantesCtrl.ActuaCuenta", [&] {
+        const fpSpread* grid = ControlesCuentaEmpresa::de(Myform).sprCuenta;
+        const int fila = grid->ActiveRow();
+        return fila > 0 ? grid->GetText(1, fila) : QString();
+    });
+    return ActuaCuenta(Myform, strAuxCuenta, filaActiva);
 }
 
 bool COrdenantesCtrl::DeleteCuenta(QWidget* Myform)

@@ -68,6 +68,13 @@ public:
     /// The rows of the company-account grid: the accounts the run's user may
     /// use, or all, by account.
     QList<FilaCuentaEmpresa> FilasCuentas(const QString& strIdOrdenante, bool blnAsoc);
+    /// Writes FilasCuentas into the company-account grid (GridCuentasEmpresa,
+    /// 2 columns), locks it and makes cell (1, 1) the active one when there
+    /// are rows.
+    void LoadsprCuentas(fpSpread* sprCuenta, const QString& strIdOrdenante, bool blnAsoc);
+    /// ActuaCuenta as the window calls it: the row being edited is the
+    /// active row of its grid `sprCuenta`.
+    bool ActuaCuenta(QWidget* Myform, const QString& strAuxCuenta);
     /// Checks and stores the account typed in the panel. `strCuentaFilaActiva`
     /// is the text of column 1 of the grid's active row ("" when none): with
     /// `cmdAltaCuentas` enabled it is the account being edited. False after a

@@ -1,6 +1,7 @@
 #include "ControlesCuentaEmpresa.h"
 
 #include "ControlesVentana.h"
+#include "fpSpread.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -23,5 +24,6 @@ ControlesCuentaEmpresa ControlesCuentaEmpresa::de(QWidget* ventana)
     c.txtalias = buscar<QLineEdit>(ventana, contrato, "txtalias", "QLineEdit");
     c.txtDescCta = buscar<QLineEdit>(ventana, contrato, "txtDescCta", "QLineEdit");
     c.cmdAltaCuentas = buscar<QAbstractButton>(ventana, contrato, "cmdAltaCuentas", "QAbstractButton");
+    c.sprCuenta = buscar<fpSpread>(ventana, contrato, "sprCuenta", "fpSpread");
     return c;
 }

@@ -5,10 +5,10 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
+class fpSpread;
 
 /// The company-account window's controls (frmMantenimientoOrdenantes) as the
-/// company logic reads and writes them, apart from its account grid, whose
-/// active row the window hands over as text.
+/// company logic reads and writes them.
 struct ControlesCuentaEmpresa {
     QLabel* lblIdOrdenante = nullptr;
     QLabel* lblNombre = nullptr;
@@ -21,6 +21,7 @@ struct ControlesCuentaEmpresa {
     QLineEdit* txtalias = nullptr;
     QLineEdit* txtDescCta = nullptr;
     QAbstractButton* cmdAltaCuentas = nullptr;
+    fpSpread* sprCuenta = nullptr;
 
     /// Finds every control on `ventana`; a missing one fails with 91.
     static ControlesCuentaEmpresa de(QWidget* ventana);

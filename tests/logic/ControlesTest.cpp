@@ -3,6 +3,7 @@
 #include "ControlesFichaEmpresa.h"
 #include "ControlesFichaUsuario.h"
 #include "LogicaFixture.h"
+#include "fpSpread.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -50,7 +51,8 @@ TEST(Controles, AMissingControlFailsNamingContractAndControl)
         {"ControlesCuentaEmpresa",
          {de<QLabel>("lblIdOrdenante"), de<QLabel>("lblNombre"), de<QCheckBox>("ChkImportado"), de<QLineEdit>("txtIBAN"),
           de<QLineEdit>("txtEntidad"), de<QLineEdit>("txtOficina"), de<QLineEdit>("txtDC"), de<QLineEdit>("txtCuenta"),
-          de<QLineEdit>("txtalias"), de<QLineEdit>("txtDescCta"), de<QPushButton>("cmdAltaCuentas")},
+          de<QLineEdit>("txtalias"), de<QLineEdit>("txtDescCta"), de<QPushButton>("cmdAltaCuentas"),
+          de<fpSpread>("sprCuenta")},
          [](QWidget* w) { ControlesCuentaEmpresa::de(w); }},
         {"ControlesDatosCliente",
          {de<QLineEdit>("txtClaveCli"), de<QLineEdit>("txtNombreCli"), de<QLineEdit>("txtReferenciaCli"),

@@ -2,6 +2,7 @@
 #include "COrdenantesCtrl.h"
 #include "CUsuariosCtrl.h"
 #include "LogicaFixture.h"
+#include "fpSpread.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@ protected:
         w.agregar<QLabel>("lblIdOrdenante")->setText(QStringLiteral("B1"));
         w.agregar<QLabel>("lblNombre");
         w.agregar<QPushButton>("cmdAltaCuentas");
+        w.agregar<fpSpread>("sprCuenta");
         w.setProperty("mlngUsuario", 0);
         w.findChild<QLineEdit*>(QStringLiteral("txtCIF"))->setText(QStringLiteral("12345678Z"));
         w.findChild<QLineEdit*>(QStringLiteral("txtNombre"))->setText(QStringLiteral("Uno"));

@@ -37,7 +37,7 @@ struct FichaEmpresa {
     QCheckBox* importado = w.agregar<QCheckBox>("ChkImportado");
 };
 
-/// The company-account window frmMantenimientoOrdenantes, grid aside.
+/// The company-account window frmMantenimientoOrdenantes.
 struct VentanaCuentas {
     VentanaPrueba w;
     QLabel* id = w.agregar<QLabel>("lblIdOrdenante");
@@ -51,6 +51,7 @@ struct VentanaCuentas {
     QLineEdit* alias = w.agregar<QLineEdit>("txtalias");
     QLineEdit* desc = w.agregar<QLineEdit>("txtDescCta");
     QPushButton* alta = w.agregar<QPushButton>("cmdAltaCuentas");
+    fpSpread* grid = w.agregar<fpSpread>("sprCuenta");
 
     void teclear(const QString& c, const QString& ib = QString(), const QString& al = QStringLiteral("alias"),
                  const QString& de = QStringLiteral("desc"))
@@ -367,6 +368,45 @@ TEST_F(OrdenantesCtrl, AccountSaveAsksBeforeUpdatingAndCarriesRightsOver)
     v.teclear(kPropio123);
     EXPECT_TRUE(ctrl.ActuaCuenta(&v.w, QString(), QStringLiteral("0182·0001·") + kOtroBanco2.mid(8, 2) + QStringLiteral("·0000000009")));
     EXPECT_EQ(cuentas().size(), 3);
+}
+
+TEST_F(OrdenantesCtrl, AccountGridAndTheSaveThatReadsItsActiveRow)
+{
+    cuentaEmpresa(kOtroBanco);
+    cuentaEmpresa(kOtroBanco2);
+    derecho(yo, kOtroBanco);
+    v.grid->setMaxCols(2);
+    for (const bool asoc : {false, true, false}) {
+        SCOPED_TRACE(asoc);
+        const auto filas = ctrl.FilasCuentas(QStringLiteral("B1"), asoc);
+        ctrl.LoadsprCuentas(v.grid, QStringLiteral("B1"), asoc);
+        ASSERT_EQ(v.grid->MaxRows(), int(filas.size()));
+        for (int r = 1; r <= v.grid->MaxRows(); ++r) {
+            EXPECT_EQ(v.grid->GetText(1, r), filas[r - 1].cuenta);
+            EXPECT_EQ(v.grid->GetText(2, r), filas[r - 1].ordenante);
+            v.grid->setRow(r);
+            v.grid->setCol(2);
+            EXPECT_TRUE(v.grid->Lock());
+        }
+        EXPECT_EQ(v.grid->ActiveRow(), 1);
+        EXPECT_EQ(v.grid->ActiveCol(), 1);
+    }
+    ASSERT_EQ(v.grid->GetText(1, 2).left(4), QStringLiteral("2100"));
+
+    // The active row is the account being edited: row 2 is renumbered.
+    v.grid->SetActiveCell(1, 2);
+    v.teclear(kPropio123, QString(), QStringLiteral("renumerada"));
+    EXPECT_TRUE(ctrl.ActuaCuenta(&v.w, QString()));
+    EXPECT_EQ(cuentas(), (QStringList{kOtroBanco2 + QStringLiteral("|a0|d0|ES00"), kPropio123 + QStringLiteral("|renumerada|desc|")}));
+
+    // No active row: the panel is a new account.
+    ctrl.LoadsprCuentas(v.grid, QStringLiteral("NADA"), false);
+    EXPECT_EQ(v.grid->MaxRows(), 0);
+    EXPECT_EQ(v.grid->ActiveRow(), 0);
+    v.teclear(kOtroBanco);
+    EXPECT_TRUE(ctrl.ActuaCuenta(&v.w, QString()));
+    EXPECT_EQ(cuentas().size(), 3);
+    EXPECT_TRUE(shown().isEmpty());
 }
 
 TEST_F(OrdenantesCtrl, AccountDeleteKeepsTheLastOne)
