@@ -5,8 +5,11 @@
 #include "Recordset.h"
 #include "TextoCuenta.h"
 #include "Valor.h"
+#include "fpSpread.h"
 
 #include <QLineEdit>
+
+#include <cmath>
 
 namespace {
 
@@ -29,6 +32,32 @@ QList<CClientesCtrl::FilaCliente> filasClientes(Recordset rs, const char* codigo
         filas << CClientesCtrl::FilaCliente{texto(rs, codigo), texto(rs, "strNombre"), texto(rs, "strReferencia")};
     rs.Close();
     return filas;
+}
+
+/// The account key as the grid shows it.
+QString textoClave(const QVariant& clave)
+{
+    // A whole key read as a floating number would otherwise show as "1e+07".
+    if (clave.typeId() == QMetaType::Double) {
+        const double d = clave.toDouble();
+        if (d == std::floor(d) && std::abs(d) < 1e15)
+            return QString::number(qlonglong(d));
+    }
+    return Valor::Texto(clave);
+}
+
+/// Refills a grid of layout GridClientes: one new last row per customer.
+void escribirClientes(fpSpread* Lista, const QList<CClientesCtrl::FilaCliente>& filas)
+{
+    Lista->setMaxRows(0);
+    for (const CClientesCtrl::FilaCliente& f : filas) {
+        const int n = Lista->MaxRows() + 1;
+        Lista->setMaxRows(n);
+        Lista->setRow(n);
+        Lista->SetText(1, n, f.codigo);
+        Lista->SetText(2, n, f.nombre);
+        Lista->SetText(3, n, f.referencia);
+    }
 }
 
 } // namespace
@@ -77,6 +106,51 @@ QList<CClientesCtrl::FilaCliente> CClientesCtrl::FilasClientesCuenta(const QStri
 {
     return keepingSource("CClientesCtrl.GetClientesCuenta",
                          [&] { return filasClientes(CClientesDB().GetClientesCuenta(strCuenta), "CodCliente"); });
+}
+
+QString CClientesCtrl::strGetDescClientes(fpSpread* spr, int Col, int Row, const QString& strlike, bool strOrden)
+{
+    for (const QString& nombre : NombresClientes(strlike, strOrden)) {
+        spr->setCol(Col);
+        spr->setRow(Row);
+        // Index -1 makes the string an addition, not a replacement.
+        spr->setTypeComboBoxIndex(-1);
+        spr->setTypeComboBoxString(nombre);
+    }
+    return QString();
+}
+
+void CClientesCtrl::GetClientes(fpSpread* Lista, bool blnCifNif, const QString& strlike, bool blnordenombre)
+{
+    Q_UNUSED(blnCifNif);
+    escribirClientes(Lista, FilasClientes(strlike, blnordenombre));
+}
+
+void CClientesCtrl::GetClientesCuenta(fpSpread* Lista, const QString& strCuenta)
+{
+    escribirClientes(Lista, FilasClientesCuenta(strCuenta));
+}
+
+void CClientesCtrl::MostrarCuentasCliente(fpSpread* Lista, const QString& strCodCliente)
+{
+    const auto filas = FilasCuentasCliente(strCodCliente);
+    if (!filas)
+        return;
+    Lista->setMaxRows(0);
+    for (const FilaCuentaCliente& f : *filas) {
+        const int n = Lista->MaxRows() + 1;
+        Lista->setMaxRows(n);
+        Lista->setRow(n);
+        Lista->SetText(2, n, textoClave(f.clave));
+        Lista->SetText(3, n, f.iban);
+        Lista->SetText(1, n, f.cuenta);
+        Lista->setBlockMode(true);
+        Lista->setCol(1);
+        Lista->setCol2(3);
+        Lista->setRow2(n);
+        Lista->setLock(true);
+        Lista->setBlockMode(false);
+    }
 }
 
 // One customer. ---------------------------------------------------------------------

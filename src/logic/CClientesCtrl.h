@@ -10,6 +10,7 @@
 #include <optional>
 
 class QWidget;
+class fpSpread;
 
 /// The customers (drawers of the documents, shared by every company) and
 /// their bank accounts: the customer and account lists, one customer shown
@@ -49,6 +50,20 @@ public:
     std::optional<QList<FilaCuentaCliente>> FilasCuentasCliente(const QString& strCodCliente);
     /// The rows of the customer grid that lists an account's holders.
     QList<FilaCliente> FilasClientesCuenta(const QString& strCuenta);
+
+    /// Appends NombresClientes to the combo list of cell (Col, Row), which the
+    /// caller has made a combo cell. Always "".
+    QString strGetDescClientes(fpSpread* spr, int Col, int Row, const QString& strlike = QString(),
+                               bool strOrden = false);
+    /// Refills the grid with FilasClientes (GridClientes); cells stay unlocked.
+    /// `blnCifNif` is not used.
+    void GetClientes(fpSpread* Lista, bool blnCifNif = false, const QString& strlike = QString(),
+                     bool blnordenombre = false);
+    /// Refills the grid with FilasClientesCuenta (GridClientes).
+    void GetClientesCuenta(fpSpread* Lista, const QString& strCuenta);
+    /// Refills the grid with FilasCuentasCliente (GridCuentasCliente), columns
+    /// 1 to 3 locked; an empty code leaves the grid as it is.
+    void MostrarCuentasCliente(fpSpread* Lista, const QString& strCodCliente);
 
     // One customer. -----------------------------------------------------------
 

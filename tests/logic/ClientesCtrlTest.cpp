@@ -1,5 +1,6 @@
 #include "CClientesCtrl.h"
 #include "LogicaFixture.h"
+#include "fpSpread.h"
 
 #include <QLineEdit>
 
@@ -37,6 +38,32 @@ struct VentanaCliente {
         numero->setText(c.mid(10));
     }
 };
+
+/// Columns 1 to 3 of every row of the grid, as "1|2|3".
+QStringList filasDe(const fpSpread& grid)
+{
+    QStringList r;
+    for (int n = 1; n <= grid.MaxRows(); ++n)
+        r << grid.GetText(1, n) + QLatin1Char('|') + grid.GetText(2, n) + QLatin1Char('|') + grid.GetText(3, n);
+    return r;
+}
+
+QStringList filasDe(const QList<CClientesCtrl::FilaCliente>& filas)
+{
+    QStringList r;
+    for (const auto& f : filas)
+        r << f.codigo + QLatin1Char('|') + f.nombre + QLatin1Char('|') + f.referencia;
+    return r;
+}
+
+/// A grid of four columns holding rows of an earlier fill.
+void gridUsado(fpSpread& grid)
+{
+    grid.setMaxCols(4);
+    grid.setMaxRows(5);
+    for (int n = 1; n <= 5; ++n)
+        grid.SetText(1, n, QStringLiteral("viejo"));
+}
 
 } // namespace
 
@@ -323,4 +350,101 @@ TEST_F(ClientesCtrl, WholeDeletesKeepWhatAnotherCompanyStillUses)
     EXPECT_TRUE(ctrl.EliminarCliente(QStringLiteral("GENERICO")));
     EXPECT_TRUE(ctrl.ExisteCliente(QStringLiteral("GENERICO"))) << "the generic customer keeps its row";
     EXPECT_EQ(filas(QStringLiteral("Cuentas_Cliente"), QStringLiteral("IdCliente = 'GENERICO'")), 0);
+}
+
+TEST_F(ClientesCtrl, CustomerGridIsRefilledUnlocked)
+{
+    cliente(QStringLiteral("C2"), QStringLiteral("Zapata"));
+    cliente(QStringLiteral("C1"), QStringLiteral("Álvarez"));
+    cliente(QStringLiteral("C3"));
+    sql(QStringLiteral("UPDATE Clientes SET Referencia = 'ref' WHERE IdCliente = 'C2'"));
+    struct Caso {
+        const char* nombre;
+        QString prefijo;
+        bool porNombre;
+        int filas;
+    };
+    const Caso casos[] = {
+        {"everyone", QString(), false, 3},
+        {"everyone by name", QStringLiteral("   "), true, 3},
+        {"a prefix", QStringLiteral("Za"), true, 1},
+        {"a prefix no name begins with", QStringLiteral("Za "), false, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fpSpread grid;
+        gridUsado(grid);
+        ctrl.GetClientes(&grid, true, c.prefijo, c.porNombre);
+        EXPECT_EQ(grid.MaxRows(), c.filas);
+        EXPECT_EQ(filasDe(grid), filasDe(ctrl.FilasClientes(c.prefijo, c.porNombre)));
+        for (int n = 1; n <= grid.MaxRows(); ++n)
+            for (int col = 1; col <= 3; ++col) {
+                grid.setCol(col);
+                grid.setRow(n);
+                EXPECT_FALSE(grid.Lock());
+            }
+    }
+}
+
+TEST_F(ClientesCtrl, HoldersGridIsRefilled)
+{
+    cliente(QStringLiteral("C1"), QStringLiteral("Álvarez"));
+    cliente(QStringLiteral("C2"));
+    cuentaCliente(1, kA, QStringLiteral("C1"));
+    cuentaCliente(2, kA, QStringLiteral("C2"));
+    fpSpread grid;
+    gridUsado(grid);
+    ctrl.GetClientesCuenta(&grid, kA);
+    EXPECT_EQ(filasDe(grid), (QStringList{QStringLiteral("C1|Álvarez|"), QStringLiteral("C2||")}));
+    EXPECT_EQ(filasDe(grid), filasDe(ctrl.FilasClientesCuenta(kA)));
+    ctrl.GetClientesCuenta(&grid, kB);
+    EXPECT_EQ(grid.MaxRows(), 0);
+}
+
+TEST_F(ClientesCtrl, AccountGridLocksItsRowsAndIgnoresAnEmptyCode)
+{
+    cliente(QStringLiteral("C1"));
+    cliente(QStringLiteral("C2"));
+    cuentaCliente(5, kA, QStringLiteral("C1"), QStringLiteral("ES12"));
+    sql(QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente) VALUES (7, NULL, 'C1')"));
+    fpSpread grid;
+    gridUsado(grid);
+    ctrl.MostrarCuentasCliente(&grid, QStringLiteral("C1"));
+    EXPECT_EQ(filasDe(grid), (QStringList{QStringLiteral("2100·0418·45·0200051332|5|ES12"), QStringLiteral("|7|")}));
+    for (int n = 1; n <= grid.MaxRows(); ++n)
+        for (int col = 1; col <= 4; ++col) {
+            grid.setCol(col);
+            grid.setRow(n);
+            EXPECT_EQ(grid.Lock(), col <= 3) << n << "," << col;
+        }
+    ctrl.MostrarCuentasCliente(&grid, QString());
+    EXPECT_EQ(grid.MaxRows(), 2) << "an empty code leaves the grid as it is";
+    EXPECT_EQ(grid.GetText(2, 1), QStringLiteral("5"));
+    ctrl.MostrarCuentasCliente(&grid, QStringLiteral("C2"));
+    EXPECT_EQ(grid.MaxRows(), 0);
+}
+
+TEST_F(ClientesCtrl, NamesAreAppendedToOneCellsComboList)
+{
+    cliente(QStringLiteral("C2"), QStringLiteral("Zapata"));
+    cliente(QStringLiteral("C1"), QStringLiteral("Álvarez"));
+    fpSpread grid;
+    grid.setMaxCols(10);
+    grid.setMaxRows(2);
+    grid.setCol(10);
+    grid.setRow(2);
+    grid.setCellType(CellType::ComboBox);
+    grid.setTypeComboBoxList(QStringLiteral("viejo"));
+    grid.setTypeComboBoxIndex(0);
+
+    EXPECT_EQ(ctrl.strGetDescClientes(&grid, 10, 2, QString(), true), QString());
+    ctrl.strGetDescClientes(&grid, 10, 2, QStringLiteral("Za"));
+    grid.setCol(10);
+    grid.setRow(2);
+    EXPECT_EQ(grid.TypeComboBoxList().split(QLatin1Char('\t')),
+              QStringList{QStringLiteral("viejo")} + ctrl.NombresClientes(QString(), true)
+                  + ctrl.NombresClientes(QStringLiteral("Za")));
+    EXPECT_EQ(grid.TypeComboBoxIndex(), -1);
+    grid.setRow(1);
+    EXPECT_EQ(grid.TypeComboBoxCount(), 0) << "only the named cell";
 }
