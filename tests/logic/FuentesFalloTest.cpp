@@ -2,6 +2,7 @@
 #include "COrdenantesCtrl.h"
 #include "CUsuariosCtrl.h"
 #include "LogicaFixture.h"
+#include "TreeView.h"
 #include "fpSpread.h"
 
 #include <QCheckBox>
@@ -60,6 +61,8 @@ protected:
 
     VentanaPrueba w;
     QComboBox combo;
+    fpSpread grid;
+    TreeView tree;
     const QString select = QStringLiteral("CConexion.openrecordset");
     const QString execute = QStringLiteral("CConexion.Execute");
 };
@@ -88,6 +91,7 @@ TEST_F(FuentesFallo, UserLogic)
         {"loadSpreadUsuarios", [&] { u.FilasUsuarios(); }, QStringLiteral("CUsuarioCtrl.GetUsuarios")},
         {"CargarCombo", [&] { u.CargarCombo(&combo); }, QStringLiteral("CUsuarioCtrl.GetUsuarios")},
         {"loadTreeViewordenantes", [&] { u.NodosCuentasUsuario(1, QStringLiteral("x")); }, select},
+        {"loadTreeViewordenantes on a tree", [&] { u.loadTreeViewordenantes(&tree, 1, QStringLiteral("x")); }, select},
     });
 }
 
@@ -105,6 +109,9 @@ TEST_F(FuentesFallo, CompanyLogic)
         {"Getordenante", [&] { o.Getordenante(QStringLiteral("B1")); }, p + QStringLiteral("Getordenante")},
         {"LoadsprCuentas", [&] { o.FilasCuentas(QStringLiteral("B1"), false); }, p + QStringLiteral("LoadsprCuentas")},
         {"ActuaCuenta", [&] { o.ActuaCuenta(&w, QString(), QString()); }, p + QStringLiteral("ActuaCuenta")},
+        {"LoadsprCuentas on a grid", [&] { o.LoadsprCuentas(&grid, QStringLiteral("B1"), false); },
+         p + QStringLiteral("LoadsprCuentas")},
+        {"ActuaCuenta from the window", [&] { o.ActuaCuenta(&w, QString()); }, p + QStringLiteral("ActuaCuenta")},
         {"DeleteCuenta", [&] { o.DeleteCuenta(&w); }, p + QStringLiteral("DeleteCuenta")},
         {"Load_datos_Cuenta", [&] { o.Load_datos_Cuenta(QStringLiteral("1"), QStringLiteral("B1"), &w); },
          p + QStringLiteral("Load_datos_Cuenta")},
@@ -128,6 +135,10 @@ TEST_F(FuentesFallo, CustomerLogicPassesSourcesOn)
     comprobar({
         {"GetClientes", [&] { c.FilasClientes(); }, select},
         {"MostrarCuentasCliente", [&] { c.FilasCuentasCliente(QStringLiteral("C1")); }, select},
+        {"GetClientes on a grid", [&] { c.GetClientes(&grid); }, select},
+        {"MostrarCuentasCliente on a grid", [&] { c.MostrarCuentasCliente(&grid, QStringLiteral("C1")); }, select},
+        {"GetClientesCuenta", [&] { c.GetClientesCuenta(&grid, QStringLiteral("1")); }, select},
+        {"strGetDescClientes", [&] { c.strGetDescClientes(&grid, 1, 1); }, select},
         {"UpdateCliente", [&] {
              Coleccion col{{QStringLiteral("CodCliente"), QStringLiteral("C1")}};
              c.UpdateCliente(col);
