@@ -147,6 +147,7 @@ void frmZVI::construir()
     QPalette blanco = picVarios->palette();
     blanco.setColor(QPalette::Window, Qt::white);
     picVarios->setPalette(blanco);
+    picVarios->installEventFilter(this);
     construirPanelDerecho(picVarios);
 
     fraResize->addWidget(izquierda);
@@ -157,7 +158,20 @@ void frmZVI::construir()
     setCentralWidget(fraResize);
 
     Ventanas::conectar(tvwDatos, &TreeView::NodeClick, this, &frmZVI::tvwDatos_NodeClick);
-    Ventanas::conectar(tvwDatos, &TreeView::Expand, this, &frmZVI::tvwDatos_Expand);
+    // The branch is refilled once the view has finished expanding it: rows
+    // removed inside its own expansion leave the view with stale rows.
+    Ventanas::conectar(tvwDatos, &TreeView::Expand, this, [this](QTreeWidgetItem* n) {
+        const QString clave = tvwDatos->Key(n);
+        QMetaObject::invokeMethod(
+            this,
+            [this, clave] {
+                Ventanas::ejecutar(this, [this, clave] {
+                    if (QTreeWidgetItem* x = tvwDatos->Node(clave))
+                        tvwDatos_Expand(x);
+                });
+            },
+            Qt::QueuedConnection);
+    });
     Ventanas::conectar(chkRemPendEnviar, &QCheckBox::clicked, this, &frmZVI::chkRemPendEnviar_Click);
     Ventanas::conectar(fraResize, &QSplitter::splitterMoved, this, &frmZVI::AjustarColumnas);
 }
@@ -190,7 +204,7 @@ void frmZVI::construirPanelDerecho(QWidget* panel)
     chk.setBold(true);
     chkRemPendEnviar->setFont(chk);
     // Its left edge stays 2200 twips left of the grid's right edge.
-    chkRemPendEnviar->setFixedWidth(px(2200));
+    chkRemPendEnviar->setFixedWidth(std::max(px(2200), chkRemPendEnviar->sizeHint().width()));
     cabecera->addWidget(lblRemSel);
     cabecera->addWidget(lblMoneda);
     cabecera->addStretch(1);
@@ -237,6 +251,7 @@ void frmZVI::construirPanelDerecho(QWidget* panel)
 
     // Image frames, one over the other, centred above the totals band.
     auto* marcoImagenes = new QWidget(panel);
+    fraImagenes = marcoImagenes;
     marcoImagenes->setObjectName(QStringLiteral("fraImagenes"));
     auto* li = new QHBoxLayout(marcoImagenes);
     li->setContentsMargins(0, px(10), 0, 0);
@@ -252,6 +267,7 @@ void frmZVI::construirPanelDerecho(QWidget* panel)
         l->setContentsMargins(0, 0, 0, 0);
         auto* v = etiqueta(p, vista);
         v->setAlignment(Qt::AlignCenter);
+        v->setFrameShape(QFrame::StyledPanel);
         l->addWidget(v);
         capas->addWidget(p, 0, 0);
         return std::pair{p, v};
@@ -437,14 +453,14 @@ void frmZVI::Form_Activate()
     QTreeWidgetItem* nodo = tvwDatos->NodeAt(lngNodeSeleccionado);
     if (esRama(tvwDatos->Key(nodo))) {
         sprGrid(0)->show();
-        Picture1->hide();
+        mostrarImagenes(false);
         Picture2->hide();
         Picture3->hide();
         sprGrid(1)->hide();
     } else {
         sprGrid(0)->hide();
         sprGrid(1)->show();
-        Picture1->show();
+        mostrarImagenes(true);
     }
     tvwDatos->setSelectedItem(nodo);
     RefrescarRemesasNodo();
@@ -477,6 +493,9 @@ bool frmZVI::eventFilter(QObject* watched, QEvent* event)
                 tvwDatos_KeyDown(codigo);
         }
     }
+    // Columns follow the pane's width, after a resize and a splitter move.
+    if (watched == picVarios && event->type() == QEvent::Resize)
+        AjustarColumnas();
     if (watched == imgLogo && event->type() == QEvent::MouseButtonRelease) {
         Ventanas::ejecutar(this, [this] { imgLogo_Click(); });
         return true;

@@ -155,6 +155,7 @@ private:
     void redireccionHistorico();
     void InicializarAnchosColumnas();
     void LimpiarImagenes();
+    void mostrarImagenes(bool si);
     void mostrarLista(int cual);
     void mnuAyuda_Ayuda_Click();
     void imgLogo_Click();
@@ -173,6 +174,7 @@ private:
     QLabel* lblMemo = nullptr;
     QLabel* lblPanelNodo = nullptr;
     QLabel* lblPanelImagen = nullptr;
+    QWidget* fraImagenes = nullptr;
     QWidget* Picture1 = nullptr;
     QWidget* Picture2 = nullptr;
     QWidget* Picture3 = nullptr;

@@ -166,6 +166,7 @@ void frmZVI::CargarNodosRemesas(const QString& strTipo)
     if (!rama)
         return;
     const bool expandida = rama->isExpanded();
+    const QString seleccionada = tvwDatos->SelectedKey();
     for (int i = tvwDatos->Count(); i >= 1; --i) {
         const QString k = tvwDatos->Key(tvwDatos->NodeAt(i));
         if (k != claveR && k.startsWith(claveR))
@@ -176,6 +177,8 @@ void frmZVI::CargarNodosRemesas(const QString& strTipo)
     for (const CRemesasCtrl::FilaRemesa& f : filas)
         tvwDatos->Add(claveR, TreeView::Relationship::Child, claveR + f.IdRemesa, f.Descripcion, CRemesasCtrl::ImgRemesa);
     rama->setExpanded(expandida);
+    if (QTreeWidgetItem* s = tvwDatos->Node(seleccionada); s && seleccionada.startsWith(claveR))
+        tvwDatos->setSelectedItem(s);
 }
 
 void frmZVI::chkRemPendEnviar_Click()

@@ -65,7 +65,7 @@ void frmZVI::Carga_Spr_remesas(const QString& strTipo)
         }
     }
     g->show();
-    Picture1->hide();
+    mostrarImagenes(false);
     Picture2->hide();
     Picture3->hide();
     cmdxAnvRev->hide();
@@ -103,7 +103,7 @@ void frmZVI::Carga_Spr_Talones(bool blnSinRemesar)
     SetlblMemo(QStringLiteral("0117"));
     g->show();
     LimpiarImagenes();
-    Picture1->show();
+    mostrarImagenes(true);
     sprGrid(0)->hide();
     g->setReDraw(true);
     if (lngRowSelOrd >= 1 && lngRowSelOrd <= g->MaxRows()) {
@@ -129,6 +129,13 @@ void frmZVI::Carga_Spr_Talones(bool blnSinRemesar)
     } else {
         LimpiarImagenes();
     }
+}
+
+void frmZVI::mostrarImagenes(bool si)
+{
+    Picture1->setVisible(si);
+    // The image area takes room only while documents are listed.
+    fraImagenes->setVisible(si);
 }
 
 void frmZVI::LimpiarImagenes()
@@ -174,7 +181,8 @@ void frmZVI::AjustarColumnas()
     const QString sep = TextoNumerico::separadorDecimal();
     for (int i = 0; i < 2; ++i) {
         fpSpread* g = sprGrid(i);
-        const double W = Unidades::pixelesATwips(g->viewport()->width() > 0 ? g->viewport()->width() : g->width(), 96);
+        // Both grids fill the pane's width, whichever is on show.
+        const double W = Unidades::pixelesATwips(picVarios->width(), 96) - 30;
         const double R = i == 0 ? 8025 : 8330;
         const auto entrada = [&](int c) { return Tools::vntValorNumerico(mstrAnchosColumnas[std::size_t(i)][std::size_t(c)], sep); };
         double S = entrada(0);

@@ -291,6 +291,7 @@ TEST_F(frmZVITest, F5AndThePendingFilter)
     EXPECT_FALSE(v.blnTrwExpand);
     // Expanding the branch filters it anew.
     rama(gstrOtrasEntMenor)->setExpanded(true);
+    entregarPendientes();
     EXPECT_EQ(rama(gstrOtrasEntMenor)->childCount(), 0);
     v.tvwDatos_KeyDown(116);
     EXPECT_TRUE(v.blnTrwExpand);
