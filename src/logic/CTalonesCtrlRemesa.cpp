@@ -185,6 +185,10 @@ qint32 CTalonesCtrl::LoadSprTalones(fpSpread* ListaTalones, double& IdRemesa, bo
     const qint32 r = FilasTalonesRemesa(filas, IdRemesa, blnSinRemesar);
     ListaTalones->setMaxRows(0);
     ListaTalones->setMaxRows(int(filas.size()));
+    // Every amount and due-date cell takes the same settings: set once for
+    // the whole column.
+    celdaImporteTalon(ListaTalones, 4, -1);
+    celdaFechaTalon(ListaTalones, 5, -1);
     int n = 0;
     for (const FilaTalonRemesa& f : filas) {
         ++n;
@@ -193,9 +197,7 @@ qint32 CTalonesCtrl::LoadSprTalones(fpSpread* ListaTalones, double& IdRemesa, bo
         ListaTalones->setTypePictPicture(f.imagen);
         ListaTalones->SetText(2, n, f.cliente);
         ListaTalones->SetText(3, n, f.cuenta);
-        celdaImporteTalon(ListaTalones, 4, n);
         ListaTalones->SetText(4, n, f.importe);
-        celdaFechaTalon(ListaTalones, 5, n);
         ListaTalones->SetText(5, n, f.fechaVto);
         ListaTalones->SetText(6, n, f.idTalon);
         ListaTalones->SetText(7, n, f.numDoc);
