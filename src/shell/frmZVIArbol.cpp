@@ -123,9 +123,12 @@ void frmZVI::redireccionHistorico()
         blnFlechaArriba = false;
     } else if (blnFlechaAbajo) {
         blnFlechaAbajo = false;
+    } else if (QTreeWidgetItem* abajo = tvwDatos->itemBelow(primera)) {
+        // A click on the root goes one step down from the branch, as the
+        // Down key would.
+        tvwDatos->setSelectedItem(abajo);
+        tvwDatos_NodeClick(abajo);
     }
-    // The Part's extra Down keystroke only moved the highlight on; the first
-    // branch stays the one selected and shown.
 }
 
 void frmZVI::tvwDatos_KeyDown(int keyCode)

@@ -238,12 +238,27 @@ TEST_F(frmZVITest, SelectingANodeSwitchesGridTotalsAndCommands)
     EXPECT_FALSE(v.Boton(QStringLiteral("EXPORTAR"))->isEnabled());
     EXPECT_TRUE(v.Boton(QStringLiteral("NUEVO"))->isEnabled());
 
-    // HISTORICO is never shown itself: its first branch is.
+    // HISTORICO is never shown itself: its first branch is opened, and the
+    // click goes one step down from it, to its first remittance.
+    pulsar(arbol()->NodeAt(2));
+    EXPECT_TRUE(arbol()->NodeAt(2)->isExpanded());
+    EXPECT_TRUE(rama(gstrOtrasEntMenor)->isExpanded());
+    EXPECT_TRUE(v.blnOtrasEntMenorExpand);
+    EXPECT_EQ(arbol()->SelectedItem(), rama(gstrOtrasEntMenor)->child(0));
+    EXPECT_EQ(etiqueta("lblMemo"), QStringLiteral("Documentos"));
+    // Down from ALTA DOCUMENTOS lands on the first branch, showing it.
+    pulsar(arbol()->NodeAt(1));
+    v.tvwDatos_KeyDown(40);
     pulsar(arbol()->NodeAt(2));
     EXPECT_EQ(arbol()->SelectedItem(), rama(gstrOtrasEntMenor));
     EXPECT_EQ(v.lngNodeSeleccionado, 3);
-    EXPECT_TRUE(arbol()->NodeAt(2)->isExpanded());
     EXPECT_EQ(etiqueta("lblMemo"), QStringLiteral("Remesas"));
+    // Up from the first branch lands on ALTA DOCUMENTOS, showing the bag.
+    v.tvwDatos_KeyDown(38);
+    pulsar(arbol()->NodeAt(2));
+    EXPECT_EQ(arbol()->SelectedItem(), arbol()->NodeAt(1));
+    EXPECT_EQ(etiqueta("lblMemo"), QStringLiteral("Documentos"));
+    EXPECT_EQ(v.IdRemesa, gstrIdRemesaSR.toDouble());
 }
 
 TEST_F(frmZVITest, ARemittanceDescribedAsABranchLabelStaysARemittance)
@@ -464,4 +479,81 @@ TEST_F(frmZVITest, CapturaEnCadaNodo)
     v.findChild<QCheckBox*>(QStringLiteral("chkRemPendEnviar"))->setChecked(true);
     v.chkRemPendEnviar_Click();
     Capturas::guardar(&v, QStringLiteral("frmZVI_pendientes"));
+}
+
+TEST_F(frmZVITest, TheBagListTheRowToReselectAndTheActivation)
+{
+    todosLosComandos();
+    frmZVI& v = cargar();
+    fpSpread* g = v.sprGrid(0);
+
+    // The bag as a remittance list: no picture or amount, its description
+    // cannot be edited in place, the set of new documents.
+    v.Carga_Spr_remesas(gstrAltaDocumentos);
+    ASSERT_EQ(g->MaxRows(), 1);
+    EXPECT_TRUE(g->ColHidden(1));
+    EXPECT_TRUE(g->ColHidden(3));
+    g->setCol(2);
+    g->setRow(1);
+    EXPECT_TRUE(g->Lock());
+    EXPECT_FALSE(v.Boton(QStringLiteral("NUEVO"))->isEnabled());
+    EXPECT_TRUE(v.Boton(QStringLiteral("EXPORTAR"))->isEnabled());
+    // A branch afterwards shows the columns again and unlocks row 1.
+    v.lngFilaSelRem = 5;
+    v.Carga_Spr_remesas(gstrZelvMenor);
+    EXPECT_FALSE(g->ColHidden(1));
+    EXPECT_FALSE(g->ColHidden(3));
+    g->setCol(2);
+    g->setRow(1);
+    EXPECT_FALSE(g->Lock());
+    // A row to reselect beyond the last one becomes row 1.
+    EXPECT_EQ(v.lngFilaSelRem, 1);
+    EXPECT_EQ(g->SelectedRows(), (QList<int>{1}));
+
+    // Activation on a root shows the documents; on a branch the remittances.
+    pulsar(rama(gstrZelvMayor));
+    v.lngNodeSeleccionado = 1;
+    v.Form_Activate();
+    EXPECT_FALSE(v.sprGrid(1)->isHidden());
+    EXPECT_TRUE(g->isHidden());
+    EXPECT_EQ(arbol()->SelectedItem(), arbol()->NodeAt(1));
+    v.lngNodeSeleccionado = v.IndiceNodo(rama(gstrZelvMayor));
+    v.Form_Activate();
+    EXPECT_FALSE(g->isHidden());
+    EXPECT_TRUE(v.sprGrid(1)->isHidden());
+    EXPECT_EQ(arbol()->SelectedItem(), rama(gstrZelvMayor));
+    // A remembered node beyond the tree reselects nothing.
+    v.lngNodeSeleccionado = arbol()->Count() + 1;
+    v.Form_Activate();
+    EXPECT_EQ(arbol()->SelectedItem(), rama(gstrZelvMayor));
+    // A search hit is kept once by the refresh.
+    gblnBusquedaRemesa = true;
+    v.lngNodeSeleccionado = v.IndiceNodo(rama(gstrZelvMayor));
+    v.Form_Activate();
+    EXPECT_FALSE(gblnBusquedaRemesa);
+}
+
+TEST_F(frmZVITest, ColumnWidthsFollowThePaneInProportion)
+{
+    frmZVI& v = cargar();
+    v.resize(1200, 700);
+    v.show();
+    QApplication::processEvents();
+    auto* split = v.findChild<QSplitter*>(QStringLiteral("fraResize"));
+    QWidget* panel = v.findChild<QWidget*>(QStringLiteral("picVarios"));
+    // A pane of 8580 + 30 twips (574 pixels at 96 dpi).
+    const int total = split->sizes().at(0) + split->sizes().at(1);
+    split->setSizes({total - 574, 574});
+    QApplication::processEvents();
+    ASSERT_EQ(panel->width(), 574);
+    v.AjustarColumnas();
+    fpSpread* r = v.sprGrid(0);
+    EXPECT_NEAR(r->ColWidthTwips(2), 4562, 30);
+    EXPECT_NEAR(r->ColWidthTwips(3), 3198, 30);
+    EXPECT_EQ(r->ColWidthTwips(4), 0);
+    fpSpread* d = v.sprGrid(1);
+    const int esperado[] = {0, 0, 2641, 1817, 1199, 787, 0, 699, 699, 839};
+    for (int c : {2, 3, 4, 5, 7, 8, 9})
+        EXPECT_NEAR(d->ColWidthTwips(c), esperado[c], 30) << c;
+    EXPECT_EQ(d->ColWidthTwips(6), 0);
 }
