@@ -192,4 +192,8 @@ private:
     bool m_saliendo = false;
     bool m_descargando = false;
     bool m_cargada = false;
+    /// Totals of `m_totalesDe` written by the last remittance-grid load of
+    /// the node selection under way.
+    bool m_totalesRecientes = false;
+    double m_totalesDe = 0;
 };

@@ -60,6 +60,7 @@ void frmZVI::tvwDatos_NodeClick(QTreeWidgetItem* node)
         return;
     lngFilaSelRem = 0;
     lngFilaSelOrd = 0;
+    m_totalesRecientes = false;
     const int nivel = intGet_Nivel_Nodo(node);
     const QString clave = tvwDatos->Key(node);
     if (nivel == 1) {
@@ -89,7 +90,9 @@ void frmZVI::tvwDatos_NodeClick(QTreeWidgetItem* node)
             IdRemesa = sprGrid(0)->GetText(4, 1).toDouble();
         else
             IdRemesa = 0;
-        RellenaTotalesRemesa();
+        // The branch's grid load has just summed this same remittance.
+        if (!(m_totalesRecientes && m_totalesDe == IdRemesa))
+            RellenaTotalesRemesa();
     }
     mostrarLista(lblMemo->text().compare(QStringLiteral("DOCUMENTOS"), Qt::CaseInsensitive) == 0 ? 1 : nivel);
     lblPanelNodo->setText(node->text(0));

@@ -84,6 +84,8 @@ void frmZVI::Carga_Spr_remesas(const QString& strTipo)
         const int fila = g->ActiveRow() >= 1 && g->ActiveRow() <= g->MaxRows() ? g->ActiveRow() : 1;
         IdRemesa = Tools::vntParteEntera(g->GetText(4, fila), TextoNumerico::separadorDecimal());
         RellenaTotalesRemesa();
+        m_totalesRecientes = true;
+        m_totalesDe = IdRemesa;
     }
 }
 
