@@ -101,6 +101,13 @@ public:
      * the failure that stopped it (`filas` keeps the rows built so far).
      */
     qint32 FilasTalonesRemesa(QList<FilaTalonRemesa>& filas, double& IdRemesa, bool blnSinRemesar = false);
+    /**
+     * Fills the main window's document grid with those rows (amount and
+     * due-date cells in the run's separators and date order) and selects
+     * row 1 when there is one. 0, or the number of the failure that stopped
+     * the read; the rows read before it are shown all the same.
+     */
+    qint32 LoadSprTalones(fpSpread* ListaTalones, double& IdRemesa, bool blnSinRemesar = false);
 
     // Document services. --------------------------------------------------------
 

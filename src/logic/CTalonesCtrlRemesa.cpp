@@ -8,6 +8,8 @@
 #include "Valor.h"
 #include "ValoresDatos.h"
 #include "VariablesGlobales.h"
+#include "TextoNumerico.h"
+#include "fpSpread.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -149,4 +151,63 @@ qint32 CTalonesCtrl::FilasTalonesRemesa(QList<FilaTalonRemesa>& filas, double& I
     } catch (const std::exception&) {
         return qint32(ErrNum::InvalidCall);
     }
+}
+
+namespace {
+void celdaImporteTalon(fpSpread* spr, int col, int row)
+{
+    spr->setCol(col);
+    spr->setRow(row);
+    spr->setCellType(CellType::Float);
+    spr->setTypeFloatDecimalChar(TextoNumerico::separadorDecimal().at(0));
+    const QString miles = Tools::strSeparadorMiles();
+    spr->setTypeFloatSepChar(miles.isEmpty() ? QChar() : miles.at(0));
+    spr->setTypeFloatDecimalPlaces(2);
+}
+
+void celdaFechaTalon(fpSpread* spr, int col, int row)
+{
+    spr->setCol(col);
+    spr->setRow(row);
+    spr->setCellType(CellType::Date);
+    if (gstrFormatoFecha == QLatin1String("mm/dd/yyyy"))
+        spr->setTypeDateFormat(DateFormat::MMDDYY);
+    else
+        spr->setTypeDateFormat(DateFormat::DDMMYY);
+    if (!gstrSeparadorFecha.isEmpty())
+        spr->setTypeDateSeparator(gstrSeparadorFecha.at(0));
+}
+} // namespace
+
+qint32 CTalonesCtrl::LoadSprTalones(fpSpread* ListaTalones, double& IdRemesa, bool blnSinRemesar)
+{
+    QList<FilaTalonRemesa> filas;
+    const qint32 r = FilasTalonesRemesa(filas, IdRemesa, blnSinRemesar);
+    ListaTalones->setMaxRows(0);
+    ListaTalones->setMaxRows(int(filas.size()));
+    // Every amount and due-date cell takes the same settings: set once for
+    // the whole column.
+    celdaImporteTalon(ListaTalones, 4, -1);
+    celdaFechaTalon(ListaTalones, 5, -1);
+    int n = 0;
+    for (const FilaTalonRemesa& f : filas) {
+        ++n;
+        ListaTalones->setCol(1);
+        ListaTalones->setRow(n);
+        ListaTalones->setTypePictPicture(f.imagen);
+        ListaTalones->SetText(2, n, f.cliente);
+        ListaTalones->SetText(3, n, f.cuenta);
+        ListaTalones->SetText(4, n, f.importe);
+        ListaTalones->SetText(5, n, f.fechaVto);
+        ListaTalones->SetText(6, n, f.idTalon);
+        ListaTalones->SetText(7, n, f.numDoc);
+        ListaTalones->SetText(8, n, f.codDoc);
+        ListaTalones->SetText(9, n, f.cuentaSinFormato);
+        ListaTalones->SetText(10, n, f.estado);
+    }
+    if (!filas.isEmpty()) {
+        ListaTalones->setRow(1);
+        ListaTalones->setSelModeSelected(true);
+    }
+    return r;
 }

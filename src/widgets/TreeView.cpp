@@ -115,7 +115,10 @@ void TreeView::Remove(const QString& key)
     if (!node)
         return;
     olvidar(node);
+    // The highlight that moves off a removed node is no choice of the user.
+    m_porCodigo = true;
     delete node;
+    m_porCodigo = false;
 }
 
 void TreeView::Clear()

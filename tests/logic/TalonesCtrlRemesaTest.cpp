@@ -1,6 +1,7 @@
 #include "CTalonesCtrl.h"
 #include "DigitosControl.h"
 #include "DocumentosRemesasFixture.h"
+#include "fpSpread.h"
 
 namespace {
 
@@ -169,4 +170,40 @@ TEST_F(TalonesCtrlRemesaTest, FailureStopsTheFillAndGivesItsNumber)
     double id = 1;
     EXPECT_NE(ctrl.FilasTalonesRemesa(filas, id), 0);
     EXPECT_TRUE(filas.isEmpty());
+}
+
+TEST_F(TalonesCtrlRemesaTest, TheGridIsWrittenWithPicturesTypedCellsAndRowOneSelected)
+{
+    cuenta(5, kCuenta, QStringLiteral("C01"), QStringLiteral("O'BRIEN"));
+    talon(10, 1, 5, 123456, 1, QStringLiteral("1111111"), QStringLiteral("2026-04-01"), QStringLiteral("4200"));
+    talon(11, 1, QVariant(), 1000, 2, QStringLiteral("2222222"), QVariant(), QStringLiteral("8200"));
+    fpSpread grid;
+    grid.setMaxCols(10);
+    grid.setMaxRows(7); // the previous remittance's rows go
+    double id = 1;
+    ASSERT_EQ(ctrl.LoadSprTalones(&grid, id), 0);
+    ASSERT_EQ(grid.MaxRows(), 2);
+    QStringList textos;
+    for (int c = 2; c <= 10; ++c)
+        textos << grid.GetText(c, 1);
+    const QChar p(0x00B7);
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("O'BRIEN"),
+                                   QStringLiteral("2100") + p + QStringLiteral("0418") + p + QStringLiteral("45") + p
+                                       + QStringLiteral("0200051332"),
+                                   QStringLiteral("1.234,56"), QStringLiteral("01/04/2026"), QStringLiteral("10"),
+                                   QStringLiteral("1111111"), QStringLiteral("4200"), kCuenta, QStringLiteral("1")}));
+    grid.setCol(1);
+    grid.setRow(2);
+    EXPECT_EQ(grid.TypePictPicture(), 8);
+    grid.setCol(4);
+    EXPECT_EQ(grid.cellType(), CellType::Float);
+    grid.setCol(5);
+    EXPECT_EQ(grid.cellType(), CellType::Date);
+    EXPECT_EQ(grid.SelectedRows(), (QList<int>{1}));
+
+    // A failed read leaves the grid empty and gives the failure's number.
+    sql(QStringLiteral("DROP TABLE Cuentas_Cliente"));
+    EXPECT_NE(ctrl.LoadSprTalones(&grid, id), 0);
+    EXPECT_EQ(grid.MaxRows(), 0);
+    EXPECT_TRUE(grid.SelectedRows().isEmpty());
 }

@@ -109,6 +109,10 @@ TEST_F(TreeViewTest, SelectionByCodeIsQuietAndByUserIsANodeClick)
     tvw.setCurrentItem(tvw.Node("\\ZELV\\")); // as a user's keys do
     ASSERT_EQ(clic.count(), 1);
     EXPECT_EQ(tvw.Key(clic.at(0).at(0).value<QTreeWidgetItem*>()), "\\ZELV\\");
+    // Removing the selected node by code moves the highlight quietly.
+    tvw.setSelectedItem(tvw.Node("\\OTRAS\\3"));
+    tvw.Remove("\\OTRAS\\3");
+    EXPECT_EQ(clic.count(), 1);
     tvw.Clear();
     EXPECT_EQ(clic.count(), 1);
     EXPECT_EQ(tvw.Count(), 0);

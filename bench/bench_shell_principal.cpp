@@ -1,0 +1,177 @@
+// Speed of the main window's node selection against the queries it rests
+// on, on one encrypted file: a company with 2 000 remittances in one branch
+// and a remittance of 10 000 documents. Selecting the branch fills the
+// remittance grid and the totals of its first row; selecting the remittance
+// fills the document grid and its totals. Each is timed against the same
+// queries run and read alone.
+
+#include "BaseDatos.h"
+#include "CRemesasDB.h"
+#include "CTalonesDB.h"
+#include "MsgBox.h"
+#include "Regional.h"
+#include "TestSupport.h"
+#include "TransaccionBD.h"
+#include "TreeView.h"
+#include "VariablesGlobales.h"
+#include "cConexion.h"
+#include "fpSpread.h"
+#include "frmZVI.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kRemesas = 2000;
+constexpr int kDocumentos = 10000;
+constexpr int kRemesaGrande = 1;
+
+QTemporaryDir* gCarpeta = nullptr;
+frmZVI* gVentana = nullptr;
+
+void preparar()
+{
+    gCarpeta = new QTemporaryDir;
+    qputenv("ZVI_REGISTRY", gCarpeta->filePath(QStringLiteral("registro.ini")).toLocal8Bit());
+    const QString ruta = gCarpeta->filePath(QStringLiteral("bench.mcr"));
+    gstrPasswordBD = QStringLiteral("clave de prueba");
+    QFile f(sourcePath(QStringLiteral("src/resources/schema.sql")));
+    if (!f.open(QIODevice::ReadOnly))
+        std::abort();
+    BaseDatos::crearDesdeEsquema(ruta, gstrPasswordBD, QString::fromUtf8(f.readAll()));
+    gobjConexion->openConnection(ruta);
+    gstrZelvMenor = QString::fromUtf8("ZELVARONE <= 3.000 €");
+    gstrZelvMayor = QString::fromUtf8("ZELVARONE > 3.000 €");
+    gstrOtrasEntMenor = QString::fromUtf8("OTRAS ENTIDADES <= 3.000 €");
+    gstrOtrasEntMayor = QString::fromUtf8("OTRAS ENTIDADES > 3.000 €");
+    gstrAltaDocumentos = QStringLiteral("ALTA DOCUMENTOS");
+    gstrHistorico = QStringLiteral("HISTORICO");
+    gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
+    gstrSeparadorFecha = QStringLiteral("/");
+    gstrIdOrdenante = QStringLiteral("A01");
+    gstrIdRemesaSR = QString::number(kRemesas + 1);
+    gstrRutaImagenes = gCarpeta->path();
+    gintIdioma = 1;
+
+    TransaccionBD t;
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES ('A01', 'EMPRESA')"));
+    for (int i = 1; i <= kRemesas; ++i) {
+        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, FEmision, IdTipo, "
+                                          "Importe) VALUES (?, 'A01', ?, '2026-03-01', 'ZVT', ?)"),
+                           {i, QStringLiteral("REMESA %1").arg(i, 5, 10, QLatin1Char('0')), 100 * i});
+        if (i % 3 == 0) {
+            gdbDatos->ejecutar(QStringLiteral("INSERT INTO Historicos (IdHistorico, FechaGeneracion) "
+                                              "VALUES (?, '2026-03-10')"),
+                               {i});
+            gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (?, ?)"),
+                               {i, i});
+        }
+    }
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, FEmision, IdTipo) "
+                                      "VALUES (?, 'A01', 'DOCUMENTOS', '2026-03-01', 'SR')"),
+                       {kRemesas + 1});
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre) VALUES ('C01', 'CLIENTE')"));
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente) "
+                                      "VALUES (1, '91630001001234567890', 'C01')"));
+    for (int d = 1; d <= kDocumentos; ++d)
+        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, CodDoc, FecVto, "
+                                          "Importe, NumDoc, Estado) VALUES (?, ?, ?, '4200', '2026-04-01', 1000, ?, ?)"),
+                           {d, kRemesaGrande, d % 2 ? QVariant(1) : QVariant(), QString::number(1000000 + d),
+                            1 + d % 2});
+    t.commit();
+
+    gVentana = new frmZVI;
+    gVentana->resize(1280, 800);
+    gVentana->Form_Load();
+    gVentana->show();
+    QApplication::processEvents();
+}
+
+TreeView* arbol()
+{
+    return gVentana->findChild<TreeView*>(QStringLiteral("tvwDatos"));
+}
+
+void totalesConsultas(double id)
+{
+    CRemesasDB remesas;
+    for (Recordset rs = remesas.rsGetTotales(id); !rs.Eof(); rs.MoveNext())
+        benchmark::DoNotOptimize(rs.value(0));
+    benchmark::DoNotOptimize(remesas.lngCountActivos(id));
+}
+
+void BM_RamaConsultas(benchmark::State& state)
+{
+    for (auto _ : state) {
+        int n = 0;
+        for (Recordset rs = CRemesasDB().GetRemesasSpr(gstrZelvMenor); !rs.Eof(); rs.MoveNext()) {
+            benchmark::DoNotOptimize(rs.value(QStringLiteral("Descripcion")));
+            ++n;
+        }
+        totalesConsultas(1);
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void BM_RamaVentana(benchmark::State& state)
+{
+    QTreeWidgetItem* rama = arbol()->Node(QLatin1Char('\\') + gstrZelvMenor + QLatin1Char('\\'));
+    for (auto _ : state) {
+        gVentana->tvwDatos_NodeClick(rama);
+        benchmark::DoNotOptimize(gVentana->sprGrid(0)->MaxRows());
+    }
+}
+
+void BM_RemesaConsultas(benchmark::State& state)
+{
+    for (auto _ : state) {
+        int n = 0;
+        for (Recordset rs = CTalonesDB().GetTalonesRemesa(kRemesaGrande); !rs.Eof(); rs.MoveNext()) {
+            benchmark::DoNotOptimize(rs.value(0));
+            ++n;
+        }
+        totalesConsultas(kRemesaGrande);
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void BM_RemesaVentana(benchmark::State& state)
+{
+    QTreeWidgetItem* remesa =
+        arbol()->Node(QLatin1Char('\\') + gstrZelvMenor + QLatin1Char('\\') + QString::number(kRemesaGrande));
+    for (auto _ : state) {
+        gVentana->tvwDatos_NodeClick(remesa);
+        benchmark::DoNotOptimize(gVentana->sprGrid(1)->MaxRows());
+    }
+}
+
+BENCHMARK(BM_RamaConsultas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RamaVentana)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemesaConsultas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemesaVentana)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Regional::fijar(Regional::espana());
+    MsgBox::setScripted(true);
+    preparar();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete gVentana;
+    gobjConexion->closeConnection();
+    delete gCarpeta;
+    return 0;
+}

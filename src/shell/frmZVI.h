@@ -1,0 +1,199 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <map>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QTreeWidgetItem;
+class QWidget;
+class TreeView;
+class fpSpread;
+
+/// The main window: the company's remittance tree on the left, the
+/// remittance or document grid of the selected node with its totals on the
+/// right, the document images under the grid, the toolbar and the menus from
+/// which every other window is opened.
+///
+/// The window only wires its controls; the tree, the grids and the totals
+/// are filled by CRemesasCtrl and CTalonesCtrl. Its code is split by concern:
+/// frmZVI.cpp (composition, layout, load, activation and the close paths),
+/// frmZVIArbol.cpp (the tree), frmZVIGrids.cpp (the two grids and the
+/// totals) and frmZVIComandos.cpp (toolbar, menus and command state).
+class frmZVI : public QMainWindow {
+public:
+    /// The one entry point after a logon: opens the main window for the
+    /// run's company and user without waiting. `strUser` is the user's code.
+    static frmZVI* Abrir(const QString& strUser);
+    /// The open main window, null when none.
+    static frmZVI* Instancia();
+
+    explicit frmZVI(QWidget* parent = nullptr);
+    ~frmZVI() override;
+
+    /// The load sequence; the window is shown by the caller afterwards.
+    void Form_Load();
+    /// The general refresh after a modal window closed.
+    void Form_Activate();
+    void Form_Deactivate();
+
+    // What the toolbar, the menus and other windows use. ------------------------
+    /// The five command sets, each a value of the 18 flags.
+    enum class Conjunto { Inicio, ListaVacia, Remesa, NuevosDocumentos, Documento };
+    /// The 18 flags in CargaBotones' order.
+    struct Flags {
+        bool blnExportar, blnImportar, blnAlta, blnBaja, blnModificacion, blnModifMasiva, blnCambiamoneda,
+            blnClientes, blnordenantes, blnMarcar, blnDesmarcar, blnInformes, blnEurocalc, blnHistoricos, blnBuscar,
+            blnAyuda, blnUsuario, blnSalir;
+    };
+    /// The flags of a command set; `enviada` judges the set of a remittance row.
+    static Flags FlagsDe(Conjunto conjunto, bool enviada = false);
+    void AplicarConjunto(Conjunto conjunto, bool enviada = false);
+    void CargaBotones(const Flags& f);
+    /// Same flags; the menus read the money-change flag from its own place.
+    void CargaMenus(const Flags& f);
+    void RefreshToolbar();
+    /// Runs the command of a toolbar key (exact case); unknown keys and the
+    /// keys without an action do nothing.
+    void tbrBarra_ButtonClick(const QString& key);
+    /// The action of a toolbar key or a menu item by name; null when none.
+    QAction* Boton(const QString& key) const;
+    QAction* Menu(const QString& name) const;
+    /// What a command of a window built elsewhere runs. A key or item that
+    /// has one is enabled by the command sets; one that has none stays
+    /// disabled. Enabling a command later is one call.
+    static void fijarComando(const QString& key, std::function<void(frmZVI&)> accion);
+    /// Change of user and of company: the logon window's entry points.
+    static void fijarCambioUsuario(std::function<void(frmZVI&)> accion);
+    static void fijarCambioEmpresa(std::function<void(frmZVI&)> accion);
+    /// What opens the help file (default: the desktop's opener); false when
+    /// it could not be opened.
+    static void fijarAbridorAyuda(std::function<bool(const QString& ruta)> abridor);
+    /// Every command hook back to none (tests).
+    static void reiniciarComandos();
+
+    // The tree. --------------------------------------------------------------------
+    void tvwDatos_NodeClick(QTreeWidgetItem* node);
+    /// -1 no node, 0 a root or branch, 1 a remittance.
+    int intGet_Nivel_Nodo(QTreeWidgetItem* nod) const;
+    void CompExpand();
+    void ActivarExpand();
+    void tvwDatos_KeyDown(int keyCode);
+    void tvwDatos_Expand(QTreeWidgetItem* node);
+    void chkRemPendEnviar_Click();
+    /// 1-based index of a node in the order of adding; 0 when none.
+    int IndiceNodo(QTreeWidgetItem* node) const;
+
+    // Grids and totals. --------------------------------------------------------
+    void Carga_Spr_remesas(const QString& strTipo);
+    void Carga_Spr_Talones(bool blnSinRemesar = false);
+    void VaciaTotales();
+    void RellenaTotalesRemesa();
+    void SetlblMemo(const QString& codigo);
+    void AjustarColumnas();
+
+    // The close paths. -----------------------------------------------------------
+    void mnuArchivo_Salir_Click();
+    void DescargarFormularios();
+    /// Unloads the window by code (change of user or company): no question,
+    /// no compaction, the run goes on.
+    void Descargar();
+
+    fpSpread* sprGrid(int i) const { return m_sprGrid[std::size_t(i)]; }
+
+    // Public window-level variables.
+    double IdRemesa = 0;
+    bool blnTrwExpand = false;
+    qint32 lngNodeSeleccionado = 0;
+    QString strBusqueda;
+    qint32 lngRowSelOrd = 0;
+    qint32 lngRowSelRem = 0;
+    qint16 ColElegida = 0;
+    bool blnChangeEmpresa = false;
+    QString strUser;
+    bool blnExisteDirImg = false;
+    bool blnOtrasEntMenorExpand = false, blnOtrasEntMayorExpand = false, blnZelvMenorExpand = false,
+         blnZelvMayorExpand = false;
+    qint32 lngFilaSelRem = 0, lngFilaSelOrd = 0;
+    /// The reader configuration item may be used.
+    bool mblnLectoraConfigurada = false;
+    QString mstrDirImagenes;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void construir();
+    void construirPanelDerecho(QWidget* panel);
+    void construirTotales(QFrame* banda);
+    void construirComandos();
+    void construirMenus();
+    QAction* item(QMenu* menu, const QString& name, const QString& caption, int helpContext = 0);
+    void conectarComandos();
+    void ejecutarComando(const QString& key);
+    void ejecutarMenu(const QString& name);
+    bool preguntarSalir();
+    void cerrarBaseDatos();
+    void CargarTextosYArbol();
+    void CargarNodosRemesas(const QString& strTipo);
+    void RefrescarRemesasNodo();
+    void redireccionHistorico();
+    void InicializarAnchosColumnas();
+    void LimpiarImagenes();
+    void mostrarImagenes(bool si);
+    void mostrarLista(int cual);
+    void mnuAyuda_Ayuda_Click();
+    void imgLogo_Click();
+    bool esRama(const QString& texto) const;
+    bool enviadaFilaRemesa(int fila) const;
+
+    QToolBar* tbrBarra = nullptr;
+    QStatusBar* stbCobros = nullptr;
+    QSplitter* fraResize = nullptr;
+    TreeView* tvwDatos = nullptr;
+    QLabel* imgLogo = nullptr;
+    QWidget* picVarios = nullptr;
+    QCheckBox* chkRemPendEnviar = nullptr;
+    QLabel* lblRemSel = nullptr;
+    QLabel* lblMoneda = nullptr;
+    QLabel* lblMemo = nullptr;
+    QLabel* lblPanelNodo = nullptr;
+    QLabel* lblPanelImagen = nullptr;
+    QWidget* fraImagenes = nullptr;
+    QWidget* Picture1 = nullptr;
+    QWidget* Picture2 = nullptr;
+    QWidget* Picture3 = nullptr;
+    QLabel* Painting1 = nullptr;
+    QLabel* Painting2 = nullptr;
+    QLabel* Image1 = nullptr;
+    QWidget* cmdxAnvRev = nullptr;
+    QLabel* Gif89 = nullptr;
+    std::array<fpSpread*, 2> m_sprGrid{nullptr, nullptr};
+    std::map<QString, QAction*> m_botones;
+    std::map<QString, QAction*> m_menus;
+    std::array<std::array<QString, 10>, 2> mstrAnchosColumnas;
+    bool blnFlechaAbajo = false;
+    bool blnFlechaArriba = false;
+    bool m_saliendo = false;
+    bool m_descargando = false;
+    bool m_cargada = false;
+    /// Totals of `m_totalesDe` written by the last remittance-grid load of
+    /// the node selection under way.
+    bool m_totalesRecientes = false;
+    double m_totalesDe = 0;
+};
