@@ -1,5 +1,6 @@
 #include "AplicacionZvi.h"
 #include "Arranque.h"
+#include "ComandosPrincipal.h"
 #include "DialogosQt.h"
 #include "Lectora.h"
 #include "MsgBox.h"
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
     DialogosQt::instalar();
     Globals::fijarAbridorModal(&Ventanas::modal);
     frmLogon::fijarCarpetaLectora(&Globals::blnCarpetaImagenesLectora);
+    ComandosPrincipal::instalar();
 
     int codigo = 0;
     try {

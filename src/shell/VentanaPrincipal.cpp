@@ -1,21 +1,18 @@
 #include "VentanaPrincipal.h"
 
-#include "VentanaEmpresa.h"
+#include "frmZVI.h"
 
 namespace VentanaPrincipal {
 
 QWidget* Mostrar(const QString& strUser)
 {
-    auto* ventana = new VentanaEmpresa(strUser);
-    ventana->setAttribute(Qt::WA_DeleteOnClose);
-    ventana->show();
-    return ventana;
+    return frmZVI::Abrir(strUser);
 }
 
 void Descargar(QWidget* principal)
 {
-    if (auto* v = dynamic_cast<VentanaEmpresa*>(principal))
-        v->Descargar();
+    if (auto* w = dynamic_cast<frmZVI*>(principal))
+        w->Descargar();
     else if (principal)
         principal->close();
 }

@@ -89,6 +89,9 @@ public:
     /// -1 no node, 0 a root or branch, 1 a remittance.
     int intGet_Nivel_Nodo(QTreeWidgetItem* nod) const;
     void CompExpand();
+    /// Rebuilds the remittance tree from the database keeping its branches
+    /// open or closed as they were.
+    void RecargarArbol();
     void ActivarExpand();
     void tvwDatos_KeyDown(int keyCode);
     void tvwDatos_Expand(QTreeWidgetItem* node);

@@ -580,9 +580,7 @@ void frmZVI::ejecutarComando(const QString& key)
         if (sprGrid(1)->MaxRows() > 0)
             Carga_Spr_Talones(false);
     } else if (key == QLatin1String("AUTOREMESAR")) {
-        CompExpand();
-        CRemesasCtrl().LoadArbolRemesas(tvwDatos);
-        ActivarExpand();
+        RecargarArbol();
         if (QTreeWidgetItem* n = tvwDatos->Node(claveNodo)) {
             tvwDatos->setSelectedItem(n);
             tvwDatos_NodeClick(n);
@@ -607,4 +605,11 @@ void frmZVI::imgLogo_Click()
 {
     // Only an http or https address is opened.
     Globals::blnAbrirURL(gstrURL);
+}
+
+void frmZVI::RecargarArbol()
+{
+    CompExpand();
+    CRemesasCtrl().LoadArbolRemesas(tvwDatos);
+    ActivarExpand();
 }

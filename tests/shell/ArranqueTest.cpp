@@ -111,9 +111,9 @@ TEST_F(Arranque_, AChangeOfCompanyKeepsTheRunCompanyAndAdministersWithTheRunUser
     EXPECT_EQ(gstrIdOrdenante, kIdOrdenante);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(vigilada.isNull()) << "the old main window was unloaded";
-    QWidget* nueva = ventana("VentanaEmpresa");
+    QWidget* nueva = ventana("frmZVI");
     ASSERT_NE(nueva, nullptr);
-    EXPECT_TRUE(nueva->findChild<QLabel*>(QStringLiteral("lblEmpresa"))->text().startsWith(kIdOrdenante));
+    EXPECT_TRUE(nueva->windowTitle().contains(kNombreOrdenante)) << nueva->windowTitle().toStdString();
 }
 
 TEST_F(Arranque_, AChangeThatCannotStartReportsItAndEndsTheRun)
@@ -159,5 +159,5 @@ TEST_F(Arranque_, AChangeOfUserAsksFirstAndOpensAFreshLogon)
     MsgBox::nextAnswer(vb::vbYes);
     EXPECT_TRUE(frmLogon::CambioUsuario(principal));
     EXPECT_NE(ventana("frmLogon"), nullptr);
-    EXPECT_EQ(ventana("VentanaEmpresa"), nullptr);
+    EXPECT_EQ(ventana("frmZVI"), nullptr);
 }

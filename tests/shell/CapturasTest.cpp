@@ -5,7 +5,6 @@
 #include "DatosDemo.h"
 #include "FrmConfirmPasword.h"
 #include "VariablesGlobales.h"
-#include "VentanaPrincipal.h"
 #include "frmAñadirEmpresa.h"
 #include "frmEmpresas.h"
 #include "frmMantUsuarios.h"
@@ -80,8 +79,3 @@ TEST_F(CapturaShell, MantUsuarios)
     EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtUsuario"))->text(), DatosDemo::cajero());
 }
 
-TEST_F(CapturaShell, VentanaEmpresa)
-{
-    QWidget* w = VentanaPrincipal::Mostrar(DatosDemo::cajero());
-    Capturas::guardar(w, QStringLiteral("VentanaEmpresa"));
-}

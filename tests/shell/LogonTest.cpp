@@ -237,12 +237,11 @@ TEST_F(Logon, AClerkChoosesOneOfHisCompaniesByIdAndReachesTheRunWindow)
     EXPECT_EQ(registro("Usuario"), kCodUsuario);
     EXPECT_EQ(registro("Empresa"), kNombreOrdenante);
     EXPECT_FALSE(w->isVisible());
-    QWidget* principal = ventana("VentanaEmpresa");
-    ASSERT_NE(principal, nullptr);
-    EXPECT_EQ(principal->findChild<QLabel*>(QStringLiteral("lblEmpresa"))->text(),
-              kIdOrdenante + QStringLiteral(" - ") + kNombreOrdenante);
-    EXPECT_EQ(principal->findChild<QLabel*>(QStringLiteral("lblUsuario"))->text(),
-              QStringLiteral("PRUEBA - Usuario de prueba"));
+    QWidget* principal = ventana("frmZVI");
+    ASSERT_NE(principal, nullptr) << "the main window of the chosen company";
+    EXPECT_TRUE(principal->isVisible());
+    EXPECT_EQ(principal->windowTitle(),
+              QStringLiteral("Talvenor - ") + kNombreOrdenante + QStringLiteral(" - Usuario de prueba"));
     EXPECT_TRUE(shown().isEmpty());
 }
 

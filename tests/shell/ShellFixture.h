@@ -10,6 +10,7 @@
 #include "frmLogon.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QFile>
 #include <QWidget>
 
@@ -28,9 +29,13 @@ protected:
     }
     void TearDown() override
     {
+        // Deleting a window deletes the top-level windows it owns too.
+        QList<QPointer<QWidget>> abiertas;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("VentanaEmpresa") || w->objectName() == QLatin1String("frmLogon"))
-                delete w;
+            if (w->objectName() == QLatin1String("frmZVI") || w->objectName() == QLatin1String("frmLogon"))
+                abiertas.append(w);
+        for (const QPointer<QWidget>& w : abiertas)
+            delete w.data();
         frmLogon::reiniciar();
         Arranque::liberarCopiaUnica();
         VentanaTest::TearDown();

@@ -1,0 +1,45 @@
+#include "ComandosPrincipal.h"
+
+#include "CRemesasCtrl.h"
+#include "FrmConfiguracion.h"
+#include "HerramientasBD.h"
+#include "Ventanas.h"
+#include "frmAbout.h"
+#include "frmLogon.h"
+#include "frmZVI.h"
+
+namespace ComandosPrincipal {
+namespace {
+
+HerramientasBD herramientas(frmZVI& w)
+{
+    return HerramientasBD(&w, {[](const QString& fecha) { return CRemesasCtrl().DeleteRemesasAntFecha(fecha); },
+                               [&w] { w.RecargarArbol(); },
+                               [&w] { w.Carga_Spr_Talones(false); }});
+}
+
+} // namespace
+
+void instalar()
+{
+    frmZVI::fijarCambioUsuario([](frmZVI& w) { frmLogon::CambioUsuario(&w); });
+    frmZVI::fijarCambioEmpresa([](frmZVI& w) {
+        w.blnChangeEmpresa = true;
+        frmLogon::CambioEmpresa(&w, w.strUser);
+    });
+    frmZVI::fijarComando(QStringLiteral("CONFIGURACION"), [](frmZVI& w) {
+        FrmConfiguracion configuracion(nullptr, &w);
+        Ventanas::modal(configuracion);
+    });
+    frmZVI::fijarComando(QStringLiteral("ACERCADE"), [](frmZVI& w) {
+        frmAbout acerca(&w);
+        Ventanas::modal(acerca);
+    });
+    frmZVI::fijarComando(QStringLiteral("COMPACTAR"), [](frmZVI& w) { herramientas(w).mnuHerram_Compact_Click(); });
+    frmZVI::fijarComando(QStringLiteral("REPARAR"), [](frmZVI& w) { herramientas(w).mnuHerram_Reparar_Click(); });
+    frmZVI::fijarComando(QStringLiteral("COPIA"), [](frmZVI& w) { herramientas(w).mnuHerram_CopiaSegur_Click(); });
+    frmZVI::fijarComando(QStringLiteral("COPIA_OPTIMIZADA"),
+                         [](frmZVI& w) { herramientas(w).mnuHerram_CopiaSegurOpt_Click(); });
+}
+
+} // namespace ComandosPrincipal

@@ -1,0 +1,39 @@
+#include "ComandosPrincipal.h"
+#include "Ventanas.h"
+#include "frmZVIFixture.h"
+
+#include <QDialog>
+
+namespace {
+
+class ComandosPrincipalTest : public frmZVIFixture {};
+
+// The shell's own windows are reached from the main window's menus once the
+// start-up installs their commands; each opens through the modal seam.
+TEST_F(ComandosPrincipalTest, TheShellWindowsOpenFromTheMenus)
+{
+    ComandosPrincipal::instalar();
+    frmZVI& v = cargar();
+    for (const char* menu : {"mnuHerram_Config", "mnuAyuda_AcercaDe", "mnuHerram_Compact", "mnuHerram_Reparar",
+                             "mnuHerram_CopiaSegur", "mnuHerram_CopiaSegurOpt"})
+        EXPECT_TRUE(v.Menu(QString::fromLatin1(menu))->isEnabled()) << menu;
+
+    const struct {
+        const char* menu;
+        const char* ventana;
+    } casos[] = {{"mnuAyuda_AcercaDe", "frmAbout"}, {"mnuHerram_Config", "FrmConfiguracion"},
+                 {"mnuHerram_CopiaSegurOpt", "FrmBackupFecha"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.menu);
+        bool abierta = false;
+        Ventanas::alAbrir(QString::fromLatin1(c.ventana), [&](QDialog& d) {
+            abierta = true;
+            d.reject();
+            return d.result();
+        });
+        v.Menu(QString::fromLatin1(c.menu))->trigger();
+        EXPECT_TRUE(abierta);
+    }
+}
+
+} // namespace
