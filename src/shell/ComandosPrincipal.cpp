@@ -1,8 +1,12 @@
 #include "ComandosPrincipal.h"
 
+#include "BusquedaSpread.h"
 #include "CRemesasCtrl.h"
+#include "FrmBusquedaRemesas.h"
+#include "FrmBusquedadeTalones.h"
 #include "FrmConfiguracion.h"
 #include "HerramientasBD.h"
+#include "TablaTextos.h"
 #include "Ventanas.h"
 #include "frmAbout.h"
 #include "frmLogon.h"
@@ -26,6 +30,19 @@ void instalar()
     frmZVI::fijarCambioEmpresa([](frmZVI& w) {
         w.blnChangeEmpresa = true;
         frmLogon::CambioEmpresa(&w, w.strUser);
+    });
+    frmZVI::fijarComando(QStringLiteral("BUSCAR"), [](frmZVI& w) {
+        // The search dialog of what the grid shows.
+        if (w.strlblMemo() == LoadResString(10116)) {
+            FrmBusquedaRemesas buscar(w.sprGrid(0), w.busqueda, &w);
+            Ventanas::modal(buscar);
+        } else if (w.strlblMemo() == LoadResString(10117)) {
+            FrmBusquedadeTalones buscar(w.sprGrid(1), w.busqueda, &w);
+            Ventanas::modal(buscar);
+        }
+    });
+    frmZVI::fijarComando(QStringLiteral("BUSCAR_SIGUIENTE"), [](frmZVI& w) {
+        BusquedaSpread::BuscarSiguiente(w.busqueda, w.strlblMemo(), w.sprGrid(0), w.sprGrid(1));
     });
     frmZVI::fijarComando(QStringLiteral("CONFIGURACION"), [](frmZVI& w) {
         FrmConfiguracion configuracion(nullptr, &w);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EstadoBusqueda.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -105,6 +107,8 @@ public:
     void VaciaTotales();
     void RellenaTotalesRemesa();
     void SetlblMemo(const QString& codigo);
+    /// What the grid shows: text 10116 (remittances) or 10117 (documents).
+    QString strlblMemo() const;
     void AjustarColumnas();
 
     // The close paths. -----------------------------------------------------------
@@ -120,10 +124,8 @@ public:
     double IdRemesa = 0;
     bool blnTrwExpand = false;
     qint32 lngNodeSeleccionado = 0;
-    QString strBusqueda;
-    qint32 lngRowSelOrd = 0;
-    qint32 lngRowSelRem = 0;
-    qint16 ColElegida = 0;
+    /// The last search over the grids, which search-next repeats.
+    EstadoBusqueda busqueda;
     bool blnChangeEmpresa = false;
     QString strUser;
     bool blnExisteDirImg = false;

@@ -108,16 +108,16 @@ void frmZVI::Carga_Spr_Talones(bool blnSinRemesar)
     mostrarImagenes(true);
     sprGrid(0)->hide();
     g->setReDraw(true);
-    if (lngRowSelOrd >= 1 && lngRowSelOrd <= g->MaxRows()) {
+    if (busqueda.lngRowSelOrd >= 1 && busqueda.lngRowSelOrd <= g->MaxRows()) {
         g->ClearSelection();
-        g->setRow(lngRowSelOrd);
+        g->setRow(busqueda.lngRowSelOrd);
         g->setSelModeSelected(true);
     }
     if (g->MaxRows() > 0 && g->SelModeSelCount() != 1) {
         g->ClearSelection();
         g->setRow(1);
         g->setSelModeSelected(true);
-        lngRowSelOrd = 1;
+        busqueda.lngRowSelOrd = 1;
     }
     if (g->MaxRows() > 0) {
         if (lngFilaSelOrd > g->MaxRows())
@@ -208,4 +208,9 @@ void frmZVI::AjustarColumnas()
         // The hidden id columns.
         g->setColWidthTwips(i == 0 ? 4 : 6, 0);
     }
+}
+
+QString frmZVI::strlblMemo() const
+{
+    return lblMemo->text();
 }

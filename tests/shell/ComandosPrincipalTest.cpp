@@ -37,3 +37,28 @@ TEST_F(ComandosPrincipalTest, TheShellWindowsOpenFromTheMenus)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComandosPrincipalTest, SearchOpensTheDialogOfWhatTheGridShows)
+{
+    ComandosPrincipal::instalar();
+    frmZVI& v = cargar();
+    pulsar(rama(gstrZelvMenor));
+    ASSERT_EQ(v.strlblMemo(), QStringLiteral("Remesas"));
+    QString abierta;
+    const auto anotar = [&](QDialog& d) {
+        abierta = d.objectName();
+        d.reject();
+        return d.result();
+    };
+    Ventanas::alAbrir(QStringLiteral("FrmBusquedaRemesas"), anotar);
+    v.Menu(QStringLiteral("mnuEdicion_Buscar"))->trigger();
+    EXPECT_EQ(abierta, QStringLiteral("FrmBusquedaRemesas"));
+
+    // Search-next with no search yet does nothing.
+    v.Menu(QStringLiteral("mnuEdicion_BuscarSig"))->trigger();
+    EXPECT_EQ(shown().size(), 1) << "only the dialog opened";
+}
+
+} // namespace
