@@ -1,5 +1,7 @@
 #include "frmZVI.h"
 
+#include "ControlInactividad.h"
+#include "FrmCerrarApp.h"
 #include "AyudasSpread.h"
 #include "COrdenantesCtrl.h"
 #include "CUsuariosCtrl.h"
@@ -19,7 +21,6 @@
 #include "Ventanas.h"
 #include "cConexion.h"
 #include "fpSpread.h"
-#include "modCapturar.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -92,6 +93,9 @@ frmZVI* frmZVI::Instancia()
 frmZVI::frmZVI(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmZVI"));
+    m_inactividad = new ControlInactividad(this, ControlInactividad::Ventana::Principal,
+                                           [this] { FrmCerrarApp::Mostrar(this); },
+                                           [this] { cierrePorInactividad(); });
     setProperty("Tag", QStringLiteral("0675"));
     resize(px(11115), px(8310));
     construir();
@@ -367,8 +371,8 @@ void frmZVI::construirTotales(QFrame* banda)
 void frmZVI::Form_Load()
 {
     try {
-        // 1. The inactivity watch.
-        modCapturar::IniciarCaptura(nullptr, glngMinutosInactividad);
+        // 1. The inactivity watch and its timer.
+        m_inactividad->activar();
         // 2, 3.
         SetlblMemo(QStringLiteral("0116"));
         CargarTextosYArbol();
@@ -539,13 +543,21 @@ void frmZVI::closeEvent(QCloseEvent* event)
         Ventanas::ejecutar(this, [this] { cerrarBaseDatos(); });
     }
     // Unload.
-    modCapturar::FinalizarCaptura(nullptr, glngMinutosInactividad);
+    m_inactividad->desactivar();
     DescargarFormularios();
     event->accept();
     if (instancia() == this)
         instancia() = nullptr;
     if (m_saliendo)
         SalidaPrograma::pedir(0);
+}
+
+void frmZVI::cierrePorInactividad()
+{
+    // The countdown ran out: the run ends without a question.
+    m_saliendo = true;
+    Ventanas::ejecutar(this, [this] { cerrarBaseDatos(); });
+    close();
 }
 
 void frmZVI::Descargar()

@@ -2,6 +2,8 @@
 
 #include "EstadoBusqueda.h"
 
+class ControlInactividad;
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -117,6 +119,8 @@ public:
     /// Unloads the window by code (change of user or company): no question,
     /// no compaction, the run goes on.
     void Descargar();
+    /// The inactivity control (its timer is "TmrInactividad").
+    ControlInactividad* inactividad() const { return m_inactividad; }
 
     fpSpread* sprGrid(int i) const { return m_sprGrid[std::size_t(i)]; }
 
@@ -143,6 +147,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void cierrePorInactividad();
+    ControlInactividad* m_inactividad = nullptr;
     void construir();
     void construirPanelDerecho(QWidget* panel);
     void construirTotales(QFrame* banda);

@@ -1,8 +1,11 @@
 #include "ComandosPrincipal.h"
+#include "ControlInactividad.h"
+#include "FrmCerrarApp.h"
 #include "Ventanas.h"
 #include "frmZVIFixture.h"
 
 #include <QDialog>
+#include <QTimer>
 
 namespace {
 
@@ -59,6 +62,34 @@ TEST_F(ComandosPrincipalTest, SearchOpensTheDialogOfWhatTheGridShows)
     // Search-next with no search yet does nothing.
     v.Menu(QStringLiteral("mnuEdicion_BuscarSig"))->trigger();
     EXPECT_EQ(shown().size(), 1) << "only the dialog opened";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComandosPrincipalTest, LeftIdleTheMainWindowCountsDownAndEndsTheRunWithoutAQuestion)
+{
+    frmZVI& v = cargar();
+    v.show();
+    ControlInactividad* control = v.inactividad();
+    ASSERT_NE(control, nullptr);
+    glngMinutosInactividad = 1;
+    control->cambiarLimite(1);
+    ASSERT_TRUE(control->TmrInactividad()->isActive());
+
+    Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& d) {
+        auto& cuenta = static_cast<FrmCerrarApp&>(d);
+        for (int i = 0; i < 30 && d.isVisible(); ++i)
+            cuenta.TmrFin_Timer();
+        return d.result();
+    });
+    control->TmrInactividad_Timer();
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(SalidaPrograma::pedida(), 0);
+    EXPECT_FALSE(gdbDatos) << "closed and compacted";
+    EXPECT_FALSE(control->TmrInactividad()->isActive());
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
 }
 
 } // namespace
