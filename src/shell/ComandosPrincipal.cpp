@@ -2,10 +2,12 @@
 
 #include "BusquedaSpread.h"
 #include "CRemesasCtrl.h"
+#include "ComandosLectora.h"
 #include "FrmBusquedaRemesas.h"
 #include "FrmBusquedadeTalones.h"
 #include "FrmConfiguracion.h"
 #include "HerramientasBD.h"
+#include "SalidaPrograma.h"
 #include "TablaTextos.h"
 #include "Ventanas.h"
 #include "frmAbout.h"
@@ -20,6 +22,16 @@ HerramientasBD herramientas(frmZVI& w)
     return HerramientasBD(&w, {[](const QString& fecha) { return CRemesasCtrl().DeleteRemesasAntFecha(fecha); },
                                [&w] { w.RecargarArbol(); },
                                [&w] { w.Carga_Spr_Talones(false); }});
+}
+
+ComandosLectora lectora(frmZVI& w)
+{
+    // After a new choice the database is closed already: the run ends so
+    // that the next start loads the chosen model.
+    return ComandosLectora(&w, w.Menu(QStringLiteral("mnuHerram_ConfigLectora")), [&w] {
+        w.Descargar();
+        SalidaPrograma::pedir(0);
+    });
 }
 
 } // namespace
@@ -44,6 +56,9 @@ void instalar()
     frmZVI::fijarComando(QStringLiteral("BUSCAR_SIGUIENTE"), [](frmZVI& w) {
         BusquedaSpread::BuscarSiguiente(w.busqueda, w.strlblMemo(), w.sprGrid(0), w.sprGrid(1));
     });
+    frmZVI::fijarComando(QStringLiteral("SEL_LECTORA"), [](frmZVI& w) { lectora(w).mnuHerram_SelLectora_Click(); });
+    frmZVI::fijarComando(QStringLiteral("CONFIG_LECTORA"),
+                         [](frmZVI& w) { lectora(w).mnuHerram_ConfigLectora_Click(w.objLectora); });
     frmZVI::fijarComando(QStringLiteral("CONFIGURACION"), [](frmZVI& w) {
         FrmConfiguracion configuracion(nullptr, &w);
         Ventanas::modal(configuracion);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Comunica.h"
 #include "EstadoBusqueda.h"
 
 class ControlInactividad;
@@ -130,6 +131,8 @@ public:
     qint32 lngNodeSeleccionado = 0;
     /// The last search over the grids, which search-next repeats.
     EstadoBusqueda busqueda;
+    /// The reader object of the reader's set-up command, made when needed.
+    QPointer<Comunica> objLectora;
     bool blnChangeEmpresa = false;
     QString strUser;
     bool blnExisteDirImg = false;

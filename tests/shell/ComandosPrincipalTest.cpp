@@ -1,6 +1,7 @@
 #include "ComandosPrincipal.h"
 #include "ControlInactividad.h"
 #include "FrmCerrarApp.h"
+#include "TablaTextos.h"
 #include "Ventanas.h"
 #include "frmZVIFixture.h"
 
@@ -90,6 +91,25 @@ TEST_F(ComandosPrincipalTest, LeftIdleTheMainWindowCountsDownAndEndsTheRunWithou
     EXPECT_FALSE(gdbDatos) << "closed and compacted";
     EXPECT_FALSE(control->TmrInactividad()->isActive());
     ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComandosPrincipalTest, ChoosingAReaderWithNoModelInstalledSaysSo)
+{
+    ComandosPrincipal::instalar();
+    frmZVI& v = cargar();
+    QAction* elegir = v.Menu(QStringLiteral("mnuHerram_SelLectora"));
+    ASSERT_TRUE(elegir->isEnabled());
+    MsgBox::nextAnswer(vb::vbOK);
+    elegir->trigger();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown()[0].text, LoadResString(11366) + QChar(13) + LoadResString(11367));
+    EXPECT_EQ(shown()[0].title, LoadResString(11202));
+    EXPECT_EQ(shown()[0].icon, vb::vbExclamation);
+    EXPECT_FALSE(SalidaPrograma::pedida());
 }
 
 } // namespace
