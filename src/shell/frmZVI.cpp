@@ -1,5 +1,6 @@
 #include "frmZVI.h"
 
+#include "Lectora.h"
 #include "ControlInactividad.h"
 #include "FrmCerrarApp.h"
 #include "AyudasSpread.h"
@@ -437,12 +438,23 @@ void frmZVI::Form_Load()
         // 15. The caption.
         setWindowTitle(LoadResString(10675) + QStringLiteral(" - ") + COrdenantesCtrl().GetDescOrdenante(gstrIdOrdenante)
                        + QStringLiteral(" - ") + CUsuariosCtrl().getDescUsuario(QString::number(glngIdUsuario)));
-        // 16 (the reader probe) has nothing to create: a model is a plugin
-        // that its own windows load. 17.
+        // 16. The reader probe: a model whose plugin cannot make a reader
+        // leaves the reader's set-up off and ends the load quietly.
+        bool hayLectora = true;
+        try {
+            delete Globals::CrearLectora(nullptr);
+        } catch (const Failure& f) {
+            if (f.number() != ErrNum::CannotCreateObject)
+                throw;
+            hayLectora = false;
+            mblnLectoraConfigurada = false;
+        }
+        // 17.
         if (QAction* cfg = Menu(QStringLiteral("mnuHerram_ConfigLectora")))
             cfg->setEnabled(mblnLectoraConfigurada);
         // 18. The focus leaves the first control.
-        tvwDatos->setFocus();
+        if (hayLectora)
+            tvwDatos->setFocus();
     } catch (const Failure& f) {
         MsgBox::Show(f.description(), vb::vbInformation | vb::vbOKOnly, LoadResString(10675));
     }

@@ -1,11 +1,16 @@
+#include "CarpetaPrograma.h"
+#include "ClassRegistry.h"
 #include "ComandosPrincipal.h"
 #include "ControlInactividad.h"
 #include "FrmCerrarApp.h"
+#include "Lectora.h"
 #include "TablaTextos.h"
 #include "Ventanas.h"
 #include "frmZVIFixture.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -110,6 +115,38 @@ TEST_F(ComandosPrincipalTest, ChoosingAReaderWithNoModelInstalledSaysSo)
     EXPECT_EQ(shown()[0].title, LoadResString(11202));
     EXPECT_EQ(shown()[0].icon, vb::vbExclamation);
     EXPECT_FALSE(SalidaPrograma::pedida());
+}
+
+} // namespace
+
+namespace {
+
+// A chosen model with its settings enables the reader's set-up only when its
+// plugin can make a reader; otherwise the load ends quietly with it off.
+TEST_F(ComandosPrincipalTest, TheReaderProbeDecidesTheReadersSetUp)
+{
+    const QString modelo = QDir(Tools::strCarpetaPrograma()).filePath(QStringLiteral("Lectoras/Modelo"));
+    QDir().mkpath(modelo);
+    QFile f(QDir(modelo).filePath(QStringLiteral("Config.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[LectoraUSB]\r\nDirectorioImg=" + QFile::encodeName(rutaImagenes) + "\r\n");
+    f.close();
+    ClassRegistry().CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
+                                   QStringLiteral("Lectora"), QStringLiteral("Modelo"));
+
+    frmZVI& con = cargar();
+    EXPECT_TRUE(con.mblnLectoraConfigurada);
+    EXPECT_TRUE(con.Menu(QStringLiteral("mnuHerram_ConfigLectora"))->isEnabled());
+    w.reset();
+
+    Globals::fijarFabricaLectora([](const QString&, QObject*) -> Comunica* {
+        throw Failure(ErrNum::CannotCreateObject, QStringLiteral("Lectora"),
+                      QStringLiteral("El componente ActiveX no puede crear el objeto"));
+    });
+    frmZVI& sin = cargar();
+    EXPECT_FALSE(sin.mblnLectoraConfigurada);
+    EXPECT_FALSE(sin.Menu(QStringLiteral("mnuHerram_ConfigLectora"))->isEnabled());
+    EXPECT_TRUE(shown().isEmpty()) << "nothing is shown";
 }
 
 } // namespace
