@@ -153,6 +153,12 @@ double EdicionFilas::ImporteGuardado(double idTalon)
     return CTalonesCtrl().GetImporteTalones(QVariant(idTalon));
 }
 
+QString EdicionFilas::DescripcionDeCelda(const QString& texto)
+{
+    QString t = texto;
+    return t.replace(QLatin1Char('|'), QLatin1Char('/')).trimmed();
+}
+
 EdicionFilas::Descripcion EdicionFilas::GuardarDescripcion(const QString& descripcion, double idRemesa,
                                                            const QString& tipo)
 {

@@ -77,6 +77,9 @@ public:
         EnBlanco,
         Duplicada,   ///< another remittance of the type has it
     };
+    /// A description as a cell left in editing gives it: trimmed, with "|"
+    /// turned into "/" as every stored text has it.
+    static QString DescripcionDeCelda(const QString& texto);
     /// Checks and stores a remittance's new description; the duplicate search
     /// runs first and looks at the run's company, of type `tipo` ("" any).
     Descripcion GuardarDescripcion(const QString& descripcion, double idRemesa, const QString& tipo);

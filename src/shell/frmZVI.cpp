@@ -100,6 +100,7 @@ frmZVI::frmZVI(QWidget* parent) : QMainWindow(parent)
     setProperty("Tag", QStringLiteral("0675"));
     resize(px(11115), px(8310));
     construir();
+    conectarGrids();
     instancia() = this;
 }
 
@@ -375,7 +376,7 @@ void frmZVI::Form_Load()
         // 1. The inactivity watch and its timer.
         m_inactividad->activar();
         // 2, 3.
-        SetlblMemo(QStringLiteral("0116"));
+        fijarlblMemo(QStringLiteral("0116"));
         CargarTextosYArbol();
         // 4 is the Qt layouts' affair. 5, 6, 7.
         RefreshToolbar();

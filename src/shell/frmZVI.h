@@ -109,10 +109,58 @@ public:
     void Carga_Spr_Talones(bool blnSinRemesar = false);
     void VaciaTotales();
     void RellenaTotalesRemesa();
-    void SetlblMemo(const QString& codigo);
+    /// The text of the string table whose number is the language digit
+    /// followed by `strAux` ("0116" → 10116).
+    QString SetlblMemo(const QString& strAux) const;
     /// What the grid shows: text 10116 (remittances) or 10117 (documents).
     QString strlblMemo() const;
     void AjustarColumnas();
+
+    // Commands on the selected rows. ---------------------------------------------
+    void mnuEdicion_Alta_Click();
+    void mnuEdicion_Baja_Click();
+    void mnuEdicion_Modificacion_Click();
+    void EliminaRemesas();
+    void EliminaTalones();
+    void ModificaRemesa(double codRemesa);
+    void ModificaTalon(double IdTalon);
+    void BuscaSeleccionadoRemesa();
+    void BuscaSeleccionadoTalon();
+    /// Sets the state (1 on, 2 off) of the selected documents without incidences.
+    void CambiaEstado(int intEstado);
+    /// The id text of the first selected remittance, "" when none.
+    QString BuscaPrimerSeleccionado() const;
+    void UpdateEstadoTalon(double dblCodTalon, int Estado);
+    /// What the remittance window is opened with.
+    struct PeticionRemesa {
+        double PIdRemesa = 0;          ///< 0: a new remittance
+        int opcionTipo = -1;           ///< type option chosen (0 ZVT, 1 ZVN, 2 OET, 3 OEN), -1 none
+        bool primeraVezTerminada = false; ///< the user's later clicks count as changes
+    };
+    /// The maintenance windows of remittances and documents; new and modify
+    /// are enabled while both are there.
+    static void fijarVentanaRemesas(std::function<void(frmZVI&, const PeticionRemesa&)> abrir);
+    static void fijarVentanaTalones(std::function<void(frmZVI&, double IdRemesa, double IdTalon)> abrir);
+    static bool hayVentanasMantenimiento();
+    static void reiniciarVentanasMantenimiento();
+
+    // Editing in the grids. ---------------------------------------------------------
+    void SaveDescRemesa(const QString& strDesc, double dblRemesa);
+    /// Checks and stores a document's amount; a refused or failed one puts
+    /// the stored amount back in the active row. Always true.
+    bool SaveImporteTalones(double dblImporte, double dblTalon);
+    /// The stored amount; empty after a failure, which is shown.
+    QVariant GetImporteTalones(double dblTalon);
+
+    // Mouse and keys of the grids (0 remittances, 1 documents). ---------------------
+    void sprGrid_Click(int index, int col, int row);
+    void sprGrid_DblClick(int index, int col, int row);
+    void sprGrid_KeyDown(int index, int& keyCode, int shift);
+    void sprGrid_KeyPress(int index, int& keyAscii);
+    void sprGrid_KeyUp(int index, int keyCode, int shift);
+    void sprGrid_LeaveCell(int index, int col, int row, int newCol, int newRow, bool& cancel);
+    /// The image refresh of a document-grid row.
+    void RefrescarImagenFila(int fila);
 
     // The close paths. -----------------------------------------------------------
     void mnuArchivo_Salir_Click();
@@ -139,6 +187,8 @@ public:
     bool blnOtrasEntMenorExpand = false, blnOtrasEntMayorExpand = false, blnZelvMenorExpand = false,
          blnZelvMayorExpand = false;
     qint32 lngFilaSelRem = 0, lngFilaSelOrd = 0;
+    /// The document row whose image the next key-up 255 shows (0 none).
+    qint32 mlngFilaPendienteOrd = 0;
     /// The reader configuration item may be used.
     bool mblnLectoraConfigurada = false;
     QString mstrDirImagenes;
@@ -174,6 +224,17 @@ private:
     void mnuAyuda_Ayuda_Click();
     void imgLogo_Click();
     bool esRama(const QString& texto) const;
+    enum class Lista { Ninguna, Remesas, Talones };
+    /// Which grid `lblMemo` says is on show.
+    Lista ListaEnPantalla() const;
+    void fijarlblMemo(const QString& codigo);
+    QString TextoNodoRecordado() const;
+    QString EtiquetaNodoRecordado() const;
+    void RestaurarImporte(double dblTalon);
+    bool enEdicion(int index) const;
+    void modoFilas(int index);
+    void mnuIdioma_Esp_Click(bool marcado);
+    void conectarGrids();
     bool enviadaFilaRemesa(int fila) const;
 
     QToolBar* tbrBarra = nullptr;

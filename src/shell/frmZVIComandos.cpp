@@ -177,11 +177,20 @@ std::function<bool(const QString&)>& abridorAyuda()
 /// The commands this window runs itself.
 bool propio(const QString& comando)
 {
-    return comando == QLatin1String("AYUDA") || comando == QLatin1String("SALIR");
+    return comando == QLatin1String("AYUDA") || comando == QLatin1String("SALIR") || comando == QLatin1String("BORRAR")
+           || comando == QLatin1String("ON") || comando == QLatin1String("OFF");
+}
+
+/// New and modify open the maintenance windows.
+bool abreMantenimiento(const QString& comando)
+{
+    return comando == QLatin1String("NUEVO") || comando == QLatin1String("EDITAR");
 }
 
 bool disponible(const QString& comando)
 {
+    if (abreMantenimiento(comando))
+        return frmZVI::hayVentanasMantenimiento();
     return propio(comando) || (comandos().count(comando) && comandos().at(comando));
 }
 
@@ -213,6 +222,7 @@ void frmZVI::reiniciarComandos()
 {
     comandos().clear();
     abridorAyuda() = {};
+    reiniciarVentanasMantenimiento();
 }
 
 QAction* frmZVI::Boton(const QString& key) const
@@ -369,6 +379,8 @@ void frmZVI::construirMenus()
         item(herram, name, tx(codigo), codigo)->setVisible(false);
     m_menus[QStringLiteral("mnuIdioma_Esp")]->setCheckable(true);
     m_menus[QStringLiteral("mnuIdioma_Esp")]->setChecked(true);
+    Ventanas::conectar(m_menus[QStringLiteral("mnuIdioma_Esp")], &QAction::triggered, this,
+                       [this](bool marcado) { mnuIdioma_Esp_Click(marcado); });
 
     QMenu* ayuda = menu(QStringLiteral("mnuAyuda"), 550);
     item(ayuda, QStringLiteral("mnuAyuda_Ayuda"), tx(551), 551);
@@ -552,6 +564,25 @@ void frmZVI::ejecutarComando(const QString& key)
         mnuAyuda_Ayuda_Click();
         return;
     }
+    if (key == QLatin1String("BORRAR")) {
+        mnuEdicion_Baja_Click();
+        return;
+    }
+    if (key == QLatin1String("ON") || key == QLatin1String("OFF")) {
+        CambiaEstado(key == QLatin1String("ON") ? 1 : 2);
+        return;
+    }
+    if (abreMantenimiento(key)) {
+        if (!disponible(key))
+            return;
+        Form_Deactivate();
+        if (key == QLatin1String("NUEVO"))
+            mnuEdicion_Alta_Click();
+        else
+            mnuEdicion_Modificacion_Click();
+        Form_Activate();
+        return;
+    }
     const auto it = comandos().find(key);
     if (it == comandos().end() || !it->second)
         return;
@@ -587,6 +618,27 @@ void frmZVI::ejecutarComando(const QString& key)
         }
     }
     Form_Activate();
+}
+
+void frmZVI::mnuIdioma_Esp_Click(bool marcado)
+{
+    QAction* esp = Menu(QStringLiteral("mnuIdioma_Esp"));
+    // The item toggles itself when triggered: unchecked now means it was checked.
+    if (!marcado) {
+        esp->setChecked(true);
+        return;
+    }
+    for (const char* otro : {"mnuIdioma_Cat", "mnuIdioma_Ing"}) {
+        QAction* a = Menu(QString::fromLatin1(otro));
+        if (a->isChecked()) {
+            a->setChecked(false);
+            a->setIcon(QIcon());
+            break;
+        }
+    }
+    esp->setIcon(icono(QStringLiteral("CHECKED")));
+    gintIdioma = 1;
+    CargarTextosYArbol();
 }
 
 void frmZVI::mnuAyuda_Ayuda_Click()

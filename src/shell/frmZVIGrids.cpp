@@ -18,11 +18,6 @@
 #include <QLabel>
 #include <QWidget>
 
-void frmZVI::SetlblMemo(const QString& codigo)
-{
-    lblMemo->setText(LoadResString(10000 + codigo.toInt()));
-}
-
 bool frmZVI::enviadaFilaRemesa(int fila) const
 {
     fpSpread* g = sprGrid(0);
@@ -43,7 +38,7 @@ void frmZVI::Carga_Spr_remesas(const QString& strTipo)
     g->setReDraw(false);
     const qint32 r = CRemesasCtrl().LoadSprRemesas(g, strTipo);
     if (r == 0) {
-        SetlblMemo(QStringLiteral("0116"));
+        fijarlblMemo(QStringLiteral("0116"));
         VaciaTotales();
         IdRemesa = 0;
         if (g->MaxRows() > 0) {
@@ -97,12 +92,12 @@ void frmZVI::Carga_Spr_Talones(bool blnSinRemesar)
     qint32 col = -1;
     Globals::OrdenarSpread(g, col, false);
     if (r == 0) {
-        SetlblMemo(QStringLiteral("0117"));
+        fijarlblMemo(QStringLiteral("0117"));
         lblMemo->hide();
         RellenaTotalesRemesa();
         AplicarConjunto(g->MaxRows() > 0 ? Conjunto::Documento : Conjunto::ListaVacia);
     }
-    SetlblMemo(QStringLiteral("0117"));
+    fijarlblMemo(QStringLiteral("0117"));
     g->show();
     LimpiarImagenes();
     mostrarImagenes(true);

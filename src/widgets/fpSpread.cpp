@@ -683,6 +683,24 @@ void fpSpread::setEditMode(bool on)
     }
 }
 
+QString fpSpread::EditText() const
+{
+    if (m_editando)
+        if (auto* line = qobject_cast<QLineEdit*>(m_editor.data()))
+            return line->text();
+    return GetText(ActiveCol(), ActiveRow());
+}
+
+void fpSpread::setEditText(const QString& text)
+{
+    if (m_editando)
+        if (auto* line = qobject_cast<QLineEdit*>(m_editor.data())) {
+            line->setText(text);
+            return;
+        }
+    SetText(ActiveCol(), ActiveRow(), text);
+}
+
 void fpSpread::setReDraw(bool on)
 {
     if (m_redraw == on)

@@ -199,6 +199,10 @@ public:
     /// what was typed.
     bool EditMode() const { return m_editando; }
     void setEditMode(bool on);
+    /// The text of the cell being edited as the editor holds it (the active
+    /// cell's text when none is edited); setting it changes the editor's text.
+    QString EditText() const;
+    void setEditText(const QString& text);
     /// Typing into a cell replaces its whole text.
     void setEditModeReplace(bool on) { m_editModeReplace = on; }
     bool EditModeReplace() const { return m_editModeReplace; }

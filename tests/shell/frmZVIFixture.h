@@ -66,6 +66,8 @@ protected:
                               "USUARIO", "EMPRESA", "IMPORTAR_CLIENTES_CSB", "EDITAR_M", "CAMBIO_MONEDA",
                               "EUROCALCULADORA"})
             frmZVI::fijarComando(QString::fromLatin1(k), [](frmZVI&) {});
+        frmZVI::fijarVentanaRemesas([](frmZVI&, const frmZVI::PeticionRemesa&) {});
+        frmZVI::fijarVentanaTalones([](frmZVI&, double, double) {});
     }
 
     std::unique_ptr<frmZVI> w;
