@@ -173,6 +173,11 @@ void frmZVI::CargarNodosRemesas(const QString& strTipo)
         return;
     const bool expandida = rama->isExpanded();
     const QString seleccionada = tvwDatos->SelectedKey();
+    // Refilled nodes go to the end of the order: the remembered node keeps
+    // its index only by being looked up again.
+    const QString recordada = lngNodeSeleccionado >= 1 && lngNodeSeleccionado <= tvwDatos->Count()
+                                  ? tvwDatos->Key(tvwDatos->NodeAt(lngNodeSeleccionado))
+                                  : QString();
     for (int i = tvwDatos->Count(); i >= 1; --i) {
         const QString k = tvwDatos->Key(tvwDatos->NodeAt(i));
         if (k != claveR && k.startsWith(claveR))
@@ -185,6 +190,8 @@ void frmZVI::CargarNodosRemesas(const QString& strTipo)
     rama->setExpanded(expandida);
     if (QTreeWidgetItem* s = tvwDatos->Node(seleccionada); s && seleccionada.startsWith(claveR))
         tvwDatos->setSelectedItem(s);
+    if (QTreeWidgetItem* r = tvwDatos->Node(recordada); r && !recordada.isEmpty())
+        lngNodeSeleccionado = IndiceNodo(r);
 }
 
 void frmZVI::chkRemPendEnviar_Click()
