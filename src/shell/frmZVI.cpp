@@ -281,6 +281,8 @@ void frmZVI::construirPanelDerecho(QWidget* panel)
     std::tie(Picture2, Painting2) = marco(QStringLiteral("Picture2"), QStringLiteral("Painting2"));
     std::tie(Picture3, Image1) = marco(QStringLiteral("Picture3"), QStringLiteral("Image1"));
     Image1->setScaledContents(true);
+    // The back lies under the front, the auxiliary picture over it.
+    Picture2->lower();
     Picture2->hide();
     Picture3->hide();
     auto* anvRev = new QToolButton(marcoImagenes);
@@ -288,6 +290,7 @@ void frmZVI::construirPanelDerecho(QWidget* panel)
     anvRev->setToolTip(QStringLiteral("Ver Reverso"));
     anvRev->hide();
     cmdxAnvRev = anvRev;
+    Ventanas::conectar(anvRev, &QToolButton::clicked, this, &frmZVI::cmdxAnvRev_Click);
     capas->addWidget(anvRev, 0, 0, Qt::AlignRight | Qt::AlignBottom);
     li->addStretch(1);
     li->addLayout(capas, 100);

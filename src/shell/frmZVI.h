@@ -114,6 +114,19 @@ public:
     QString strlblMemo() const;
     void AjustarColumnas();
 
+    // Document images (frmZVIImagenes.cpp). -------------------------------------------
+    /// True when the document has a usable image row.
+    bool blnTalonTieneImagen(double dblIdTalon);
+    /// Shows the document's front (`blnANV`) and back (`blnREV`) from the
+    /// stored images, or the auxiliary front picture of the image folder
+    /// instead of the stored front. Reports nothing: a failure clears views.
+    void MostrarImagen(double dblCodTalon, bool blnANV = false, bool blnREV = false);
+    /// The image refresh for a row of the document grid: shows, leaves or
+    /// clears the image area for the document of column 6.
+    void RefrescarImagenFila(int fila);
+    /// Switches the image area between front and back.
+    void cmdxAnvRev_Click();
+
     // The close paths. -----------------------------------------------------------
     void mnuArchivo_Salir_Click();
     void DescargarFormularios();
@@ -169,6 +182,9 @@ private:
     void redireccionHistorico();
     void InicializarAnchosColumnas();
     void LimpiarImagenes();
+    void BorrarImagenTalonDisco(double dblIdTalon);
+    /// Hides and empties the image views; the back alone when `soloReverso`.
+    void VaciarVistasImagen(bool soloReverso);
     void mostrarImagenes(bool si);
     void mostrarLista(int cual);
     void mnuAyuda_Ayuda_Click();
