@@ -14,6 +14,7 @@
 #include "MantenimientoBD.h"
 #include "MsgBox.h"
 #include "SalidaPrograma.h"
+#include "SinEspacio.h"
 #include "TablaTextos.h"
 #include "TraducirFormulario.h"
 #include "TreeView.h"
@@ -290,6 +291,7 @@ void frmZVI::construirPanelDerecho(QWidget* panel)
     anvRev->setToolTip(QStringLiteral("Ver Reverso"));
     anvRev->hide();
     cmdxAnvRev = anvRev;
+    SinEspacio::en(anvRev);
     Ventanas::conectar(anvRev, &QToolButton::clicked, this, &frmZVI::cmdxAnvRev_Click);
     capas->addWidget(anvRev, 0, 0, Qt::AlignRight | Qt::AlignBottom);
     li->addStretch(1);

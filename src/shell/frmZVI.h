@@ -127,6 +127,14 @@ public:
     /// Switches the image area between front and back.
     void cmdxAnvRev_Click();
 
+private:
+    /// The last step of the image refresh; nothing is on disk to delete.
+    void BorrarImagenTalonDisco(double dblIdTalon);
+    /// Hides and empties the image views; the back alone when `soloReverso`.
+    void VaciarVistasImagen(bool soloReverso);
+
+public:
+
     // The close paths. -----------------------------------------------------------
     void mnuArchivo_Salir_Click();
     void DescargarFormularios();
@@ -182,9 +190,6 @@ private:
     void redireccionHistorico();
     void InicializarAnchosColumnas();
     void LimpiarImagenes();
-    void BorrarImagenTalonDisco(double dblIdTalon);
-    /// Hides and empties the image views; the back alone when `soloReverso`.
-    void VaciarVistasImagen(bool soloReverso);
     void mostrarImagenes(bool si);
     void mostrarLista(int cual);
     void mnuAyuda_Ayuda_Click();

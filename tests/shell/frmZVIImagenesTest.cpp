@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
-#include <QPainter>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -99,6 +99,9 @@ TEST_F(frmZVIImagenesTest, TheLoadShowsTheFrontAndTheToggleSwitchesSides)
     anvRev()->click();
     EXPECT_EQ(estado(), QStringLiteral("V--VV-B"));
     EXPECT_EQ(anvRev()->toolTip(), QStringLiteral("Ver Reverso"));
+    // The space key does not press it.
+    QTest::keyClick(anvRev(), Qt::Key_Space);
+    EXPECT_EQ(estado(), QStringLiteral("V--VV-B"));
 
     // A refresh brings the front back up and leaves the back where the
     // toggle put it, under the front.
