@@ -5,6 +5,7 @@
 #include "Rutas.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -95,12 +96,16 @@ ImagenesDocumento::Auxiliar ImagenesDocumento::auxiliar(const QString& carpeta) 
         return r;
 
     const QDir dir(carpeta);
-    // Plain entries only: nothing hidden and no link that could lead out of
-    // the folder.
-    const QDir::SortFlags orden = QDir::Name | QDir::IgnoreCase;
-    const QStringList entradas =
-        dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, orden);
-    const QStringList ficheros = dir.entryList(QDir::Files | QDir::NoSymLinks, orden);
+    // Plain entries only, in name order: nothing hidden and no link that
+    // could lead out of the folder.
+    QStringList entradas;
+    QStringList ficheros;
+    for (const QFileInfo& e : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                                QDir::Name | QDir::IgnoreCase)) {
+        entradas << e.fileName();
+        if (e.isFile())
+            ficheros << e.fileName();
+    }
 
     const QString base = strNombreBaseDe(nombre);
     const QString id = strIdTexto();
