@@ -14,6 +14,7 @@
 #include "MantenimientoBD.h"
 #include "MsgBox.h"
 #include "SalidaPrograma.h"
+#include "SinEspacio.h"
 #include "TablaTextos.h"
 #include "TraducirFormulario.h"
 #include "TreeView.h"
@@ -282,6 +283,8 @@ void frmZVI::construirPanelDerecho(QWidget* panel)
     std::tie(Picture2, Painting2) = marco(QStringLiteral("Picture2"), QStringLiteral("Painting2"));
     std::tie(Picture3, Image1) = marco(QStringLiteral("Picture3"), QStringLiteral("Image1"));
     Image1->setScaledContents(true);
+    // The back lies under the front, the auxiliary picture over it.
+    Picture2->lower();
     Picture2->hide();
     Picture3->hide();
     auto* anvRev = new QToolButton(marcoImagenes);
@@ -289,6 +292,8 @@ void frmZVI::construirPanelDerecho(QWidget* panel)
     anvRev->setToolTip(QStringLiteral("Ver Reverso"));
     anvRev->hide();
     cmdxAnvRev = anvRev;
+    SinEspacio::en(anvRev);
+    Ventanas::conectar(anvRev, &QToolButton::clicked, this, &frmZVI::cmdxAnvRev_Click);
     capas->addWidget(anvRev, 0, 0, Qt::AlignRight | Qt::AlignBottom);
     li->addStretch(1);
     li->addLayout(capas, 100);

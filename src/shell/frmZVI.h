@@ -159,8 +159,27 @@ public:
     void sprGrid_KeyPress(int index, int& keyAscii);
     void sprGrid_KeyUp(int index, int keyCode, int shift);
     void sprGrid_LeaveCell(int index, int col, int row, int newCol, int newRow, bool& cancel);
-    /// The image refresh of a document-grid row.
+
+    // Document images (frmZVIImagenes.cpp). -------------------------------------------
+    /// True when the document has a usable image row.
+    bool blnTalonTieneImagen(double dblIdTalon);
+    /// Shows the document's front (`blnANV`) and back (`blnREV`) from the
+    /// stored images, or the auxiliary front picture of the image folder
+    /// instead of the stored front. Reports nothing: a failure clears views.
+    void MostrarImagen(double dblCodTalon, bool blnANV = false, bool blnREV = false);
+    /// The image refresh for a row of the document grid: shows, leaves or
+    /// clears the image area for the document of column 6.
     void RefrescarImagenFila(int fila);
+    /// Switches the image area between front and back.
+    void cmdxAnvRev_Click();
+
+private:
+    /// The last step of the image refresh; nothing is on disk to delete.
+    void BorrarImagenTalonDisco(double dblIdTalon);
+    /// Hides and empties the image views; the back alone when `soloReverso`.
+    void VaciarVistasImagen(bool soloReverso);
+
+public:
 
     // The close paths. -----------------------------------------------------------
     void mnuArchivo_Salir_Click();

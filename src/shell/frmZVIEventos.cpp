@@ -226,8 +226,3 @@ void frmZVI::sprGrid_LeaveCell(int index, int col, int row, int newCol, int newR
         }
     }
 }
-
-void frmZVI::RefrescarImagenFila(int fila)
-{
-    Q_UNUSED(fila)
-}

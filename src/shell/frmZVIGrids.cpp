@@ -122,7 +122,8 @@ void frmZVI::Carga_Spr_Talones(bool blnSinRemesar)
             g->setRow(lngFilaSelOrd);
             g->setSelModeSelected(true);
         }
-        // The document images are shown by the image display, not built here.
+        const QList<int> seleccion = g->SelectedRows();
+        RefrescarImagenFila(seleccion.isEmpty() ? 1 : seleccion.first());
     } else {
         LimpiarImagenes();
     }

@@ -9,6 +9,7 @@
 #include "frmEmpresas.h"
 #include "frmMantUsuarios.h"
 #include "frmUsuarios.h"
+#include "frmZVIFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -79,3 +80,16 @@ TEST_F(CapturaShell, MantUsuarios)
     EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtUsuario"))->text(), DatosDemo::cajero());
 }
 
+// The main window with the first document of the bag: its front in the
+// image area below the grid, the side toggle at its corner.
+class CapturaPrincipal : public frmZVIFixture {};
+
+TEST_F(CapturaPrincipal, ImagenDocumento)
+{
+    todosLosComandos();
+    frmZVI& v = cargar();
+    v.resize(1280, 800);
+    v.show();
+    EXPECT_FALSE(v.findChild<QLabel*>(QStringLiteral("Painting1"))->pixmap().isNull());
+    Capturas::guardar(&v, QStringLiteral("frmZVI_imagen_documento"));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ImagenesTalon.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+/// The images of one document as the main window shows them: the stored
+/// front and back, decoded from the image row held in memory, and the
+/// auxiliary front picture that a capture window may have left in the image
+/// folder, which is shown instead of the stored front.
+///
+/// No path is ever built from the stored image name: the folder is listed
+/// and its entries are compared with the expected names in code.
+class ImagenesDocumento {
+public:
+    /// Reads the document's image row (the data layer's failures pass on).
+    explicit ImagenesDocumento(double dblIdTalon);
+    /// Over a row already read.
+    ImagenesDocumento(double dblIdTalon, ImagenesTalon fila);
+
+    /// True when the document has an image row.
+    bool blnExisteFila() const { return m_fila.existe; }
+    /// True when the row can be shown: a name and both sizes above 0.
+    bool blnUsable() const { return m_fila.tieneImagenes(); }
+    /// True when the document has a usable image row.
+    static bool blnTieneImagen(double dblIdTalon);
+
+    const ImagenesTalon& fila() const { return m_fila; }
+    QString strNombreImg() const;
+    QString strExtension() const { return strExtensionDe(strNombreImg()); }
+    QString strNombreBase() const { return strNombreBaseDe(strNombreImg()); }
+    QString strIdTexto() const;
+
+    /// The stored front, decoded from its first SizeImgANV bytes; a null
+    /// image when they are missing, short or not a picture.
+    QImage anverso() const { return imagenDe(m_fila.ImgTalonANV, m_fila.SizeImgANV); }
+    /// The stored back, likewise from its first SizeImgREV bytes.
+    QImage reverso() const { return imagenDe(m_fila.ImgTalonREV, m_fila.SizeImgREV); }
+
+    /// Where the auxiliary front picture was looked for and what was found.
+    struct Auxiliar {
+        /// True when it is shown instead of the stored front.
+        bool blnMostrar = false;
+        /// The extension the look-up settled on (the stored one when none).
+        QString strExtension;
+        /// The file to load; "" when the name chosen is not in the folder,
+        /// which makes the load fail.
+        QString strRuta;
+    };
+    /// Looks for the auxiliary front picture among the entries of `carpeta`.
+    Auxiliar auxiliar(const QString& carpeta) const;
+
+    /// The stored extension: from the first "." to the end; ".TIF" without ".".
+    static QString strExtensionDe(const QString& nombreImg);
+    /// The name without its last 4 characters when it holds a "."; whole otherwise.
+    static QString strNombreBaseDe(const QString& nombreImg);
+    /// The first `tamano` bytes of a stored image; empty when the field is
+    /// shorter or the size is not above 0.
+    static QByteArray bytesImagen(const QByteArray& datos, const QVariant& tamano);
+    /// Those bytes decoded; null when they are no picture.
+    static QImage imagenDe(const QByteArray& datos, const QVariant& tamano);
+    /// True when a stored image name may be compared with folder entries:
+    /// one plain name, no separators, no "..", no NUL.
+    static bool blnNombreAceptable(const QString& nombreImg);
+
+private:
+    double m_id = 0;
+    ImagenesTalon m_fila;
+};
