@@ -1,9 +1,12 @@
 #include "frmZVIFixture.h"
 
+#include "CTalonesDB.h"
 #include "MsgBox.h"
 #include "TablaTextos.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageWriter>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -64,6 +67,25 @@ protected:
                            {gstrIdOrdenante});
         v.tvwDatos_KeyDown(116);
         pulsar(rama(gstrZelvMenor));
+    }
+
+    /// Stores a picture of that shape as both sides of the row's document.
+    static void forma(fpSpread& g, int fila, int ancho, int alto)
+    {
+        QImage img(ancho, alto, QImage::Format_RGB32);
+        img.fill(Qt::darkBlue);
+        QByteArray datos;
+        QBuffer buffer(&datos);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImageWriter(&buffer, "png").write(img));
+        ASSERT_TRUE(CTalonesDB().GuardarImagenesTalon(g.GetText(6, fila).toDouble(), datos, datos,
+                                                      QStringLiteral("9163%1.TIF").arg(fila)));
+    }
+    /// Width over height of the front on show.
+    double proporcion() const
+    {
+        const QPixmap p = w->findChild<QLabel*>(QStringLiteral("Painting1"))->pixmap();
+        return p.isNull() ? 0 : double(p.width()) / p.height();
     }
 
     QStringList historicos;
@@ -253,4 +275,34 @@ TEST_F(frmZVIEventosTest, AHeaderClickSortsAndTheSecondReversesIt)
     v.sprGrid_Click(1, 4, 0);
     EXPECT_TRUE(g.GetText(4, 0).endsWith(QStringLiteral(" - DESC")));
     EXPECT_EQ(g.GetText(4, 1), importes.last());
+}
+
+TEST_F(frmZVIEventosTest, TheImageFollowsTheRowReachedAndAnEdgeShowsItsOwnRowAgain)
+{
+    frmZVI& v = mostrar();
+    pulsar(rama(gstrZelvMenor)->child(0));
+    fpSpread& g = *v.sprGrid(1);
+    ASSERT_EQ(g.MaxRows(), 3);
+    forma(g, 1, 300, 300);
+    forma(g, 2, 100, 300);
+    forma(g, 3, 600, 100);
+    // A click shows the row it moves to; Down shows the row reached, not
+    // the one after it.
+    clic(g, 2, 2);
+    EXPECT_NEAR(proporcion(), 1.0 / 3, 0.02);
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_NEAR(proporcion(), 6.0, 0.1);
+    // Down on the last row shows that row again, as it is stored now.
+    forma(g, 3, 200, 100);
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    EXPECT_NEAR(proporcion(), 2.0, 0.05);
+    // Up on row 1 likewise.
+    clic(g, 2, 1);
+    EXPECT_DOUBLE_EQ(proporcion(), 1.0);
+    forma(g, 1, 400, 100);
+    QTest::keyClick(&g, Qt::Key_Up);
+    EXPECT_EQ(g.ActiveRow(), 1);
+    EXPECT_NEAR(proporcion(), 4.0, 0.1);
+    EXPECT_TRUE(shown().isEmpty());
 }
