@@ -124,20 +124,13 @@ TreeView* arbol()
     return gVentana->findChild<TreeView*>(QStringLiteral("tvwDatos"));
 }
 
-// Every query the totals band runs: the company check of each of its two
-// halves, the count and sum of all documents, the count and sum of the
-// active ones.
+// Every query the totals band runs: the company check and the one read of
+// the remittance's documents.
 void totalesConsultas(double id)
 {
     CRemesasDB remesas;
-    CTalonesDB talones;
-    for (int i = 0; i < 2; ++i)
-        benchmark::DoNotOptimize(remesas.GetRemesa(id).value(QStringLiteral("Idordenante")));
-    for (Recordset rs = remesas.rsGetTotales(id); !rs.Eof(); rs.MoveNext())
-        benchmark::DoNotOptimize(rs.value(0));
-    benchmark::DoNotOptimize(talones.GetImporteRemesa(id, 0));
-    benchmark::DoNotOptimize(remesas.lngCountActivos(id));
-    benchmark::DoNotOptimize(talones.GetImporteRemesa(id, 1));
+    benchmark::DoNotOptimize(remesas.GetRemesa(id).value(QStringLiteral("Idordenante")));
+    benchmark::DoNotOptimize(remesas.GetTotalesRemesa(id));
 }
 
 void BM_RamaConsultas(benchmark::State& state)
@@ -149,7 +142,7 @@ void BM_RamaConsultas(benchmark::State& state)
             ++n;
         }
         // The grid's sent/pending marks.
-        for (Recordset rs = CRemesasDB().GetRemesasPendienteEnvio(QStringLiteral("ZVT")); !rs.Eof(); rs.MoveNext())
+        for (Recordset rs = CRemesasDB().GetIdsPendienteEnvio(QStringLiteral("ZVT")); !rs.Eof(); rs.MoveNext())
             benchmark::DoNotOptimize(rs.value(QStringLiteral("IdRemesa")));
         totalesConsultas(1);
         benchmark::DoNotOptimize(n);
