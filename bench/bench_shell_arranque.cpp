@@ -4,10 +4,7 @@
 // INI, side files, the seed database filled with the demo data and the
 // simulated reader model); ZVI_FIN_TRAS_LOGON ends the program once its
 // logon window is shown. The ratio is reported as the counter "veces".
-// Opening the installation's encrypted database is timed alone as well: its
-// key derivation is a fixed cost of every start, set by the file format.
 
-#include "BaseDatos.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -25,8 +22,6 @@
 namespace {
 
 QTemporaryDir* gInstalacion = nullptr;
-QString gRutaBD;
-QString gClaveBD;
 double gSegundosVacia = 0;
 
 [[noreturn]] void abortar(const char* motivo)
@@ -97,12 +92,6 @@ void prepararInstalacion()
     const QString plantilla =
         leerFuente(QStringLiteral("tools/demo/ZVIngresos.ini.in")).replace(QStringLiteral("@DEMO@"), demo);
     escribir(ini, textoWindows(plantilla));
-    for (const QString& linea : plantilla.split(QLatin1Char('\n'))) {
-        if (linea.startsWith(QStringLiteral("BBDD=")))
-            gRutaBD = linea.mid(5).trimmed();
-        else if (linea.startsWith(QStringLiteral("Clave BBDD=")))
-            gClaveBD = linea.mid(11).trimmed();
-    }
     for (const char* f : {"FiltroCaracteres.txt", "TiposDocumento.txt"})
         escribir(d.filePath(QString::fromLatin1(f)),
                  textoWindows(leerFuente(QStringLiteral("tools/demo/") + QString::fromLatin1(f))));
@@ -135,13 +124,6 @@ void medir(benchmark::State& state, const QString& programa, double* media)
     }
     if (media && state.iterations() > 0)
         *media = total / double(state.iterations());
-    return;
-}
-
-void BM_AperturaBaseDatos(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BaseDatos::abrir(gRutaBD, gClaveBD));
 }
 
 void BM_ArranqueVentanaVacia(benchmark::State& state)
@@ -160,7 +142,6 @@ void BM_ArranquePrograma(benchmark::State& state)
 // The empty window runs first: the program's ratio is taken against it.
 BENCHMARK(BM_ArranqueVentanaVacia)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_ArranquePrograma)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_AperturaBaseDatos)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
