@@ -3,7 +3,8 @@
 // and a remittance of 10 000 documents. Selecting the branch fills the
 // remittance grid and the totals of its first row; selecting the remittance
 // fills the document grid and its totals. Each is timed against the same
-// queries run and read alone.
+// queries run and read alone; the ratio is the counter "veces" of each
+// window benchmark.
 
 #include "BaseDatos.h"
 #include "CRemesasDB.h"
@@ -25,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -35,6 +37,29 @@ constexpr int kRemesaGrande = 1;
 
 QTemporaryDir* gCarpeta = nullptr;
 frmZVI* gVentana = nullptr;
+// Mean seconds of an iteration of the queries alone, for the ratios.
+double gRamaConsultas = 0;
+double gRemesaConsultas = 0;
+
+/// Runs `paso` once per iteration; the mean seconds of one go to `media`.
+template <typename Paso>
+void medir(benchmark::State& state, double& media, Paso paso)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto inicio = std::chrono::steady_clock::now();
+        paso();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    }
+    if (state.iterations() > 0)
+        media = total / double(state.iterations());
+}
+
+void ratio(benchmark::State& state, double ventana, double consultas)
+{
+    if (consultas > 0)
+        state.counters["veces"] = ventana / consultas;
+}
 
 void preparar()
 {
@@ -99,39 +124,45 @@ TreeView* arbol()
     return gVentana->findChild<TreeView*>(QStringLiteral("tvwDatos"));
 }
 
+// Every query the totals band runs: the company check and the one read of
+// the remittance's documents.
 void totalesConsultas(double id)
 {
     CRemesasDB remesas;
-    for (Recordset rs = remesas.rsGetTotales(id); !rs.Eof(); rs.MoveNext())
-        benchmark::DoNotOptimize(rs.value(0));
-    benchmark::DoNotOptimize(remesas.lngCountActivos(id));
+    benchmark::DoNotOptimize(remesas.GetRemesa(id).value(QStringLiteral("Idordenante")));
+    benchmark::DoNotOptimize(remesas.GetTotalesRemesa(id));
 }
 
 void BM_RamaConsultas(benchmark::State& state)
 {
-    for (auto _ : state) {
+    medir(state, gRamaConsultas, [] {
         int n = 0;
         for (Recordset rs = CRemesasDB().GetRemesasSpr(gstrZelvMenor); !rs.Eof(); rs.MoveNext()) {
             benchmark::DoNotOptimize(rs.value(QStringLiteral("Descripcion")));
             ++n;
         }
+        // The grid's sent/pending marks.
+        for (Recordset rs = CRemesasDB().GetIdsPendienteEnvio(QStringLiteral("ZVT")); !rs.Eof(); rs.MoveNext())
+            benchmark::DoNotOptimize(rs.value(QStringLiteral("IdRemesa")));
         totalesConsultas(1);
         benchmark::DoNotOptimize(n);
-    }
+    });
 }
 
 void BM_RamaVentana(benchmark::State& state)
 {
     QTreeWidgetItem* rama = arbol()->Node(QLatin1Char('\\') + gstrZelvMenor + QLatin1Char('\\'));
-    for (auto _ : state) {
+    double media = 0;
+    medir(state, media, [&] {
         gVentana->tvwDatos_NodeClick(rama);
         benchmark::DoNotOptimize(gVentana->sprGrid(0)->MaxRows());
-    }
+    });
+    ratio(state, media, gRamaConsultas);
 }
 
 void BM_RemesaConsultas(benchmark::State& state)
 {
-    for (auto _ : state) {
+    medir(state, gRemesaConsultas, [] {
         int n = 0;
         for (Recordset rs = CTalonesDB().GetTalonesRemesa(kRemesaGrande); !rs.Eof(); rs.MoveNext()) {
             benchmark::DoNotOptimize(rs.value(0));
@@ -139,17 +170,19 @@ void BM_RemesaConsultas(benchmark::State& state)
         }
         totalesConsultas(kRemesaGrande);
         benchmark::DoNotOptimize(n);
-    }
+    });
 }
 
 void BM_RemesaVentana(benchmark::State& state)
 {
     QTreeWidgetItem* remesa =
         arbol()->Node(QLatin1Char('\\') + gstrZelvMenor + QLatin1Char('\\') + QString::number(kRemesaGrande));
-    for (auto _ : state) {
+    double media = 0;
+    medir(state, media, [&] {
         gVentana->tvwDatos_NodeClick(remesa);
         benchmark::DoNotOptimize(gVentana->sprGrid(1)->MaxRows());
-    }
+    });
+    ratio(state, media, gRemesaConsultas);
 }
 
 BENCHMARK(BM_RamaConsultas)->Unit(benchmark::kMillisecond);

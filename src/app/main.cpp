@@ -11,7 +11,10 @@
 #include "cConexion.h"
 #include "frmLogon.h"
 
+#include <QApplication>
 #include <QLocale>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -25,6 +28,22 @@ int terminar(int codigo)
         // Ending anyway; the engine has rolled back what was not committed.
     }
     return codigo;
+}
+
+// With ZVI_FIN_TRAS_LOGON set, the run ends as soon as the logon window has
+// been shown (exposed, hence painted) once: start-up is timed as a whole
+// process this way. Nothing of the run before that point changes.
+void terminarAlMostrarLogon()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<frmLogon*>(w) && w->isVisible()) {
+            if (w->windowHandle() && w->windowHandle()->isExposed())
+                QCoreApplication::exit(0);
+            else
+                QTimer::singleShot(0, w, &terminarAlMostrarLogon);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -52,6 +71,8 @@ int main(int argc, char* argv[])
         Globals::Main();
         if (gblnSalir)
             return terminar(1);
+        if (qEnvironmentVariableIsSet("ZVI_FIN_TRAS_LOGON"))
+            QTimer::singleShot(0, &app, &terminarAlMostrarLogon);
         codigo = app.exec();
     } catch (const SalidaPrograma& s) {
         codigo = s.codigo();

@@ -39,14 +39,20 @@ const QString kColumnasEnvio = QStringLiteral(
     "(SELECT count(T.IdTalon) FROM Talones T WHERE T.IdRemesa = R.IdRemesa AND T.Estado = 1) AS NumDocs "
     "FROM Remesas R WHERE R.IdOrdenante = ?");
 
-Recordset listaEnvio(const QString& condicion, QVariantList valores, const QString& strTipo)
+// Never sent, and not the bag.
+const QString kCondicionPendiente =
+    QStringLiteral(" AND R.IdRemesa NOT IN (SELECT IdRemesa FROM Remesas_Historico) AND R.IdTipo <> 'SR'");
+
+Recordset listaEnvio(const QString& columnas, const QString& condicion, QVariantList valores, const QString& strTipo,
+                     bool ordenada = true)
 {
-    QString sql = kColumnasEnvio + condicion;
+    QString sql = columnas + condicion;
     if (strTipo.trimmed() != QLatin1String("-")) {
         sql += QStringLiteral(" AND R.IdTipo = ?");
         valores << strTipo;
     }
-    sql += QStringLiteral(" ORDER BY R.Descripcion COLLATE ES, R.IdRemesa");
+    if (ordenada)
+        sql += QStringLiteral(" ORDER BY R.Descripcion COLLATE ES, R.IdRemesa");
     Recordset rs;
     gobjConexion->openrecordset(rs, sql, valores);
     return rs;
@@ -104,9 +110,15 @@ Recordset CRemesasDB::GetRemesas(const QString& strTipo)
 Recordset CRemesasDB::GetRemesasPendienteEnvio(const QString& strTipo)
 {
     return fuentePropia("CRemesasDB.GetRemesasPendienteEnvio", [&] {
-        return listaEnvio(QStringLiteral(" AND R.IdRemesa NOT IN (SELECT IdRemesa FROM Remesas_Historico) "
-                                         "AND R.IdTipo <> 'SR'"),
-                          {empresa()}, strTipo);
+        return listaEnvio(kColumnasEnvio, kCondicionPendiente, {empresa()}, strTipo);
+    });
+}
+
+Recordset CRemesasDB::GetIdsPendienteEnvio(const QString& strTipo)
+{
+    return fuentePropia("CRemesasDB.GetIdsPendienteEnvio", [&] {
+        return listaEnvio(QStringLiteral("SELECT R.IdRemesa AS IdRemesa FROM Remesas R WHERE R.IdOrdenante = ?"),
+                          kCondicionPendiente, {empresa()}, strTipo, false);
     });
 }
 
@@ -114,7 +126,8 @@ Recordset CRemesasDB::GetRemesasPorFecha(const QString& strFecha, const QString&
 {
     return fuentePropia("CRemesasDB.GetRemesasPorFecha", [&] {
         const QVariant fecha = ValoresDatos::fecha(strFecha, "CRemesasDB.GetRemesasPorFecha");
-        return listaEnvio(QStringLiteral(" AND R.IdRemesa IN (SELECT RH.IdRemesa FROM Historicos H "
+        return listaEnvio(kColumnasEnvio,
+                          QStringLiteral(" AND R.IdRemesa IN (SELECT RH.IdRemesa FROM Historicos H "
                                          "INNER JOIN Remesas_Historico RH ON H.IdHistorico = RH.IdHistorico "
                                          "WHERE H.FechaGeneracion = ?)"),
                           {empresa(), fecha}, strTipo);
@@ -187,6 +200,26 @@ Recordset CRemesasDB::rsGetTotales(double dblRemesa)
     return fuentePropia("CRemesasDB.rsGetTotales", [&] {
         return consulta(QStringLiteral("SELECT count(IdTalon) AS NumTalones FROM Talones WHERE IdRemesa = ?"),
                         {clave(dblRemesa)});
+    });
+}
+
+CRemesasDB::Totales CRemesasDB::GetTotalesRemesa(double dblRemesa)
+{
+    return fuentePropia("CRemesasDB.GetTotalesRemesa", [&] {
+        // One read of the remittance's documents instead of one per figure.
+        Recordset rs = consulta(QStringLiteral("SELECT count(IdTalon) AS NumTalones, sum(Importe) AS ImporteTotal, "
+                                               "count(CASE WHEN Estado = 1 THEN IdTalon END) AS NumActivos, "
+                                               "sum(CASE WHEN Estado = 1 THEN Importe END) AS ImporteActivos "
+                                               "FROM Talones WHERE IdRemesa = ?"),
+                                {clave(dblRemesa)});
+        Totales t;
+        if (rs.isNull() || rs.Eof())
+            return t;
+        t.NumTalones = rs.value(QStringLiteral("NumTalones")).toLongLong();
+        t.ImporteTotal = ValoresDatos::importeDeBD(rs.value(QStringLiteral("ImporteTotal")));
+        t.NumActivos = rs.value(QStringLiteral("NumActivos")).toLongLong();
+        t.ImporteActivos = ValoresDatos::importeDeBD(rs.value(QStringLiteral("ImporteActivos")));
+        return t;
     });
 }
 

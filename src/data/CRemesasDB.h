@@ -2,6 +2,7 @@
 
 #include "CDatosBase.h"
 #include "Coleccion.h"
+#include "Importe.h"
 #include "Recordset.h"
 #include "ReintentoClave.h"
 
@@ -31,6 +32,9 @@ public:
     /// The company's remittances of a tree label or type code ("" = all).
     Recordset GetRemesas(const QString& strTipo);
     Recordset GetRemesasPendienteEnvio(const QString& strTipo = QStringLiteral("-"));
+    /// IdRemesa of the rows of GetRemesasPendienteEnvio, without their sums:
+    /// the never-sent marks of a list read in one cheap query.
+    Recordset GetIdsPendienteEnvio(const QString& strTipo = QStringLiteral("-"));
     Recordset GetRemesasPorFecha(const QString& strFecha, const QString& strTipo = QStringLiteral("-"));
     /// IdRemesa, Descripcion, Importe, NumTalones; "ALTA DOCUMENTOS" lists the bag.
     Recordset GetRemesasSpr(const QString& strTipo);
@@ -43,6 +47,17 @@ public:
     /// True when the company's remittance took the description.
     bool SaveDescRemesa(const QString& strDesc, double dblRemesa);
     Recordset rsGetTotales(double dblRemesa);
+    /// A remittance's documents counted and summed, all of them and the
+    /// active ones (Estado 1), in one pass; no documents give zeros.
+    struct Totales {
+        qint64 NumTalones = 0;
+        Importe ImporteTotal;
+        qint64 NumActivos = 0;
+        Importe ImporteActivos;
+    };
+    /// The four figures of rsGetTotales, GetImporteRemesa (all and Estado 1)
+    /// and lngCountActivos read together; by key, as they are.
+    Totales GetTotalesRemesa(double dblRemesa);
     /// Insert (IdRemesa 0) or update; the key, or 0 after six clashing
     /// attempts (message shown).
     double UpdateRemesa(const Coleccion& StrCRemesas);

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -183,7 +184,7 @@ void CRemesasCtrl::filasRemesas(const QString& strTipo, bool soloPendientes, std
         for (const char* c : kTipos)
             if (strTipo == EtiquetaTipo(QString::fromLatin1(c)))
                 codigo = QString::fromLatin1(c);
-        for (Recordset p = db.GetRemesasPendienteEnvio(codigo.isEmpty() ? QStringLiteral("-") : codigo);
+        for (Recordset p = db.GetIdsPendienteEnvio(codigo.isEmpty() ? QStringLiteral("-") : codigo);
              !p.isNull() && !p.Eof(); p.MoveNext())
             pendientes.insert(p.value(QStringLiteral("IdRemesa")).toLongLong());
     }
@@ -245,6 +246,27 @@ void CRemesasCtrl::GetActivos(QWidget* frmAux, double dblRemesa)
         act->setText(QString::number(n));
         importe->setText(formatoImporte(suma));
         desac->setText(QString::number(num->text().trimmed().toLongLong() - act->text().trimmed().toLongLong()));
+    });
+}
+
+void CRemesasCtrl::GetTotalesYActivos(QWidget* frmAux, double dblRemesa)
+{
+    withSource("CRemesasCtrl.GetTotalesYActivos", [&] {
+        QLabel* num = control<QLabel>(frmAux, QStringLiteral("lblNumTalones"));
+        QLabel* total = control<QLabel>(frmAux, QStringLiteral("lblImporteTotal"));
+        QLabel* act = control<QLabel>(frmAux, QStringLiteral("lblTotalAct"));
+        QLabel* importe = control<QLabel>(frmAux, QStringLiteral("lblimporteTotalActivadas"));
+        QLabel* desac = control<QLabel>(frmAux, QStringLiteral("lblTotalDesac"));
+        CRemesasDB::Totales t;
+        if (EsDeLaEmpresa(dblRemesa))
+            t = CRemesasDB().GetTotalesRemesa(dblRemesa);
+        // The active count as GetActivos keeps it: a qint32, never below 0.
+        const qint64 activos = std::max<qint64>(qint32(t.NumActivos), 0);
+        num->setText(QString::number(t.NumTalones));
+        total->setText(formatoImporte(t.ImporteTotal));
+        act->setText(QString::number(activos));
+        importe->setText(formatoImporte(activos > 0 ? t.ImporteActivos : Importe()));
+        desac->setText(QString::number(t.NumTalones - activos));
     });
 }
 
@@ -556,15 +578,23 @@ bool CRemesasCtrl::EsDeLaEmpresa(double dblidremesa)
 // Writing into the windows' controls. ------------------------------------------------------------
 
 namespace {
+/// The run's separators of the amount cells, read once per fill.
+struct Separadores {
+    QChar decimal = TextoNumerico::separadorDecimal().at(0);
+    QChar miles = [] {
+        const QString m = Tools::strSeparadorMiles();
+        return m.isEmpty() ? QChar() : m.at(0);
+    }();
+};
+
 /// Amount cell settings of the grids: 2 decimals, the run's separators.
-void celdaImporte(fpSpread* spr, int col, int row)
+void celdaImporte(fpSpread* spr, int col, int row, const Separadores& sep)
 {
     spr->setCol(col);
     spr->setRow(row);
     spr->setCellType(CellType::Float);
-    spr->setTypeFloatDecimalChar(TextoNumerico::separadorDecimal().at(0));
-    const QString miles = Tools::strSeparadorMiles();
-    spr->setTypeFloatSepChar(miles.isEmpty() ? QChar() : miles.at(0));
+    spr->setTypeFloatDecimalChar(sep.decimal);
+    spr->setTypeFloatSepChar(sep.miles);
     spr->setTypeFloatDecimalPlaces(2);
 }
 
@@ -624,6 +654,7 @@ qint32 CRemesasCtrl::LoadSprRemesas(fpSpread* listaRemesas, const QString& strTi
         // Rows read before a failure are shown all the same.
         listaRemesas->setMaxRows(0);
         listaRemesas->setMaxRows(int(filas.size()));
+        const Separadores sep;
         int r = 0;
         for (const FilaRemesa& f : filas) {
             ++r;
@@ -633,7 +664,7 @@ qint32 CRemesasCtrl::LoadSprRemesas(fpSpread* listaRemesas, const QString& strTi
                 listaRemesas->setTypePictPicture(f.imagen);
             }
             listaRemesas->SetText(2, r, f.Descripcion);
-            celdaImporte(listaRemesas, 3, r);
+            celdaImporte(listaRemesas, 3, r, sep);
             listaRemesas->SetText(3, r, f.Importe);
             listaRemesas->SetText(4, r, f.IdRemesa);
             listaRemesas->SetText(5, r, f.NumTalones);
@@ -655,17 +686,18 @@ void escribirLista(fpSpread* spr, const std::vector<CRemesasCtrl::FilaLista>& fi
 {
     spr->setMaxRows(0);
     spr->setMaxRows(int(filas.size()));
+    const Separadores sep;
     int r = 0;
     for (const CRemesasCtrl::FilaLista& f : filas) {
         ++r;
         spr->SetText(1, r, f.Tipo);
         spr->SetText(2, r, f.Descripcion);
-        celdaImporte(spr, 3, r);
+        celdaImporte(spr, 3, r, sep);
         spr->SetText(3, r, f.Importe);
         spr->SetText(4, r, f.IdRemesa);
         // The import window's list may have no column for the active total.
         if (spr->MaxCols() >= 5) {
-            celdaImporte(spr, 5, r);
+            celdaImporte(spr, 5, r, sep);
             spr->SetText(5, r, f.SumaActivos);
         }
         if (exportacion) {

@@ -84,6 +84,10 @@ public:
     /// `lblTotalAct`, `lblimporteTotalActivadas` and `lblTotalDesac` of
     /// `frmAux`; reads `lblNumTalones` back, so GetTotalesRemesa runs first.
     void GetActivos(QWidget* frmAux, double dblRemesa);
+    /// What GetTotalesRemesa and then GetActivos write, from one read of the
+    /// remittance's documents. Failures are raised with the source
+    /// "CRemesasCtrl.GetTotalesYActivos".
+    void GetTotalesYActivos(QWidget* frmAux, double dblRemesa);
     /// The number of active documents of the company's remittance; 0 for
     /// another company's.
     qint32 GetNumActivosExport(double dblRemesa, const QString& fechacomprobacion = QString());

@@ -12,6 +12,7 @@
 #include "fpSpread.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -91,6 +92,7 @@ qint32 CTalonesCtrl::FilasTalonesRemesa(QList<FilaTalonRemesa>& filas, double& I
 
         if (!rs.isNull())
             filas.reserve(int(rs.RecordCount()));
+        QHash<QString, QString> textosFecha;
         for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
             FilaTalonRemesa f;
             const qint64 estado = rs.value(cEstado).toLongLong();
@@ -102,7 +104,11 @@ qint32 CTalonesCtrl::FilasTalonesRemesa(QList<FilaTalonRemesa>& filas, double& I
             if (conCuenta) {
                 const QString ccc = Valor::Texto(cuentaCli);
                 const QChar punto(0x00B7);
-                f.cuenta = ccc.mid(0, 4) + punto + ccc.mid(4, 4) + punto + ccc.mid(8, 2) + punto + ccc.mid(10);
+                // Built in place: one allocation per row instead of seven.
+                const QStringView v(ccc);
+                f.cuenta.reserve(ccc.size() + 3);
+                f.cuenta.append(v.mid(0, 4)).append(punto).append(v.mid(4, 4)).append(punto).append(v.mid(8, 2))
+                    .append(punto).append(v.mid(10));
                 f.cuentaSinFormato = ccc;
             }
             const QVariant nombre = rs.value(cCliente);
@@ -115,8 +121,15 @@ qint32 CTalonesCtrl::FilasTalonesRemesa(QList<FilaTalonRemesa>& filas, double& I
             if (!Valor::EsNulo(importe))
                 f.importe = Importe::deEuros(importe.toDouble()).formato();
             const QVariant fecha = rs.value(cFecha);
-            if (!Valor::EsNulo(fecha))
-                f.fechaVto = ReglasTalon::textoFecha(ValoresDatos::fechaDeBD(fecha));
+            if (!Valor::EsNulo(fecha)) {
+                // A remittance's documents share few due dates: each stored
+                // text is turned into the shown one once.
+                const QString almacenada = fecha.toString();
+                auto it = textosFecha.constFind(almacenada);
+                if (it == textosFecha.constEnd())
+                    it = textosFecha.insert(almacenada, ReglasTalon::textoFecha(ValoresDatos::fechaDeBD(fecha)));
+                f.fechaVto = *it;
+            }
             f.idTalon = Valor::Texto(rs.value(cId));
             f.numDoc = Valor::Texto(rs.value(cNumDoc));
             f.codDoc = Valor::Texto(rs.value(cCodDoc));

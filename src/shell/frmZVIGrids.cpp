@@ -157,9 +157,7 @@ void frmZVI::VaciaTotales()
 void frmZVI::RellenaTotalesRemesa()
 {
     try {
-        CRemesasCtrl ctrl;
-        ctrl.GetTotalesRemesa(this, IdRemesa);
-        ctrl.GetActivos(this, IdRemesa);
+        CRemesasCtrl().GetTotalesYActivos(this, IdRemesa);
     } catch (const Failure& f) {
         MsgBox::Show(f.description(), vb::vbInformation, LoadResString(10675));
     }

@@ -1,4 +1,5 @@
 #include "CRemesasDB.h"
+#include "CTalonesDB.h"
 #include "DocumentosRemesasFixture.h"
 
 #include <functional>
@@ -165,6 +166,73 @@ TEST_F(RemesasTest, ListsByLabelAndPendingSends)
     EXPECT_EQ(db.GetRemesaOpcion(QStringLiteral("ZVT")).RecordCount(), 2);
 }
 
+TEST_F(RemesasTest, TotalsInOneReadEqualTheFiguresReadOneByOne)
+{
+    remesa(1);
+    remesa(2);
+    remesa(3, QStringLiteral("B02"));
+    talon(10, 1, QVariant(), 100000, 1);
+    talon(11, 1, QVariant(), 23450, 1);
+    talon(12, 1, QVariant(), 1, 2);
+    talon(13, 1, QVariant(), 2, 3);
+    talon(14, 1, QVariant(), 3, 4);
+    talon(15, 3, QVariant(), 999, 1);
+    talon(16, 3, QVariant(), 7, 2);
+    // A document without an amount counts and adds nothing.
+    talon(17, 1, QVariant(), 0, 1);
+    sql(QStringLiteral("UPDATE Talones SET Importe = NULL WHERE IdTalon = 17"));
+    CRemesasDB db;
+    CTalonesDB talones;
+    const struct {
+        const char* nombre;
+        double remesa;
+        qint64 num, centimos, activos, centimosActivos;
+    } casos[] = {
+        {"every state", 1, 6, 123456, 3, 123450},
+        {"no documents", 2, 0, 0, 0, 0},
+        {"read by key, whatever the company", 3, 2, 1006, 1, 999},
+        {"no such remittance", 99, 0, 0, 0, 0},
+    };
+    for (const auto& c : casos) {
+        const CRemesasDB::Totales t = db.GetTotalesRemesa(c.remesa);
+        EXPECT_EQ(t.NumTalones, c.num) << c.nombre;
+        EXPECT_EQ(t.ImporteTotal.centimos(), c.centimos) << c.nombre;
+        EXPECT_EQ(t.NumActivos, c.activos) << c.nombre;
+        EXPECT_EQ(t.ImporteActivos.centimos(), c.centimosActivos) << c.nombre;
+        // The same figures as the members that read one each.
+        EXPECT_EQ(t.NumTalones, db.rsGetTotales(c.remesa).value(QStringLiteral("NumTalones")).toLongLong()) << c.nombre;
+        EXPECT_EQ(t.ImporteTotal, Importe::deEuros(talones.GetImporteRemesa(c.remesa, 0))) << c.nombre;
+        EXPECT_EQ(t.NumActivos, db.lngCountActivos(c.remesa)) << c.nombre;
+        EXPECT_EQ(t.ImporteActivos, Importe::deEuros(talones.GetImporteRemesa(c.remesa, 1))) << c.nombre;
+    }
+}
+
+TEST_F(RemesasTest, PendingIdsAreTheKeysOfThePendingList)
+{
+    remesa(1, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("B"));
+    remesa(2, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("A"));
+    remesa(3, QStringLiteral("A01"), QStringLiteral("SR"), QStringLiteral("DOCUMENTOS"));
+    remesa(4, QStringLiteral("B02"), QStringLiteral("ZVT"), QStringLiteral("C"));
+    remesa(5, QStringLiteral("A01"), QStringLiteral("OET"), QStringLiteral("D"));
+    remesa(6, QStringLiteral("a01"), QStringLiteral("zvt"), QStringLiteral("E"));
+    talon(1, 1, QVariant(), 1000, 1);
+    sql(QStringLiteral("INSERT INTO Historicos VALUES (1, '2026-03-10', 'h')"));
+    sql(QStringLiteral("INSERT INTO Remesas_Historico VALUES (2, 1)"));
+    CRemesasDB db;
+    const auto ordenadas = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    for (const char* tipo : {"-", " - ", "ZVT", "OET", "SR", "ZVN"}) {
+        const QString t = QString::fromLatin1(tipo);
+        EXPECT_EQ(ordenadas(columna(db.GetIdsPendienteEnvio(t), QStringLiteral("IdRemesa"))),
+                  ordenadas(columna(db.GetRemesasPendienteEnvio(t), QStringLiteral("IdRemesa"))))
+            << tipo;
+    }
+    EXPECT_EQ(ordenadas(columna(db.GetIdsPendienteEnvio(QStringLiteral("ZVT")), QStringLiteral("IdRemesa"))),
+              QStringList({"1", "6"}));
+}
+
 TEST_F(RemesasTest, ChangesAndDeletesStayInTheCompany)
 {
     remesa(1);
@@ -281,6 +349,7 @@ TEST_F(RemesasTest, ResultSetsCarryTheAliasesCallersRead)
         {"GetRemesasPorFecha", db.GetRemesasPorFecha(QStringLiteral("01/03/2026")), envio},
         {"GetRemesaOpcion", db.GetRemesaOpcion(QStringLiteral("ZVT")), {"IdRemesa", "Descripcion", "Importe", "SumaDeImporte"}},
         {"rsGetTotales", db.rsGetTotales(1), {"NumTalones"}},
+        {"GetIdsPendienteEnvio", db.GetIdsPendienteEnvio(), {"IdRemesa"}},
         {"rs_Comprobar_Importes_Doc_Remesa", db.rs_Comprobar_Importes_Doc_Remesa(1), {"ImpTalon"}},
         {"GetRemesasMenorFecha", db.GetRemesasMenorFecha(QStringLiteral("01/03/2026")), {"IdRemesa"}},
     };
@@ -331,6 +400,8 @@ TEST_F(RemesasTest, FailureSourceOfEveryMember)
         {"lngCountActivosExport", [&] { db.lngCountActivosExport(1, fecha); }},
         {"SaveDescRemesa", [&] { db.SaveDescRemesa(QStringLiteral("X"), 1); }},
         {"rsGetTotales", [&] { db.rsGetTotales(1); }},
+        {"GetTotalesRemesa", [&] { db.GetTotalesRemesa(1); }},
+        {"GetIdsPendienteEnvio", [&] { db.GetIdsPendienteEnvio(); }},
         {"UpdateRemesa", [&] { db.UpdateRemesa(nueva); }},
         {"UpdateFechaRemesa", [&] { db.UpdateFechaRemesa(fecha, 1); }},
         {"UpdateImporteRemesa", [&] { db.UpdateImporteRemesa(QStringLiteral("1"), 1); }},

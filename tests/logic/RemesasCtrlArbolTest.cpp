@@ -186,24 +186,43 @@ TEST_F(RemesasCtrlArbolTest, TotalsByState)
         {"another company's", 3, {"0", "0,00", "0", "0,00", "0"}},
         {"no such remittance", 99, {"0", "0,00", "0", "0,00", "0"}},
     };
+    const char* const etiquetas[] = {"lblNumTalones", "lblImporteTotal", "lblTotalAct", "lblimporteTotalActivadas",
+                                     "lblTotalDesac"};
+    const auto leer = [&] {
+        QStringList leido;
+        for (const char* l : etiquetas)
+            leido << texto(w.get(), QString::fromLatin1(l));
+        return leido;
+    };
+    const auto borrar = [&] {
+        for (const char* l : etiquetas)
+            hijo<QLabel>(w.get(), QString::fromLatin1(l))->setText(QStringLiteral("?"));
+    };
     for (const auto& c : casos) {
         CRemesasCtrl ctrl;
         ctrl.GetTotalesRemesa(w.get(), c.remesa);
         ctrl.GetActivos(w.get(), c.remesa);
-        QStringList leido;
-        for (const char* l : {"lblNumTalones", "lblImporteTotal", "lblTotalAct", "lblimporteTotalActivadas",
-                              "lblTotalDesac"})
-            leido << texto(w.get(), QString::fromLatin1(l));
-        EXPECT_EQ(leido, c.esperado) << c.nombre;
+        EXPECT_EQ(leer(), c.esperado) << c.nombre;
+        // One read of the documents writes the same band.
+        borrar();
+        ctrl.GetTotalesYActivos(w.get(), c.remesa);
+        EXPECT_EQ(leer(), c.esperado) << c.nombre << " (one read)";
     }
     // GetActivos reads the count left by GetTotalesRemesa.
     hijo<QLabel>(w.get(), QStringLiteral("lblNumTalones"))->setText(QStringLiteral("7"));
     CRemesasCtrl().GetActivos(w.get(), 1);
     EXPECT_EQ(texto(w.get(), QStringLiteral("lblTotalDesac")), "5");
+    // Without a company nothing is the company's.
+    gstrIdOrdenante.clear();
+    borrar();
+    CRemesasCtrl().GetTotalesYActivos(w.get(), 1);
+    EXPECT_EQ(leer(), QStringList({"0", "0,00", "0", "0,00", "0"}));
 
     QWidget vacia;
     EXPECT_EQ(fallaCon([&] { CRemesasCtrl().GetTotalesRemesa(&vacia, 1); }).source(), "CRemesasCtrl.GetTotalesRemesa");
     EXPECT_EQ(fallaCon([&] { CRemesasCtrl().GetActivos(&vacia, 1); }).source(), "CRemesasCtrl.GetActivos");
+    EXPECT_EQ(fallaCon([&] { CRemesasCtrl().GetTotalesYActivos(&vacia, 1); }).source(),
+              "CRemesasCtrl.GetTotalesYActivos");
 }
 
 TEST_F(RemesasCtrlArbolTest, ActiveCountForExportAndDescriptionChangesStayInTheCompany)

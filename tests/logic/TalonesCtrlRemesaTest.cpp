@@ -207,3 +207,46 @@ TEST_F(TalonesCtrlRemesaTest, TheGridIsWrittenWithPicturesTypedCellsAndRowOneSel
     EXPECT_EQ(grid.MaxRows(), 0);
     EXPECT_TRUE(grid.SelectedRows().isEmpty());
 }
+
+TEST_F(TalonesCtrlRemesaTest, AccountsOfAnyLengthAndRepeatedDueDatesAreShownRowByRow)
+{
+    const QChar p(0x00B7);
+    const struct {
+        const char* nombre;
+        QString cuenta;
+        QVariant vto;
+        QString cuentaVista;
+        QString vtoVisto;
+    } casos[] = {
+        {"full account", kCuenta, QStringLiteral("2026-04-01"),
+         QStringLiteral("2100") + p + QStringLiteral("0418") + p + QStringLiteral("45") + p + QStringLiteral("0200051332"),
+         QStringLiteral("01/04/2026")},
+        {"same date again", QStringLiteral("123"), QStringLiteral("2026-04-01"), QStringLiteral("123") + p + p + p,
+         QStringLiteral("01/04/2026")},
+        {"another date", QStringLiteral("1234567"), QStringLiteral("2026-12-31"),
+         QStringLiteral("1234") + p + QStringLiteral("567") + p + p, QStringLiteral("31/12/2026")},
+        {"impossible date", QStringLiteral("1234567890"), QStringLiteral("2026-02-30"),
+         QStringLiteral("1234") + p + QStringLiteral("5678") + p + QStringLiteral("90") + p, QString()},
+        {"first date once more", QStringLiteral("12345678901"), QStringLiteral("2026-04-01"),
+         QStringLiteral("1234") + p + QStringLiteral("5678") + p + QStringLiteral("90") + p + QStringLiteral("1"),
+         QStringLiteral("01/04/2026")},
+        {"impossible date again", kCuenta, QStringLiteral("2026-02-30"),
+         QStringLiteral("2100") + p + QStringLiteral("0418") + p + QStringLiteral("45") + p + QStringLiteral("0200051332"),
+         QString()},
+    };
+    qint64 id = 10;
+    for (const auto& c : casos) {
+        cuenta(id, c.cuenta);
+        talon(id, 1, id, 1000, 1, QString::number(1000000 + id), c.vto);
+        ++id;
+    }
+    QList<FilaTalonRemesa> filas;
+    double remesa = 1;
+    ASSERT_EQ(ctrl.FilasTalonesRemesa(filas, remesa), 0);
+    ASSERT_EQ(filas.size(), qsizetype(std::size(casos)));
+    for (qsizetype i = 0; i < filas.size(); ++i) {
+        EXPECT_EQ(filas[i].cuenta, casos[i].cuentaVista) << casos[i].nombre;
+        EXPECT_EQ(filas[i].cuentaSinFormato, casos[i].cuenta) << casos[i].nombre;
+        EXPECT_EQ(filas[i].fechaVto, casos[i].vtoVisto) << casos[i].nombre;
+    }
+}
