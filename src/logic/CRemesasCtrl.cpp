@@ -25,7 +25,6 @@
 #include <QRadioButton>
 #include <QSet>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -260,13 +259,11 @@ void CRemesasCtrl::GetTotalesYActivos(QWidget* frmAux, double dblRemesa)
         CRemesasDB::Totales t;
         if (EsDeLaEmpresa(dblRemesa))
             t = CRemesasDB().GetTotalesRemesa(dblRemesa);
-        // The active count as GetActivos keeps it: a qint32, never below 0.
-        const qint64 activos = std::max<qint64>(qint32(t.NumActivos), 0);
         num->setText(QString::number(t.NumTalones));
         total->setText(formatoImporte(t.ImporteTotal));
-        act->setText(QString::number(activos));
-        importe->setText(formatoImporte(activos > 0 ? t.ImporteActivos : Importe()));
-        desac->setText(QString::number(t.NumTalones - activos));
+        act->setText(QString::number(t.NumActivos));
+        importe->setText(formatoImporte(t.ImporteActivos));
+        desac->setText(QString::number(t.NumTalones - t.NumActivos));
     });
 }
 

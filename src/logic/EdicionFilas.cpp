@@ -62,6 +62,7 @@ EdicionFilas::Resultado EdicionFilas::EliminarTalones(const QList<double>& ids, 
     try {
         CTalonesCtrl ctrl;
         for (double id : ids) {
+            // The delete answers 0 whether or not the row went.
             ctrl.DeleteTalon(id);
             Recordset queda = CTalonesDB().GetTalon(id);
             if (!queda.isNull() && !queda.Eof())
@@ -86,10 +87,6 @@ EdicionFilas::Resultado EdicionFilas::EliminarRemesas(const QList<double>& ids, 
             for (Recordset rs = CTalonesDB().GetTalonesRemesa(id); !rs.isNull() && !rs.Eof(); rs.MoveNext())
                 talones << rs.value(QStringLiteral("CodTalon")).toDouble();
             ctrl.DeleteRemesa(id, false);
-            // The delete reports no failure of its own parts: a remittance still
-            // there was not deleted.
-            if (CRemesasCtrl::EsDeLaEmpresa(id))
-                throw Failure(ErrNum::InvalidCall, QStringLiteral("CRemesasCtrl.DeleteRemesa"), LoadResString(11390));
             for (double talon : talones)
                 Globals::BorrarImagenTalon(carpetaImagenes, talon);
             ++r.hechos;

@@ -55,8 +55,8 @@ QString ImagenesDocumento::strIdTexto() const
 
 QString ImagenesDocumento::strExtensionDe(const QString& nombreImg)
 {
-    const qsizetype punto = nombreImg.indexOf(QLatin1Char('.'));
-    return punto < 0 ? QStringLiteral(".TIF") : nombreImg.mid(punto);
+    const QString extension = extensionDeEntrada(nombreImg);
+    return extension.isEmpty() ? QStringLiteral(".TIF") : extension;
 }
 
 QString ImagenesDocumento::strNombreBaseDe(const QString& nombreImg)

@@ -470,9 +470,9 @@ void frmZVI::Form_Load()
 void frmZVI::Form_Activate()
 {
     ActivarExpand();
-    if (lngNodeSeleccionado == 0 || lngNodeSeleccionado > tvwDatos->Count())
+    QTreeWidgetItem* nodo = NodoRecordado();
+    if (!nodo)
         return;
-    QTreeWidgetItem* nodo = tvwDatos->NodeAt(lngNodeSeleccionado);
     if (esRama(tvwDatos->Key(nodo))) {
         sprGrid(0)->show();
         mostrarImagenes(false);

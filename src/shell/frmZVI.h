@@ -247,8 +247,14 @@ private:
     /// Which grid `lblMemo` says is on show.
     Lista ListaEnPantalla() const;
     void fijarlblMemo(const QString& codigo);
+    /// The node `lngNodeSeleccionado` names; null when none.
+    QTreeWidgetItem* NodoRecordado() const;
     QString TextoNodoRecordado() const;
     QString EtiquetaNodoRecordado() const;
+    /// The id of a grid's row: IdRemesa (column 4) or IdTalon (column 6).
+    double IdFila(int index, int fila) const;
+    /// The ids of a grid's selected rows, top to bottom.
+    QList<double> IdsSeleccionados(int index) const;
     void RestaurarImporte(double dblTalon);
     bool enEdicion(int index) const;
     void modoFilas(int index);

@@ -141,8 +141,7 @@ void frmZVI::tvwDatos_KeyDown(int keyCode)
         if (QTreeWidgetItem* s = tvwDatos->SelectedItem())
             blnTrwExpand = s->isExpanded();
         CRemesasCtrl().LoadArbolRemesas(tvwDatos);
-        if (lngNodeSeleccionado > 0 && lngNodeSeleccionado <= tvwDatos->Count()) {
-            QTreeWidgetItem* n = tvwDatos->NodeAt(lngNodeSeleccionado);
+        if (QTreeWidgetItem* n = NodoRecordado()) {
             tvwDatos->setSelectedItem(n);
             n->setExpanded(blnTrwExpand);
         }
@@ -175,9 +174,7 @@ void frmZVI::CargarNodosRemesas(const QString& strTipo)
     const QString seleccionada = tvwDatos->SelectedKey();
     // Refilled nodes go to the end of the order: the remembered node keeps
     // its index only by being looked up again.
-    const QString recordada = lngNodeSeleccionado >= 1 && lngNodeSeleccionado <= tvwDatos->Count()
-                                  ? tvwDatos->Key(tvwDatos->NodeAt(lngNodeSeleccionado))
-                                  : QString();
+    const QString recordada = tvwDatos->Key(NodoRecordado());
     for (int i = tvwDatos->Count(); i >= 1; --i) {
         const QString k = tvwDatos->Key(tvwDatos->NodeAt(i));
         if (k != claveR && k.startsWith(claveR))
@@ -215,15 +212,22 @@ void frmZVI::chkRemPendEnviar_Click()
     lngNodeSeleccionado = IndiceNodo(tvwDatos->SelectedItem());
 }
 
+QTreeWidgetItem* frmZVI::NodoRecordado() const
+{
+    if (lngNodeSeleccionado < 1 || lngNodeSeleccionado > tvwDatos->Count())
+        return nullptr;
+    return tvwDatos->NodeAt(lngNodeSeleccionado);
+}
+
 void frmZVI::RefrescarRemesasNodo()
 {
     if (gblnBusquedaRemesa) {
         gblnBusquedaRemesa = false;
         return;
     }
-    if (lngNodeSeleccionado == 0 || lngNodeSeleccionado > tvwDatos->Count())
+    QTreeWidgetItem* n = NodoRecordado();
+    if (!n)
         return;
-    QTreeWidgetItem* n = tvwDatos->NodeAt(lngNodeSeleccionado);
     const QString rama = ramaDeClave(tvwDatos->Key(n));
     if (!rama.isEmpty())
         Carga_Spr_remesas(rama);

@@ -18,11 +18,6 @@
 
 namespace {
 
-double idDeFila(fpSpread* g, int columna, int fila)
-{
-    return Tools::vntParteEntera(g->GetText(columna, fila), TextoNumerico::separadorDecimal());
-}
-
 double importeDeFila(fpSpread* g, int fila)
 {
     return Tools::vntValorNumerico(g->GetText(4, fila), TextoNumerico::separadorDecimal());
@@ -72,7 +67,7 @@ void frmZVI::sprGrid_Click(int index, int col, int row)
             AplicarConjunto(Conjunto::Remesa, enviadaFilaRemesa(row));
         else
             AplicarConjunto(Conjunto::NuevosDocumentos);
-        IdRemesa = idDeFila(remesas, 4, row);
+        IdRemesa = IdFila(0, row);
         RellenaTotalesRemesa();
     } else if (col != 0 && g->MaxRows() > 0) {
         qint32 columna = col;
@@ -96,7 +91,7 @@ void frmZVI::sprGrid_DblClick(int index, int col, int row)
     } else if (index == 0 && col == 2) {
         if (enEdicion(0)) {
             g->setEditMode(false);
-            SaveDescRemesa(g->GetText(2, row), idDeFila(g, 4, row));
+            SaveDescRemesa(g->GetText(2, row), IdFila(0, row));
             modoFilas(0);
         } else {
             g->setOperationMode(fpSpread::OperationMode::Normal);
@@ -104,7 +99,7 @@ void frmZVI::sprGrid_DblClick(int index, int col, int row)
     } else if (index == 1 && col == 4) {
         if (enEdicion(1)) {
             g->setEditMode(false);
-            SaveImporteTalones(importeDeFila(g, row), idDeFila(g, 6, row));
+            SaveImporteTalones(importeDeFila(g, row), IdFila(1, row));
             modoFilas(1);
         } else {
             g->setOperationMode(fpSpread::OperationMode::Normal);
@@ -177,7 +172,7 @@ void frmZVI::sprGrid_KeyUp(int index, int keyCode, int shift)
         g->setRow(fila);
         g->setCol(1);
         AplicarConjunto(Conjunto::Remesa, enviadaFilaRemesa(fila));
-        IdRemesa = idDeFila(g, 4, fila);
+        IdRemesa = IdFila(0, fila);
         RellenaTotalesRemesa();
         return;
     }
@@ -206,11 +201,11 @@ void frmZVI::sprGrid_LeaveCell(int index, int col, int row, int newCol, int newR
     fpSpread* g = sprGrid(index);
     if (index == 0 && enEdicion(0)) {
         const QString descripcion = EdicionFilas::DescripcionDeCelda(g->GetText(2, row));
-        const double id = idDeFila(g, 4, row);
+        const double id = IdFila(0, row);
         modoFilas(0);
         SaveDescRemesa(descripcion, id);
     } else if (index == 1 && enEdicion(1) && col == 4) {
-        const double id = idDeFila(g, 6, row);
+        const double id = IdFila(1, row);
         const bool ok = SaveImporteTalones(importeDeFila(g, row), id);
         modoFilas(1);
         if (!ok)

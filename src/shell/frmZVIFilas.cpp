@@ -10,7 +10,6 @@
 #include "Importe.h"
 #include "MsgBox.h"
 #include "TablaTextos.h"
-#include "TextoNumerico.h"
 #include "TreeView.h"
 #include "VariablesGlobales.h"
 #include "fpSpread.h"
@@ -31,16 +30,6 @@ std::function<void(frmZVI&, double, double)>& ventanaTalones()
 {
     static std::function<void(frmZVI&, double, double)> f;
     return f;
-}
-
-/// The ids of a grid's selected rows, top to bottom.
-QList<double> idsSeleccionados(fpSpread* g, int columna)
-{
-    const QString sep = TextoNumerico::separadorDecimal();
-    QList<double> ids;
-    for (int fila : g->SelectedRows())
-        ids << Tools::vntParteEntera(g->GetText(columna, fila), sep);
-    return ids;
 }
 
 void mostrarFallo(const Failure& f)
@@ -94,11 +83,18 @@ frmZVI::Lista frmZVI::ListaEnPantalla() const
     return Lista::Ninguna;
 }
 
+QList<double> frmZVI::IdsSeleccionados(int index) const
+{
+    QList<double> ids;
+    for (int fila : sprGrid(index)->SelectedRows())
+        ids << IdFila(index, fila);
+    return ids;
+}
+
 QString frmZVI::TextoNodoRecordado() const
 {
-    if (lngNodeSeleccionado < 1 || lngNodeSeleccionado > tvwDatos->Count())
-        return QString();
-    return tvwDatos->NodeAt(lngNodeSeleccionado)->text(0);
+    QTreeWidgetItem* n = NodoRecordado();
+    return n ? n->text(0) : QString();
 }
 
 // New, delete, modify. -----------------------------------------------------------
@@ -153,7 +149,7 @@ void frmZVI::mnuEdicion_Baja_Click()
 void frmZVI::EliminaRemesas()
 {
     const QString clave = tvwDatos->SelectedKey();
-    const EdicionFilas::Resultado r = EdicionFilas().EliminarRemesas(idsSeleccionados(sprGrid(0), 4), mstrDirImagenes);
+    const EdicionFilas::Resultado r = EdicionFilas().EliminarRemesas(IdsSeleccionados(0), mstrDirImagenes);
     // What was deleted before a failure stays deleted: the lists show it.
     if (r.fallo)
         mostrarFallo(*r.fallo);
@@ -167,7 +163,7 @@ void frmZVI::EliminaRemesas()
 
 void frmZVI::EliminaTalones()
 {
-    const EdicionFilas::Resultado r = EdicionFilas().EliminarTalones(idsSeleccionados(sprGrid(1), 6), mstrDirImagenes);
+    const EdicionFilas::Resultado r = EdicionFilas().EliminarTalones(IdsSeleccionados(1), mstrDirImagenes);
     if (r.fallo)
         mostrarFallo(*r.fallo);
     Carga_Spr_Talones(false);
@@ -190,7 +186,7 @@ void frmZVI::mnuEdicion_Modificacion_Click()
 
 void frmZVI::BuscaSeleccionadoRemesa()
 {
-    const QList<double> ids = idsSeleccionados(sprGrid(0), 4);
+    const QList<double> ids = IdsSeleccionados(0);
     if (!ids.isEmpty())
         ModificaRemesa(ids.first());
     RefrescarRemesasNodo();
@@ -198,7 +194,7 @@ void frmZVI::BuscaSeleccionadoRemesa()
 
 void frmZVI::BuscaSeleccionadoTalon()
 {
-    const QList<double> ids = idsSeleccionados(sprGrid(1), 6);
+    const QList<double> ids = IdsSeleccionados(1);
     if (!ids.isEmpty())
         ModificaTalon(ids.first());
     QTreeWidgetItem* nodo = tvwDatos->SelectedItem();
@@ -231,7 +227,7 @@ QString frmZVI::BuscaPrimerSeleccionado() const
 
 void frmZVI::CambiaEstado(int intEstado)
 {
-    const EdicionFilas::Resultado r = EdicionFilas().CambiarEstado(idsSeleccionados(sprGrid(1), 6), intEstado);
+    const EdicionFilas::Resultado r = EdicionFilas().CambiarEstado(IdsSeleccionados(1), intEstado);
     if (r.fallo)
         mostrarFallo(*r.fallo);
     Carga_Spr_Talones(false);
@@ -249,9 +245,8 @@ void frmZVI::UpdateEstadoTalon(double dblCodTalon, int Estado)
 
 QString frmZVI::EtiquetaNodoRecordado() const
 {
-    if (lngNodeSeleccionado < 1 || lngNodeSeleccionado > tvwDatos->Count())
-        return QString();
-    return EdicionFilas::EtiquetaDeClave(tvwDatos->Key(tvwDatos->NodeAt(lngNodeSeleccionado)));
+    QTreeWidgetItem* n = NodoRecordado();
+    return n ? EdicionFilas::EtiquetaDeClave(tvwDatos->Key(n)) : QString();
 }
 
 bool frmZVI::SaveImporteTalones(double dblImporte, double dblTalon)

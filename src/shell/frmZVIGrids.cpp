@@ -32,6 +32,11 @@ bool frmZVI::enviadaFilaRemesa(int fila) const
     return enviada;
 }
 
+double frmZVI::IdFila(int index, int fila) const
+{
+    return Tools::vntParteEntera(sprGrid(index)->GetText(index == 0 ? 4 : 6, fila), TextoNumerico::separadorDecimal());
+}
+
 void frmZVI::Carga_Spr_remesas(const QString& strTipo)
 {
     fpSpread* g = sprGrid(0);
@@ -77,7 +82,7 @@ void frmZVI::Carga_Spr_remesas(const QString& strTipo)
     }
     if (g->MaxRows() > 0) {
         const int fila = g->ActiveRow() >= 1 && g->ActiveRow() <= g->MaxRows() ? g->ActiveRow() : 1;
-        IdRemesa = Tools::vntParteEntera(g->GetText(4, fila), TextoNumerico::separadorDecimal());
+        IdRemesa = IdFila(0, fila);
         RellenaTotalesRemesa();
         m_totalesRecientes = true;
         m_totalesDe = IdRemesa;

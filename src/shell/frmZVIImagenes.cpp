@@ -2,7 +2,6 @@
 
 #include "AyudasVentana.h"
 #include "ImagenesDocumento.h"
-#include "TextoNumerico.h"
 #include "fpSpread.h"
 
 #include <QLabel>
@@ -120,7 +119,7 @@ void frmZVI::BorrarImagenTalonDisco(double /*dblIdTalon*/)
 
 void frmZVI::RefrescarImagenFila(int fila)
 {
-    const double id = Tools::vntParteEntera(sprGrid(1)->GetText(6, fila), TextoNumerico::separadorDecimal());
+    const double id = IdFila(1, fila);
     if (!blnTalonTieneImagen(id)) {
         VaciarVistasImagen(false);
         cmdxAnvRev->hide();

@@ -5,8 +5,6 @@
 #include "TablaTextos.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImageWriter>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -72,12 +70,7 @@ protected:
     /// Stores a picture of that shape as both sides of the row's document.
     static void forma(fpSpread& g, int fila, int ancho, int alto)
     {
-        QImage img(ancho, alto, QImage::Format_RGB32);
-        img.fill(Qt::darkBlue);
-        QByteArray datos;
-        QBuffer buffer(&datos);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(QImageWriter(&buffer, "png").write(img));
+        const QByteArray datos = imagen(ancho, alto, "png", Qt::darkBlue);
         ASSERT_TRUE(CTalonesDB().GuardarImagenesTalon(g.GetText(6, fila).toDouble(), datos, datos,
                                                       QStringLiteral("9163%1.TIF").arg(fila)));
     }

@@ -14,6 +14,9 @@
 #include "frmZVI.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
 #include <QLabel>
 #include <QTreeWidgetItem>
 
@@ -70,5 +73,19 @@ protected:
         frmZVI::fijarVentanaTalones([](frmZVI&, double, double) {});
     }
 
+public:
+    /// A plain picture of that size written in `formato` ("jpeg", "png"…).
+    static QByteArray imagen(int ancho, int alto, const char* formato, Qt::GlobalColor color = Qt::darkRed)
+    {
+        QImage img(ancho, alto, QImage::Format_RGB32);
+        img.fill(color);
+        QByteArray datos;
+        QBuffer buffer(&datos);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(QImageWriter(&buffer, formato).write(img));
+        return datos;
+    }
+
+protected:
     std::unique_ptr<frmZVI> w;
 };

@@ -3,10 +3,8 @@
 #include "CTalonesDB.h"
 #include "ImagenesDocumento.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,13 +13,7 @@ namespace {
 /// A picture as a capture window leaves it beside the reader's images.
 QByteArray jpeg(int ancho, int alto)
 {
-    QImage img(ancho, alto, QImage::Format_RGB32);
-    img.fill(Qt::darkRed);
-    QByteArray datos;
-    QBuffer buffer(&datos);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(QImageWriter(&buffer, "jpeg").write(img));
-    return datos;
+    return frmZVIFixture::imagen(ancho, alto, "jpeg");
 }
 
 } // namespace
