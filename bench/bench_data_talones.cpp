@@ -2,6 +2,7 @@
 // on a prepared sqlite3 handle, on one encrypted file: storing documents with
 // their reference lines, and reading a remittance of 10 000 documents.
 
+#include "BaseBench.h"
 #include "BaseDatos.h"
 #include "CTalonesDB.h"
 #include "Coleccion.h"
@@ -36,13 +37,7 @@ double gLecturaDirecta = 0;
 void preparar()
 {
     gCarpeta = new QTemporaryDir;
-    gRuta = gCarpeta->filePath(QStringLiteral("bench.mcr"));
-    gstrPasswordBD = QStringLiteral("clave de prueba");
-    QFile f(sourcePath(QStringLiteral("src/resources/schema.sql")));
-    if (!f.open(QIODevice::ReadOnly))
-        std::abort();
-    BaseDatos::crearDesdeEsquema(gRuta, gstrPasswordBD, QString::fromUtf8(f.readAll()));
-    gobjConexion->openConnection(gRuta);
+    gRuta = BaseBench::abrirBaseVacia(*gCarpeta);
     gstrIdOrdenante = QStringLiteral("A01");
     gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, IdTipo) "
                                       "VALUES (1, 'A01', 'ESCRITURA', 'ZVT'), (2, 'A01', 'LECTURA', 'ZVT')"));
@@ -245,14 +240,7 @@ BENCHMARK(BM_GetTalonesRemesa)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Regional::fijar(Regional::espana());
-    MsgBox::setScripted(true);
-    preparar();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gobjConexion->closeConnection();
+    const int r = BaseBench::ejecutar<QCoreApplication>(argc, argv, preparar);
     delete gCarpeta;
-    return 0;
+    return r;
 }

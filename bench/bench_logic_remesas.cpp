@@ -4,6 +4,7 @@
 // Each fill is timed against its query run and read alone, as rows and
 // nodes and written into the grid and tree controls.
 
+#include "BaseBench.h"
 #include "BaseDatos.h"
 #include "CRemesasCtrl.h"
 #include "CRemesasDB.h"
@@ -38,13 +39,7 @@ QTemporaryDir* gCarpeta = nullptr;
 void preparar()
 {
     gCarpeta = new QTemporaryDir;
-    const QString ruta = gCarpeta->filePath(QStringLiteral("bench.mcr"));
-    gstrPasswordBD = QStringLiteral("clave de prueba");
-    QFile f(sourcePath(QStringLiteral("src/resources/schema.sql")));
-    if (!f.open(QIODevice::ReadOnly))
-        std::abort();
-    BaseDatos::crearDesdeEsquema(ruta, gstrPasswordBD, QString::fromUtf8(f.readAll()));
-    gobjConexion->openConnection(ruta);
+    BaseBench::abrirBaseVacia(*gCarpeta);
     gstrZelvMenor = QString::fromUtf8("ZELVARONE <= 3.000 €");
     gstrZelvMayor = QString::fromUtf8("ZELVARONE > 3.000 €");
     gstrOtrasEntMenor = QString::fromUtf8("OTRAS ENTIDADES <= 3.000 €");
@@ -211,16 +206,7 @@ BENCHMARK(BM_FiltrarDocumentosEnRejilla)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Regional::fijar(Regional::espana());
-    MsgBox::setScripted(true);
-    preparar();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gobjConexion->closeConnection();
+    const int r = BaseBench::ejecutar<QApplication>(argc, argv, preparar);
     delete gCarpeta;
-    return 0;
+    return r;
 }

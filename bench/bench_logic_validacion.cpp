@@ -6,6 +6,7 @@
 // - the grid rows of a remittance cannot be cheaper than reading its query
 //   (goal: within 3 times of it).
 
+#include "BaseBench.h"
 #include "BaseDatos.h"
 #include "CTalonesCtrl.h"
 #include "CTalonesDB.h"
@@ -41,13 +42,7 @@ double gSuelo = 0; // seconds per document of the floor of the pair being run
 void preparar()
 {
     gCarpeta = new QTemporaryDir;
-    const QString ruta = gCarpeta->filePath(QStringLiteral("bench.mcr"));
-    gstrPasswordBD = QStringLiteral("clave de prueba");
-    QFile f(sourcePath(QStringLiteral("src/resources/schema.sql")));
-    if (!f.open(QIODevice::ReadOnly))
-        std::abort();
-    BaseDatos::crearDesdeEsquema(ruta, gstrPasswordBD, QString::fromUtf8(f.readAll()));
-    gobjConexion->openConnection(ruta);
+    BaseBench::abrirBaseVacia(*gCarpeta);
     gstrIdOrdenante = QStringLiteral("A01");
     gintIdioma = 1;
     gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
@@ -173,15 +168,7 @@ BENCHMARK(BM_FilasTalonesRemesa)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Regional::fijar(Regional::espana());
-    MsgBox::setScripted(true);
-    preparar();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gobjConexion->closeConnection();
+    const int r = BaseBench::ejecutar<QApplication>(argc, argv, preparar);
     delete gCarpeta;
-    return 0;
+    return r;
 }

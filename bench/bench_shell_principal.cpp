@@ -6,6 +6,7 @@
 // queries run and read alone; the ratio is the counter "veces" of each
 // window benchmark.
 
+#include "BaseBench.h"
 #include "BaseDatos.h"
 #include "CRemesasDB.h"
 #include "CTalonesDB.h"
@@ -65,13 +66,7 @@ void preparar()
 {
     gCarpeta = new QTemporaryDir;
     qputenv("ZVI_REGISTRY", gCarpeta->filePath(QStringLiteral("registro.ini")).toLocal8Bit());
-    const QString ruta = gCarpeta->filePath(QStringLiteral("bench.mcr"));
-    gstrPasswordBD = QStringLiteral("clave de prueba");
-    QFile f(sourcePath(QStringLiteral("src/resources/schema.sql")));
-    if (!f.open(QIODevice::ReadOnly))
-        std::abort();
-    BaseDatos::crearDesdeEsquema(ruta, gstrPasswordBD, QString::fromUtf8(f.readAll()));
-    gobjConexion->openConnection(ruta);
+    BaseBench::abrirBaseVacia(*gCarpeta);
     gstrZelvMenor = QString::fromUtf8("ZELVARONE <= 3.000 €");
     gstrZelvMayor = QString::fromUtf8("ZELVARONE > 3.000 €");
     gstrOtrasEntMenor = QString::fromUtf8("OTRAS ENTIDADES <= 3.000 €");
@@ -194,17 +189,7 @@ BENCHMARK(BM_RemesaVentana)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Regional::fijar(Regional::espana());
-    MsgBox::setScripted(true);
-    preparar();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete gVentana;
-    gobjConexion->closeConnection();
+    const int r = BaseBench::ejecutar<QApplication>(argc, argv, preparar, [] { delete gVentana; });
     delete gCarpeta;
-    return 0;
+    return r;
 }
