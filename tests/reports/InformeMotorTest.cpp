@@ -1,0 +1,137 @@
+#include "InformesFixture.h"
+
+#include "Importe.h"
+
+namespace {
+
+/// A small layout over rows given inline: groups by a key, sums cents that
+/// FetchData has turned into text, optional page break after each group.
+class Listado : public Informe {
+public:
+    explicit Listado(bool saltoPorGrupo) : Informe(QStringLiteral("Listado"))
+    {
+        cabeceraPagina.alto = 600;
+        cabeceraPagina.etiqueta(QStringLiteral("lblTitulo"), {0, 0, 6000, 300}, QStringLiteral("LISTADO DE PRUEBA"));
+        Grupo& g = agregarGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("strGrupo"));
+        g.cabecera.alto = 300;
+        g.cabecera.campo(QStringLiteral("fldGrupo"), {0, 0, 4000, 300}, QStringLiteral("strGrupo"));
+        g.cabecera.alFormatear = [this](Seccion&) { ++cabecerasFormateadas; };
+        g.pie.alto = 300;
+        g.pie.etiqueta(QStringLiteral("lblSuma"), {0, 0, 2000, 300}, QStringLiteral("SUMA"));
+        Control& suma = g.pie.campo(QStringLiteral("fldSuma"), {2000, 0, 2000, 300}, QStringLiteral("dblImporte"), 8,
+                                    Qt::AlignRight);
+        suma.resumen = Control::Resumen::SumaGrupo;
+        suma.centimos = true;
+        suma.formato = QStringLiteral("#,##0.00");
+        Control& cuenta = g.pie.campo(QStringLiteral("fldCuenta"), {4500, 0, 1000, 300}, QStringLiteral("dblImporte"));
+        cuenta.resumen = Control::Resumen::CuentaGrupo;
+        g.pie.nuevaPagina = saltoPorGrupo ? 2 : 0;
+        detalle.alto = 300;
+        detalle.campo(QStringLiteral("fldNombre"), {0, 0, 3000, 300}, QStringLiteral("strNombre"));
+        detalle.campo(QStringLiteral("fldImporte"), {3000, 0, 2000, 300}, QStringLiteral("dblImporte"), 8,
+                      Qt::AlignRight);
+        piePagina.alto = 400;
+        piePagina.etiqueta(QStringLiteral("lblPagina"), {0, 0, 900, 300}, QStringLiteral("Página"));
+        Control n;
+        n.nombre = QStringLiteral("fldPagX");
+        n.clase = Control::Clase::NumeroPagina;
+        n.rect = {900, 0, 400, 300};
+        piePagina.agregar(n);
+        piePagina.etiqueta(QStringLiteral("lblDe"), {1300, 0, 300, 300}, QStringLiteral("de"));
+        n.nombre = QStringLiteral("fldPagY");
+        n.clase = Control::Clase::TotalPaginas;
+        n.rect = {1600, 0, 400, 300};
+        piePagina.agregar(n);
+    }
+    int cabecerasFormateadas = 0;
+
+protected:
+    void FetchData(Registro& r) override
+    {
+        if (finDatos())
+            return;
+        r.fijar(QStringLiteral("dblImporte"), Importe::deCentimos(r.leido(QStringLiteral("dblImporte")).toLongLong()).formato());
+    }
+};
+
+using InformeMotorTest = InformesTest;
+
+QList<QVector<QVariant>> filas(std::initializer_list<std::tuple<const char*, const char*, qint64>> t)
+{
+    QList<QVector<QVariant>> r;
+    for (const auto& [g, n, c] : t)
+        r.push_back({QString::fromUtf8(g), QString::fromUtf8(n), QVariant(c)});
+    return r;
+}
+
+const QStringList kColumnas{QStringLiteral("strGrupo"), QStringLiteral("strNombre"), QStringLiteral("dblImporte")};
+
+TEST_F(InformeMotorTest, LasSumasDeGrupoSumanLosCentimosNoElTextoFormateado)
+{
+    Listado rpt(false);
+    // "1.234,56" read back as a number would be 1,234 or 1.234.
+    rpt.fijarDatos(kColumnas, filas({{"A", "UNO", 123456}, {"A", "DOS", 100001}, {"B", "TRES", 5}}));
+    rpt.Run();
+    const QString t = textoDe(rpt);
+    EXPECT_EQ(linea(t, QStringLiteral("UNO")), QStringLiteral("UNO 1.234,56"));
+    const QStringList sumas = t.split(QLatin1Char('\n')).filter(QStringLiteral("SUMA"));
+    ASSERT_EQ(sumas.size(), 2);
+    EXPECT_EQ(sumas[0].simplified(), QStringLiteral("SUMA 2.234,57 2"));
+    EXPECT_EQ(sumas[1].simplified(), QStringLiteral("SUMA 0,05 1"));
+    EXPECT_EQ(rpt.cabecerasFormateadas, 2);
+    EXPECT_EQ(rpt.paginas(), 1);
+    EXPECT_TRUE(plano(t).contains(QStringLiteral("Página 1 de 1")));
+}
+
+TEST_F(InformeMotorTest, SaltoTrasCadaGrupoSinPaginaFinalVacia)
+{
+    Listado rpt(true);
+    rpt.fijarDatos(kColumnas, filas({{"A", "UNO", 1}, {"B", "DOS", 2}, {"C", "TRES", 3}}));
+    rpt.Run();
+    const QStringList p = paginas(textoDe(rpt));
+    ASSERT_EQ(p.size(), 3);
+    EXPECT_TRUE(p[0].contains(QStringLiteral("UNO")) && !p[0].contains(QStringLiteral("DOS")));
+    EXPECT_TRUE(p[2].contains(QStringLiteral("TRES")));
+    EXPECT_TRUE(plano(p[2]).contains(QStringLiteral("Página 3 de 3")));
+    EXPECT_EQ(rpt.paginas(), 3);
+}
+
+TEST_F(InformeMotorTest, UnaClaveQueVuelveAbreOtroGrupo)
+{
+    Listado rpt(false);
+    rpt.fijarDatos(kColumnas, filas({{"A", "UNO", 1}, {"B", "DOS", 2}, {"A", "TRES", 3}}));
+    rpt.Run();
+    EXPECT_EQ(rpt.cabecerasFormateadas, 3);
+}
+
+TEST_F(InformeMotorTest, SinFilasUnaPaginaConSuCabeceraYPie)
+{
+    Listado rpt(false);
+    rpt.fijarDatos(kColumnas, {});
+    rpt.Run();
+    const QString t = textoDe(rpt);
+    EXPECT_EQ(rpt.paginas(), 1);
+    EXPECT_TRUE(t.contains(QStringLiteral("LISTADO DE PRUEBA")));
+    EXPECT_TRUE(plano(t).contains(QStringLiteral("Página 1 de 1")));
+    EXPECT_FALSE(t.contains(QStringLiteral("SUMA")));
+}
+
+TEST_F(InformeMotorTest, UnaSeccionOcultaNoOcupaSitio)
+{
+    Listado rpt(false);
+    rpt.detalle.visible = false;
+    rpt.fijarDatos(kColumnas, filas({{"A", "UNO", 1}, {"A", "DOS", 2}}));
+    rpt.Run();
+    const QString t = textoDe(rpt);
+    EXPECT_FALSE(t.contains(QStringLiteral("UNO")));
+    EXPECT_EQ(linea(t, QStringLiteral("SUMA")), QStringLiteral("SUMA 0,03 2"));
+}
+
+TEST_F(InformeMotorTest, UnControlQueNoExisteEsUnFallo)
+{
+    Listado rpt(false);
+    EXPECT_EQ(fallaCon([&] { rpt.detalle.control(QStringLiteral("noExiste")); }).number(), ErrNum::InvalidCall);
+    EXPECT_EQ(fallaCon([&] { rpt.seccion(QStringLiteral("GroupHeader9")); }).number(), ErrNum::InvalidCall);
+}
+
+} // namespace
