@@ -427,6 +427,8 @@ void Informe::dibujarPagina(QPainter& p, int indice, double ppp) const
             // measured in; this keeps captions inside their boxes.
             f.setPixelSize(qMax(1, qRound(c.puntos * 20 * kEscalaFuente)));
             f.setBold(c.negrita);
+            // No ligatures: the PDF's text must read back ("fi", not one glyph).
+            f.setStyleStrategy(QFont::PreferNoShaping);
             p.setFont(f);
             p.setPen(c.color);
             int banderas = int(c.alineacion) | Qt::AlignTop;
