@@ -1,20 +1,9 @@
 #include "ActRptInfTalonesCriterio.h"
 
 #include "FiltroDocumentos.h"
-#include "ValoresDatos.h"
-#include "VariablesGlobales.h"
+#include "FormatoInforme.h"
 
 namespace {
-
-QString fechaCorta(const QVariant& v)
-{
-    const QDate d = ValoresDatos::fechaDeBD(v);
-    if (!d.isValid())
-        return v.isNull() ? QString() : v.toString();
-    QString formato = gstrFormatoFecha.isEmpty() ? QStringLiteral("dd/mm/yyyy") : gstrFormatoFecha;
-    formato.replace(QStringLiteral("mm"), QStringLiteral("MM"));
-    return d.toString(formato);
-}
 
 Informe::Control paginacion(const QString& nombre, Informe::Control::Clase clase, const QRect& r)
 {
@@ -133,6 +122,6 @@ void ActRptInfTalonesCriterio::FetchData(Registro& r)
     const Importe i = Importe::deCentimos(importe.isNull() ? 0 : importe.toLongLong());
     m_total += i;
     r.fijar(QStringLiteral("dblImporte"), i.formato());
-    r.fijar(QStringLiteral("dtmFechaVto"), fechaCorta(r.leido(QStringLiteral("dtmFechaVto"))));
-    r.fijar(QStringLiteral("dtmEnviado"), fechaCorta(r.leido(QStringLiteral("dtmEnviado"))));
+    r.fijar(QStringLiteral("dtmFechaVto"), FormatoInforme::fecha(r.leido(QStringLiteral("dtmFechaVto"))));
+    r.fijar(QStringLiteral("dtmEnviado"), FormatoInforme::fecha(r.leido(QStringLiteral("dtmEnviado"))));
 }

@@ -9,6 +9,7 @@
 #include "fpSpread.h"
 #include "ActRptRemesasExport.h"
 #include "Failure.h"
+#include "FormatoInforme.h"
 #include "Reloj.h"
 #include "ValoresDatos.h"
 #include "VariablesGlobales.h"
@@ -45,9 +46,7 @@ QString marcadores(qsizetype n)
 
 QString CInformes::fechaHoy()
 {
-    QString formato = gstrFormatoFecha.isEmpty() ? QStringLiteral("dd/mm/yyyy") : gstrFormatoFecha;
-    formato.replace(QStringLiteral("mm"), QStringLiteral("MM"));
-    return Reloj::hoy().toString(formato);
+    return FormatoInforme::fecha(Reloj::hoy().toString(Qt::ISODate));
 }
 
 void CInformes::mostrar(const Informe& informe, QWidget* padre)

@@ -3,6 +3,7 @@
 #include "CInformes.h"
 #include "Failure.h"
 #include "MsgBox.h"
+#include "OpcionesInforme.h"
 #include "PunteroEspera.h"
 #include "SinEspacio.h"
 #include "TablaTextos.h"
@@ -74,9 +75,7 @@ void FrmInfClientes::CmdAceptar_Click()
         PunteroEspera espera;
         CInformes(this).InfClientesActRpt(orden);
     } catch (const Failure& f) {
-        MsgBox::Show(LoadResString(10728) + QStringLiteral("\nNº: ") + QString::number(f.number())
-                         + QStringLiteral(". ") + f.description() + QStringLiteral(". ") + f.source(),
-                     vb::vbCritical, windowTitle(), this);
+        MsgBox::Show(OpcionesInforme::errorImpresion(f, true), vb::vbCritical, windowTitle(), this);
     }
 }
 

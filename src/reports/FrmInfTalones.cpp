@@ -228,9 +228,7 @@ void FrmInfTalones::CmdAceptar_Click()
                                                       chkDesactivados->isChecked() ? 1 : 0,
                                                       chkErroneos->isChecked() ? 1 : 0, SprRemesas, tipoElegido());
     } catch (const Failure& f) {
-        MsgBox::Show(LoadResString(10728) + QStringLiteral("\nNº: ") + QString::number(f.number())
-                         + QStringLiteral(". ") + f.description(),
-                     vb::vbCritical, windowTitle(), this);
+        MsgBox::Show(OpcionesInforme::errorImpresion(f, false), vb::vbCritical, windowTitle(), this);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "OpcionesInforme.h"
 
+#include "Failure.h"
+#include "TablaTextos.h"
+
 namespace OpcionesInforme {
 
 QString tipo(int opcion)
@@ -15,6 +18,15 @@ int rechazoTalones(int filas, int seleccionadas, bool activos, bool erroneos, bo
     if (!activos && !erroneos && !desactivados)
         return 10798;
     return 0;
+}
+
+QString errorImpresion(const Failure& f, bool conFuente)
+{
+    QString t = LoadResString(10728) + QStringLiteral("\nNº: ") + QString::number(f.number()) + QStringLiteral(". ")
+                + f.description();
+    if (conFuente)
+        t += QStringLiteral(". ") + f.source();
+    return t;
 }
 
 } // namespace OpcionesInforme
