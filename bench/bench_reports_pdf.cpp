@@ -51,7 +51,7 @@ public:
     {
         cabeceraPagina.alto = 900;
         cabeceraPagina.etiqueta(QStringLiteral("lblTitulo"), {0, 0, 9000, 400}, QStringLiteral("LISTADO"), 10, true);
-        Grupo& g = agregarGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("strGrupo"));
+        Grupo& g = agregarGrupo(QStringLiteral("strGrupo"));
         g.cabecera.alto = 300;
         g.cabecera.campo(QStringLiteral("fldGrupo"), {0, 0, 4000, 283}, QStringLiteral("strGrupo"));
         g.pie.alto = 300;

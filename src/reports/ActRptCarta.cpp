@@ -8,7 +8,7 @@ ActRptCarta::ActRptCarta() : Informe(QStringLiteral("ActRptCarta"))
     orientacion = Orientacion::Vertical;
     margenes = QMargins(1440, 800, 1440, 800);
 
-    Grupo& g = agregarGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("dblIdRemesa"));
+    Grupo& g = agregarGrupo(QStringLiteral("dblIdRemesa"));
     Seccion& c = g.cabecera;
     c.alto = 5895;
     c.etiqueta(QStringLiteral("lblCaptionFechaInforme"), {6945, 709, 1984, 283}, QString(), 8, false, Qt::AlignRight);

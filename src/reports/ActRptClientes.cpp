@@ -21,7 +21,7 @@ ActRptClientes::ActRptClientes() : Informe(QStringLiteral("ActRptClientes"))
     cab.etiqueta(QStringLiteral("lblCuenta"), {8787, 1400, 1985, 284}, QStringLiteral("Cuenta"), 8.5, true);
     cab.linea(QStringLiteral("Line2"), {0, 1750}, {10800, 1750});
 
-    agregarGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("strClave"));
+    agregarGrupo(QStringLiteral("strClave"));
 
     detalle.alto = 285;
     detalle.campo(QStringLiteral("fldClave"), {283, 0, 1985, 283}, QStringLiteral("strClave"));

@@ -45,7 +45,7 @@ ActRptInfTalonesCriterio::ActRptInfTalonesCriterio() : Informe(QStringLiteral("A
                      true, c.centrado ? Qt::AlignHCenter : Qt::AlignLeft);
     cab.linea(QStringLiteral("Line1"), {0, 3827}, {13890, 3827});
 
-    Grupo& tipo = agregarGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("strTipoRemesa"));
+    Grupo& tipo = agregarGrupo(QStringLiteral("strTipoRemesa"));
     tipo.cabecera.alto = 300;
     tipo.cabecera.etiqueta(QStringLiteral("lblDescripcionTipo"), {0, 0, 5953, 283}, QString(), 8, true);
     tipo.cabecera.alFormatear = [this](Seccion& s) {
@@ -63,11 +63,11 @@ ActRptInfTalonesCriterio::ActRptInfTalonesCriterio() : Informe(QStringLiteral("A
     subtotal.formato = QStringLiteral("#,##0.00");
     subtotal.resumen = Control::Resumen::SumaGrupo;
 
-    Grupo& remesa = agregarGrupo(QStringLiteral("GroupHeader2"), QStringLiteral("dblIdRemesa"));
+    Grupo& remesa = agregarGrupo(QStringLiteral("dblIdRemesa"));
     remesa.cabecera.visible = false;
     remesa.pie.visible = false;
 
-    Grupo& talon = agregarGrupo(QStringLiteral("GroupHeader3"), QStringLiteral("dblIdTalon"));
+    Grupo& talon = agregarGrupo(QStringLiteral("dblIdTalon"));
     talon.cabecera.visible = false;
     Seccion& linea = talon.pie;
     linea.alto = 300;

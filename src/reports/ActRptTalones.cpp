@@ -17,7 +17,7 @@ ActRptTalones::ActRptTalones() : Informe(QStringLiteral("ActRptTalones"))
     cab.etiqueta(QStringLiteral("lblDate"), {14200, 100, 1500, 284}, QString(), 8);
     FormatoInforme::paginacion(cab, 13400, 420, 400, QStringLiteral("Página:"), QStringLiteral("de"));
 
-    Grupo& g = agregarGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("dblIdRemesa"));
+    Grupo& g = agregarGrupo(QStringLiteral("dblIdRemesa"));
     Seccion& gc = g.cabecera;
     gc.alto = 1250;
     gc.etiqueta(QStringLiteral("lblCaptionRemesas"), {71, 100, 1000, 284}, QStringLiteral("Remesa:"), 8.5, true);

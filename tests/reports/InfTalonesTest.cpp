@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -195,6 +196,20 @@ TEST_F(FrmInfTalonesTest, AbreConLasPendientesDeOtrasEntidadesYRecargaPorTipo)
     clic(w.optPendienteEnvio);
     EXPECT_FALSE(w.dtpFechaEnvio->isEnabled());
     EXPECT_EQ(w.SprRemesas->MaxRows(), 4);
+}
+
+TEST_F(FrmInfTalonesTest, UnClicEnLaCabeceraOrdenaLaColumna)
+{
+    FrmInfTalones w;
+    w.show();
+    QHeaderView* cabecera = w.SprRemesas->horizontalHeader();
+    const QPoint enRemesas(cabecera->sectionViewportPosition(1) + 10, 5);
+    QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, enRemesas);
+    QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, enRemesas);
+    EXPECT_EQ(descripciones(*w.SprRemesas),
+              (QStringList{QStringLiteral("VACIA"), QStringLiteral("SEGUNDA"), QStringLiteral("PRIMERA"),
+                           QStringLiteral("PRIMERA")}));
+    EXPECT_EQ(w.SprRemesas->GetText(2, 0), LoadResString(10116) + QStringLiteral(" - DESC"));
 }
 
 TEST_F(FrmInfTalonesTest, AceptarComprueba)
