@@ -51,7 +51,7 @@ public:
     {
         cabeceraPagina.alto = 900;
         cabeceraPagina.etiqueta(QStringLiteral("lblTitulo"), {0, 0, 9000, 400}, QStringLiteral("LISTADO"), 10, true);
-        Grupo& g = agregarGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("strGrupo"));
+        Grupo& g = agregarGrupo(QStringLiteral("strGrupo"));
         g.cabecera.alto = 300;
         g.cabecera.campo(QStringLiteral("fldGrupo"), {0, 0, 4000, 283}, QStringLiteral("strGrupo"));
         g.pie.alto = 300;
@@ -118,7 +118,8 @@ void BM_QPainterAPdf(benchmark::State& state)
         QPainter p(&pdf);
         const double k = pdf.logicalDpiX() / 1440.0;
         QFont f(familia);
-        f.setPixelSize(160);
+        f.setPixelSize(141); // 8 pt at the engine's scale of the bundled face
+        f.setStyleStrategy(QFont::PreferNoShaping);
         const int alto = 16838 - 2 * 1440 - 400;
         int y = 900;
         int pagina = 1;

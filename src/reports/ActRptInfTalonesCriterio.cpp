@@ -1,20 +1,9 @@
 #include "ActRptInfTalonesCriterio.h"
 
 #include "FiltroDocumentos.h"
-#include "ValoresDatos.h"
-#include "VariablesGlobales.h"
+#include "FormatoInforme.h"
 
 namespace {
-
-QString fechaCorta(const QVariant& v)
-{
-    const QDate d = ValoresDatos::fechaDeBD(v);
-    if (!d.isValid())
-        return v.isNull() ? QString() : v.toString();
-    QString formato = gstrFormatoFecha.isEmpty() ? QStringLiteral("dd/mm/yyyy") : gstrFormatoFecha;
-    formato.replace(QStringLiteral("mm"), QStringLiteral("MM"));
-    return d.toString(formato);
-}
 
 Informe::Control paginacion(const QString& nombre, Informe::Control::Clase clase, const QRect& r)
 {
@@ -56,7 +45,7 @@ ActRptInfTalonesCriterio::ActRptInfTalonesCriterio() : Informe(QStringLiteral("A
                      true, c.centrado ? Qt::AlignHCenter : Qt::AlignLeft);
     cab.linea(QStringLiteral("Line1"), {0, 3827}, {13890, 3827});
 
-    Grupo& tipo = agregarGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("strTipoRemesa"));
+    Grupo& tipo = agregarGrupo(QStringLiteral("strTipoRemesa"));
     tipo.cabecera.alto = 300;
     tipo.cabecera.etiqueta(QStringLiteral("lblDescripcionTipo"), {0, 0, 5953, 283}, QString(), 8, true);
     tipo.cabecera.alFormatear = [this](Seccion& s) {
@@ -74,11 +63,11 @@ ActRptInfTalonesCriterio::ActRptInfTalonesCriterio() : Informe(QStringLiteral("A
     subtotal.formato = QStringLiteral("#,##0.00");
     subtotal.resumen = Control::Resumen::SumaGrupo;
 
-    Grupo& remesa = agregarGrupo(QStringLiteral("GroupHeader2"), QStringLiteral("dblIdRemesa"));
+    Grupo& remesa = agregarGrupo(QStringLiteral("dblIdRemesa"));
     remesa.cabecera.visible = false;
     remesa.pie.visible = false;
 
-    Grupo& talon = agregarGrupo(QStringLiteral("GroupHeader3"), QStringLiteral("dblIdTalon"));
+    Grupo& talon = agregarGrupo(QStringLiteral("dblIdTalon"));
     talon.cabecera.visible = false;
     Seccion& linea = talon.pie;
     linea.alto = 300;
@@ -133,6 +122,6 @@ void ActRptInfTalonesCriterio::FetchData(Registro& r)
     const Importe i = Importe::deCentimos(importe.isNull() ? 0 : importe.toLongLong());
     m_total += i;
     r.fijar(QStringLiteral("dblImporte"), i.formato());
-    r.fijar(QStringLiteral("dtmFechaVto"), fechaCorta(r.leido(QStringLiteral("dtmFechaVto"))));
-    r.fijar(QStringLiteral("dtmEnviado"), fechaCorta(r.leido(QStringLiteral("dtmEnviado"))));
+    r.fijar(QStringLiteral("dtmFechaVto"), FormatoInforme::fecha(r.leido(QStringLiteral("dtmFechaVto"))));
+    r.fijar(QStringLiteral("dtmEnviado"), FormatoInforme::fecha(r.leido(QStringLiteral("dtmEnviado"))));
 }

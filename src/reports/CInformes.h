@@ -8,6 +8,7 @@
 
 class Informe;
 class QWidget;
+class fpSpread;
 
 /// The class through which the program prints. Each operation builds its
 /// report's query (bound values, read through the program's open
@@ -46,6 +47,37 @@ public:
     /// `strDescFiltro` is the readable text of the criteria, printed in the
     /// page header.
     bool InfTalonesCriterio(const QList<CriterioConsulta>& criterios, const QString& strDescFiltro);
+
+    /// The documents of the chosen remittances of type `strOperacion` (of
+    /// every remittance of that type when `iTodas` is nonzero, else of the
+    /// rows selected in `SprRemesas`, whose column 4 holds the id), by state:
+    /// `iActivos` state 1, `iDesactivados` state 2, `iErroneos` state 3 (1
+    /// wanted, 0 not); state 4 goes with any two of them or with the
+    /// deactivated and erroneous ones. One remittance per page. Always 0.
+    qint16 intGetInfTalonesRemesasActRpt(int iTodas, int iActivos, int iDesactivados, int iErroneos,
+                                         fpSpread* SprRemesas, const QString& strOperacion);
+
+    /// Every customer with its accounts (customers are shared by all
+    /// companies), ordered by key (0), name (1) or account (2); any other
+    /// value leaves the order to the engine. Always 0.
+    qint16 InfClientesActRpt(int strOrden);
+
+    /// The cover letter: one page per remittance of `strRemesas` (ids, each
+    /// followed by "~"; a last id without its "~" counts too) of the
+    /// company `strIdOrdenante`, which must be the run's company; the
+    /// company account's four parts print as given; `strFechaEmision` is a
+    /// date in the workstation's order; `strTipoProd` ("ZVT", "ZVN", "OET",
+    /// "OEN") chooses the title and instructions. A piece of the list that
+    /// is not a whole number raises 13. Always false.
+    bool InformeCartaRpt(const QString& strRemesas, const QString& strIdOrdenante, const QString& strEnOrdenante,
+                         const QString& strOfOrdenante, const QString& strDCOrdenante,
+                         const QString& strCuentaOrdenante, const QString& strFechaEmision,
+                         const QString& strTipoProd);
+
+    /// The ids of a cover letter's list: the pieces between "~", blanks
+    /// trimmed, empty pieces skipped; a piece that is not a whole number
+    /// raises 13.
+    static QList<qint64> idsCarta(const QString& strRemesas);
 
     /// Shows a report that has run in the modal preview over `padre`.
     static void mostrar(const Informe& informe, QWidget* padre);

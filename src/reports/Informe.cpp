@@ -138,14 +138,13 @@ Informe::Informe(QString nombre) : m_nombre(std::move(nombre)) {}
 
 Informe::~Informe() = default;
 
-Informe::Grupo& Informe::agregarGrupo(const QString& nombre, const QString& clave)
+Informe::Grupo& Informe::agregarGrupo(const QString& clave)
 {
     Grupo g;
     g.clave = clave;
     const QString n = QString::number(m_grupos.size() + 1);
     g.cabecera.nombre = QStringLiteral("GroupHeader") + n;
     g.pie.nombre = QStringLiteral("GroupFooter") + n;
-    (void)nombre;
     m_grupos.push_back(std::move(g));
     return m_grupos.back();
 }
@@ -427,6 +426,8 @@ void Informe::dibujarPagina(QPainter& p, int indice, double ppp) const
             // measured in; this keeps captions inside their boxes.
             f.setPixelSize(qMax(1, qRound(c.puntos * 20 * kEscalaFuente)));
             f.setBold(c.negrita);
+            // No ligatures: the PDF's text must read back ("fi", not one glyph).
+            f.setStyleStrategy(QFont::PreferNoShaping);
             p.setFont(f);
             p.setPen(c.color);
             int banderas = int(c.alineacion) | Qt::AlignTop;

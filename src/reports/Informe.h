@@ -155,8 +155,9 @@ public:
     Seccion piePagina{QStringLiteral("PageFooter"), 0};
     Seccion pieInforme{QStringLiteral("ReportFooter"), 0};
 
-    /// Adds the next inner group (headers outermost first).
-    Grupo& agregarGrupo(const QString& nombre, const QString& clave);
+    /// Adds the next inner group (outermost first), keyed on the column
+    /// `clave`; its bands are named "GroupHeader<n>" and "GroupFooter<n>".
+    Grupo& agregarGrupo(const QString& clave);
     Grupo& grupo(int i) { return m_grupos.at(std::size_t(i)); }
     /// A band by name ("PageHeader", "GroupHeader1", "GroupFooter2", …).
     Seccion& seccion(const QString& n);

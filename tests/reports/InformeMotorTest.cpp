@@ -12,7 +12,7 @@ public:
     {
         cabeceraPagina.alto = 600;
         cabeceraPagina.etiqueta(QStringLiteral("lblTitulo"), {0, 0, 6000, 300}, QStringLiteral("LISTADO DE PRUEBA"));
-        Grupo& g = agregarGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("strGrupo"));
+        Grupo& g = agregarGrupo(QStringLiteral("strGrupo"));
         g.cabecera.alto = 300;
         g.cabecera.campo(QStringLiteral("fldGrupo"), {0, 0, 4000, 300}, QStringLiteral("strGrupo"));
         g.cabecera.alFormatear = [this](Seccion&) { ++cabecerasFormateadas; };
