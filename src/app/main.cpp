@@ -10,6 +10,7 @@
 #include "Ventanas.h"
 #include "cConexion.h"
 #include "frmLogon.h"
+#include "InstalarMasterdata.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
     Globals::fijarAbridorModal(&Ventanas::modal);
     frmLogon::fijarCarpetaLectora(&Globals::blnCarpetaImagenesLectora);
     ComandosPrincipal::instalar();
+    VentanasMasterdata::instalar();
 
     int codigo = 0;
     try {
