@@ -94,6 +94,8 @@ FrmMantenimientoRemesas::FrmMantenimientoRemesas(QWidget* parent)
     txtImporte->setAlignment(Qt::AlignRight);
     txtReferencia16 = caja(this, "txtReferencia16", 16);
     txtReferencia12 = caja(this, "txtReferencia12", 12);
+    for (QLineEdit* c : {txtImporte, txtReferencia16, txtReferencia12})
+        c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QString(16, QLatin1Char('N'))) + 12);
     auto* importes = new QGroupBox(this);
     importes->setObjectName(QStringLiteral("FraImportes"));
     auto* datos = new QGridLayout(importes);

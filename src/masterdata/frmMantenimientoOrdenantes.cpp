@@ -49,7 +49,11 @@ QLineEdit* caja(QWidget* padre, const char* nombre, int limite, int ancho)
     auto* c = new QLineEdit(padre);
     c->setObjectName(QString::fromLatin1(nombre));
     c->setMaxLength(limite);
-    c->setMinimumWidth(c->fontMetrics().averageCharWidth() * ancho + 12);
+    const int medida = c->fontMetrics().horizontalAdvance(QString(ancho, QLatin1Char('0'))) + 20;
+    c->setMinimumWidth(medida);
+    // The parts of an account keep their size; alias and description fill the row.
+    if (ancho <= 10)
+        c->setMaximumWidth(medida);
     return c;
 }
 
@@ -58,7 +62,7 @@ QLabel* dato(QWidget* padre, const char* nombre)
     QLabel* l = Globals::Etiqueta(padre, nombre);
     l->setFrameShape(QFrame::StyledPanel);
     l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(l->fontMetrics().averageCharWidth() * 36);
+    l->setMinimumWidth(l->fontMetrics().averageCharWidth() * 30);
     return l;
 }
 
@@ -150,10 +154,11 @@ frmMantenimientoOrdenantes::frmMantenimientoOrdenantes(QWidget* parent)
     panel->addWidget(txtOficina, 1, 2);
     panel->addWidget(txtDC, 1, 3);
     panel->addWidget(txtCuenta, 1, 4);
-    panel->addWidget(Globals::Etiqueta(FraContrato, "lblAlias", QStringLiteral("0080")), 2, 0, 1, 5);
-    panel->addWidget(txtalias, 3, 0, 1, 5);
-    panel->addWidget(Globals::Etiqueta(FraContrato, "lblDescCta", QStringLiteral("0659")), 4, 0, 1, 5);
-    panel->addWidget(txtDescCta, 5, 0, 1, 5);
+    panel->addWidget(Globals::Etiqueta(FraContrato, "lblAlias", QStringLiteral("0080")), 2, 0, 1, 6);
+    panel->addWidget(txtalias, 3, 0, 1, 6);
+    panel->addWidget(Globals::Etiqueta(FraContrato, "lblDescCta", QStringLiteral("0659")), 4, 0, 1, 6);
+    panel->addWidget(txtDescCta, 5, 0, 1, 6);
+    panel->setColumnStretch(5, 1);
 
     cmdAceptar = boton(this, "cmdAceptar", QString(), QStringLiteral("Ace&ptar"));
     cmdCancelar = boton(this, "cmdCancelar", QStringLiteral("0002"));
