@@ -504,3 +504,38 @@ TEST_F(CuentasEmpresaTest, TheMainWindowsCommandOpensIt)
     w->tbrBarra_ButtonClick(QStringLiteral("ORDENANTES"));
     EXPECT_TRUE(abierta);
 }
+
+TEST_F(CuentasEmpresaTest, AFailedDeleteOrRenumberLeavesEveryRowAsItWas)
+{
+    const QStringList cuentas = cuentasEmpresa();
+    const qint64 enlacesAntes = enlaces(cuentas[1]);
+    ASSERT_GT(enlacesAntes, 0);
+    // The account row itself cannot go: the links, deleted first, must come back.
+    gdbDatos->ejecutar(QStringLiteral("CREATE TEMP TRIGGER sin_bajas BEFORE DELETE ON cuentas_ordenantes "
+                                      "BEGIN SELECT RAISE(ABORT, 'bloqueada'); END"));
+    abrir();
+    pulsarFila(2);
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbOK);
+    pulsar(boton("cmdBajaCuentas"));
+    ASSERT_EQ(mensajes().size(), 2);
+    EXPECT_TRUE(mensajes()[1].text.contains(QStringLiteral("bloqueada"))) << mensajes()[1].text.toStdString();
+    EXPECT_EQ(cuentasEmpresa(), cuentas);
+    EXPECT_EQ(enlaces(cuentas[1]), enlacesAntes);
+
+    // A new number for the account: the new row and its links go too.
+    MsgBox::reset();
+    pulsarFila(2);
+    teclear(QStringLiteral("2100"), QStringLiteral("0418"), QStringLiteral("0200051332"));
+    caja("txtIBAN")->clear();
+    MsgBox::nextAnswer(vb::vbOK);
+    pulsar(boton("cmdAceptar"));
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_TRUE(mensajes()[0].text.startsWith(QStringLiteral("Error en Actualización:\r\n")));
+    EXPECT_EQ(cuentasEmpresa(), cuentas);
+    EXPECT_EQ(enlaces(cuentas[1]), enlacesAntes);
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Cuentas_ordenantes_Usuarios WHERE IdCuenta LIKE '21000418%'")),
+              0);
+    EXPECT_TRUE(v->Modificado());
+    gdbDatos->ejecutar(QStringLiteral("DROP TRIGGER sin_bajas"));
+}
