@@ -424,3 +424,27 @@ TEST_F(RemesaFichaTest, NewAndModifyWaitForTheDocumentWindowToo)
     frmZVI::fijarVentanaTalones([](frmZVI&, double, double) {});
     EXPECT_TRUE(frmZVI::hayVentanasMantenimiento());
 }
+
+TEST_F(RemesaFichaTest, ARemittanceDeletedMeanwhileIsNotReportedAsSaved)
+{
+    const qint64 id = remesaDemo("OET");
+    cargar();
+    frmZVI::PeticionRemesa p;
+    p.PIdRemesa = double(id);
+    abrir(p, [&](QDialog& d) {
+        hijo<QDateEdit>(d, QStringLiteral("dtpFEmision"))->setDate(Reloj::hoy());
+        QTest::keyClicks(caja(d, "TxtDescRemesa"), QStringLiteral(" BIS"));
+        // Another workstation deletes it.
+        gdbDatos->ejecutar(QStringLiteral("DELETE FROM Remesas WHERE IdRemesa = ?"), {id});
+        MsgBox::nextAnswer(vb::vbYes);
+        MsgBox::nextAnswer(vb::vbOK);
+        pulsar(aceptar(d));
+        ASSERT_EQ(mensajes().size(), 2);
+        EXPECT_EQ(mensajes()[1].text, QStringLiteral("La remesa no se ha grabado."));
+        EXPECT_EQ(mensajes()[1].icon, vb::vbExclamation);
+        EXPECT_TRUE(d.isVisible());
+        MsgBox::nextAnswer(vb::vbYes);
+        pulsar(hijo<QPushButton>(d, QStringLiteral("cmdXCancelar")));
+    });
+    EXPECT_EQ(remesaDe(QStringLiteral("OTRAS ENTIDADES HASTA EL UMBRAL BIS")), 0);
+}

@@ -225,6 +225,10 @@ TEST_F(CuentasEmpresaTest, TheTwoViewsListTheLinkedAndAllAccounts)
     pulsarFila(2);
     EXPECT_EQ(caja("txtCuenta")->text(), cuentas[1].right(10));
     EXPECT_EQ(caja("txtDescCta")->text(), QStringLiteral("Cuenta de pagarés"));
+    // Moving with the keys shows each account.
+    QTest::keyClick(grid(), Qt::Key_Up);
+    EXPECT_EQ(grid()->ActiveRow(), 1);
+    EXPECT_EQ(caja("txtCuenta")->text(), cuentas[0].right(10));
     // A header click sorts and shows the new row 1.
     fpSpread* g = grid();
     QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {},
