@@ -1,6 +1,7 @@
 #include "InstalarMasterdata.h"
 
 #include "FrmMantenimientoRemesas.h"
+#include "FrmMtoClientes.h"
 #include "TreeView.h"
 #include "Ventanas.h"
 #include "frmMantenimientoOrdenantes.h"
@@ -54,10 +55,18 @@ void abrirCuentasEmpresa(frmZVI& principal)
     Ventanas::modal(ventana);
 }
 
+void abrirClientes(frmZVI& principal)
+{
+    FrmMtoClientes ventana(&principal);
+    Ventanas::modal(ventana);
+}
+
 void instalar()
 {
     frmZVI::fijarVentanaRemesas(&abrirRemesa);
     frmZVI::fijarComando(QStringLiteral("ORDENANTES"), &abrirCuentasEmpresa);
+    // The main window reloads its documents afterwards when it shows any.
+    frmZVI::fijarComando(QStringLiteral("CLIENTES"), &abrirClientes);
 }
 
 } // namespace VentanasMasterdata

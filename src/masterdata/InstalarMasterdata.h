@@ -3,8 +3,8 @@
 #include "frmZVI.h"
 
 /// The master-data windows plugged into the main window: the remittance
-/// header dialog behind new and modify of a remittance, and the company's
-/// accounts behind "ORDENANTES".
+/// header dialog behind new and modify of a remittance, the company's
+/// accounts behind "ORDENANTES" and the customers behind "CLIENTES".
 namespace VentanasMasterdata {
 
 void instalar();
@@ -16,5 +16,8 @@ void abrirRemesa(frmZVI& principal, const frmZVI::PeticionRemesa& peticion);
 
 /// The company-account window, modal over the main window.
 void abrirCuentasEmpresa(frmZVI& principal);
+
+/// The customer window, modal over the main window.
+void abrirClientes(frmZVI& principal);
 
 } // namespace VentanasMasterdata
