@@ -61,11 +61,12 @@ FrmMtoClientes::FrmMtoClientes(QWidget* parent)
     sprClientes->SetText(1, 0, QStringLiteral("0010"));
     sprClientes->SetText(2, 0, QStringLiteral("0016"));
     sprClientes->SetText(3, 0, QStringLiteral("0031"));
-    sprClientes->setColWidth(1, 10.25);
-    sprClientes->setColWidth(2, 16);
+    // Wide enough for the headers and most names.
+    sprClientes->setColWidth(1, 13);
+    sprClientes->setColWidth(2, 24);
     sprClientes->setColWidth(3, 14.75);
     sprClientes->setColWidthTwips(0, 0);
-    sprClientes->setMinimumSize(sprClientes->fontMetrics().averageCharWidth() * 46, 200);
+    sprClientes->setMinimumSize(sprClientes->fontMetrics().averageCharWidth() * 62, 200);
 
     cmdAltaCta = boton(this, "cmdAltaCta", "0573");
     cmdBajaCta = boton(this, "cmdBajaCta", "0574");
