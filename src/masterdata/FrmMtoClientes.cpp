@@ -331,7 +331,8 @@ void FrmMtoClientes::LimpiarCuenta()
 void FrmMtoClientes::sprClientes_Click(int col, int row)
 {
     // Pending edits are never dropped without a word.
-    if (row > 0 && row != m_filaCliente && cmdAceptar->isEnabled() && glngContadorInactividad != -1
+    // A header click sorts and selects the first row: it leaves the row too.
+    if (row >= 0 && (row == 0 || row != m_filaCliente) && cmdAceptar->isEnabled() && glngContadorInactividad != -1
         && MsgBox::Show(LoadResString(11142), vb::vbYesNo | vb::vbQuestion, LoadResString(11202), this) != vb::vbYes) {
         if (m_filaCliente > 0 && m_filaCliente <= sprClientes->MaxRows())
             sprClientes->SetActiveCell(1, m_filaCliente);

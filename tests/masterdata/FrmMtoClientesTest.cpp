@@ -577,3 +577,41 @@ TEST_F(ClientesTest, CapturaNuevaCuenta)
     pulsar(boton("cmdAltaCta"));
     Capturas::guardar(v.get(), QStringLiteral("FrmMtoClientes_nueva_cuenta"));
 }
+
+TEST_F(ClientesTest, AnAccountOtherCompaniesStillUseStaysAndAFailedDeleteUndoesItsSteps)
+{
+    const qint64 cuenta = cuantos(QStringLiteral("SELECT min(IdCuentaCliente) FROM Cuentas_Cliente WHERE IdCliente = 'CLI002'"));
+    const qint64 propios = cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {cuenta});
+    ASSERT_GT(propios, 0);
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, IdTipo) VALUES (9000, 'OTRA', 'OET')"));
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, Importe, Estado) "
+                                      "VALUES (90000, 9000, ?, 100, 1)"),
+                       {cuenta});
+    abrir();
+    elegir(QStringLiteral("CLI002"));
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextAnswer(vb::vbOK);
+    pulsar(boton("cmdBajaCta"));
+    ASSERT_EQ(mensajes().size(), 2);
+    EXPECT_EQ(mensajes()[1].text, LoadResString(11336) + QLatin1Char('\r') + LoadResString(11424));
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {cuenta}), 1);
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI002")), 1);
+
+    // A step that fails leaves the earlier ones undone.
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdTalon = 90000"));
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, Importe, Estado) "
+                                      "SELECT 90001, IdRemesa, ?, 100, 1 FROM Remesas WHERE IdOrdenante = ? LIMIT 1"),
+                       {cuenta, gstrIdOrdenante});
+    gdbDatos->ejecutar(QStringLiteral("CREATE TEMP TRIGGER sin_bajas BEFORE DELETE ON Cuentas_Cliente "
+                                      "BEGIN SELECT RAISE(ABORT, 'bloqueada'); END"));
+    const qint64 antes = cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {cuenta});
+    MsgBox::reset();
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextAnswer(vb::vbOK);
+    pulsar(boton("cmdBajaCta"));
+    ASSERT_EQ(mensajes().size(), 2);
+    EXPECT_TRUE(mensajes()[1].text.contains(QStringLiteral("bloqueada")));
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {cuenta}), antes);
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI002")), 1);
+    gdbDatos->ejecutar(QStringLiteral("DROP TRIGGER sin_bajas"));
+}
