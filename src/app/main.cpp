@@ -2,6 +2,7 @@
 #include "Arranque.h"
 #include "ComandosPrincipal.h"
 #include "DialogosQt.h"
+#include "InstalarMasterdata.h"
 #include "InstalarReports.h"
 #include "Lectora.h"
 #include "MsgBox.h"
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
     frmLogon::fijarCarpetaLectora(&Globals::blnCarpetaImagenesLectora);
     ComandosPrincipal::instalar();
     VentanasReports::instalar();
+    VentanasMasterdata::instalar();
 
     int codigo = 0;
     try {

@@ -1,0 +1,617 @@
+#include "../shell/frmZVIFixture.h"
+
+#include "DigitosControl.h"
+#include "FichaCliente.h"
+#include "FrmMtoClientes.h"
+#include "InstalarMasterdata.h"
+#include "MsgBox.h"
+#include "TablaTextos.h"
+#include "TextoCuenta.h"
+#include "Ventanas.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kCuentaNueva = QStringLiteral("2100") + QStringLiteral("0418")
+                             + Globals::strDigitosControl(QStringLiteral("21000418"), QStringLiteral("0200051332"))
+                             + QStringLiteral("0200051332");
+
+/// The customer window on the demo data: four customers, CLI003 with two
+/// accounts, documents of the demo company on them.
+class ClientesTest : public frmZVIFixture {
+public:
+    void TearDown() override
+    {
+        v.reset();
+        frmZVIFixture::TearDown();
+    }
+
+    FrmMtoClientes& abrir()
+    {
+        v = std::make_unique<FrmMtoClientes>();
+        v->show();
+        QApplication::processEvents();
+        return *v;
+    }
+    template <typename T>
+    T* hijo(const char* nombre) const
+    {
+        T* c = v->findChild<T*>(QString::fromLatin1(nombre));
+        EXPECT_NE(c, nullptr) << nombre;
+        return c;
+    }
+    QLineEdit* caja(const char* nombre) const { return hijo<QLineEdit>(nombre); }
+    QPushButton* boton(const char* nombre) const { return hijo<QPushButton>(nombre); }
+    fpSpread* clientes() const { return hijo<fpSpread>("sprClientes"); }
+    fpSpread* cuentas() const { return hijo<fpSpread>("sprCuentas"); }
+    static void pulsar(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    static void pulsarFila(fpSpread* g, int fila)
+    {
+        const QModelIndex i = g->model()->index(fila - 1, 0);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    }
+    static void pulsarCabecera(fpSpread* g)
+    {
+        QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(g->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    }
+    int filaDe(const QString& codigo) const
+    {
+        for (int f = 1; f <= clientes()->MaxRows(); ++f)
+            if (clientes()->GetText(1, f) == codigo)
+                return f;
+        return 0;
+    }
+    void elegir(const QString& codigo) { pulsarFila(clientes(), filaDe(codigo)); }
+    /// New, delete (customer), new, delete (account).
+    QList<bool> botones() const
+    {
+        return {boton("cmdAltaCli")->isEnabled(), boton("cmdBajaCli")->isEnabled(), boton("cmdAltaCta")->isEnabled(),
+                boton("cmdBajaCta")->isEnabled(), boton("cmdAceptar")->isEnabled()};
+    }
+    void teclearCuenta(const QString& cuenta20, const QString& iban = QString())
+    {
+        const QString partes[] = {cuenta20.mid(0, 4), cuenta20.mid(4, 4), cuenta20.mid(8, 2), cuenta20.mid(10)};
+        const char* cajas[] = {"txtEntidad", "txtOficina", "txtDC", "txtCuenta"};
+        for (int i = 0; i < 4; ++i) {
+            caja(cajas[i])->selectAll();
+            QTest::keyClick(caja(cajas[i]), Qt::Key_Backspace);
+            QTest::keyClicks(caja(cajas[i]), partes[i]);
+        }
+        caja("txtIBAN")->selectAll();
+        QTest::keyClick(caja("txtIBAN"), Qt::Key_Backspace);
+        QTest::keyClicks(caja("txtIBAN"), iban);
+    }
+
+    static QList<MsgBox::Shown> mensajes()
+    {
+        QList<MsgBox::Shown> m;
+        for (const MsgBox::Shown& s : MsgBox::shown())
+            if (s.kind == MsgBox::Kind::Message)
+                m << s;
+        return m;
+    }
+    static QVariant valor(const QString& sql, const QVariantList& v = {})
+    {
+        Recordset rs = gdbDatos->consulta(sql, v);
+        return rs.Eof() ? QVariant() : rs.value(0);
+    }
+    static qint64 cuantos(const QString& sql, const QVariantList& v = {}) { return valor(sql, v).toLongLong(); }
+    static qint64 cuentasDe(const QString& codigo)
+    {
+        return cuantos(QStringLiteral("SELECT count(*) FROM Cuentas_Cliente WHERE IdCliente = ?"), {codigo});
+    }
+
+    std::unique_ptr<FrmMtoClientes> v;
+};
+
+const bool S = true, N = false;
+
+} // namespace
+
+// Validation and record checks without a window. -----------------------------------------
+
+TEST(FichaClienteReglas, ValidationStepsAndTheirTexts)
+{
+    const QString cuenta = kCuentaNueva;
+    struct Caso {
+        const char* nombre;
+        std::function<void(FichaCliente::Panel&)> preparar;
+        const char* texto; ///< nullptr: passes; "": nothing to save
+        FichaCliente::Foco foco;
+    };
+    const auto conCuenta = [cuenta](FichaCliente::Panel& p) {
+        p.cuenta = true;
+        p.modificado = true;
+        p.entidad = cuenta.mid(0, 4);
+        p.oficina = cuenta.mid(4, 4);
+        p.dc = cuenta.mid(8, 2);
+        p.numero = cuenta.mid(10);
+    };
+    using F = FichaCliente::Foco;
+    const Caso casos[] = {
+        {"alta sin clave", [](auto& p) { p.altaCliente = true; p.nombre = QStringLiteral("X"); }, "Falta Clave del Cliente", F::Clave},
+        {"alta sin nombre", [](auto& p) { p.altaCliente = true; p.clave = QStringLiteral("C1"); }, "Falta el nombre del Cliente", F::Nombre},
+        {"oficina corta", [&](auto& p) { conCuenta(p); p.oficina = QStringLiteral("041"); }, "La Cuenta Bancaria introducida no es una Cuenta válida.", F::Entidad},
+        {"número corto", [&](auto& p) { conCuenta(p); p.numero.chop(1); }, "La Cuenta Bancaria introducida no es una Cuenta válida.", F::Entidad},
+        {"dígitos mal", [&](auto& p) { conCuenta(p); p.dc = QStringLiteral("99"); }, "La Cuenta Bancaria introducida no es una Cuenta válida.", F::Entidad},
+        {"ceros", [&](auto& p) { conCuenta(p); p.entidad = p.oficina = QStringLiteral("0000"); p.dc = QStringLiteral("00"); p.numero = QString(10, QLatin1Char('0')); }, "La Cuenta Bancaria introducida no es una Cuenta válida.", F::Entidad},
+        {"solo iban", [](auto& p) { p.cuenta = true; p.iban = QStringLiteral("ES12"); }, "La Cuenta Bancaria introducida no es una Cuenta válida.", F::Entidad},
+        {"iban corto", [&](auto& p) { conCuenta(p); p.iban = QStringLiteral("ES"); }, "El código IBAN no es válido para la Cuenta Bancaria introducida.", F::IBAN},
+        {"iban de otra", [&](auto& p) { conCuenta(p); p.iban = QStringLiteral("ES00"); }, "El código IBAN no es válido para la Cuenta Bancaria introducida.", F::IBAN},
+        {"iban minúsculas", [&](auto& p) { conCuenta(p); p.iban = Globals::strDigitosIBAN(cuenta).toLower(); }, nullptr, F::Ninguno},
+        {"iban vacío", [&](auto& p) { conCuenta(p); }, nullptr, F::Ninguno},
+        {"panel vacío", [](auto& p) { p.cuenta = true; }, nullptr, F::Ninguno},
+        {"solo datos", [](auto& p) { p.modificado = true; }, nullptr, F::Ninguno},
+        {"nada", [](auto&) {}, "", F::Ninguno},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        FichaCliente::Panel p;
+        c.preparar(p);
+        const std::optional<FichaCliente::Rechazo> r = FichaCliente::Validar(p);
+        if (!c.texto) {
+            EXPECT_FALSE(r.has_value());
+            continue;
+        }
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->texto, QString::fromUtf8(c.texto));
+        EXPECT_EQ(r->foco, c.foco);
+    }
+    // A blank account part switches the account off.
+    FichaCliente::Panel vacio;
+    vacio.cuenta = true;
+    EXPECT_FALSE(FichaCliente::Validar(vacio).has_value());
+    EXPECT_FALSE(vacio.cuenta);
+}
+
+TEST(FichaClienteReglas, RecordChecksAndTheGenericCode)
+{
+    FichaCliente::Panel p;
+    p.clave = QStringLiteral("C1");
+    for (const char* malo : {" a@b.es", "a@b.es ", "ab.es", "a@@b.es", "@b.es", "a@b.", "a*b@c.es", "a b@c.es"}) {
+        p.email = QString::fromLatin1(malo);
+        ASSERT_TRUE(FichaCliente::ValidarRegistro(p).has_value()) << malo;
+        EXPECT_EQ(FichaCliente::ValidarRegistro(p)->foco, FichaCliente::Foco::Email);
+    }
+    for (const char* bueno : {"", "a.b@c", "pagos@ferreteria.example"}) {
+        p.email = QString::fromLatin1(bueno);
+        EXPECT_FALSE(FichaCliente::ValidarRegistro(p).has_value()) << bueno;
+    }
+    for (const char* g : {"GENERICO", "generico", " Genérico ", "GENÉRICO"})
+        EXPECT_TRUE(FichaCliente::EsGenerico(QString::fromUtf8(g))) << g;
+    EXPECT_FALSE(FichaCliente::EsGenerico(QStringLiteral("GENERICOS")));
+}
+
+// The window. ---------------------------------------------------------------------------------
+
+TEST_F(ClientesTest, LoadSelectsTheFirstCustomerWithItsFirstAccount)
+{
+    abrir();
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Mantenimiento de Clientes"));
+    ASSERT_EQ(clientes()->MaxRows(), 4);
+    const QString codigo = clientes()->GetText(1, 1);
+    EXPECT_EQ(caja("txtClaveCli")->text(), codigo);
+    EXPECT_TRUE(caja("txtClaveCli")->isReadOnly());
+    EXPECT_EQ(caja("txtNombreCli")->text(), clientes()->GetText(2, 1));
+    ASSERT_GE(cuentas()->MaxRows(), 1);
+    EXPECT_EQ(hijo<QLabel>("lblNumCta")->text(), cuentas()->GetText(1, 1));
+    EXPECT_EQ(caja("txtCuenta")->text(), cuentas()->GetText(1, 1).mid(13));
+    EXPECT_TRUE(v->mblnCuenta);
+    EXPECT_TRUE(hijo<QWidget>("fraCuenta")->isVisible());
+    EXPECT_EQ(botones(), (QList<bool>{S, S, S, S, N}));
+
+    // CLI003 has two accounts: the keys walk them.
+    elegir(QStringLiteral("CLI003"));
+    ASSERT_EQ(cuentas()->MaxRows(), 2);
+    QTest::keyClick(cuentas(), Qt::Key_Down);
+    EXPECT_EQ(hijo<QLabel>("lblNumCta")->text(), cuentas()->GetText(1, 2));
+    EXPECT_EQ(caja("txtEntidad")->text(), cuentas()->GetText(1, 2).left(4));
+}
+
+TEST_F(ClientesTest, AnEmptyCustomerTableOpensAsANewCustomer)
+{
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Cuentas_Cliente"));
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Clientes"));
+    abrir();
+    EXPECT_EQ(clientes()->MaxRows(), 0);
+    EXPECT_TRUE(v->mblnAltaCliente);
+    EXPECT_TRUE(hijo<QWidget>("fraCuenta")->isVisible());
+    EXPECT_FALSE(caja("txtClaveCli")->isReadOnly());
+    EXPECT_EQ(botones(), (QList<bool>{S, N, N, N, N}));
+}
+
+TEST_F(ClientesTest, TheGenericCustomerCannotBeEditedButItsAccountsCan)
+{
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente) VALUES ('Genérico')"));
+    abrir();
+    elegir(QStringLiteral("Genérico"));
+    EXPECT_FALSE(hijo<QWidget>("FraClteGenerico")->isEnabled());
+    EXPECT_TRUE(caja("txtEntidad")->isEnabled());
+    EXPECT_TRUE(caja("txtIBAN")->isEnabled());
+    EXPECT_EQ(botones(), (QList<bool>{S, S, S, N, N}));
+    EXPECT_FALSE(hijo<QWidget>("fraCuenta")->isVisible());
+}
+
+TEST_F(ClientesTest, KeyFiltersAndWhichKeysMarkEditsPending)
+{
+    struct Caso {
+        const char* caja;
+        const char* teclas; ///< "\b" for Backspace
+        bool pendiente;
+    };
+    const Caso casos[] = {
+        {"txtNombreCli", "\b", false},
+        {"txtEmailCli", "\b", false},
+        {"txtTelefonoCli", "\b", false},
+        {"txtTelefonoCli", "a.,", false},
+        {"txtEntidad", "\b", true},
+        {"txtIBAN", "\b", true},
+        {"txtNombreCli", "x", true},
+    };
+    abrir();
+    elegir(QStringLiteral("CLI004"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.caja) + " " + c.teclas);
+        elegir(QStringLiteral("CLI004"));
+        QLineEdit* box = caja(c.caja);
+        box->clear();
+        for (const char* k = c.teclas; *k; ++k) {
+            if (*k == '\b')
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else
+                QTest::keyClick(box, *k);
+        }
+        EXPECT_EQ(boton("cmdAceptar")->isEnabled(), c.pendiente);
+        if (c.pendiente) {
+            // Another row with pending edits: the clerk is asked, Yes drops them.
+            MsgBox::nextAnswer(vb::vbYes);
+            elegir(QStringLiteral("CLI001"));
+        }
+    }
+    // Digit limits: a fifth digit, an eleventh, a tenth.
+    elegir(QStringLiteral("CLI004"));
+    for (auto [n, escrito, queda] : {std::tuple{"txtEntidad", "12345", "1234"}, {"txtCuenta", "12345678901", "1234567890"},
+                                     {"txtTelefonoCli", "1234567890", "123456789"}}) {
+        caja(n)->clear();
+        QTest::keyClicks(caja(n), QString::fromLatin1(escrito));
+        EXPECT_EQ(caja(n)->text(), QString::fromLatin1(queda)) << n;
+    }
+    MsgBox::nextAnswer(vb::vbYes);
+    pulsar(boton("cmdCancelar"));
+}
+
+TEST_F(ClientesTest, AClickOnAnotherCustomerWithPendingEditsAsksFirst)
+{
+    abrir();
+    elegir(QStringLiteral("CLI002"));
+    QTest::keyClicks(caja("txtReferenciaCli"), QStringLiteral("REF"));
+    MsgBox::nextAnswer(vb::vbNo);
+    elegir(QStringLiteral("CLI001"));
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(mensajes()[0].text, QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"));
+    EXPECT_EQ(mensajes()[0].title, QStringLiteral("Talvenor"));
+    EXPECT_EQ(caja("txtClaveCli")->text(), QStringLiteral("CLI002"));
+    EXPECT_EQ(caja("txtReferenciaCli")->text(), QStringLiteral("REF"));
+    EXPECT_EQ(clientes()->ActiveRow(), filaDe(QStringLiteral("CLI002")));
+    MsgBox::nextAnswer(vb::vbYes);
+    elegir(QStringLiteral("CLI001"));
+    EXPECT_EQ(caja("txtClaveCli")->text(), QStringLiteral("CLI001"));
+    EXPECT_FALSE(boton("cmdAceptar")->isEnabled());
+}
+
+TEST_F(ClientesTest, ANewCustomerIsSavedWithItsAccountAndAnUpperCaseIban)
+{
+    abrir();
+    pulsar(boton("cmdAltaCli"));
+    EXPECT_EQ(botones(), (QList<bool>{N, N, N, N, N}));
+    QTest::keyClicks(caja("txtClaveCli"), QStringLiteral("CLI900"));
+    QTest::keyClicks(caja("txtNombreCli"), QStringLiteral("Nuevo Cliente"));
+    QTest::keyClicks(caja("txtEmailCli"), QStringLiteral("a@b.es"));
+    teclearCuenta(kCuentaNueva, Globals::strDigitosIBAN(kCuentaNueva).toLower());
+    pulsar(boton("cmdAceptar"));
+    EXPECT_TRUE(mensajes().isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT Nombre FROM Clientes WHERE IdCliente = 'CLI900'")).toString(),
+              QStringLiteral("Nuevo Cliente"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IBAN FROM Cuentas_Cliente WHERE IdCliente = 'CLI900' AND Cuenta = ?"),
+                    {kCuentaNueva})
+                  .toString(),
+              Globals::strDigitosIBAN(kCuentaNueva));
+    EXPECT_EQ(caja("txtClaveCli")->text(), QStringLiteral("CLI900"));
+    EXPECT_TRUE(caja("txtClaveCli")->isReadOnly());
+    EXPECT_FALSE(v->mblnAltaCliente);
+    EXPECT_FALSE(boton("cmdAceptar")->isEnabled());
+    EXPECT_EQ(cuentas()->MaxRows(), 1);
+    // Nothing pending: closing asks nothing.
+    pulsar(boton("cmdCancelar"));
+    EXPECT_FALSE(v->isVisible());
+}
+
+TEST_F(ClientesTest, TheGenericCodeIsStoredAsGenericoWithoutPersonalData)
+{
+    abrir();
+    pulsar(boton("cmdAltaCli"));
+    // Typed key by key: the test library types ASCII only.
+    for (const QChar ch : QStringLiteral("genérico"))
+        QTest::sendKeyEvent(QTest::Click, caja("txtClaveCli"), ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode())
+                                                                                   : Qt::Key_Eacute,
+                            QString(ch), Qt::NoModifier);
+    EXPECT_EQ(caja("txtClaveCli")->text(), QStringLiteral("genérico"));
+    QTest::keyClicks(caja("txtNombreCli"), QStringLiteral("Alguien"));
+    pulsar(boton("cmdAceptar"));
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Clientes WHERE IdCliente = 'GENERICO' AND Nombre IS NULL")), 1);
+    EXPECT_EQ(caja("txtClaveCli")->text(), QStringLiteral("GENERICO"));
+}
+
+TEST_F(ClientesTest, SavingAStoredCustomerAsksAndNoWritesNothing)
+{
+    abrir();
+    elegir(QStringLiteral("CLI002"));
+    caja("txtNombreCli")->selectAll();
+    QTest::keyClicks(caja("txtNombreCli"), QStringLiteral("Otro Nombre"));
+    MsgBox::nextAnswer(vb::vbNo);
+    pulsar(boton("cmdAceptar"));
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(mensajes()[0].text,
+              QStringLiteral("El Cliente con Clave: CLI002, ya existe. ¿Desea Modificarlo?"));
+    EXPECT_EQ(mensajes()[0].buttons, (QList<int>{vb::vbYes, vb::vbNo}));
+    EXPECT_NE(valor(QStringLiteral("SELECT Nombre FROM Clientes WHERE IdCliente = 'CLI002'")).toString(),
+              QStringLiteral("Otro Nombre"));
+    MsgBox::nextAnswer(vb::vbYes);
+    pulsar(boton("cmdAceptar"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Nombre FROM Clientes WHERE IdCliente = 'CLI002'")).toString(),
+              QStringLiteral("Otro Nombre"));
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI002")), 1);
+}
+
+TEST_F(ClientesTest, AnAccountTheCustomerHasIsNotAddedAgainEvenFromAStaleNewCustomer)
+{
+    abrir();
+    elegir(QStringLiteral("CLI002"));
+    const QString tiene = TextoCuenta::sinSeparadores(cuentas()->GetText(1, 1));
+    // New account equal to the one it has: no second row, the IBAN written.
+    pulsar(boton("cmdAltaCta"));
+    teclearCuenta(tiene, Globals::strDigitosIBAN(tiene));
+    MsgBox::nextAnswer(vb::vbYes);
+    pulsar(boton("cmdAceptar"));
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI002")), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT IBAN FROM Cuentas_Cliente WHERE IdCliente = 'CLI002'")).toString(),
+              Globals::strDigitosIBAN(tiene));
+
+    // A new customer left for a stored one: saving that one adds nothing.
+    pulsar(boton("cmdAltaCli"));
+    elegir(QStringLiteral("CLI002"));
+    EXPECT_FALSE(v->mblnAltaCliente);
+    caja("txtReferenciaCli")->selectAll();
+    QTest::keyClicks(caja("txtReferenciaCli"), QStringLiteral("R2"));
+    MsgBox::nextAnswer(vb::vbYes);
+    pulsar(boton("cmdAceptar"));
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI002")), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Referencia FROM Clientes WHERE IdCliente = 'CLI002'")).toString(),
+              QStringLiteral("R2"));
+}
+
+TEST_F(ClientesTest, ANewNumberKeepsTheRowUnlessTheAccountHasDocuments)
+{
+    abrir();
+    // CLI004's account carries documents of the demo company.
+    elegir(QStringLiteral("CLI004"));
+    teclearCuenta(kCuentaNueva);
+    MsgBox::nextAnswer(vb::vbOK);
+    pulsar(boton("cmdAceptar"));
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(mensajes()[0].text, QStringLiteral("No se permite la modificación de la cuenta seleccionada\r"
+                                                 "ya que dicha cuenta tiene talones asociados."));
+    EXPECT_EQ(mensajes()[0].icon, vb::vbExclamation);
+
+    // An account without documents: same row, new number, also after a sort.
+    MsgBox::nextAnswer(vb::vbYes);
+    elegir(QStringLiteral("CLI003"));
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdCuentaCliente IN "
+                                      "(SELECT IdCuentaCliente FROM Cuentas_Cliente WHERE IdCliente = 'CLI003')"));
+    pulsarCabecera(cuentas());
+    pulsarCabecera(cuentas());
+    const QString primera = cuentas()->GetText(1, 1);
+    const qint64 id = cuentas()->GetText(2, 1).toLongLong();
+    EXPECT_EQ(hijo<QLabel>("lblNumCta")->text(), primera);
+    teclearCuenta(kCuentaNueva);
+    MsgBox::reset();
+    MsgBox::nextAnswer(vb::vbYes);
+    pulsar(boton("cmdAceptar"));
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI003")), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cuenta FROM Cuentas_Cliente WHERE IdCuentaCliente = ?"), {id}).toString(),
+              kCuentaNueva);
+}
+
+TEST_F(ClientesTest, AFailedSaveWritesNothing)
+{
+    abrir();
+    elegir(QStringLiteral("CLI002"));
+    const QString nombre = caja("txtNombreCli")->text();
+    gdbDatos->ejecutar(QStringLiteral("CREATE TEMP TRIGGER sin_altas BEFORE INSERT ON Cuentas_Cliente "
+                                      "BEGIN SELECT RAISE(ABORT, 'bloqueada'); END"));
+    pulsar(boton("cmdAltaCta"));
+    teclearCuenta(kCuentaNueva);
+    caja("txtNombreCli")->selectAll();
+    QTest::keyClicks(caja("txtNombreCli"), QStringLiteral("Cambiado"));
+    ASSERT_TRUE(v->mblnModificado);
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextAnswer(vb::vbOK);
+    pulsar(boton("cmdAceptar"));
+    ASSERT_EQ(mensajes().size(), 2);
+    EXPECT_TRUE(mensajes()[1].text.contains(QStringLiteral("bloqueada")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Nombre FROM Clientes WHERE IdCliente = 'CLI002'")).toString(), nombre);
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI002")), 1);
+    gdbDatos->ejecutar(QStringLiteral("DROP TRIGGER sin_altas"));
+}
+
+TEST_F(ClientesTest, DeletingACustomerTakesOnlyTheRunCompanysDocuments)
+{
+    // CLI001's documents of the demo company get a reference line, a log line
+    // and an image; another company has a document on its account too.
+    const qint64 talon = cuantos(QStringLiteral(
+        "SELECT min(T.IdTalon) FROM Talones T JOIN Cuentas_Cliente C ON C.IdCuentaCliente = T.IdCuentaCliente "
+        "WHERE C.IdCliente = 'CLI001'"));
+    ASSERT_NE(talon, 0);
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact) VALUES (?, 1, 'F1')"), {talon});
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO LogImportaciones (FechaImportacion, Orden, Posicion, IdTalon) "
+                                      "VALUES ('2026-01-01', 1, 1, ?)"),
+                       {talon});
+    gdbDatos->ejecutar(QStringLiteral("INSERT OR REPLACE INTO Imagenes_Talones (IdTalon, NombreImg) VALUES (?, 'x')"), {talon});
+    const qint64 cuenta = cuantos(QStringLiteral("SELECT min(IdCuentaCliente) FROM Cuentas_Cliente WHERE IdCliente = 'CLI001'"));
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, IdTipo) VALUES (9000, 'OTRA', 'ZVT')"));
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, Importe, Estado) "
+                                      "VALUES (90000, 9000, ?, 100, 1)"),
+                       {cuenta});
+    abrir();
+    elegir(QStringLiteral("CLI001"));
+    MsgBox::nextAnswer(vb::vbNo);
+    pulsar(boton("cmdBajaCli"));
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(mensajes()[0].text, LoadResString(11329) + QLatin1Char('\r') + LoadResString(11330));
+    EXPECT_EQ(mensajes()[0].icon, vb::vbInformation);
+    EXPECT_EQ(mensajes()[0].title, QStringLiteral("Talvenor"));
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdTalon = ?"), {talon}), 1);
+
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextAnswer(vb::vbOK);
+    pulsar(boton("cmdBajaCli"));
+    ASSERT_EQ(mensajes().size(), 3);
+    EXPECT_EQ(mensajes()[2].text, LoadResString(10129) + QLatin1Char('\r') + LoadResString(11423));
+    for (const char* tabla : {"Talones", "Multireferencia", "LogImportaciones", "Imagenes_Talones"})
+        EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM %1 WHERE IdTalon = ?").arg(QString::fromLatin1(tabla)), {talon}), 0)
+            << tabla;
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdTalon = 90000")), 1);
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Clientes WHERE IdCliente = 'CLI001'")), 1);
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI001")), 1);
+
+    // Without the other company's document the customer goes.
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdTalon = 90000"));
+    elegir(QStringLiteral("CLI001"));
+    MsgBox::nextAnswer(vb::vbYes);
+    pulsar(boton("cmdBajaCli"));
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Clientes WHERE IdCliente = 'CLI001'")), 0);
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI001")), 0);
+    EXPECT_EQ(clientes()->MaxRows(), 3);
+    EXPECT_EQ(caja("txtClaveCli")->text(), clientes()->GetText(1, 1));
+}
+
+TEST_F(ClientesTest, TheGenericCustomerKeepsItsRow)
+{
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente) VALUES ('GENERICO')"));
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente) "
+                                      "VALUES (9100, ?, 'GENERICO')"),
+                       {kCuentaNueva});
+    abrir();
+    elegir(QStringLiteral("GENERICO"));
+    MsgBox::nextAnswer(vb::vbYes);
+    pulsar(boton("cmdBajaCli"));
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_TRUE(mensajes()[0].text.startsWith(QStringLiteral("El cliente GENERICO no se eliminará, aunque si todas")));
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Clientes WHERE IdCliente = 'GENERICO'")), 1);
+    EXPECT_EQ(cuentasDe(QStringLiteral("GENERICO")), 0);
+}
+
+TEST_F(ClientesTest, DeletingAnAccountKeepsTheCustomerSelected)
+{
+    abrir();
+    elegir(QStringLiteral("CLI003"));
+    const int fila = filaDe(QStringLiteral("CLI003"));
+    pulsarFila(cuentas(), 2);
+    const qint64 id = cuentas()->GetText(2, 2).toLongLong();
+    const qint64 queda = cuentas()->GetText(2, 1).toLongLong();
+    MsgBox::nextAnswer(vb::vbYes);
+    pulsar(boton("cmdBajaCta"));
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(mensajes()[0].text, LoadResString(11331) + QLatin1Char('\r') + LoadResString(11332));
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Cuentas_Cliente WHERE IdCuentaCliente = ?"), {id}), 0);
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {id}), 0);
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Cuentas_Cliente WHERE IdCuentaCliente = ?"), {queda}), 1);
+    EXPECT_EQ(clientes()->ActiveRow(), fila);
+    EXPECT_EQ(caja("txtClaveCli")->text(), QStringLiteral("CLI003"));
+    EXPECT_EQ(cuentas()->MaxRows(), 1);
+}
+
+TEST_F(ClientesTest, TheMainWindowsCommandOpensIt)
+{
+    todosLosComandos();
+    VentanasMasterdata::instalar();
+    cargar();
+    bool abierta = false;
+    Ventanas::alAbrir(QStringLiteral("FrmMtoClientes"), [&](QDialog& d) {
+        abierta = true;
+        EXPECT_EQ(d.findChild<fpSpread*>(QStringLiteral("sprClientes"))->MaxRows(), 4);
+        return int(QDialog::Rejected);
+    });
+    w->tbrBarra_ButtonClick(QStringLiteral("CLIENTES"));
+    EXPECT_TRUE(abierta);
+}
+
+// Pictures of the three modes. ---------------------------------------------------------------
+
+TEST_F(ClientesTest, CapturaSeleccion)
+{
+    abrir();
+    elegir(QStringLiteral("CLI003"));
+    Capturas::guardar(v.get(), QStringLiteral("FrmMtoClientes"));
+}
+
+TEST_F(ClientesTest, CapturaNuevoCliente)
+{
+    abrir();
+    pulsar(boton("cmdAltaCli"));
+    QTest::keyClicks(caja("txtClaveCli"), QStringLiteral("CLI005"));
+    Capturas::guardar(v.get(), QStringLiteral("FrmMtoClientes_nuevo_cliente"));
+}
+
+TEST_F(ClientesTest, CapturaNuevaCuenta)
+{
+    abrir();
+    elegir(QStringLiteral("CLI001"));
+    pulsar(boton("cmdAltaCta"));
+    Capturas::guardar(v.get(), QStringLiteral("FrmMtoClientes_nueva_cuenta"));
+}
+
+TEST_F(ClientesTest, AnAccountOtherCompaniesStillUseStaysAndAFailedDeleteUndoesItsSteps)
+{
+    const qint64 cuenta = cuantos(QStringLiteral("SELECT min(IdCuentaCliente) FROM Cuentas_Cliente WHERE IdCliente = 'CLI002'"));
+    const qint64 propios = cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {cuenta});
+    ASSERT_GT(propios, 0);
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, IdTipo) VALUES (9000, 'OTRA', 'OET')"));
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, Importe, Estado) "
+                                      "VALUES (90000, 9000, ?, 100, 1)"),
+                       {cuenta});
+    abrir();
+    elegir(QStringLiteral("CLI002"));
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextAnswer(vb::vbOK);
+    pulsar(boton("cmdBajaCta"));
+    ASSERT_EQ(mensajes().size(), 2);
+    EXPECT_EQ(mensajes()[1].text, LoadResString(11336) + QLatin1Char('\r') + LoadResString(11424));
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {cuenta}), 1);
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI002")), 1);
+
+    // A step that fails leaves the earlier ones undone.
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdTalon = 90000"));
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, Importe, Estado) "
+                                      "SELECT 90001, IdRemesa, ?, 100, 1 FROM Remesas WHERE IdOrdenante = ? LIMIT 1"),
+                       {cuenta, gstrIdOrdenante});
+    gdbDatos->ejecutar(QStringLiteral("CREATE TEMP TRIGGER sin_bajas BEFORE DELETE ON Cuentas_Cliente "
+                                      "BEGIN SELECT RAISE(ABORT, 'bloqueada'); END"));
+    const qint64 antes = cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {cuenta});
+    MsgBox::reset();
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextAnswer(vb::vbOK);
+    pulsar(boton("cmdBajaCta"));
+    ASSERT_EQ(mensajes().size(), 2);
+    EXPECT_TRUE(mensajes()[1].text.contains(QStringLiteral("bloqueada")));
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {cuenta}), antes);
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI002")), 1);
+    gdbDatos->ejecutar(QStringLiteral("DROP TRIGGER sin_bajas"));
+}
