@@ -12,6 +12,7 @@ class QWidget;
 /// character instead), KeyUp, GotFocus and LostFocus. Each handler runs
 /// through the window's failure guard. Owned by the control.
 class EventosCaja : public QObject {
+    Q_OBJECT
 public:
     std::function<void(int& keyCode, int shift)> keyDown;
     std::function<void(int& keyAscii)> keyPress;

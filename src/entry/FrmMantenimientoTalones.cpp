@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextStream>
@@ -195,6 +196,8 @@ QWidget* FrmMantenimientoTalones::construirDocumento()
     cboCodDoc = nombrado(new QComboBox(marcoDoc), "cboCodDoc");
     cboCodDoc->setEditable(true);
     cboCodDoc->setInsertPolicy(QComboBox::NoInsert);
+    // The code is typed digit by digit; the list never completes it.
+    cboCodDoc->setCompleter(nullptr);
     cboCodDoc->setMinimumWidth(cboCodDoc->fontMetrics().averageCharWidth() * 10 + 30);
     txtChkCodDoc = caja(marcoDoc, "txtChkCodDoc", 1);
     fila->addWidget(cboCodDoc);
@@ -582,6 +585,9 @@ void FrmMantenimientoTalones::CargarTiposDocumento()
         if (in.readLine().toUpper().contains(QLatin1String("[TIPOS VISIBLES]")))
             break;
     }
+    // Filling the list chooses nothing: the code keeps its text.
+    const QString codigo = cboCodDoc->currentText();
+    const QSignalBlocker bloqueo(cboCodDoc);
     QString ayuda;
     while (!in.atEnd()) {
         const QString linea = in.readLine();
@@ -593,8 +599,9 @@ void FrmMantenimientoTalones::CargarTiposDocumento()
     }
     lblTiposValidos->setText(ayuda);
     picCodDocValidos->adjustSize();
-    // Filling the list chose nothing: the code stays as it was.
     cboCodDoc->setCurrentIndex(-1);
+    cboCodDoc->setEditText(codigo);
+    m_indiceCodDoc = -1;
 }
 
 void FrmMantenimientoTalones::fijarTipoRemesa(const QString& tipo)
@@ -750,7 +757,7 @@ void FrmMantenimientoTalones::AvanzarFoco(int veces)
     // A queued Tab: the focus moves once the running handler has ended.
     for (int i = 0; i < veces; ++i)
         QTimer::singleShot(0, this, [this] {
-            if (QWidget* w = QApplication::focusWidget(); w && w->window() == this) {
+            if (QWidget* w = focusWidget()) {
                 QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
                 QApplication::sendEvent(w, &tab);
             }

@@ -178,8 +178,10 @@ void FrmMantenimientoTalones::conectarCampos()
     f->keyDown = suprimeMarca;
     f->gotFocus = [this] { picTapaFecha->hide(); };
     Ventanas::conectar(dtpFecha, &QDateEdit::dateChanged, this, [this, cargando] {
-        if (!*cargando)
-            MarcarCambio();
+        // The load's own writes leave the cover to the load.
+        if (*cargando)
+            return;
+        MarcarCambio();
         picTapaFecha->hide();
     });
     EventosCaja::de(picTapaFecha)->gotFocus = [this] {
