@@ -63,6 +63,9 @@ QLineEdit* caja(QWidget* padre, const char* nombre, int limite = 0, int anchoCar
         c->setMaxLength(limite);
     const int ancho = anchoCaracteres > 0 ? anchoCaracteres : qMax(limite, 4);
     c->setMinimumWidth(c->fontMetrics().averageCharWidth() * (ancho + 2) + 8);
+    // A short code keeps its width; names and texts take the room left.
+    if (anchoCaracteres == 0)
+        c->setMaximumWidth(c->minimumWidth());
     return c;
 }
 
@@ -397,15 +400,15 @@ QWidget* FrmMantenimientoTalones::construirClientes()
     sprClientes->SetText(1, 0, QStringLiteral("0010"));
     sprClientes->SetText(2, 0, QStringLiteral("0016"));
     sprClientes->SetText(3, 0, QStringLiteral("0031"));
-    sprClientes->setColWidth(1, 10.62);
-    sprClientes->setColWidth(2, 21.62);
+    sprClientes->setColWidth(1, 12.62);
+    sprClientes->setColWidth(2, 24.62);
     sprClientes->setColWidth(3, 13.12);
     sprClientes->setMaxRows(0);
     sprCtasCli = nombrado(new fpSpread(hoja), "sprCtasCli");
     sprCtasCli->setOperationMode(fpSpread::OperationMode::SingleSelect);
     sprCtasCli->setMaxCols(3);
     sprCtasCli->SetText(1, 0, QStringLiteral("1271"));
-    sprCtasCli->setColWidth(1, 20);
+    sprCtasCli->setColWidth(1, 25);
     sprCtasCli->setColHidden(2, true);
     sprCtasCli->setColHidden(3, true);
     sprCtasCli->setMaxRows(0);
