@@ -21,6 +21,12 @@ EventosCaja* EventosCaja::de(QWidget* control)
     return new EventosCaja(control);
 }
 
+void EventosCaja::desactivar(QWidget* ventana)
+{
+    for (EventosCaja* e : ventana->findChildren<EventosCaja*>())
+        e->m_activo = false;
+}
+
 bool EventosCaja::ejecutar(const std::function<void()>& fn)
 {
     return Ventanas::ejecutar(m_control->window(), fn);
@@ -28,6 +34,8 @@ bool EventosCaja::ejecutar(const std::function<void()>& fn)
 
 bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!m_activo)
+        return false;
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);

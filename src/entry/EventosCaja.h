@@ -22,6 +22,9 @@ public:
 
     /// The events of `control` (a combo's keys reach it before its line edit).
     static EventosCaja* de(QWidget* control);
+    /// Stops every handler of the controls of `ventana`: a window being
+    /// destroyed still sends its boxes focus events.
+    static void desactivar(QWidget* ventana);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,4 +34,5 @@ private:
     bool ejecutar(const std::function<void()>& fn);
 
     QWidget* m_control;
+    bool m_activo = true;
 };

@@ -109,7 +109,10 @@ FrmMantenimientoTalones::FrmMantenimientoTalones(QWidget* parent)
     construir();
 }
 
-FrmMantenimientoTalones::~FrmMantenimientoTalones() = default;
+FrmMantenimientoTalones::~FrmMantenimientoTalones()
+{
+    EventosCaja::desactivar(this);
+}
 
 // Layout. --------------------------------------------------------------------------
 
