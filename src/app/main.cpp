@@ -2,6 +2,7 @@
 #include "Arranque.h"
 #include "ComandosPrincipal.h"
 #include "DialogosQt.h"
+#include "InstalarEntry.h"
 #include "InstalarMasterdata.h"
 #include "InstalarReports.h"
 #include "Lectora.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[])
     frmLogon::fijarCarpetaLectora(&Globals::blnCarpetaImagenesLectora);
     ComandosPrincipal::instalar();
     VentanasReports::instalar();
+    VentanasEntry::instalar();
     VentanasMasterdata::instalar();
 
     int codigo = 0;

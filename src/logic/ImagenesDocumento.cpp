@@ -5,6 +5,8 @@
 #include "Rutas.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 #include <utility>
@@ -161,4 +163,75 @@ ImagenesDocumento::Auxiliar ImagenesDocumento::auxiliar(const QString& carpeta) 
         }
     }
     return r;
+}
+
+bool ImagenesDocumento::blnClaveEscaneo(const QString& clave)
+{
+    static const QRegularExpression patron(QStringLiteral("^[0-9]{11}$"));
+    return patron.match(clave).hasMatch();
+}
+
+QStringList ImagenesDocumento::EntradasEscaneo(const QString& carpeta, const QString& prefijo)
+{
+    QStringList r;
+    if (carpeta.isEmpty() || prefijo.isEmpty())
+        return r;
+    const QDir dir(carpeta);
+    for (const QString& e : dir.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase))
+        if (e.startsWith(prefijo + QLatin1Char('.'), Qt::CaseInsensitive))
+            r << e;
+    return r;
+}
+
+namespace {
+
+/// Deletes the entry of `carpeta` named `nombre` (letter case aside); true
+/// when one was deleted.
+bool borrarEntrada(const QString& carpeta, const QString& nombre, QStringList& borrados)
+{
+    bool alguno = false;
+    for (const QString& ruta : Rutas::buscarSinMayusculas(carpeta, nombre)) {
+        if (QFile::remove(ruta)) {
+            borrados << QFileInfo(ruta).fileName();
+            alguno = true;
+        }
+    }
+    return alguno;
+}
+
+} // namespace
+
+QStringList ImagenesDocumento::BorrarEscaneosLectura(const QString& carpeta, const QString& clave)
+{
+    QStringList borrados;
+    if (!blnClaveEscaneo(clave))
+        return borrados;
+    const QStringList reversos = EntradasEscaneo(carpeta, QStringLiteral("REV") + clave);
+    if (reversos.isEmpty())
+        return borrados;
+    const QString ext = extensionDeEntrada(reversos.first());
+    borrarEntrada(carpeta, QStringLiteral("ANV") + clave + ext, borrados);
+    borrarEntrada(carpeta, QStringLiteral("REV") + clave + ext, borrados);
+    // A front the reader wrote in a second format.
+    for (const QString& e : EntradasEscaneo(carpeta, QStringLiteral("ANV") + clave)) {
+        const QString otra = extensionDeEntrada(e);
+        if (otra.compare(ext, Qt::CaseInsensitive) != 0) {
+            borrarEntrada(carpeta, QStringLiteral("ANV") + clave + otra, borrados);
+            break;
+        }
+    }
+    return borrados;
+}
+
+QStringList ImagenesDocumento::BorrarEscaneosError(const QString& carpeta, int n)
+{
+    QStringList borrados;
+    if (n <= 0 || carpeta.isEmpty())
+        return borrados;
+    const QString num = QString::number(n);
+    for (const QString& nombre : {QStringLiteral("ERRANV") + num + QStringLiteral(".TIF"),
+                                  QStringLiteral("ERRREV") + num + QStringLiteral(".TIF"),
+                                  QStringLiteral("ERRANV") + num + QStringLiteral(".JPG")})
+        borrarEntrada(carpeta, nombre, borrados);
+    return borrados;
 }

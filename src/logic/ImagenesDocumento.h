@@ -65,6 +65,30 @@ public:
     /// one plain name, no separators, no "..", no NUL.
     static bool blnNombreAceptable(const QString& nombreImg);
 
+    // The reader's scan files in the image folder. ---------------------------------
+    //
+    // A good read leaves "ANV<clave><ext>" and "REV<clave><ext>" (and, for a
+    // model with an auxiliary picture, "ANV<clave>.JPG" as well), where
+    // <clave> is the 4-digit entity followed by the 7-digit number; a failed
+    // read leaves "ERRANV<n>.TIF", "ERRREV<n>.TIF" and "ERRANV<n>.JPG". Names
+    // are compared with the folder's entries without regard to case, never
+    // through a wildcard, and only such names are ever deleted.
+
+    /// True when `clave` is a 4-digit entity followed by a 7-digit number.
+    static bool blnClaveEscaneo(const QString& clave);
+    /// Deletes the scans of the read `clave`: the front and back with the
+    /// back's extension, and a front in a second format. Nothing when there
+    /// is no back scan or `clave` is not a scan key. The files deleted.
+    static QStringList BorrarEscaneosLectura(const QString& carpeta, const QString& clave);
+    /// Deletes the scans of failed read `n` (above 0). The files deleted.
+    static QStringList BorrarEscaneosError(const QString& carpeta, int n);
+    /// Display copies of stored images are never written (they are shown
+    /// from memory), so there is nothing to delete; kept for the callers.
+    static void BorrarCopiasPantalla(double dblIdTalon) { Q_UNUSED(dblIdTalon); }
+    /// The entries of `carpeta` that begin with `prefijo` followed by ".",
+    /// without regard to case, sorted by name.
+    static QStringList EntradasEscaneo(const QString& carpeta, const QString& prefijo);
+
 private:
     double m_id = 0;
     ImagenesTalon m_fila;

@@ -1,0 +1,93 @@
+#include "EventosCaja.h"
+
+#include "CodePage.h"
+#include "CodigosTecla.h"
+#include "Ventanas.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+EventosCaja::EventosCaja(QWidget* control) : QObject(control), m_control(control)
+{
+    control->installEventFilter(this);
+}
+
+EventosCaja* EventosCaja::de(QWidget* control)
+{
+    if (auto* e = control->findChild<EventosCaja*>(QString(), Qt::FindDirectChildrenOnly))
+        return e;
+    return new EventosCaja(control);
+}
+
+void EventosCaja::desactivar(QWidget* ventana)
+{
+    for (EventosCaja* e : ventana->findChildren<EventosCaja*>())
+        e->m_activo = false;
+}
+
+bool EventosCaja::ejecutar(const std::function<void()>& fn)
+{
+    return Ventanas::ejecutar(m_control->window(), fn);
+}
+
+bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_activo)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());
+        int codigo = CodigosTecla::codigoTecla(ke);
+        if (keyDown && codigo != 0) {
+            ejecutar([&] { keyDown(codigo, shift); });
+            if (codigo == 0)
+                return true;
+        }
+        const int original = CodigosTecla::codigoCaracter(ke);
+        // Tab and Esc move and close; they are no characters of the box.
+        if (!keyPress || original == 0 || original == CodigosTecla::vbKeyEscape
+            || original == CodigosTecla::vbKeyTab)
+            return false;
+        int key = original;
+        ejecutar([&] { keyPress(key); });
+        if (key == 0)
+            return true;
+        if (key != original) {
+            auto* caja = qobject_cast<QLineEdit*>(watched);
+            // A combo hands its keys to its line edit.
+            if (auto* combo = qobject_cast<QComboBox*>(watched))
+                caja = combo->lineEdit();
+            if (caja && key >= 32) {
+                caja->insert(CodePage::deWindows1252(QByteArray(1, char(key))));
+                return true;
+            }
+        }
+        return false;
+    }
+    case QEvent::KeyRelease: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (keyUp && !ke->isAutoRepeat()) {
+            const int codigo = CodigosTecla::codigoTecla(ke);
+            const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());
+            ejecutar([&] { keyUp(codigo, shift); });
+        }
+        return false;
+    }
+    case QEvent::FocusIn:
+        if (gotFocus && watched == m_control)
+            ejecutar(gotFocus);
+        return false;
+    case QEvent::FocusOut: {
+        const auto razon = static_cast<QFocusEvent*>(event)->reason();
+        // A combo's own list taking the focus is no leaving of the box.
+        if (lostFocus && watched == m_control && razon != Qt::PopupFocusReason)
+            ejecutar(lostFocus);
+        return false;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+/// The key and focus events of one control as the entry window's handlers
+/// take them: KeyDown (code by reference, 0 swallows the key), KeyPress
+/// (character code by reference, 0 swallows it, another code types that
+/// character instead), KeyUp, GotFocus and LostFocus. Each handler runs
+/// through the window's failure guard. Owned by the control.
+class EventosCaja : public QObject {
+    Q_OBJECT
+public:
+    std::function<void(int& keyCode, int shift)> keyDown;
+    std::function<void(int& keyAscii)> keyPress;
+    std::function<void(int keyCode, int shift)> keyUp;
+    std::function<void()> gotFocus;
+    std::function<void()> lostFocus;
+
+    /// The events of `control` (a combo's keys reach it before its line edit).
+    static EventosCaja* de(QWidget* control);
+    /// Stops every handler of the controls of `ventana`: a window being
+    /// destroyed still sends its boxes focus events.
+    static void desactivar(QWidget* ventana);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit EventosCaja(QWidget* control);
+    bool ejecutar(const std::function<void()>& fn);
+
+    QWidget* m_control;
+    bool m_activo = true;
+};

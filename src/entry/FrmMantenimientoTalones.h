@@ -1,0 +1,254 @@
+#pragma once
+
+#include "Coleccion.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class Comunica;
+class QAbstractButton;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+class fpSpread;
+
+/// The cheque-entry window: one document (cheque or promissory note) typed
+/// by hand, or a stored one corrected. Its three panels share one place:
+/// the document (`fraTalon`), the references (`fraMultiReferencia`) and the
+/// customer choice (`fraListaCliente`). The document logic fills and reads
+/// it through its control names (ControlesFichaTalon, ControlesDatosCliente).
+///
+/// The opener sets `IdRemesa` and `IdTalon` (0: a new document) and opens it
+/// with Ventanas::modal; it loads when first shown.
+///
+/// Split by concern: FrmMantenimientoTalones.cpp (layout, load, panels,
+/// closing), FrmMantenimientoTalonesCampos.cpp (the document's boxes),
+/// FrmMantenimientoTalonesCliente.cpp (the drawer and the customer-choice
+/// panel), FrmMantenimientoTalonesReferencias.cpp (the reference lines).
+class FrmMantenimientoTalones : public QDialog {
+public:
+    explicit FrmMantenimientoTalones(QWidget* parent = nullptr);
+    ~FrmMantenimientoTalones() override;
+
+    // The window's interface. ----------------------------------------------------
+    double IdRemesa = 0;
+    double IdTalon = 0;
+    QString mstrTipoRemesa;
+    Coleccion colDatos;
+    /// The reader; null when none could be made.
+    QPointer<Comunica> objLectora;
+
+    void CargaClientes();
+    void CargarSoloClientesoCuentayClientes();
+    void RellenaCliente(bool blnSoloCliente = false);
+    void MostrarClientesCuenta(const QString& strCuenta);
+
+    // State of the window (read by the tests). -----------------------------------------
+    bool mblnCargando = false;
+    bool mblnCargado = false;
+    bool mblnModificado = false;
+    QDate mdtmFechaProceso;
+    QString mstrTiposDoc;
+    /// The reference lines' total in cents.
+    qint64 mcurTotalReferencias = 0;
+    bool mblnReferenciasSinCargar = false;
+    QString mstrDirImg;
+    bool blnExisteDirImg = false;
+    QString mstrEntidadImagen, mstrOficinaImagen, mstrDCImagen, mstrCuentaImagen, mstrNumDocImagen,
+        mstrTipoDocImagen, mstrImporteImagen, mstrFechaVtoImagen;
+    QString mstrClaveCliInicial;
+    QString mstrFechaVtoInicial;
+    bool mblnCuentaTecleada = false;
+    int mintIdErr = 0;
+    int mintTeclaPendiente = 0;
+    bool mblnClientePorCuenta = false;
+    bool mblnClientePorClave = false;
+    bool mblnSinEventosCliente = false;
+    bool mblnReferenciasModificadas = false;
+    bool mblnRellenandoFactura = false;
+
+    // Controls. ------------------------------------------------------------------------
+    QFrame* fraTalon;
+    QFrame* fraMultiReferencia;
+    QFrame* fraListaCliente;
+
+    QLabel* lblCodTalon;
+    QLabel* lblRemesa;
+    QLabel* lblDescBanco;
+    QLineEdit* txtEntidad;
+    QLineEdit* txtOficina;
+    QLineEdit* txtDC;
+    QLineEdit* txtNumCuenta;
+    QLabel* lblIBAN;
+    QLabel* lblDatosIBAN[5];
+    QLineEdit* txtNumImporte;
+    QLabel* lblPagueseA;
+    QLabel* lblLetImporte;
+    QLineEdit* txtNumDoc;
+    QLineEdit* txtChkDocumento;
+    QComboBox* cboCodDoc;
+    QLineEdit* txtChkCodDoc;
+    QDateEdit* dtpFecha;
+    QFrame* picTapaFecha;
+    QRadioButton* optAlPortador;
+    QRadioButton* optOtros;
+    QFrame* picCodDocValidos;
+    QLabel* lblTiposValidos;
+    QToolButton* cmdMultiRefer;
+    QLineEdit* txtNumFactura;
+    QLineEdit* txtConceptoFactura;
+    QLineEdit* txtImporteFactura;
+    QToolButton* cmdSelCliente;
+    QLineEdit* txtClaveCli;
+    QFrame* FraCliente;
+    QLineEdit* txtNombreCli;
+    QLineEdit* txtReferenciaCli;
+    QLineEdit* txtTelefonoCli;
+    QLineEdit* txtMovilCli;
+    QLineEdit* txtEmailCli;
+    QLineEdit* txtNumDocBis;
+    QLineEdit* txtEntidadBis;
+    QLineEdit* txtOficinaBis;
+    QLineEdit* txtNumCuentaBis;
+    QLineEdit* txtCodDocBis;
+    QLineEdit* txtImporteBis;
+
+    QLabel* picLectorOFF;
+    QLabel* picLectorON;
+    QLabel* picLed;
+    QLabel* lblLector;
+    QPushButton* CmdIniciar;
+
+    QPushButton* CmdVerDoc;
+    QPushButton* CmdxAceptar;
+    QPushButton* cmdxCancelar;
+    QFrame* fraVerDoc2;
+
+    fpSpread* sprMultiReferencias;
+    QPushButton* cmdAltaRef;
+    QPushButton* cmdBajaRef;
+    QPushButton* cmdAceptarMultiRefer;
+    QPushButton* cmdCancelarMultiRefer;
+
+    fpSpread* sprClientes;
+    fpSpread* sprCtasCli;
+    QLabel* lblCodCli;
+    QLabel* lblCtaCli;
+    QLabel* Label38;
+    QPushButton* cmdxAceptarCliente;
+    QPushButton* cmdxCancelarCliente;
+
+    /// Ids of the picture cells' light (1 ready, 2 no reader, 3 error).
+    int imagenLed() const { return m_led; }
+
+public:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class PruebaFrmMantenimientoTalones;
+    struct CopiaReferencia {
+        QString NumFact;
+        QString Concepto;
+        QString ImporteTexto;
+        qint64 Importe = 0; // cents
+    };
+
+    // FrmMantenimientoTalones.cpp
+    void construir();
+    QWidget* construirDocumento();
+    QWidget* construirReferencias();
+    QWidget* construirClientes();
+    void ordenTabulacion();
+    void Form_Load();
+    void CargarImagenesYLectora();
+    void CargarTiposDocumento();
+    void InicializarTalonNuevo();
+    void CargarTalon();
+    void IniciarLectora();
+    void SinLectora();
+    void BotonesPanel(const QString& strPanel);
+    void TabStopPaneles(bool blnTabStop);
+    void MostrarPanel(QFrame* panel, const QString& nombre);
+    void VolverAlTalon();
+    void cmdxCancelar_Click();
+    void CmdxAceptar_Click();
+    void BorrarEscaneosAbandonados();
+    /// Queues one Tab keystroke: the focus moves on once the handler ends.
+    void AvanzarFoco(int veces = 1);
+    void MarcarCambio();
+    void fijarTipoRemesa(const QString& tipo);
+    void mostrarFallo(const std::exception& e);
+
+    // FrmMantenimientoTalonesCampos.cpp
+    void conectarCampos();
+    void txtEntidad_Change();
+    void ColaCuenta();
+    void MostrarIBAN();
+    bool blnCuentaCompleta() const;
+    void LimpiarCuenta();
+    void txtNumDoc_Change();
+    void txtNumDoc_GotFocus();
+    void txtNumDoc_LostFocus();
+    void cboCodDoc_Change();
+    void cboCodDoc_Click();
+    void ReglasCodigo(bool porClick);
+    void txtNumImporte_KeyPress(int& keyAscii);
+    void txtNumImporte_Change();
+    QString formatoImporte(const QString& texto, const QString& patron) const;
+    void CarryTecla(QLineEdit* caja, int maximo);
+    bool cuentaLlena(QLineEdit* caja) const;
+
+    // FrmMantenimientoTalonesCliente.cpp
+    void conectarCliente();
+    void txtClaveCli_LostFocus();
+    void BuscarClientesCuenta();
+    void HabilitarDatosCliente();
+    void PreguntarCuentaOtroCliente(bool& mantener);
+    void ReponerCuenta();
+    void cmdSelCliente_Click();
+    void CargarClientesCuenta(const QString& strCuenta);
+    void AbrirPanelClientes();
+    void LayoutSoloCliente(bool solo);
+    bool blnLayoutSoloCliente() const;
+    void sprClientes_Click(int col, int row);
+    void sprCtasCli_Click(int col, int row);
+    void cmdxAceptarCliente_Click();
+    void cmdxCancelarCliente_Click();
+    QString textoCuenta() const;
+
+    // FrmMantenimientoTalonesReferencias.cpp
+    void conectarReferencias();
+    void EspejoFactura(QLineEdit* caja);
+    void cmdMultiRefer_Click();
+    void cmdAltaRef_Click();
+    void cmdBajaRef_Click();
+    void cmdAceptarMultiRefer_Click();
+    void cmdCancelarMultiRefer_Click();
+    void CalcularTotalReferencias();
+    void CargarReferencias();
+    bool blnReferenciasConImporte();
+    void GuardarCopiaReferencias();
+    void RestaurarCopiaReferencias();
+    void AjustarCeldaImporte(int fila);
+    void EscribirLinea1(bool recortar);
+    void txtImporteFactura_KeyPress(int& keyAscii);
+
+    bool m_cargadaVentana = false;
+    int m_led = 2;
+    int m_indiceCodDoc = -1;
+    bool m_soloCliente = false;
+    QList<CopiaReferencia> marrCopiaReferencias;
+};

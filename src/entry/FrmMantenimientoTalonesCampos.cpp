@@ -1,0 +1,415 @@
+// The document's boxes of the cheque-entry window: what each accepts, the
+// moving on when full, the entity rules by remittance type, the IBAN labels,
+// the codeline copies, the code's bearer options and due date, and the
+// amount's two formats with the amount in words.
+#include "FrmMantenimientoTalones.h"
+
+#include "CTalonesCtrl.h"
+#include "CodigosTecla.h"
+#include "EventosCaja.h"
+#include "FiltrosTeclado.h"
+#include "ImporteEnLetra.h"
+#include "MsgBox.h"
+#include "Regional.h"
+#include "ReglasFichaTalon.h"
+#include "Reloj.h"
+#include "TablaTextos.h"
+#include "TextoNumerico.h"
+#include "Ventanas.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <optional>
+
+namespace {
+
+using namespace CodigosTecla;
+
+/// The value of an amount text under the run's decimal separator; nothing
+/// when it is no number.
+std::optional<double> valorImporte(const QString& texto)
+{
+    try {
+        return Tools::vntValorNumerico(texto, TextoNumerico::separadorDecimal());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool lleno(const QLineEdit* caja)
+{
+    return caja->maxLength() > 0 && caja->text().size() >= caja->maxLength() && caja->maxLength() < 32767;
+}
+
+void desmarcar(QRadioButton* a, QRadioButton* b)
+{
+    a->setAutoExclusive(false);
+    b->setAutoExclusive(false);
+    a->setChecked(false);
+    b->setChecked(false);
+    a->setAutoExclusive(true);
+    b->setAutoExclusive(true);
+}
+
+} // namespace
+
+QString FrmMantenimientoTalones::formatoImporte(const QString& texto, const QString& patron) const
+{
+    const std::optional<double> v = valorImporte(texto);
+    return v ? Regional::actual().formatear(*v, patron).trimmed() : texto;
+}
+
+bool FrmMantenimientoTalones::cuentaLlena(QLineEdit* caja) const
+{
+    return lleno(caja);
+}
+
+void FrmMantenimientoTalones::conectarCampos()
+{
+    const bool* cargando = &mblnCargando;
+    const auto otrasOBolsa = [this] {
+        return ReglasFichaTalon::esOtrasEntidades(mstrTipoRemesa) || mstrTipoRemesa == QLatin1String("SR");
+    };
+    const auto avanzarSiLleno = [this](QLineEdit* c) {
+        return [this, c](int, int) {
+            if (CmdxAceptar->isEnabled() && lleno(c))
+                AvanzarFoco();
+        };
+    };
+    const auto suprimeMarca = [this](int& codigo, int) {
+        if (codigo == vbKeyDelete)
+            MarcarCambio();
+    };
+
+    // The account boxes.
+    EventosCaja* e = EventosCaja::de(txtEntidad);
+    e->keyPress = [this, otrasOBolsa](int& key) {
+        if (!otrasOBolsa())
+            return;
+        Globals::KeyPressNumerico(key);
+        if (key != 0) {
+            MarcarCambio();
+            mblnCuentaTecleada = true;
+        }
+    };
+    e->keyDown = [this, otrasOBolsa](int& codigo, int) {
+        if (codigo == vbKeyDelete && otrasOBolsa())
+            MarcarCambio();
+    };
+    e->keyUp = avanzarSiLleno(txtEntidad);
+    Ventanas::conectar(txtEntidad, &QLineEdit::textChanged, this, &FrmMantenimientoTalones::txtEntidad_Change);
+    for (QLineEdit* c : {txtOficina, txtDC, txtNumCuenta}) {
+        EventosCaja* ec = EventosCaja::de(c);
+        ec->keyPress = [this](int& key) {
+            Globals::KeyPressNumerico(key);
+            if (key != 0) {
+                MarcarCambio();
+                mblnCuentaTecleada = true;
+            }
+        };
+        ec->keyDown = suprimeMarca;
+        ec->keyUp = avanzarSiLleno(c);
+    }
+    Ventanas::conectar(txtOficina, &QLineEdit::textChanged, this, [this] {
+        txtOficinaBis->setText(txtOficina->text().trimmed());
+        ColaCuenta();
+    });
+    Ventanas::conectar(txtDC, &QLineEdit::textChanged, this, [this] { ColaCuenta(); });
+    Ventanas::conectar(txtNumCuenta, &QLineEdit::textChanged, this, [this] {
+        txtNumCuentaBis->setText(txtNumCuenta->text());
+        ColaCuenta();
+    });
+
+    // Number and check digits.
+    EventosCaja* n = EventosCaja::de(txtNumDoc);
+    n->keyPress = [this](int& key) {
+        Globals::KeyPressNumerico(key);
+        if (key != 0)
+            MarcarCambio();
+    };
+    n->keyDown = suprimeMarca;
+    n->gotFocus = [this] { txtNumDoc_GotFocus(); };
+    n->lostFocus = [this] { txtNumDoc_LostFocus(); };
+    Ventanas::conectar(txtNumDoc, &QLineEdit::textChanged, this, &FrmMantenimientoTalones::txtNumDoc_Change);
+    for (QLineEdit* c : {txtChkDocumento, txtChkCodDoc}) {
+        EventosCaja* ec = EventosCaja::de(c);
+        ec->keyPress = [this, c](int& key) {
+            Globals::blnKeyPressImporte(c, key, 1, 0, false);
+            MarcarCambio();
+        };
+        ec->keyDown = suprimeMarca;
+    }
+    Ventanas::conectar(txtChkDocumento, &QLineEdit::textChanged, this, [this] {
+        if (CmdxAceptar->isEnabled() && lleno(txtChkDocumento))
+            AvanzarFoco();
+    });
+    Ventanas::conectar(txtChkCodDoc, &QLineEdit::textChanged, this, [this] {
+        if (CmdxAceptar->isEnabled() && lleno(txtChkCodDoc))
+            AvanzarFoco(dtpFecha->isEnabled() ? 1 : 2);
+    });
+
+    // The code.
+    EventosCaja* cod = EventosCaja::de(cboCodDoc);
+    cod->keyPress = [this](int& key) {
+        Globals::blnKeyPressImporte(cboCodDoc->lineEdit(), key, 4, 0, false);
+        MarcarCambio();
+    };
+    cod->gotFocus = [this] {
+        cboCodDoc->lineEdit()->end(false);
+        picCodDocValidos->move(cboCodDoc->mapTo(picCodDocValidos->parentWidget(),
+                                                QPoint(0, cboCodDoc->height())));
+        picCodDocValidos->raise();
+        picCodDocValidos->show();
+    };
+    cod->lostFocus = [this] { picCodDocValidos->hide(); };
+    Ventanas::conectar(cboCodDoc, &QComboBox::editTextChanged, this, &FrmMantenimientoTalones::cboCodDoc_Change);
+    Ventanas::conectar(cboCodDoc, &QComboBox::activated, this, &FrmMantenimientoTalones::cboCodDoc_Click);
+    connect(cboCodDoc, &QComboBox::currentIndexChanged, this, [this](int i) { m_indiceCodDoc = i; });
+
+    // The due date and its cover.
+    EventosCaja* f = EventosCaja::de(dtpFecha);
+    f->keyPress = [this](int&) { MarcarCambio(); };
+    f->keyDown = suprimeMarca;
+    f->gotFocus = [this] { picTapaFecha->hide(); };
+    Ventanas::conectar(dtpFecha, &QDateEdit::dateChanged, this, [this, cargando] {
+        // The load's own writes leave the cover to the load.
+        if (*cargando)
+            return;
+        MarcarCambio();
+        picTapaFecha->hide();
+    });
+    EventosCaja::de(picTapaFecha)->gotFocus = [this] {
+        picTapaFecha->hide();
+        dtpFecha->setFocus();
+    };
+    for (QRadioButton* o : {optAlPortador, optOtros})
+        Ventanas::conectar(o, &QRadioButton::clicked, this, [this, cargando] {
+            if (!*cargando)
+                MarcarCambio();
+        });
+
+    // The amount.
+    EventosCaja* imp = EventosCaja::de(txtNumImporte);
+    imp->keyPress = [this](int& key) { txtNumImporte_KeyPress(key); };
+    imp->keyDown = [this](int& codigo, int) {
+        if (codigo != vbKeyDelete)
+            return;
+        MarcarCambio();
+        int atras = vbKeyBack;
+        if (Globals::blnKeyPressImporte(txtNumImporte, atras, 10, 2, true))
+            codigo = 0;
+    };
+    imp->keyUp = [this](int, int) {
+        if (CmdxAceptar->isEnabled() && txtNumImporte->text().size() >= 13)
+            AvanzarFoco();
+    };
+    imp->gotFocus = [this] {
+        if (!txtNumImporte->text().isEmpty())
+            txtNumImporte->setText(formatoImporte(txtNumImporte->text(), QStringLiteral("#0.#0")));
+    };
+    imp->lostFocus = [this] {
+        if (!txtNumImporte->text().isEmpty())
+            txtNumImporte->setText(formatoImporte(txtNumImporte->text(), QStringLiteral("#,##0.#0")));
+    };
+    Ventanas::conectar(txtNumImporte, &QLineEdit::textChanged, this, &FrmMantenimientoTalones::txtNumImporte_Change);
+}
+
+// The account. ---------------------------------------------------------------------
+
+void FrmMantenimientoTalones::txtEntidad_Change()
+{
+    txtEntidadBis->setText(txtEntidad->text().trimmed());
+    using ReglasFichaTalon::Entidad;
+    const Entidad regla = ReglasFichaTalon::reglaEntidad(mstrTipoRemesa, txtEntidad->text(), mblnCargando);
+    switch (regla) {
+    case Entidad::RechazoOtrasEntidades:
+    case Entidad::RechazoZelvarone:
+        MsgBox::Show(LoadResString(ReglasFichaTalon::textoRechazo(regla)), vb::vbExclamation, LoadResString(11202),
+                     this);
+        LimpiarCuenta();
+        txtEntidad->setFocus();
+        return;
+    case Entidad::NombreBanco:
+        lblDescBanco->setText(CTalonesCtrl().GetNombreBanco(txtEntidad->text().trimmed()));
+        break;
+    case Entidad::NombreBancoYBloquear:
+        lblDescBanco->setText(CTalonesCtrl().GetNombreBanco(txtEntidad->text().trimmed()));
+        txtEntidad->setReadOnly(true);
+        break;
+    case Entidad::SinNombre:
+        lblDescBanco->clear();
+        break;
+    case Entidad::Nada:
+        break;
+    }
+    ColaCuenta();
+}
+
+void FrmMantenimientoTalones::ColaCuenta()
+{
+    MostrarIBAN();
+    if (blnCuentaCompleta()) {
+        mblnClientePorCuenta = mblnCuentaTecleada || !mblnClientePorClave;
+        BuscarClientesCuenta();
+    } else if (!mblnClientePorClave) {
+        txtClaveCli->setText(QString());
+    }
+}
+
+bool FrmMantenimientoTalones::blnCuentaCompleta() const
+{
+    return ReglasFichaTalon::blnCuentaCompleta(txtEntidad->text(), txtOficina->text(), txtDC->text(),
+                                               txtNumCuenta->text());
+}
+
+void FrmMantenimientoTalones::MostrarIBAN()
+{
+    const ReglasFichaTalon::LineasIBAN l =
+        ReglasFichaTalon::lineasIBAN(txtEntidad->text(), txtOficina->text(), txtDC->text(), txtNumCuenta->text());
+    if (l.ibanCalculado)
+        lblIBAN->setText(l.iban);
+    for (int i = 0; i < 5; ++i)
+        lblDatosIBAN[i]->setText(l.grupo[i]);
+}
+
+void FrmMantenimientoTalones::LimpiarCuenta()
+{
+    for (QLineEdit* c : {txtEntidad, txtOficina, txtDC, txtNumCuenta})
+        c->setText(QString());
+}
+
+// The number. ----------------------------------------------------------------------
+
+void FrmMantenimientoTalones::txtNumDoc_Change()
+{
+    txtNumDocBis->setText(txtNumDoc->text());
+    if (CmdxAceptar->isEnabled() && txtNumDoc->isVisible()) {
+        txtNumDoc->setFocus();
+        if (lleno(txtNumDoc))
+            AvanzarFoco();
+    }
+}
+
+void FrmMantenimientoTalones::CarryTecla(QLineEdit* caja, int maximo)
+{
+    if (mintTeclaPendiente == 0 || caja->text().size() >= maximo)
+        return;
+    const int tecla = mintTeclaPendiente;
+    mintTeclaPendiente = 0;
+    caja->setText(caja->text() + QChar(tecla));
+    // Writing the text leaves the caret at its start; it ends after the
+    // first character.
+    caja->setCursorPosition(1);
+}
+
+void FrmMantenimientoTalones::txtNumDoc_GotFocus()
+{
+    CarryTecla(txtNumDoc, txtNumDoc->maxLength());
+}
+
+void FrmMantenimientoTalones::txtNumDoc_LostFocus()
+{
+    const QString t = txtNumDoc->text();
+    if (!t.trimmed().isEmpty() && t.trimmed().size() < 7) {
+        bool ok = false;
+        const qlonglong v = t.trimmed().toLongLong(&ok);
+        if (ok)
+            txtNumDoc->setText(QStringLiteral("%1").arg(v, 7, 10, QLatin1Char('0')));
+    }
+}
+
+// The code. ------------------------------------------------------------------------
+
+void FrmMantenimientoTalones::cboCodDoc_Change()
+{
+    // A choice from the list is its Click, not a change of the text.
+    const int i = cboCodDoc->currentIndex();
+    if (i >= 0 && i != m_indiceCodDoc && cboCodDoc->currentText() == cboCodDoc->itemText(i))
+        return;
+    txtNumCuentaBis->setText(txtNumCuenta->text());
+    txtCodDocBis->setText(cboCodDoc->currentText());
+    ReglasCodigo(false);
+    if (CmdxAceptar->isEnabled() && cboCodDoc->currentText().size() == 4)
+        AvanzarFoco();
+}
+
+void FrmMantenimientoTalones::cboCodDoc_Click()
+{
+    txtNumCuentaBis->setText(txtNumCuenta->text());
+    txtCodDocBis->setText(cboCodDoc->currentText());
+    ReglasCodigo(true);
+    cboCodDoc->lineEdit()->end(false);
+    cboCodDoc->setFocus();
+    MarcarCambio();
+}
+
+void FrmMantenimientoTalones::ReglasCodigo(bool porClick)
+{
+    const QString codigo = cboCodDoc->currentText();
+    if (codigo.size() < 2)
+        return;
+    const QString familia = codigo.left(2);
+    const auto hoy = [this] {
+        // The program's own write leaves the cover as it is.
+        const QSignalBlocker bloqueo(dtpFecha);
+        dtpFecha->setEnabled(true);
+        dtpFecha->setDate(Reloj::hoy());
+    };
+    if (familia == QLatin1String("82") || familia == QLatin1String("91") || familia == QLatin1String("83")) {
+        optAlPortador->setEnabled(true);
+        optOtros->setEnabled(true);
+        if (!optAlPortador->isChecked() && !optOtros->isChecked())
+            optAlPortador->setChecked(true);
+        hoy();
+    } else if (familia == QLatin1String("90")) {
+        optAlPortador->setChecked(true);
+        optAlPortador->setEnabled(false);
+        optOtros->setEnabled(false);
+        hoy();
+    } else {
+        desmarcar(optAlPortador, optOtros);
+        optAlPortador->setEnabled(false);
+        optOtros->setEnabled(false);
+        hoy();
+        if (familia != QLatin1String("77") || !porClick)
+            picTapaFecha->hide();
+    }
+}
+
+// The amount. ----------------------------------------------------------------------
+
+void FrmMantenimientoTalones::txtNumImporte_KeyPress(int& keyAscii)
+{
+    const int tecla = keyAscii;
+    Globals::blnKeyPressImporte(txtNumImporte, keyAscii, 10, 2, false);
+    MarcarCambio();
+    if (keyAscii != 0 || Globals::intKeyPressNumerico(tecla) == 0)
+        return;
+    AvanzarFoco();
+    if (tecla >= '0' && tecla <= '9' && !lleno(txtNumDoc))
+        mintTeclaPendiente = tecla;
+}
+
+void FrmMantenimientoTalones::txtNumImporte_Change()
+{
+    const QString t = txtNumImporte->text();
+    if (t.isEmpty()) {
+        txtImporteBis->clear();
+        lblLetImporte->clear();
+        return;
+    }
+    const std::optional<double> v = valorImporte(t);
+    if (!v)
+        return;
+    txtImporteBis->setText(Regional::actual().formatear(*v, QStringLiteral("#,##0.#0")).trimmed());
+    lblLetImporte->setText(Globals::strImporteEnLetra(Regional::actual().formatear(*v, QStringLiteral("#0.##")), 0, 2,
+                                                      QStringLiteral("euro"), QStringLiteral("céntimo"), 1, 1)
+                               .toUpper()
+                               .trimmed());
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "BaseDatos.h"
+#include "DigitosControl.h"
+#include "FrmMantenimientoTalones.h"
+#include "VariablesGlobales.h"
+#include "VentanaTest.h"
+#include "cConexion.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+/// The cheque-entry window on a small company: a remittance of each type,
+/// customers with one, two or shared accounts, a few stored documents and
+/// the demo's document-types file.
+class EntradaFixture : public VentanaTest {
+protected:
+    static constexpr double kZVT = 10, kZVN = 11, kOET = 12, kOEN = 13, kSR = 1;
+    static constexpr double kTalonOET = 100, kTalonZVNAjeno = 101, kTalonEstado4 = 102;
+
+    /// A full 20-digit account of entity and office `eo` and number `n`.
+    static QString cuenta(const QString& eo, const QString& n)
+    {
+        return eo + Globals::strDigitosControl(eo, n) + n;
+    }
+    static QString cuentaUno() { return cuenta(QStringLiteral("00491500"), QStringLiteral("1234567890")); }
+    static QString cuentaZV1() { return cuenta(QStringLiteral("91630001"), QStringLiteral("0000000001")); }
+    static QString cuentaVarias1() { return cuenta(QStringLiteral("00810200"), QStringLiteral("2222222222")); }
+    static QString cuentaVarias2() { return cuenta(QStringLiteral("00810200"), QStringLiteral("3333333333")); }
+    static QString cuentaCompartida() { return cuenta(QStringLiteral("21000418"), QStringLiteral("4444444444")); }
+    static QString cuentaRara() { return cuenta(QStringLiteral("01820100"), QStringLiteral("5555555555")); }
+    /// The account as the choice panel writes it.
+    static QString conPuntos(const QString& c)
+    {
+        return c.mid(0, 4) + QStringLiteral("·") + c.mid(4, 4) + QStringLiteral("·") + c.mid(8, 2)
+               + QStringLiteral("·") + c.mid(10);
+    }
+
+    void SetUp() override
+    {
+        VentanaTest::SetUp();
+        gstrFicheroTiposDoc = sourcePath(QStringLiteral("tools/demo/TiposDocumento.txt"));
+        auto sql = [](const char* s, const QVariantList& v = {}) { gdbDatos->ejecutar(QString::fromUtf8(s), v); };
+        const QString emp = kIdOrdenante;
+        for (const auto& [id, tipo] : std::initializer_list<std::pair<int, const char*>>{
+                 {10, "ZVT"}, {11, "ZVN"}, {12, "OET"}, {13, "OEN"}})
+            sql("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, FAlta, FEmision, IdTipo, Importe) "
+                "VALUES (?, ?, ?, '2026-03-01', '2026-03-20', ?, 0)",
+                {id, emp, QStringLiteral("REMESA ") + QString::fromLatin1(tipo), QString::fromLatin1(tipo)});
+        const auto cliente = [&](const QString& id, const QString& nombre) {
+            sql("INSERT INTO Clientes (IdCliente, Nombre, Referencia, Telefono, Movil, Email) VALUES (?, ?, ?, ?, ?, ?)",
+                {id, nombre, QStringLiteral("REF-") + id.left(8), QStringLiteral("912345678"), QStringLiteral("612345678"),
+                 QStringLiteral("a@b.es")});
+        };
+        const auto cta = [&](int id, const QString& c, const QString& cli) {
+            sql("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente, IBAN) VALUES (?, ?, ?, ?)",
+                {id, c, cli, Globals::strDigitosIBAN(c) + c});
+        };
+        cliente(QStringLiteral("UNO"), QStringLiteral("CLIENTE UNO"));
+        cliente(QStringLiteral("ZV1"), QStringLiteral("CLIENTE PROPIO"));
+        cliente(QStringLiteral("VARIAS"), QStringLiteral("CLIENTE DE VARIAS"));
+        cliente(QStringLiteral("COMP1"), QStringLiteral("PRIMERO COMPARTIDO"));
+        cliente(QStringLiteral("COMP2"), QStringLiteral("SEGUNDO COMPARTIDO"));
+        cliente(QStringLiteral("O'B%_1"), QStringLiteral("O'BRIEN"));
+        cta(1, cuentaUno(), QStringLiteral("UNO"));
+        cta(2, cuentaZV1(), QStringLiteral("ZV1"));
+        cta(3, cuentaVarias1(), QStringLiteral("VARIAS"));
+        cta(4, cuentaVarias2(), QStringLiteral("VARIAS"));
+        cta(5, cuentaCompartida(), QStringLiteral("COMP1"));
+        cta(6, cuentaCompartida(), QStringLiteral("COMP2"));
+        cta(7, cuentaRara(), QStringLiteral("O'B%_1"));
+        const auto talon = [&](int id, int remesa, int cuentaId, int estado) {
+            sql("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, CodDoc, CCDoc, FecVto, IndCobroTimbre, "
+                "Importe, RefTal, NumDoc, ChkDoc, Estado) VALUES (?, ?, ?, '4200', '3', NULL, '', 123450, '', "
+                "'0000123', '5', ?)",
+                {id, remesa, cuentaId, estado});
+        };
+        talon(100, 12, 1, 1);
+        talon(101, 11, 1, 1);
+        talon(102, 12, 1, 4);
+        sql("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) VALUES "
+            "(100, 1, 'F-1', 'PRIMERA', 100000), (100, 2, 'F-2', 'SEGUNDA', 23450)");
+    }
+
+    void TearDown() override
+    {
+        w.reset();
+        VentanaTest::TearDown();
+    }
+
+    /// The window opened on `remesa` for document `talon` (0: a new one),
+    /// shown, active and loaded.
+    FrmMantenimientoTalones& abrir(double remesa, double talon = 0)
+    {
+        w = std::make_unique<FrmMantenimientoTalones>();
+        w->IdRemesa = remesa;
+        w->IdTalon = talon;
+        w->show();
+        w->activateWindow();
+        QApplication::processEvents();
+        entregarPendientes();
+        return *w;
+    }
+
+    /// Types `texto` into `caja` as the user does (after clicking into it).
+    void teclear(QWidget* caja, const QString& texto)
+    {
+        caja->setFocus();
+        entregarPendientes();
+        QTest::keyClicks(caja, texto);
+        entregarPendientes();
+    }
+    /// Moves the focus away from the box, as a click elsewhere does.
+    void salir(QWidget* caja)
+    {
+        caja->setFocus();
+        w->cmdxCancelar->setFocus();
+        entregarPendientes();
+    }
+    static QWidget* foco() { return QApplication::focusWidget(); }
+
+    /// The next message box: checks its text and title, answers `boton`.
+    static void espera(const QString& texto, int boton = vb::vbOK, const QString& titulo = QStringLiteral("Talvenor"))
+    {
+        MsgBox::nextAnswer([=](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, texto);
+            EXPECT_EQ(s.title, titulo);
+            return boton;
+        });
+    }
+
+    std::unique_ptr<FrmMantenimientoTalones> w;
+};
