@@ -7,6 +7,7 @@
 #include "Recordset.h"
 #include "ReintentoClave.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -116,6 +117,10 @@ public:
     /// the bag list); FecVto is today when the document has none.
     Recordset GetTalonesSR();
     bool blnTieneImagenesTalon(double dblIdTalon);
+    /// The documents of one of the company's remittances whose image row is
+    /// usable (a name and both sizes above 0), read in one query without the
+    /// image bytes, as a capture grid's load needs it for every row.
+    QSet<qint64> IdsConImagenes(double dblIdRemesa);
     /// Moves a document into another remittance, both of the run's company;
     /// true when it moved.
     bool UpdateRemesaTalonDB(const QString& strCodTalon, const QString& strCodRemesa);
