@@ -6,8 +6,10 @@
 #include "Capturas.h"
 #include "DatosDemo.h"
 #include "InstalarBulk.h"
+#include "Lectora.h"
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
+#include "Ventanas.h"
 #include "cConexion.h"
 #include "fpSpread.h"
 #include "frmZVI.h"
@@ -19,6 +21,8 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QLabel>
+#include <QLineEdit>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +31,13 @@
 #include <memory>
 
 namespace {
+
+Recordset consulta(const QString& sql, const QVariantList& valores = {})
+{
+    Recordset rs;
+    gobjConexion->openrecordset(rs, sql, valores);
+    return rs;
+}
 
 /// The capture window on the demo company's bag (two cheques with both
 /// images stored), with the demo's document types.
@@ -60,23 +71,29 @@ protected:
     double id(int fila) const { return celda(AltaMasiva::ColIdTalon, fila).toDouble(); }
     static qint64 importe(double id)
     {
-        Recordset rs = gobjConexion->OpenRecordset(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"),
-                                                   {qint64(id)});
+        Recordset rs = consulta(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {qint64(id)});
         return rs.value(0).toLongLong();
     }
     static qint64 documentos()
     {
-        Recordset rs = gobjConexion->OpenRecordset(QStringLiteral("SELECT count(*) FROM Talones"));
+        Recordset rs = consulta(QStringLiteral("SELECT count(*) FROM Talones"));
         return rs.value(0).toLongLong();
     }
-    /// Types a new amount into row `fila` as a clerk does: to the cell, type, Enter.
+    /// Types a new amount into row `fila` as a clerk does: to the cell, F2,
+    /// the text, Enter.
     void teclearImporte(int fila, const QString& texto)
     {
         grid()->SetActiveCell(AltaMasiva::ColImporte, fila);
         grid()->setFocus();
         QTest::keyClick(grid(), Qt::Key_F2);
-        grid()->setEditText(texto);
-        QTest::keyClick(grid()->focusWidget() ? grid()->focusWidget() : grid(), Qt::Key_Return);
+        QApplication::processEvents();
+        auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+        ASSERT_NE(e, nullptr);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
     }
 
     std::unique_ptr<FrmAltasMasivas> w;
@@ -137,7 +154,7 @@ TEST_F(FrmAltasMasivasTest, TheToggleSwitchesSidesAndAnotherRowComesBackToTheFro
 TEST_F(FrmAltasMasivasTest, AnAuxiliaryPictureStandsForTheFrontAndCanBePrinted)
 {
     // The reader's auxiliary picture of the second document.
-    Recordset rs = gobjConexion->OpenRecordset(
+    Recordset rs = consulta(
         QStringLiteral("SELECT T.IdTalon, I.NombreImg FROM Talones T JOIN Imagenes_Talones I ON I.IdTalon = T.IdTalon "
                        "WHERE T.IdRemesa = ? ORDER BY T.IdTalon"),
         {gstrIdRemesaSR.toLongLong()});
@@ -191,6 +208,7 @@ TEST_F(FrmAltasMasivasTest, ClosingWithANewRowStoresItUnlessItIsEmpty)
 {
     const qint64 antes = documentos();
     FrmAltasMasivas& v = abrir();
+    v.show();
     // An empty new row (only a due date) is never stored.
     grid()->setMaxRows(3);
     grid()->SetText(AltaMasiva::ColFechaVto, 3, QStringLiteral("01/04/2026"));
@@ -201,6 +219,7 @@ TEST_F(FrmAltasMasivasTest, ClosingWithANewRowStoresItUnlessItIsEmpty)
 
     // Half a euro is a row: stored, without an account (its warning).
     FrmAltasMasivas& otra = abrir();
+    otra.show();
     grid()->setMaxRows(3);
     grid()->SetText(AltaMasiva::ColImporte, 3, QStringLiteral("0,50"));
     grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
