@@ -90,6 +90,8 @@ void AltaMasiva::PrepararGrid(fpSpread* spr)
     spr->setOperationMode(fpSpread::OperationMode::Normal);
     spr->setMaxRows(0);
     spr->setMaxCols(NumColumnas);
+    // Widths in the grid's character units, wide enough for the whole
+    // account and code in the system font.
     struct Columna {
         int col;
         const char* cabecera;
@@ -98,18 +100,18 @@ void AltaMasiva::PrepararGrid(fpSpread* spr)
         int maxLen;
     };
     static const Columna columnas[] = {
-        {ColEstado, "", CellType::Picture, 1.75, 0},
-        {ColCuenta, "C.C.C.", CellType::Pic, 16.62, 0},
-        {ColNumDoc, "N. Documento", CellType::Edit, 9.75, 7},
-        {ColDCNumDoc, "DC", CellType::Edit, 2.75, 1},
-        {ColCodDoc, "C. Doc", CellType::Edit, 4.87, 4},
-        {ColDCCodDoc, "DC", CellType::Edit, 2.75, 1},
-        {ColImporte, "Importe", CellType::Float, 10.62, 0},
-        {ColFechaVto, "Fecha Vto", CellType::Date, 0, 0},
-        {ColTipoPagare, "Tipo Pagaré", CellType::StaticText, 8.25, 0},
-        {ColNombre, "Cliente", CellType::Edit, 18.5, 35},
-        {ColCliente, "C. Cliente", CellType::Edit, 0, 12},
-        {ColBoton, "", CellType::Button, 1.5, 0},
+        {ColEstado, "", CellType::Picture, 2.5, 0},
+        {ColCuenta, "C.C.C.", CellType::Pic, 28, 0},
+        {ColNumDoc, "N. Documento", CellType::Edit, 12, 7},
+        {ColDCNumDoc, "DC", CellType::Edit, 3, 1},
+        {ColCodDoc, "C. Doc", CellType::Edit, 6, 4},
+        {ColDCCodDoc, "DC", CellType::Edit, 3, 1},
+        {ColImporte, "Importe", CellType::Float, 11, 0},
+        {ColFechaVto, "Fecha Vto", CellType::Date, 12.5, 0},
+        {ColTipoPagare, "Tipo Pagaré", CellType::StaticText, 10.5, 0},
+        {ColNombre, "Cliente", CellType::Edit, 11, 35},
+        {ColCliente, "C. Cliente", CellType::Edit, 9, 12},
+        {ColBoton, "", CellType::Button, 2.5, 0},
         {ColManual, "LineaManual", CellType::Edit, 0, 0},
         {ColModificada, "Modificada", CellType::Edit, 0, 0},
         {ColEstadoLinea, "EstadoLinea", CellType::Edit, 0, 0},

@@ -296,6 +296,9 @@ TEST_F(FrmAltasMasivasTest, CapturaAltaMasiva)
     grid()->SetText(AltaMasiva::ColCodDoc, 3, QStringLiteral("4200"));
     grid()->SetText(AltaMasiva::ColImporte, 3, QStringLiteral("150,00"));
     grid()->SetText(AltaMasiva::ColIncidencias, 3, QStringLiteral("- El DC del Documento no es correcto.\r\n"));
+    grid()->SetActiveCell(AltaMasiva::ColNumDoc, 3);
+    v.logica().mlngFilaDestino = 3;
+    v.ActualizarFila(255);
     Capturas::guardar(&v, QStringLiteral("FrmAltasMasivas"));
     grid()->setMaxRows(2);
 }
