@@ -562,8 +562,10 @@ QSet<qint64> CTalonesDB::IdsConImagenes(double dblIdRemesa)
                                                "INNER JOIN Talones T ON T.IdTalon = IT.IdTalon "
                                                "WHERE T.IdRemesa = ? AND T.IdRemesa IN ")
                                     + kRemesasEmpresa
-                                    + QStringLiteral(" AND IT.NombreImg IS NOT NULL AND IT.SizeImgANV > 0 "
-                                                     "AND IT.SizeImgREV > 0"),
+                                    + QStringLiteral(" AND typeof(IT.NombreImg) <> 'null' "
+                                                     "AND length(IT.ImgTalonANV) > 0 AND length(IT.ImgTalonREV) > 0 "
+                                                     "AND typeof(IT.SizeImgANV) = 'integer' "
+                                                     "AND typeof(IT.SizeImgREV) = 'integer'"),
                                 {clave(dblIdRemesa), empresa()});
         QSet<qint64> ids;
         for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())

@@ -335,9 +335,12 @@ void AltaMasiva::CargarTalonesSR()
     const QSet<qint64> conImagenes = CTalonesDB().IdsConImagenes(bolsa);
     const bool redibujar = m_spr->ReDraw();
     m_spr->setReDraw(false);
+    // The rows are added at once: the grid grows once, not per row.
+    int fila = m_spr->MaxRows();
+    if (!rs.isNull())
+        m_spr->setMaxRows(fila + int(rs.RecordCount()));
     for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
-        const int fila = m_spr->MaxRows() + 1;
-        m_spr->setMaxRows(fila);
+        ++fila;
         const qint64 id = rs.value(QStringLiteral("CodTalon")).toLongLong();
         poner(ColIdTalon, fila, QString::number(id));
         const QVariant estado = rs.value(QStringLiteral("estado"));

@@ -180,7 +180,7 @@ TEST_F(AltaMasivaTest, TheBagLoadsWithStatesPicturesImageMarksAndLocks)
     remesa(3, QStringLiteral("B02"), QStringLiteral("SR"));
     sql(QStringLiteral("INSERT INTO Imagenes_Talones (IdTalon, ImgTalonANV, SizeImgANV, ImgTalonREV, SizeImgREV, "
                        "NombreImg) VALUES (10, x'01', 1, x'02', 1, 'A.TIF'), (14, x'01', 1, x'02', 1, 'B.TIF'), "
-                       "(11, x'01', 1, x'02', 0, 'C.TIF')"));
+                       "(11, x'01', 1, x'', 0, 'C.TIF'), (13, x'01', 1, x'02', NULL, 'D.TIF')"));
 
     am->CargarTalonesSR();
 
