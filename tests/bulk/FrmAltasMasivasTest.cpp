@@ -5,7 +5,9 @@
 #include "CUsuariosCtrl.h"
 #include "Capturas.h"
 #include "DatosDemo.h"
+#include "ControlInactividad.h"
 #include "InstalarBulk.h"
+#include "SalidaPrograma.h"
 #include "Lectora.h"
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
@@ -284,6 +286,48 @@ TEST_F(FrmAltasMasivasTest, TheMainWindowsBulkCaptureCommandOpensIt)
     });
     boton->trigger();
     EXPECT_EQ(filas, 2);
+}
+
+TEST_F(FrmAltasMasivasTest, TheEndOfTheRunByInactivitySavesThePendingRowFirst)
+{
+    VentanasBulk::instalar();
+    glngMinutosInactividad = 1;
+    frmZVI principal;
+    principal.Form_Load();
+    principal.show();
+    double id2 = 0;
+    bool guardado = false;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        auto& v = static_cast<FrmAltasMasivas&>(d);
+        w.reset(); // the fixture's helpers look at this window
+        fpSpread* g = v.sprOrdenes;
+        id2 = g->GetText(AltaMasiva::ColIdTalon, 2).toDouble();
+        g->SetActiveCell(AltaMasiva::ColImporte, 2);
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_F2);
+        QApplication::processEvents();
+        auto* e = g->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QStringLiteral("77,00"));
+        QTest::keyClick(e, Qt::Key_Return);
+        // The clerk walks away: the countdown runs out.
+        Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
+            for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
+                QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
+            return cuenta.result();
+        });
+        principal.inactividad()->TmrInactividad_Timer();
+        principal.inactividad()->TmrInactividad_Timer();
+        guardado = d.isHidden();
+        return d.result();
+    });
+    principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
+    SalidaPrograma::olvidar();
+    EXPECT_TRUE(guardado);
+    // The database was closed with the run; opened again it holds the amount.
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+    EXPECT_EQ(importe(id2), 7700);
 }
 
 TEST_F(FrmAltasMasivasTest, CapturaAltaMasiva)
