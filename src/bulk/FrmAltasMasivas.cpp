@@ -15,16 +15,20 @@
 #include "Ventanas.h"
 #include "fpSpread.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -457,23 +461,35 @@ void FrmAltasMasivas::ActualizarFila(int keyCode)
     }
 }
 
-void FrmAltasMasivas::CargarComboClientes(int col, int fila)
+void FrmAltasMasivas::CargarComboClientes(int col, int /*fila*/)
 {
     if (col != AltaMasiva::ColNombre)
         return;
-    const QString t = sprOrdenes->EditText();
-    sprOrdenes->setCol(col);
-    sprOrdenes->setRow(fila);
+    // The cell's list is a drop-down under the name being typed: the
+    // customers whose name begins with the text typed now (at most 100, by
+    // name), offered to pick; typing on refines it.
+    auto* editor = sprOrdenes->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+    if (!editor || !editor->isVisible())
+        return;
+    QCompleter* lista = editor->completer();
+    if (!lista) {
+        lista = new QCompleter(new QStringListModel(editor), editor);
+        lista->setObjectName(QStringLiteral("lstClientes"));
+        lista->setCaseSensitivity(Qt::CaseInsensitive);
+        lista->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+        lista->setMaxVisibleItems(12);
+        editor->setCompleter(lista);
+    }
+    auto* modelo = static_cast<QStringListModel*>(lista->model());
+    const QString t = editor->text();
     if (t.trimmed().isEmpty()) {
-        if (sprOrdenes->cellType() == CellType::ComboBox)
-            sprOrdenes->setTypeComboBoxList(QString());
+        modelo->setStringList({});
+        lista->popup()->hide();
         return;
     }
-    // Only the names for the text typed now (at most 100, by name).
-    const QStringList nombres = CClientesCtrl().NombresClientes(t, true);
-    sprOrdenes->setProperty("ultimosNombres", nombres);
-    if (sprOrdenes->cellType() == CellType::ComboBox)
-        sprOrdenes->setTypeComboBoxList(nombres.join(QLatin1Char('\t')));
+    PunteroEspera espera;
+    modelo->setStringList(CClientesCtrl().NombresClientes(t, true));
+    lista->complete();
 }
 
 bool FrmAltasMasivas::blnTalonTieneImagen(double dblIdTalon)

@@ -16,7 +16,10 @@
 #include "fpSpread.h"
 #include "frmZVI.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
+#include <QStringListModel>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -286,6 +289,31 @@ TEST_F(FrmAltasMasivasTest, TheMainWindowsBulkCaptureCommandOpensIt)
     });
     boton->trigger();
     EXPECT_EQ(filas, 2);
+}
+
+TEST_F(FrmAltasMasivasTest, TypingACustomerNameOffersTheNamesBeginningWithIt)
+{
+    FrmAltasMasivas& v = abrir();
+    v.show();
+    grid()->SetActiveCell(AltaMasiva::ColNombre, 1);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_F2);
+    QApplication::processEvents();
+    auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, QStringLiteral("fer"));
+    ASSERT_NE(e->completer(), nullptr);
+    const QStringList nombres = static_cast<QStringListModel*>(e->completer()->model())->stringList();
+    ASSERT_FALSE(nombres.isEmpty());
+    for (const QString& n : nombres)
+        EXPECT_TRUE(n.startsWith(QStringLiteral("fer"), Qt::CaseInsensitive)) << n.toStdString();
+    EXPECT_TRUE(e->completer()->popup()->isVisible());
+    // Nothing typed, nothing offered.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_TRUE(static_cast<QStringListModel*>(e->completer()->model())->stringList().isEmpty());
 }
 
 TEST_F(FrmAltasMasivasTest, TheEndOfTheRunByInactivitySavesThePendingRowFirst)
