@@ -582,8 +582,8 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
             }
             if (texto(ColImporte, row).trimmed().isEmpty())
                 poner(ColImporte, row, FormatoPantalla::importeEuros(0));
-            if (col != ColTipoPagare && col != ColCodDoc && texto(ColCodDoc, row).size() > 1)
-                CeldaTextoFijo(row, ColTipoPagare);
+            // The choice list lives only while its cell is entered.
+            CeldaTextoFijo(row, ColTipoPagare);
         }
         p.panel = Pasos::Panel::Ocultar;
     }
