@@ -209,6 +209,25 @@ TEST_F(FrmAltasMasivasTest, EveryWayOfClosingSavesThePendingRow)
     }
 }
 
+TEST_F(FrmAltasMasivasTest, ClosingWhileACellIsStillBeingTypedKeepsWhatWasTyped)
+{
+    FrmAltasMasivas& v = abrir();
+    v.show();
+    const double id2 = id(2);
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 2);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_F2);
+    QApplication::processEvents();
+    auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, QStringLiteral("61,00"));
+    ASSERT_TRUE(grid()->EditMode());
+    v.close();
+    EXPECT_EQ(importe(id2), 6100);
+}
+
 TEST_F(FrmAltasMasivasTest, ClosingWithANewRowStoresItUnlessItIsEmpty)
 {
     const qint64 antes = documentos();
