@@ -10,7 +10,6 @@
 #include "MsgBox.h"
 #include "PunteroEspera.h"
 #include "TablaTextos.h"
-#include "Unidades.h"
 #include "VariablesGlobales.h"
 #include "Ventanas.h"
 #include "fpSpread.h"
