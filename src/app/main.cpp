@@ -2,6 +2,7 @@
 #include "Arranque.h"
 #include "ComandosPrincipal.h"
 #include "DialogosQt.h"
+#include "InstalarBulk.h"
 #include "InstalarEntry.h"
 #include "InstalarMasterdata.h"
 #include "InstalarReports.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[])
     VentanasReports::instalar();
     VentanasEntry::instalar();
     VentanasMasterdata::instalar();
+    VentanasBulk::instalar();
 
     int codigo = 0;
     try {

@@ -18,6 +18,15 @@ const QObject* Ocupacion::ventanaSuperior()
     return o.m_dialogos.isEmpty() ? nullptr : o.m_dialogos.last();
 }
 
+QList<const QObject*> Ocupacion::ventanasAbiertas()
+{
+    QList<const QObject*> r;
+    for (const QObject* v : instancia().m_dialogos)
+        if (v)
+            r.append(v);
+    return r;
+}
+
 void Ocupacion::entrarDialogo(const QObject* ventana) { instancia().m_dialogos.append(ventana); }
 
 void Ocupacion::salirDialogo(const QObject* ventana)

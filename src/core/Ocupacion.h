@@ -22,6 +22,8 @@ public:
     /// The window of the topmost modal dialog when it is one of the
     /// program's own windows; null for a message box or when none is open.
     static const QObject* ventanaSuperior();
+    /// The program's own modal windows open now, outermost first.
+    static QList<const QObject*> ventanasAbiertas();
 
     /// A modal dialog opens; `ventana` is the program's window, null for boxes.
     static void entrarDialogo(const QObject* ventana = nullptr);

@@ -555,6 +555,25 @@ bool CTalonesDB::blnTieneImagenesTalon(double dblIdTalon)
     });
 }
 
+QSet<qint64> CTalonesDB::IdsConImagenes(double dblIdRemesa)
+{
+    return fuenteRecibida("CTalonesDB.IdsConImagenes", [&] {
+        Recordset rs = consulta(QStringLiteral("SELECT IT.IdTalon AS CodTalon FROM Imagenes_Talones IT "
+                                               "INNER JOIN Talones T ON T.IdTalon = IT.IdTalon "
+                                               "WHERE T.IdRemesa = ? AND T.IdRemesa IN ")
+                                    + kRemesasEmpresa
+                                    + QStringLiteral(" AND typeof(IT.NombreImg) <> 'null' "
+                                                     "AND length(IT.ImgTalonANV) > 0 AND length(IT.ImgTalonREV) > 0 "
+                                                     "AND typeof(IT.SizeImgANV) = 'integer' "
+                                                     "AND typeof(IT.SizeImgREV) = 'integer'"),
+                                {clave(dblIdRemesa), empresa()});
+        QSet<qint64> ids;
+        for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())
+            ids.insert(rs.value(0).toLongLong());
+        return ids;
+    });
+}
+
 bool CTalonesDB::UpdateRemesaTalonDB(const QString& strCodTalon, const QString& strCodRemesa)
 {
     return fuenteRecibida("CTalonesDB.UpdateRemesaTalonDB", [&] {

@@ -7,6 +7,7 @@
 #include "Recordset.h"
 #include "ReintentoClave.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -116,6 +117,13 @@ public:
     /// the bag list); FecVto is today when the document has none.
     Recordset GetTalonesSR();
     bool blnTieneImagenesTalon(double dblIdTalon);
+    /// The documents of one of the company's remittances whose image row is
+    /// usable: a name, both images' bytes and both sizes recorded. One query
+    /// that reads the row headers only (the sizes and name stand after the
+    /// images, and reading their values would read every image), as a
+    /// capture grid's load needs it for every row. A size is always written
+    /// with its image's bytes, so bytes with a size stand for a size above 0.
+    QSet<qint64> IdsConImagenes(double dblIdRemesa);
     /// Moves a document into another remittance, both of the run's company;
     /// true when it moved.
     bool UpdateRemesaTalonDB(const QString& strCodTalon, const QString& strCodRemesa);

@@ -2,6 +2,7 @@
 
 #include "Lectora.h"
 #include "ControlInactividad.h"
+#include "Ocupacion.h"
 #include "FrmCerrarApp.h"
 #include "AyudasSpread.h"
 #include "COrdenantesCtrl.h"
@@ -572,7 +573,14 @@ void frmZVI::closeEvent(QCloseEvent* event)
 
 void frmZVI::cierrePorInactividad()
 {
-    // The countdown ran out: the run ends without a question.
+    // The countdown ran out: the run ends without a question. The windows
+    // still open close first, innermost first, the way their user would
+    // close them, so that each stores what it holds while the database is
+    // still open.
+    const QList<const QObject*> abiertas = Ocupacion::ventanasAbiertas();
+    for (auto it = abiertas.crbegin(); it != abiertas.crend(); ++it)
+        if (auto* v = qobject_cast<QWidget*>(const_cast<QObject*>(*it)); v && v != this)
+            v->close();
     m_saliendo = true;
     Ventanas::ejecutar(this, [this] { cerrarBaseDatos(); });
     close();

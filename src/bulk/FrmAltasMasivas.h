@@ -1,0 +1,119 @@
+#pragma once
+
+#include "AltaMasiva.h"
+#include "Comunica.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class fpSpread;
+
+/// "Alta Masiva de Documentos": the company's bag of documents not yet
+/// remitted, one grid row each, checked as the cursor moves, with the
+/// incidences and the images of the row under the cursor. Rows are stored
+/// as they are left; every way of closing the window first stores the
+/// active row's pending changes.
+///
+/// The rules live in AltaMasiva; the window builds the controls, wires the
+/// grid's events to it and shows what it decides.
+class FrmAltasMasivas : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmAltasMasivas(QWidget* parent = nullptr);
+    ~FrmAltasMasivas() override;
+
+    /// What the enlarge button opens (the enlarged view): none by default.
+    using Ampliacion = std::function<void(FrmAltasMasivas&, double idTalon, const QString& cuenta,
+                                          const QString& numero)>;
+    static void fijarVentanaAmpliacion(Ampliacion abrir);
+
+    fpSpread* sprOrdenes;
+    QWidget* picIncidencias;
+    QLabel* lblTituloIncidencias;
+    QLabel* lblNumTalonInc;
+    QPlainTextEdit* txtIncidencias;
+    QFrame* picCodDocValidos;
+    QLabel* Label33;
+    QLabel* lblTiposValidos;
+    QWidget* Picture1;
+    QLabel* Painting1;
+    QWidget* Picture2;
+    QLabel* Painting2;
+    QWidget* Picture3;
+    QLabel* Image1;
+    QGroupBox* Frame1;
+    QCheckBox* ChkMantenerFVto;
+    QCheckBox* ChkNumCuenta;
+    QCheckBox* ChkImporte;
+    QPushButton* cmdVerTalon;
+    QPushButton* cmdAmpliarTalon;
+    QPushButton* cmdImprimirTalon;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QGroupBox* Frame7;
+    QLabel* picLectorON;
+    QLabel* picLectorOFF;
+    QLabel* picLed;
+    QLabel* lblLector;
+    QPushButton* CmdIniciar;
+    QPushButton* CmdxSalir;
+    QPushButton* cmdxAceptar;
+    QPushButton* cmdxCancelar;
+
+    /// The reader model's image folder, and whether it exists.
+    QString mstrDirImg;
+    bool blnExisteDirImg = true;
+    QPointer<Comunica> objLectora;
+
+    AltaMasiva& logica() { return *m_logica; }
+
+    /// Shows the stored front (or the auxiliary picture in its place) and
+    /// back of the document, from memory.
+    void MostrarImagen(double dblCodTalon, bool blnANV = false, bool blnREV = false);
+    bool blnTalonTieneImagen(double dblIdTalon);
+    /// Shows the current row: incidences, label, images and image buttons;
+    /// 255 asks for a refresh without a key.
+    void ActualizarFila(int keyCode);
+
+public slots:
+    void CmdxSalir_Click();
+    void CmdIniciar_Click();
+    void cmdVerTalon_Click();
+    void cmdAmpliarTalon_Click();
+    void cmdImprimirTalon_Click();
+
+protected:
+    /// Every close (Salir, Esc, the close box, a close by code) stores the
+    /// pending row first.
+    void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void construir();
+    void Form_Load();
+    void CargarLectora();
+    void CarpetaImagenes();
+    void aplicar(const AltaMasiva::Pasos& p);
+    void colocarPanel(int fila, int margenTwips);
+    void VaciarVistas(bool soloReverso);
+    void sprOrdenes_LeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
+    void sprOrdenes_KeyUp(int& keyCode, int shift);
+    void sprOrdenes_Change(int col, int row);
+    void sprOrdenes_LostFocus();
+    void sprOrdenes_TopLeftChange(int oldLeft, int oldTop, int newLeft, int newTop);
+    void CargarComboClientes(int col, int fila);
+
+    std::unique_ptr<AltaMasiva> m_logica;
+    bool m_guardado = false;
+};

@@ -1,0 +1,890 @@
+#include "AltaMasiva.h"
+
+#include "CClientesCtrl.h"
+#include "CClientesDB.h"
+#include "CTalonesCtrl.h"
+#include "CTalonesDB.h"
+#include "Coleccion.h"
+#include "DigitosControl.h"
+#include "CodePage.h"
+#include "Failure.h"
+#include "FicherosWeb.h"
+#include "FilaValidacionSpread.h"
+#include "FormatoPantalla.h"
+#include "ImagenesDocumento.h"
+#include "MsgBox.h"
+#include "Recordset.h"
+#include "Regional.h"
+#include "Reloj.h"
+#include "TablaTextos.h"
+#include "TextoCuenta.h"
+#include "TextoNumerico.h"
+#include "Valor.h"
+#include "VariablesGlobales.h"
+#include "fpSpread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kGenerico = QStringLiteral("GENERICO");
+const QString kAlPortador = QStringLiteral("Al portador");
+const QString kOtros = QStringLiteral("Otros");
+
+QString familia(const QString& codigo)
+{
+    return codigo.left(2);
+}
+
+bool esPagareConEleccion(const QString& fam)
+{
+    return fam == QLatin1String("82") || fam == QLatin1String("83") || fam == QLatin1String("91");
+}
+
+/// A file of `carpeta` named `nombre`, letter case aside; "" when none.
+QString entradaExacta(const QString& carpeta, const QString& nombre)
+{
+    if (!ImagenesDocumento::blnNombreAceptable(nombre))
+        return QString();
+    const QDir dir(carpeta);
+    for (const QString& e : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name))
+        if (e.compare(nombre, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return QString();
+}
+
+} // namespace
+
+QString AltaMasiva::strTitulo()
+{
+    return QStringLiteral("Alta Masiva de Documentos");
+}
+
+AltaMasiva::AltaMasiva(fpSpread* spr)
+    : m_spr(spr)
+{
+}
+
+QString AltaMasiva::texto(int col, int fila) const
+{
+    return m_spr->GetText(col, fila);
+}
+
+void AltaMasiva::poner(int col, int fila, const QString& t)
+{
+    m_spr->SetText(col, fila, t);
+}
+
+double AltaMasiva::IdFila(int fila) const
+{
+    return texto(ColIdTalon, fila).trimmed().toDouble();
+}
+
+// Layout. ---------------------------------------------------------------------------------
+
+void AltaMasiva::PrepararGrid(fpSpread* spr)
+{
+    spr->setOperationMode(fpSpread::OperationMode::Normal);
+    spr->setMaxRows(0);
+    spr->setMaxCols(NumColumnas);
+    // Widths in the grid's character units, wide enough for the whole
+    // account and code in the system font.
+    struct Columna {
+        int col;
+        const char* cabecera;
+        CellType tipo;
+        double ancho; // characters; 0 the default width
+        int maxLen;
+    };
+    static const Columna columnas[] = {
+        {ColEstado, "", CellType::Picture, 2.5, 0},
+        {ColCuenta, "C.C.C.", CellType::Pic, 28, 0},
+        {ColNumDoc, "N. Documento", CellType::Edit, 12, 7},
+        {ColDCNumDoc, "DC", CellType::Edit, 3, 1},
+        {ColCodDoc, "C. Doc", CellType::Edit, 6, 4},
+        {ColDCCodDoc, "DC", CellType::Edit, 3, 1},
+        {ColImporte, "Importe", CellType::Float, 11, 0},
+        {ColFechaVto, "Fecha Vto", CellType::Date, 12.5, 0},
+        {ColTipoPagare, "Tipo Pagaré", CellType::StaticText, 10.5, 0},
+        {ColNombre, "Cliente", CellType::Edit, 11, 35},
+        {ColCliente, "C. Cliente", CellType::Edit, 9, 12},
+        {ColBoton, "", CellType::Button, 2.5, 0},
+        {ColManual, "LineaManual", CellType::Edit, 0, 0},
+        {ColModificada, "Modificada", CellType::Edit, 0, 0},
+        {ColEstadoLinea, "EstadoLinea", CellType::Edit, 0, 0},
+        {ColIncidencias, "Incidencias", CellType::Edit, 0, 999},
+        {ColIdTalon, "IdTalon", CellType::Edit, 0, 0},
+        {ColImagen, "Imagen", CellType::Edit, 0, 0},
+        {ColLecturaFallida, "Duplicado", CellType::Edit, 0, 0},
+    };
+    for (const Columna& c : columnas) {
+        spr->SetText(c.col, 0, QString::fromUtf8(c.cabecera));
+        spr->setCol(c.col);
+        spr->setRow(-1);
+        spr->setCellType(c.tipo);
+        if (c.maxLen > 0)
+            spr->setTypeMaxEditLen(c.maxLen);
+        if (c.ancho > 0)
+            spr->setColWidth(c.col, c.ancho);
+    }
+    spr->setColWidth(0, 2);
+    spr->setCol(ColCuenta);
+    spr->setRow(-1);
+    spr->setTypePicMask(QString::fromUtf8("9999·9999·99·9999999999"));
+    spr->setCol(ColImporte);
+    spr->setTypeFloatDecimalPlaces(2);
+    spr->setTypeFloatMin(-999999999999.99);
+    spr->setTypeFloatMax(999999999999.99);
+    spr->setTypeFloatDecimalChar(TextoNumerico::separadorDecimal().at(0));
+    const QString miles = Tools::strSeparadorMiles();
+    spr->setTypeFloatSepChar(miles.isEmpty() ? QChar() : miles.at(0));
+    spr->setCol(ColFechaVto);
+    spr->setTypeDateMin(QDate(1990, 1, 1));
+    spr->setTypeDateMax(QDate(2100, 12, 31));
+    if (gstrFormatoFecha == QLatin1String("mm/dd/yyyy"))
+        spr->setTypeDateFormat(DateFormat::MMDDYY);
+    else if (gstrFormatoFecha == QLatin1String("dd/mm/yyyy"))
+        spr->setTypeDateFormat(DateFormat::DDMMYY);
+    if (!gstrSeparadorFecha.isEmpty())
+        spr->setTypeDateSeparator(gstrSeparadorFecha.at(0));
+    spr->setCol(ColCodDoc);
+    spr->setTypeHAlign(HAlign::Center);
+    // The state picture is never typed into.
+    spr->setCol(ColEstado);
+    spr->setLock(true);
+    for (int c = ColManual; c <= NumColumnas; ++c)
+        spr->setColHidden(c, true);
+}
+
+// Document types. ----------------------------------------------------------------------
+
+AltaMasiva::TiposVisibles AltaMasiva::LeerTiposVisibles(const QStringList& lineas)
+{
+    TiposVisibles t;
+    bool visibles = false;
+    for (const QString& linea : lineas) {
+        if (!visibles) {
+            visibles = linea.toUpper().contains(QLatin1String("[TIPOS VISIBLES]"));
+            continue;
+        }
+        const qsizetype igual = linea.indexOf(QLatin1Char('='));
+        if (igual < 0)
+            continue;
+        t.codigos << linea.left(igual).trimmed();
+        t.descripciones << linea.mid(igual + 1).trimmed();
+    }
+    return t;
+}
+
+bool AltaMasiva::CargarTiposDocumento()
+{
+    const QString ruta = gstrFicheroTiposDoc.trimmed();
+    QFile f(ruta);
+    if (ruta.isEmpty() || !QFileInfo(ruta).isFile() || !f.open(QIODevice::ReadOnly)) {
+        MsgBox::Show(QStringLiteral("No se ha definido un ini para la comprobación de Tipos de Documento Validos"),
+                     vb::vbOKOnly | vb::vbInformation, QStringLiteral("Validación de Tipos de Documento"));
+        return false;
+    }
+    // A line ends at CR LF, CR or LF; the file is Windows-1252 text.
+    const QString todo = CodePage::deWindows1252(f.readAll());
+    const QStringList lineas = todo.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    m_tipos = LeerTiposVisibles(lineas);
+    QStringList fams;
+    for (const QString& c : m_tipos.codigos)
+        fams << familia(c);
+    m_familias = TiposDocumento::desdeLista(fams);
+    return true;
+}
+
+QString AltaMasiva::strLineasTipos() const
+{
+    QString r;
+    for (const QString& d : m_tipos.descripciones)
+        r += d + QStringLiteral("\r\n");
+    return r;
+}
+
+// Cells. -------------------------------------------------------------------------------------
+
+void AltaMasiva::PonerEstado(int fila, int estado)
+{
+    // 1 valid "B", 2 switched off (no letter), 4 several holders "E", else "E" with picture 3.
+    int imagen = 3;
+    QString letra = QStringLiteral("E");
+    if (estado == 1) {
+        imagen = 1;
+        letra = QStringLiteral("B");
+    } else if (estado == 2) {
+        imagen = 2;
+        letra.clear();
+    } else if (estado == 4) {
+        imagen = 4;
+    }
+    m_spr->setCol(ColEstado);
+    m_spr->setRow(fila);
+    m_spr->setTypePictPicture(imagen);
+    if (estado != 2)
+        poner(ColEstadoLinea, fila, letra);
+}
+
+void AltaMasiva::EscribirCuenta(int fila, const QVariant& cuenta)
+{
+    const QString c = Valor::EsNulo(cuenta) ? QString() : Valor::Texto(cuenta).trimmed();
+    poner(ColCuenta, fila, c.isEmpty() ? QString() : TextoCuenta::conPuntos(c));
+}
+
+void AltaMasiva::EscribirImporte(int fila, const QVariant& importe)
+{
+    poner(ColImporte, fila, FormatoPantalla::importeDeValor(importe));
+}
+
+void AltaMasiva::EscribirFecha(int fila, const QVariant& fecha)
+{
+    const QDate d = Valor::EsNulo(fecha) ? QDate() : QDate::fromString(Valor::Texto(fecha).left(10), Qt::ISODate);
+    if (d.isValid())
+        poner(ColFechaVto, fila, FormatoPantalla::fecha(d));
+}
+
+void AltaMasiva::EscribirTipoPagare(int fila, const QVariant& indicador)
+{
+    const QString v = Valor::EsNulo(indicador) ? QString() : Valor::Texto(indicador).trimmed().toUpper();
+    if (v.isEmpty())
+        poner(ColTipoPagare, fila, QString());
+    else if (v == QLatin1String("N"))
+        poner(ColTipoPagare, fila, kAlPortador);
+    else if (v == QLatin1String("S"))
+        poner(ColTipoPagare, fila, kOtros);
+}
+
+void AltaMasiva::BloquearCeldas(int fila, int col, int fila2, int col2, bool bloquear)
+{
+    m_spr->setCol(col);
+    m_spr->setRow(fila);
+    m_spr->setCol2(col2);
+    m_spr->setRow2(fila2);
+    m_spr->setBlockMode(true);
+    m_spr->setLock(bloquear);
+    m_spr->setBlockMode(false);
+    m_spr->setEditModeReplace(bloquear);
+}
+
+void AltaMasiva::CeldaEdicionCentrada(int fila)
+{
+    const QString t = texto(ColCodDoc, fila);
+    m_spr->setCol(ColCodDoc);
+    m_spr->setRow(fila);
+    m_spr->setCellType(CellType::Edit);
+    m_spr->setTypeMaxEditLen(4);
+    m_spr->setTypeHAlign(HAlign::Center);
+    poner(ColCodDoc, fila, t);
+}
+
+void AltaMasiva::CeldaTextoFijo(int fila, int col)
+{
+    const QString t = texto(col, fila);
+    m_spr->setCol(col);
+    m_spr->setRow(fila);
+    m_spr->setCellType(CellType::StaticText);
+    poner(col, fila, t);
+}
+
+void AltaMasiva::PrepararTipoPagare(int fila)
+{
+    const QString codigo = texto(ColCodDoc, fila);
+    if (codigo.size() <= 1)
+        return;
+    const QString fam = familia(codigo);
+    if (fam == QLatin1String("77"))
+        return;
+    const QString t = texto(ColTipoPagare, fila);
+    m_spr->setCol(ColTipoPagare);
+    m_spr->setRow(fila);
+    if (esPagareConEleccion(fam)) {
+        m_spr->setCellType(CellType::ComboBox);
+        m_spr->setTypeComboBoxList(kAlPortador + QLatin1Char('\t') + kOtros);
+        m_spr->setTypeComboBoxEditable(false);
+        poner(ColTipoPagare, fila, t);
+    } else {
+        m_spr->setCellType(CellType::StaticText);
+        poner(ColTipoPagare, fila, fam == QLatin1String("90") ? kAlPortador : QString());
+    }
+}
+
+void AltaMasiva::FormatoFecha(int fila)
+{
+    m_spr->setCol(ColFechaVto);
+    m_spr->setRow(fila);
+    if (gstrFormatoFecha == QLatin1String("mm/dd/yyyy"))
+        m_spr->setTypeDateFormat(DateFormat::MMDDYY);
+    else if (gstrFormatoFecha == QLatin1String("dd/mm/yyyy"))
+        m_spr->setTypeDateFormat(DateFormat::DDMMYY);
+    if (!gstrSeparadorFecha.isEmpty())
+        m_spr->setTypeDateSeparator(gstrSeparadorFecha.at(0));
+}
+
+// The bag. -----------------------------------------------------------------------------------
+
+void AltaMasiva::CargarTalonesSR()
+{
+    const double bolsa = gstrIdRemesaSR.trimmed().toDouble();
+    CTalonesCtrl talones;
+    Recordset rs = talones.GetTalonesRemesaSR(bolsa);
+    const QSet<qint64> conImagenes = CTalonesDB().IdsConImagenes(bolsa);
+    const bool redibujar = m_spr->ReDraw();
+    m_spr->setReDraw(false);
+    // The rows are added at once: the grid grows once, not per row.
+    int fila = m_spr->MaxRows();
+    if (!rs.isNull())
+        m_spr->setMaxRows(fila + int(rs.RecordCount()));
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
+        ++fila;
+        const qint64 id = rs.value(QStringLiteral("CodTalon")).toLongLong();
+        poner(ColIdTalon, fila, QString::number(id));
+        const QVariant estado = rs.value(QStringLiteral("estado"));
+        PonerEstado(fila, Valor::EsNulo(estado) ? 3 : estado.toInt());
+        EscribirCuenta(fila, rs.value(QStringLiteral("CuentaCli")));
+        EscribirImporte(fila, rs.value(QStringLiteral("importe")));
+        const auto campo = [&rs](const char* alias) {
+            const QVariant v = rs.value(QString::fromLatin1(alias));
+            return Valor::EsNulo(v) || Valor::Texto(v).trimmed().isEmpty() ? QString() : Valor::Texto(v);
+        };
+        poner(ColNumDoc, fila, campo("NumDoc"));
+        poner(ColDCNumDoc, fila, campo("DCNumDoc"));
+        poner(ColCodDoc, fila, campo("CodDoc"));
+        poner(ColDCCodDoc, fila, campo("DCCodDoc"));
+        EscribirFecha(fila, rs.value(QStringLiteral("Fecha")));
+        EscribirTipoPagare(fila, rs.value(QStringLiteral("IndCobroTimbre")));
+        const QString codCliente = campo("CodCliente");
+        if (!codCliente.isEmpty()) {
+            poner(ColCliente, fila, codCliente);
+            poner(ColNombre, fila, campo("Cliente"));
+        }
+        if (conImagenes.contains(id)) {
+            poner(ColImagen, fila, QStringLiteral("S"));
+            BloquearCeldas(fila, 1, fila, 2, true);
+            BloquearCeldas(fila, ColImporte, fila, ColImporte, false);
+            if (texto(ColCuenta, fila).trimmed().isEmpty())
+                BloquearCeldas(fila, 1, fila, 2, false);
+            BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, true);
+            if (texto(ColNumDoc, fila).trimmed().isEmpty())
+                BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, false);
+        } else {
+            poner(ColImagen, fila, QStringLiteral("N"));
+            poner(ColManual, fila, QStringLiteral("S"));
+            BloquearCeldas(fila, 1, fila, 1, true);
+            BloquearCeldas(fila, 2, fila, ColCliente, false);
+        }
+        FilaValidacionSpread f(m_spr, fila);
+        if (talones.ValidarTalon(f, m_familias, true, false, true) && texto(ColEstadoLinea, fila) == QLatin1String("E")
+            && id > 0) {
+            PonerEstado(fila, 1);
+            talones.UpdateEstadoTalon(1, double(id));
+        }
+    }
+    m_spr->setReDraw(redibujar);
+}
+
+void AltaMasiva::RecargarTalonSR(double id, int fila)
+{
+    if (id == 0 || fila < 1 || fila > m_spr->MaxRows())
+        return;
+    Recordset rs = CTalonesCtrl().GetTalonRemesaSR(id);
+    if (rs.isNull() || rs.Eof())
+        return;
+    const auto campo = [&rs](const char* alias) {
+        const QVariant v = rs.value(QString::fromLatin1(alias));
+        return Valor::EsNulo(v) || Valor::Texto(v).trimmed().isEmpty() ? QString() : Valor::Texto(v);
+    };
+    poner(ColIdTalon, fila, Globals::strIdTalon(id));
+    const QVariant estado = rs.value(QStringLiteral("Estado"));
+    const int e = Valor::EsNulo(estado) ? 3 : estado.toInt();
+    PonerEstado(fila, e);
+    if (e == 1)
+        poner(ColIncidencias, fila, QString());
+    EscribirCuenta(fila, rs.value(QStringLiteral("CuentaCli")));
+    EscribirImporte(fila, rs.value(QStringLiteral("Importe")));
+    poner(ColNumDoc, fila, campo("NumDoc"));
+    poner(ColDCNumDoc, fila, campo("ChkDoc"));
+    poner(ColCodDoc, fila, campo("CodDoc"));
+    poner(ColDCCodDoc, fila, campo("CCDoc"));
+    const QString fecha = campo("FechaVto");
+    if (fecha.isEmpty()) {
+        poner(ColFechaVto, fila, QString());
+    } else {
+        FormatoFecha(fila);
+        EscribirFecha(fila, fecha);
+    }
+    EscribirTipoPagare(fila, rs.value(QStringLiteral("CobroTimbre")));
+    poner(ColCliente, fila, campo("CodCliente"));
+    poner(ColModificada, fila, QString());
+}
+
+bool AltaMasiva::blnLineaVacia(int fila) const
+{
+    for (int col = 0; col <= ColCliente; ++col) {
+        if (col == ColFechaVto)
+            continue;
+        const QString t = texto(col, fila).trimmed();
+        if (col == ColImporte) {
+            if (t.isEmpty())
+                continue;
+            const std::optional<Importe> importe = FormatoPantalla::leerImporte(t);
+            if (!importe || importe->centimos() > 0)
+                return false;
+            continue;
+        }
+        if (!t.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool AltaMasiva::ValidarFila(int fila, bool selColumn, bool validarCtanCltes)
+{
+    FilaValidacionSpread f(m_spr, fila);
+    return CTalonesCtrl().ValidarTalon(f, m_familias, true, selColumn, validarCtanCltes);
+}
+
+// Leaving a cell. ---------------------------------------------------------------------------
+
+void AltaMasiva::BuscarClienteCuenta(int fila)
+{
+    const QString cuenta = TextoCuenta::sinSeparadores(texto(ColCuenta, fila));
+    const QList<CClientesCtrl::TitularCuenta> titulares = CClientesCtrl().ClientesCuenta(cuenta, false);
+    if (titulares.isEmpty())
+        return;
+    const QString codigo = texto(ColCliente, fila);
+    CClientesDB clientes;
+    if (codigo.isEmpty()
+        || (clientes.blnExisteCliente(codigo) && !clientes.blnExisteCuentaCliente(codigo, cuenta))) {
+        poner(ColCliente, fila, titulares.first().codigo);
+        poner(ColNombre, fila, titulares.first().nombre);
+    }
+}
+
+void AltaMasiva::SalirCeldaCodigo(int fila)
+{
+    PrepararTipoPagare(fila);
+    CeldaEdicionCentrada(fila);
+    const QString codigo = texto(ColCodDoc, fila);
+    if (codigo.size() <= 1)
+        return;
+    const QString fam = familia(codigo);
+    if (esPagareConEleccion(fam)) {
+        BloquearCeldas(fila, ColFechaVto, fila, ColTipoPagare, false);
+    } else if (fam == QLatin1String("90")) {
+        if (texto(ColFechaVto, fila).trimmed().isEmpty())
+            FormatoFecha(fila);
+        BloquearCeldas(fila, ColFechaVto, fila, ColFechaVto, false);
+    } else {
+        if (texto(ColFechaVto, fila).trimmed().isEmpty()) {
+            FormatoFecha(fila);
+            poner(ColFechaVto, fila, FormatoPantalla::fecha(Reloj::hoy()));
+            poner(ColTipoPagare, fila, QString());
+        }
+        BloquearCeldas(fila, ColTipoPagare, fila, ColTipoPagare, true);
+    }
+}
+
+bool AltaMasiva::ComprobarMarca(int fila, bool selColumn, bool validarCtanCltes, Pasos& p)
+{
+    FilaValidacionSpread f(m_spr, fila);
+    CTalonesCtrl talones;
+    // The check moves the active cell at once; the window makes the move
+    // stand once the grid has finished its own.
+    const int colAntes = m_spr->ActiveCol();
+    const int filaAntes = m_spr->ActiveRow();
+    const bool pasa = talones.ValidarTalon(f, m_familias, true, selColumn, validarCtanCltes);
+    if (selColumn && (m_spr->ActiveCol() != colAntes || m_spr->ActiveRow() != filaAntes)) {
+        p.activarCol = m_spr->ActiveCol();
+        p.activarFila = m_spr->ActiveRow();
+    }
+    if (pasa) {
+        const double id = IdFila(fila);
+        if (id > 0) {
+            PonerEstado(fila, 1);
+            talones.UpdateEstadoTalon(1, id);
+        }
+    } else if (m_spr->ActiveCol() == ColCodDoc) {
+        p.panel = Pasos::Panel::Mostrar;
+        p.filaPanel = m_spr->ActiveRow();
+    } else {
+        p.panel = Pasos::Panel::Ocultar;
+    }
+    return pasa;
+}
+
+AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, int newRow)
+{
+    Pasos p;
+    // 1.
+    if (row < 0)
+        return p;
+    if (row == 0) {
+        p.vaciarIncidencias = true;
+        return p;
+    }
+    const bool filaValida = row <= m_spr->MaxRows();
+    const bool entradaValida = newRow >= 1 && newRow <= m_spr->MaxRows();
+    // 2. The cell left and the cells entered.
+    if (filaValida) {
+        if (col == ColCuenta)
+            BuscarClienteCuenta(row);
+        if (col == ColNumDoc) {
+            const QString n = texto(ColNumDoc, row).trimmed();
+            if (!n.isEmpty() && n.size() < 7) {
+                bool ok = false;
+                const qint64 v = n.toLongLong(&ok);
+                if (ok)
+                    poner(ColNumDoc, row, QStringLiteral("%1").arg(v, 7, 10, QLatin1Char('0')));
+            }
+        }
+    }
+    if (newCol == ColTipoPagare) {
+        if (filaValida && col == ColCodDoc)
+            CeldaEdicionCentrada(row);
+        if (filaValida && col == ColTipoPagare)
+            CeldaTextoFijo(row, ColTipoPagare);
+        if (entradaValida)
+            PrepararTipoPagare(newRow);
+        p.panel = Pasos::Panel::Ocultar;
+    } else if (newCol == ColCodDoc) {
+        if (filaValida)
+            CeldaEdicionCentrada(row);
+        p.panel = Pasos::Panel::Mostrar;
+        p.filaPanel = newRow;
+    } else {
+        if (filaValida) {
+            if (col == ColTipoPagare) {
+                CeldaTextoFijo(row, ColTipoPagare);
+            } else if (col == ColCodDoc) {
+                SalirCeldaCodigo(row);
+            } else if (col == ColCliente) {
+                const QString nombre = CClientesCtrl().GetNombreCliente(texto(ColCliente, row).trimmed());
+                if (!nombre.trimmed().isEmpty())
+                    poner(ColNombre, row, nombre);
+            } else if (col == ColNombre) {
+                if (!texto(ColNombre, row).trimmed().isEmpty()) {
+                    poner(ColCliente, row, CClientesCtrl().GetIdCliente(texto(ColNombre, row)));
+                } else {
+                    const QString cuenta = TextoCuenta::sinSeparadores(texto(ColCuenta, row));
+                    const QList<CClientesCtrl::TitularCuenta> titulares = CClientesCtrl().ClientesCuenta(cuenta, false);
+                    if (titulares.isEmpty()) {
+                        poner(ColCliente, row, kGenerico);
+                    } else {
+                        poner(ColCliente, row, titulares.first().codigo);
+                        poner(ColNombre, row, titulares.first().nombre);
+                    }
+                }
+            }
+            if (texto(ColImporte, row).trimmed().isEmpty())
+                poner(ColImporte, row, FormatoPantalla::importeEuros(0));
+            // The choice list lives only while its cell is entered.
+            CeldaTextoFijo(row, ColTipoPagare);
+        }
+        p.panel = Pasos::Panel::Ocultar;
+    }
+
+    // 3. An edited row, the cursor staying in it.
+    if (mblnFilaModificada && filaValida) {
+        if (col != newCol && row == newRow) {
+            if (IdFila(row) > 0 && texto(ColEstadoLinea, row) == QLatin1String("E"))
+                ComprobarMarca(row, false, !mblnClienteModificado, p);
+            if (col == ColCodDoc)
+                CeldaEdicionCentrada(row);
+            const QString codigo = texto(ColCodDoc, row);
+            if (codigo.size() > 1 && familia(codigo) == QLatin1String("90"))
+                poner(ColTipoPagare, row, kAlPortador);
+            const double id = IdFila(row);
+            // An empty row is never stored as a document.
+            if (!blnLineaVacia(row)) {
+                const Grabacion g = GrabarTalonSR(row, newRow, !mblnClienteModificado, false);
+                if (g.panel != Pasos::Panel::SinCambio) {
+                    p.panel = g.panel;
+                    p.filaPanel = row;
+                }
+                if (g.hecha) {
+                    mdblIdTalonEdicion = id;
+                    mlngFilaEdicion = row;
+                    RecargarTalonSR(mdblIdTalonEdicion, mlngFilaEdicion);
+                }
+            }
+        }
+    }
+    mblnFilaModificada = false;
+
+    // 4. A change of row.
+    if (newRow != row && newRow >= 0 && filaValida) {
+        if (texto(ColEstadoLinea, row) == QLatin1String("E"))
+            ComprobarMarca(row, false, !mblnClienteModificado, p);
+        if (entradaValida && texto(ColEstadoLinea, newRow) == QLatin1String("E")) {
+            // The cursor goes to the first failing cell of the row entered.
+            const int c = m_spr->ActiveCol(), r = m_spr->ActiveRow();
+            m_spr->SetActiveCell(newCol > 0 ? newCol : 1, newRow);
+            ComprobarMarca(newRow, true, true, p);
+            if (p.activarCol == 0)
+                m_spr->SetActiveCell(c, r);
+        }
+        if (col == ColCodDoc)
+            CeldaEdicionCentrada(row);
+        const QString codigo = texto(ColCodDoc, row);
+        if (codigo.size() > 1 && familia(codigo) == QLatin1String("90"))
+            poner(ColTipoPagare, row, kAlPortador);
+        const double id = IdFila(row);
+        if (!blnLineaVacia(row)) {
+            if (id == 0) {
+                GrabarTalonSR(row, newRow, !mblnClienteModificado, false);
+                poner(ColModificada, row, QString());
+            } else if (texto(ColModificada, row) == QLatin1String("S")) {
+                // A failed save keeps the row as typed and still pending.
+                if (GrabarTalonSR(row, newRow, true, false).hecha) {
+                    mdblIdTalonEdicion = id;
+                    mlngFilaEdicion = row;
+                    RecargarTalonSR(mdblIdTalonEdicion, mlngFilaEdicion);
+                }
+            }
+        }
+    }
+    // 5.
+    if (newRow != row)
+        mblnClienteModificado = false;
+    // 6. The row entered.
+    if (entradaValida) {
+        mlngFilaActual = m_spr->ActiveRow();
+        mlngFilaDestino = newRow;
+        p.actualizarFila = true;
+        if (newCol == ColFechaVto && blnMantenerFVto && !mstrFechaVtoMantenida.isEmpty()
+            && texto(ColFechaVto, newRow).trimmed().isEmpty()) {
+            poner(ColFechaVto, newRow, mstrFechaVtoMantenida);
+            poner(ColModificada, newRow, QStringLiteral("S"));
+        }
+        if (newCol == ColImporte && blnMantenerImporte && mdblImporteMantenido != 0) {
+            const std::optional<Importe> actual = FormatoPantalla::leerImporte(texto(ColImporte, newRow));
+            if (!actual || actual->centimos() == 0) {
+                poner(ColImporte, newRow, FormatoPantalla::importeEuros(mdblImporteMantenido));
+                poner(ColModificada, newRow, QStringLiteral("S"));
+            }
+        }
+        if (newCol == ColCuenta && blnMantenerNumCuenta && !mstrNumCuentaMantenida.isEmpty()
+            && texto(ColCuenta, newRow).trimmed().isEmpty()) {
+            poner(ColCuenta, newRow, mstrNumCuentaMantenida);
+            poner(ColModificada, newRow, QStringLiteral("S"));
+        }
+    }
+    return p;
+}
+
+void AltaMasiva::CeldaCambiada(int col, int row)
+{
+    if (row < 1 || row > m_spr->MaxRows())
+        return;
+    const QString t = texto(col, row);
+    if (col == ColFechaVto) {
+        mstrFechaVtoMantenida = blnMantenerFVto ? t : QString();
+    } else if (col == ColImporte) {
+        const std::optional<Importe> v = FormatoPantalla::leerImporte(t);
+        mdblImporteMantenido = blnMantenerImporte && v ? v->euros() : 0;
+    } else if (col == ColCuenta) {
+        mstrNumCuentaMantenida = blnMantenerNumCuenta ? t : QString();
+    } else {
+        mblnFilaModificada = true;
+        if (col == ColNombre || col == ColCliente)
+            mblnClienteModificado = true;
+    }
+    poner(ColModificada, row, QStringLiteral("S"));
+}
+
+AltaMasiva::Pasos AltaMasiva::GuardarPendiente()
+{
+    Pasos p;
+    const int filas = m_spr->MaxRows();
+    if (filas == 0)
+        return p;
+    const int col = m_spr->ActiveCol() > 0 ? m_spr->ActiveCol() : ColCuenta;
+    const int activa = m_spr->ActiveRow();
+    // The active row is left as the cursor would leave it upward.
+    if (activa >= 1 && activa <= filas)
+        p = ProcesarCambioCelda(col, activa, col, activa - 1);
+    // A last row never stored is stored too.
+    if (filas != activa && IdFila(filas) == 0)
+        p = ProcesarCambioCelda(col, filas, col, filas - 1);
+    return p;
+}
+
+// Saving a row. ---------------------------------------------------------------------------
+
+AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool validarCtanCltes, bool sinDatos)
+{
+    Grabacion g;
+    try {
+        // 1, 2.
+        const QString textoCuenta = texto(ColCuenta, fila);
+        const QString entidad = textoCuenta.mid(0, 4);
+        const QString oficina = textoCuenta.mid(5, 4);
+        const QString dc = textoCuenta.mid(10, 2);
+        const QString numero = textoCuenta.mid(13, 10);
+        const QString codigoFila = texto(ColCliente, fila);
+        // 3. A bad account is stored without one.
+        bool sinCuenta = false;
+        if (!sinDatos) {
+            QString aviso;
+            if (textoCuenta.isEmpty() || textoCuenta.trimmed().size() < 23)
+                aviso = QStringLiteral("La Cuenta no es correcta, el documento ha sido grabado sin ninguna cuenta "
+                                       "asociada.");
+            else if (Globals::strDigitosControl(entidad + oficina, numero) != dc)
+                aviso = QStringLiteral("El DC de la Cuenta no es correcto, el documento ha sido grabado sin ninguna "
+                                       "cuenta asociada.");
+            if (!aviso.isEmpty()) {
+                MsgBox::Show(aviso, vb::vbOKOnly | vb::vbExclamation, strTitulo());
+                poner(ColCuenta, fila, QString());
+                poner(ColCliente, fila, QString());
+                sinCuenta = true;
+            }
+        }
+        const QString ccc = sinCuenta ? QString() : entidad + oficina + dc + numero;
+        // 4.
+        Coleccion col;
+        const double id = IdFila(fila);
+        col.Add(id, QStringLiteral("IdTalon"));
+        col.Add(gstrIdRemesaSR.trimmed().toDouble(), QStringLiteral("IdRemesa"));
+        col.Add(ccc.trimmed().isEmpty() ? QString() : ccc, QStringLiteral("CCC"));
+        const QString codigo = texto(ColCodDoc, fila);
+        col.Add(codigo, QStringLiteral("CodDoc"));
+        col.Add(texto(ColDCCodDoc, fila), QStringLiteral("ChkCodDoc"));
+        const QString fecha = texto(ColFechaVto, fila);
+        col.Add(fecha.size() == 10 ? fecha : QString(), QStringLiteral("FechaVto"));
+        QString timbre;
+        const QString fam = familia(codigo);
+        if (fam != QLatin1String("77") && (esPagareConEleccion(fam) || fam == QLatin1String("90"))) {
+            const QString tipo = texto(ColTipoPagare, fila).trimmed().toUpper();
+            if (tipo.isEmpty() && esPagareConEleccion(fam)) {
+                poner(ColTipoPagare, fila, kAlPortador);
+                timbre = QStringLiteral("N");
+            } else if (tipo == QLatin1String("AL PORTADOR")) {
+                timbre = QStringLiteral("N");
+            } else if (tipo == QLatin1String("OTROS")) {
+                timbre = QStringLiteral("S");
+            }
+        }
+        col.Add(timbre, QStringLiteral("CobroTimbre"));
+        const std::optional<Importe> importe = FormatoPantalla::leerImporte(texto(ColImporte, fila));
+        const Regional r = Regional::actual();
+        col.Add(FormatoPantalla::numero(importe ? importe->euros() : 0.0, 2, r.separadorDecimal, QChar()),
+                QStringLiteral("Importe"));
+        col.Add(QString(), QStringLiteral("RefTal"));
+        col.Add(texto(ColNumDoc, fila), QStringLiteral("NumDoc"));
+        col.Add(texto(ColDCNumDoc, fila), QStringLiteral("ChkNumDoc"));
+        // 5. The customer.
+        QString cliente;
+        QString nombre;
+        bool conNombre = false;
+        QString codigoDeFila = codigoFila;
+        if (sinCuenta) {
+            cliente = kGenerico;
+        } else {
+            const QList<CClientesCtrl::TitularCuenta> titulares = CClientesCtrl().ClientesCuenta(ccc, true);
+            const QString nombreFila = texto(ColNombre, fila);
+            if (!nombreFila.trimmed().isEmpty() && !codigoFila.isEmpty()) {
+                cliente = codigoFila;
+                nombre = nombreFila;
+                conNombre = true;
+            } else if (!titulares.isEmpty() && !titulares.first().codigo.isEmpty()) {
+                cliente = titulares.first().codigo;
+                nombre = titulares.first().nombre;
+                conNombre = true;
+                codigoDeFila = cliente;
+            } else {
+                cliente = kGenerico;
+            }
+        }
+        // 6.
+        if (!sinCuenta)
+            col.Add(Globals::strDigitosIBAN(ccc), QStringLiteral("IBAN"));
+        // 7. The final code.
+        if (!codigoDeFila.isEmpty() && codigoDeFila != kGenerico && codigoDeFila != cliente) {
+            cliente = codigoDeFila;
+        } else if (sinCuenta) {
+            poner(ColCliente, fila, QString());
+        } else {
+            poner(ColCliente, fila, cliente);
+            poner(ColNombre, fila, nombre);
+        }
+        col.Add(cliente, QStringLiteral("Cliente"));
+        if (conNombre)
+            col.Add(nombre, QStringLiteral("NombreCliente"));
+        // 8.
+        const bool varios = !sinCuenta && CClientesCtrl().blnVariosClientesCuenta(ccc);
+        // 9. The check and the state.
+        CTalonesCtrl talones;
+        FilaValidacionSpread f(m_spr, fila);
+        int estado = 1;
+        if (!talones.ValidarTalon(f, m_familias, true, fila == filaDestino, validarCtanCltes)) {
+            if (id != 0 && talones.GetEstadoTalon(id) == 1)
+                estado = 3;
+            else if (cliente == kGenerico && varios)
+                estado = 4;
+            else
+                estado = 3;
+            g.panel = m_spr->ActiveCol() == ColCodDoc ? Pasos::Panel::Mostrar : Pasos::Panel::Ocultar;
+        }
+        PonerEstado(fila, estado);
+        col.Add(estado, QStringLiteral("Estado"));
+        // 10.
+        const double guardado = talones.GrabarTalonAUTO(col, !sinCuenta);
+        if (guardado == 0)
+            throw Failure(ErrNum::InvalidCall, QStringLiteral("AltaMasiva.GrabarTalonSR"), LoadResString(11440));
+        // 12.
+        poner(ColIdTalon, fila, Globals::strIdTalon(guardado));
+        g.hecha = true;
+        g.id = guardado;
+        g.estado = estado;
+    } catch (const Failure& f) {
+        MsgBox::Show(QStringLiteral("GrabarTalonSR() Error %1: %2").arg(f.number()).arg(f.description()),
+                     vb::vbOKOnly | vb::vbExclamation, strTitulo());
+    }
+    return g;
+}
+
+// Reader files. ---------------------------------------------------------------------------------
+
+void AltaMasiva::fijarLecturaFallida(int fila, int n)
+{
+    poner(ColLecturaFallida, fila, n > 0 ? QString::number(n) : QString());
+}
+
+int AltaMasiva::lecturaFallida(int fila) const
+{
+    return texto(ColLecturaFallida, fila).trimmed().toInt();
+}
+
+QStringList AltaMasiva::BorrarImagenTalonDisco(double id, int fila, const QString& carpeta, bool blnLectora,
+                                               bool sinDatos) const
+{
+    QStringList borrados;
+    const ImagenesDocumento imagenes(id);
+    if (!imagenes.blnExisteFila())
+        return borrados;
+    // Images are shown from memory: no display copy was written.
+    const int propia = fila >= 1 && fila <= m_spr->MaxRows() ? lecturaFallida(fila) : 0;
+    QStringList nombres;
+    if (propia > 0 || sinDatos) {
+        const QString n = QString::number(propia > 0 ? propia : mintIdErr);
+        nombres << QStringLiteral("ERRANV") + n + QStringLiteral(".TIF") << QStringLiteral("ERRREV") + n + QStringLiteral(".TIF")
+                << QStringLiteral("ERRANV") + n + QStringLiteral(".JPG");
+    } else if (blnLectora) {
+        const QString nombre = imagenes.strNombreImg();
+        if (!ImagenesDocumento::blnNombreAceptable(nombre))
+            return borrados;
+        const QString extra = nombre.contains(QLatin1Char('.')) ? QString() : QStringLiteral(".TIF");
+        nombres << QStringLiteral("ANV") + nombre + extra << QStringLiteral("REV") + nombre + extra;
+    }
+    for (const QString& n : nombres) {
+        const QString ruta = entradaExacta(carpeta, n);
+        if (!ruta.isEmpty() && QFile::remove(ruta))
+            borrados << QFileInfo(ruta).fileName();
+    }
+    return borrados;
+}

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "TiposDocumento.h"
+
+#include <QString>
+#include <QStringList>
+
+class fpSpread;
+
+/// The rules of the bulk-capture grid (sprOrdenes): its layout, the load of
+/// the company's bag with the re-check of every row, the rewrite of one row
+/// from the database, the cell locks, the empty-row test, what happens when
+/// the cursor leaves a cell or a row (normalising the cell left, preparing
+/// the cells entered, re-checking failing rows, saving an edited row,
+/// carrying kept values), the save of a row's data and the reader files of a
+/// row. It holds the window's working state (edited flags, current rows,
+/// kept values); the window shows what it decides.
+class AltaMasiva {
+public:
+    /// The grid's columns (1-based; 13 to 19 hidden).
+    enum Columna : int {
+        ColEstado = 1,
+        ColCuenta = 2,
+        ColNumDoc = 3,
+        ColDCNumDoc = 4,
+        ColCodDoc = 5,
+        ColDCCodDoc = 6,
+        ColImporte = 7,
+        ColFechaVto = 8,
+        ColTipoPagare = 9,
+        ColNombre = 10,
+        ColCliente = 11,
+        ColBoton = 12,
+        ColManual = 13,
+        ColModificada = 14,
+        ColEstadoLinea = 15,
+        ColIncidencias = 16,
+        ColIdTalon = 17,
+        ColImagen = 18,
+        /// The failed-read number of a row that came from a failed read, so
+        /// that the row's reader files are found whatever was read later.
+        ColLecturaFallida = 19,
+        NumColumnas = 19,
+    };
+
+    /// The window caption, title of the save's boxes.
+    static QString strTitulo();
+
+    explicit AltaMasiva(fpSpread* spr);
+
+    /// Lays the grid out: 19 columns, headers, cell kinds, widths, columns
+    /// 13 to 19 hidden, no rows.
+    static void PrepararGrid(fpSpread* spr);
+
+    // Document types. -------------------------------------------------------------
+
+    struct TiposVisibles {
+        QStringList codigos;        ///< text before the first "=", trimmed
+        QStringList descripciones;  ///< text after it, trimmed
+    };
+    /// Every line with "=" after the first line holding "[TIPOS VISIBLES]"
+    /// (any case); later section headers are not recognised.
+    static TiposVisibles LeerTiposVisibles(const QStringList& lineas);
+    /**
+     * Reads the document-types file of `gstrFicheroTiposDoc`. False, after
+     * telling the user, when it is not configured or missing: the list then
+     * stays empty and every 4-character code fails the code rule.
+     */
+    bool CargarTiposDocumento();
+    /// The visible codes joined by TAB.
+    QString mstrTiposDoc() const { return m_tipos.codigos.join(QLatin1Char('\t')); }
+    /// The panel's lines: one description and CR LF per code.
+    QString strLineasTipos() const;
+    /// The families (first two digits) of the visible codes, compared whole.
+    const TiposDocumento& familias() const { return m_familias; }
+
+    // The bag in the grid. ----------------------------------------------------------
+
+    /**
+     * Appends one row per document of the company's bag with its state
+     * picture and letter, image mark and locks, then checks each row; a row
+     * marked "E" that now passes becomes "B" and its document state 1.
+     */
+    void CargarTalonesSR();
+    /// Rewrites row `fila` from stored document `id` (nothing when there is
+    /// no such document): state, account, amount, number and code with their
+    /// check digits, due date, bearer type, customer code; empties column 14.
+    void RecargarTalonSR(double id, int fila);
+    /// True when the row holds nothing yet: columns 0 to 11 except the due
+    /// date are blank, and the amount is no amount above 0 ("0,50" is one;
+    /// an amount that cannot be read counts as content).
+    bool blnLineaVacia(int fila) const;
+    /// Checks row `fila` by the document rules with the visible families,
+    /// writing its incidences; with `selColumn` the first failing cell
+    /// becomes active. True when it passes.
+    bool ValidarFila(int fila, bool selColumn, bool validarCtanCltes);
+    /// Locks or unlocks the block of cells; the grid's replace-on-edit mode
+    /// follows the lock flag.
+    void BloquearCeldas(int fila, int col, int fila2, int col2, bool bloquear);
+
+    // Leaving a cell. -------------------------------------------------------------------
+
+    /// What the window does after a move.
+    struct Pasos {
+        enum class Panel { SinCambio, Mostrar, Ocultar };
+        /// The valid-codes panel, shown below `filaPanel`.
+        Panel panel = Panel::SinCambio;
+        int filaPanel = 0;
+        /// Empties the incidence box (the header row was left).
+        bool vaciarIncidencias = false;
+        /// Shows the current row (incidences, images): ActualizarFila(255).
+        bool actualizarFila = false;
+        /// A cell the cursor must land on once the move is done (the first
+        /// failing cell of a row entered); 0 when none.
+        int activarCol = 0;
+        int activarFila = 0;
+    };
+    /**
+     * Everything the cursor's move from (col, row) to (newCol, newRow)
+     * implies, in order: normalising the cell left, preparing the cells
+     * entered, re-checking rows marked "E", saving the row left when it was
+     * edited (an empty row is never saved), carrying kept values into the
+     * cell entered.
+     */
+    Pasos ProcesarCambioCelda(int col, int row, int newCol, int newRow);
+
+    /// A user's change of a cell: the kept values follow columns 2, 7 and 8
+    /// while their option is on; every change marks the row changed.
+    void CeldaCambiada(int col, int row);
+
+    /**
+     * Before the window closes, whatever closes it: the active row's pending
+     * changes are saved as leaving the row would save them, and a last row
+     * never stored is stored, unless empty. `col` is the active column.
+     */
+    Pasos GuardarPendiente();
+
+    // Saving a row. ------------------------------------------------------------------------
+
+    struct Grabacion {
+        bool hecha = false;   ///< the document is stored
+        double id = 0;        ///< its id
+        int estado = 0;       ///< 1, 3 or 4
+        /// After a failing check: the panel shown (active column 5) or hidden.
+        Pasos::Panel panel = Pasos::Panel::SinCambio;
+    };
+    /**
+     * Stores the data of row `fila` as a document of the bag: account
+     * checks (a bad account is stored without one, with a warning), the
+     * customer choice, the bearer indicator, the check and state, the save
+     * through CTalonesCtrl::GrabarTalonAUTO, the id into column 17. A failure
+     * is shown ("GrabarTalonSR() Error …") and leaves column 17 as it was.
+     */
+    Grabacion GrabarTalonSR(int fila, int filaDestino, bool validarCtanCltes, bool sinDatos = false);
+
+    // Reader files. -----------------------------------------------------------------------------
+
+    /// Remembers that row `fila` came from failed read `n`.
+    void fijarLecturaFallida(int fila, int n);
+    /// The failed read of the row; 0 for a normal read or a typed row.
+    int lecturaFallida(int fila) const;
+    /**
+     * Deletes the reader's files of the stored document of row `fila` in
+     * `carpeta`: the row's own failed-read files when it came from a failed
+     * read (or `sinDatos` with the last failed read `mintIdErr`), else the
+     * front and back named after the stored image name. Only exact names
+     * (letter case aside) of plain stored names; a missing file is skipped.
+     * Display copies are never written, so there are none to delete.
+     * Returns the names deleted.
+     */
+    QStringList BorrarImagenTalonDisco(double id, int fila, const QString& carpeta, bool blnLectora,
+                                       bool sinDatos) const;
+
+    // Working state of the window. ------------------------------------------------------
+
+    bool mblnFilaModificada = false;
+    bool mblnClienteModificado = false;
+    double mdblIdTalonEdicion = 0;
+    int mlngFilaEdicion = 0;
+    int mlngFilaActual = 0;
+    int mlngFilaDestino = 0;
+    int mintIdErr = 0;
+    QString mstrFechaVtoMantenida;
+    QString mstrNumCuentaMantenida;
+    double mdblImporteMantenido = 0;
+    /// The three "Mantener" options, as the window's boxes are ticked.
+    bool blnMantenerFVto = true;
+    bool blnMantenerNumCuenta = false;
+    bool blnMantenerImporte = false;
+
+    /// The document id of a row (0 when never stored).
+    double IdFila(int fila) const;
+    fpSpread* grid() const { return m_spr; }
+
+private:
+    bool ComprobarMarca(int fila, bool selColumn, bool validarCtanCltes, Pasos& p);
+    void BuscarClienteCuenta(int fila);
+    void SalirCeldaCodigo(int fila);
+    void PrepararTipoPagare(int fila);
+    void CeldaEdicionCentrada(int fila);
+    void CeldaTextoFijo(int fila, int col);
+    void FormatoFecha(int fila);
+    void PonerEstado(int fila, int estado);
+    void EscribirCuenta(int fila, const QVariant& cuenta);
+    void EscribirImporte(int fila, const QVariant& importe);
+    void EscribirFecha(int fila, const QVariant& fecha);
+    void EscribirTipoPagare(int fila, const QVariant& indicador);
+    QString texto(int col, int fila) const;
+    void poner(int col, int fila, const QString& t);
+
+    fpSpread* m_spr;
+    TiposVisibles m_tipos;
+    TiposDocumento m_familias;
+};

@@ -1,0 +1,395 @@
+#include "FrmAltasMasivas.h"
+
+#include "CRemesasDB.h"
+#include "CTalonesDB.h"
+#include "CUsuariosCtrl.h"
+#include "Capturas.h"
+#include "DatosDemo.h"
+#include "ControlInactividad.h"
+#include "InstalarBulk.h"
+#include "SalidaPrograma.h"
+#include "Lectora.h"
+#include "VariablesGlobales.h"
+#include "VentanaTest.h"
+#include "Ventanas.h"
+#include "cConexion.h"
+#include "fpSpread.h"
+#include "frmZVI.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCompleter>
+#include <QStringListModel>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+Recordset consulta(const QString& sql, const QVariantList& valores = {})
+{
+    Recordset rs;
+    gobjConexion->openrecordset(rs, sql, valores);
+    return rs;
+}
+
+/// The capture window on the demo company's bag (two cheques with both
+/// images stored), with the demo's document types.
+class FrmAltasMasivasTest : public VentanaTest {
+protected:
+    void SetUp() override
+    {
+        VentanaTest::SetUp();
+        Capturas::cargarDatosDemo();
+        gstrIdRemesaSR = QString::number(qint64(CRemesasDB().GetIdRemesaEmpresaSR()));
+        glngIdUsuario = CUsuariosCtrl().getIdUsuario(DatosDemo::cajero());
+        gstrFicheroTiposDoc = carpeta.write(QStringLiteral("tipos.txt"),
+                                            "[TIPOS VALIDOS]\r\nCheque=42\r\nPagare=82\r\n[TIPOS VISIBLES]\r\n"
+                                            "4200=4200 Cheque\r\n8200=8200 Pagar\xe9\r\n");
+    }
+    void TearDown() override
+    {
+        w.reset();
+        frmZVI::reiniciarComandos();
+        FrmAltasMasivas::fijarVentanaAmpliacion({});
+        VentanaTest::TearDown();
+    }
+
+    FrmAltasMasivas& abrir()
+    {
+        w = std::make_unique<FrmAltasMasivas>();
+        return *w;
+    }
+    fpSpread* grid() const { return w->sprOrdenes; }
+    QString celda(int col, int fila) const { return grid()->GetText(col, fila); }
+    double id(int fila) const { return celda(AltaMasiva::ColIdTalon, fila).toDouble(); }
+    static qint64 importe(double id)
+    {
+        Recordset rs = consulta(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {qint64(id)});
+        return rs.value(0).toLongLong();
+    }
+    static qint64 documentos()
+    {
+        Recordset rs = consulta(QStringLiteral("SELECT count(*) FROM Talones"));
+        return rs.value(0).toLongLong();
+    }
+    /// Types a new amount into row `fila` as a clerk does: to the cell, F2,
+    /// the text, Enter.
+    void teclearImporte(int fila, const QString& texto)
+    {
+        grid()->SetActiveCell(AltaMasiva::ColImporte, fila);
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_F2);
+        QApplication::processEvents();
+        auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+        ASSERT_NE(e, nullptr);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<FrmAltasMasivas> w;
+};
+
+} // namespace
+
+TEST_F(FrmAltasMasivasTest, TheBagLoadsWithItsStatesAndTheFirstRowsImages)
+{
+    FrmAltasMasivas& v = abrir();
+    ASSERT_EQ(grid()->MaxRows(), 2);
+    for (int f = 1; f <= 2; ++f) {
+        EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, f), QStringLiteral("B")) << f;
+        EXPECT_EQ(celda(AltaMasiva::ColImagen, f), QStringLiteral("S")) << f;
+        grid()->setCol(AltaMasiva::ColEstado);
+        grid()->setRow(f);
+        EXPECT_EQ(grid()->TypePictPicture(), 1);
+    }
+    EXPECT_TRUE(v.blnExisteDirImg);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Alta Masiva de Documentos"));
+    // The first row is shown: front up, back ready, the image buttons on.
+    EXPECT_FALSE(v.Painting1->pixmap().isNull());
+    EXPECT_FALSE(v.Painting2->pixmap().isNull());
+    EXPECT_FALSE(v.Picture1->isHidden());
+    EXPECT_TRUE(v.Picture2->isHidden());
+    EXPECT_TRUE(v.cmdVerTalon->isEnabled());
+    EXPECT_TRUE(v.cmdAmpliarTalon->isEnabled());
+    EXPECT_FALSE(v.cmdImprimirTalon->isEnabled());
+    EXPECT_EQ(v.lblNumTalonInc->text(), celda(AltaMasiva::ColCuenta, 1).left(4) + QChar(0x00B7) + celda(3, 1));
+    // The test reader is ready.
+    EXPECT_EQ(v.lblLector->text(), QStringLiteral("Lector de Cheques"));
+    EXPECT_TRUE(v.CmdIniciar->isEnabled());
+    EXPECT_FALSE(v.picLectorON->isHidden());
+    // Nothing was written into the image folder.
+    EXPECT_TRUE(QDir(v.mstrDirImg).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(FrmAltasMasivasTest, TheToggleSwitchesSidesAndAnotherRowComesBackToTheFront)
+{
+    FrmAltasMasivas& v = abrir();
+    const QImage primero = v.Painting1->pixmap().toImage();
+    QTest::mouseClick(v.cmdVerTalon, Qt::LeftButton);
+    EXPECT_FALSE(v.Picture2->isHidden());
+    EXPECT_TRUE(v.Picture1->isHidden());
+    EXPECT_EQ(v.cmdVerTalon->text(), QStringLiteral("Ver Anverso Talón"));
+    EXPECT_EQ(v.cmdVerTalon->property("Tag").toString(), QStringLiteral("REV"));
+    // Down to row 2: its own front.
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Down);
+    EXPECT_EQ(grid()->ActiveRow(), 2);
+    EXPECT_FALSE(v.Picture1->isHidden());
+    EXPECT_TRUE(v.Picture2->isHidden());
+    EXPECT_EQ(v.cmdVerTalon->property("Tag").toString(), QStringLiteral("ANV"));
+    EXPECT_NE(v.Painting1->pixmap().toImage(), primero);
+}
+
+TEST_F(FrmAltasMasivasTest, AnAuxiliaryPictureStandsForTheFrontAndCanBePrinted)
+{
+    // The reader's auxiliary picture of the second document.
+    Recordset rs = consulta(
+        QStringLiteral("SELECT T.IdTalon, I.NombreImg FROM Talones T JOIN Imagenes_Talones I ON I.IdTalon = T.IdTalon "
+                       "WHERE T.IdRemesa = ? ORDER BY T.IdTalon"),
+        {gstrIdRemesaSR.toLongLong()});
+    rs.MoveNext();
+    const qint64 segundo = rs.value(0).toLongLong();
+    const QString nombre = rs.value(1).toString();
+    QImage img(300, 120, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    ASSERT_TRUE(img.save(QDir(rutaImagenes).filePath(QStringLiteral("ANV") + nombre.left(nombre.size() - 4)
+                                                      + QString::number(segundo) + QStringLiteral(".jpg"))));
+    FrmAltasMasivas& v = abrir();
+    EXPECT_TRUE(v.Image1->pixmap().isNull());
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Down);
+    EXPECT_FALSE(v.Image1->pixmap().isNull());
+    EXPECT_FALSE(v.Picture3->isHidden());
+    EXPECT_TRUE(v.Picture1->isHidden());
+    EXPECT_TRUE(v.cmdImprimirTalon->isEnabled());
+    // The back is still the stored one.
+    QTest::mouseClick(v.cmdVerTalon, Qt::LeftButton);
+    EXPECT_FALSE(v.Picture2->isHidden());
+    EXPECT_TRUE(v.Picture3->isHidden());
+}
+
+TEST_F(FrmAltasMasivasTest, EveryWayOfClosingSavesThePendingRow)
+{
+    const std::pair<const char*, std::function<void(FrmAltasMasivas&)>> cierres[] = {
+        {"Salir", [](FrmAltasMasivas& v) { QTest::mouseClick(v.CmdxSalir, Qt::LeftButton); }},
+        {"Esc", [](FrmAltasMasivas& v) { QTest::keyClick(&v, Qt::Key_Escape); }},
+        {"close box", [](FrmAltasMasivas& v) { v.close(); }},
+    };
+    qint64 euros = 40;
+    for (const auto& [nombre, cerrar] : cierres) {
+        SCOPED_TRACE(nombre);
+        FrmAltasMasivas& v = abrir();
+        v.show();
+        const double id2 = id(2);
+        teclearImporte(2, QStringLiteral("%1,00").arg(euros));
+        ASSERT_EQ(celda(AltaMasiva::ColModificada, 2), QStringLiteral("S"));
+        EXPECT_NE(importe(id2), euros * 100);
+        cerrar(v);
+        EXPECT_TRUE(v.isHidden());
+        EXPECT_EQ(importe(id2), euros * 100);
+        w.reset();
+        ++euros;
+    }
+}
+
+TEST_F(FrmAltasMasivasTest, ClosingWhileACellIsStillBeingTypedKeepsWhatWasTyped)
+{
+    FrmAltasMasivas& v = abrir();
+    v.show();
+    const double id2 = id(2);
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 2);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_F2);
+    QApplication::processEvents();
+    auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, QStringLiteral("61,00"));
+    ASSERT_TRUE(grid()->EditMode());
+    v.close();
+    EXPECT_EQ(importe(id2), 6100);
+}
+
+TEST_F(FrmAltasMasivasTest, ClosingWithANewRowStoresItUnlessItIsEmpty)
+{
+    const qint64 antes = documentos();
+    FrmAltasMasivas& v = abrir();
+    v.show();
+    // An empty new row (only a due date) is never stored.
+    grid()->setMaxRows(3);
+    grid()->SetText(AltaMasiva::ColFechaVto, 3, QStringLiteral("01/04/2026"));
+    grid()->SetActiveCell(AltaMasiva::ColFechaVto, 3);
+    QTest::mouseClick(v.CmdxSalir, Qt::LeftButton);
+    EXPECT_EQ(documentos(), antes);
+    w.reset();
+
+    // Half a euro is a row: stored, without an account (its warning).
+    FrmAltasMasivas& otra = abrir();
+    otra.show();
+    grid()->setMaxRows(3);
+    grid()->SetText(AltaMasiva::ColImporte, 3, QStringLiteral("0,50"));
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+    MsgBox::nextAnswer(vb::vbOK);
+    QTest::mouseClick(otra.CmdxSalir, Qt::LeftButton);
+    EXPECT_EQ(documentos(), antes + 1);
+}
+
+TEST_F(FrmAltasMasivasTest, TheCodeColumnShowsTheValidCodes)
+{
+    FrmAltasMasivas& v = abrir();
+    v.show();
+    EXPECT_EQ(v.lblTiposValidos->text(), QString::fromUtf8("4200 Cheque\r\n8200 Pagaré"));
+    grid()->SetActiveCell(AltaMasiva::ColDCNumDoc, 1);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Right);
+    EXPECT_EQ(grid()->ActiveCol(), AltaMasiva::ColCodDoc);
+    EXPECT_TRUE(v.picCodDocValidos->isVisible());
+    QTest::keyClick(grid(), Qt::Key_Right);
+    EXPECT_FALSE(v.picCodDocValidos->isVisible());
+}
+
+TEST_F(FrmAltasMasivasTest, WithoutAnImageFolderTheWindowOpensWithoutImages)
+{
+    gstrRutaImagenes = QDir(rutaImagenes).filePath(QStringLiteral("no"));
+    MsgBox::nextAnswer(vb::vbOK);
+    FrmAltasMasivas& v = abrir();
+    ASSERT_FALSE(shown().isEmpty());
+    EXPECT_EQ(shown().last().text, QStringLiteral("El directorio de volcado de imágenes no existe, por lo que no se\r"
+                                                  "podrán visualizar las imágenes contenidas en la Base de Datos."));
+    EXPECT_FALSE(v.blnExisteDirImg);
+    EXPECT_FALSE(v.cmdVerTalon->isEnabled());
+    EXPECT_EQ(grid()->MaxRows(), 2);
+}
+
+TEST_F(FrmAltasMasivasTest, AnEmptyBagOpensWithoutRowsAndWithoutAReaderInManualMode)
+{
+    gobjConexion->Execute(QStringLiteral("DELETE FROM Imagenes_Talones"));
+    gobjConexion->Execute(QStringLiteral("DELETE FROM Talones WHERE IdRemesa = ?"), {gstrIdRemesaSR.toLongLong()});
+    Globals::fijarFabricaLectora([](const QString&, QObject*) -> Comunica* {
+        throw Failure(ErrNum::CannotCreateObject, QStringLiteral("prueba"), QStringLiteral("sin lectora"));
+    });
+    FrmAltasMasivas& v = abrir();
+    EXPECT_EQ(grid()->MaxRows(), 0);
+    EXPECT_FALSE(v.cmdVerTalon->isEnabled());
+    EXPECT_EQ(v.lblLector->text(), QStringLiteral("Sin Lector"));
+    EXPECT_FALSE(v.CmdIniciar->isEnabled());
+}
+
+TEST_F(FrmAltasMasivasTest, TheMainWindowsBulkCaptureCommandOpensIt)
+{
+    VentanasBulk::instalar();
+    frmZVI principal;
+    principal.Form_Load();
+    QAction* boton = principal.Boton(QStringLiteral("ALTAMASIVA"));
+    ASSERT_TRUE(boton->isEnabled());
+    int filas = -1;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        filas = d.findChild<fpSpread*>(QStringLiteral("sprOrdenes"))->MaxRows();
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("CmdxSalir")), Qt::LeftButton);
+        return d.result();
+    });
+    boton->trigger();
+    EXPECT_EQ(filas, 2);
+}
+
+TEST_F(FrmAltasMasivasTest, TypingACustomerNameOffersTheNamesBeginningWithIt)
+{
+    FrmAltasMasivas& v = abrir();
+    v.show();
+    grid()->SetActiveCell(AltaMasiva::ColNombre, 1);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_F2);
+    QApplication::processEvents();
+    auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, QStringLiteral("fer"));
+    ASSERT_NE(e->completer(), nullptr);
+    const QStringList nombres = static_cast<QStringListModel*>(e->completer()->model())->stringList();
+    ASSERT_FALSE(nombres.isEmpty());
+    for (const QString& n : nombres)
+        EXPECT_TRUE(n.startsWith(QStringLiteral("fer"), Qt::CaseInsensitive)) << n.toStdString();
+    EXPECT_TRUE(e->completer()->popup()->isVisible());
+    // Nothing typed, nothing offered.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_TRUE(static_cast<QStringListModel*>(e->completer()->model())->stringList().isEmpty());
+}
+
+TEST_F(FrmAltasMasivasTest, TheEndOfTheRunByInactivitySavesThePendingRowFirst)
+{
+    VentanasBulk::instalar();
+    glngMinutosInactividad = 1;
+    frmZVI principal;
+    principal.Form_Load();
+    principal.show();
+    double id2 = 0;
+    bool guardado = false;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        auto& v = static_cast<FrmAltasMasivas&>(d);
+        w.reset(); // the fixture's helpers look at this window
+        fpSpread* g = v.sprOrdenes;
+        id2 = g->GetText(AltaMasiva::ColIdTalon, 2).toDouble();
+        g->SetActiveCell(AltaMasiva::ColImporte, 2);
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_F2);
+        QApplication::processEvents();
+        auto* e = g->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QStringLiteral("77,00"));
+        QTest::keyClick(e, Qt::Key_Return);
+        // The clerk walks away: the countdown runs out.
+        Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
+            for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
+                QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
+            return cuenta.result();
+        });
+        principal.inactividad()->TmrInactividad_Timer();
+        principal.inactividad()->TmrInactividad_Timer();
+        guardado = d.isHidden();
+        return d.result();
+    });
+    principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
+    SalidaPrograma::olvidar();
+    EXPECT_TRUE(guardado);
+    // The database was closed with the run; opened again it holds the amount.
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+    EXPECT_EQ(importe(id2), 7700);
+}
+
+TEST_F(FrmAltasMasivasTest, CapturaAltaMasiva)
+{
+    FrmAltasMasivas& v = abrir();
+    // A row with incidences under the cursor, as a clerk meets it.
+    grid()->setMaxRows(3);
+    grid()->SetText(AltaMasiva::ColCuenta, 3, QString::fromUtf8("9163·0001·00·0000000001"));
+    grid()->SetText(AltaMasiva::ColNumDoc, 3, QStringLiteral("0000123"));
+    grid()->SetText(AltaMasiva::ColCodDoc, 3, QStringLiteral("4200"));
+    grid()->SetText(AltaMasiva::ColImporte, 3, QStringLiteral("150,00"));
+    grid()->SetText(AltaMasiva::ColIncidencias, 3, QStringLiteral("- El DC del Documento no es correcto.\r\n"));
+    grid()->SetActiveCell(AltaMasiva::ColNumDoc, 3);
+    v.logica().mlngFilaDestino = 3;
+    v.ActualizarFila(255);
+    Capturas::guardar(&v, QStringLiteral("FrmAltasMasivas"));
+    grid()->setMaxRows(2);
+}
