@@ -60,7 +60,7 @@ void instalar()
     frmZVI::fijarComando(QStringLiteral("CONFIG_LECTORA"),
                          [](frmZVI& w) { lectora(w).mnuHerram_ConfigLectora_Click(w.objLectora); });
     frmZVI::fijarComando(QStringLiteral("CONFIGURACION"), [](frmZVI& w) {
-        FrmConfiguracion configuracion(nullptr, &w);
+        FrmConfiguracion configuracion(w.inactividad(), &w);
         Ventanas::modal(configuracion);
     });
     frmZVI::fijarComando(QStringLiteral("ACERCADE"), [](frmZVI& w) {

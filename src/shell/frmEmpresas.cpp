@@ -174,7 +174,8 @@ void frmEmpresas::cmdEliminar_Click()
         MsgBox::Show(QStringLiteral("Debe seleccionar las empresas a eliminar"), vb::vbInformation, kTitulo, this);
         return;
     }
-    if (MsgBox::Show(QStringLiteral("¿Desea eliminar las Empresas Seleccionadas?"), vb::vbYesNo | vb::vbQuestion,
+    if (MsgBox::Show(QStringLiteral("¿Desea eliminar las Empresas Seleccionadas?"),
+                     vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2,
                      kTitulo, this)
         != vb::vbYes)
         return;

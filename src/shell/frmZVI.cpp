@@ -502,6 +502,13 @@ bool frmZVI::eventFilter(QObject* watched, QEvent* event)
         auto* k = static_cast<QKeyEvent*>(event);
         gblnActividad = true;
         if (k->key() == Qt::Key_Escape) {
+            // Esc first leaves an edit (what was typed is dropped); only the
+            // next one asks to end the run.
+            for (fpSpread* g : m_sprGrid)
+                if (g->EditMode()) {
+                    g->cancelarEdicion();
+                    return true;
+                }
             Ventanas::ejecutar(this, [this] { close(); });
             return true;
         }
@@ -537,7 +544,8 @@ void frmZVI::keyPressEvent(QKeyEvent* event)
 
 bool frmZVI::preguntarSalir()
 {
-    return MsgBox::Show(LoadResString(10676), vb::vbQuestion | vb::vbYesNo, LoadResString(10675)) == vb::vbYes;
+    return MsgBox::Show(LoadResString(10676), vb::vbQuestion | vb::vbYesNo | vb::vbDefaultButton2, LoadResString(10675))
+           == vb::vbYes;
 }
 
 void frmZVI::cerrarBaseDatos()
