@@ -548,7 +548,7 @@ void frmLogon::Esperando(bool on)
 void frmLogon::mostrarEspera()
 {
     const int ms = m_tmrEspera->isActive() ? m_tmrEspera->remainingTime() : 0;
-    lblEspera->setText(LoadResString(11395).arg((qMax(ms, 0) + 999) / 1000));
+    lblEspera->setText(LoadResString(11395).arg(qMax((ms + 500) / 1000, 1)));
 }
 
 void frmLogon::tmrEspera_Timer()
