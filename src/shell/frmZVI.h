@@ -263,6 +263,8 @@ private:
     /// The ids of a grid's selected rows, top to bottom.
     QList<double> IdsSeleccionados(int index) const;
     void RestaurarImporte(double dblTalon);
+    /// The search's hit becomes the selected row, as a click on it would.
+    void seguirBusqueda();
     bool enEdicion(int index) const;
     void modoFilas(int index);
     void mnuIdioma_Esp_Click(bool marcado);

@@ -603,8 +603,15 @@ void frmZVI::ejecutarComando(const QString& key)
     if (key == QLatin1String("ALTAMASIVA"))
         lngNodeSeleccionado = IndiceNodo(tvwDatos->SelectedItem());
     // A modal window: the tree's branches are remembered while it is open.
+    const int aperturas = Ventanas::aperturas();
     Form_Deactivate();
     accion(*this);
+    if (key == QLatin1String("BUSCAR") || key == QLatin1String("BUSCAR_SIGUIENTE"))
+        seguirBusqueda();
+    // A command that opened no window changed nothing to reload: the rows,
+    // the selection and a search's hit stay as they are.
+    if (Ventanas::aperturas() == aperturas)
+        return;
     if (key == QLatin1String("ALTAMASIVA")) {
         Carga_Spr_Talones(tvwDatos->SelectedItem() && tvwDatos->SelectedItem()->text(0) == gstrAltaDocumentos);
     } else if (key == QLatin1String("CLIENTES")) {

@@ -80,6 +80,26 @@ void frmZVI::sprGrid_Click(int index, int col, int row)
     }
 }
 
+void frmZVI::seguirBusqueda()
+{
+    switch (ListaEnPantalla()) {
+    case Lista::Remesas:
+        if (busqueda.lngRowSelRem >= 1 && busqueda.lngRowSelRem <= sprGrid(0)->MaxRows()) {
+            lngFilaSelRem = busqueda.lngRowSelRem;
+            sprGrid_Click(0, 1, lngFilaSelRem);
+        }
+        break;
+    case Lista::Talones:
+        if (busqueda.lngRowSelOrd >= 1 && busqueda.lngRowSelOrd <= sprGrid(1)->MaxRows()) {
+            lngFilaSelOrd = busqueda.lngRowSelOrd;
+            RefrescarImagenFila(lngFilaSelOrd);
+        }
+        break;
+    case Lista::Ninguna:
+        break;
+    }
+}
+
 void frmZVI::sprGrid_DblClick(int index, int col, int row)
 {
     if (row <= 0)
@@ -130,6 +150,12 @@ void frmZVI::sprGrid_KeyDown(int index, int& keyCode, int shift)
 
 void frmZVI::sprGrid_KeyPress(int index, int& keyAscii)
 {
+    // Esc in an edit drops what was typed (the amount filter would swallow it).
+    if (keyAscii == CodigosTecla::vbKeyEscape && sprGrid(index)->EditMode()) {
+        sprGrid(index)->cancelarEdicion();
+        keyAscii = 0;
+        return;
+    }
     if (index != 1)
         return;
     if (keyAscii == 33 || keyAscii == 34 || keyAscii == 38 || keyAscii == 40)

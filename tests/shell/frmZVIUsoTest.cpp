@@ -1,0 +1,239 @@
+#include "frmZVIFixture.h"
+
+#include "ComandosPrincipal.h"
+#include "FormatoPantalla.h"
+#include "Importe.h"
+#include "DialogoBusqueda.h"
+#include "MsgBox.h"
+#include "TablaTextos.h"
+#include "Ventanas.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+/// The main window as a clerk meets it: searches, edits in the grids, Esc and
+/// the questions that end the run or delete.
+class frmZVIUso : public frmZVIFixture {
+protected:
+    void SetUp() override
+    {
+        frmZVIFixture::SetUp();
+        todosLosComandos();
+    }
+    frmZVI& mostrar()
+    {
+        frmZVI& v = cargar();
+        v.resize(1100, 800);
+        v.show();
+        QApplication::processEvents();
+        return v;
+    }
+    /// The open editor (a closed one goes first: it lingers until deleted).
+    static QLineEdit* editor(fpSpread& g)
+    {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return g.findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+    }
+    static qint64 importeGuardado(double idTalon)
+    {
+        Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {idTalon});
+        return rs.value(0).toLongLong();
+    }
+    static QString descripcion(double idRemesa)
+    {
+        Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Remesas WHERE IdRemesa = ?"), {idRemesa});
+        return rs.value(0).toString();
+    }
+    /// Two more remittances in the branch up to the threshold.
+    void masRemesas(frmZVI& v, const QStringList& descripciones)
+    {
+        int id = 9001;
+        for (const QString& d : descripciones)
+            gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, FAlta, IdTipo) "
+                                              "VALUES (?, ?, ?, '2026-12-01', 'ZVT')"),
+                               {id++, gstrIdOrdenante, d});
+        v.tvwDatos_KeyDown(116);
+        pulsar(rama(gstrZelvMenor));
+    }
+    static QList<int> filasCon(fpSpread& g, int col, const QString& texto)
+    {
+        QList<int> filas;
+        for (int f = 1; f <= g.MaxRows(); ++f)
+            if (g.GetText(col, f).contains(texto, Qt::CaseInsensitive))
+                filas << f;
+        return filas;
+    }
+    /// Opens the search from its menu item and looks for `texto` in `campo`.
+    static void buscar(frmZVI& v, const QString& campo, const QString& texto)
+    {
+        Ventanas::alAbrir(QStringLiteral("FrmBusquedaRemesas"), [=](QDialog& d) {
+            auto& b = static_cast<DialogoBusqueda&>(d);
+            b.CboCampos->setCurrentIndex(b.CboCampos->findText(campo));
+            b.txtBuscar->setText(texto);
+            QTest::mouseClick(b.CmdBuscar, Qt::LeftButton);
+            return d.result();
+        });
+        v.Menu(QStringLiteral("mnuEdicion_Buscar"))->trigger();
+    }
+};
+
+} // namespace
+
+TEST_F(frmZVIUso, TheSearchHitStaysSelectedAndSearchNextGoesOnAtOnce)
+{
+    frmZVI::reiniciarComandos();
+    ComandosPrincipal::instalar();
+    frmZVI& v = mostrar();
+    masRemesas(v, {QStringLiteral("ZZ1 QQ"), QStringLiteral("ZZ2 QQ")});
+    fpSpread& g = *v.sprGrid(0);
+    const QList<int> hits = filasCon(g, 2, QStringLiteral("QQ"));
+    ASSERT_EQ(hits.size(), 2);
+    ASSERT_NE(hits.first(), 1) << "the hit is not the row selected anyway";
+
+    buscar(v, LoadResString(10042), QStringLiteral("qq"));
+    for (const int fila : hits) {
+        SCOPED_TRACE(fila);
+        EXPECT_EQ(v.busqueda.lngRowSelRem, fila);
+        EXPECT_EQ(g.SelectedRows(), QList<int>{fila}) << "the hit is the selected row";
+        EXPECT_EQ(v.IdRemesa, g.GetText(4, fila).toDouble()) << "the totals follow it";
+        if (fila == hits.last())
+            MsgBox::nextAnswer(vb::vbOK);
+        v.Menu(QStringLiteral("mnuEdicion_BuscarSig"))->trigger();
+        if (fila == hits.first()) {
+            EXPECT_EQ(shown().size(), 1) << "search-next needed nothing more";
+        }
+    }
+    // No further hit: the box, and the last hit stays selected.
+    EXPECT_EQ(shown().last().text, LoadResString(10836));
+    EXPECT_EQ(g.SelectedRows(), QList<int>{hits.last()});
+    EXPECT_EQ(v.IdRemesa, g.GetText(4, hits.last()).toDouble());
+
+    // The delete asks about that row, with No as the default.
+    MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+        EXPECT_EQ(s.defaultButton, vb::vbNo);
+        return vb::vbNo;
+    });
+    QTest::keyClick(&g, Qt::Key_Delete);
+    EXPECT_EQ(shown().last().title, LoadResString(10047));
+    EXPECT_EQ(g.SelectedRows(), QList<int>{hits.last()});
+}
+
+TEST_F(frmZVIUso, EnterTabAndAClickStoreTheTypedAmountAndTheGridShowsOnlyWhatIsStored)
+{
+    frmZVI& v = mostrar();
+    pulsar(rama(gstrZelvMenor)->child(0));
+    fpSpread& g = *v.sprGrid(1);
+    ASSERT_GE(g.MaxRows(), 2);
+    const double t = g.GetText(6, 1).toDouble();
+    const QString totalAntes = etiqueta("lblImporteTotal");
+    const struct {
+        const char* nombre;
+        Qt::Key tecla;
+        const char* escrito;
+        qint64 guardado;
+    } casos[] = {{"Enter", Qt::Key_Return, "12,34", 1234}, {"Tab", Qt::Key_Tab, "56,78", 5678},
+                 {"Enter again", Qt::Key_Enter, "9", 900}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        g.SetActiveCell(4, 1);
+        if (g.operationMode() != fpSpread::OperationMode::Normal)
+            v.sprGrid_DblClick(1, 4, 1);
+        g.setEditMode(true);
+        ASSERT_TRUE(g.EditMode());
+        QLineEdit* e = editor(g);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QString::fromLatin1(c.escrito));
+        QTest::keyClick(e, c.tecla);
+        QApplication::processEvents();
+        if (g.EditMode())
+            g.cancelarEdicion(); // Tab may go on into the next cell
+        EXPECT_EQ(importeGuardado(t), c.guardado);
+        EXPECT_EQ(g.GetText(4, 1), FormatoPantalla::importe(Importe::deCentimos(c.guardado)));
+    }
+    EXPECT_NE(etiqueta("lblImporteTotal"), totalAntes) << "the totals count the stored amount";
+
+    // A refused amount never stays on show, however the edit ends.
+    g.SetActiveCell(4, 1);
+    if (g.operationMode() != fpSpread::OperationMode::Normal)
+        v.sprGrid_DblClick(1, 4, 1);
+    g.setEditMode(true);
+    g.setEditText(QStringLiteral("0"));
+    MsgBox::nextAnswer(vb::vbOK);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {},
+                      g.visualRect(g.model()->index(1, 1)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(shown().last().text, LoadResString(10837));
+    EXPECT_EQ(importeGuardado(t), 900);
+    EXPECT_EQ(g.GetText(4, 1), FormatoPantalla::importe(Importe::deCentimos(900)));
+}
+
+TEST_F(frmZVIUso, ADescriptionIsTrimmedBeforeTheDuplicateCheckAndStoredWithEnter)
+{
+    frmZVI& v = mostrar();
+    masRemesas(v, {QStringLiteral("AAA EDITAR"), QStringLiteral("ZZZ OTRAS")});
+    fpSpread& g = *v.sprGrid(0);
+    const QList<int> editar = filasCon(g, 2, QStringLiteral("EDITAR"));
+    ASSERT_EQ(editar.size(), 1);
+    const int fila = editar.first();
+    const double id = g.GetText(4, fila).toDouble();
+    const QString antes = descripcion(id);
+
+    const auto escribir = [&](const QString& texto) {
+        g.SetActiveCell(2, fila);
+        if (g.operationMode() != fpSpread::OperationMode::Normal)
+            v.sprGrid_DblClick(0, 2, fila);
+        g.SetActiveCell(2, fila);
+        g.setEditMode(true);
+        ASSERT_TRUE(g.EditMode());
+        g.setEditText(texto);
+        QTest::keyClick(editor(g), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    MsgBox::nextAnswer(vb::vbOK);
+    escribir(QStringLiteral("  ZZZ OTRAS  "));
+    EXPECT_EQ(shown().last().text, LoadResString(11377)) << "blanks do not slip past the duplicate check";
+    EXPECT_EQ(descripcion(id), antes);
+    EXPECT_EQ(g.GetText(2, fila), antes) << "the stored text is back";
+
+    escribir(QStringLiteral("  FEBRERO  "));
+    EXPECT_EQ(descripcion(id), QStringLiteral("FEBRERO"));
+    const QList<int> febrero = filasCon(*v.sprGrid(0), 2, QStringLiteral("FEBRERO"));
+    ASSERT_EQ(febrero.size(), 1);
+    EXPECT_EQ(v.sprGrid(0)->GetText(2, febrero.first()), QStringLiteral("FEBRERO"));
+}
+
+TEST_F(frmZVIUso, EscLeavesAnEditAndOnlyTheNextEscAsksWithNoAsTheDefault)
+{
+    frmZVI& v = mostrar();
+    pulsar(rama(gstrZelvMenor)->child(0));
+    fpSpread& g = *v.sprGrid(1);
+    const double t = g.GetText(6, 1).toDouble();
+    const qint64 antes = importeGuardado(t);
+    g.SetActiveCell(4, 1);
+    v.sprGrid_DblClick(1, 4, 1);
+    g.setEditMode(true);
+    ASSERT_TRUE(g.EditMode());
+    g.setEditText(QStringLiteral("77"));
+    QTest::keyClick(editor(g), Qt::Key_Escape);
+    EXPECT_FALSE(g.EditMode());
+    EXPECT_TRUE(shown().isEmpty()) << "no question while an edit was open";
+    EXPECT_EQ(importeGuardado(t), antes);
+    EXPECT_TRUE(v.isVisible());
+
+    // The next Esc asks; Enter on the question takes its default, No.
+    MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+        EXPECT_EQ(s.text, LoadResString(10676));
+        EXPECT_EQ(s.defaultButton, vb::vbNo);
+        return s.defaultButton;
+    });
+    QTest::keyClick(&g, Qt::Key_Escape);
+    EXPECT_EQ(shown().size(), 1);
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_FALSE(SalidaPrograma::pedida());
+}
