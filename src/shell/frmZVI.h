@@ -243,6 +243,8 @@ private:
     void CargarNodosRemesas(const QString& strTipo);
     void RefrescarRemesasNodo();
     void redireccionHistorico();
+    /// Highlights the node whose content is shown, and that one alone.
+    void resaltarNodoMostrado();
     void InicializarAnchosColumnas();
     void LimpiarImagenes();
     void mostrarImagenes(bool si);

@@ -3,16 +3,22 @@
 #include "ComandosPrincipal.h"
 #include "FormatoPantalla.h"
 #include "Importe.h"
+#include "ControlInactividad.h"
 #include "DialogoBusqueda.h"
+#include "FrmBackupFecha.h"
+#include "Reloj.h"
+#include "modCapturar.h"
 #include "MsgBox.h"
 #include "TablaTextos.h"
 #include "Ventanas.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -34,6 +40,11 @@ protected:
         return v;
     }
     /// The open editor (a closed one goes first: it lingers until deleted).
+    static int valorEntero(const QString& sql)
+    {
+        Recordset rs = gdbDatos->consulta(sql, {gstrIdOrdenante});
+        return rs.value(0).toInt();
+    }
     static QLineEdit* editor(fpSpread& g)
     {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -236,4 +247,116 @@ TEST_F(frmZVIUso, EscLeavesAnEditAndOnlyTheNextEscAsksWithNoAsTheDefault)
     EXPECT_EQ(shown().size(), 1);
     EXPECT_TRUE(v.isVisible());
     EXPECT_FALSE(SalidaPrograma::pedida());
+}
+
+TEST_F(frmZVIUso, TheOptimizedBackupAsksBeforeThePurgeNamingThePendingRemittances)
+{
+    frmZVI::reiniciarComandos();
+    ComandosPrincipal::instalar();
+    frmZVI& v = cargar();
+    const auto remesas = [] {
+        return valorEntero(QStringLiteral("SELECT COUNT(*) FROM Remesas WHERE IdOrdenante = ? AND IdTipo <> 'SR'"));
+    };
+    const int antes = remesas();
+    ASSERT_GT(antes, 1);
+    QList<double> ids;
+    for (Recordset rs = CRemesasDB().GetRemesasMenorFecha(FrmBackupFecha::textoFecha(Reloj::hoy())); !rs.Eof();
+         rs.MoveNext())
+        ids << rs.value(0).toDouble();
+    int sinEnviar = 0;
+    for (const double id : ids)
+        sinEnviar += CRemesasDB().GetRemesaHist(id) == 0 ? 1 : 0;
+    ASSERT_FALSE(ids.isEmpty());
+    ASSERT_GT(sinEnviar, 0) << "the demo has pending remittances";
+    const QString pregunta = LoadResString(11410)
+                                 .arg(ids.size())
+                                 .arg(FrmBackupFecha::textoFecha(Reloj::hoy()))
+                                 .arg(sinEnviar)
+                             + QStringLiteral("\r\n") + LoadResString(10051);
+
+    for (const int respuesta : {vb::vbNo, vb::vbYes}) {
+        SCOPED_TRACE(respuesta);
+        MsgBox::reset();
+        QFile::remove(gstrRutaCopiaBD);
+        Ventanas::alAbrir(QStringLiteral("FrmBackupFecha"), [](QDialog& d) {
+            QTest::mouseClick(static_cast<FrmBackupFecha&>(d).cmdxAceptar, Qt::LeftButton);
+            return d.result();
+        });
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, pregunta);
+            EXPECT_EQ(s.defaultButton, vb::vbNo);
+            EXPECT_TRUE(QFile::exists(gstrRutaCopiaBD)) << "the backup is taken first";
+            return respuesta;
+        });
+        MsgBox::nextAnswer(vb::vbOK); // the backup's own report
+        v.Menu(QStringLiteral("mnuHerram_CopiaSegurOpt"))->trigger();
+        EXPECT_EQ(remesas(), respuesta == vb::vbNo ? antes : antes - int(ids.size()));
+    }
+}
+
+TEST_F(frmZVIUso, TheConfigurationFromTheMenuSwitchesInactivityControlBackOnAtOnce)
+{
+    frmZVI::reiniciarComandos();
+    ComandosPrincipal::instalar();
+    glngMinutosInactividad = 0;
+    frmZVI& v = mostrar();
+    ASSERT_FALSE(v.inactividad()->TmrInactividad()->isActive());
+    Ventanas::alAbrir(QStringLiteral("FrmConfiguracion"), [](QDialog& d) {
+        auto* caja = d.findChild<QLineEdit*>(QStringLiteral("txtInactividad"));
+        caja->selectAll();
+        QTest::keyClicks(caja, QStringLiteral("4"));
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdAceptar")), Qt::LeftButton);
+        return d.result();
+    });
+    v.Menu(QStringLiteral("mnuHerram_Config"))->trigger();
+    EXPECT_EQ(glngMinutosInactividad, 4);
+    EXPECT_TRUE(v.inactividad()->TmrInactividad()->isActive()) << "the main window counts again";
+    EXPECT_TRUE(modCapturar::CapturaActiva());
+    const qint32 uno = 1;
+    modCapturar::FinalizarCaptura(nullptr, uno);
+}
+
+TEST_F(frmZVIUso, TheHighlightedNodeIsTheNodeOnShowAroundHistorico)
+{
+    frmZVI& v = mostrar();
+    TreeView* t = arbol();
+    QTreeWidgetItem* historico = t->Node(QLatin1Char('\\') + gstrHistorico + QLatin1Char('\\'));
+    ASSERT_NE(historico, nullptr);
+    // From the node above it with the Down key, and with a click on it.
+    const auto comprobar = [&] {
+        QApplication::processEvents();
+        QTreeWidgetItem* mostrado = t->NodeAt(v.lngNodeSeleccionado);
+        ASSERT_NE(mostrado, nullptr);
+        EXPECT_NE(mostrado, historico);
+        EXPECT_EQ(t->SelectedItem(), mostrado);
+        EXPECT_EQ(t->selectedItems(), QList<QTreeWidgetItem*>{mostrado});
+    };
+    QTreeWidgetItem* encima = t->itemAbove(historico);
+    ASSERT_NE(encima, nullptr);
+    t->setFocus();
+    pulsar(encima);
+    t->setCurrentItem(encima);
+    QTest::keyClick(t, Qt::Key_Down);
+    comprobar();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(historico).center());
+    comprobar();
+}
+
+TEST_F(frmZVIUso, TheReadersSetUpStaysOffAfterABrokenInstallation)
+{
+    frmZVI::reiniciarComandos();
+    ComandosPrincipal::instalar();
+    frmZVI& v = cargar();
+    v.mblnLectoraConfigurada = true;
+    QAction* config = v.Menu(QStringLiteral("mnuHerram_ConfigLectora"));
+    config->setEnabled(true);
+    MsgBox::nextAnswer(vb::vbOK); // the broken installation
+    config->trigger();
+    ASSERT_FALSE(shown().isEmpty());
+    EXPECT_EQ(shown().last().text, LoadResString(11379));
+    EXPECT_FALSE(config->isEnabled());
+    // The command sets that follow leave it off.
+    pulsar(rama(gstrZelvMenor));
+    pulsar(rama(gstrZelvMenor)->child(0));
+    EXPECT_FALSE(config->isEnabled());
 }
