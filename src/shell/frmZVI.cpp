@@ -290,6 +290,10 @@ void frmZVI::construirPanelDerecho(QWidget* panel)
     auto* anvRev = new QToolButton(marcoImagenes);
     anvRev->setObjectName(QStringLiteral("cmdxAnvRev"));
     anvRev->setToolTip(QStringLiteral("Ver Reverso"));
+    // The switch says what it shows next, in words beside its picture.
+    anvRev->setText(anvRev->toolTip());
+    anvRev->setIcon(QIcon(QStringLiteral(":/imagenes/iconos/anverso_reverso.png")));
+    anvRev->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     anvRev->hide();
     cmdxAnvRev = anvRev;
     SinEspacio::en(anvRev);

@@ -300,5 +300,14 @@ void frmZVI::CargarTextosYArbol()
 {
     // Toolbar tooltips are loaded with the command table.
     Globals::TraducirFormulario(this);
+    // A tooltip is read, not typed: the captions' access keys ("A&lta") go.
+    for (const auto& [clave, boton] : m_botones) {
+        Q_UNUSED(clave)
+        QString texto = boton->toolTip();
+        texto.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        texto.remove(QLatin1Char('&'));
+        texto.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        boton->setToolTip(texto);
+    }
     CRemesasCtrl().LoadArbolRemesas(tvwDatos);
 }

@@ -36,6 +36,12 @@ void frmZVI::conectarGrids()
         Ventanas::conectar(g, &fpSpread::KeyPress, this, [this, i](int& keyAscii) { sprGrid_KeyPress(i, keyAscii); });
         Ventanas::conectar(g, &fpSpread::KeyUp, this,
                            [this, i](int& keyCode, int shift) { sprGrid_KeyUp(i, keyCode, shift); });
+        // Only the description of a remittance and the amount of a document
+        // are edited in place: every other cell stays closed, as if locked.
+        Ventanas::conectar(g, &fpSpread::EditStart, this, [i](int col, int, bool& cancel) {
+            if (col != (i == 0 ? 2 : 4))
+                cancel = true;
+        });
         Ventanas::conectar(g, &fpSpread::EditEnd, this, [this, i](int col, int row, bool cambio, bool& cancel) {
             sprGrid_EditEnd(i, col, row, cambio, cancel);
         });

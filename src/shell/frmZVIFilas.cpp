@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QTreeWidgetItem>
 
+#include <cmath>
+
 namespace {
 
 std::function<void(frmZVI&, const frmZVI::PeticionRemesa&)>& ventanaRemesas()
@@ -254,6 +256,15 @@ QString frmZVI::EtiquetaNodoRecordado() const
 bool frmZVI::SaveImporteTalones(double dblImporte, double dblTalon)
 {
     fpSpread* g = sprGrid(1);
+    // Beyond what an amount can hold: say so with the limit, not as an
+    // overflow of the arithmetic.
+    if (!(std::fabs(dblImporte * 100.0) <= double(Importe::kMaximoCentimos))) {
+        g->setOperationMode(fpSpread::OperationMode::ExtendedSelect);
+        MsgBox::Show(LoadResString(11411).arg(FormatoPantalla::importe(Importe::deCentimos(Importe::kMaximoCentimos))),
+                     vb::vbInformation, LoadResString(10675));
+        RestaurarImporte(dblTalon);
+        return true;
+    }
     const EdicionFilas::ResultadoImporte r = EdicionFilas().GuardarImporte(dblImporte, dblTalon, EtiquetaNodoRecordado());
     if (r.estado == EdicionFilas::Importe::Guardado) {
         RellenaTotalesRemesa();

@@ -360,3 +360,24 @@ TEST_F(frmZVIUso, TheReadersSetUpStaysOffAfterABrokenInstallation)
     pulsar(rama(gstrZelvMenor)->child(0));
     EXPECT_FALSE(config->isEnabled());
 }
+
+TEST_F(frmZVIUso, TabLeavesTheAmountWithoutOpeningALockedCell)
+{
+    frmZVI& v = mostrar();
+    pulsar(rama(gstrZelvMenor)->child(0));
+    fpSpread& g = *v.sprGrid(1);
+    g.SetActiveCell(4, 1);
+    v.sprGrid_DblClick(1, 4, 1);
+    g.setEditMode(true);
+    ASSERT_TRUE(g.EditMode());
+    QTest::keyClick(editor(g), Qt::Key_Tab);
+    QApplication::processEvents();
+    const int col = g.ActiveCol();
+    EXPECT_NE(col, 4);
+    EXPECT_FALSE(g.EditMode()) << "only the amount is edited in place";
+    const QString antes = g.GetText(col, g.ActiveRow());
+    QTest::keyClick(&g, Qt::Key_Z);
+    QApplication::processEvents();
+    EXPECT_FALSE(g.EditMode());
+    EXPECT_EQ(g.GetText(col, g.ActiveRow()), antes);
+}
