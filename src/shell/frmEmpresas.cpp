@@ -13,11 +13,16 @@
 #include "frmUsuarios.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -125,6 +130,33 @@ void frmEmpresas::CargarEmpresas()
     }
     qint32 col = 1;
     Globals::OrdenarSpread(sprEmpresas, col, true);
+    AjustarColumnas();
+}
+
+void frmEmpresas::AjustarColumnas()
+{
+    // Each column as wide as its header (with the sort mark) and its longest
+    // text, so that neither is cut; the window grows to hold them.
+    const QFontMetrics cabecera(sprEmpresas->horizontalHeader()->font());
+    const QFontMetrics celdas(sprEmpresas->font());
+    const int margen = celdas.averageCharWidth() * 3;
+    int total = 0;
+    for (int c = 1; c <= sprEmpresas->MaxCols(); ++c) {
+        int ancho = cabecera.horizontalAdvance(sprEmpresas->GetText(c, 0)) + margen;
+        for (int f = 1; f <= sprEmpresas->MaxRows(); ++f)
+            ancho = std::max(ancho, celdas.horizontalAdvance(sprEmpresas->GetText(c, f)) + margen);
+        ancho = std::max(ancho, sprEmpresas->columnWidth(c - 1));
+        sprEmpresas->setColumnWidth(c - 1, ancho);
+        total += ancho;
+    }
+    const int marco = sprEmpresas->frameWidth() * 2 + sprEmpresas->verticalScrollBar()->sizeHint().width();
+    if (sprEmpresas->minimumWidth() < total + marco) {
+        sprEmpresas->setMinimumWidth(total + marco);
+        if (isVisible()) {
+            setFixedSize(sizeHint());
+            Globals::CentrarFormulario(this);
+        }
+    }
 }
 
 void frmEmpresas::FocoEnGrid(int fila)

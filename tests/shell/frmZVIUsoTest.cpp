@@ -7,6 +7,7 @@
 #include "DialogoBusqueda.h"
 #include "FrmBackupFecha.h"
 #include "Reloj.h"
+#include "frmEmpresas.h"
 #include "modCapturar.h"
 #include "MsgBox.h"
 #include "TablaTextos.h"
@@ -15,10 +16,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -380,4 +384,77 @@ TEST_F(frmZVIUso, TabLeavesTheAmountWithoutOpeningALockedCell)
     QApplication::processEvents();
     EXPECT_FALSE(g.EditMode());
     EXPECT_EQ(g.GetText(col, g.ActiveRow()), antes);
+}
+
+TEST_F(frmZVIUso, AnAmountBeyondTheLimitIsRefusedNamingTheLimit)
+{
+    frmZVI& v = mostrar();
+    pulsar(rama(gstrZelvMenor)->child(0));
+    fpSpread& g = *v.sprGrid(1);
+    const double t = g.GetText(6, 1).toDouble();
+    const qint64 antes = importeGuardado(t);
+    g.SetActiveCell(4, 1);
+    v.sprGrid_DblClick(1, 4, 1);
+    g.setEditMode(true);
+    ASSERT_TRUE(g.EditMode());
+    QLineEdit* e = editor(g);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, QStringLiteral("99999999999999"));
+    MsgBox::nextAnswer(vb::vbOK);
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first().text,
+              LoadResString(11411).arg(FormatoPantalla::importe(Importe::deCentimos(Importe::kMaximoCentimos))));
+    EXPECT_FALSE(shown().first().text.contains(QStringLiteral("Desbordamiento")));
+    EXPECT_EQ(importeGuardado(t), antes);
+    EXPECT_EQ(g.GetText(4, 1), FormatoPantalla::importe(Importe::deCentimos(antes)));
+}
+
+TEST_F(frmZVIUso, ToolbarTooltipsShowNoAccessKeysAndTheImageSwitchSaysWhatItShows)
+{
+    frmZVI& v = mostrar();
+    int vistos = 0;
+    for (QAction* a : v.findChildren<QAction*>()) {
+        if (!v.Boton(a->objectName()) || a->toolTip().isEmpty())
+            continue;
+        ++vistos;
+        EXPECT_FALSE(a->toolTip().contains(QLatin1Char('&'))) << a->toolTip().toStdString();
+    }
+    EXPECT_GT(vistos, 10);
+    auto* alta = v.Boton(QStringLiteral("NUEVO"));
+    ASSERT_NE(alta, nullptr);
+    EXPECT_EQ(alta->toolTip(), QStringLiteral("Alta"));
+
+    auto* cambio = v.findChild<QToolButton*>(QStringLiteral("cmdxAnvRev"));
+    ASSERT_NE(cambio, nullptr);
+    EXPECT_EQ(cambio->text(), QStringLiteral("Ver Reverso"));
+    EXPECT_FALSE(cambio->icon().isNull()) << "a picture, not a blank square";
+    v.cmdxAnvRev_Click();
+    EXPECT_EQ(cambio->text(), cambio->toolTip());
+    EXPECT_EQ(cambio->text(), QStringLiteral("Ver Anverso"));
+}
+
+TEST_F(frmZVIUso, TheCompaniesWindowFitsItsHeadersAndNames)
+{
+    gobjConexion->Execute(QStringLiteral("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES (?, ?)"),
+                          {QStringLiteral("B99999999"),
+                           QStringLiteral("CONSTRUCCIONES Y REFORMAS DEL MEDITERRÁNEO OCCIDENTAL, S.L.")});
+    frmEmpresas empresas;
+    empresas.mlngIdAdministrador = 1;
+    empresas.show();
+    QApplication::processEvents();
+    auto* g = empresas.findChild<fpSpread*>(QStringLiteral("sprEmpresas"));
+    ASSERT_NE(g, nullptr);
+    ASSERT_GT(g->MaxRows(), 0);
+    const QFontMetrics cabecera(g->horizontalHeader()->font());
+    const QFontMetrics celdas(g->font());
+    for (int c = 1; c <= g->MaxCols(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(g->columnWidth(c - 1), cabecera.horizontalAdvance(g->GetText(c, 0)));
+        for (int f = 1; f <= g->MaxRows(); ++f)
+            EXPECT_GE(g->columnWidth(c - 1), celdas.horizontalAdvance(g->GetText(c, f))) << f;
+    }
+    EXPECT_GE(g->viewport()->width(), g->columnWidth(0) + g->columnWidth(1)) << "the window holds them";
 }
