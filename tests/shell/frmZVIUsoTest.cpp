@@ -430,7 +430,7 @@ TEST_F(frmZVIUso, ToolbarTooltipsShowNoAccessKeysAndTheImageSwitchSaysWhatItShow
     auto* cambio = v.findChild<QToolButton*>(QStringLiteral("cmdxAnvRev"));
     ASSERT_NE(cambio, nullptr);
     EXPECT_EQ(cambio->text(), QStringLiteral("Ver Reverso"));
-    EXPECT_FALSE(cambio->icon().isNull()) << "a picture, not a blank square";
+    EXPECT_FALSE(cambio->icon().pixmap(16).isNull()) << "a picture, not a blank square";
     v.cmdxAnvRev_Click();
     EXPECT_EQ(cambio->text(), cambio->toolTip());
     EXPECT_EQ(cambio->text(), QStringLiteral("Ver Anverso"));
@@ -457,4 +457,29 @@ TEST_F(frmZVIUso, TheCompaniesWindowFitsItsHeadersAndNames)
             EXPECT_GE(g->columnWidth(c - 1), celdas.horizontalAdvance(g->GetText(c, f))) << f;
     }
     EXPECT_GE(g->viewport()->width(), g->columnWidth(0) + g->columnWidth(1)) << "the window holds them";
+}
+
+TEST_F(frmZVIUso, EachToolbarCommandShowsItsOwnBundledPicture)
+{
+    frmZVI& v = cargar();
+    QList<QImage> vistas;
+    for (const char* clave : {"EXPORTAR", "IMPORTAR", "NUEVO", "BORRAR", "EDITAR", "ALTAMASIVA", "AUTOREMESAR",
+                              "CLIENTES", "ORDENANTES", "INFORMES", "HISTORICOS", "CONSULTADOC", "BUSCAR", "AYUDA",
+                              "USUARIO", "EMPRESA", "SALIR"}) {
+        SCOPED_TRACE(clave);
+        QAction* a = v.Boton(QString::fromLatin1(clave));
+        ASSERT_NE(a, nullptr);
+        const QImage img = a->icon().pixmap(24).toImage();
+        ASSERT_FALSE(img.isNull()) << "no picture";
+        const QImage propia(QStringLiteral(":/imagenes/iconos/%1.png").arg(QString::fromLatin1(clave)));
+        ASSERT_FALSE(propia.isNull()) << "bundled";
+        const QImage mismo =
+            QIcon(QStringLiteral(":/imagenes/iconos/%1.png").arg(QString::fromLatin1(clave))).pixmap(24).toImage();
+        EXPECT_EQ(img, mismo) << "the bundled picture of that command";
+        EXPECT_FALSE(vistas.contains(img)) << "a picture of its own";
+        vistas << img;
+    }
+    QFile licencia(sourcePath(QStringLiteral("src/resources/imagenes/iconos/LICENCIA.txt")));
+    ASSERT_TRUE(licencia.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(licencia.readAll().contains("Adwaita"));
 }
