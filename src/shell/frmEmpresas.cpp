@@ -6,6 +6,7 @@
 #include "Failure.h"
 #include "SinEspacio.h"
 #include "MsgBox.h"
+#include "Recursos.h"
 #include "TraducirFormulario.h"
 #include "Ventanas.h"
 #include "fpSpread.h"
@@ -44,13 +45,14 @@ frmEmpresas::frmEmpresas(QWidget* parent)
     setObjectName(QStringLiteral("frmEmpresas"));
     setWindowTitle(QStringLiteral("Asociar Empresas"));
     cmdNueva = boton(this, "cmdNueva");
-    cmdNueva->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    Recursos::iniciar();
+    cmdNueva->setIcon(QIcon(QStringLiteral(":/imagenes/iconos/NUEVO.png")));
     cmdNueva->setToolTip(QStringLiteral("Nueva"));
     cmdModificar = boton(this, "cmdModificar");
-    cmdModificar->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    cmdModificar->setIcon(QIcon(QStringLiteral(":/imagenes/iconos/EDITAR.png")));
     cmdModificar->setToolTip(QStringLiteral("Modificar"));
     cmdEliminar = boton(this, "cmdEliminar");
-    cmdEliminar->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    cmdEliminar->setIcon(QIcon(QStringLiteral(":/imagenes/iconos/BORRAR.png")));
     cmdEliminar->setToolTip(QStringLiteral("Eliminar"));
     cmdAceptar = boton(this, "cmdAceptar");
     cmdAceptar->setProperty("Tag", QStringLiteral("0001"));

@@ -13,6 +13,7 @@
 #include "ImageList.h"
 #include "MantenimientoBD.h"
 #include "MsgBox.h"
+#include "Recursos.h"
 #include "SalidaPrograma.h"
 #include "SinEspacio.h"
 #include "TablaTextos.h"
@@ -292,6 +293,7 @@ void frmZVI::construirPanelDerecho(QWidget* panel)
     anvRev->setToolTip(QStringLiteral("Ver Reverso"));
     // The switch says what it shows next, in words beside its picture.
     anvRev->setText(anvRev->toolTip());
+    Recursos::iniciar();
     anvRev->setIcon(QIcon(QStringLiteral(":/imagenes/iconos/anverso_reverso.png")));
     anvRev->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     anvRev->hide();

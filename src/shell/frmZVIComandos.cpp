@@ -8,6 +8,7 @@
 #include "CarpetaPrograma.h"
 #include "FicherosWeb.h"
 #include "MsgBox.h"
+#include "Recursos.h"
 #include "Recordset.h"
 #include "TablaTextos.h"
 #include "TreeView.h"
@@ -116,6 +117,7 @@ int intIndiceIcono(const QString& key)
 QIcon icono(const QString& key)
 {
     const int i = intIndiceIcono(key);
+    Recursos::iniciar();
     return i < 0 ? QIcon()
                  : QIcon(QStringLiteral(":/imagenes/iconos/%1.png").arg(QString::fromLatin1(kIconos[i].archivo)));
 }

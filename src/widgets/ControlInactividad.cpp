@@ -49,6 +49,13 @@ void ControlInactividad::soltarVigia()
         modCapturar::FinalizarCaptura(nullptr, glngMinutosInactividad);
 }
 
+void ControlInactividad::reiniciar()
+{
+    titulares().clear();
+    const qint32 cualquiera = 1;
+    modCapturar::FinalizarCaptura(nullptr, cualquiera);
+}
+
 void ControlInactividad::activar()
 {
     if (glngMinutosInactividad <= 0)

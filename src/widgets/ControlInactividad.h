@@ -50,6 +50,9 @@ public:
     /// is off, 0 switches both off.
     void cambiarLimite(qint32 limite);
 
+    /// No control holds the watch any more and the watch is removed (tests).
+    static void reiniciar();
+
 public slots:
     /// One tick of `TmrInactividad`.
     void TmrInactividad_Timer();
