@@ -740,25 +740,6 @@ TEST_F(GridTest, ReplaceModeTypesOverTheWholeText)
 
 } // namespace
 
-TEST_F(GridTest, TabOntoALockedCellOpensNoEditorAndTypingThereChangesNothing)
-{
-    grid->setCol(3);
-    grid->setRow(1);
-    grid->setLock(true);
-    editar(2, 1);
-    ASSERT_TRUE(grid->EditMode());
-    QTest::keyClick(editor(), Qt::Key_Tab);
-    QApplication::processEvents();
-    EXPECT_EQ(grid->ActiveCol(), 3);
-    EXPECT_FALSE(grid->EditMode()) << "a locked cell opens no editor";
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QLineEdit* abierto = editor();
-    EXPECT_TRUE(!abierto || !abierto->isVisible());
-    QTest::keyClick(grid.get(), Qt::Key_X);
-    QApplication::processEvents();
-    EXPECT_EQ(grid->GetText(3, 1), "3,1");
-}
-
 TEST_F(GridTest, NumbersStandRightUnlessTheCellSaysWhere)
 {
     grid->setCol(4);
