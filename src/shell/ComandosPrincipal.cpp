@@ -2,11 +2,13 @@
 
 #include "BusquedaSpread.h"
 #include "CRemesasCtrl.h"
+#include "CRemesasDB.h"
 #include "ComandosLectora.h"
 #include "FrmBusquedaRemesas.h"
 #include "FrmBusquedadeTalones.h"
 #include "FrmConfiguracion.h"
 #include "HerramientasBD.h"
+#include "MsgBox.h"
 #include "SalidaPrograma.h"
 #include "TablaTextos.h"
 #include "Ventanas.h"
@@ -17,9 +19,32 @@
 namespace ComandosPrincipal {
 namespace {
 
+// The purge deletes pending remittances too: after the backup, and before
+// anything is deleted, the user is told how many go and how many of them
+// were never sent, and may keep them (No is the default). Keeping them is no
+// failure: the backup was made.
+bool depurarTrasPreguntar(frmZVI& w, const QString& fecha)
+{
+    QList<double> ids;
+    CRemesasDB remesas;
+    for (Recordset rs = remesas.GetRemesasMenorFecha(fecha); !rs.isNull() && !rs.Eof(); rs.MoveNext())
+        ids << rs.value(0).toDouble();
+    if (ids.isEmpty())
+        return true;
+    int sinEnviar = 0;
+    for (const double id : ids)
+        sinEnviar += remesas.GetRemesaHist(id) == 0 ? 1 : 0;
+    const QString texto = LoadResString(11410).arg(ids.size()).arg(fecha).arg(sinEnviar) + QStringLiteral("\r\n")
+                          + LoadResString(10051);
+    if (MsgBox::Show(texto, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, LoadResString(10675), &w)
+        != vb::vbYes)
+        return true;
+    return CRemesasCtrl().DeleteRemesasAntFecha(fecha);
+}
+
 HerramientasBD herramientas(frmZVI& w)
 {
-    return HerramientasBD(&w, {[](const QString& fecha) { return CRemesasCtrl().DeleteRemesasAntFecha(fecha); },
+    return HerramientasBD(&w, {[&w](const QString& fecha) { return depurarTrasPreguntar(w, fecha); },
                                [&w] { w.RecargarArbol(); },
                                [&w] { w.Carga_Spr_Talones(false); }});
 }
@@ -57,10 +82,15 @@ void instalar()
         BusquedaSpread::BuscarSiguiente(w.busqueda, w.strlblMemo(), w.sprGrid(0), w.sprGrid(1));
     });
     frmZVI::fijarComando(QStringLiteral("SEL_LECTORA"), [](frmZVI& w) { lectora(w).mnuHerram_SelLectora_Click(); });
-    frmZVI::fijarComando(QStringLiteral("CONFIG_LECTORA"),
-                         [](frmZVI& w) { lectora(w).mnuHerram_ConfigLectora_Click(w.objLectora); });
+    frmZVI::fijarComando(QStringLiteral("CONFIG_LECTORA"), [](frmZVI& w) {
+        lectora(w).mnuHerram_ConfigLectora_Click(w.objLectora);
+        // A broken installation turned the item off: it stays off until the
+        // window loads again, whatever the command sets enable later.
+        if (!w.Menu(QStringLiteral("mnuHerram_ConfigLectora"))->isEnabled())
+            w.mblnLectoraConfigurada = false;
+    });
     frmZVI::fijarComando(QStringLiteral("CONFIGURACION"), [](frmZVI& w) {
-        FrmConfiguracion configuracion(nullptr, &w);
+        FrmConfiguracion configuracion(w.inactividad(), &w);
         Ventanas::modal(configuracion);
     });
     frmZVI::fijarComando(QStringLiteral("ACERCADE"), [](frmZVI& w) {

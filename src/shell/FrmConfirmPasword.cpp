@@ -2,6 +2,9 @@
 
 #include "AyudasVentana.h"
 #include "CUsuariosCtrl.h"
+#include "Configuracion.h"
+#include "MsgBox.h"
+#include "TablaTextos.h"
 #include "SinEspacio.h"
 #include "TraducirFormulario.h"
 #include "Ventanas.h"
@@ -76,8 +79,31 @@ FrmConfirmPasword::FrmConfirmPasword(QWidget* parent)
     Ventanas::conectar(cmdCancelar, &QPushButton::clicked, this, [this] { reject(); });
 }
 
+void FrmConfirmPasword::exigirNueva()
+{
+    m_nueva = true;
+    Label1->setText(LoadResString(11396));
+    Label1->setWordWrap(true);
+    setFixedSize(sizeHint());
+}
+
 void FrmConfirmPasword::cmdAceptar_Click()
 {
+    if (m_nueva) {
+        // Said here, in the window's own words: the logic's refusal does not
+        // tell the user that a new password is what is missing.
+        const QString nueva = txtPassword->text().trimmed();
+        int texto = 0;
+        if (nueva.isEmpty())
+            texto = 11397;
+        else if (nueva == Tools::strPasswordAdministrador())
+            texto = 11398;
+        if (texto) {
+            MsgBox::Show(LoadResString(texto), vb::vbOKOnly | vb::vbInformation, LoadResString(10618), this);
+            txtPassword->setFocus();
+            return;
+        }
+    }
     if (CUsuariosCtrl().UpdatePswUser(txtUsuario->text().trimmed(), txtPassword->text().trimmed(),
                                       txtConfirmar->text().trimmed()))
         accept();

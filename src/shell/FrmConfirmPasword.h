@@ -12,6 +12,10 @@ class FrmConfirmPasword : public QDialog {
 public:
     explicit FrmConfirmPasword(QWidget* parent = nullptr);
 
+    /// The logon found a password that must be replaced: the window asks for
+    /// a new one and says why it refuses an empty one or the default.
+    void exigirNueva();
+
     QLineEdit* txtUsuario = nullptr;
     QLineEdit* txtPassword = nullptr;
     QLineEdit* txtConfirmar = nullptr;
@@ -24,4 +28,5 @@ private:
     QLabel* lblConfirmar = nullptr;
     QPushButton* cmdAceptar = nullptr;
     QPushButton* cmdCancelar = nullptr;
+    bool m_nueva = false;
 };

@@ -6,6 +6,7 @@
 #include "Failure.h"
 #include "SinEspacio.h"
 #include "MsgBox.h"
+#include "Recursos.h"
 #include "TraducirFormulario.h"
 #include "Ventanas.h"
 #include "fpSpread.h"
@@ -13,11 +14,16 @@
 #include "frmUsuarios.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,13 +45,14 @@ frmEmpresas::frmEmpresas(QWidget* parent)
     setObjectName(QStringLiteral("frmEmpresas"));
     setWindowTitle(QStringLiteral("Asociar Empresas"));
     cmdNueva = boton(this, "cmdNueva");
-    cmdNueva->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    Recursos::iniciar();
+    cmdNueva->setIcon(QIcon(QStringLiteral(":/imagenes/iconos/NUEVO.png")));
     cmdNueva->setToolTip(QStringLiteral("Nueva"));
     cmdModificar = boton(this, "cmdModificar");
-    cmdModificar->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    cmdModificar->setIcon(QIcon(QStringLiteral(":/imagenes/iconos/EDITAR.png")));
     cmdModificar->setToolTip(QStringLiteral("Modificar"));
     cmdEliminar = boton(this, "cmdEliminar");
-    cmdEliminar->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    cmdEliminar->setIcon(QIcon(QStringLiteral(":/imagenes/iconos/BORRAR.png")));
     cmdEliminar->setToolTip(QStringLiteral("Eliminar"));
     cmdAceptar = boton(this, "cmdAceptar");
     cmdAceptar->setProperty("Tag", QStringLiteral("0001"));
@@ -125,6 +132,33 @@ void frmEmpresas::CargarEmpresas()
     }
     qint32 col = 1;
     Globals::OrdenarSpread(sprEmpresas, col, true);
+    AjustarColumnas();
+}
+
+void frmEmpresas::AjustarColumnas()
+{
+    // Each column as wide as its header (with the sort mark) and its longest
+    // text, so that neither is cut; the window grows to hold them.
+    const QFontMetrics cabecera(sprEmpresas->horizontalHeader()->font());
+    const QFontMetrics celdas(sprEmpresas->font());
+    const int margen = celdas.averageCharWidth() * 3;
+    int total = 0;
+    for (int c = 1; c <= sprEmpresas->MaxCols(); ++c) {
+        int ancho = cabecera.horizontalAdvance(sprEmpresas->GetText(c, 0)) + margen;
+        for (int f = 1; f <= sprEmpresas->MaxRows(); ++f)
+            ancho = std::max(ancho, celdas.horizontalAdvance(sprEmpresas->GetText(c, f)) + margen);
+        ancho = std::max(ancho, sprEmpresas->columnWidth(c - 1));
+        sprEmpresas->setColumnWidth(c - 1, ancho);
+        total += ancho;
+    }
+    const int marco = sprEmpresas->frameWidth() * 2 + sprEmpresas->verticalScrollBar()->sizeHint().width();
+    if (sprEmpresas->minimumWidth() < total + marco) {
+        sprEmpresas->setMinimumWidth(total + marco);
+        if (isVisible()) {
+            setFixedSize(sizeHint());
+            Globals::CentrarFormulario(this);
+        }
+    }
 }
 
 void frmEmpresas::FocoEnGrid(int fila)
@@ -174,7 +208,8 @@ void frmEmpresas::cmdEliminar_Click()
         MsgBox::Show(QStringLiteral("Debe seleccionar las empresas a eliminar"), vb::vbInformation, kTitulo, this);
         return;
     }
-    if (MsgBox::Show(QStringLiteral("¿Desea eliminar las Empresas Seleccionadas?"), vb::vbYesNo | vb::vbQuestion,
+    if (MsgBox::Show(QStringLiteral("¿Desea eliminar las Empresas Seleccionadas?"),
+                     vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2,
                      kTitulo, this)
         != vb::vbYes)
         return;

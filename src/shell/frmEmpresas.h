@@ -20,6 +20,8 @@ protected:
 
 private:
     void CargarEmpresas();
+    /// Fits the columns to their header and texts.
+    void AjustarColumnas();
     /// Makes row `fila` (column 1) current and selected and gives the grid
     /// the focus.
     void FocoEnGrid(int fila);

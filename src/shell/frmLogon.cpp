@@ -24,6 +24,7 @@
 #include "FrmConfirmPasword.h"
 #include "modCapturar.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -33,7 +34,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,6 +55,26 @@ QPushButton* boton(QWidget* padre, const char* nombre, const char* tag, const QS
         b->setProperty("Tag", QString::fromLatin1(tag));
     b->setAutoDefault(false);
     return b;
+}
+
+// The lists show their entries in order (user codes, company names), each
+// entry keeping its item data.
+void ordenarLista(QComboBox* lista)
+{
+    QList<std::pair<QString, QVariant>> entradas;
+    for (int i = 0; i < lista->count(); ++i)
+        entradas.append({lista->itemText(i), lista->itemData(i)});
+    QCollator orden(QLocale(QLocale::Spanish, QLocale::Spain));
+    orden.setCaseSensitivity(Qt::CaseInsensitive);
+    orden.setNumericMode(true);
+    std::stable_sort(entradas.begin(), entradas.end(),
+                     [&](const auto& a, const auto& b) { return orden.compare(a.first, b.first) < 0; });
+    const QSignalBlocker quieto(lista);
+    lista->clear();
+    for (const auto& [texto, dato] : entradas)
+        lista->addItem(texto, dato);
+    if (lista->count() > 0)
+        lista->setCurrentIndex(0);
 }
 
 
@@ -88,6 +112,11 @@ frmLogon::frmLogon(QWidget* parent)
     rejillaUsuario->addWidget(cboUsuario, 0, 1);
     rejillaUsuario->addWidget(Globals::Etiqueta(fraUsuario, "Label2", "0093"), 1, 0);
     rejillaUsuario->addWidget(txtPassword, 1, 1);
+    lblEspera = new QLabel(fraUsuario);
+    lblEspera->setObjectName(QStringLiteral("lblEspera"));
+    lblEspera->setWordWrap(true);
+    lblEspera->hide();
+    rejillaUsuario->addWidget(lblEspera, 2, 0, 1, 2);
     rejillaUsuario->setColumnStretch(1, 1);
 
     fraEmpresa = new QGroupBox(this);
@@ -149,6 +178,9 @@ frmLogon::frmLogon(QWidget* parent)
     m_tmrEspera = new QTimer(this);
     m_tmrEspera->setObjectName(QStringLiteral("tmrEsperaLogon"));
     m_tmrEspera->setSingleShot(true);
+    m_tmrCuenta = new QTimer(this);
+    m_tmrCuenta->setObjectName(QStringLiteral("tmrCuentaEspera"));
+    m_tmrCuenta->setInterval(1000);
     SinEspacio::enVentana(this);
 
     Ventanas::conectar(cmdAceptar, &QPushButton::clicked, this, &frmLogon::Aceptar);
@@ -159,6 +191,11 @@ frmLogon::frmLogon(QWidget* parent)
     Ventanas::conectar(cmdAdministrar, &QPushButton::clicked, this, &frmLogon::cmdAdministrar_Click);
     Ventanas::conectar(cboUsuario, &QComboBox::currentIndexChanged, this, [this] { txtPassword->clear(); });
     Ventanas::conectar(m_tmrEspera, &QTimer::timeout, this, &frmLogon::tmrEspera_Timer);
+    Ventanas::conectar(m_tmrCuenta, &QTimer::timeout, this, &frmLogon::mostrarEspera);
+    // Enter accepts the visible step (the space stays swallowed by the buttons).
+    cmdAceptar->setDefault(true);
+    CmdAceptarEmpresa->setDefault(true);
+    cmdImportar->setEnabled(bool(s_importacion.Importacion));
 }
 
 frmLogon::~frmLogon() = default;
@@ -188,11 +225,12 @@ void frmLogon::Cargar(Modo modo, const QString& strUser, QWidget* principal)
     gintIdioma = 1;
     gblnSalir = false;
     m_falloSinAviso = false;
+    // Offered only when the import is installed, in every step and mode.
+    cmdImportar->setEnabled(bool(s_importacion.Importacion));
     if (modo == Modo::CambioEmpresa) {
         MostrarSeleccionEmpresa(strUser);
         VentanaPrincipal::Descargar(principal);
     } else {
-        cmdImportar->setEnabled(bool(s_importacion.Importacion));
         fraUsuario->show();
         fraEmpresa->hide();
     }
@@ -282,6 +320,7 @@ void frmLogon::CargarUsuarios()
     } catch (const Failure&) {
         // The list stays as far as it was filled.
     }
+    ordenarLista(cboUsuario);
     cmdAdministrar->setEnabled(false);
 }
 
@@ -326,6 +365,7 @@ void frmLogon::MostrarEmpresas()
     cmdAdministrar->setEnabled(usuarios.BlnPermisoAdministrador(mlngIdUsuario));
     lblUsuario->setText(m_strUser + QStringLiteral(" - ") + usuarios.getDescUsuario(QString::number(mlngIdUsuario)));
     COrdenantesCtrl().Carga_combo_ordenantes(cboEmpresa, mlngIdUsuario);
+    ordenarLista(cboEmpresa);
     SeleccionarEmpresa();
     fraEmpresa->show();
     fraUsuario->hide();
@@ -342,6 +382,7 @@ void frmLogon::MostrarSeleccionEmpresa(const QString& strUser)
     lblUsuario->setText(strUser + QStringLiteral(" - ")
                         + CUsuariosCtrl().getDescUsuario(QString::number(glngIdUsuario)));
     COrdenantesCtrl().Carga_combo_ordenantes(cboEmpresa, glngIdUsuario);
+    ordenarLista(cboEmpresa);
     SeleccionarEmpresa();
     fraEmpresa->show();
     fraUsuario->hide();
@@ -369,6 +410,7 @@ void frmLogon::AceptarUsuario()
     if (resultado == CUsuariosCtrl::ResultadoLogon::CambiarPassword) {
         puntero.restaurar();
         FrmConfirmPasword confirmar(this);
+        confirmar.exigirNueva();
         confirmar.txtUsuario->setText(codigo.trimmed());
         if (Ventanas::modal(confirmar) == QDialog::Accepted) {
             txtPassword->setText(confirmar.txtPassword->text());
@@ -388,8 +430,8 @@ void frmLogon::AceptarUsuario()
         if (contar) {
             const int ms = m_espera.fallo();
             if (ms > 0) {
-                Esperando(true);
                 m_tmrEspera->start(ms);
+                Esperando(true);
             }
         }
         return;
@@ -421,6 +463,11 @@ void frmLogon::AceptarUsuario()
 
 void frmLogon::AceptarEmpresa()
 {
+    if (cboEmpresa->count() == 0) {
+        // A user linked to no company would otherwise press Aceptar in vain.
+        MsgBox::Show(LoadResString(11399), vb::vbInformation, LoadResString(10675), this);
+        return;
+    }
     if (cboEmpresa->currentText().trimmed().isEmpty())
         return;
     gstrIdOrdenante = cboEmpresa->currentData().toString();
@@ -447,6 +494,7 @@ void frmLogon::cmdAdministrar_Click()
     empresas.mlngIdAdministrador = mlngIdUsuarioInicial;
     Ventanas::modal(empresas);
     COrdenantesCtrl().Carga_combo_ordenantes(cboEmpresa, mlngIdUsuario);
+    ordenarLista(cboEmpresa);
     SeleccionarEmpresa();
 }
 
@@ -486,6 +534,21 @@ void frmLogon::Esperando(bool on)
 {
     cmdAceptar->setEnabled(!on);
     CmdAceptarEmpresa->setEnabled(!on);
+    // A greyed Aceptar says nothing by itself: the window tells how long.
+    lblEspera->setVisible(on);
+    if (on) {
+        mostrarEspera();
+        m_tmrCuenta->start();
+    } else {
+        m_tmrCuenta->stop();
+    }
+    setFixedSize(sizeHint());
+}
+
+void frmLogon::mostrarEspera()
+{
+    const int ms = m_tmrEspera->isActive() ? m_tmrEspera->remainingTime() : 0;
+    lblEspera->setText(LoadResString(11395).arg(qMax((ms + 500) / 1000, 1)));
 }
 
 void frmLogon::tmrEspera_Timer()
@@ -508,12 +571,15 @@ void frmLogon::Descargar()
 void frmLogon::reject()
 {
     if (m_cierrePrograma) {
-        modCapturar::FinalizarCaptura(nullptr, glngMinutosInactividad);
+        // Only this window's hold on the watch: the main window may hold it too.
+        m_inactividad->desactivar();
         QDialog::reject();
         return;
     }
     Ventanas::ejecutar(this, [this] {
-        if (MsgBox::Show(LoadResString(10676), vb::vbYesNo | vb::vbQuestion, LoadResString(10675), this) != vb::vbYes)
+        if (MsgBox::Show(LoadResString(10676), vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, LoadResString(10675),
+                         this)
+            != vb::vbYes)
             return;
         m_cierrePrograma = true;
         m_inactividad->desactivar();
@@ -547,9 +613,12 @@ void frmLogon::SalirAplicacion()
 void frmLogon::keyPressEvent(QKeyEvent* event)
 {
     Ventanas::ejecutar(this, [&] {
-        // Enter in the user list accepts, as in the password box.
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == cboUsuario) {
-            Aceptar();
+        // Enter accepts the visible step, as its default button would (the
+        // password box runs it through its own signal).
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != txtPassword) {
+            QPushButton* aceptar = fraEmpresa->isHidden() ? cmdAceptar : CmdAceptarEmpresa;
+            if (aceptar->isEnabled() && !qobject_cast<QPushButton*>(focusWidget()))
+                Aceptar();
             return;
         }
         gblnActividad = true;

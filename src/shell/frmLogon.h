@@ -100,6 +100,7 @@ private:
     void cmdImportar_Click();
     void tmrEspera_Timer();
     void Esperando(bool on);
+    void mostrarEspera();
 
     qint32 mlngIdUsuario = 0;
     qint32 mlngIdUsuarioInicial = 0;
@@ -125,6 +126,8 @@ private:
     QPushButton* cmdCancelar = nullptr;
     QPushButton* cmdImportar = nullptr;
     QPushButton* cmdAdministrar = nullptr;
+    QLabel* lblEspera = nullptr;
+    QTimer* m_tmrCuenta = nullptr;
     ControlInactividad* m_inactividad = nullptr;
     QTimer* m_tmrEspera = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "ImageList.h"
 #include "MantenimientoBD.h"
 #include "MsgBox.h"
+#include "Recursos.h"
 #include "SalidaPrograma.h"
 #include "SinEspacio.h"
 #include "TablaTextos.h"
@@ -291,6 +292,11 @@ void frmZVI::construirPanelDerecho(QWidget* panel)
     auto* anvRev = new QToolButton(marcoImagenes);
     anvRev->setObjectName(QStringLiteral("cmdxAnvRev"));
     anvRev->setToolTip(QStringLiteral("Ver Reverso"));
+    // The switch says what it shows next, in words beside its picture.
+    anvRev->setText(anvRev->toolTip());
+    Recursos::iniciar();
+    anvRev->setIcon(QIcon(QStringLiteral(":/imagenes/iconos/anverso_reverso.png")));
+    anvRev->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     anvRev->hide();
     cmdxAnvRev = anvRev;
     SinEspacio::en(anvRev);
@@ -503,6 +509,13 @@ bool frmZVI::eventFilter(QObject* watched, QEvent* event)
         auto* k = static_cast<QKeyEvent*>(event);
         gblnActividad = true;
         if (k->key() == Qt::Key_Escape) {
+            // Esc first leaves an edit (what was typed is dropped); only the
+            // next one asks to end the run.
+            for (fpSpread* g : m_sprGrid)
+                if (g->EditMode()) {
+                    g->cancelarEdicion();
+                    return true;
+                }
             Ventanas::ejecutar(this, [this] { close(); });
             return true;
         }
@@ -538,7 +551,8 @@ void frmZVI::keyPressEvent(QKeyEvent* event)
 
 bool frmZVI::preguntarSalir()
 {
-    return MsgBox::Show(LoadResString(10676), vb::vbQuestion | vb::vbYesNo, LoadResString(10675)) == vb::vbYes;
+    return MsgBox::Show(LoadResString(10676), vb::vbQuestion | vb::vbYesNo | vb::vbDefaultButton2, LoadResString(10675))
+           == vb::vbYes;
 }
 
 void frmZVI::cerrarBaseDatos()

@@ -145,7 +145,10 @@ public:
     static void reiniciarVentanasMantenimiento();
 
     // Editing in the grids. ---------------------------------------------------------
-    void SaveDescRemesa(const QString& strDesc, double dblRemesa);
+    /// Checks and stores a remittance's description (trimmed); false when
+    /// it was refused or failed, which is shown, and the cell keeps the
+    /// stored text.
+    bool SaveDescRemesa(const QString& strDesc, double dblRemesa);
     /// Checks and stores a document's amount; a refused or failed one puts
     /// the stored amount back in the active row. Always true.
     bool SaveImporteTalones(double dblImporte, double dblTalon);
@@ -159,6 +162,10 @@ public:
     void sprGrid_KeyPress(int index, int& keyAscii);
     void sprGrid_KeyUp(int index, int keyCode, int shift);
     void sprGrid_LeaveCell(int index, int col, int row, int newCol, int newRow, bool& cancel);
+    /// The end of an in-place edit (Enter, Tab, a click elsewhere, focus
+    /// loss): what was typed is stored through the checks or the stored
+    /// value comes back, so the grid shows only stored values.
+    void sprGrid_EditEnd(int index, int col, int row, bool cambio, bool& cancel);
 
     // Document images (frmZVIImagenes.cpp). -------------------------------------------
     /// True when the document has a usable image row.
@@ -236,6 +243,8 @@ private:
     void CargarNodosRemesas(const QString& strTipo);
     void RefrescarRemesasNodo();
     void redireccionHistorico();
+    /// Highlights the node whose content is shown, and that one alone.
+    void resaltarNodoMostrado();
     void InicializarAnchosColumnas();
     void LimpiarImagenes();
     void mostrarImagenes(bool si);
@@ -256,6 +265,8 @@ private:
     /// The ids of a grid's selected rows, top to bottom.
     QList<double> IdsSeleccionados(int index) const;
     void RestaurarImporte(double dblTalon);
+    /// The search's hit becomes the selected row, as a click on it would.
+    void seguirBusqueda();
     bool enEdicion(int index) const;
     void modoFilas(int index);
     void mnuIdioma_Esp_Click(bool marcado);

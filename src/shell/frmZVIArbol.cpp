@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -131,6 +132,24 @@ void frmZVI::redireccionHistorico()
         // Down key would.
         tvwDatos->setSelectedItem(abajo);
         tvwDatos_NodeClick(abajo);
+    }
+    // The highlight goes to the node on show, also after the tree has ended
+    // the key or click that chose the root (it selects that row last).
+    resaltarNodoMostrado();
+    QTimer::singleShot(0, this, [this] { resaltarNodoMostrado(); });
+}
+
+void frmZVI::resaltarNodoMostrado()
+{
+    QTreeWidgetItem* n = NodoRecordado();
+    if (!n)
+        return;
+    if (tvwDatos->SelectedItem() != n)
+        tvwDatos->setSelectedItem(n);
+    const QList<QTreeWidgetItem*> resaltados = tvwDatos->selectedItems();
+    if (resaltados.size() != 1 || resaltados.first() != n) {
+        tvwDatos->clearSelection();
+        n->setSelected(true);
     }
 }
 
@@ -281,5 +300,14 @@ void frmZVI::CargarTextosYArbol()
 {
     // Toolbar tooltips are loaded with the command table.
     Globals::TraducirFormulario(this);
+    // A tooltip is read, not typed: the captions' access keys ("A&lta") go.
+    for (const auto& [clave, boton] : m_botones) {
+        Q_UNUSED(clave)
+        QString texto = boton->toolTip();
+        texto.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        texto.remove(QLatin1Char('&'));
+        texto.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        boton->setToolTip(texto);
+    }
     CRemesasCtrl().LoadArbolRemesas(tvwDatos);
 }

@@ -8,6 +8,7 @@
 #include "CarpetaPrograma.h"
 #include "FicherosWeb.h"
 #include "MsgBox.h"
+#include "Recursos.h"
 #include "Recordset.h"
 #include "TablaTextos.h"
 #include "TreeView.h"
@@ -82,25 +83,22 @@ const BotonBarra kBotones[] = {
     {"SALIR", 586, nullptr, true, nullptr},
 };
 
-/// The icons of `ilsIcons`, in their order; the pictures are the style's own.
+/// The icons of `ilsIcons`, in their order: pictures of the Adwaita theme
+/// bundled with the resources (see imagenes/iconos/LICENCIA.txt).
 struct Icono {
     const char* key;
-    QStyle::StandardPixmap pixmap;
+    const char* archivo;
 };
 const Icono kIconos[] = {
-    {"EXPORTAR", QStyle::SP_DriveNetIcon},       {"IMPORTAR", QStyle::SP_ArrowDown},
-    {"NUEVO", QStyle::SP_FileIcon},              {"BORRAR", QStyle::SP_TrashIcon},
-    {"EDITAR", QStyle::SP_FileDialogDetailedView}, {"ALTAMASIVA", QStyle::SP_FileDialogNewFolder},
-    {"AUTOREMESAR", QStyle::SP_BrowserReload},   {"EDITAR_M", QStyle::SP_FileDialogListView},
-    {"CAMBIO_MONEDA", QStyle::SP_DialogApplyButton}, {"CLIENTES", QStyle::SP_DirHomeIcon},
-    {"ORDENANTES", QStyle::SP_ComputerIcon},     {"ON", QStyle::SP_DialogYesButton},
-    {"OFF", QStyle::SP_DialogNoButton},          {"INFORMES", QStyle::SP_FileDialogContentsView},
-    {"INFORME", QStyle::SP_FileDialogContentsView}, {"EUROCALCULADORA", QStyle::SP_DesktopIcon},
-    {"HISTORICOS", QStyle::SP_DirIcon},          {"HISTORICO", QStyle::SP_DirIcon},
-    {"CONSULTADOC", QStyle::SP_FileDialogInfoView}, {"BUSCAR", QStyle::SP_FileDialogStart},
-    {"AYUDA", QStyle::SP_DialogHelpButton},      {"USUARIO", QStyle::SP_DialogResetButton},
-    {"EMPRESA", QStyle::SP_DirLinkIcon},         {"SALIR", QStyle::SP_DialogCloseButton},
-    {"CHECKED", QStyle::SP_DialogApplyButton},
+    {"EXPORTAR", "EXPORTAR"},   {"IMPORTAR", "IMPORTAR"},     {"NUEVO", "NUEVO"},
+    {"BORRAR", "BORRAR"},       {"EDITAR", "EDITAR"},         {"ALTAMASIVA", "ALTAMASIVA"},
+    {"AUTOREMESAR", "AUTOREMESAR"}, {"EDITAR_M", "EDITAR_M"}, {"CAMBIO_MONEDA", "CAMBIO_MONEDA"},
+    {"CLIENTES", "CLIENTES"},   {"ORDENANTES", "ORDENANTES"}, {"ON", "ON"},
+    {"OFF", "OFF"},             {"INFORMES", "INFORMES"},     {"INFORME", "INFORMES"},
+    {"EUROCALCULADORA", "EUROCALCULADORA"}, {"HISTORICOS", "HISTORICOS"}, {"HISTORICO", "HISTORICOS"},
+    {"CONSULTADOC", "CONSULTADOC"}, {"BUSCAR", "BUSCAR"},     {"AYUDA", "AYUDA"},
+    {"USUARIO", "USUARIO"},     {"EMPRESA", "EMPRESA"},       {"SALIR", "SALIR"},
+    {"CHECKED", "CHECKED"},
 };
 
 int intIndiceIcono(const QString& key)
@@ -119,7 +117,9 @@ int intIndiceIcono(const QString& key)
 QIcon icono(const QString& key)
 {
     const int i = intIndiceIcono(key);
-    return i < 0 ? QIcon() : QApplication::style()->standardIcon(kIconos[i].pixmap);
+    Recursos::iniciar();
+    return i < 0 ? QIcon()
+                 : QIcon(QStringLiteral(":/imagenes/iconos/%1.png").arg(QString::fromLatin1(kIconos[i].archivo)));
 }
 
 /// The command that a menu item runs; "" for a menu or an item without one.
@@ -603,8 +603,15 @@ void frmZVI::ejecutarComando(const QString& key)
     if (key == QLatin1String("ALTAMASIVA"))
         lngNodeSeleccionado = IndiceNodo(tvwDatos->SelectedItem());
     // A modal window: the tree's branches are remembered while it is open.
+    const int aperturas = Ventanas::aperturas();
     Form_Deactivate();
     accion(*this);
+    if (key == QLatin1String("BUSCAR") || key == QLatin1String("BUSCAR_SIGUIENTE"))
+        seguirBusqueda();
+    // A command that opened no window changed nothing to reload: the rows,
+    // the selection and a search's hit stay as they are.
+    if (Ventanas::aperturas() == aperturas)
+        return;
     if (key == QLatin1String("ALTAMASIVA")) {
         Carga_Spr_Talones(tvwDatos->SelectedItem() && tvwDatos->SelectedItem()->text(0) == gstrAltaDocumentos);
     } else if (key == QLatin1String("CLIENTES")) {

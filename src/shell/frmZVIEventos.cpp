@@ -36,6 +36,15 @@ void frmZVI::conectarGrids()
         Ventanas::conectar(g, &fpSpread::KeyPress, this, [this, i](int& keyAscii) { sprGrid_KeyPress(i, keyAscii); });
         Ventanas::conectar(g, &fpSpread::KeyUp, this,
                            [this, i](int& keyCode, int shift) { sprGrid_KeyUp(i, keyCode, shift); });
+        // Only the description of a remittance and the amount of a document
+        // are edited in place: every other cell stays closed, as if locked.
+        Ventanas::conectar(g, &fpSpread::EditStart, this, [i](int col, int, bool& cancel) {
+            if (col != (i == 0 ? 2 : 4))
+                cancel = true;
+        });
+        Ventanas::conectar(g, &fpSpread::EditEnd, this, [this, i](int col, int row, bool cambio, bool& cancel) {
+            sprGrid_EditEnd(i, col, row, cambio, cancel);
+        });
         Ventanas::conectar(g, &fpSpread::LeaveCell, this,
                            [this, i](int col, int row, int newCol, int newRow, bool& cancel) {
                                sprGrid_LeaveCell(i, col, row, newCol, newRow, cancel);
@@ -77,6 +86,26 @@ void frmZVI::sprGrid_Click(int index, int col, int row)
     }
 }
 
+void frmZVI::seguirBusqueda()
+{
+    switch (ListaEnPantalla()) {
+    case Lista::Remesas:
+        if (busqueda.lngRowSelRem >= 1 && busqueda.lngRowSelRem <= sprGrid(0)->MaxRows()) {
+            lngFilaSelRem = busqueda.lngRowSelRem;
+            sprGrid_Click(0, 1, lngFilaSelRem);
+        }
+        break;
+    case Lista::Talones:
+        if (busqueda.lngRowSelOrd >= 1 && busqueda.lngRowSelOrd <= sprGrid(1)->MaxRows()) {
+            lngFilaSelOrd = busqueda.lngRowSelOrd;
+            RefrescarImagenFila(lngFilaSelOrd);
+        }
+        break;
+    case Lista::Ninguna:
+        break;
+    }
+}
+
 void frmZVI::sprGrid_DblClick(int index, int col, int row)
 {
     if (row <= 0)
@@ -88,19 +117,11 @@ void frmZVI::sprGrid_DblClick(int index, int col, int row)
             g->setCol(4);
             ejecutarMenu(QStringLiteral("mnuHerram_Historicos"));
         }
-    } else if (index == 0 && col == 2) {
-        if (enEdicion(0)) {
+    } else if ((index == 0 && col == 2) || (index == 1 && col == 4)) {
+        // A second double click ends the edit, whose end stores it.
+        if (enEdicion(index)) {
             g->setEditMode(false);
-            SaveDescRemesa(g->GetText(2, row), IdFila(0, row));
-            modoFilas(0);
-        } else {
-            g->setOperationMode(fpSpread::OperationMode::Normal);
-        }
-    } else if (index == 1 && col == 4) {
-        if (enEdicion(1)) {
-            g->setEditMode(false);
-            SaveImporteTalones(importeDeFila(g, row), IdFila(1, row));
-            modoFilas(1);
+            modoFilas(index);
         } else {
             g->setOperationMode(fpSpread::OperationMode::Normal);
         }
@@ -135,6 +156,12 @@ void frmZVI::sprGrid_KeyDown(int index, int& keyCode, int shift)
 
 void frmZVI::sprGrid_KeyPress(int index, int& keyAscii)
 {
+    // Esc in an edit drops what was typed (the amount filter would swallow it).
+    if (keyAscii == CodigosTecla::vbKeyEscape && sprGrid(index)->EditMode()) {
+        sprGrid(index)->cancelarEdicion();
+        keyAscii = 0;
+        return;
+    }
     if (index != 1)
         return;
     if (keyAscii == 33 || keyAscii == 34 || keyAscii == 38 || keyAscii == 40)
@@ -194,23 +221,33 @@ void frmZVI::sprGrid_KeyUp(int index, int keyCode, int shift)
     RefrescarImagenFila(g->Row());
 }
 
+void frmZVI::sprGrid_EditEnd(int index, int col, int row, bool cambio, bool& cancel)
+{
+    // Nothing typed, or Esc: the cell holds the stored value still.
+    if (!cambio || !enEdicion(index))
+        return;
+    fpSpread* g = sprGrid(index);
+    if (index == 0 && col == 2) {
+        const QString descripcion = EdicionFilas::DescripcionDeCelda(g->GetText(2, row));
+        const double id = IdFila(0, row);
+        // A refusal puts the stored text back; a saved one shows as stored
+        // (trimmed, "|" as "/").
+        if (!SaveDescRemesa(descripcion, id))
+            cancel = true;
+        else if (row <= g->MaxRows() && IdFila(0, row) == id)
+            g->SetText(2, row, descripcion);
+    } else if (index == 1 && col == 4) {
+        SaveImporteTalones(importeDeFila(g, row), IdFila(1, row));
+    }
+}
+
 void frmZVI::sprGrid_LeaveCell(int index, int col, int row, int newCol, int newRow, bool& cancel)
 {
     Q_UNUSED(newCol)
     Q_UNUSED(cancel)
-    fpSpread* g = sprGrid(index);
-    if (index == 0 && enEdicion(0)) {
-        const QString descripcion = EdicionFilas::DescripcionDeCelda(g->GetText(2, row));
-        const double id = IdFila(0, row);
-        modoFilas(0);
-        SaveDescRemesa(descripcion, id);
-    } else if (index == 1 && enEdicion(1) && col == 4) {
-        const double id = IdFila(1, row);
-        const bool ok = SaveImporteTalones(importeDeFila(g, row), id);
-        modoFilas(1);
-        if (!ok)
-            RestaurarImporte(id);
-    }
+    // The edit ended (and was stored or undone) before the cell is left.
+    if (enEdicion(index) && ((index == 0 && col == 2) || (index == 1 && col == 4)))
+        modoFilas(index);
     if (newRow > 0 && newRow != row) {
         if (index == 0) {
             lngFilaSelRem = newRow;

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QTreeWidgetItem>
 
+#include <cmath>
+
 namespace {
 
 std::function<void(frmZVI&, const frmZVI::PeticionRemesa&)>& ventanaRemesas()
@@ -129,14 +131,16 @@ void frmZVI::mnuEdicion_Baja_Click()
     case Lista::Remesas: {
         // The question speaks of as many rows as are selected.
         const int texto = sprGrid(0)->SelModeSelCount() > 1 ? 11392 : 10050;
-        if (MsgBox::Show(LoadResString(texto) + continuar, vb::vbQuestion | vb::vbYesNo, LoadResString(10047))
+        if (MsgBox::Show(LoadResString(texto) + continuar, vb::vbQuestion | vb::vbYesNo | vb::vbDefaultButton2,
+                         LoadResString(10047))
             == vb::vbYes)
             EliminaRemesas();
         break;
     }
     case Lista::Talones: {
         const int texto = sprGrid(1)->SelModeSelCount() > 1 ? 11393 : 10633;
-        if (MsgBox::Show(LoadResString(texto) + continuar, vb::vbQuestion | vb::vbYesNo, LoadResString(10057))
+        if (MsgBox::Show(LoadResString(texto) + continuar, vb::vbQuestion | vb::vbYesNo | vb::vbDefaultButton2,
+                         LoadResString(10057))
             == vb::vbYes)
             EliminaTalones();
         break;
@@ -252,6 +256,15 @@ QString frmZVI::EtiquetaNodoRecordado() const
 bool frmZVI::SaveImporteTalones(double dblImporte, double dblTalon)
 {
     fpSpread* g = sprGrid(1);
+    // Beyond what an amount can hold: say so with the limit, not as an
+    // overflow of the arithmetic.
+    if (!(std::fabs(dblImporte * 100.0) <= double(Importe::kMaximoCentimos))) {
+        g->setOperationMode(fpSpread::OperationMode::ExtendedSelect);
+        MsgBox::Show(LoadResString(11411).arg(FormatoPantalla::importe(Importe::deCentimos(Importe::kMaximoCentimos))),
+                     vb::vbInformation, LoadResString(10675));
+        RestaurarImporte(dblTalon);
+        return true;
+    }
     const EdicionFilas::ResultadoImporte r = EdicionFilas().GuardarImporte(dblImporte, dblTalon, EtiquetaNodoRecordado());
     if (r.estado == EdicionFilas::Importe::Guardado) {
         RellenaTotalesRemesa();
@@ -303,11 +316,12 @@ QVariant frmZVI::GetImporteTalones(double dblTalon)
     }
 }
 
-void frmZVI::SaveDescRemesa(const QString& strDesc, double dblRemesa)
+bool frmZVI::SaveDescRemesa(const QString& strDesc, double dblRemesa)
 {
     try {
         const QString strTipo = EdicionFilas::TipoDeTextoNodo(TextoNodoRecordado());
-        switch (EdicionFilas().GuardarDescripcion(strDesc, dblRemesa, strTipo)) {
+        // Trimmed before the duplicate search, so blanks cannot slip past it.
+        switch (EdicionFilas().GuardarDescripcion(strDesc.trimmed(), dblRemesa, strTipo)) {
         case EdicionFilas::Descripcion::Guardada: {
             QCoreApplication::processEvents();
             const QString clave = tvwDatos->SelectedKey();
@@ -315,21 +329,19 @@ void frmZVI::SaveDescRemesa(const QString& strDesc, double dblRemesa)
             if (QTreeWidgetItem* n = tvwDatos->Node(clave))
                 tvwDatos->setSelectedItem(n);
             QCoreApplication::processEvents();
-            break;
+            return true;
         }
         case EdicionFilas::Descripcion::EnBlanco:
             MsgBox::Show(LoadResString(11376), vb::vbInformation, LoadResString(10675));
-            Carga_Spr_remesas(strTipo);
-            break;
+            return false;
         case EdicionFilas::Descripcion::Duplicada:
             MsgBox::Show(LoadResString(11377), vb::vbInformation, LoadResString(10675));
-            QCoreApplication::processEvents();
-            Carga_Spr_remesas(strTipo);
-            break;
+            return false;
         case EdicionFilas::Descripcion::SinCambio:
-            break;
+            return true;
         }
     } catch (const Failure& f) {
         MsgBox::Show(f.description(), vb::vbInformation, LoadResString(10675));
     }
+    return false;
 }

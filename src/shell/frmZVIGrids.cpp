@@ -79,6 +79,8 @@ void frmZVI::Carga_Spr_remesas(const QString& strTipo)
         g->ClearSelection();
         g->setRow(lngFilaSelRem);
         g->setSelModeSelected(true);
+        // The totals and the commands follow the row that stays selected.
+        g->SetActiveCell(1, lngFilaSelRem);
     }
     if (g->MaxRows() > 0) {
         const int fila = g->ActiveRow() >= 1 && g->ActiveRow() <= g->MaxRows() ? g->ActiveRow() : 1;

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QToolButton>
 #include <QWidget>
 
 #include <exception>
@@ -154,5 +155,7 @@ void frmZVI::cmdxAnvRev_Click()
         Picture2->hide();
         cmdxAnvRev->setToolTip(reverso);
     }
+    if (auto* boton = qobject_cast<QToolButton*>(cmdxAnvRev))
+        boton->setText(boton->toolTip());
     sprGrid(1)->setFocus();
 }

@@ -98,7 +98,6 @@ void DeseleccionarSpread(fpSpread* grid)
 qint32 lngBuscarEnSpread(fpSpread* grid, const QString& texto, qint16 col, qint16 filaInicio)
 {
     if (col != 0 && !texto.trimmed().isEmpty()) {
-        DeseleccionarSpread(grid);
         const bool importe = col == 4 || col == 6;
         const std::optional<QString> buscado = importe ? comoImporte(texto, true) : std::nullopt;
         for (int fila = std::max<int>(filaInicio, 1); fila <= grid->MaxRows(); ++fila) {
@@ -107,6 +106,8 @@ qint32 lngBuscarEnSpread(fpSpread* grid, const QString& texto, qint16 col, qint1
                                           : celda.contains(texto, Qt::CaseInsensitive);
             if (!coincide)
                 continue;
+            // Without a further hit the last one stays selected.
+            DeseleccionarSpread(grid);
             grid->setRow(fila);
             grid->setSelModeSelected(true);
             grid->SetActiveCell(1, fila);

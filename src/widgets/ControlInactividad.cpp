@@ -4,8 +4,22 @@
 #include "VariablesGlobales.h"
 #include "modCapturar.h"
 
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
+
+namespace {
+
+// The controls of the loaded windows that hold the one shared watch: the
+// logon goes after the main window has loaded, so the watch stays until the
+// last of them unloads.
+QSet<const ControlInactividad*>& titulares()
+{
+    static QSet<const ControlInactividad*> s;
+    return s;
+}
+
+} // namespace
 
 ControlInactividad::ControlInactividad(QWidget* ventana, Ventana tipo, Accion cuentaAtras, Accion cierre)
     : QObject(ventana), m_timer(new QTimer(ventana)), m_tipo(tipo), m_cuentaAtras(std::move(cuentaAtras)),
@@ -16,17 +30,43 @@ ControlInactividad::ControlInactividad(QWidget* ventana, Ventana tipo, Accion cu
     Ventanas::conectar(m_timer, &QTimer::timeout, this, &ControlInactividad::TmrInactividad_Timer);
 }
 
+ControlInactividad::~ControlInactividad()
+{
+    soltarVigia();
+}
+
+void ControlInactividad::tomarVigia(qint32 minutos)
+{
+    titulares().insert(this);
+    modCapturar::IniciarCaptura(nullptr, minutos);
+}
+
+void ControlInactividad::soltarVigia()
+{
+    if (!titulares().remove(this))
+        return;
+    if (titulares().isEmpty())
+        modCapturar::FinalizarCaptura(nullptr, glngMinutosInactividad);
+}
+
+void ControlInactividad::reiniciar()
+{
+    titulares().clear();
+    const qint32 cualquiera = 1;
+    modCapturar::FinalizarCaptura(nullptr, cualquiera);
+}
+
 void ControlInactividad::activar()
 {
     if (glngMinutosInactividad <= 0)
         return;
-    modCapturar::IniciarCaptura(nullptr, glngMinutosInactividad);
+    tomarVigia(glngMinutosInactividad);
     m_timer->start();
 }
 
 void ControlInactividad::desactivar()
 {
-    modCapturar::FinalizarCaptura(nullptr, glngMinutosInactividad);
+    soltarVigia();
     m_timer->stop();
 }
 
@@ -36,12 +76,14 @@ void ControlInactividad::cambiarLimite(qint32 limite)
         glngMinutosInactividad = limite;
         glngContadorInactividad = 0;
         if (!m_timer->isActive() && limite > 0) {
-            modCapturar::IniciarCaptura(nullptr, limite);
+            tomarVigia(limite);
             m_timer->start();
         }
         return;
     }
-    // The watch is removed by the old limit, before it changes.
+    // The control is off for the whole run: the watch goes, whoever holds it.
+    // It is removed by the old limit, before it changes.
+    titulares().clear();
     modCapturar::FinalizarCaptura(nullptr, glngMinutosInactividad);
     m_timer->stop();
     glngMinutosInactividad = 0;

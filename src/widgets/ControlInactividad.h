@@ -34,13 +34,15 @@ public:
     /// "TmrInactividad", off. `cuentaAtras` shows the countdown modally and
     /// returns when it has closed; `cierre` is the window's shutdown.
     ControlInactividad(QWidget* ventana, Ventana tipo, Accion cuentaAtras, Accion cierre);
+    ~ControlInactividad() override;
 
     QTimer* TmrInactividad() const { return m_timer; }
 
     /// The window's load: when the limit is above 0 the timer starts and the
     /// activity watch is installed.
     void activar();
-    /// The window's unload: the watch is removed and the timer stops.
+    /// The window's unload: the timer stops and the watch is removed unless
+    /// another loaded window's control still holds it.
     void desactivar();
 
     /// A new limit from the configuration window: the idle count starts
@@ -48,11 +50,17 @@ public:
     /// is off, 0 switches both off.
     void cambiarLimite(qint32 limite);
 
+    /// No control holds the watch any more and the watch is removed (tests).
+    static void reiniciar();
+
 public slots:
     /// One tick of `TmrInactividad`.
     void TmrInactividad_Timer();
 
 private:
+    void tomarVigia(qint32 minutos);
+    void soltarVigia();
+
     QTimer* m_timer;
     Ventana m_tipo;
     Accion m_cuentaAtras;

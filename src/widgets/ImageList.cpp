@@ -21,21 +21,30 @@ QIcon ImageList::Icon(int index) const
     return p.isNull() ? QIcon() : QIcon(p);
 }
 
+namespace {
+constexpr int kLado = 16;
+} // namespace
+
 ImageList ImageList::desdeRecursos(const QStringList& nombres)
 {
     Recursos::iniciar();
     ImageList lista;
-    for (const QString& nombre : nombres)
-        lista.Add(nombre.isEmpty() ? QPixmap() : QPixmap(QStringLiteral(":/imagenes/") + nombre));
+    for (const QString& nombre : nombres) {
+        QPixmap p = nombre.isEmpty() ? QPixmap() : QPixmap(QStringLiteral(":/imagenes/") + nombre);
+        // The lists' pictures sit in 16-pixel rows; a theme's larger one is scaled down.
+        if (p.width() > kLado || p.height() > kLado)
+            p = p.scaled(kLado, kLado, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        lista.Add(p);
+    }
     return lista;
 }
 
 const ImageList& ImageList::ilsMoreIcons()
 {
     static const ImageList lista = desdeRecursos({
-        QStringLiteral("remesa_enviada.png"), QStringLiteral("remesa_pendiente.png"), QString(), QString(),
+        QStringLiteral("iconos/remesa_enviada.png"), QStringLiteral("iconos/remesa_pendiente.png"), QString(), QString(),
         QString(), QString(), QStringLiteral("doc_valido.png"), QStringLiteral("doc_desactivado.png"),
-        QStringLiteral("doc_incidencias.png"), QStringLiteral("nodo_remesa.png"), QStringLiteral("nodo_rama.png"),
+        QStringLiteral("doc_incidencias.png"), QStringLiteral("iconos/nodo_remesa.png"), QStringLiteral("iconos/nodo_rama.png"),
         QStringLiteral("doc_cuenta_compartida.png"),
     });
     return lista;

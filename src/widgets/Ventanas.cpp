@@ -67,8 +67,18 @@ bool ejecutar(QWidget* ventana, const std::function<void()>& fn)
     return ManejoFallos::ejecutar(fn, ventana);
 }
 
+namespace {
+int s_aperturas = 0;
+} // namespace
+
+int aperturas()
+{
+    return s_aperturas;
+}
+
 int modal(QDialog& dialogo)
 {
+    ++s_aperturas;
     const Ocupacion::Dialogo abierto(&dialogo);
     if (MsgBox::scripted())
         return guionizado(dialogo);

@@ -87,6 +87,9 @@ QMetaObject::Connection conectar(const Emisor* emisor, Senal senal, Receptor* re
 /// deliveries wait) and, in scripted mode, is answered by the handler queued
 /// for the window's objectName and recorded like a message box.
 int modal(QDialog& dialogo);
+/// How many windows `modal` has opened so far in the run: a command that
+/// opened none has changed nothing a window would show.
+int aperturas();
 
 /// What drives a window in scripted mode: it receives the loaded, shown
 /// window, works it (QTest::keyClicks, mouseClick, …) and returns its result.

@@ -199,6 +199,8 @@ public:
     /// what was typed.
     bool EditMode() const { return m_editando; }
     void setEditMode(bool on);
+    /// Closes the editor dropping what was typed (as Esc in the editor).
+    void cancelarEdicion() { terminarEdicion(false); }
     /// The text of the cell being edited as the editor holds it (the active
     /// cell's text when none is edited); setting it changes the editor's text.
     QString EditText() const;

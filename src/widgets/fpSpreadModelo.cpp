@@ -442,6 +442,9 @@ QVariant fpSpreadModelo::valorMostrado(const Celda* c, const FormatoCelda& f, in
             return QVariant();
         return c && c->texto.trimmed() == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
+        // Numbers stand right unless the cell says where.
+        if (f.alineacion == HAlign::Left && (f.tipo == CellType::Float || f.tipo == CellType::Integer))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         switch (f.alineacion) {
         case HAlign::Right:
             return int(Qt::AlignRight | Qt::AlignVCenter);

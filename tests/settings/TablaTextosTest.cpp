@@ -87,7 +87,7 @@ TEST_F(TablaTextos, CodeJoinedBehindTheLanguageDigit)
     }
 }
 
-// Every line of the resource file is a number of the ten runs, or of the run
+// Every line of the resource file is a number of the ten runs, or of the block
 // of texts the program added for messages the table lacked, a tab and a text.
 TEST_F(TablaTextos, ResourceFileNumbersLieInTheTenRuns)
 {
@@ -95,8 +95,7 @@ TEST_F(TablaTextos, ResourceFileNumbersLieInTheTenRuns)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::pair<int, int> runs[] = {{10001, 10083}, {10091, 10093}, {10100, 10142}, {10500, 10518},
                                         {10530, 10545}, {10550, 10553}, {10555, 10837}, {10850, 10851},
-                                        {11000, 11144}, {11200, 11388}, {11391, 11394},
-                                        {11420, 11424}, {11440, 11440}};
+                                        {11000, 11144}, {11200, 11388}, {11391, 11599}};
     int count = 0;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     for (const QString& line : lines) {

@@ -254,7 +254,7 @@ TEST_F(BuscadoresGrid, SearchNextRunsToTheEndThenStartsAgain)
     noEncontrado(10836);
     BusquedaSpread::BuscarSiguiente(estado, docs, &remesas, &documentos);
     EXPECT_EQ(estado.lngRowSelOrd, 0);
-    EXPECT_TRUE(documentos.SelectedRows().isEmpty());
+    EXPECT_EQ(documentos.SelectedRows(), QList<int>{3}) << "the last hit stays selected";
     BusquedaSpread::BuscarSiguiente(estado, docs, &remesas, &documentos);
     EXPECT_EQ(estado.lngRowSelOrd, 2);
 

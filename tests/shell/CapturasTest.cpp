@@ -40,6 +40,7 @@ TEST_F(CapturaShell, Logon)
 TEST_F(CapturaShell, ConfirmarPassword)
 {
     FrmConfirmPasword w;
+    w.exigirNueva();
     w.txtUsuario->setText(QStringLiteral("ADMIN"));
     w.txtPassword->setText(QStringLiteral("Nueva2026"));
     Capturas::guardar(&w, QStringLiteral("FrmConfirmPasword"));

@@ -112,7 +112,7 @@ TEST_F(frmZVIEventosTest, DoubleClickTypeEnterAndMoveOnSavesTheAmount)
     EXPECT_EQ(e->text(), QStringLiteral("1234,5"));
     QTest::keyClick(e, Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(guardado(t), 125000) << "nothing is saved before the cell is left";
+    EXPECT_EQ(guardado(t), 123450) << "Enter stores what the cell shows";
     QTest::keyClick(&g, Qt::Key_Down);
     QApplication::processEvents();
     EXPECT_EQ(guardado(t), 123450);
@@ -135,18 +135,24 @@ TEST_F(frmZVIEventosTest, TypingAMinusMakesTheAmountNegativeOnceAndARefusedAmoun
     ASSERT_NE(e, nullptr);
     QTest::keyClicks(e, QStringLiteral("--"));
     EXPECT_EQ(e->text(), QStringLiteral("-") + antes);
-    // A negative amount is up to the threshold: it fits a "<=" branch.
-    QTest::keyClick(&g, Qt::Key_Return);
+    // A negative amount is up to the threshold: it fits a "<=" branch, and
+    // Enter stores it.
+    QTest::keyClick(e, Qt::Key_Return);
     QApplication::processEvents();
-    // Refused at the second double click: zero.
-    e->setText(QStringLiteral("0"));
-    g.setEditMode(false);
+    EXPECT_EQ(guardado(t), -125000);
+    const QString negativo = g.GetText(4, 1);
+    EXPECT_EQ(negativo, QStringLiteral("-") + antes);
+    // Refused at the second double click: zero; the stored amount comes back.
+    g.SetActiveCell(4, 1);
+    g.setEditMode(true);
+    ASSERT_TRUE(g.EditMode());
+    g.setEditText(QStringLiteral("0"));
     MsgBox::nextAnswer(vb::vbOK);
     v.sprGrid_DblClick(1, 4, 1);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown()[0].text, QStringLiteral("No está permitido importe cero."));
-    EXPECT_EQ(g.GetText(4, 1), antes);
-    EXPECT_EQ(guardado(t), 125000);
+    EXPECT_EQ(g.GetText(4, 1), negativo);
+    EXPECT_EQ(guardado(t), -125000);
     EXPECT_EQ(g.operationMode(), fpSpread::OperationMode::ExtendedSelect);
 }
 

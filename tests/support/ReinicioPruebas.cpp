@@ -3,6 +3,7 @@
 #include "BaseDatos.h"
 #include "CarpetaPrograma.h"
 #include "Configuracion.h"
+#include "ControlInactividad.h"
 #include "CriteriosConsulta.h"
 #include "FicherosWeb.h"
 #include "Lectora.h"
@@ -47,6 +48,7 @@ const QList<std::pair<QString, std::function<void()>>>& lista()
         {QStringLiteral("scripted windows"), [] { Ventanas::olvidar(); }},
         {QStringLiteral("open dialogs and transactions"), [] { Ocupacion::reiniciar(); }},
         {QStringLiteral("clock"), [] { Reloj::liberar(); }},
+        {QStringLiteral("activity watch and its holders"), [] { ControlInactividad::reiniciar(); }},
     };
     return l;
 }

@@ -152,6 +152,7 @@ TEST_F(AyudasSpreadTest, SearchFindsAmountsByValueAndTextInside)
         MsgBox::reset();
         if (!c.fila)
             MsgBox::nextAnswer(vb::vbOK);
+        const QList<int> antes = a->SelectedRows();
         EXPECT_EQ(Globals::lngBuscarEnSpread(a.get(), QString::fromUtf8(c.texto), qint16(c.col), qint16(c.desde)), c.fila)
             << c.nombre;
         if (c.fila) {
@@ -160,7 +161,7 @@ TEST_F(AyudasSpreadTest, SearchFindsAmountsByValueAndTextInside)
             EXPECT_EQ(a->ActiveCol(), 1) << c.nombre;
             EXPECT_TRUE(shown().isEmpty()) << c.nombre;
         } else {
-            EXPECT_EQ(a->SelModeSelCount(), 0) << c.nombre;
+            EXPECT_EQ(a->SelectedRows(), antes) << c.nombre << ": the last hit stays selected";
             ASSERT_EQ(shown().size(), 1) << c.nombre;
             EXPECT_EQ(shown().first().text, QStringLiteral("No se ha encontrado ningún registro que cumpla la condición."))
                 << c.nombre;

@@ -739,3 +739,17 @@ TEST_F(GridTest, ReplaceModeTypesOverTheWholeText)
 }
 
 } // namespace
+
+TEST_F(GridTest, NumbersStandRightUnlessTheCellSaysWhere)
+{
+    grid->setCol(4);
+    grid->setRow(-1);
+    grid->setCellType(CellType::Float);
+    const auto alineacion = [this](int col) {
+        return grid->model()->index(0, col - 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alineacion(4), int(Qt::AlignRight));
+    EXPECT_EQ(alineacion(2), int(Qt::AlignLeft));
+    grid->setTypeHAlign(HAlign::Center);
+    EXPECT_EQ(alineacion(4), int(Qt::AlignHCenter));
+}

@@ -1,0 +1,247 @@
+#include "ShellFixture.h"
+
+#include "CUsuariosCtrl.h"
+#include "Configuracion.h"
+#include "ControlInactividad.h"
+#include "EsperaLogon.h"
+#include "FrmConfirmPasword.h"
+#include "TablaTextos.h"
+#include "VariablesGlobales.h"
+#include "VentanaPrincipal.h"
+#include "Ventanas.h"
+#include "cConexion.h"
+#include "frmZVI.h"
+#include "modCapturar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+/// The logon window as a clerk and an administrator meet it: keys, waits,
+/// the forced new password and the hand-over to the main window.
+class LogonUso : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        const qint32 uno = 1;
+        modCapturar::FinalizarCaptura(nullptr, uno);
+    }
+    std::unique_ptr<frmLogon> cargar()
+    {
+        auto w = std::make_unique<frmLogon>();
+        w->Cargar();
+        EXPECT_FALSE(gblnSalir);
+        w->show();
+        return w;
+    }
+    template <typename T>
+    static T* hijo(QWidget& w, const char* nombre)
+    {
+        T* c = w.findChild<T*>(QString::fromLatin1(nombre));
+        EXPECT_NE(c, nullptr) << nombre;
+        return c;
+    }
+    static void entrar(QWidget& w, const QString& codigo, const QString& password)
+    {
+        auto* cbo = hijo<QComboBox>(w, "cboUsuario");
+        cbo->setCurrentIndex(cbo->findText(codigo));
+        ASSERT_EQ(cbo->currentText(), codigo);
+        hijo<QLineEdit>(w, "txtPassword")->setText(password);
+        QTest::mouseClick(hijo<QPushButton>(w, "cmdAceptar"), Qt::LeftButton);
+    }
+    static bool pasoEmpresa(QWidget& w) { return !hijo<QGroupBox>(w, "fraEmpresa")->isHidden(); }
+    static QStringList entradas(QComboBox* cbo)
+    {
+        QStringList l;
+        for (int i = 0; i < cbo->count(); ++i)
+            l << cbo->itemText(i);
+        return l;
+    }
+    static void inactividad(const char* minutos)
+    {
+        ClassRegistry().CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
+                                       QStringLiteral("InactivityTimer"), QString::fromLatin1(minutos));
+    }
+    /// A mouse move over `w`; true when it set the idle count back to 0.
+    static bool movimientoCuenta(QWidget* w)
+    {
+        glngContadorInactividad = 2;
+        gblnActividad = false;
+        QMouseEvent mover(QEvent::MouseMove, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &mover);
+        return glngContadorInactividad == 0 && gblnActividad;
+    }
+};
+
+} // namespace
+
+TEST_F(LogonUso, TheMouseStillCountsInTheMainWindowAfterTheLogonHandsOver)
+{
+    inactividad("3");
+    auto w = cargar();
+    ASSERT_EQ(glngMinutosInactividad, 3);
+    EXPECT_TRUE(modCapturar::CapturaActiva());
+    entrar(*w, kCodUsuario, kPassword);
+    ASSERT_TRUE(pasoEmpresa(*w));
+    QTest::mouseClick(hijo<QPushButton>(*w, "CmdAceptarEmpresa"), Qt::LeftButton);
+    QWidget* principal = ventana("frmZVI");
+    ASSERT_NE(principal, nullptr);
+    EXPECT_FALSE(w->isVisible()) << "the logon has gone";
+    EXPECT_TRUE(modCapturar::CapturaActiva()) << "the main window keeps the watch";
+    EXPECT_TRUE(movimientoCuenta(principal));
+
+    // A change of company: the main window goes, the company step comes and
+    // goes, and the new main window still counts the mouse.
+    Ventanas::alAbrir(QStringLiteral("frmLogon"), [](QDialog& d) {
+        EXPECT_TRUE(modCapturar::CapturaActiva()) << "the company step holds the watch";
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("CmdAceptarEmpresa")), Qt::LeftButton);
+        return d.result();
+    });
+    frmLogon::CambioEmpresa(principal, kCodUsuario);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* nueva = ventana("frmZVI");
+    ASSERT_NE(nueva, nullptr);
+    EXPECT_TRUE(modCapturar::CapturaActiva());
+    EXPECT_TRUE(movimientoCuenta(nueva));
+    EXPECT_TRUE(shown().size() == 1 && shown().first().kind == MsgBox::Kind::Window);
+}
+
+TEST_F(LogonUso, EnterAcceptsTheCompanyStepFromTheListOrFromAceptar)
+{
+    for (const char* foco : {"cboEmpresa", "CmdAceptarEmpresa"}) {
+        SCOPED_TRACE(foco);
+        auto w = cargar();
+        entrar(*w, kCodUsuario, kPassword);
+        ASSERT_TRUE(pasoEmpresa(*w));
+        auto* aceptar = hijo<QPushButton>(*w, "CmdAceptarEmpresa");
+        EXPECT_TRUE(aceptar->isDefault());
+        QWidget* f = hijo<QWidget>(*w, foco);
+        f->setFocus();
+        QTest::keyClick(f, Qt::Key_Return);
+        QWidget* principal = ventana("frmZVI");
+        ASSERT_NE(principal, nullptr) << "Enter got in";
+        EXPECT_EQ(gstrIdOrdenante, kIdOrdenante);
+        delete principal;
+    }
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(LogonUso, AForcedNewPasswordIsAskedForAsSuchAndEachRefusalSaysWhy)
+{
+    auto w = cargar();
+    const QString admin = Tools::strUsuarioAdministrador();
+    const QString porDefecto = Tools::strPasswordAdministrador();
+    QStringList textos;
+    Ventanas::alAbrir(QStringLiteral("FrmConfirmPasword"), [&](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label1"))->text(), LoadResString(11396));
+        EXPECT_FALSE(d.findChild<QLabel*>(QStringLiteral("Label1"))->text().contains(QStringLiteral("de nuevo")));
+        auto* pw = d.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+        auto* conf = d.findChild<QLineEdit*>(QStringLiteral("txtConfirmar"));
+        for (const QString& t : {porDefecto, QStringLiteral("  ")}) {
+            pw->setText(t);
+            conf->setText(t);
+            MsgBox::nextAnswer(vb::vbOK);
+            QTest::keyClick(conf, Qt::Key_Return);
+            textos << MsgBox::shown().last().text;
+            EXPECT_TRUE(d.isVisible());
+        }
+        pw->setText(QStringLiteral("Nueva2026"));
+        conf->setText(QStringLiteral("Nueva2026"));
+        QTest::keyClick(conf, Qt::Key_Return);
+        return d.result();
+    });
+    Ventanas::alAbrir(QStringLiteral("frmEmpresas"), [](QDialog& d) {
+        d.reject();
+        return d.result();
+    });
+    entrar(*w, admin, porDefecto);
+    EXPECT_EQ(textos, (QStringList{LoadResString(11398), LoadResString(11397)}));
+    EXPECT_EQ(CUsuariosCtrl().Logon(admin, QStringLiteral("Nueva2026")), CUsuariosCtrl::ResultadoLogon::Aceptado);
+}
+
+TEST_F(LogonUso, TheWaitAfterTheThirdRefusalIsShownWithItsSeconds)
+{
+    auto w = cargar();
+    auto* espera = hijo<QLabel>(*w, "lblEspera");
+    for (int vez = 1; vez <= 3; ++vez) {
+        MsgBox::nextAnswer(vb::vbOK);
+        entrar(*w, kCodUsuario, QStringLiteral("mala"));
+        EXPECT_EQ(espera->isVisible(), vez == 3) << vez;
+    }
+    const int segundos = EsperaLogon::espera(3) / 1000;
+    EXPECT_EQ(espera->text(), LoadResString(11395).arg(segundos));
+    EXPECT_TRUE(espera->text().contains(QString::number(segundos)));
+    EXPECT_FALSE(hijo<QPushButton>(*w, "cmdAceptar")->isEnabled());
+    QMetaObject::invokeMethod(w->tmrEsperaLogon(), "timeout");
+    EXPECT_FALSE(espera->isVisible());
+    EXPECT_TRUE(hijo<QPushButton>(*w, "cmdAceptar")->isEnabled());
+}
+
+TEST_F(LogonUso, TheListsAreSortedAndAUserWithoutCompaniesIsToldWhy)
+{
+    for (const char* codigo : {"zeta", "Alfa", "MEDIO"})
+        gobjConexion->Execute(QStringLiteral("INSERT INTO Usuarios (CodUsuario, Nombre, Activo, Permisos) "
+                                             "VALUES (?, 'x', -1, '0000')"),
+                              {QString::fromLatin1(codigo)});
+    const QStringList empresas = {QStringLiteral("Zapatos, S.A."), QStringLiteral("Álamo, S.L."),
+                                  QStringLiteral("bodegas")};
+    for (int i = 0; i < empresas.size(); ++i) {
+        const QString id = QStringLiteral("C0%1").arg(i);
+        gobjConexion->Execute(QStringLiteral("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES (?, ?)"),
+                              {id, empresas[i]});
+        gobjConexion->Execute(QStringLiteral("INSERT INTO Ordenantes_Usuarios (Idordenante, IdUsuario) VALUES (?, ?)"),
+                              {id, kIdUsuario});
+    }
+    auto w = cargar();
+    QStringList codigos = entradas(hijo<QComboBox>(*w, "cboUsuario"));
+    QStringList esperados = codigos;
+    std::sort(esperados.begin(), esperados.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(codigos, esperados);
+    EXPECT_EQ(codigos.indexOf(QStringLiteral("Alfa")), 1) << codigos.join(u',').toStdString();
+
+    entrar(*w, kCodUsuario, kPassword);
+    ASSERT_TRUE(pasoEmpresa(*w));
+    EXPECT_EQ(entradas(hijo<QComboBox>(*w, "cboEmpresa")),
+              (QStringList{QStringLiteral("Álamo, S.L."), QStringLiteral("bodegas"), kNombreOrdenante,
+                           QStringLiteral("Zapatos, S.A.")}));
+    EXPECT_EQ(hijo<QComboBox>(*w, "cboEmpresa")->currentData().toString(), QStringLiteral("C01"));
+
+    // Back, and in as a user linked to no company.
+    QTest::mouseClick(hijo<QPushButton>(*w, "cmdCancelar"), Qt::LeftButton);
+    gobjConexion->Execute(QStringLiteral("DELETE FROM Ordenantes_Usuarios WHERE IdUsuario = ?"), {kIdUsuario});
+    entrar(*w, kCodUsuario, kPassword);
+    ASSERT_TRUE(pasoEmpresa(*w));
+    MsgBox::nextAnswer(vb::vbOK);
+    QTest::mouseClick(hijo<QPushButton>(*w, "CmdAceptarEmpresa"), Qt::LeftButton);
+    ASSERT_FALSE(shown().isEmpty());
+    EXPECT_EQ(shown().last().text, LoadResString(11399));
+    EXPECT_EQ(ventana("frmZVI"), nullptr);
+}
+
+TEST_F(LogonUso, ImportarIsOfferedOnlyWhenTheImportIsInstalledAlsoAfterAChangeOfCompany)
+{
+    for (const bool instalada : {false, true}) {
+        SCOPED_TRACE(instalada);
+        frmLogon::reiniciar();
+        if (instalada)
+            frmLogon::fijarImportacionUsuarios({[](const QString&) { return QString(); }, [](const QString&) {}});
+        frmLogon logon;
+        logon.Cargar(frmLogon::Modo::CambioEmpresa, kCodUsuario, nullptr);
+        ASSERT_FALSE(gblnSalir);
+        EXPECT_EQ(hijo<QPushButton>(logon, "cmdImportar")->isEnabled(), instalada);
+        logon.Descargar();
+    }
+}
