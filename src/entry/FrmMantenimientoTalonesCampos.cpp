@@ -8,6 +8,7 @@
 #include "CodigosTecla.h"
 #include "EventosCaja.h"
 #include "FiltrosTeclado.h"
+#include "Importe.h"
 #include "ImporteEnLetra.h"
 #include "MsgBox.h"
 #include "Regional.h"
@@ -35,6 +36,9 @@ using namespace CodigosTecla;
 /// when it is no number.
 std::optional<double> valorImporte(const QString& texto)
 {
+    // A delivered amount may carry thousands separators.
+    if (const std::optional<Importe> i = Importe::parse(texto.trimmed()))
+        return i->euros();
     try {
         return Tools::vntValorNumerico(texto, TextoNumerico::separadorDecimal());
     } catch (const std::exception&) {
