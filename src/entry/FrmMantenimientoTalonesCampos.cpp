@@ -173,6 +173,9 @@ void FrmMantenimientoTalones::conectarCampos()
     };
     cod->lostFocus = [this] { picCodDocValidos->hide(); };
     Ventanas::conectar(cboCodDoc, &QComboBox::editTextChanged, this, &FrmMantenimientoTalones::cboCodDoc_Change);
+    // Only a choice from the list is a Click: leaving the box with a code of
+    // the list must not choose it again (Qt's own matching on leaving).
+    QObject::disconnect(cboCodDoc->lineEdit(), &QLineEdit::editingFinished, cboCodDoc, nullptr);
     Ventanas::conectar(cboCodDoc, &QComboBox::activated, this, &FrmMantenimientoTalones::cboCodDoc_Click);
     connect(cboCodDoc, &QComboBox::currentIndexChanged, this, [this](int i) { m_indiceCodDoc = i; });
 

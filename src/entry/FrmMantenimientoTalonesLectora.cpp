@@ -7,7 +7,6 @@
 #include "Comunica.h"
 #include "CreacionControles.h"
 #include "DigitosControl.h"
-#include "FormatoPantalla.h"
 #include "ImagenesDocumento.h"
 #include "MsgBox.h"
 #include "ReglasFichaTalon.h"
@@ -222,8 +221,14 @@ void FrmMantenimientoTalones::MuestraDatos()
         picTapaFecha->setBackgroundRole(QPalette::Window);
         picTapaFecha->show();
     }
-    const QString fecha = item(d, "FechaVto");
-    const QDate vto = fecha.isEmpty() ? QDate() : FormatoPantalla::leerFecha(fecha, DateFormat::DDMMYY, QLatin1Char('/'));
+    // The due date as a date, or as text written day first.
+    const QVariant valorFecha = d.contains(QStringLiteral("FechaVto")) ? d.Item(QStringLiteral("FechaVto")) : QVariant();
+    QDate vto = valorFecha.typeId() == QMetaType::QDate ? valorFecha.toDate() : QDate();
+    if (!vto.isValid() && !valorFecha.toString().trimmed().isEmpty()) {
+        vto = QDate::fromString(valorFecha.toString().trimmed(), QStringLiteral("d/M/yyyy"));
+        if (!vto.isValid())
+            vto = QDate::fromString(valorFecha.toString().trimmed().left(10), Qt::ISODate);
+    }
     if (vto.isValid()) {
         dtpFecha->setDate(vto);
         picTapaFecha->hide();
