@@ -628,7 +628,9 @@ void FrmMantenimientoTalones::CargarTalon()
         ctrl.MostrarTalon(this, id);
         // Every stored line, so that a save without opening the panel keeps them.
         ctrl.GetMultiReferencias(sprMultiReferencias, id);
-        if (!(ImagenesDocumento::blnTieneImagen(id) && blnExisteDirImg))
+        if (blnTalonTieneImagen(id, false) && blnExisteDirImg)
+            MostrarImagen(id, true, false);
+        else
             CmdVerDoc->setEnabled(false);
         if (propia && txtEntidad->text().trimmed() != ReglasFichaTalon::kEntidadPropia)
             txtEntidad->setReadOnly(false);
