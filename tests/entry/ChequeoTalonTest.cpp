@@ -51,7 +51,7 @@ TEST_F(ChequeoTalonTest, EachCheckWithItsMessageFocusAndEffects)
         Foco foco;
     };
     const QString cuentaMal = QStringLiteral("La Cuenta Bancaria introducida no es una Cuenta válida.");
-    const auto zv = [this](ChequeoTalon::Valores& v) {
+    const auto zv = [](ChequeoTalon::Valores& v) {
         v.tipoRemesa = QStringLiteral("ZVN");
         v.idRemesa = kZVN;
         const QString c = cuentaZV1();

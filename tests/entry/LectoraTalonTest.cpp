@@ -1,6 +1,8 @@
 #include "EntradaFixture.h"
 
 #include "CarpetaPrograma.h"
+#include "ClassRegistry.h"
+#include "Lectora.h"
 #include "Comunica.h"
 #include "ImagenesTalon.h"
 #include "CTalonesDB.h"
@@ -339,6 +341,88 @@ TEST_F(LectoraTalon, TwoHundredDeliveriesEachHandledOnceInOrder)
         entregarPendientes();
     EXPECT_EQ(vistos, esperados);
     EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000200"));
+}
+
+TEST_F(LectoraTalon, TheReaderGoingOffAndItsErrors)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    lectora()->cambiarActiva(false);
+    entregarPendientes();
+    EXPECT_EQ(w->lblLector->text(), QStringLiteral("Sin Lector"));
+    EXPECT_FALSE(w->CmdIniciar->isEnabled());
+    EXPECT_EQ(w->imagenLed(), 2);
+    lectora()->cambiarActiva(true);
+    entregarPendientes();
+    EXPECT_TRUE(w->CmdIniciar->isEnabled());
+    w->CmdIniciar->click();
+    EXPECT_EQ(lectora()->lecturas, 1);
+    espera(QStringLiteral("Error: 12 Atasco de papel"), vb::vbOK, QStringLiteral("Lectora de Cheques"));
+    lectora()->error(12, QStringLiteral("Atasco de papel"));
+    entregarPendientes();
+    EXPECT_EQ(w->imagenLed(), 3);
+    EXPECT_EQ(w->lblLector->text(), QStringLiteral("Lector de Cheques")) << "an error changes no state but the light";
+}
+
+TEST_F(LectoraTalon, AModelWhosePluginFailsIsMarkedUnusable)
+{
+    const QString modelo = Tools::strCarpetaPrograma() + QStringLiteral("/Lectoras/Roto");
+    QDir().mkpath(modelo);
+    for (const char* f : {"/Ravolect.so", "/Config.ini"}) {
+        QFile x(modelo + QString::fromLatin1(f));
+        ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+        x.write("no es un componente\n");
+    }
+    gstrLectora = QStringLiteral("Roto");
+    Globals::fijarFabricaLectora({});
+    ClassRegistry().CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
+                                   QStringLiteral("Lectora"), QStringLiteral("Roto"));
+    abrir(kOEN);
+    EXPECT_EQ(w->lblLector->text(), QStringLiteral("Sin Lector"));
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(ClassRegistry().QueryKey(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
+                                       QStringLiteral("Lectora")).toString(),
+              QString());
+}
+
+TEST_F(LectoraTalon, YesToTheCloseQuestionDeletesTheFailedReadsScans)
+{
+    usarSimulador("FALLO;IDERR=5\n");
+    abrir(kOEN);
+    leer();
+    ASSERT_EQ(ficheros().size(), 2);
+    teclear(w->txtNumDoc, QStringLiteral("1"));
+    espera(QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"), vb::vbNo);
+    w->close();
+    EXPECT_EQ(ficheros().size(), 2) << "No keeps everything";
+    espera(QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"), vb::vbYes);
+    w->close();
+    EXPECT_TRUE(ficheros().isEmpty());
+}
+
+TEST_F(LectoraTalon, AfterASaveInAnOwnBankRemittanceTheEntityIsPresetAgain)
+{
+    abrir(kZVT);
+    const QString c = cuentaZV1();
+    w->txtOficina->setText(c.mid(4, 4));
+    w->txtDC->setText(c.mid(8, 2));
+    w->txtNumCuenta->setText(c.mid(10));
+    w->txtNumImporte->setText(QStringLiteral("100"));
+    w->cboCodDoc->setEditText(QStringLiteral("4200"));
+    w->txtChkCodDoc->setText(Globals::strDigitoControlEntidad(QStringLiteral("4200")));
+    w->txtNumDoc->setText(QStringLiteral("0000555"));
+    w->txtChkDocumento->setText(Globals::strDigitoControlDocumento(QStringLiteral("42000000555")));
+    w->dtpFecha->setFocus();
+    w->dtpFecha->setDate(QDate(2026, 3, 20));
+    teclear(w->txtReferenciaCli, QStringLiteral("R"));
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM Talones WHERE NumDoc = '0000555' AND IdRemesa = 10"), 1);
+    EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("9163"));
+    EXPECT_EQ(w->txtNumDoc->text(), QString());
+    EXPECT_EQ(foco(), w->txtOficina);
+    EXPECT_FALSE(w->CmdxAceptar->isEnabled());
+    EXPECT_TRUE(w->isVisible());
 }
 
 } // namespace
