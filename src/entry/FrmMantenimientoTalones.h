@@ -176,7 +176,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    friend class PruebaFrmMantenimientoTalones;
     struct CopiaReferencia {
         QString NumFact;
         QString Concepto;
