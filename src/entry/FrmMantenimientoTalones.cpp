@@ -210,6 +210,8 @@ QWidget* FrmMantenimientoTalones::construirDocumento()
     optOtros->setProperty("Tag", QStringLiteral("1294"));
     optAlPortador->setEnabled(false);
     optOtros->setEnabled(false);
+    // Room for the longer caption the translation gives the first option.
+    pagare->setMinimumWidth(pagare->fontMetrics().horizontalAdvance(texto(11293)) + 60);
     capaPagare->addWidget(optAlPortador);
     capaPagare->addWidget(optOtros);
     fila->addWidget(pagare);
@@ -509,6 +511,9 @@ void FrmMantenimientoTalones::Form_Load()
     IniciarLectora();
     CmdIniciar->setEnabled(lblLector->text() == texto(11295));
 
+    // The translated captions change the controls' sizes.
+    layout()->invalidate();
+    layout()->activate();
     setFixedSize(sizeHint());
     Globals::CentrarFormulario(this);
     // The focus starts on the first box that takes it.
