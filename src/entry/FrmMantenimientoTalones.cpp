@@ -10,6 +10,7 @@
 #include "ClassRegistry.h"
 #include "Comunica.h"
 #include "Configuracion.h"
+#include "CreacionControles.h"
 #include "DigitosControl.h"
 #include "EventosCaja.h"
 #include "Failure.h"
@@ -49,12 +50,7 @@
 
 namespace {
 
-template <typename T>
-T* nombrado(T* w, const char* nombre)
-{
-    w->setObjectName(QString::fromLatin1(nombre));
-    return w;
-}
+using namespace CreacionControles;
 
 QLineEdit* caja(QWidget* padre, const char* nombre, int limite = 0, int anchoCaracteres = 0)
 {
@@ -76,22 +72,6 @@ QLineEdit* cajaCodeline(QWidget* padre, const char* nombre, int ancho)
     c->setFrame(false);
     c->setAlignment(Qt::AlignCenter);
     return c;
-}
-
-QPushButton* boton(QWidget* padre, const char* nombre, const QString& tag = QString(), const QString& texto = QString())
-{
-    auto* b = nombrado(new QPushButton(texto, padre), nombre);
-    b->setAutoDefault(false);
-    if (!tag.isEmpty())
-        b->setProperty("Tag", tag);
-    return b;
-}
-
-QFrame* marco(QWidget* padre, const char* nombre)
-{
-    auto* f = nombrado(new QFrame(padre), nombre);
-    f->setFrameShape(QFrame::NoFrame);
-    return f;
 }
 
 QString texto(int id)
@@ -134,6 +114,7 @@ void FrmMantenimientoTalones::construir()
     conectarCampos();
     conectarCliente();
     conectarReferencias();
+    conectarLectora();
     Ventanas::conectar(cmdxCancelar, &QPushButton::clicked, this, &FrmMantenimientoTalones::cmdxCancelar_Click);
     Ventanas::conectar(CmdxAceptar, &QPushButton::clicked, this, &FrmMantenimientoTalones::CmdxAceptar_Click);
 }
@@ -229,6 +210,8 @@ QWidget* FrmMantenimientoTalones::construirDocumento()
     optOtros->setProperty("Tag", QStringLiteral("1294"));
     optAlPortador->setEnabled(false);
     optOtros->setEnabled(false);
+    // Room for the longer caption the translation gives the first option.
+    pagare->setMinimumWidth(pagare->fontMetrics().horizontalAdvance(texto(11293)) + 60);
     capaPagare->addWidget(optAlPortador);
     capaPagare->addWidget(optOtros);
     fila->addWidget(pagare);
@@ -335,9 +318,8 @@ QWidget* FrmMantenimientoTalones::construirDocumento()
     botones->addWidget(cmdxCancelar);
     g->addLayout(botones, 1, 1);
 
-    fraVerDoc2 = marco(hoja, "fraVerDoc2");
-    fraVerDoc2->hide();
-    g->addWidget(fraVerDoc2, 2, 0, 1, 2);
+    m_marcoDoc = marcoDoc;
+    construirVista(hoja);
     return fraTalon;
 }
 
@@ -529,6 +511,9 @@ void FrmMantenimientoTalones::Form_Load()
     IniciarLectora();
     CmdIniciar->setEnabled(lblLector->text() == texto(11295));
 
+    // The translated captions change the controls' sizes.
+    layout()->invalidate();
+    layout()->activate();
     setFixedSize(sizeHint());
     Globals::CentrarFormulario(this);
     // The focus starts on the first box that takes it.
@@ -648,7 +633,9 @@ void FrmMantenimientoTalones::CargarTalon()
         ctrl.MostrarTalon(this, id);
         // Every stored line, so that a save without opening the panel keeps them.
         ctrl.GetMultiReferencias(sprMultiReferencias, id);
-        if (!(ImagenesDocumento::blnTieneImagen(id) && blnExisteDirImg))
+        if (blnTalonTieneImagen(id, false) && blnExisteDirImg)
+            MostrarImagen(id, true, false);
+        else
             CmdVerDoc->setEnabled(false);
         if (propia && txtEntidad->text().trimmed() != ReglasFichaTalon::kEntidadPropia)
             txtEntidad->setReadOnly(false);
@@ -696,6 +683,14 @@ void FrmMantenimientoTalones::IniciarLectora()
         SinLectora();
         TabStopPaneles(false);
         return;
+    }
+    if (objLectora) {
+        Ventanas::conectar(objLectora.data(), &Comunica::LectoraDatos, this,
+                           &FrmMantenimientoTalones::objLectora_LectoraDatos);
+        Ventanas::conectar(objLectora.data(), &Comunica::LectoraError, this,
+                           &FrmMantenimientoTalones::objLectora_LectoraError);
+        Ventanas::conectar(objLectora.data(), &Comunica::LectoraActiva, this,
+                           &FrmMantenimientoTalones::objLectora_LectoraActiva);
     }
     if (objLectora && objLectora->blnLectoraActiva()) {
         m_led = 1;
@@ -789,7 +784,7 @@ void FrmMantenimientoTalones::cmdxCancelar_Click()
         if (lblCodTalon->text().toDouble() != 0)
             ImagenesDocumento::BorrarCopiasPantalla(lblCodTalon->text().toDouble());
         if (mintIdErr != 0)
-            ImagenesDocumento::BorrarEscaneosError(mstrDirImg, mintIdErr);
+            BorrarImagenesError();
     }
     gblnTalonGrabado = false;
     close();
@@ -798,15 +793,14 @@ void FrmMantenimientoTalones::cmdxCancelar_Click()
 void FrmMantenimientoTalones::reject()
 {
     Ventanas::ejecutar(this, [this] {
-        if (mblnModificado && glngContadorInactividad != -1) {
-            if (MsgBox::Show(texto(11142), vb::vbYesNo | vb::vbQuestion, texto(11202), this) != vb::vbYes)
-                return;
-            BorrarEscaneosAbandonados();
-        } else {
-            BorrarEscaneosAbandonados();
-            if (mintIdErr != 0)
-                ImagenesDocumento::BorrarEscaneosError(mstrDirImg, mintIdErr);
-        }
+        if (mblnModificado && glngContadorInactividad != -1
+            && MsgBox::Show(texto(11142), vb::vbYesNo | vb::vbQuestion, texto(11202), this) != vb::vbYes)
+            return;
+        // Nothing unsaved is left in the image folder: neither a read's scans
+        // nor, after Yes too, those of a failed read.
+        BorrarEscaneosAbandonados();
+        if (mintIdErr != 0)
+            BorrarImagenesError();
         delete objLectora.data();
         objLectora = nullptr;
         QDialog::reject();
@@ -818,46 +812,4 @@ void FrmMantenimientoTalones::BorrarEscaneosAbandonados()
     if (lblCodTalon->text().toDouble() != 0 || mstrNumDocImagen.isEmpty())
         return;
     ImagenesDocumento::BorrarEscaneosLectura(mstrDirImg, mstrEntidadImagen + mstrNumDocImagen);
-}
-
-void FrmMantenimientoTalones::CmdxAceptar_Click()
-{
-    // The document, its customer, account and reference lines, all or none.
-    CTalonesCtrl ctrl;
-    QList<LineaReferencia> lineas;
-    for (int r = 1; r <= sprMultiReferencias->MaxRows(); ++r) {
-        AjustarCeldaImporte(r);
-        lineas.append({sprMultiReferencias->GetText(1, r), sprMultiReferencias->GetText(2, r),
-                       sprMultiReferencias->GetText(3, r)});
-    }
-    const bool nuevo = lblCodTalon->text().toDouble() == 0;
-    if (!ctrl.GrabarTalon(this, &lineas)) {
-        MsgBox::Show(QStringLiteral("No se ha podido grabar el documento."), vb::vbExclamation, texto(11202), this);
-        return;
-    }
-    gblnTalonGrabado = true;
-    mblnModificado = false;
-    if (!nuevo) {
-        QDialog::accept();
-        return;
-    }
-    // Ready for the next document of the remittance.
-    mblnSinEventosCliente = true;
-    mblnCargando = true;
-    Globals::LimpiarControles(this);
-    lblCodTalon->setText(QStringLiteral("0"));
-    lblIBAN->clear();
-    for (QLabel* l : lblDatosIBAN)
-        l->clear();
-    lblLetImporte->clear();
-    picTapaFecha->show();
-    InicializarTalonNuevo();
-    mblnCargando = false;
-    mblnSinEventosCliente = false;
-    mstrClaveCliInicial.clear();
-    mstrFechaVtoInicial.clear();
-    CalcularTotalReferencias();
-    CmdxAceptar->setEnabled(false);
-    mblnModificado = false;
-    (txtEntidad->isReadOnly() ? txtOficina : txtEntidad)->setFocus();
 }

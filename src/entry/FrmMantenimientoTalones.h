@@ -47,6 +47,15 @@ public:
     /// The reader; null when none could be made.
     QPointer<Comunica> objLectora;
 
+    /// Applies the delivery in `colDatos` to the boxes, or refuses it.
+    void MuestraDatos();
+    /// Shows the reader's scans of the document in the boxes (-1) or the
+    /// stored images of document `dblCodTalon`, front or back.
+    void MostrarImagen(double dblCodTalon, bool blnANV = true, bool blnREV = false);
+    /// True when the document's stored images can be shown (False) or when
+    /// the scans of the last delivery are in the image folder (True).
+    bool blnTalonTieneImagen(double dblIdTalon, bool blnDirectoLectora = false);
+
     void CargaClientes();
     void CargarSoloClientesoCuentayClientes();
     void RellenaCliente(bool blnSoloCliente = false);
@@ -132,6 +141,15 @@ public:
     QPushButton* CmdxAceptar;
     QPushButton* cmdxCancelar;
     QFrame* fraVerDoc2;
+    QLabel* lblVerCCC;
+    QLabel* lblVerNumDoc;
+    QLabel* lblVerANVREV;
+    QFrame* Picture1;
+    QLabel* Painting1;
+    QFrame* Picture3;
+    QLabel* Image1;
+    QPushButton* cmdxVerANVREV;
+    QPushButton* cmdxImprimirTalon;
 
     fpSpread* sprMultiReferencias;
     QPushButton* cmdAltaRef;
@@ -158,7 +176,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    friend class PruebaFrmMantenimientoTalones;
     struct CopiaReferencia {
         QString NumFact;
         QString Concepto;
@@ -229,6 +246,26 @@ private:
     void cmdxCancelarCliente_Click();
     QString textoCuenta() const;
 
+    // FrmMantenimientoTalonesGrabar.cpp
+    bool blnDatosClienteVacios() const;
+    bool blnDocumentoExistente(const QString& strCuenta, const QString& strNumDoc);
+    void ReiniciarTrasGrabar(bool nuevo);
+    void PonerFoco(int foco);
+
+    // FrmMantenimientoTalonesLectora.cpp
+    void conectarLectora();
+    void CmdIniciar_Click();
+    void objLectora_LectoraActiva(bool OnOff);
+    void objLectora_LectoraError(qint32 Error, const QString& Descripcion);
+    void objLectora_LectoraDatos(const Coleccion& Dato);
+    void BorrarImagenesError();
+    void DescartarEscaneos(const QString& entidad, const QString& numDoc);
+    void construirVista(QWidget* hoja);
+    void CmdVerDoc_Click();
+    void cmdxVerANVREV_Click();
+    void cmdxImprimirTalon_Click();
+    void mostrarFrente(const QImage& tif, const QImage& auxiliar);
+
     // FrmMantenimientoTalonesReferencias.cpp
     void conectarReferencias();
     void EspejoFactura(QLineEdit* caja);
@@ -249,6 +286,7 @@ private:
     bool m_cargadaVentana = false;
     int m_led = 2;
     int m_indiceCodDoc = -1;
+    QWidget* m_marcoDoc = nullptr;
     bool m_soloCliente = false;
     QList<CopiaReferencia> marrCopiaReferencias;
 };

@@ -8,6 +8,7 @@
 #include "CodigosTecla.h"
 #include "EventosCaja.h"
 #include "FiltrosTeclado.h"
+#include "Importe.h"
 #include "ImporteEnLetra.h"
 #include "MsgBox.h"
 #include "Regional.h"
@@ -35,6 +36,9 @@ using namespace CodigosTecla;
 /// when it is no number.
 std::optional<double> valorImporte(const QString& texto)
 {
+    // A delivered amount may carry thousands separators.
+    if (const std::optional<Importe> i = Importe::parse(texto.trimmed()))
+        return i->euros();
     try {
         return Tools::vntValorNumerico(texto, TextoNumerico::separadorDecimal());
     } catch (const std::exception&) {
@@ -169,6 +173,9 @@ void FrmMantenimientoTalones::conectarCampos()
     };
     cod->lostFocus = [this] { picCodDocValidos->hide(); };
     Ventanas::conectar(cboCodDoc, &QComboBox::editTextChanged, this, &FrmMantenimientoTalones::cboCodDoc_Change);
+    // Only a choice from the list is a Click: leaving the box with a code of
+    // the list must not choose it again (Qt's own matching on leaving).
+    QObject::disconnect(cboCodDoc->lineEdit(), &QLineEdit::editingFinished, cboCodDoc, nullptr);
     Ventanas::conectar(cboCodDoc, &QComboBox::activated, this, &FrmMantenimientoTalones::cboCodDoc_Click);
     connect(cboCodDoc, &QComboBox::currentIndexChanged, this, [this](int i) { m_indiceCodDoc = i; });
 

@@ -1,6 +1,7 @@
 #include "ImagenesDocumento.h"
 
 #include "CTalonesDB.h"
+#include "Failure.h"
 #include "FicherosWeb.h"
 #include "Rutas.h"
 
@@ -234,4 +235,105 @@ QStringList ImagenesDocumento::BorrarEscaneosError(const QString& carpeta, int n
                                   QStringLiteral("ERRANV") + num + QStringLiteral(".JPG")})
         borrarEntrada(carpeta, nombre, borrados);
     return borrados;
+}
+
+ImagenesDocumento::Escaneos ImagenesDocumento::EscaneosLectura(const QString& carpeta, const QString& clave)
+{
+    Escaneos e;
+    if (!blnClaveEscaneo(clave))
+        return e;
+    const QStringList reversos = EntradasEscaneo(carpeta, QStringLiteral("REV") + clave);
+    if (reversos.isEmpty())
+        return e;
+    e.reverso = reversos.first();
+    e.extension = extensionDeEntrada(e.reverso);
+    for (const QString& f : EntradasEscaneo(carpeta, QStringLiteral("ANV") + clave)) {
+        if (extensionDeEntrada(f).compare(e.extension, Qt::CaseInsensitive) == 0) {
+            if (e.anverso.isEmpty())
+                e.anverso = f;
+        } else if (e.auxiliar.isEmpty()) {
+            e.auxiliar = f;
+        }
+    }
+    return e;
+}
+
+ImagenesDocumento::Escaneos ImagenesDocumento::EscaneosError(const QString& carpeta, int n)
+{
+    Escaneos e;
+    if (n <= 0 || carpeta.isEmpty())
+        return e;
+    const QString num = QString::number(n);
+    const auto hallar = [&](const QString& nombre) {
+        const QString ruta = Rutas::primeroSinMayusculas(carpeta, nombre);
+        return ruta.isEmpty() ? QString() : QFileInfo(ruta).fileName();
+    };
+    e.anverso = hallar(QStringLiteral("ERRANV") + num + QStringLiteral(".TIF"));
+    e.reverso = hallar(QStringLiteral("ERRREV") + num + QStringLiteral(".TIF"));
+    e.auxiliar = hallar(QStringLiteral("ERRANV") + num + QStringLiteral(".JPG"));
+    e.extension = QStringLiteral(".TIF");
+    return e;
+}
+
+QByteArray ImagenesDocumento::LeerEscaneo(const QString& ruta)
+{
+    constexpr qint64 kTrozo = 16384;
+    QFile f(ruta);
+    if (!f.exists())
+        throw Failure(ErrNum::FileNotFound, QStringLiteral("GrabarImagen"),
+                      QStringLiteral("No se ha encontrado el archivo ") + QFileInfo(ruta).fileName());
+    if (!f.open(QIODevice::ReadOnly))
+        throw Failure(ErrNum::FileIo, QStringLiteral("GrabarImagen"),
+                      QStringLiteral("No se puede leer el archivo ") + QFileInfo(ruta).fileName());
+    QByteArray datos;
+    const qint64 total = f.size();
+    datos.reserve(qsizetype(total));
+    while (datos.size() < total) {
+        const QByteArray trozo = f.read(qMin(kTrozo, total - datos.size()));
+        if (trozo.isEmpty())
+            throw Failure(ErrNum::FileIo, QStringLiteral("GrabarImagen"),
+                          QStringLiteral("No se puede leer el archivo ") + QFileInfo(ruta).fileName());
+        datos += trozo;
+    }
+    return datos;
+}
+
+ImagenesDocumento::Escaneos ImagenesDocumento::GrabarImagen(double dblCodTalon, const QString& carpeta,
+                                                           const QString& entidad, const QString& numDoc, int idErr)
+{
+    Escaneos e = EscaneosLectura(carpeta, entidad.trimmed() + numDoc.trimmed());
+    if (e.anverso.isEmpty())
+        e = EscaneosError(carpeta, idErr);
+    if (e.reverso.isEmpty() || e.anverso.isEmpty())
+        throw Failure(ErrNum::FileNotFound, QStringLiteral("GrabarImagen"),
+                      QStringLiteral("No se han encontrado las imágenes del documento ") + entidad.trimmed()
+                          + numDoc.trimmed() + QStringLiteral("."));
+    const QDir dir(carpeta);
+    const QByteArray anverso = LeerEscaneo(dir.filePath(e.anverso));
+    const QByteArray reverso = LeerEscaneo(dir.filePath(e.reverso));
+    // The name without its side prefix, the back's when it has bytes.
+    const QString nombre = (reverso.isEmpty() ? e.anverso : e.reverso).mid(3);
+    if (!CTalonesDB().GuardarImagenesTalon(dblCodTalon, anverso, reverso, nombre))
+        throw Failure(ErrNum::FileIo, QStringLiteral("GrabarImagen"),
+                      QStringLiteral("No se han podido grabar las imágenes del documento."));
+    return e;
+}
+
+void ImagenesDocumento::TrasGrabarImagen(double dblCodTalon, const QString& carpeta, const QString& entidad,
+                                         const QString& numDoc, const Escaneos& usados)
+{
+    const QDir dir(carpeta);
+    for (const QString& f : {usados.anverso, usados.reverso})
+        if (!f.isEmpty())
+            QFile::remove(dir.filePath(f));
+    if (usados.auxiliar.isEmpty())
+        return;
+    // The picture goes with its document under its saved name.
+    const QString extension = extensionDeEntrada(usados.auxiliar);
+    const QString destino = QStringLiteral("ANV") + entidad + numDoc + Globals::strIdTalon(dblCodTalon) + extension;
+    if (!Rutas::esComponenteSimple(destino))
+        return;
+    for (const QString& viejo : Rutas::buscarSinMayusculas(carpeta, destino))
+        QFile::remove(viejo);
+    QFile::rename(dir.filePath(usados.auxiliar), dir.filePath(destino));
 }

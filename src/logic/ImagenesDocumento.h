@@ -89,6 +89,41 @@ public:
     /// without regard to case, sorted by name.
     static QStringList EntradasEscaneo(const QString& carpeta, const QString& prefijo);
 
+    /// The scan files of one read as found in the folder ("" when missing).
+    struct Escaneos {
+        QString anverso;   ///< the front scan
+        QString reverso;   ///< the back scan
+        QString auxiliar;  ///< the auxiliary front picture (another format)
+        QString extension; ///< the back scan's extension
+        bool completos() const { return !anverso.isEmpty() && !reverso.isEmpty(); }
+    };
+    /// The scans of the good read `clave` (entity and number): the back
+    /// first, its extension for the front, and a front in another format.
+    static Escaneos EscaneosLectura(const QString& carpeta, const QString& clave);
+    /// The scans of failed read `n`.
+    static Escaneos EscaneosError(const QString& carpeta, int n);
+    /// The bytes of a scan file, read in 16384-byte chunks; failure 53 when
+    /// it is missing, 57 when it cannot be read whole.
+    static QByteArray LeerEscaneo(const QString& ruta);
+
+    /**
+     * Stores the scans of the document in the boxes (`entidad`, `numDoc`)
+     * as the image row of `dblCodTalon`, replacing any: the read's own
+     * files, or those of failed read `idErr` when the read left none. The
+     * auxiliary picture is never stored. Raises when the scans are missing
+     * or unreadable or the row cannot be written (the caller's transaction
+     * then rolls back). The scans used.
+     */
+    static Escaneos GrabarImagen(double dblCodTalon, const QString& carpeta, const QString& entidad,
+                                 const QString& numDoc, int idErr);
+    /**
+     * The scan upkeep once the store is committed: the stored scans are
+     * deleted and the auxiliary picture takes its saved name, "ANV" & entity
+     * & number & id & its extension.
+     */
+    static void TrasGrabarImagen(double dblCodTalon, const QString& carpeta, const QString& entidad,
+                                 const QString& numDoc, const Escaneos& usados);
+
 private:
     double m_id = 0;
     ImagenesTalon m_fila;

@@ -2,6 +2,7 @@
 
 #include "Capturas.h"
 
+#include <QCoreApplication>
 #include <QToolButton>
 
 // The cheque-entry window in each panel, new and edited; `./dev capturas`
@@ -41,6 +42,25 @@ TEST_F(CapturaEntrada, TalonNuevoClientes)
     QTest::mouseClick(w->cmdxCancelarCliente, Qt::LeftButton);
     QTest::mouseClick(w->cmdMultiRefer, Qt::LeftButton);
     Capturas::guardar(w.get(), QStringLiteral("FrmMantenimientoTalones_nuevo_referencias"));
+}
+
+TEST_F(CapturaEntrada, TalonLeido)
+{
+    const QString c = cuentaUno();
+    usarSimulador(("DATOS;Entidad=" + c.mid(0, 4) + ";Oficina=" + c.mid(4, 4) + ";Cuenta=" + c.mid(10)
+                   + ";Importe=40.000,00;NumDoc=0000777;TipoDoc=4200;FechaVto=20/03/2026\n")
+                      .toUtf8());
+    abrir(kOEN);
+    w->CmdIniciar->click();
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(w->CmdVerDoc->isEnabled());
+    Capturas::guardar(w.get(), QStringLiteral("FrmMantenimientoTalones_leido"));
+    QTest::mouseClick(w->CmdVerDoc, Qt::LeftButton);
+    Capturas::guardar(w.get(), QStringLiteral("FrmMantenimientoTalones_leido_anverso"));
+    QTest::mouseClick(w->cmdxVerANVREV, Qt::LeftButton);
+    Capturas::guardar(w.get(), QStringLiteral("FrmMantenimientoTalones_leido_reverso"));
+    EXPECT_EQ(w->lblVerANVREV->text(), QStringLiteral("REV"));
 }
 
 } // namespace

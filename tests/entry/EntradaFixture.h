@@ -75,15 +75,15 @@ protected:
         cta(5, cuentaCompartida(), QStringLiteral("COMP1"));
         cta(6, cuentaCompartida(), QStringLiteral("COMP2"));
         cta(7, cuentaRara(), QStringLiteral("O'B%_1"));
-        const auto talon = [&](int id, int remesa, int cuentaId, int estado) {
+        const auto talon = [&](int id, int remesa, int cuentaId, int estado, const QString& numDoc) {
             sql("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, CodDoc, CCDoc, FecVto, IndCobroTimbre, "
-                "Importe, RefTal, NumDoc, ChkDoc, Estado) VALUES (?, ?, ?, '4200', '3', NULL, '', 123450, '', "
-                "'0000123', '5', ?)",
-                {id, remesa, cuentaId, estado});
+                "Importe, RefTal, NumDoc, ChkDoc, Estado) VALUES (?, ?, ?, '4200', ?, NULL, '', 123450, '', ?, ?, ?)",
+                {id, remesa, cuentaId, Globals::strDigitoControlEntidad(QStringLiteral("4200")), numDoc,
+                 Globals::strDigitoControlDocumento(QStringLiteral("4200") + numDoc), estado});
         };
-        talon(100, 12, 1, 1);
-        talon(101, 11, 1, 1);
-        talon(102, 12, 1, 4);
+        talon(100, 12, 1, 1, QStringLiteral("0000123"));
+        talon(101, 11, 1, 1, QStringLiteral("0000124"));
+        talon(102, 12, 1, 4, QStringLiteral("0000125"));
         sql("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) VALUES "
             "(100, 1, 'F-1', 'PRIMERA', 100000), (100, 2, 'F-2', 'SEGUNDA', 23450)");
     }

@@ -1,0 +1,427 @@
+// The cheque reader in the cheque-entry window (its button, its three
+// events, applying a delivery and the upkeep of its scans) and the image
+// view: a read's scans or a stored document's images, shown from memory.
+#include "FrmMantenimientoTalones.h"
+
+#include "AyudasVentana.h"
+#include "Comunica.h"
+#include "CreacionControles.h"
+#include "DigitosControl.h"
+#include "ImagenesDocumento.h"
+#include "MsgBox.h"
+#include "ReglasFichaTalon.h"
+#include "TablaTextos.h"
+#include "Ventanas.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+using namespace CreacionControles;
+
+QString item(const Coleccion& c, const char* clave)
+{
+    return c.contains(QString::fromLatin1(clave)) ? c.text(QString::fromLatin1(clave)) : QString();
+}
+
+/// The picture as the view shows it: whole, within `limite`.
+QPixmap ajustada(const QImage& imagen, const QSize& limite)
+{
+    if (imagen.isNull())
+        return QPixmap();
+    QSize tam = imagen.size();
+    if (tam.width() > limite.width() || tam.height() > limite.height())
+        tam.scale(limite, Qt::KeepAspectRatio);
+    return QPixmap::fromImage(imagen.scaled(tam, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+QImage cargar(const QString& carpeta, const QString& nombre)
+{
+    QImage imagen;
+    if (!nombre.isEmpty())
+        imagen.load(QDir(carpeta).filePath(nombre));
+    return imagen;
+}
+
+} // namespace
+
+// The reader. ----------------------------------------------------------------------
+
+void FrmMantenimientoTalones::conectarLectora()
+{
+    Ventanas::conectar(CmdIniciar, &QPushButton::clicked, this, &FrmMantenimientoTalones::CmdIniciar_Click);
+}
+
+void FrmMantenimientoTalones::CmdIniciar_Click()
+{
+    if (objLectora)
+        objLectora->Leer();
+}
+
+void FrmMantenimientoTalones::objLectora_LectoraActiva(bool OnOff)
+{
+    if (OnOff) {
+        m_led = 1;
+        picLed->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(16, 16));
+        picLectorOFF->hide();
+        picLectorON->show();
+        lblLector->setText(LoadResString(11295));
+    } else {
+        SinLectora();
+    }
+    CmdIniciar->setEnabled(lblLector->text() == LoadResString(11295));
+}
+
+void FrmMantenimientoTalones::objLectora_LectoraError(qint32 Error, const QString& Descripcion)
+{
+    m_led = 3;
+    picLed->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16, 16));
+    MsgBox::Show(QStringLiteral("Error: ") + QString::number(Error) + QStringLiteral(" ") + Descripcion,
+                 vb::vbExclamation | vb::vbOKOnly, QStringLiteral("Lectora de Cheques"), this);
+}
+
+void FrmMantenimientoTalones::BorrarImagenesError()
+{
+    ImagenesDocumento::BorrarEscaneosError(mstrDirImg, mintIdErr);
+}
+
+void FrmMantenimientoTalones::DescartarEscaneos(const QString& entidad, const QString& numDoc)
+{
+    ImagenesDocumento::BorrarEscaneosLectura(mstrDirImg, entidad + numDoc);
+}
+
+void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
+{
+    colDatos = Dato;
+    if (mintIdErr != 0)
+        BorrarImagenesError();
+    if (Dato.Count() == 0)
+        return;
+
+    // A failed read: its scans wait for a document typed by hand.
+    if (Dato.Count() == 2 && Dato.contains(QStringLiteral("IDERR"))) {
+        mintIdErr = Dato.text(QStringLiteral("IDERR")).trimmed().toInt();
+        if (!ImagenesDocumento::EscaneosError(mstrDirImg, mintIdErr).reverso.isEmpty() && blnExisteDirImg) {
+            CmdVerDoc->setEnabled(true);
+            MostrarImagen(-1, true, false);
+        }
+        return;
+    }
+
+    const QString entidad = item(Dato, "Entidad");
+    const QString oficina = item(Dato, "Oficina");
+    const QString cuenta = item(Dato, "Cuenta");
+    const QString numDoc = item(Dato, "NumDoc");
+
+    // A stored document is never overwritten by a read.
+    if (lblCodTalon->text().toDouble() != 0) {
+        MsgBox::Show(QStringLiteral("Se está editando un talón ya existente, no se puede sobreescribir sus datos por "
+                                    "medio de la lectora."),
+                     vb::vbExclamation | vb::vbOKOnly, LoadResString(10057), this);
+        DescartarEscaneos(entidad, numDoc);
+        colDatos = Coleccion();
+        return;
+    }
+
+    QString dc;
+    try {
+        dc = Globals::strDigitosControl(entidad + oficina, cuenta);
+    } catch (const std::exception&) {
+        dc.clear();
+    }
+    if (blnDocumentoExistente(entidad + oficina + dc + cuenta, numDoc)) {
+        DescartarEscaneos(entidad, numDoc);
+        colDatos = Coleccion();
+        return;
+    }
+    // A read refused for its bank leaves everything as it was.
+    const bool propia = entidad == ReglasFichaTalon::kEntidadPropia;
+    if ((ReglasFichaTalon::esZelvarone(mstrTipoRemesa) && !propia)
+        || (ReglasFichaTalon::esOtrasEntidades(mstrTipoRemesa) && propia)) {
+        MuestraDatos();
+        if (entidad + numDoc != mstrEntidadImagen + mstrNumDocImagen)
+            DescartarEscaneos(entidad, numDoc);
+        return;
+    }
+    // An earlier read of another document loses its scans.
+    const QString anterior = mstrEntidadImagen + mstrNumDocImagen;
+    if (!anterior.isEmpty() && anterior != entidad + numDoc)
+        DescartarEscaneos(mstrEntidadImagen, mstrNumDocImagen);
+    mstrEntidadImagen = entidad;
+    mstrOficinaImagen = oficina;
+    mstrCuentaImagen = cuenta;
+    mstrDCImagen = dc;
+    mstrImporteImagen = item(Dato, "Importe");
+    mstrNumDocImagen = numDoc;
+    mstrTipoDocImagen = item(Dato, "TipoDoc");
+    mstrFechaVtoImagen = item(Dato, "FechaVto");
+    MuestraDatos();
+    MarcarCambio();
+    mblnCuentaTecleada = false;
+}
+
+void FrmMantenimientoTalones::MuestraDatos()
+{
+    const Coleccion d = colDatos;
+    const QString entidad = item(d, "Entidad");
+    if (ReglasFichaTalon::esZelvarone(mstrTipoRemesa) && entidad != ReglasFichaTalon::kEntidadPropia) {
+        colDatos = Coleccion();
+        MsgBox::Show(QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone."),
+                     vb::vbInformation | vb::vbOKOnly, LoadResString(10057), this);
+        return;
+    }
+    if (ReglasFichaTalon::esOtrasEntidades(mstrTipoRemesa) && entidad == ReglasFichaTalon::kEntidadPropia) {
+        colDatos = Coleccion();
+        MsgBox::Show(QStringLiteral("El talón que se quiere procesar pertenece a Zelvarone."),
+                     vb::vbInformation | vb::vbOKOnly, LoadResString(10057), this);
+        return;
+    }
+    txtEntidad->setText(entidad);
+    txtOficina->setText(item(d, "Oficina"));
+    txtNumCuenta->setText(item(d, "Cuenta"));
+    try {
+        txtDC->setText(Globals::strDigitosControl(txtEntidad->text() + txtOficina->text(), txtNumCuenta->text()));
+    } catch (const std::exception&) {
+        txtDC->clear();
+    }
+    txtNumImporte->setText(item(d, "Importe"));
+    txtNumDoc->setText(item(d, "NumDoc"));
+    const QString tipo = item(d, "TipoDoc");
+    if (!tipo.isEmpty()) {
+        for (QRadioButton* o : {optAlPortador, optOtros})
+            o->setAutoExclusive(false);
+        optAlPortador->setChecked(false);
+        optOtros->setChecked(false);
+        for (QRadioButton* o : {optAlPortador, optOtros})
+            o->setAutoExclusive(true);
+        cboCodDoc->setEditText(tipo);
+        const QString c = cboCodDoc->currentText();
+        try {
+            txtChkCodDoc->setText(Globals::strDigitoControlEntidad(c));
+            txtChkDocumento->setText(Globals::strDigitoControlDocumento(c + txtNumDoc->text()));
+        } catch (const std::exception&) {
+            // A code or number that is not digits leaves its check digit to the user.
+        }
+    } else {
+        cboCodDoc->setEditText(QString());
+        picTapaFecha->setBackgroundRole(QPalette::Window);
+        picTapaFecha->show();
+    }
+    // The due date as a date, or as text written day first.
+    const QVariant valorFecha = d.contains(QStringLiteral("FechaVto")) ? d.Item(QStringLiteral("FechaVto")) : QVariant();
+    QDate vto = valorFecha.typeId() == QMetaType::QDate ? valorFecha.toDate() : QDate();
+    if (!vto.isValid() && !valorFecha.toString().trimmed().isEmpty()) {
+        vto = QDate::fromString(valorFecha.toString().trimmed(), QStringLiteral("d/M/yyyy"));
+        if (!vto.isValid())
+            vto = QDate::fromString(valorFecha.toString().trimmed().left(10), Qt::ISODate);
+    }
+    if (vto.isValid()) {
+        dtpFecha->setDate(vto);
+        picTapaFecha->hide();
+    } else {
+        const QString codigo = cboCodDoc->currentText().trimmed();
+        if (codigo.size() > 1
+            && (codigo.startsWith(QLatin1String("83")) || codigo.startsWith(QLatin1String("82"))
+                || codigo.startsWith(QLatin1String("90")) || codigo.startsWith(QLatin1String("91")))) {
+            picTapaFecha->setBackgroundRole(QPalette::Window);
+            picTapaFecha->show();
+        }
+    }
+    if (blnTalonTieneImagen(-1, true) && blnExisteDirImg) {
+        CmdVerDoc->setEnabled(true);
+        MostrarImagen(-1, true, false);
+    }
+    mblnModificado = true;
+    colDatos = Coleccion();
+}
+
+// The images. ----------------------------------------------------------------------
+
+bool FrmMantenimientoTalones::blnTalonTieneImagen(double dblIdTalon, bool blnDirectoLectora)
+{
+    if (!blnDirectoLectora)
+        return ImagenesDocumento::blnTieneImagen(dblIdTalon);
+    const QString clave = item(colDatos, "Entidad").trimmed() + item(colDatos, "NumDoc").trimmed();
+    return ImagenesDocumento::EscaneosLectura(mstrDirImg, clave).completos();
+}
+
+void FrmMantenimientoTalones::construirVista(QWidget* hoja)
+{
+    // The view lies over the document's frame while it is open.
+    fraVerDoc2 = marco(hoja, "fraVerDoc2");
+    fraVerDoc2->setFrameShape(QFrame::Box);
+    fraVerDoc2->setAutoFillBackground(true);
+    auto* g = new QGridLayout(fraVerDoc2);
+    g->addWidget(Globals::Etiqueta(fraVerDoc2, "Label34", QString(), QStringLiteral("CCC:")), 0, 0);
+    lblVerCCC = nombrado(new QLabel(fraVerDoc2), "lblVerCCC");
+    lblVerNumDoc = nombrado(new QLabel(fraVerDoc2), "lblVerNumDoc");
+    for (QLabel* l : {lblVerCCC, lblVerNumDoc}) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: blue"));
+    }
+    g->addWidget(lblVerCCC, 0, 1);
+    g->addWidget(Globals::Etiqueta(fraVerDoc2, "Label20", QString(), QStringLiteral("Número Documento:")), 0, 2);
+    g->addWidget(lblVerNumDoc, 0, 3);
+    lblVerANVREV = nombrado(new QLabel(QStringLiteral("ANV"), fraVerDoc2), "lblVerANVREV");
+    lblVerANVREV->hide();
+    Picture1 = marco(fraVerDoc2, "Picture1");
+    Picture1->setStyleSheet(QStringLiteral("background: white"));
+    Painting1 = nombrado(new QLabel(Picture1), "Painting1");
+    Painting1->setAlignment(Qt::AlignCenter);
+    (new QVBoxLayout(Picture1))->addWidget(Painting1);
+    Picture3 = marco(fraVerDoc2, "Picture3");
+    Image1 = nombrado(new QLabel(Picture3), "Image1");
+    Image1->setAlignment(Qt::AlignCenter);
+    (new QVBoxLayout(Picture3))->addWidget(Image1);
+    Picture1->hide();
+    Picture3->hide();
+    g->addWidget(Picture1, 1, 0, 1, 4);
+    g->addWidget(Picture3, 1, 0, 1, 4);
+    g->setRowStretch(1, 1);
+    cmdxVerANVREV = boton(fraVerDoc2, "cmdxVerANVREV", QString(), QStringLiteral("Ver Reverso del Talón"));
+    cmdxImprimirTalon = boton(fraVerDoc2, "cmdxImprimirTalon", QString(), QStringLiteral("Imprimir Talón"));
+    cmdxImprimirTalon->setEnabled(false);
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(cmdxVerANVREV);
+    botones->addWidget(cmdxImprimirTalon);
+    g->addLayout(botones, 2, 0, 1, 4);
+    fraVerDoc2->hide();
+
+    Ventanas::conectar(CmdVerDoc, &QPushButton::clicked, this, &FrmMantenimientoTalones::CmdVerDoc_Click);
+    Ventanas::conectar(cmdxVerANVREV, &QPushButton::clicked, this, &FrmMantenimientoTalones::cmdxVerANVREV_Click);
+    Ventanas::conectar(cmdxImprimirTalon, &QPushButton::clicked, this,
+                       &FrmMantenimientoTalones::cmdxImprimirTalon_Click);
+}
+
+void FrmMantenimientoTalones::mostrarFrente(const QImage& tif, const QImage& auxiliar)
+{
+    const QSize limite = m_marcoDoc ? m_marcoDoc->size() - QSize(40, 110) : QSize(800, 400);
+    if (!auxiliar.isNull()) {
+        Image1->setPixmap(ajustada(auxiliar, limite));
+        Picture3->show();
+        Image1->show();
+        Picture1->hide();
+        cmdxImprimirTalon->setEnabled(true);
+    } else {
+        Painting1->setPixmap(ajustada(tif, limite));
+        Painting1->show();
+        Picture1->show();
+        Picture3->hide();
+        Image1->hide();
+        Image1->clear();
+        cmdxImprimirTalon->setEnabled(false);
+    }
+}
+
+void FrmMantenimientoTalones::MostrarImagen(double dblCodTalon, bool blnANV, bool blnREV)
+{
+    const QSize limite = m_marcoDoc ? m_marcoDoc->size() - QSize(40, 110) : QSize(800, 400);
+    if (dblCodTalon == -1) {
+        const QString clave = txtEntidad->text() + txtNumDoc->text();
+        ImagenesDocumento::Escaneos e = ImagenesDocumento::EscaneosLectura(mstrDirImg, clave);
+        if (e.reverso.isEmpty())
+            e = ImagenesDocumento::EscaneosError(mstrDirImg, mintIdErr);
+        if (blnANV)
+            mostrarFrente(cargar(mstrDirImg, e.anverso), cargar(mstrDirImg, e.auxiliar));
+        if (blnREV) {
+            Painting1->setPixmap(ajustada(cargar(mstrDirImg, e.reverso), limite));
+            Painting1->show();
+            Picture1->show();
+            Picture3->hide();
+        }
+        CmdVerDoc->setEnabled(true);
+        return;
+    }
+    const ImagenesDocumento imagenes(dblCodTalon);
+    if (!imagenes.blnExisteFila())
+        return;
+    if (blnANV) {
+        const ImagenesDocumento::Auxiliar aux = imagenes.auxiliar(mstrDirImg);
+        QImage foto;
+        if (aux.blnMostrar && !aux.strRuta.isEmpty())
+            foto.load(aux.strRuta);
+        mostrarFrente(imagenes.anverso(), foto);
+    }
+    if (blnREV) {
+        Painting1->setPixmap(ajustada(imagenes.reverso(), limite));
+        Painting1->show();
+        Picture1->show();
+        Picture3->hide();
+    }
+}
+
+void FrmMantenimientoTalones::CmdVerDoc_Click()
+{
+    if (CmdVerDoc->text() != QLatin1String("&Ver Imagen")) {
+        CmdVerDoc->setText(QStringLiteral("&Ver Imagen"));
+        fraVerDoc2->hide();
+        return;
+    }
+    if (!blnExisteDirImg)
+        return;
+    if (m_marcoDoc)
+        fraVerDoc2->setGeometry(m_marcoDoc->geometry());
+    fraVerDoc2->show();
+    fraVerDoc2->raise();
+    CmdVerDoc->setText(QStringLiteral("&Ocultar Imagen"));
+    lblVerCCC->setText(QStringList{txtEntidad->text(), txtOficina->text(), txtDC->text(), txtNumCuenta->text()}.join(
+        QStringLiteral("·")));
+    lblVerNumDoc->setText(txtNumDoc->text());
+    cmdxVerANVREV->setFocus();
+}
+
+void FrmMantenimientoTalones::cmdxVerANVREV_Click()
+{
+    const bool aReverso = lblVerANVREV->text() == QLatin1String("ANV");
+    if (aReverso) {
+        cmdxVerANVREV->setText(QStringLiteral("Ver Anverso del Talón"));
+        cmdxVerANVREV->setToolTip(QStringLiteral("Ver Anverso"));
+        lblVerANVREV->setText(QStringLiteral("REV"));
+    } else {
+        cmdxVerANVREV->setText(QStringLiteral("Ver Reverso del Talón"));
+        cmdxVerANVREV->setToolTip(QStringLiteral("Ver Reverso"));
+        lblVerANVREV->setText(QStringLiteral("ANV"));
+    }
+    if (!blnExisteDirImg)
+        return;
+    const double id = lblCodTalon->text().toDouble();
+    MostrarImagen(id == 0 ? -1 : id, !aReverso, aReverso);
+}
+
+void FrmMantenimientoTalones::cmdxImprimirTalon_Click()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Puntero {
+        ~Puntero() { QApplication::restoreOverrideCursor(); }
+    } puntero;
+    QPrinter impresora(QPrinter::HighResolution);
+    // Without a printer the picture goes to a PDF file the user names.
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        const QString ruta = MsgBox::SaveFileName(QStringLiteral("Imprimir Talón"), QString(),
+                                                  QStringLiteral("PDF (*.pdf)"), this);
+        if (ruta.isEmpty())
+            return;
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(ruta);
+    }
+    if (!Globals::blnAjustarImagen(impresora, Image1))
+        MsgBox::Show(QStringLiteral("La impresión del Talón ha sido incorrecta."), vb::vbExclamation | vb::vbOKOnly,
+                     QString(), this);
+}
