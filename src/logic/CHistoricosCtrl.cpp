@@ -1,0 +1,76 @@
+#include "CHistoricosCtrl.h"
+
+#include "CHistoricosDB.h"
+#include "Failure.h"
+#include "ValoresDatos.h"
+#include "VariablesGlobales.h"
+#include "fpSpread.h"
+
+namespace {
+
+/// A stored day in the run's date format.
+QString textoFecha(const QVariant& v)
+{
+    const QDate d = ValoresDatos::fechaDeBD(v);
+    if (!d.isValid())
+        return v.isNull() ? QString() : v.toString();
+    QString formato = gstrFormatoFecha.isEmpty() ? QStringLiteral("dd/mm/yyyy") : gstrFormatoFecha;
+    formato.replace(QStringLiteral("mm"), QStringLiteral("MM"));
+    return d.toString(formato);
+}
+
+QDate leerFecha(const QString& texto, const char* fuente)
+{
+    return ValoresDatos::fechaDeBD(ValoresDatos::fecha(texto, fuente));
+}
+
+} // namespace
+
+std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremesa, const QString& strFechaDesde,
+                                                               const QString& strFechaHasta)
+{
+    constexpr const char* f = "CHistoricosCtrl.LoadSpreadHistorico";
+    return withSource(f, [&] {
+        const bool ventana = !strFechaDesde.isEmpty() && !strFechaHasta.isEmpty();
+        const QDate desde = ventana ? leerFecha(strFechaDesde, f) : QDate();
+        const QDate hasta = ventana ? leerFecha(strFechaHasta, f) : QDate();
+        std::vector<Fila> filas;
+        Recordset rs = CHistoricosDB().GetHistoricosRemesa(dblidremesa);
+        for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
+            const QVariant generado = rs.value(QStringLiteral("strFechaGeneracion"));
+            if (ventana) {
+                // A send without a readable day falls outside any window.
+                const QDate dia = ValoresDatos::fechaDeBD(generado);
+                if (!dia.isValid() || dia < desde || dia > hasta)
+                    continue;
+            }
+            filas.push_back({ValoresDatos::texto(rs.value(QStringLiteral("strDescripcion"))), textoFecha(generado)});
+        }
+        return filas;
+    });
+}
+
+qint16 CHistoricosCtrl::LoadSpreadHistorico(fpSpread* sprHistorico, double dblidremesa, const QString& strFechaDesde,
+                                            const QString& strFechaHasta)
+{
+    const std::vector<Fila> filas = historicos(dblidremesa, strFechaDesde, strFechaHasta);
+    sprHistorico->setReDraw(false);
+    sprHistorico->setMaxRows(0);
+    sprHistorico->setMaxRows(int(filas.size()));
+    int r = 0;
+    for (const Fila& fila : filas) {
+        ++r;
+        sprHistorico->SetText(1, r, fila.archivo);
+        sprHistorico->SetText(2, r, fila.fecha);
+    }
+    sprHistorico->setReDraw(true);
+    return 0;
+}
+
+bool CHistoricosCtrl::TieneHistoricos(double dblidremesa)
+{
+    return withSource("CHistoricosCtrl.TieneHistoricos", [&] {
+        Recordset rs = CHistoricosDB().GetHistoricosRemesa(dblidremesa);
+        return !rs.isNull() && !rs.Eof();
+    });
+}
