@@ -2,22 +2,11 @@
 
 #include "CHistoricosDB.h"
 #include "Failure.h"
+#include "TextoFecha.h"
 #include "ValoresDatos.h"
-#include "VariablesGlobales.h"
 #include "fpSpread.h"
 
 namespace {
-
-/// A stored day in the run's date format.
-QString textoFecha(const QVariant& v)
-{
-    const QDate d = ValoresDatos::fechaDeBD(v);
-    if (!d.isValid())
-        return v.isNull() ? QString() : v.toString();
-    QString formato = gstrFormatoFecha.isEmpty() ? QStringLiteral("dd/mm/yyyy") : gstrFormatoFecha;
-    formato.replace(QStringLiteral("mm"), QStringLiteral("MM"));
-    return d.toString(formato);
-}
 
 QDate leerFecha(const QString& texto, const char* fuente)
 {
@@ -44,7 +33,7 @@ std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremes
                 if (!dia.isValid() || dia < desde || dia > hasta)
                     continue;
             }
-            filas.push_back({ValoresDatos::texto(rs.value(QStringLiteral("strDescripcion"))), textoFecha(generado)});
+            filas.push_back({ValoresDatos::texto(rs.value(QStringLiteral("strDescripcion"))), TextoFecha::corta(generado)});
         }
         return filas;
     });

@@ -3,23 +3,13 @@
 #include "CLogDb.h"
 #include "Failure.h"
 #include "FormatoPantalla.h"
+#include "TextoFecha.h"
 #include "ValoresDatos.h"
-#include "VariablesGlobales.h"
 #include "fpSpread.h"
 
 #include <QComboBox>
 
 namespace {
-
-QString textoFecha(const QVariant& v)
-{
-    const QDate d = ValoresDatos::fechaDeBD(v);
-    if (!d.isValid())
-        return v.isNull() ? QString() : v.toString();
-    QString formato = gstrFormatoFecha.isEmpty() ? QStringLiteral("dd/mm/yyyy") : gstrFormatoFecha;
-    formato.replace(QStringLiteral("mm"), QStringLiteral("MM"));
-    return d.toString(formato);
-}
 
 QString texto(const QVariant& v)
 {
@@ -45,7 +35,7 @@ qint16 CLogCtrl::LoadComboFechaImp(QComboBox* ComboFechas)
             if (auto* orden = ventana->findChild<QComboBox*>(QStringLiteral("cboOrden")))
                 orden->clear();
         for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())
-            ComboFechas->addItem(textoFecha(rs.value(QStringLiteral("strFechaImportacion"))));
+            ComboFechas->addItem(TextoFecha::corta(rs.value(QStringLiteral("strFechaImportacion"))));
         ComboFechas->setCurrentIndex(-1);
         return 0;
     });
@@ -72,7 +62,7 @@ std::vector<CLogCtrl::Linea> CLogCtrl::lineas(const QString& strFecha, qint32 in
             out.push_back({texto(rs.value(QStringLiteral("strDescRemesa"))),
                            texto(rs.value(QStringLiteral("strIdcliente"))),
                            cuenta.isNull() ? QString() : cuentaGuiones(cuenta.toString()),
-                           textoFecha(rs.value(QStringLiteral("strFechaVto"))),
+                           TextoFecha::corta(rs.value(QStringLiteral("strFechaVto"))),
                            FormatoPantalla::importeEuros(importe.isNull() ? 0.0 : importe.toDouble()),
                            texto(rs.value(QStringLiteral("strDescLog")))});
         }
