@@ -1,9 +1,11 @@
 #include "CHistoricosCtrl.h"
 
 #include "CHistoricosDB.h"
+#include "CRemesasDB.h"
 #include "Failure.h"
 #include "TextoFecha.h"
 #include "ValoresDatos.h"
+#include "VariablesGlobales.h"
 #include "fpSpread.h"
 
 namespace {
@@ -11,6 +13,17 @@ namespace {
 QDate leerFecha(const QString& texto, const char* fuente)
 {
     return ValoresDatos::fechaDeBD(ValoresDatos::fecha(texto, fuente));
+}
+
+/// The sends of a remittance of the run's company; none for another
+/// company's remittance.
+Recordset enviosDeEmpresa(double dblidremesa)
+{
+    Recordset remesa = CRemesasDB().GetRemesa(dblidremesa);
+    if (remesa.isNull() || remesa.Eof() || gstrIdOrdenante.isEmpty()
+        || remesa.value(QStringLiteral("Idordenante")).toString().compare(gstrIdOrdenante, Qt::CaseInsensitive) != 0)
+        return Recordset();
+    return CHistoricosDB().GetHistoricosRemesa(dblidremesa);
 }
 
 } // namespace
@@ -24,7 +37,7 @@ std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremes
         const QDate desde = ventana ? leerFecha(strFechaDesde, f) : QDate();
         const QDate hasta = ventana ? leerFecha(strFechaHasta, f) : QDate();
         std::vector<Fila> filas;
-        Recordset rs = CHistoricosDB().GetHistoricosRemesa(dblidremesa);
+        Recordset rs = enviosDeEmpresa(dblidremesa);
         for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
             const QVariant generado = rs.value(QStringLiteral("strFechaGeneracion"));
             if (ventana) {
@@ -59,7 +72,7 @@ qint16 CHistoricosCtrl::LoadSpreadHistorico(fpSpread* sprHistorico, double dblid
 bool CHistoricosCtrl::TieneHistoricos(double dblidremesa)
 {
     return withSource("CHistoricosCtrl.TieneHistoricos", [&] {
-        Recordset rs = CHistoricosDB().GetHistoricosRemesa(dblidremesa);
+        Recordset rs = enviosDeEmpresa(dblidremesa);
         return !rs.isNull() && !rs.Eof();
     });
 }

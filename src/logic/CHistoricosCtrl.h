@@ -8,7 +8,8 @@
 class fpSpread;
 
 /// The send history as the history window and the remittance lists read it:
-/// the send files that carried one remittance, and whether it was sent.
+/// the send files that carried one remittance of the run's company, and
+/// whether it was sent. Another company's remittance has none here.
 ///
 ///     CHistoricosCtrl().LoadSpreadHistorico(sprHistorico, dblRemesa, "01/12/2026", "31/12/2026");
 ///     const bool enviada = CHistoricosCtrl().TieneHistoricos(dblRemesa);

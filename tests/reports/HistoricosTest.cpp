@@ -118,6 +118,9 @@ TEST_F(HistoricosTest, ListaLosEnviosDeUnaRemesaConLaVentanaDeFechasInclusiva)
     }
     CHistoricosCtrl().LoadSpreadHistorico(&grid, 10, QString(), QString());
     EXPECT_EQ(columna(grid, 2), (QStringList{"01/12/2026", "03/12/2026"}));
+    // Another company's remittance, sent twice: nothing of it is listed.
+    CHistoricosCtrl().LoadSpreadHistorico(&grid, 20, QString(), QString());
+    EXPECT_EQ(grid.MaxRows(), 0);
 }
 
 TEST_F(HistoricosTest, TieneHistoricosSoloLaRemesaEnviada)
@@ -125,6 +128,7 @@ TEST_F(HistoricosTest, TieneHistoricosSoloLaRemesaEnviada)
     EXPECT_TRUE(CHistoricosCtrl().TieneHistoricos(10));
     EXPECT_FALSE(CHistoricosCtrl().TieneHistoricos(11));
     EXPECT_FALSE(CHistoricosCtrl().TieneHistoricos(0));
+    EXPECT_FALSE(CHistoricosCtrl().TieneHistoricos(20)); // another company's
 }
 
 TEST_F(HistoricosTest, UnaFechaQueNoEsFechaLlegaComoFalloConSuFuente)
@@ -196,10 +200,10 @@ TEST_F(HistoricosTest, SinVistaPreviaInstaladaNingunArchivoSeAbre)
     // Strict windows: an opened preview would fail the test.
 }
 
-TEST_F(HistoricosTest, UnaRemesaNuncaEnviadaNoListaNada)
+TEST_F(HistoricosTest, UnaRemesaNuncaEnviadaODeOtraEmpresaNoListaNada)
 {
     vistaQueRellena();
-    for (double remesa : {11.0, 0.0}) {
+    for (double remesa : {11.0, 0.0, 20.0}) {
         FrmHistorico w(remesa);
         EXPECT_EQ(hijo<fpSpread>(w, "sprHistorico")->MaxRows(), 0);
         EXPECT_FALSE(hijo<QPushButton>(w, "cmdAceptar")->isEnabled());
