@@ -1,6 +1,7 @@
 #include "CInformes.h"
 
 #include "ActRptCarta.h"
+#include "ActiveReport1.h"
 #include "ActRptClientes.h"
 #include "ActRptInfTalonesCriterio.h"
 #include "ActRptTalones.h"
@@ -248,6 +249,47 @@ qint16 CInformes::InfClientesActRpt(int strOrden)
         rpt.Run();
         mostrar(rpt, m_padre);
         return 0;
+    });
+}
+
+bool CInformes::InfLogImportaciones(const QString& strFecha, qint16 intOrden)
+{
+    return withSource(" CInformes.InfLogImportaciones ", [&] {
+        const QVariant dia = ValoresDatos::fecha(strFecha, "CInformes.InfLogImportaciones");
+        // Two workstations may draw the same run number on one day: the
+        // report keeps to the run company's lines, as the viewer shows them.
+        const QString sql = QStringLiteral(
+            "SELECT Remesas.Descripcion AS strDescRemesa, Cuentas_Cliente.IdCliente AS strIdcliente, "
+            "Cuentas_Cliente.Cuenta AS strCuenta, Talones.FecVto AS strFechaVto, "
+            "Talones.Importe AS dblImporte, LogImportaciones.Descripcion AS strDescLog "
+            "FROM LogImportaciones INNER JOIN Remesas ON LogImportaciones.IdRemesa = Remesas.IdRemesa "
+            "INNER JOIN Talones ON LogImportaciones.IdTalon = Talones.IdTalon "
+            "LEFT JOIN Cuentas_Cliente ON Talones.IdCuentaCliente = Cuentas_Cliente.IdCuentaCliente "
+            "WHERE LogImportaciones.FechaImportacion = ? AND LogImportaciones.Orden = ? "
+            "AND Remesas.IdOrdenante = ? "
+            "ORDER BY Remesas.Descripcion COLLATE ES, Cuentas_Cliente.IdCliente, Talones.FecVto, "
+            "LogImportaciones.Posicion");
+
+        ActiveReport1 rpt;
+        cargar(rpt, sql, {dia, qint32(intOrden), gstrIdOrdenante});
+        rpt.Tag = LoadResString(11240);
+        Informe::Seccion& cab = rpt.cabeceraPagina;
+        cab.control(QStringLiteral("lblCaptionInforme")).texto = rpt.Tag;
+        cab.control(QStringLiteral("lblCaptionFecha")).texto = LoadResString(10757) + QLatin1Char(':');
+        cab.control(QStringLiteral("lblCaptionOrdenImp")).texto = LoadResString(11316) + QLatin1Char(':');
+        cab.control(QStringLiteral("lblFecha")).texto = FormatoInforme::fecha(dia);
+        cab.control(QStringLiteral("lblOrden")).texto = QString::number(intOrden);
+        cab.control(QStringLiteral("lblFechaImpresion")).texto = LoadResString(10662) + QLatin1Char(' ') + fechaHoy();
+        cab.control(QStringLiteral("lblDe")).texto = LoadResString(10819);
+        cab.control(QStringLiteral("lblPagina")).texto = LoadResString(10663);
+        const std::pair<const char*, int> columnas[] = {
+            {"lblCaptionRemesa", 10640},        {"lblCaptionClavecliente", 10010}, {"lblCaptionCuentaCliente", 11315},
+            {"lblCaptionFechaVto", 10609},      {"lblCaptionImporte", 10590},      {"lblCaptionDescripcion", 10806}};
+        for (const auto& [control, texto] : columnas)
+            cab.control(QString::fromLatin1(control)).texto = LoadResString(texto);
+        rpt.Run();
+        mostrar(rpt, m_padre);
+        return false;
     });
 }
 

@@ -74,6 +74,12 @@ public:
                          const QString& strCuentaOrdenante, const QString& strFechaEmision,
                          const QString& strTipoProd);
 
+    /// The log lines of one import run (`strFecha`, a day in the run's date
+    /// format, and the run number `intOrden`) of the run's company whose
+    /// documents still exist, landscape, ordered by remittance, customer
+    /// code and due date as the log viewer lists them. Always false.
+    bool InfLogImportaciones(const QString& strFecha, qint16 intOrden);
+
     /// The ids of a cover letter's list: the pieces between "~", blanks
     /// trimmed, empty pieces skipped; a piece that is not a whole number
     /// raises 13.

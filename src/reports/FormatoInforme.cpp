@@ -1,5 +1,6 @@
 #include "FormatoInforme.h"
 
+#include "TextoFecha.h"
 #include "ValoresDatos.h"
 #include "VariablesGlobales.h"
 
@@ -7,12 +8,7 @@ namespace FormatoInforme {
 
 QString fecha(const QVariant& v)
 {
-    const QDate d = ValoresDatos::fechaDeBD(v);
-    if (!d.isValid())
-        return v.isNull() ? QString() : v.toString();
-    QString formato = gstrFormatoFecha.isEmpty() ? QStringLiteral("dd/mm/yyyy") : gstrFormatoFecha;
-    formato.replace(QStringLiteral("mm"), QStringLiteral("MM"));
-    return d.toString(formato);
+    return TextoFecha::corta(v);
 }
 
 QString cuentaPuntos(const QVariant& v, const QString& otro)

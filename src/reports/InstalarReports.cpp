@@ -1,5 +1,7 @@
 #include "InstalarReports.h"
 
+#include "FrmConsultaLog.h"
+#include "FrmHistorico.h"
 #include "FrmInfClientes.h"
 #include "FrmInfTalones.h"
 #include "Ventanas.h"
@@ -21,6 +23,17 @@ void instalar()
     frmZVI::fijarComando(QStringLiteral("INFORME_CLIENTES"), [](frmZVI& w) {
         FrmInfClientes opciones(&w);
         Ventanas::modal(opciones);
+    });
+    // The sends of the first selected remittance (none selected lists nothing).
+    frmZVI::fijarComando(QStringLiteral("HISTORICOS"), [](frmZVI& w) {
+        bool ok = false;
+        const double remesa = w.BuscaPrimerSeleccionado().trimmed().toDouble(&ok);
+        FrmHistorico historico(ok ? remesa : 0, &w);
+        Ventanas::modal(historico);
+    });
+    frmZVI::fijarComando(QStringLiteral("CONSULTA_LOG"), [](frmZVI& w) {
+        FrmConsultaLog log(&w);
+        Ventanas::modal(log);
     });
 }
 

@@ -1,0 +1,78 @@
+#include "CHistoricosCtrl.h"
+
+#include "CHistoricosDB.h"
+#include "CRemesasDB.h"
+#include "Failure.h"
+#include "TextoFecha.h"
+#include "ValoresDatos.h"
+#include "VariablesGlobales.h"
+#include "fpSpread.h"
+
+namespace {
+
+QDate leerFecha(const QString& texto, const char* fuente)
+{
+    return ValoresDatos::fechaDeBD(ValoresDatos::fecha(texto, fuente));
+}
+
+/// The sends of a remittance of the run's company; none for another
+/// company's remittance.
+Recordset enviosDeEmpresa(double dblidremesa)
+{
+    Recordset remesa = CRemesasDB().GetRemesa(dblidremesa);
+    if (remesa.isNull() || remesa.Eof() || gstrIdOrdenante.isEmpty()
+        || remesa.value(QStringLiteral("Idordenante")).toString().compare(gstrIdOrdenante, Qt::CaseInsensitive) != 0)
+        return Recordset();
+    return CHistoricosDB().GetHistoricosRemesa(dblidremesa);
+}
+
+} // namespace
+
+std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremesa, const QString& strFechaDesde,
+                                                               const QString& strFechaHasta)
+{
+    constexpr const char* f = "CHistoricosCtrl.LoadSpreadHistorico";
+    return withSource(f, [&] {
+        const bool ventana = !strFechaDesde.isEmpty() && !strFechaHasta.isEmpty();
+        const QDate desde = ventana ? leerFecha(strFechaDesde, f) : QDate();
+        const QDate hasta = ventana ? leerFecha(strFechaHasta, f) : QDate();
+        std::vector<Fila> filas;
+        Recordset rs = enviosDeEmpresa(dblidremesa);
+        for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
+            const QVariant generado = rs.value(QStringLiteral("strFechaGeneracion"));
+            if (ventana) {
+                // A send without a readable day falls outside any window.
+                const QDate dia = ValoresDatos::fechaDeBD(generado);
+                if (!dia.isValid() || dia < desde || dia > hasta)
+                    continue;
+            }
+            filas.push_back({ValoresDatos::texto(rs.value(QStringLiteral("strDescripcion"))), TextoFecha::corta(generado)});
+        }
+        return filas;
+    });
+}
+
+qint16 CHistoricosCtrl::LoadSpreadHistorico(fpSpread* sprHistorico, double dblidremesa, const QString& strFechaDesde,
+                                            const QString& strFechaHasta)
+{
+    const std::vector<Fila> filas = historicos(dblidremesa, strFechaDesde, strFechaHasta);
+    sprHistorico->setReDraw(false);
+    sprHistorico->setMaxRows(0);
+    sprHistorico->setMaxRows(int(filas.size()));
+    int r = 0;
+    for (const Fila& fila : filas) {
+        ++r;
+        sprHistorico->SetText(1, r, fila.archivo);
+        sprHistorico->SetText(2, r, fila.fecha);
+    }
+    sprHistorico->setReDraw(true);
+    return 0;
+}
+
+bool CHistoricosCtrl::TieneHistoricos(double dblidremesa)
+{
+    return withSource("CHistoricosCtrl.TieneHistoricos", [&] {
+        Recordset rs = enviosDeEmpresa(dblidremesa);
+        return !rs.isNull() && !rs.Eof();
+    });
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+class fpSpread;
+
+/// The send history as the history window and the remittance lists read it:
+/// the send files that carried one remittance of the run's company, and
+/// whether it was sent. Another company's remittance has none here.
+///
+///     CHistoricosCtrl().LoadSpreadHistorico(sprHistorico, dblRemesa, "01/12/2026", "31/12/2026");
+///     const bool enviada = CHistoricosCtrl().TieneHistoricos(dblRemesa);
+class CHistoricosCtrl {
+public:
+    /// One send file: the path of its history copy and its generation day
+    /// in the run's date format.
+    struct Fila {
+        QString archivo;
+        QString fecha;
+    };
+
+    /// The send files of `dblidremesa`, in the order read. With both dates
+    /// given (texts in the run's date format) only those generated from
+    /// `strFechaDesde` to `strFechaHasta`, both days included; with either
+    /// empty, all of them. A date text that is not a date raises 13.
+    std::vector<Fila> historicos(double dblidremesa, const QString& strFechaDesde, const QString& strFechaHasta);
+
+    /// The grid emptied, then one row per send file: column 1 the path,
+    /// column 2 the day. Always 0; failures are raised with the source
+    /// "CHistoricosCtrl.LoadSpreadHistorico".
+    qint16 LoadSpreadHistorico(fpSpread* sprHistorico, double dblidremesa, const QString& strFechaDesde,
+                               const QString& strFechaHasta);
+
+    /// True when at least one send file carried the remittance.
+    bool TieneHistoricos(double dblidremesa);
+};
