@@ -2,6 +2,7 @@
 #include "Arranque.h"
 #include "ComandosPrincipal.h"
 #include "DialogosQt.h"
+#include "InstalarExchange.h"
 #include "Lectora.h"
 #include "MsgBox.h"
 #include "Recursos.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
     Globals::fijarAbridorModal(&Ventanas::modal);
     frmLogon::fijarCarpetaLectora(&Globals::blnCarpetaImagenesLectora);
     ComandosPrincipal::instalar();
+    VentanasExchange::instalar();
 
     int codigo = 0;
     try {

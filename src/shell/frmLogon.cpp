@@ -40,6 +40,7 @@ namespace {
 
 Tools::CarpetaImagenesLectora s_carpetaLectora;
 frmLogon::ImportacionUsuarios s_importacion;
+std::function<void(frmLogon&)> s_importarUsuarios;
 
 const QString kTituloRechazo = QStringLiteral("Usuario/password incorrectos");
 
@@ -114,6 +115,7 @@ frmLogon::frmLogon(QWidget* parent)
     cmdImportar = boton(fraImportar, "cmdImportar", "0060");
     cmdAdministrar = boton(fraImportar, "cmdAdministrar", nullptr, QStringLiteral("A&dministrar"));
     cmdAdministrar->setEnabled(false);
+    cmdImportar->setEnabled(bool(s_importarUsuarios));
     for (QPushButton* b : {cmdImportar, cmdAdministrar})
         b->setFlat(true);
     auto* filaImportar = new QHBoxLayout(fraImportar);
@@ -175,10 +177,16 @@ void frmLogon::fijarImportacionUsuarios(ImportacionUsuarios importacion)
     s_importacion = std::move(importacion);
 }
 
+void frmLogon::fijarImportacionUsuarios(std::function<void(frmLogon&)> accion)
+{
+    s_importarUsuarios = std::move(accion);
+}
+
 void frmLogon::reiniciar()
 {
     s_carpetaLectora = {};
     s_importacion = {};
+    s_importarUsuarios = {};
 }
 
 // Load and set-up of the run. ---------------------------------------------------
@@ -192,7 +200,7 @@ void frmLogon::Cargar(Modo modo, const QString& strUser, QWidget* principal)
         MostrarSeleccionEmpresa(strUser);
         VentanaPrincipal::Descargar(principal);
     } else {
-        cmdImportar->setEnabled(bool(s_importacion.Importacion));
+        cmdImportar->setEnabled(bool(s_importarUsuarios));
         fraUsuario->show();
         fraEmpresa->hide();
     }
@@ -302,7 +310,7 @@ void frmLogon::MostrarPasoUsuario()
 {
     fraUsuario->show();
     fraEmpresa->hide();
-    cmdImportar->setEnabled(bool(s_importacion.Importacion));
+    cmdImportar->setEnabled(bool(s_importarUsuarios));
     cmdAdministrar->setEnabled(false);
     CmdAceptarEmpresa->hide();
     cmdAceptar->show();
@@ -464,21 +472,9 @@ void frmLogon::cmdCancelar_Click()
 
 void frmLogon::cmdImportar_Click()
 {
-    if (!s_importacion.Importacion)
+    if (!s_importarUsuarios)
         return;
-    const QString fichero = MsgBox::OpenFileName(LoadResString(10773), gstrFicheroEmpresa,
-                                                 QStringLiteral("Todos los Archivos (*)"
-                                                                ";;Archivos INI (*.ini)"),
-                                                 this);
-    if (!fichero.isEmpty()) {
-        try {
-            PunteroEspera puntero;
-            s_importacion.Importacion(fichero);
-        } catch (const Failure& f) {
-            MsgBox::Show(LoadResString(10772) + QString::number(f.number()) + QLatin1Char(' ') + f.description(),
-                         vb::vbExclamation, LoadResString(10771), this);
-        }
-    }
+    s_importarUsuarios(*this);
     CargarUsuarios();
 }
 
