@@ -107,7 +107,7 @@ frmImportando::frmImportando(QWidget* parent)
     txtIncidencias->setReadOnly(true);
     txtIncidencias->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtIncidencias->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtIncidencias->setMinimumSize(txtIncidencias->fontMetrics().averageCharWidth() * 80,
+    txtIncidencias->setMinimumSize(txtIncidencias->fontMetrics().averageCharWidth() * 96,
                                    txtIncidencias->fontMetrics().lineSpacing() * 16);
 
     cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
