@@ -12,6 +12,7 @@
 #include "MuestrasImportacion.h"
 #include "VariablesGlobales.h"
 #include "Ventanas.h"
+#include "frmZVI.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -41,6 +42,12 @@ protected:
         IniFile(rutaIni).write(QStringLiteral("Datos ZVIngresos"), QStringLiteral("Fichero Cuentas validas"),
                                gstrFicheroCuentasValidas);
         programa = QDir(Tools::strCarpetaPrograma()).filePath(QStringLiteral("eZelvarone_Empresa.INI"));
+    }
+    void TearDown() override
+    {
+        // The installer also set the main window's command.
+        frmZVI::reiniciarComandos();
+        ShellTest::TearDown();
     }
     std::unique_ptr<frmLogon> cargar()
     {
