@@ -4,6 +4,7 @@
 #include "DialogosQt.h"
 #include "InstalarBulk.h"
 #include "InstalarEntry.h"
+#include "InstalarExchange.h"
 #include "InstalarMasterdata.h"
 #include "InstalarReports.h"
 #include "Lectora.h"
@@ -71,8 +72,9 @@ int main(int argc, char* argv[])
     ComandosPrincipal::instalar();
     VentanasReports::instalar();
     VentanasEntry::instalar();
-    VentanasMasterdata::instalar();
+    VentanasExchange::instalar();
     VentanasBulk::instalar();
+    VentanasMasterdata::instalar();
 
     int codigo = 0;
     try {

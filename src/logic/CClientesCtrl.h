@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -113,4 +114,21 @@ public:
     bool EliminarCliente(const QString& strIdCliente);
     /// The whole account delete of the customer window, all or nothing.
     bool EliminarCuenta(double dblCodCuenta);
+
+    // The customer file. ---------------------------------------------------------
+
+    /// What a customer-file import did, line by line.
+    struct ResultadoImportacion {
+        bool fichero = false;      ///< the file existed
+        qsizetype lineas = 0;      ///< lines of the file
+        qsizetype importadas = 0;  ///< lines whose customer, and account when given, were stored
+    };
+    /// Imports the customer file (FicheroClientes) in one transaction: a
+    /// failure leaves the database as it was and reaches the caller. Every
+    /// incidence line and the closing line go to `anotar` as they arise;
+    /// `progreso` hears (lines done, lines in all) after each line. A line
+    /// counts as imported only when everything it carried was stored, and
+    /// "Importación realizada con éxito." only when every line did.
+    ResultadoImportacion Importacion(const QString& StrFicheroImp, const std::function<void(const QString&)>& anotar,
+                                     const std::function<void(qsizetype, qsizetype)>& progreso = {});
 };

@@ -44,6 +44,7 @@ namespace {
 
 Tools::CarpetaImagenesLectora s_carpetaLectora;
 frmLogon::ImportacionUsuarios s_importacion;
+std::function<void(frmLogon&)> s_importarUsuarios;
 
 const QString kTituloRechazo = QStringLiteral("Usuario/password incorrectos");
 
@@ -143,6 +144,7 @@ frmLogon::frmLogon(QWidget* parent)
     cmdImportar = boton(fraImportar, "cmdImportar", "0060");
     cmdAdministrar = boton(fraImportar, "cmdAdministrar", nullptr, QStringLiteral("A&dministrar"));
     cmdAdministrar->setEnabled(false);
+    cmdImportar->setEnabled(bool(s_importarUsuarios));
     for (QPushButton* b : {cmdImportar, cmdAdministrar})
         b->setFlat(true);
     auto* filaImportar = new QHBoxLayout(fraImportar);
@@ -195,7 +197,7 @@ frmLogon::frmLogon(QWidget* parent)
     // Enter accepts the visible step (the space stays swallowed by the buttons).
     cmdAceptar->setDefault(true);
     CmdAceptarEmpresa->setDefault(true);
-    cmdImportar->setEnabled(bool(s_importacion.Importacion));
+    cmdImportar->setEnabled(bool(s_importarUsuarios));
 }
 
 frmLogon::~frmLogon() = default;
@@ -212,10 +214,16 @@ void frmLogon::fijarImportacionUsuarios(ImportacionUsuarios importacion)
     s_importacion = std::move(importacion);
 }
 
+void frmLogon::fijarImportacionUsuarios(std::function<void(frmLogon&)> accion)
+{
+    s_importarUsuarios = std::move(accion);
+}
+
 void frmLogon::reiniciar()
 {
     s_carpetaLectora = {};
     s_importacion = {};
+    s_importarUsuarios = {};
 }
 
 // Load and set-up of the run. ---------------------------------------------------
@@ -226,7 +234,7 @@ void frmLogon::Cargar(Modo modo, const QString& strUser, QWidget* principal)
     gblnSalir = false;
     m_falloSinAviso = false;
     // Offered only when the import is installed, in every step and mode.
-    cmdImportar->setEnabled(bool(s_importacion.Importacion));
+    cmdImportar->setEnabled(bool(s_importarUsuarios));
     if (modo == Modo::CambioEmpresa) {
         MostrarSeleccionEmpresa(strUser);
         VentanaPrincipal::Descargar(principal);
@@ -341,7 +349,7 @@ void frmLogon::MostrarPasoUsuario()
 {
     fraUsuario->show();
     fraEmpresa->hide();
-    cmdImportar->setEnabled(bool(s_importacion.Importacion));
+    cmdImportar->setEnabled(bool(s_importarUsuarios));
     cmdAdministrar->setEnabled(false);
     CmdAceptarEmpresa->hide();
     cmdAceptar->show();
@@ -512,21 +520,9 @@ void frmLogon::cmdCancelar_Click()
 
 void frmLogon::cmdImportar_Click()
 {
-    if (!s_importacion.Importacion)
+    if (!s_importarUsuarios)
         return;
-    const QString fichero = MsgBox::OpenFileName(LoadResString(10773), gstrFicheroEmpresa,
-                                                 QStringLiteral("Todos los Archivos (*)"
-                                                                ";;Archivos INI (*.ini)"),
-                                                 this);
-    if (!fichero.isEmpty()) {
-        try {
-            PunteroEspera puntero;
-            s_importacion.Importacion(fichero);
-        } catch (const Failure& f) {
-            MsgBox::Show(LoadResString(10772) + QString::number(f.number()) + QLatin1Char(' ') + f.description(),
-                         vb::vbExclamation, LoadResString(10771), this);
-        }
-    }
+    s_importarUsuarios(*this);
     CargarUsuarios();
 }
 

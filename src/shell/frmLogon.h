@@ -54,13 +54,16 @@ public:
     /// The reader layer's answer to "has the chosen model its own image
     /// folder?", passed to the configuration reader (the program installs it).
     static void fijarCarpetaLectora(Tools::CarpetaImagenesLectora pregunta);
-    /// The users-and-companies import: the CRC text of a file and the import
-    /// itself. Without it no file is offered and Importar is disabled.
+    /// The start-up offer of the users-and-companies import: the CRC text of
+    /// a file and the import itself. Without it no file is offered.
     struct ImportacionUsuarios {
         std::function<QString(const QString& fichero)> Comprobar_CRC;
         std::function<void(const QString& fichero)> Importacion;
     };
     static void fijarImportacionUsuarios(ImportacionUsuarios importacion);
+    /// What Importar runs (the user list is reloaded afterwards). Without it
+    /// Importar is disabled.
+    static void fijarImportacionUsuarios(std::function<void(frmLogon&)> accion);
     /// Puts every seam back to its default (tests).
     static void reiniciar();
 

@@ -242,6 +242,7 @@ const QList<Entrada>& todos()
 {
     static const QList<Entrada> lista{
         {"ini", ini}, {"registro", registro}, {"ficheros", ficheros}, {"numeros", numeros}, {"fechas", fechas},
+        {"clientes", clientes}, {"empresas", empresas},
     };
     return lista;
 }

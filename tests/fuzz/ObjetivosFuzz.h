@@ -31,6 +31,10 @@ QString ficheros(const QByteArray& entrada);
 QString numeros(const QByteArray& entrada);
 /// Date texts.
 QString fechas(const QByteArray& entrada);
+/// The customer file's lines: the input is the file.
+QString clientes(const QByteArray& entrada);
+/// The users-and-companies file's records: the input is the file.
+QString empresas(const QByteArray& entrada);
 
 const QList<Entrada>& todos();
 

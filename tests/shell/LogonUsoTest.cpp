@@ -237,7 +237,7 @@ TEST_F(LogonUso, ImportarIsOfferedOnlyWhenTheImportIsInstalledAlsoAfterAChangeOf
         SCOPED_TRACE(instalada);
         frmLogon::reiniciar();
         if (instalada)
-            frmLogon::fijarImportacionUsuarios({[](const QString&) { return QString(); }, [](const QString&) {}});
+            frmLogon::fijarImportacionUsuarios(std::function<void(frmLogon&)>([](frmLogon&) {}));
         frmLogon logon;
         logon.Cargar(frmLogon::Modo::CambioEmpresa, kCodUsuario, nullptr);
         ASSERT_FALSE(gblnSalir);

@@ -20,9 +20,11 @@ if [ ! -f "$INI" ]; then
   sed -e "s#@DEMO@#$DEMO#g" "$HERE/ZVIngresos.ini.in" | to_ini > "$INI"
   chmod 600 "$INI"
 fi
-for f in FiltroCaracteres.txt TiposDocumento.txt; do
+for f in FiltroCaracteres.txt TiposDocumento.txt CuentasValidas.txt; do
   [ -f "$DEMO/$f" ] || to_ini < "$HERE/$f" > "$DEMO/$f"
 done
+# An installation made before the own-bank prefix list existed gets it too.
+sed -i "s#^Fichero Cuentas validas=\r\$#Fichero Cuentas validas=$DEMO/CuentasValidas.txt\r#" "$INI"
 
 REG="$DEMO/registro.ini"
 if [ ! -f "$REG" ]; then

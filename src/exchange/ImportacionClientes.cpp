@@ -1,0 +1,94 @@
+#include "ImportacionClientes.h"
+
+#include "CClientesCtrl.h"
+#include "CarpetaPrograma.h"
+#include "ControlInactividad.h"
+#include "Failure.h"
+#include "MsgBox.h"
+#include "PunteroEspera.h"
+#include "TablaTextos.h"
+#include "VariablesGlobales.h"
+#include "Ventanas.h"
+#include "frmImportando.h"
+#include "frmZVI.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTimer>
+
+namespace ImportacionClientes {
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+/// The inactivity count stops while the import runs and starts again from
+/// nothing afterwards, only when a limit is configured.
+class PausaInactividad {
+public:
+    explicit PausaInactividad(frmZVI& principal) : m_timer(principal.inactividad()->TmrInactividad())
+    {
+        m_timer->stop();
+        glngContadorInactividad = 0;
+    }
+    ~PausaInactividad() { reanudar(); }
+    PausaInactividad(const PausaInactividad&) = delete;
+    PausaInactividad& operator=(const PausaInactividad&) = delete;
+
+    void reanudar()
+    {
+        if (m_hecho)
+            return;
+        m_hecho = true;
+        if (glngMinutosInactividad > 0) {
+            m_timer->start();
+            glngContadorInactividad = 0;
+        }
+    }
+
+private:
+    QTimer* m_timer;
+    bool m_hecho = false;
+};
+
+} // namespace
+
+void mnuHerram_ImportacionFicherosClientes_Click(frmZVI& principal)
+{
+    const QString fichero =
+        MsgBox::OpenFileName(QStringLiteral("Selección de ficheros para importación de clientes"),
+                             QDir(Tools::strCarpetaPrograma()).filePath(QStringLiteral("PROVEEDO.dat")),
+                             QStringLiteral("Todos los Archivos (*);;Archivos DAT (*.dat)"), &principal);
+    if (fichero.isEmpty())
+        return;
+
+    PausaInactividad pausa(principal);
+    PunteroEspera puntero;
+    frmImportando ventana(&principal);
+    try {
+        ventana.Cargar();
+        const QString titulo = QStringLiteral("Importando Clientes y Cuentas Cliente ...");
+        ventana.Label1->setText(titulo);
+        ventana.anotar(titulo + kCRLF + kCRLF);
+        ventana.show();
+        // Once, so that the window paints before the import holds the thread.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        CClientesCtrl().Importacion(
+            fichero, [&](const QString& texto) { ventana.anotar(texto); },
+            [&](qsizetype hechas, qsizetype total) { ventana.progreso(hechas, total); });
+        ventana.anotar(kCRLF + QStringLiteral("Importación de Cliente y Cuentas Cliente finalizada") + kCRLF + kCRLF);
+        ventana.Finalizar();
+        ventana.hide();
+        pausa.reanudar();
+        puntero.restaurar();
+    } catch (const Failure& f) {
+        pausa.reanudar();
+        puntero.restaurar();
+        ventana.anotar(kCRLF + QStringLiteral("Aviso: ") + f.description() + kCRLF + LoadResString(11471) + kCRLF);
+        MsgBox::Show(QStringLiteral("Error en la importación de Clientes."), vb::vbInformation, QString(), &principal);
+        ventana.hide();
+    }
+    Ventanas::modal(ventana);
+}
+
+} // namespace ImportacionClientes
