@@ -1,0 +1,171 @@
+#pragma once
+
+#include "Coleccion.h"
+#include "ControlesExportacion.h"
+#include "FiltroCaracteres.h"
+#include "Importe.h"
+#include "Recordset.h"
+#include "RegistrosEnvio.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FicheroEnvioTemporal;
+
+/// The engine of the exchange of send files: one instance carries one run
+/// (an export here), created by the window that starts it and dropped when
+/// it returns. The five in-memory records hold one record of the file at a
+/// time; the record writers build each 150-character record from them.
+///
+/// The export checks every field of every record before any file exists,
+/// writes the send file and its history copy under temporary names in their
+/// folders, and gives them their names only when complete; the history
+/// rows then record the remittances written whole. A failure or a cancel
+/// leaves no send file and records nothing.
+class CExportImport {
+public:
+    /// The totals of a send: documents and amount of the blocks written.
+    struct TotalesExportacion {
+        qint32 Talones = 0;
+        ::Importe Importe;
+        /// The user stopped it: no file was kept and nothing recorded.
+        bool cancelada = false;
+    };
+
+    /// A reader of a long binary field: up to `longitud` bytes from
+    /// `desplazamiento`.
+    using LectorTrozos = std::function<QByteArray(qint64 desplazamiento, qint64 longitud)>;
+
+    /// `controles` may be null for a run without a window; `filtro` is the
+    /// loaded character filter, null for none.
+    explicit CExportImport(ControlesExportacion* controles = nullptr, const FiltroCaracteres* filtro = nullptr);
+    ~CExportImport();
+    CExportImport(const CExportImport&) = delete;
+    CExportImport& operator=(const CExportImport&) = delete;
+
+    // Naming. ----------------------------------------------------------------
+
+    /// Settles the send file's and the history copy's paths in
+    /// `strFicheroExport` and `strFicheroHistorico`: the first free
+    /// ddmmyy[n].csb and histddmmyy[n].csb, or the user's `strRutaExport`
+    /// when `blnCambiarNb` (asked before overwriting; No turns the flag off
+    /// and a generated name is used). Missing configured folders fall back to
+    /// the program's folder after a box. -1 when both are named; 0 when the
+    /// folder of the user's path (or the history folder) is missing.
+    /// Nothing is created but missing folders: the files get their names
+    /// only when written whole.
+    qint16 bBuscarArchivos(const QString& strRutaExport, bool& blnCambiarNb);
+
+    // Files. -----------------------------------------------------------------
+
+    /// Opens an existing file for reading; false when it is not there, false
+    /// after the box "Ruta de archivo Histórico incorrecta." when it cannot
+    /// be opened.
+    bool Abrir_Fichero(const QString& strFichero);
+    /// Opens the file for writing, emptied (created private to the user);
+    /// false on any failure.
+    bool Abrir_Fichero_log(const QString& strFichero);
+    void Cerrar_Fichero();
+    /// The open file (reading or writing); null when none.
+    QFile* fichero() const { return m_fichero.get(); }
+
+    // Export. ----------------------------------------------------------------
+
+    /// Writes the send of the company and account `mColordenante`
+    /// ("idordenante", "idCuenta") with the remittances `strRemesas`
+    /// ("12~15~", in that order) and the process date `strFecha`. Nothing
+    /// when the naming refused; otherwise the totals, also after a cancel.
+    /// A field that does not fit is refused (failure 5, the field named)
+    /// before any file is created; any failure leaves no file and no history
+    /// row.
+    std::optional<TotalesExportacion> Exportacion_global(const Coleccion& mColordenante, const QString& strRemesas,
+                                                         const QString& strFecha, const QString& strRutaExport,
+                                                         bool& blnCambiarNb, qint32 lngContSumaTalones,
+                                                         bool blnExportarImagenes = false);
+    /// Fills `tRemesa` from the current row of `CRemesasDB.GetRemesa`.
+    void Rellena_Type_Remesa(const Recordset& rs);
+    /// Fills `tOrdenante` from the current row of `COrdenantesDB.Getordenante`.
+    void Rellena_Type_ordenante(const Recordset& rs);
+
+    // Record writers. ---------------------------------------------------------
+
+    /// Record 10.
+    void Rellena_Cabeceras();
+    /// Record 20, and record 25 when the drawer has contact data.
+    void rellenar_Detalle();
+    /// Record 30.
+    void rellenar_MultiRefer();
+    /// Record 35.
+    void Rellenar_Imagen(qint64 sizeAnverso);
+    /// One character per byte, of the bytes before the last.
+    static QString ByteToString(const QByteArray& bytString);
+    /// The records 36 of a front image of `sizeAnverso` bytes, read through
+    /// `imgTalonAnv` in pieces of 16384 bytes.
+    void Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& imgTalonAnv);
+    /// Record 40.
+    void Rellenar_Pie(Importe dblSumaImportesExp);
+
+    /// The letter of the reader model for position 94 of record 10.
+    static QString LetraLectora(const QString& strLectora);
+
+    // In-memory records and block counters. ---------------------------------
+    tRemesaEnvio tRemesa;
+    tOrdenanteEnvio tOrdenante;
+    tBenefEnvio tBenef;
+    tTalonEnvio tTalon;
+    tMultireferEnvio tMultirefer;
+    qint32 lngNumTalones = 0;
+    qint32 lngNumRegistros = 0;
+    QString strFicheroExport;
+    QString strFicheroHistorico;
+
+    /// The lines the writers build go to `salida` (none: they are only
+    /// checked). Tests of single writers use it.
+    void fijarSalida(QIODevice* salida) { m_salida = salida; }
+
+private:
+    struct Bloque;
+    void emitir(const QByteArray& linea, bool contar = true);
+    QString filtrado(const QString& texto) const;
+    /// Fills the remittance and its process date; false when the id is not
+    /// one of the company's remittances.
+    bool leerRemesa(const QString& id, const QDate& fechaProceso, const QString& strFecha, bool escribir);
+    void rellenarTalon(const Recordset& rs);
+    /// One block; in the checking pass nothing is written and no image byte
+    /// is read.
+    void exportarRemesa(const QString& id, bool blnExportarImagenes, bool escribir, qint32 talonesPrevios,
+                        qint32 lngContSumaTalones);
+    void comprobarAnverso(qint64 sizeAnverso, qint64 bytesGuardados);
+    void avisarProgreso(qint32 talones, qint32 lngContSumaTalones);
+    void agregar(const QString& texto);
+    /// Where a file goes: its folder and the stem and extension of its
+    /// names; `elegido` for the user's own name, which is not numbered.
+    struct NombreEnvio {
+        QString carpeta;
+        QString raiz;
+        QString extension;
+        bool elegido = false;
+    };
+    /// The first candidate stem[n]extension of the folder that no entry has.
+    static QString nombreLibre(const NombreEnvio& n);
+    /// Gives the written file its name: the user's (replacing) or the first
+    /// free candidate at that moment (never replacing). The path given.
+    static QString nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n);
+
+    ControlesExportacion* m_controles;
+    const FiltroCaracteres* m_filtro;
+    bool m_filtrar = false;
+    QIODevice* m_salida = nullptr;
+    std::unique_ptr<QFile> m_fichero;
+    NombreEnvio m_nombreEnvio;
+    NombreEnvio m_nombreCopia;
+    Importe m_sumaBloque;
+    QStringList m_remesasEscritas;
+    QStringList m_remesasInexistentes;
+};
