@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,9 +19,21 @@ namespace {
 
 constexpr int kBytesPorRegistro36 = 54;
 constexpr int kMaxSecuencia36 = 9999;
-constexpr qint64 kTrozo = 16384;
+constexpr qsizetype kVolcado = 1 << 18;
 
-const char kHex[] = "0123456789ABCDEF";
+// The two upper-case hexadecimal digits of every byte, side by side.
+struct TablaHex {
+    char pares[512];
+    constexpr TablaHex() : pares()
+    {
+        constexpr char digitos[] = "0123456789ABCDEF";
+        for (int b = 0; b < 256; ++b) {
+            pares[2 * b] = digitos[b >> 4];
+            pares[2 * b + 1] = digitos[b & 0x0F];
+        }
+    }
+};
+constexpr TablaHex kHex;
 
 } // namespace
 
@@ -74,10 +87,21 @@ void CExportImport::Cerrar_Fichero()
 
 void CExportImport::emitir(const QByteArray& linea, bool contar)
 {
-    if (m_salida && m_salida->write(linea) != linea.size())
-        FicheroEnvioTemporal::fallar(ENOSPC, strFicheroExport);
+    if (m_salida) {
+        m_pendiente.append(linea);
+        if (m_pendiente.size() >= kVolcado)
+            volcar();
+    }
     if (contar)
         ++lngNumRegistros;
+}
+
+void CExportImport::volcar()
+{
+    for (QIODevice* d : {m_salida, m_copia})
+        if (d && d->write(m_pendiente) != m_pendiente.size())
+            FicheroEnvioTemporal::fallar(ENOSPC, d == m_salida ? strFicheroExport : strFicheroHistorico);
+    m_pendiente.clear();
 }
 
 QString CExportImport::filtrado(const QString& texto) const
@@ -220,38 +244,45 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
         .texto(filtrado(tTalon.NumDoc + tTalon.CheckNumDoc), 8, "número de documento de la imagen")
         .texto(tBenef.strEntidad, 4, "entidad de la cuenta del cliente");
     const qsizetype prefijo = p.posicion();
-    QByteArray linea = p.cerrar().left(prefijo);
-    linea.reserve(LineaEnvio::kLongitud + 2);
-
+    // The record is filled in place: prefix, sequence, 54 pairs of digits.
+    QByteArray linea = p.cerrar();
+    char* const datos = linea.data() + prefijo + 4;
     int secuencia = 0;
     int enRegistro = kBytesPorRegistro36; // a new record starts with the next byte
+    qint64 leidos = 0;
     const auto cerrarRegistro = [&] {
-        linea.append(LineaEnvio::kLongitud - linea.size(), ' ');
-        linea.append("\r\n");
+        std::memset(datos + 2 * enRegistro, ' ', size_t(2 * (kBytesPorRegistro36 - enRegistro)));
         emitir(linea);
-        linea.truncate(prefijo);
     };
-    for (qint64 desplazamiento = 0; desplazamiento < sizeAnverso; desplazamiento += kTrozo) {
-        const qint64 pedir = qMin(kTrozo, sizeAnverso - desplazamiento);
-        const QByteArray trozo = imgTalonAnv(desplazamiento, pedir);
-        if (trozo.size() != pedir)
+    imgTalonAnv([&](const QByteArray& trozo) {
+        leidos += trozo.size();
+        if (leidos > sizeAnverso)
             LineaEnvio::rechazar("tamaño de la imagen del anverso", QString::number(sizeAnverso));
-        for (const char c : trozo) {
+        const char* c = trozo.constData();
+        const char* const fin = c + trozo.size();
+        while (c != fin) {
             if (enRegistro == kBytesPorRegistro36) {
                 if (secuencia > 0)
                     cerrarRegistro();
                 if (++secuencia > kMaxSecuencia36)
                     LineaEnvio::rechazar("secuencia de la imagen del anverso", QString::number(secuencia));
-                char numero[5];
-                std::snprintf(numero, sizeof numero, "%04d", secuencia);
-                linea.append(numero, 4);
+                char* const numero = linea.data() + prefijo;
+                numero[0] = char('0' + secuencia / 1000);
+                numero[1] = char('0' + secuencia / 100 % 10);
+                numero[2] = char('0' + secuencia / 10 % 10);
+                numero[3] = char('0' + secuencia % 10);
                 enRegistro = 0;
             }
-            const auto b = static_cast<unsigned char>(c);
-            linea.append(kHex[b >> 4]).append(kHex[b & 0x0F]);
-            ++enRegistro;
+            // The rest of this record's bytes, or of the piece, in one go.
+            const qsizetype n = qMin<qsizetype>(kBytesPorRegistro36 - enRegistro, fin - c);
+            char* destino = datos + 2 * enRegistro;
+            for (qsizetype i = 0; i < n; ++i, ++c, destino += 2)
+                std::memcpy(destino, kHex.pares + 2 * static_cast<unsigned char>(*c), 2);
+            enRegistro += int(n);
         }
-    }
+    });
+    if (leidos != sizeAnverso)
+        LineaEnvio::rechazar("tamaño de la imagen del anverso", QString::number(sizeAnverso));
     if (secuencia > 0)
         cerrarRegistro();
 }

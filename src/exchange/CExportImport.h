@@ -38,9 +38,9 @@ public:
         bool cancelada = false;
     };
 
-    /// A reader of a long binary field: up to `longitud` bytes from
-    /// `desplazamiento`.
-    using LectorTrozos = std::function<QByteArray(qint64 desplazamiento, qint64 longitud)>;
+    /// A reader of a long binary field: hands its bytes, in order, to the
+    /// function it is given, one piece of at most 16384 bytes at a time.
+    using LectorTrozos = std::function<void(const std::function<void(const QByteArray&)>& trozo)>;
 
     /// `controles` may be null for a run without a window; `filtro` is the
     /// loaded character filter, null for none.
@@ -125,9 +125,15 @@ public:
     QString strFicheroExport;
     QString strFicheroHistorico;
 
-    /// The lines the writers build go to `salida` (none: they are only
-    /// checked). Tests of single writers use it.
-    void fijarSalida(QIODevice* salida) { m_salida = salida; }
+    /// The lines the writers build go to `salida` and, when given, to
+    /// `copia` as well (none: they are only checked); `volcar` writes what
+    /// is still held.
+    void fijarSalida(QIODevice* salida, QIODevice* copia = nullptr)
+    {
+        m_salida = salida;
+        m_copia = copia;
+    }
+    void volcar();
 
 private:
     struct Bloque;
@@ -162,6 +168,8 @@ private:
     const FiltroCaracteres* m_filtro;
     bool m_filtrar = false;
     QIODevice* m_salida = nullptr;
+    QIODevice* m_copia = nullptr;
+    QByteArray m_pendiente; // records not yet handed to the files
     std::unique_ptr<QFile> m_fichero;
     NombreEnvio m_nombreEnvio;
     NombreEnvio m_nombreCopia;

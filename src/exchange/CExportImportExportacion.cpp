@@ -24,6 +24,7 @@
 
 namespace {
 
+constexpr qint64 kMaxRegistrosImagen = 9999;
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString texto(const Recordset& rs, const char* campo) { return Valor::Texto(rs.value(QString::fromUtf8(campo))); }
@@ -48,31 +49,15 @@ Importe importeDe(const QVariant& v)
     return Importe::deEuros(v.toDouble());
 }
 
-/// The stored size and the bytes actually held of a document's front image;
-/// no row: nothing.
-std::optional<std::pair<qint64, qint64>> tamanoAnverso(double idTalon)
+/// The recorded size of a document's front image. Reading it walks the
+/// whole front field, which sits before it in the row; the pages read stay
+/// in the cache for the image records that follow.
+qint64 tamanoAnverso(qint64 idTalon)
 {
     Recordset rs;
-    gobjConexion->openrecordset(rs,
-                                QStringLiteral("SELECT SizeImgANV AS tamano, length(ImgTalonANV) AS guardado "
-                                               "FROM Imagenes_Talones WHERE IdTalon = ?"),
-                                {qint64(idTalon)});
-    if (rs.isNull() || rs.Eof())
-        return std::nullopt;
-    return std::pair{rs.value(QStringLiteral("tamano")).toLongLong(), rs.value(QStringLiteral("guardado")).toLongLong()};
-}
-
-/// One piece of the front image, read by offset without reading the rest.
-QByteArray trozoAnverso(double idTalon, qint64 desplazamiento, qint64 longitud)
-{
-    Recordset rs;
-    gobjConexion->openrecordset(rs,
-                                QStringLiteral("SELECT substr(ImgTalonANV, ?, ?) AS trozo FROM Imagenes_Talones "
-                                               "WHERE IdTalon = ?"),
-                                {desplazamiento + 1, longitud, qint64(idTalon)});
-    if (rs.isNull() || rs.Eof())
-        return QByteArray();
-    return rs.value(QStringLiteral("trozo")).toByteArray();
+    gobjConexion->openrecordset(rs, QStringLiteral("SELECT SizeImgANV AS tamano FROM Imagenes_Talones WHERE IdTalon = ?"),
+                                {idTalon});
+    return rs.isNull() || rs.Eof() ? 0 : rs.value(QStringLiteral("tamano")).toLongLong();
 }
 
 } // namespace
@@ -202,17 +187,24 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
                 tMultirefer.Importe = importeDe(refs.value(QStringLiteral("Importe")));
                 rellenar_MultiRefer();
             }
-            if (blnExportarImagenes) {
-                if (const auto tamano = tamanoAnverso(tTalon.IdTalon)) {
-                    comprobarAnverso(tamano->first, tamano->second);
-                    Rellenar_Imagen(tamano->first);
-                    if (escribir) {
-                        const double idTalon = tTalon.IdTalon;
-                        Rellenar_Anverso(tamano->first, [idTalon](qint64 desde, qint64 longitud) {
-                            return trozoAnverso(idTalon, desde, longitud);
-                        });
-                    }
-                }
+            const qint64 idTalon = qint64(tTalon.IdTalon);
+            const qint64 guardado = blnExportarImagenes
+                                        ? gdbDatos->longitudBinario(QStringLiteral("Imagenes_Talones"),
+                                                                    QStringLiteral("ImgTalonANV"), idTalon)
+                                        : -1;
+            if (guardado >= 0) {
+                // The check takes the stored bytes for the size unless they
+                // could exceed the records' numbering: the size costs a read
+                // of the whole image.
+                const bool leerTamano = escribir || guardado > qint64(kMaxRegistrosImagen) * 54;
+                const qint64 tamano = leerTamano ? tamanoAnverso(idTalon) : guardado;
+                comprobarAnverso(tamano, guardado);
+                Rellenar_Imagen(tamano);
+                if (escribir)
+                    Rellenar_Anverso(tamano, [idTalon, tamano](const std::function<void(const QByteArray&)>& trozo) {
+                        gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"),
+                                                      idTalon, tamano, trozo);
+                    });
             }
         }
         if (escribir)
@@ -272,12 +264,18 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     TotalesExportacion totales;
     m_remesasEscritas.clear();
     m_remesasInexistentes.clear();
+    // The history copy is written with the file, not read back from it.
     FicheroEnvioTemporal envio(strFicheroExport);
-    m_salida = &envio.archivo();
+    FicheroEnvioTemporal copia(strFicheroHistorico);
+    fijarSalida(&envio.archivo(), &copia.archivo());
     struct SinSalida {
-        QIODevice*& salida;
-        ~SinSalida() { salida = nullptr; }
-    } sinSalida{m_salida};
+        CExportImport& motor;
+        ~SinSalida()
+        {
+            motor.fijarSalida(nullptr);
+            motor.m_pendiente.clear();
+        }
+    } sinSalida{*this};
 
     for (const QString& id : ids) {
         if (leerRemesa(id, fechaProceso, strFecha, true)) {
@@ -308,10 +306,8 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         return totales;
     }
 
+    volcar();
     envio.asentar();
-    m_salida = nullptr;
-    FicheroEnvioTemporal copia(strFicheroHistorico);
-    copia.copiarDe(envio.ruta());
     copia.asentar();
     strFicheroHistorico = nombrar(copia, m_nombreCopia);
     strFicheroExport = nombrar(envio, m_nombreEnvio);

@@ -66,19 +66,6 @@ FicheroEnvioTemporal::~FicheroEnvioTemporal()
         ::unlink(nativa(m_ruta).constData());
 }
 
-void FicheroEnvioTemporal::copiarDe(const QString& origen)
-{
-    QFile entrada(origen);
-    if (!entrada.open(QIODevice::ReadOnly))
-        fallar(entrada.error() == QFileDevice::OpenError ? ENOENT : EIO, origen);
-    QByteArray trozo;
-    while (!(trozo = entrada.read(1 << 16)).isEmpty())
-        if (m_archivo.write(trozo) != trozo.size())
-            fallar(m_archivo.error() == QFileDevice::ResourceError ? ENOSPC : EIO, m_ruta);
-    if (entrada.error() != QFileDevice::NoError)
-        fallar(EIO, origen);
-}
-
 void FicheroEnvioTemporal::asentar()
 {
     if (!m_archivo.isOpen())

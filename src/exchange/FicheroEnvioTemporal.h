@@ -19,8 +19,6 @@ public:
     QFile& archivo() { return m_archivo; }
     const QString& ruta() const { return m_ruta; }
 
-    /// Appends the whole of `origen` (a closed file), in pieces.
-    void copiarDe(const QString& origen);
     /// Flushes, writes to the disk and closes; raised on failure.
     void asentar();
     /// Names the file `destino` unless a file has that name: false then, and
