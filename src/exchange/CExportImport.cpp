@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <array>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,6 +40,11 @@ constexpr TablaHex kHex;
 
 CExportImport::CExportImport(ControlesExportacion* controles, const FiltroCaracteres* filtro)
     : m_controles(controles), m_filtro(filtro)
+{
+}
+
+CExportImport::CExportImport(ControlesImportacion* controles, const FiltroCaracteres* filtro)
+    : m_importacion(controles), m_filtro(filtro)
 {
 }
 
@@ -85,7 +91,7 @@ void CExportImport::Cerrar_Fichero()
 
 // Record writers. --------------------------------------------------------------
 
-void CExportImport::emitir(const QByteArray& linea, bool contar)
+void CExportImport::emitir(QByteArrayView linea, bool contar)
 {
     if (m_salida) {
         m_pendiente.append(linea);
@@ -245,14 +251,16 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
         .texto(tBenef.strEntidad, 4, "entidad de la cuenta del cliente");
     const qsizetype prefijo = p.posicion();
     // The record is filled in place: prefix, sequence, 54 pairs of digits.
-    QByteArray linea = p.cerrar();
+    std::array<char, LineaEnvio::kLongitud + 2> linea{};
+    const QByteArray cerrada = p.cerrar();
+    std::memcpy(linea.data(), cerrada.constData(), linea.size());
     char* const datos = linea.data() + prefijo + 4;
     int secuencia = 0;
     int enRegistro = kBytesPorRegistro36; // a new record starts with the next byte
     qint64 leidos = 0;
     const auto cerrarRegistro = [&] {
         std::memset(datos + 2 * enRegistro, ' ', size_t(2 * (kBytesPorRegistro36 - enRegistro)));
-        emitir(linea);
+        emitir(QByteArrayView(linea.data(), qsizetype(linea.size())));
     };
     imgTalonAnv([&](const QByteArray& trozo) {
         leidos += trozo.size();

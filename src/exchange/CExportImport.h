@@ -2,6 +2,7 @@
 
 #include "Coleccion.h"
 #include "ControlesExportacion.h"
+#include "ControlesImportacion.h"
 #include "FiltroCaracteres.h"
 #include "Importe.h"
 #include "Recordset.h"
@@ -45,6 +46,8 @@ public:
     /// `controles` may be null for a run without a window; `filtro` is the
     /// loaded character filter, null for none.
     explicit CExportImport(ControlesExportacion* controles = nullptr, const FiltroCaracteres* filtro = nullptr);
+    /// An import reporting into `controles` (may be null).
+    explicit CExportImport(ControlesImportacion* controles, const FiltroCaracteres* filtro = nullptr);
     ~CExportImport();
     CExportImport(const CExportImport&) = delete;
     CExportImport& operator=(const CExportImport&) = delete;
@@ -114,6 +117,86 @@ public:
     /// The letter of the reader model for position 94 of record 10.
     static QString LetraLectora(const QString& strLectora);
 
+    // Import: reading. -------------------------------------------------------
+
+    /// Reads the open file (Abrir_Fichero) to its end into the remittance
+    /// `strRemesa` of type `strTipoProducto`: every record checked, what
+    /// passes stored, every finding appended to the incidence box. The
+    /// caller runs it inside one transaction. `strFichero` is not read.
+    void LeerImportacion(const QString& strFichero, const QString& strRemesa, const QString& strTipoProducto);
+
+    // Import: remittance and company records. ---------------------------------
+    void Rellena_tRemesa_Generales(const QString& strRemesa, const QString& strTipoProducto);
+    bool TypeRemesaRelleno() const;
+    void VaciaTypeRemesa();
+    Coleccion ConstruirColRemesa();
+    bool GrabarRemesa();
+    bool ComprobarTypeRemesa();
+    bool TypeordenanteRelleno() const;
+    void VaciaTypeordenante();
+    Coleccion ConstruirColordenante();
+    bool Updateordenante();
+    bool ComprobarTypeordenante();
+
+    // Import: documents. --------------------------------------------------------
+    bool TypeTalonRelleno() const;
+    void VaciaTypeTalon();
+    /// Saves the document of `tTalon` into the run's remittance after its
+    /// checks; the new IdTalon, 0 when nothing was saved.
+    double GrabarTalon(const QString& strTipoProducto);
+    Coleccion ConstruirColTalon();
+
+    // Import: customers and reference lines. -------------------------------------
+    bool TypeBenefRelleno(bool blnpreview = false);
+    void VaciaTypeBenef();
+    Coleccion ConstruirColCliente();
+    qint32 GrabarCliente(bool blnImportBenef = false);
+    bool TypeMultireferRelleno(bool blnpreview = false) const;
+    void VaciaTypeMultirefer();
+    Coleccion ConstruirColMultiRefer();
+    qint32 GrabarMultiRefer();
+    bool Buscar_Cliente(const QString& strIdBenef) const;
+    bool Buscar_ordenante(const QString& strIdOrdenante) const;
+
+    // Import: incidences and log. --------------------------------------------------
+    /// Appends "~" and the text of the incidence code to `strErrores`; a
+    /// code outside 1-33 appends nothing.
+    void Rellena_strErrores(qint16 intError);
+    /// The text of an incidence code; "" outside 1-33.
+    static QString textoIncidencia(qint16 codigo);
+    /// A date as text in the workstation's order (`gstrFormatoFecha`).
+    static QString textoFecha(const QDate& fecha);
+    /// The error file of an imported file: its path with the extension
+    /// replaced by "err".
+    static QString nombreFicheroLog(const QString& strFichero);
+    /// Writes the incidence box into `strFicheroLog`, followed by CR LF.
+    bool RellenaFicheroLog(const QString& strFicheroLog);
+
+    // Import run state. -------------------------------------------------------
+    QString strCuentasValidas;
+    QString strTiposDocumento;
+    QStringList arrClientes;
+    QStringList arrOrdenantes;
+    qint32 lngOrdenanteImp = 0;
+    qint32 lngOrdenanteRepetido = 0;
+    qint32 lngOrdenanteError = 0;
+    qint32 lngClientesImp = 0;
+    qint32 lngClientesRepetidos = 0;
+    qint32 lngClientesErroneos = 0;
+    qint32 lngTalonesImp = 0;
+    qint32 lngTalonesErroneas = 0;
+    qint32 lngRemesasLeidas = 0;
+    qint32 lngLineasLeidas = 0;
+    bool blnSaltarRemesa = false;
+    QDate dtmFechaProceso;
+    double dblIdRemesaActual = 0;
+    qint32 lngContadorRemesas = 0;
+    double dblIdTalonGrabado = 0;
+    double dblIdTalonActual = 0;
+    qint16 intError = 0;
+    QString strErrores;
+    qint32 lngOrden = 0;
+
     // In-memory records and block counters. ---------------------------------
     tRemesaEnvio tRemesa;
     tOrdenanteEnvio tOrdenante;
@@ -136,8 +219,15 @@ public:
     void volcar();
 
 private:
-    struct Bloque;
-    void emitir(const QByteArray& linea, bool contar = true);
+    void GrabarDatosImportacion(const QString& strRemesa, const QString& strTipoProducto);
+    void GrabarLogImportacion(double dblIdRemesa, double dblIdTalon);
+    bool ComprobarTypeTalon(const QString& strTipoProducto);
+    bool ComprobarNIFordenante();
+    bool ComprobarTypeBenef(bool blnImportBenef);
+    bool ComprobarTypeMultirefer();
+    void anotar(const QString& texto);
+    QString existeDocumentoEntidad(const QString& strEntidad, const QString& strNumDoc);
+    void emitir(QByteArrayView linea, bool contar = true);
     QString filtrado(const QString& texto) const;
     /// Fills the remittance and its process date; false when the id is not
     /// one of the company's remittances.
@@ -164,8 +254,10 @@ private:
     /// free candidate at that moment (never replacing). The path given.
     static QString nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n);
 
-    ControlesExportacion* m_controles;
-    const FiltroCaracteres* m_filtro;
+    ControlesExportacion* m_controles = nullptr;
+    ControlesImportacion* m_importacion = nullptr;
+    qint32 m_referenciaTalon = 0; // reference lines met since the last record 20
+    const FiltroCaracteres* m_filtro = nullptr;
     bool m_filtrar = false;
     QIODevice* m_salida = nullptr;
     QIODevice* m_copia = nullptr;
