@@ -238,7 +238,10 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         // passed over, counted.
     }
     if (strTipoAnterior != QLatin1String("40") && !blnSaltarRemesa) {
-        GrabarDatosImportacion(strRemesa, strTipoProducto);
+        // An empty or unrelated file (no record of a block handled) creates
+        // nothing.
+        if (!strTipoAnterior.isEmpty())
+            GrabarDatosImportacion(strRemesa, strTipoProducto);
         anotar(QStringLiteral(" Falta Linea de Totales "));
     }
 }

@@ -115,6 +115,16 @@ TEST_F(ImportacionLectura, TableOfReadingFindings)
     }
 }
 
+TEST_F(ImportacionLectura, AnEmptyOrUnrelatedFileCreatesNothing)
+{
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("[Datos]\r\nClave=valor\r\n"), QByteArray("\r\n\r\n")}) {
+        ventana.texto.clear();
+        importarBytes(bytes);
+        EXPECT_EQ(uno("SELECT count(*) FROM Remesas WHERE IdTipo <> 'SR'"), 0) << bytes.toStdString();
+        EXPECT_TRUE(ventana.texto.endsWith(QStringLiteral(" Falta Linea de Totales ")));
+    }
+}
+
 TEST_F(ImportacionLectura, AHeaderWithoutTypeTakesTheChosenOneAndRepeatedCodesAreCounted)
 {
     const QString sinTipo = registro("10", {{5, QStringLiteral("B01")}, {30, QStringLiteral("160326")}, {36, QStringLiteral("160326")}});
