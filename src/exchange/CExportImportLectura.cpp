@@ -79,12 +79,16 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
     Importe dblSumaImportes;
 
     LectorLineasEnvio lector(*m_fichero);
-    QString linea;
-    while (lector.leer(linea)) {
-        if (blnSaltarRemesa && !linea.startsWith(QLatin1String("10")))
+    QByteArray bytes;
+    while (lector.leerBytes(bytes)) {
+        if (blnSaltarRemesa && !bytes.startsWith("10"))
             continue;
         ++lngNumRegistros;
         ++lngLineasLeidas;
+        // The image records are only counted: they are not decoded.
+        if (bytes.startsWith("35") || bytes.startsWith("36"))
+            continue;
+        const QString linea = LectorLineasEnvio::decodificar(bytes);
         const QString tipo = linea.left(2);
         int minimo = 0;
         if (tipo == QLatin1String("10")) {

@@ -2,6 +2,29 @@
 
 #include "CodePage.h"
 
+#include <array>
+
+namespace {
+
+// Windows-1252 to text through a table: every character of the page is one
+// UTF-16 unit, and a file holds many long lines of images.
+QString texto(const char* bytes, qsizetype n)
+{
+    static const std::array<char16_t, 256> tabla = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = CodePage::deWindows1252(QByteArray(1, char(b))).at(0).unicode();
+        return t;
+    }();
+    QString s(n, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(s.data());
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = tabla[static_cast<unsigned char>(bytes[i])];
+    return s;
+}
+
+} // namespace
+
 bool LectorLineasEnvio::llenar()
 {
     if (m_fin)
@@ -17,7 +40,18 @@ bool LectorLineasEnvio::llenar()
     return true;
 }
 
+QString LectorLineasEnvio::decodificar(const QByteArray& bytes) { return texto(bytes.constData(), bytes.size()); }
+
 bool LectorLineasEnvio::leer(QString& linea)
+{
+    QByteArray bytes;
+    if (!leerBytes(bytes))
+        return false;
+    linea = decodificar(bytes);
+    return true;
+}
+
+bool LectorLineasEnvio::leerBytes(QByteArray& linea)
 {
     qsizetype desde = m_pos;
     for (;;) {
@@ -30,7 +64,7 @@ bool LectorLineasEnvio::leer(QString& linea)
                 desde = m_pos + ya;
                 continue;
             }
-            linea = CodePage::deWindows1252(m_bufer.mid(m_pos, cr - m_pos));
+            linea = m_bufer.mid(m_pos, cr - m_pos);
             m_pos = cr + 1;
             if (m_pos < m_bufer.size() && m_bufer.at(m_pos) == '\n')
                 ++m_pos;
@@ -40,7 +74,7 @@ bool LectorLineasEnvio::leer(QString& linea)
         if (!llenar()) {
             if (m_pos >= m_bufer.size())
                 return false;
-            linea = CodePage::deWindows1252(m_bufer.mid(m_pos));
+            linea = m_bufer.mid(m_pos);
             m_pos = m_bufer.size();
             return true;
         }

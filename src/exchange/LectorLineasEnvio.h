@@ -14,6 +14,10 @@ public:
 
     /// The next line; false at the end of the file.
     bool leer(QString& linea);
+    /// The next line as its bytes, not yet decoded.
+    bool leerBytes(QByteArray& linea);
+    /// Windows-1252 bytes as text.
+    static QString decodificar(const QByteArray& bytes);
 
 private:
     bool llenar();
