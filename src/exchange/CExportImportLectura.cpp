@@ -24,8 +24,9 @@ QString campo(const QString& linea, int desde, int hasta)
 }
 
 /// Cents of an amount field: the digits taken as a number when they form
-/// one, else nothing (0).
-Importe centimosDe(const QString& texto)
+/// one, else nothing (0). An amount beyond what the program stores is no
+/// amount either: the document check then reports it.
+Importe centimosDe(const QString& texto, qint64 maximo = Importe::kMaximoCentimos)
 {
     static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+$"));
     const QString t = texto.trimmed();
@@ -33,7 +34,7 @@ Importe centimosDe(const QString& texto)
         return Importe();
     bool ok = false;
     const qint64 c = t.toLongLong(&ok);
-    if (!ok || c > Importe::kMaximoCentimos * 100 || c < -Importe::kMaximoCentimos * 100)
+    if (!ok || c > maximo || c < -maximo)
         return Importe();
     return Importe::deCentimos(c);
 }
@@ -232,7 +233,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             if (numeroInicial(campo(linea, 42, 51)) != lngNumTalones)
                 anotar(QStringLiteral("El numero de registros 2056 de la linea de totales no es correcto") + kCrLf);
             // Compared in cents, exactly.
-            if (centimosDe(campo(linea, 27, 41)) != dblSumaImportes)
+            if (centimosDe(campo(linea, 27, 41), 999'999'999'999'999) != dblSumaImportes)
                 anotar(QStringLiteral("La suma total de importes no es correcta") + kCrLf);
             dblSumaImportes = Importe();
             lngNumRegistros = 0;
