@@ -33,6 +33,12 @@ void preparar()
     const QString ruta = carpeta.filePath(QStringLiteral("fuzz.mcr"));
     BaseDatos::crearDesdeEsquema(ruta, gstrPasswordBD, QString::fromUtf8(esquema.readAll()));
     gobjConexion->openConnection(ruta);
+    // libFuzzer ends with exit(): the database goes before the statics that
+    // its presence lock uses.
+    std::atexit([] {
+        gobjConexion->closeConnection();
+        gobjConexion.Liberar();
+    });
     gdbDatos->ejecutar(QStringLiteral("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES ('B01', 'EMPRESA')"));
     gstrIdOrdenante = QStringLiteral("B01");
     glngIdUsuario = 1;
