@@ -62,6 +62,19 @@ TEST_F(ImportacionRegistros, ASecondImportIntoTheSameNameUpdatesItsRemittance)
               QStringLiteral("2026-01-01|2026-03-17|20000|REF-12"));
 }
 
+TEST_F(ImportacionRegistros, ARemittanceOfTheSameNameOfAnotherCompanyIsLeftAlone)
+{
+    sql("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES ('OTRA', 'Otra')");
+    remesa(20, QStringLiteral("IMPORTADA"), QStringLiteral("ZVT"), QStringLiteral("2026-01-01"), QStringLiteral("SUYA"),
+           QString(), QStringLiteral("OTRA"));
+    const QString c = cuentaValida(QStringLiteral("20950001"), QStringLiteral("1234567890"));
+    importar({cabecera(kIdOrdenante, c), detalle(QStringLiteral("CLI"), cliente1)});
+    EXPECT_EQ(texto("SELECT FEmision || '|' || Referencia12 || '|' || Importe FROM Remesas WHERE IdRemesa = 20"),
+              QStringLiteral("2026-01-01|SUYA|0"));
+    EXPECT_EQ(uno("SELECT count(*) FROM Remesas WHERE Descripcion = 'IMPORTADA' AND IdOrdenante = ?", {kIdOrdenante}), 1);
+    EXPECT_EQ(uno("SELECT count(*) FROM Talones WHERE IdRemesa = 20"), 0);
+}
+
 TEST_F(ImportacionRegistros, CompanyChecks)
 {
     const QString buena = cuentaValida(QStringLiteral("20950001"), QStringLiteral("1234567890"));
