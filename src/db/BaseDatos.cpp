@@ -655,6 +655,57 @@ void BaseDatos::escribirBinario(const QString& tabla, const QString& columna, qi
     t.commit();
 }
 
+qint64 BaseDatos::longitudBinario(const QString& tabla, const QString& columna, qint64 fila)
+{
+    comprobarNombre(tabla);
+    comprobarNombre(columna);
+    sqlite3_blob* blob = nullptr;
+    const int rc = sqlite3_blob_open(m_db, "main", tabla.toUtf8().constData(), columna.toUtf8().constData(), fila, 0, &blob);
+    if (rc == SQLITE_OK) {
+        const qint64 bytes = sqlite3_blob_bytes(blob);
+        sqlite3_blob_close(blob);
+        return bytes;
+    }
+    sqlite3_blob_close(blob);
+    // A Null field cannot be opened; a missing row neither.
+    Recordset rs = consulta(QStringLiteral("SELECT rowid FROM %1 WHERE rowid = ?").arg(tabla), {fila});
+    return rs.Eof() ? -1 : 0;
+}
+
+void BaseDatos::leerBinarioEnTrozos(const QString& tabla, const QString& columna, qint64 fila, qint64 longitud,
+                                    const std::function<void(const QByteArray&)>& trozo)
+{
+    comprobarNombre(tabla);
+    comprobarNombre(columna);
+    if (longitud <= 0)
+        return;
+    sqlite3_blob* blob = nullptr;
+    int rc = sqlite3_blob_open(m_db, "main", tabla.toUtf8().constData(), columna.toUtf8().constData(), fila, 0, &blob);
+    if (rc == SQLITE_OK && sqlite3_blob_bytes(blob) < longitud) {
+        sqlite3_blob_close(blob);
+        throw Failure(ErrBD::SinRegistroActivo, kFuente, QStringLiteral("No hay ningún registro activo."));
+    }
+    QByteArray pieza;
+    // The handle keeps its place in the field, so each piece costs only its own pages.
+    for (qint64 desde = 0; rc == SQLITE_OK && desde < longitud; desde += TamanoTrozo) {
+        pieza.resize(qMin(TamanoTrozo, longitud - desde));
+        rc = sqlite3_blob_read(blob, pieza.data(), int(pieza.size()), int(desde));
+        if (rc == SQLITE_OK) {
+            try {
+                trozo(pieza);
+            } catch (...) {
+                sqlite3_blob_close(blob);
+                throw;
+            }
+        }
+    }
+    const int cierre = blob ? sqlite3_blob_close(blob) : SQLITE_OK;
+    if (rc == SQLITE_OK)
+        rc = cierre;
+    if (rc != SQLITE_OK)
+        fallar(rc);
+}
+
 QVariant BaseDatos::leerBinario(const QString& tabla, const QString& columna, qint64 fila)
 {
     comprobarNombre(tabla);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -101,6 +102,18 @@ public:
     /// Reads a long binary column TamanoTrozo bytes at a time; Null is an
     /// invalid QVariant, a zero-length blob an empty QByteArray.
     QVariant leerBinario(const QString& tabla, const QString& columna, qint64 fila);
+
+    /// Hands the first `longitud` bytes of a long binary column of one row
+    /// to `trozo`, TamanoTrozo bytes at a time, without reading the rest:
+    /// never more than one piece is held. Fewer stored bytes than
+    /// `longitud` fail with 3021, as a missing row does.
+    void leerBinarioEnTrozos(const QString& tabla, const QString& columna, qint64 fila, qint64 longitud,
+                             const std::function<void(const QByteArray&)>& trozo);
+
+    /// The bytes a long binary column of one row holds, read from the row's
+    /// header without reading the field; 0 for Null or an empty field, -1
+    /// when there is no such row.
+    qint64 longitudBinario(const QString& tabla, const QString& columna, qint64 fila);
 
     /// True while a transaction is open on the connection.
     bool enTransaccion() const;

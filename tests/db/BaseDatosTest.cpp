@@ -440,6 +440,36 @@ TEST_F(BaseDatosTest, LongBinaryColumnsSurviveEveryPieceBoundaryByteForByte)
               ErrNum::InvalidCall);
 }
 
+TEST_F(BaseDatosTest, APrefixOfALongBinaryColumnIsHandedOverPieceByPiece)
+{
+    auto bd = BaseDatos::abrir(ruta, kClave);
+    const QByteArray datos = bytesDePrueba(2 * 16384 + 5, 7);
+    bd->ejecutar(QStringLiteral("INSERT INTO Imagenes_Talones (IdTalon, ImgTalonANV) VALUES (1, ?)"), {datos});
+    bd->ejecutar(QStringLiteral("INSERT INTO Imagenes_Talones (IdTalon) VALUES (2)"));
+    EXPECT_EQ(bd->longitudBinario(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"), 1), datos.size());
+    EXPECT_EQ(bd->longitudBinario(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"), 2), 0);
+    EXPECT_EQ(bd->longitudBinario(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"), 3), -1);
+    for (const qint64 n : {qint64(0), qint64(1), qint64(16384), qint64(16385), qint64(datos.size())}) {
+        SCOPED_TRACE(n);
+        QList<qsizetype> piezas;
+        QByteArray leido;
+        bd->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"), 1, n,
+                                [&](const QByteArray& t) {
+                                    piezas << t.size();
+                                    leido += t;
+                                });
+        EXPECT_EQ(leido, datos.left(n));
+        for (const qsizetype p : piezas)
+            EXPECT_LE(p, BaseDatos::TamanoTrozo);
+    }
+    // More than the field holds is refused.
+    EXPECT_EQ(fallaCon([&] {
+                  bd->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"), 1,
+                                          datos.size() + 1, [](const QByteArray&) {});
+              }).number(),
+              ErrBD::SinRegistroActivo);
+}
+
 TEST_F(BaseDatosTest, CompactionKeepsDataAndKeyAndDropsFreePages)
 {
     {

@@ -1,0 +1,307 @@
+#include "CExportImport.h"
+
+#include "ClassRegistry.h"
+#include "FicheroEnvioTemporal.h"
+#include "LineaEnvio.h"
+#include "MsgBox.h"
+#include "Reloj.h"
+#include "TablaTextos.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <array>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBytesPorRegistro36 = 54;
+constexpr int kMaxSecuencia36 = 9999;
+constexpr qsizetype kVolcado = 1 << 18;
+
+// The two upper-case hexadecimal digits of every byte, side by side.
+struct TablaHex {
+    char pares[512];
+    constexpr TablaHex() : pares()
+    {
+        constexpr char digitos[] = "0123456789ABCDEF";
+        for (int b = 0; b < 256; ++b) {
+            pares[2 * b] = digitos[b >> 4];
+            pares[2 * b + 1] = digitos[b & 0x0F];
+        }
+    }
+};
+constexpr TablaHex kHex;
+
+} // namespace
+
+CExportImport::CExportImport(ControlesExportacion* controles, const FiltroCaracteres* filtro)
+    : m_controles(controles), m_filtro(filtro)
+{
+}
+
+CExportImport::CExportImport(ControlesImportacion* controles, const FiltroCaracteres* filtro)
+    : m_importacion(controles), m_filtro(filtro)
+{
+}
+
+CExportImport::~CExportImport() = default;
+
+// Files. ---------------------------------------------------------------------
+
+bool CExportImport::Abrir_Fichero(const QString& strFichero)
+{
+    Cerrar_Fichero();
+    const QFileInfo info(strFichero);
+    if (!info.exists() || !info.isFile())
+        return false;
+    auto f = std::make_unique<QFile>(strFichero);
+    if (!f->open(QIODevice::ReadOnly)) {
+        MsgBox::Show(QStringLiteral("Ruta de archivo Histórico incorrecta."), vb::vbInformation, LoadResString(10561));
+        return false;
+    }
+    m_fichero = std::move(f);
+    return true;
+}
+
+bool CExportImport::Abrir_Fichero_log(const QString& strFichero)
+{
+    Cerrar_Fichero();
+    const int fd = ::open(QFile::encodeName(strFichero).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    auto f = std::make_unique<QFile>(strFichero);
+    if (!f->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    m_fichero = std::move(f);
+    return true;
+}
+
+void CExportImport::Cerrar_Fichero()
+{
+    if (m_fichero)
+        m_fichero->close();
+    m_fichero.reset();
+}
+
+// Record writers. --------------------------------------------------------------
+
+void CExportImport::emitir(QByteArrayView linea, bool contar)
+{
+    if (m_salida) {
+        m_pendiente.append(linea);
+        if (m_pendiente.size() >= kVolcado)
+            volcar();
+    }
+    if (contar)
+        ++lngNumRegistros;
+}
+
+void CExportImport::volcar()
+{
+    for (QIODevice* d : {m_salida, m_copia})
+        if (d && d->write(m_pendiente) != m_pendiente.size())
+            FicheroEnvioTemporal::fallar(ENOSPC, d == m_salida ? strFicheroExport : strFicheroHistorico);
+    m_pendiente.clear();
+}
+
+QString CExportImport::filtrado(const QString& texto) const
+{
+    // Filtered into a copy: filtering the record itself again at every
+    // record would convert an already converted character once more.
+    return m_filtrar && m_filtro ? m_filtro->aplicar(texto) : texto;
+}
+
+QString CExportImport::LetraLectora(const QString& strLectora)
+{
+    const QString v = strLectora.toUpper();
+    if (v == QLatin1String("LECTORA DE CHEQUES CON IMAGENES MASIVO"))
+        return QStringLiteral("M");
+    if (v == QLatin1String("LECTORA DE CHEQUES CON IMAGENES"))
+        return QStringLiteral("I");
+    if (v == QLatin1String("LECTORA DE CHEQUES CON IMAGENES MASIVO EXCELLA"))
+        return QStringLiteral("E");
+    if (v.isEmpty())
+        return QStringLiteral("S");
+    return QStringLiteral("N");
+}
+
+void CExportImport::Rellena_Cabeceras()
+{
+    const QString lectora = ClassRegistry()
+                                .QueryKey(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
+                                          QStringLiteral("Lectora"))
+                                .toString();
+    LineaEnvio l("10");
+    l.texto(filtrado(tOrdenante.strIdOrdenante), 10, "código de la empresa")
+        .blancos(12)
+        .texto(tRemesa.IdTipo, 3, "tipo de remesa")
+        .fecha(Reloj::hoy(), "fecha de creación")
+        .fecha(tRemesa.FEmision, "fecha de proceso")
+        .texto(tOrdenante.IBAN, 4, "IBAN de la cuenta de la empresa")
+        .texto(tOrdenante.strEntidad, 4, "entidad de la cuenta de la empresa")
+        .texto(tOrdenante.strOficina, 4, "oficina de la cuenta de la empresa")
+        .texto(tOrdenante.strNumCuenta, 10, "número de la cuenta de la empresa")
+        .texto(tOrdenante.strDC, 2, "dígitos de control de la cuenta de la empresa")
+        .texto(filtrado(tRemesa.Referencia12), 12, "referencia de 12 de la remesa")
+        .texto(filtrado(tRemesa.Referencia16), 16, "referencia de 16 de la remesa")
+        .texto(LetraLectora(lectora), 1, "lectora");
+    emitir(l.cerrar());
+}
+
+void CExportImport::rellenar_Detalle()
+{
+    const QString empresa = filtrado(tOrdenante.strIdOrdenante);
+    const QString cliente = filtrado(tBenef.idCliente);
+    const QString timbre = tTalon.IndCobroTimbre.trimmed().isEmpty() ? QStringLiteral(" ") : tTalon.IndCobroTimbre;
+    LineaEnvio l("20");
+    l.texto(empresa, 10, "código de la empresa")
+        .texto(cliente, 12, "código del cliente")
+        .ceros(tTalon.NumDoc, 7, "número de documento")
+        .texto(tTalon.CheckNumDoc, 1, "dígito de control del número de documento")
+        .texto(tBenef.IBAN, 4, "IBAN de la cuenta del cliente")
+        .texto(tBenef.strEntidad, 4, "entidad de la cuenta del cliente")
+        .texto(tBenef.strOficina, 4, "oficina de la cuenta del cliente")
+        .texto(tBenef.strNumCuenta, 10, "número de la cuenta del cliente")
+        .texto(tBenef.strDC, 2, "dígitos de control de la cuenta del cliente")
+        .texto(tTalon.TipoDoc, 4, "código de documento")
+        .texto(tTalon.CheckTipoDoc, 1, "dígito de control del código de documento")
+        .importe(Importe::deCentimos(qAbs(tTalon.Importe.centimos())), 13, "importe del documento")
+        .fecha(tTalon.FecVto, "fecha de vencimiento", true)
+        .texto(timbre, 1, "indicador de cobro de timbre")
+        .texto(filtrado(tBenef.RefCli), 12, "referencia del cliente");
+    emitir(l.cerrar());
+
+    const bool contacto = !tBenef.NombreCli.trimmed().isEmpty() || !tBenef.Telefono.trimmed().isEmpty()
+                          || !tBenef.Movil.trimmed().isEmpty() || !tBenef.Email.trimmed().isEmpty();
+    if (!contacto)
+        return;
+    LineaEnvio c("25");
+    c.texto(empresa, 10, "código de la empresa")
+        .texto(cliente, 12, "código del cliente")
+        .texto(filtrado(tBenef.NombreCli), 35, "nombre del cliente")
+        .derecha(tBenef.Telefono, 9, "teléfono del cliente")
+        .derecha(tBenef.Movil, 9, "móvil del cliente")
+        .texto(filtrado(tBenef.Email), 62, "correo electrónico del cliente");
+    emitir(c.cerrar());
+}
+
+void CExportImport::rellenar_MultiRefer()
+{
+    LineaEnvio l("30");
+    l.texto(filtrado(tOrdenante.strIdOrdenante), 10, "código de la empresa")
+        .texto(filtrado(tBenef.idCliente), 12, "código del cliente")
+        .texto(filtrado(tMultirefer.NumFact), 12, "número de factura")
+        .texto(filtrado(tMultirefer.Concepto), 50, "concepto de la referencia")
+        .texto(tMultirefer.Importe.centimos() < 0 ? QStringLiteral("-") : QStringLiteral("+"), 1, "signo")
+        .importe(Importe::deCentimos(qAbs(tMultirefer.Importe.centimos())), 13, "importe de la referencia");
+    emitir(l.cerrar());
+}
+
+void CExportImport::Rellenar_Imagen(qint64 sizeAnverso)
+{
+    LineaEnvio l("35");
+    l.texto(filtrado(tOrdenante.strIdOrdenante), 10, "código de la empresa")
+        .texto(filtrado(tBenef.idCliente), 12, "código del cliente")
+        .ceros(tTalon.NumDoc, 7, "número de documento")
+        .texto(tTalon.CheckNumDoc, 1, "dígito de control del número de documento")
+        .texto(tBenef.strEntidad, 4, "entidad de la cuenta del cliente")
+        .texto(tBenef.strOficina, 4, "oficina de la cuenta del cliente")
+        .texto(tBenef.strNumCuenta, 10, "número de la cuenta del cliente")
+        .texto(tTalon.TipoDoc, 4, "código de documento")
+        .ceros(tTalon.NumDoc, 7, "número de documento")
+        .blancos(10)
+        .ceros(QString::number(sizeAnverso), 9, "tamaño de la imagen del anverso");
+    emitir(l.cerrar());
+}
+
+QString CExportImport::ByteToString(const QByteArray& bytString)
+{
+    QString s;
+    for (qsizetype i = 0; i + 1 < bytString.size(); ++i)
+        s.append(QChar(static_cast<unsigned char>(bytString.at(i))));
+    return s;
+}
+
+void CExportImport::comprobarAnverso(qint64 sizeAnverso, qint64 bytesGuardados)
+{
+    if (sizeAnverso < 0 || bytesGuardados < sizeAnverso)
+        LineaEnvio::rechazar("tamaño de la imagen del anverso", QString::number(sizeAnverso));
+    if ((sizeAnverso + kBytesPorRegistro36 - 1) / kBytesPorRegistro36 > kMaxSecuencia36)
+        LineaEnvio::rechazar("secuencia de la imagen del anverso", QString::number(sizeAnverso));
+    // The fields of the records 36 themselves.
+    LineaEnvio l("36");
+    l.texto(filtrado(tOrdenante.strIdOrdenante), 10, "código de la empresa")
+        .texto(filtrado(tBenef.idCliente), 12, "código del cliente")
+        .texto(filtrado(tTalon.NumDoc + tTalon.CheckNumDoc), 8, "número de documento de la imagen")
+        .texto(tBenef.strEntidad, 4, "entidad de la cuenta del cliente");
+}
+
+void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& imgTalonAnv)
+{
+    LineaEnvio p("36");
+    p.texto(filtrado(tOrdenante.strIdOrdenante), 10, "código de la empresa")
+        .texto(filtrado(tBenef.idCliente), 12, "código del cliente")
+        .texto(filtrado(tTalon.NumDoc + tTalon.CheckNumDoc), 8, "número de documento de la imagen")
+        .texto(tBenef.strEntidad, 4, "entidad de la cuenta del cliente");
+    const qsizetype prefijo = p.posicion();
+    // The record is filled in place: prefix, sequence, 54 pairs of digits.
+    std::array<char, LineaEnvio::kLongitud + 2> linea{};
+    const QByteArray cerrada = p.cerrar();
+    std::memcpy(linea.data(), cerrada.constData(), linea.size());
+    char* const datos = linea.data() + prefijo + 4;
+    int secuencia = 0;
+    int enRegistro = kBytesPorRegistro36; // a new record starts with the next byte
+    qint64 leidos = 0;
+    const auto cerrarRegistro = [&] {
+        std::memset(datos + 2 * enRegistro, ' ', size_t(2 * (kBytesPorRegistro36 - enRegistro)));
+        emitir(QByteArrayView(linea.data(), qsizetype(linea.size())));
+    };
+    imgTalonAnv([&](const QByteArray& trozo) {
+        leidos += trozo.size();
+        if (leidos > sizeAnverso)
+            LineaEnvio::rechazar("tamaño de la imagen del anverso", QString::number(sizeAnverso));
+        const char* c = trozo.constData();
+        const char* const fin = c + trozo.size();
+        while (c != fin) {
+            if (enRegistro == kBytesPorRegistro36) {
+                if (secuencia > 0)
+                    cerrarRegistro();
+                if (++secuencia > kMaxSecuencia36)
+                    LineaEnvio::rechazar("secuencia de la imagen del anverso", QString::number(secuencia));
+                char* const numero = linea.data() + prefijo;
+                numero[0] = char('0' + secuencia / 1000);
+                numero[1] = char('0' + secuencia / 100 % 10);
+                numero[2] = char('0' + secuencia / 10 % 10);
+                numero[3] = char('0' + secuencia % 10);
+                enRegistro = 0;
+            }
+            // The rest of this record's bytes, or of the piece, in one go.
+            const qsizetype n = qMin<qsizetype>(kBytesPorRegistro36 - enRegistro, fin - c);
+            char* destino = datos + 2 * enRegistro;
+            for (qsizetype i = 0; i < n; ++i, ++c, destino += 2)
+                std::memcpy(destino, kHex.pares + 2 * static_cast<unsigned char>(*c), 2);
+            enRegistro += int(n);
+        }
+    });
+    if (leidos != sizeAnverso)
+        LineaEnvio::rechazar("tamaño de la imagen del anverso", QString::number(sizeAnverso));
+    if (secuencia > 0)
+        cerrarRegistro();
+}
+
+void CExportImport::Rellenar_Pie(Importe dblSumaImportesExp)
+{
+    ++lngNumRegistros; // the footer counts itself
+    LineaEnvio l("40");
+    l.texto(filtrado(tOrdenante.strIdOrdenante), 22, "código de la empresa")
+        .importe(dblSumaImportesExp, 15, "suma de importes del bloque")
+        .ceros(QString::number(lngNumTalones), 10, "número de documentos del bloque")
+        .ceros(QString::number(lngNumRegistros), 10, "número de registros del bloque");
+    emitir(l.cerrar(), false);
+}

@@ -1,0 +1,271 @@
+#pragma once
+
+#include "Coleccion.h"
+#include "ControlesExportacion.h"
+#include "ControlesImportacion.h"
+#include "FiltroCaracteres.h"
+#include "Importe.h"
+#include "Recordset.h"
+#include "RegistrosEnvio.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FicheroEnvioTemporal;
+
+/// The engine of the exchange of send files: one instance carries one run
+/// (an export here), created by the window that starts it and dropped when
+/// it returns. The five in-memory records hold one record of the file at a
+/// time; the record writers build each 150-character record from them.
+///
+/// The export checks every field of every record before any file exists,
+/// writes the send file and its history copy under temporary names in their
+/// folders, and gives them their names only when complete; the history
+/// rows then record the remittances written whole. A failure or a cancel
+/// leaves no send file and records nothing.
+class CExportImport {
+public:
+    /// The totals of a send: documents and amount of the blocks written.
+    struct TotalesExportacion {
+        qint32 Talones = 0;
+        ::Importe Importe;
+        /// The user stopped it: no file was kept and nothing recorded.
+        bool cancelada = false;
+    };
+
+    /// A reader of a long binary field: hands its bytes, in order, to the
+    /// function it is given, one piece of at most 16384 bytes at a time.
+    using LectorTrozos = std::function<void(const std::function<void(const QByteArray&)>& trozo)>;
+
+    /// `controles` may be null for a run without a window; `filtro` is the
+    /// loaded character filter, null for none.
+    explicit CExportImport(ControlesExportacion* controles = nullptr, const FiltroCaracteres* filtro = nullptr);
+    /// An import reporting into `controles` (may be null).
+    explicit CExportImport(ControlesImportacion* controles, const FiltroCaracteres* filtro = nullptr);
+    ~CExportImport();
+    CExportImport(const CExportImport&) = delete;
+    CExportImport& operator=(const CExportImport&) = delete;
+
+    // Naming. ----------------------------------------------------------------
+
+    /// Settles the send file's and the history copy's paths in
+    /// `strFicheroExport` and `strFicheroHistorico`: the first free
+    /// ddmmyy[n].csb and histddmmyy[n].csb, or the user's `strRutaExport`
+    /// when `blnCambiarNb` (asked before overwriting; No turns the flag off
+    /// and a generated name is used). Missing configured folders fall back to
+    /// the program's folder after a box. -1 when both are named; 0 when the
+    /// folder of the user's path (or the history folder) is missing.
+    /// Nothing is created but missing folders: the files get their names
+    /// only when written whole.
+    qint16 bBuscarArchivos(const QString& strRutaExport, bool& blnCambiarNb);
+
+    // Files. -----------------------------------------------------------------
+
+    /// Opens an existing file for reading; false when it is not there, false
+    /// after the box "Ruta de archivo Histórico incorrecta." when it cannot
+    /// be opened.
+    bool Abrir_Fichero(const QString& strFichero);
+    /// Opens the file for writing, emptied (created private to the user);
+    /// false on any failure.
+    bool Abrir_Fichero_log(const QString& strFichero);
+    void Cerrar_Fichero();
+    /// The open file (reading or writing); null when none.
+    QFile* fichero() const { return m_fichero.get(); }
+
+    // Export. ----------------------------------------------------------------
+
+    /// Writes the send of the company and account `mColordenante`
+    /// ("idordenante", "idCuenta") with the remittances `strRemesas`
+    /// ("12~15~", in that order) and the process date `strFecha`. Nothing
+    /// when the naming refused; otherwise the totals, also after a cancel.
+    /// A field that does not fit is refused (failure 5, the field named)
+    /// before any file is created; any failure leaves no file and no history
+    /// row.
+    std::optional<TotalesExportacion> Exportacion_global(const Coleccion& mColordenante, const QString& strRemesas,
+                                                         const QString& strFecha, const QString& strRutaExport,
+                                                         bool& blnCambiarNb, qint32 lngContSumaTalones,
+                                                         bool blnExportarImagenes = false);
+    /// Fills `tRemesa` from the current row of `CRemesasDB.GetRemesa`.
+    void Rellena_Type_Remesa(const Recordset& rs);
+    /// Fills `tOrdenante` from the current row of `COrdenantesDB.Getordenante`.
+    void Rellena_Type_ordenante(const Recordset& rs);
+
+    // Record writers. ---------------------------------------------------------
+
+    /// Record 10.
+    void Rellena_Cabeceras();
+    /// Record 20, and record 25 when the drawer has contact data.
+    void rellenar_Detalle();
+    /// Record 30.
+    void rellenar_MultiRefer();
+    /// Record 35.
+    void Rellenar_Imagen(qint64 sizeAnverso);
+    /// One character per byte, of the bytes before the last.
+    static QString ByteToString(const QByteArray& bytString);
+    /// The records 36 of a front image of `sizeAnverso` bytes, read through
+    /// `imgTalonAnv` in pieces of 16384 bytes.
+    void Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& imgTalonAnv);
+    /// Record 40.
+    void Rellenar_Pie(Importe dblSumaImportesExp);
+
+    /// The letter of the reader model for position 94 of record 10.
+    static QString LetraLectora(const QString& strLectora);
+
+    // Import: reading. -------------------------------------------------------
+
+    /// Reads the open file (Abrir_Fichero) to its end into the remittance
+    /// `strRemesa` of type `strTipoProducto`: every record checked, what
+    /// passes stored, every finding appended to the incidence box. The
+    /// caller runs it inside one transaction. `strFichero` is not read.
+    void LeerImportacion(const QString& strFichero, const QString& strRemesa, const QString& strTipoProducto);
+
+    // Import: remittance and company records. ---------------------------------
+    void Rellena_tRemesa_Generales(const QString& strRemesa, const QString& strTipoProducto);
+    bool TypeRemesaRelleno() const;
+    void VaciaTypeRemesa();
+    Coleccion ConstruirColRemesa();
+    bool GrabarRemesa();
+    bool ComprobarTypeRemesa();
+    bool TypeordenanteRelleno() const;
+    void VaciaTypeordenante();
+    Coleccion ConstruirColordenante();
+    bool Updateordenante();
+    bool ComprobarTypeordenante();
+
+    // Import: documents. --------------------------------------------------------
+    bool TypeTalonRelleno() const;
+    void VaciaTypeTalon();
+    /// Saves the document of `tTalon` into the run's remittance after its
+    /// checks; the new IdTalon, 0 when nothing was saved.
+    double GrabarTalon(const QString& strTipoProducto);
+    Coleccion ConstruirColTalon();
+
+    // Import: customers and reference lines. -------------------------------------
+    bool TypeBenefRelleno(bool blnpreview = false);
+    void VaciaTypeBenef();
+    Coleccion ConstruirColCliente();
+    qint32 GrabarCliente(bool blnImportBenef = false);
+    bool TypeMultireferRelleno(bool blnpreview = false) const;
+    void VaciaTypeMultirefer();
+    Coleccion ConstruirColMultiRefer();
+    qint32 GrabarMultiRefer();
+    bool Buscar_Cliente(const QString& strIdBenef) const;
+    bool Buscar_ordenante(const QString& strIdOrdenante) const;
+
+    // Import: incidences and log. --------------------------------------------------
+    /// Appends "~" and the text of the incidence code to `strErrores`; a
+    /// code outside 1-33 appends nothing.
+    void Rellena_strErrores(qint16 intError);
+    /// The text of an incidence code; "" outside 1-33.
+    static QString textoIncidencia(qint16 codigo);
+    /// A date as text in the workstation's order (`gstrFormatoFecha`).
+    static QString textoFecha(const QDate& fecha);
+    /// The error file of an imported file: its path with the extension
+    /// replaced by "err".
+    static QString nombreFicheroLog(const QString& strFichero);
+    /// Writes the incidence box into `strFicheroLog`, followed by CR LF.
+    bool RellenaFicheroLog(const QString& strFicheroLog);
+
+    // Import run state. -------------------------------------------------------
+    QString strCuentasValidas;
+    QString strTiposDocumento;
+    QStringList arrClientes;
+    QStringList arrOrdenantes;
+    qint32 lngOrdenanteImp = 0;
+    qint32 lngOrdenanteRepetido = 0;
+    qint32 lngOrdenanteError = 0;
+    qint32 lngClientesImp = 0;
+    qint32 lngClientesRepetidos = 0;
+    qint32 lngClientesErroneos = 0;
+    qint32 lngTalonesImp = 0;
+    qint32 lngTalonesErroneas = 0;
+    qint32 lngRemesasLeidas = 0;
+    qint32 lngLineasLeidas = 0;
+    bool blnSaltarRemesa = false;
+    QDate dtmFechaProceso;
+    double dblIdRemesaActual = 0;
+    qint32 lngContadorRemesas = 0;
+    double dblIdTalonGrabado = 0;
+    double dblIdTalonActual = 0;
+    qint16 intError = 0;
+    QString strErrores;
+    qint32 lngOrden = 0;
+
+    // In-memory records and block counters. ---------------------------------
+    tRemesaEnvio tRemesa;
+    tOrdenanteEnvio tOrdenante;
+    tBenefEnvio tBenef;
+    tTalonEnvio tTalon;
+    tMultireferEnvio tMultirefer;
+    qint32 lngNumTalones = 0;
+    qint32 lngNumRegistros = 0;
+    QString strFicheroExport;
+    QString strFicheroHistorico;
+
+    /// The lines the writers build go to `salida` and, when given, to
+    /// `copia` as well (none: they are only checked); `volcar` writes what
+    /// is still held.
+    void fijarSalida(QIODevice* salida, QIODevice* copia = nullptr)
+    {
+        m_salida = salida;
+        m_copia = copia;
+    }
+    void volcar();
+
+private:
+    void GrabarDatosImportacion(const QString& strRemesa, const QString& strTipoProducto);
+    void GrabarLogImportacion(double dblIdRemesa, double dblIdTalon);
+    bool ComprobarTypeTalon(const QString& strTipoProducto);
+    bool ComprobarNIFordenante();
+    bool ComprobarTypeBenef(bool blnImportBenef);
+    bool ComprobarTypeMultirefer();
+    void anotar(const QString& texto);
+    QString existeDocumentoEntidad(const QString& strEntidad, const QString& strNumDoc);
+    void emitir(QByteArrayView linea, bool contar = true);
+    QString filtrado(const QString& texto) const;
+    /// Fills the remittance and its process date; false when the id is not
+    /// one of the company's remittances.
+    bool leerRemesa(const QString& id, const QDate& fechaProceso, const QString& strFecha, bool escribir);
+    void rellenarTalon(const Recordset& rs);
+    /// One block; in the checking pass nothing is written and no image byte
+    /// is read.
+    void exportarRemesa(const QString& id, bool blnExportarImagenes, bool escribir, qint32 talonesPrevios,
+                        qint32 lngContSumaTalones);
+    void comprobarAnverso(qint64 sizeAnverso, qint64 bytesGuardados);
+    void avisarProgreso(qint32 talones, qint32 lngContSumaTalones);
+    void agregar(const QString& texto);
+    /// Where a file goes: its folder and the stem and extension of its
+    /// names; `elegido` for the user's own name, which is not numbered.
+    struct NombreEnvio {
+        QString carpeta;
+        QString raiz;
+        QString extension;
+        bool elegido = false;
+    };
+    /// The first candidate stem[n]extension of the folder that no entry has.
+    static QString nombreLibre(const NombreEnvio& n);
+    /// Gives the written file its name: the user's (replacing) or the first
+    /// free candidate at that moment (never replacing). The path given.
+    static QString nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n);
+
+    ControlesExportacion* m_controles = nullptr;
+    ControlesImportacion* m_importacion = nullptr;
+    qint32 m_referenciaTalon = 0; // reference lines met since the last record 20
+    const FiltroCaracteres* m_filtro = nullptr;
+    bool m_filtrar = false;
+    QIODevice* m_salida = nullptr;
+    QIODevice* m_copia = nullptr;
+    QByteArray m_pendiente; // records not yet handed to the files
+    std::unique_ptr<QFile> m_fichero;
+    NombreEnvio m_nombreEnvio;
+    NombreEnvio m_nombreCopia;
+    Importe m_sumaBloque;
+    QStringList m_remesasEscritas;
+    QStringList m_remesasInexistentes;
+};

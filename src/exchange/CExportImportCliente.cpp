@@ -1,0 +1,208 @@
+// The customers and the reference lines of an import.
+
+#include "CExportImport.h"
+
+#include "CClientesDB.h"
+#include "CTalonesDB.h"
+#include "DigitosControl.h"
+#include "TextoNumerico.h"
+
+#include <QRegularExpression>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+} // namespace
+
+bool CExportImport::TypeBenefRelleno(bool blnpreview)
+{
+    const tBenefEnvio& b = tBenef;
+    bool alguno = false;
+    for (const QString* t : {&b.idCliente, &b.NombreCli, &b.RefCli, &b.Telefono, &b.Movil, &b.Email, &b.IBAN,
+                             &b.strEntidad, &b.strOficina, &b.strDC, &b.strNumCuenta})
+        alguno = alguno || !t->isEmpty();
+    if (!alguno)
+        return false;
+    if (tBenef.idCliente.isEmpty() && !blnpreview) {
+        ComprobarTypeBenef(false);
+        tTalon.IdCuenta.clear();
+        ++lngClientesErroneos;
+        VaciaTypeBenef();
+        return false;
+    }
+    return true;
+}
+
+void CExportImport::VaciaTypeBenef() { tBenef = tBenefEnvio(); }
+
+bool CExportImport::ComprobarTypeBenef(bool blnImportBenef)
+{
+    const QString prefijo = blnImportBenef ? QStringLiteral("Error en el Cliente nº ")
+                                                 + QString::number(lngClientesErroneos + lngClientesImp + 1)
+                                           : QStringLiteral("Error en el documento nº ")
+                                                 + QString::number(lngTalonesImp + 1);
+    const auto linea = [&](const QString& mensaje) { anotar(prefijo + QStringLiteral(" - ") + mensaje + kCrLf); };
+    bool aceptado = true;
+    QString ultimo;
+    try {
+        // 1. Customer code.
+        tBenef.idCliente.remove(QLatin1Char('-'));
+        if (Globals::blnValidarCIF(tBenef.idCliente) || Globals::blnValidarNIF(QString(tBenef.idCliente)))
+            tBenef.idCliente = tBenef.idCliente.toUpper();
+        if (tBenef.idCliente.trimmed().isEmpty()) {
+            ultimo = QStringLiteral(" Clave de Cliente incorrecta ");
+            linea(ultimo);
+            intError = 12;
+            Rellena_strErrores(intError);
+            aceptado = false;
+        }
+        // 2. Account: wrong check digits leave the customer without it.
+        if (tBenef.strDC != Globals::strDigitosControl(tBenef.strEntidad + tBenef.strOficina, tBenef.strNumCuenta)) {
+            ultimo = QStringLiteral("Cuenta de Cliente erronea, no se asociará el documento a ninguna cuenta") + kCrLf;
+            linea(ultimo);
+            tBenef.strNumCuenta.clear();
+            tBenef.strDC.clear();
+            tBenef.strEntidad.clear();
+            tBenef.strOficina.clear();
+            tTalon.IdCuenta.clear();
+            intError = 19;
+            Rellena_strErrores(intError);
+        }
+        // 3. IBAN prefix, put right silently.
+        if (!tBenef.IBAN.trimmed().isEmpty()) {
+            const QString cuenta = tBenef.strEntidad + tBenef.strOficina + tBenef.strDC + tBenef.strNumCuenta;
+            QString calculado;
+            static const QRegularExpression veinte(QStringLiteral("^[0-9]{20}$"));
+            if (veinte.match(cuenta).hasMatch())
+                calculado = Globals::strDigitosIBAN(cuenta);
+            if (tBenef.IBAN.toUpper() != calculado)
+                tBenef.IBAN = calculado;
+        }
+        // 4-6.
+        if (!tBenef.Email.trimmed().isEmpty() && !Globals::blnValidarEmail(tBenef.Email.trimmed())) {
+            ultimo = QStringLiteral(" Email del Cliente incorrecto, no se actualizará este campo ");
+            linea(ultimo);
+            tBenef.Email.clear();
+        }
+        if (!tBenef.Telefono.trimmed().isEmpty() && !TextoNumerico::valorRegional(tBenef.Telefono).has_value()) {
+            ultimo = QStringLiteral(" Telefono del Cliente incorrecto, no se actualizará este campo ");
+            linea(ultimo);
+            tBenef.Telefono.clear();
+        }
+        if (!tBenef.Movil.trimmed().isEmpty() && !TextoNumerico::valorRegional(tBenef.Movil).has_value()) {
+            ultimo = QStringLiteral(" Movil del Cliente incorrecto, no se actualizará este campo ");
+            linea(ultimo);
+            tBenef.Movil.clear();
+        }
+        return aceptado;
+    } catch (const Failure&) {
+        linea(ultimo);
+        return false;
+    }
+}
+
+Coleccion CExportImport::ConstruirColCliente()
+{
+    try {
+        Coleccion c;
+        c.Add(filtrado(tBenef.idCliente), QStringLiteral("CodCliente"));
+        c.Add(filtrado(tBenef.NombreCli), QStringLiteral("Nombre"));
+        c.Add(filtrado(tBenef.RefCli), QStringLiteral("Referencia"));
+        c.Add(tBenef.Telefono, QStringLiteral("Telefono"));
+        c.Add(tBenef.Movil, QStringLiteral("Movil"));
+        c.Add(tBenef.strEntidad + tBenef.strOficina + tBenef.strDC + tBenef.strNumCuenta, QStringLiteral("Cuenta"));
+        c.Add(tBenef.IBAN.trimmed(), QStringLiteral("IBAN"));
+        c.Add(filtrado(tBenef.Email), QStringLiteral("Email"));
+        return c;
+    } catch (const Failure& f) {
+        throw Failure(f.number(), QStringLiteral(" cImportSecuencial.ConstruirColCliente "), f.description());
+    }
+}
+
+qint32 CExportImport::GrabarCliente(bool blnImportBenef)
+{
+    if (!ComprobarTypeBenef(blnImportBenef)) {
+        ++lngClientesErroneos;
+        tTalon.IdCuenta.clear();
+        VaciaTypeBenef();
+        return 0;
+    }
+    Coleccion colCliente = ConstruirColCliente();
+    const double cuenta = CClientesDB().UpdateClienteImport(colCliente);
+    if (cuenta != 0) {
+        tTalon.IdCuenta = QString::number(qint64(cuenta));
+        ++lngClientesImp;
+    } else {
+        ++lngClientesErroneos;
+        VaciaTypeBenef();
+    }
+    return 0;
+}
+
+bool CExportImport::TypeMultireferRelleno(bool blnpreview) const
+{
+    Q_UNUSED(blnpreview)
+    return !tMultirefer.NumFact.isEmpty() || !tMultirefer.Concepto.isEmpty() || !tMultirefer.Signo.isEmpty()
+           || tMultirefer.Importe.centimos() != 0;
+}
+
+void CExportImport::VaciaTypeMultirefer() { tMultirefer = tMultireferEnvio(); }
+
+bool CExportImport::ComprobarTypeMultirefer()
+{
+    // The line's place among its document's records 30 names it.
+    const QString prefijo = QStringLiteral("Error en la referencia nº ") + QString::number(qMax(1, m_referenciaTalon))
+                            + QStringLiteral(" del Talon nº ") + QString::number(lngTalonesImp) + QStringLiteral(" - ");
+    bool aceptada = true;
+    if (tMultirefer.NumFact.trimmed().isEmpty()) {
+        anotar(prefijo + QStringLiteral("El Numero de factura de la referencia es incorrecto") + kCrLf);
+        intError = 16;
+        Rellena_strErrores(intError);
+        aceptada = false;
+    }
+    const QString signo = tMultirefer.Signo;
+    if (signo != QLatin1String("+") && signo != QLatin1String("-") && !signo.trimmed().isEmpty()) {
+        anotar(prefijo + QStringLiteral("El signo del importe no es valido, se tomará el importe como positivo") + kCrLf);
+        intError = 29;
+        Rellena_strErrores(intError);
+    }
+    return aceptada;
+}
+
+Coleccion CExportImport::ConstruirColMultiRefer()
+{
+    try {
+        Coleccion c;
+        c.Add(tMultirefer.IdTalon, QStringLiteral("CodTalon"));
+        c.Add(filtrado(tMultirefer.NumFact), QStringLiteral("NumFact"));
+        c.Add(filtrado(tMultirefer.Concepto), QStringLiteral("Concepto"));
+        c.Add(tMultirefer.Importe.formato(QStringLiteral("0.00")), QStringLiteral("importe"));
+        return c;
+    } catch (const Failure& f) {
+        throw Failure(f.number(), QStringLiteral(" cImportSecuencial.ConstruirColMultiRefer "), f.description());
+    }
+}
+
+qint32 CExportImport::GrabarMultiRefer()
+{
+    if (!ComprobarTypeMultirefer()) {
+        VaciaTypeMultirefer();
+        return 0;
+    }
+    const Coleccion colRef = ConstruirColMultiRefer();
+    CTalonesDB talones;
+    if (!tTalon.Referencia12.trimmed().isEmpty()) {
+        // The records 30 replace the line made from the record 20's reference.
+        talones.DeleteMultireferenciasTalon(dblIdTalonGrabado);
+        tTalon.Referencia12.clear();
+    }
+    talones.UpdateReferenciasTalonImport(dblIdTalonGrabado, colRef);
+    VaciaTypeMultirefer();
+    return 0;
+}
+
+bool CExportImport::Buscar_Cliente(const QString& strIdBenef) const { return arrClientes.contains(strIdBenef); }
+
+bool CExportImport::Buscar_ordenante(const QString& strIdOrdenante) const
+{
+    return arrOrdenantes.contains(strIdOrdenante);
+}

@@ -1,0 +1,346 @@
+// The export driver: the send file of the selected remittances, its history
+// copy and the history rows.
+
+#include "CExportImport.h"
+
+#include "CHistoricosDB.h"
+#include "COrdenantesDB.h"
+#include "CRemesasDB.h"
+#include "BaseDatos.h"
+#include "CTalonesDB.h"
+#include "DigitosControl.h"
+#include "FicheroEnvioTemporal.h"
+#include "LineaEnvio.h"
+#include "Reloj.h"
+#include "TablaTextos.h"
+#include "ValoresDatos.h"
+#include "Valor.h"
+#include "VariablesGlobales.h"
+#include "cConexion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qint64 kMaxRegistrosImagen = 9999;
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString texto(const Recordset& rs, const char* campo) { return Valor::Texto(rs.value(QString::fromUtf8(campo))); }
+
+/// An identifier upper-cased when it is a valid NIF or CIF; the NIF test
+/// trims one of at most 10 characters in place, whatever its verdict.
+QString identificador(QString id)
+{
+    if (Globals::blnValidarNIF(id) || Globals::blnValidarCIF(id))
+        return id.toUpper();
+    return id;
+}
+
+/// The amount of a column in euros (a number, or text with the
+/// workstation's separator), to the cent.
+Importe importeDe(const QVariant& v)
+{
+    if (Valor::EsNulo(v))
+        return Importe();
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed().isEmpty() ? Importe() : Importe::leer(v.toString());
+    return Importe::deEuros(v.toDouble());
+}
+
+/// The recorded size of a document's front image. Reading it walks the
+/// whole front field, which sits before it in the row; the pages read stay
+/// in the cache for the image records that follow.
+qint64 tamanoAnverso(qint64 idTalon)
+{
+    Recordset rs;
+    gobjConexion->openrecordset(rs, QStringLiteral("SELECT SizeImgANV AS tamano FROM Imagenes_Talones WHERE IdTalon = ?"),
+                                {idTalon});
+    return rs.isNull() || rs.Eof() ? 0 : rs.value(QStringLiteral("tamano")).toLongLong();
+}
+
+} // namespace
+
+void CExportImport::Rellena_Type_Remesa(const Recordset& rs)
+{
+    tRemesa.Idordenante = texto(rs, "Idordenante");
+    tRemesa.Descripcion = texto(rs, "Descripcion");
+    tRemesa.FAlta = ValoresDatos::fechaDeBD(rs.value(QStringLiteral("FAlta")));
+    tRemesa.FEmision = ValoresDatos::fechaDeBD(rs.value(QStringLiteral("FEmision")));
+    tRemesa.IdTipo = texto(rs, "IdTipo");
+    tRemesa.Referencia16 = texto(rs, "Referencia16");
+    tRemesa.Referencia12 = texto(rs, "Referencia12");
+    tRemesa.Importe = importeDe(rs.value(QStringLiteral("Importe")));
+}
+
+void CExportImport::Rellena_Type_ordenante(const Recordset& rs)
+{
+    tOrdenante.strIdOrdenante = identificador(texto(rs, "strIdOrdenante"));
+    tOrdenante.strNombre = texto(rs, "strNombre");
+    tOrdenante.strPlaza = texto(rs, "strPlaza");
+    tOrdenante.strNumero = texto(rs, "strNumero");
+    tOrdenante.strLocalidad = texto(rs, "strLocalidad");
+    tOrdenante.strNombreRepresentante = texto(rs, "strNombreRepresentante");
+    tOrdenante.strDomicilioRepresentante = texto(rs, "strDomicilioRepresentante");
+    tOrdenante.IBAN = texto(rs, "IBAN");
+    const QString cuenta = texto(rs, "IdCuenta");
+    if (cuenta.size() >= 20) {
+        tOrdenante.strEntidad = cuenta.mid(0, 4);
+        tOrdenante.strOficina = cuenta.mid(4, 4);
+        tOrdenante.strDC = cuenta.mid(8, 2);
+        tOrdenante.strNumCuenta = cuenta.right(10);
+    }
+    tOrdenante.strDescCuenta = texto(rs, "descripcion");
+    tOrdenante.strAliasCuenta = texto(rs, "alias");
+}
+
+void CExportImport::rellenarTalon(const Recordset& rs)
+{
+    tTalon.IdTalon = Valor::Numero(rs.value(QStringLiteral("IdTalon")));
+    tTalon.IdRemesa = texto(rs, "IdRemesa");
+    tTalon.IdCuenta = texto(rs, "IdCuenta");
+    tTalon.TipoDoc = texto(rs, "TipoDoc");
+    tTalon.CheckTipoDoc = texto(rs, "CheckTipoDoc");
+    tTalon.FecVto = ValoresDatos::fechaDeBD(rs.value(QStringLiteral("FecVto")));
+    tTalon.Importe = importeDe(rs.value(QStringLiteral("Importe")));
+    tTalon.NumDoc = texto(rs, "NumDoc");
+    tTalon.CheckNumDoc = texto(rs, "CheckNumDoc");
+    tTalon.Estado = qint16(Valor::Numero(rs.value(QStringLiteral("Estado"))));
+    tTalon.IndCobroTimbre = texto(rs, "IndCobroTimbre");
+
+    tBenef.idCliente = identificador(texto(rs, "IdCliente"));
+    tBenef.NombreCli = texto(rs, "NombreCli");
+    tBenef.RefCli = texto(rs, "RefCli");
+    tBenef.Telefono = texto(rs, "Telefono");
+    tBenef.Movil = texto(rs, "Movil");
+    tBenef.Email = texto(rs, "Email");
+    tBenef.IBAN = texto(rs, "IBAN");
+    // Cut piece by piece: a short account gives short or empty parts.
+    const QString cuenta = texto(rs, "CuentaAdeudo");
+    tBenef.strEntidad = cuenta.mid(0, 4);
+    tBenef.strOficina = cuenta.size() > 4 ? cuenta.mid(4, 4) : QString();
+    tBenef.strDC = cuenta.size() > 8 ? cuenta.mid(8, 2) : QString();
+    tBenef.strNumCuenta = cuenta.size() > 10 ? cuenta.mid(10, 10) : QString();
+}
+
+void CExportImport::agregar(const QString& texto)
+{
+    if (m_controles)
+        m_controles->agregarIncidencias(texto);
+}
+
+void CExportImport::avisarProgreso(qint32 talones, qint32 lngContSumaTalones)
+{
+    if (!m_controles)
+        return;
+    if (lngContSumaTalones <= 0) {
+        m_controles->fijarProgreso(0); // nothing expected: the bar fills at the end
+        return;
+    }
+    const double cociente = double(qint64(talones) * 1000) / double(lngContSumaTalones);
+    m_controles->fijarProgreso(cociente > 1000 ? 1000 : int(float(cociente)));
+}
+
+bool CExportImport::leerRemesa(const QString& id, const QDate& fechaProceso, const QString& strFecha, bool escribir)
+{
+    bool ok = false;
+    const double dblId = id.trimmed().toDouble(&ok);
+    if (!ok)
+        return false;
+    CRemesasDB remesas;
+    Recordset rs = remesas.GetRemesa(dblId);
+    if (rs.isNull() || rs.Eof())
+        return false;
+    Rellena_Type_Remesa(rs);
+    // Only the run's company's remittances go into its send.
+    if (tRemesa.Idordenante.compare(gstrIdOrdenante, Qt::CaseInsensitive) != 0)
+        return false;
+    // The chosen date becomes the process date unless an active document
+    // falls due after it.
+    if (!remesas.CountTalonesFechaMayor(dblId, strFecha)) {
+        tRemesa.FEmision = fechaProceso;
+        if (escribir)
+            remesas.UpdateFechaRemesa(strFecha, dblId);
+    }
+    return true;
+}
+
+void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, bool escribir, qint32 talonesPrevios,
+                                   qint32 lngContSumaTalones)
+{
+    const double dblId = id.trimmed().toDouble();
+    Rellena_Cabeceras();
+    Recordset rs = CTalonesDB().GetTalonesBenefRemesaExport(dblId);
+    for (; !rs.isNull() && !rs.Eof() && gblnContinuarExportacion; rs.MoveNext()) {
+        if (Valor::Numero(rs.value(QStringLiteral("Estado"))) == 1) {
+            rellenarTalon(rs);
+            m_sumaBloque += tTalon.Importe;
+            ++lngNumTalones;
+            rellenar_Detalle();
+            Recordset refs = CTalonesDB().GetMultireferenciasTalon(tTalon.IdTalon, 0);
+            for (; !refs.isNull() && !refs.Eof(); refs.MoveNext()) {
+                tMultirefer.IdTalon = tTalon.IdTalon;
+                tMultirefer.Posicion = qint32(Valor::Numero(refs.value(QStringLiteral("Posicion"))));
+                tMultirefer.NumFact = texto(refs, "NumFact");
+                tMultirefer.Concepto = texto(refs, "Concepto");
+                tMultirefer.Importe = importeDe(refs.value(QStringLiteral("Importe")));
+                rellenar_MultiRefer();
+            }
+            const qint64 idTalon = qint64(tTalon.IdTalon);
+            const qint64 guardado = blnExportarImagenes
+                                        ? gdbDatos->longitudBinario(QStringLiteral("Imagenes_Talones"),
+                                                                    QStringLiteral("ImgTalonANV"), idTalon)
+                                        : -1;
+            if (guardado >= 0) {
+                // The check takes the stored bytes for the size unless they
+                // could exceed the records' numbering: the size costs a read
+                // of the whole image.
+                const bool leerTamano = escribir || guardado > qint64(kMaxRegistrosImagen) * 54;
+                const qint64 tamano = leerTamano ? tamanoAnverso(idTalon) : guardado;
+                comprobarAnverso(tamano, guardado);
+                Rellenar_Imagen(tamano);
+                if (escribir)
+                    Rellenar_Anverso(tamano, [idTalon, tamano](const std::function<void(const QByteArray&)>& trozo) {
+                        gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"),
+                                                      idTalon, tamano, trozo);
+                    });
+            }
+        }
+        if (escribir)
+            avisarProgreso(talonesPrevios + lngNumTalones, lngContSumaTalones);
+    }
+    Rellenar_Pie(m_sumaBloque);
+}
+
+std::optional<CExportImport::TotalesExportacion>
+CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString& strRemesas, const QString& strFecha,
+                                  const QString& strRutaExport, bool& blnCambiarNb, qint32 lngContSumaTalones,
+                                  bool blnExportarImagenes)
+{
+    gblnContinuarExportacion = true;
+    QStringList ids = strRemesas.chopped(strRemesas.isEmpty() ? 0 : 1).split(QLatin1Char('~'));
+    if (strRemesas.isEmpty())
+        ids.clear();
+    m_filtrar = !gstrFicheroFiltro.trimmed().isEmpty() && QFileInfo(gstrFicheroFiltro).isFile();
+
+    const QDate fechaProceso = m_controles ? m_controles->fechaProceso() : ValoresDatos::fechaDeBD(ValoresDatos::fechaBD(strFecha));
+    if (!fechaProceso.isValid() || strFecha.trimmed().isEmpty())
+        LineaEnvio::rechazar("fecha de proceso", strFecha);
+
+    Recordset empresa = COrdenantesDB().Getordenante(mColordenante.text(QStringLiteral("idordenante")),
+                                                     mColordenante.text(QStringLiteral("idCuenta")));
+    if (empresa.isNull() || empresa.Eof())
+        throw Failure(3021, QStringLiteral("CExportImport"),
+                      QStringLiteral("No hay ningún registro activo."));
+    Rellena_Type_ordenante(empresa);
+
+    // Every record is built and checked once before any file exists, so a
+    // value that does not fit stops the export with nothing written.
+    m_salida = nullptr;
+    for (const QString& id : ids) {
+        if (!leerRemesa(id, fechaProceso, strFecha, false))
+            continue;
+        try {
+            exportarRemesa(id, blnExportarImagenes, false, 0, lngContSumaTalones);
+        } catch (const Failure& f) {
+            if (f.number() != ErrNum::InvalidCall)
+                throw;
+            throw Failure(f.number(), f.source(), f.description() + LoadResString(11453) + tRemesa.Descripcion);
+        }
+        lngNumTalones = 0;
+        lngNumRegistros = 0;
+        m_sumaBloque = Importe();
+    }
+
+    if (bBuscarArchivos(strRutaExport, blnCambiarNb) == 0) {
+        if (m_controles)
+            m_controles->fijarProgreso(1000);
+        return std::nullopt;
+    }
+    if (m_controles)
+        m_controles->mostrarRutas(strFicheroExport, strFicheroHistorico);
+
+    TotalesExportacion totales;
+    m_remesasEscritas.clear();
+    m_remesasInexistentes.clear();
+    // The history copy is written with the file, not read back from it.
+    FicheroEnvioTemporal envio(strFicheroExport);
+    FicheroEnvioTemporal copia(strFicheroHistorico);
+    fijarSalida(&envio.archivo(), &copia.archivo());
+    struct SinSalida {
+        CExportImport& motor;
+        ~SinSalida()
+        {
+            motor.fijarSalida(nullptr);
+            motor.m_pendiente.clear();
+        }
+    } sinSalida{*this};
+
+    for (const QString& id : ids) {
+        if (leerRemesa(id, fechaProceso, strFecha, true)) {
+            exportarRemesa(id, blnExportarImagenes, true, totales.Talones, lngContSumaTalones);
+            if (gblnContinuarExportacion)
+                m_remesasEscritas << id.trimmed();
+            totales.Talones += lngNumTalones;
+            totales.Importe += m_sumaBloque;
+        } else {
+            m_remesasInexistentes << id.trimmed();
+        }
+        lngNumTalones = 0;
+        lngNumRegistros = 0;
+        m_sumaBloque = Importe();
+        if (m_controles)
+            m_controles->procesarEventos();
+        if (!gblnContinuarExportacion)
+            break;
+    }
+
+    if (!gblnContinuarExportacion) {
+        // The partial file goes with `envio`: a cancelled send leaves no
+        // file and records nothing.
+        agregar(QStringLiteral("Exportación Interrumpida por el Usuario.") + kCrLf);
+        if (m_controles)
+            m_controles->fijarProgreso(1000);
+        totales.cancelada = true;
+        return totales;
+    }
+
+    volcar();
+    envio.asentar();
+    copia.asentar();
+    strFicheroHistorico = nombrar(copia, m_nombreCopia);
+    strFicheroExport = nombrar(envio, m_nombreEnvio);
+    if (m_controles)
+        m_controles->mostrarRutas(strFicheroExport, strFicheroHistorico);
+
+    if (!m_remesasEscritas.isEmpty()) {
+        QStringList omitidas;
+        qint16 escrito = 0;
+        try {
+            Coleccion colHistorico;
+            colHistorico.Add(Reloj::hoy(), QStringLiteral("FechaGeneracion"));
+            colHistorico.Add(strFicheroHistorico, QStringLiteral("Descripcion"));
+            escrito = CHistoricosDB().UpdateHistorico(colHistorico, m_remesasEscritas, &omitidas);
+        } catch (...) {
+            QFile::remove(strFicheroExport);
+            QFile::remove(strFicheroHistorico);
+            throw;
+        }
+        if (escrito == 0) {
+            // A send that is not recorded must not reach the bank.
+            QFile::remove(strFicheroExport);
+            QFile::remove(strFicheroHistorico);
+            throw Failure(ErrBD::General, QStringLiteral("CExportImport"), LoadResString(11452));
+        }
+        m_remesasInexistentes << omitidas;
+    }
+
+    agregar(LoadResString(10736) + kCrLf + LoadResString(10737) + kCrLf + LoadResString(10737) + QStringLiteral(" en ")
+            + kCrLf + QLatin1Char('\'') + strFicheroExport + QLatin1Char('\'') + kCrLf);
+    if (!m_remesasInexistentes.isEmpty())
+        agregar(LoadResString(11451) + m_remesasInexistentes.join(QStringLiteral(", ")) + kCrLf);
+    if (m_controles)
+        m_controles->fijarProgreso(1000);
+    return totales;
+}

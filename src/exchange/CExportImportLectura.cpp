@@ -1,0 +1,288 @@
+// Reading a send file back: lengths, sequence and footer checks, and the
+// flush that hands the pending records to their saves.
+
+#include "CExportImport.h"
+
+#include "Fechas.h"
+#include "LectorLineasEnvio.h"
+#include "VariablesGlobales.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+/// Positions `desde` to `hasta` (1-based, both included), trimmed; "" when
+/// the line does not reach `desde`.
+QString campo(const QString& linea, int desde, int hasta)
+{
+    if (linea.size() < desde)
+        return QString();
+    return linea.mid(desde - 1, hasta - desde + 1).trimmed();
+}
+
+/// Cents of an amount field: the digits taken as a number when they form
+/// one, else nothing (0). An amount beyond what the program stores is no
+/// amount either: the document check then reports it.
+Importe centimosDe(const QString& texto, qint64 maximo = Importe::kMaximoCentimos)
+{
+    static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = texto.trimmed();
+    if (!numero.match(t).hasMatch())
+        return Importe();
+    bool ok = false;
+    const qint64 c = t.toLongLong(&ok);
+    if (!ok || c > maximo || c < -maximo)
+        return Importe();
+    return Importe::deCentimos(c);
+}
+
+/// The number the text begins with, as the footer's counts are read; 0
+/// when it begins with none.
+qint64 numeroInicial(const QString& texto)
+{
+    static const QRegularExpression inicio(QStringLiteral("^[+-]?[0-9]+"));
+    const QRegularExpressionMatch m = inicio.match(texto.trimmed());
+    return m.hasMatch() ? m.captured(0).toLongLong() : 0;
+}
+
+/// A "ddmmyy" field as a date; an invalid or blank one is no date.
+QDate fechaDe(const QString& seis)
+{
+    if (seis.size() != 6)
+        return QDate();
+    const QString texto = seis.mid(0, 2) + QLatin1Char('/') + seis.mid(2, 2) + QLatin1Char('/') + seis.mid(4, 2);
+    if (!Tools::blnFechaValida(texto))
+        return QDate();
+    return QDate(Tools::intAnioCompleto(seis.mid(4, 2).toInt()), seis.mid(2, 2).toInt(), seis.mid(0, 2).toInt());
+}
+
+} // namespace
+
+void CExportImport::anotar(const QString& texto)
+{
+    if (m_importacion)
+        m_importacion->agregarIncidencias(texto);
+}
+
+void CExportImport::LeerImportacion(const QString& strFichero, const QString& strRemesa,
+                                    const QString& strTipoProducto)
+{
+    Q_UNUSED(strFichero)
+    if (!m_fichero)
+        return;
+    m_filtrar = !gstrFicheroFiltro.trimmed().isEmpty() && QFileInfo(gstrFicheroFiltro).isFile();
+    lngNumRegistros = 0;
+    blnSaltarRemesa = false;
+    QString strTipoAnterior;
+    Importe dblSumaImportes;
+
+    LectorLineasEnvio lector(*m_fichero);
+    QByteArray bytes;
+    while (lector.leerBytes(bytes)) {
+        if (blnSaltarRemesa && !bytes.startsWith("10"))
+            continue;
+        ++lngNumRegistros;
+        ++lngLineasLeidas;
+        // The image records are only counted: they are not decoded.
+        if (bytes.startsWith("35") || bytes.startsWith("36"))
+            continue;
+        const QString linea = LectorLineasEnvio::decodificar(bytes);
+        const QString tipo = linea.left(2);
+        int minimo = 0;
+        if (tipo == QLatin1String("10")) {
+            ++lngRemesasLeidas;
+            minimo = 64;
+        } else if (tipo == QLatin1String("20")) {
+            ++lngNumTalones;
+            minimo = 64;
+        } else if (tipo == QLatin1String("25")) {
+            minimo = 15;
+        } else if (tipo == QLatin1String("30")) {
+            minimo = 90;
+        } else if (tipo == QLatin1String("40")) {
+            minimo = 52;
+        }
+        if (linea.size() < minimo) {
+            anotar(QStringLiteral("La linea ") + QString::number(lngLineasLeidas)
+                   + QStringLiteral(" es una linea incompleta, le faltan datos obligatorios") + kCrLf);
+            continue;
+        }
+        if (linea.isEmpty()) {
+            anotar(QStringLiteral("La linea ") + QString::number(lngNumRegistros) + QStringLiteral(" es una linea en blanco")
+                   + kCrLf);
+            continue;
+        }
+
+        if (tipo == QLatin1String("10")) {
+            tOrdenante.strIdOrdenante = campo(linea, 5, 14);
+            tRemesa.IdTipo = campo(linea, 27, 29).toUpper();
+            if (tRemesa.IdTipo.isEmpty())
+                tRemesa.IdTipo = strTipoProducto;
+            const QString numero = QString::number(lngRemesasLeidas);
+            tRemesa.FAlta = fechaDe(campo(linea, 30, 35));
+            if (!tRemesa.FAlta.isValid())
+                anotar(QStringLiteral("Error en la remesa Nº ") + numero
+                       + QStringLiteral(" Fecha alta errónea, se actualizará con la del día.") + kCrLf);
+            tRemesa.FEmision = fechaDe(campo(linea, 36, 41));
+            dtmFechaProceso = tRemesa.FEmision;
+            if (!tRemesa.FEmision.isValid())
+                anotar(QStringLiteral("Error en la remesa Nº ") + numero
+                       + QStringLiteral(" Fecha proceso errónea, se actualizará con la del día.") + kCrLf);
+            tOrdenante.IBAN = campo(linea, 42, 45).toUpper();
+            tOrdenante.strEntidad = campo(linea, 46, 49);
+            tOrdenante.strOficina = campo(linea, 50, 53);
+            tOrdenante.strNumCuenta = campo(linea, 54, 63);
+            tOrdenante.strDC = campo(linea, 64, 65);
+            tRemesa.Referencia12 = campo(linea, 66, 77);
+            tRemesa.Referencia16 = campo(linea, 78, 93);
+            if (tRemesa.IdTipo != strTipoProducto) {
+                anotar(QStringLiteral("Error en la remesa Nº ") + numero
+                       + QStringLiteral(" No se importará ni la remesa ni sus Documentos por ser de un tipo distinto al "
+                                        "elegido para la importación")
+                       + kCrLf);
+                VaciaTypeRemesa();
+                VaciaTypeordenante();
+                blnSaltarRemesa = true;
+                --lngNumRegistros;
+                --lngLineasLeidas;
+                continue;
+            }
+            if (Buscar_ordenante(tOrdenante.strIdOrdenante))
+                ++lngOrdenanteRepetido;
+            else
+                arrOrdenantes << tOrdenante.strIdOrdenante;
+            blnSaltarRemesa = false;
+            strTipoAnterior = QStringLiteral("10");
+        } else if (tipo == QLatin1String("20")) {
+            static const QStringList antes20{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("25"),
+                                             QStringLiteral("30")};
+            if (!antes20.contains(strTipoAnterior)) {
+                if (lngNumRegistros == 1)
+                    anotar(QStringLiteral("Falta la cabecera, Se grabará la remesa con valores por defecto ") + kCrLf);
+                anotar(QStringLiteral("Error en secuencia ") + kCrLf);
+            }
+            strTipoAnterior = QStringLiteral("20");
+            GrabarDatosImportacion(strRemesa, strTipoProducto);
+            m_referenciaTalon = 0;
+            tBenef.idCliente = campo(linea, 15, 26);
+            if (Buscar_Cliente(tBenef.idCliente))
+                ++lngClientesRepetidos;
+            else
+                arrClientes << tBenef.idCliente;
+            tTalon.Referencia12.clear();
+            tTalon.NumDoc = campo(linea, 27, 33);
+            tTalon.CheckNumDoc = campo(linea, 34, 34);
+            tBenef.IBAN = campo(linea, 35, 38).toUpper();
+            tBenef.strEntidad = campo(linea, 39, 42);
+            tBenef.strOficina = campo(linea, 43, 46);
+            tBenef.strNumCuenta = campo(linea, 47, 56);
+            tBenef.strDC = campo(linea, 57, 58);
+            tTalon.TipoDoc = campo(linea, 59, 62);
+            tTalon.CheckTipoDoc = campo(linea, 63, 63);
+            tTalon.Importe = centimosDe(campo(linea, 64, 76));
+            dblSumaImportes += tTalon.Importe;
+            if (linea.size() >= 81)
+                tTalon.FecVto = fechaDe(campo(linea, 77, 82));
+            tTalon.IndCobroTimbre = campo(linea, 83, 83);
+            tTalon.Referencia12 = campo(linea, 84, 95);
+        } else if (tipo == QLatin1String("25")) {
+            if (strTipoAnterior != QLatin1String("20")) {
+                if (lngNumRegistros == 1) {
+                    anotar(QStringLiteral("Falta la cabecera, Se grabará la remesa con valores por defecto ") + kCrLf);
+                    Rellena_tRemesa_Generales(strRemesa, strTipoProducto);
+                }
+                anotar(QStringLiteral("Error en secuencia ") + kCrLf);
+            }
+            strTipoAnterior = QStringLiteral("25");
+            if (tBenef.idCliente.isEmpty()) {
+                tBenef.idCliente = campo(linea, 15, 26);
+                if (Buscar_Cliente(tBenef.idCliente))
+                    ++lngClientesRepetidos;
+                else
+                    arrClientes << tBenef.idCliente;
+            }
+            tBenef.NombreCli = campo(linea, 27, 61);
+            tBenef.Telefono = campo(linea, 62, 70);
+            tBenef.Movil = campo(linea, 71, 79);
+            tBenef.Email = campo(linea, 80, 141);
+        } else if (tipo == QLatin1String("30")) {
+            if (lngNumRegistros == 1) {
+                anotar(QStringLiteral(" No se grabará la multireferencia por no tener Talon al que asociarla ") + kCrLf);
+                continue;
+            }
+            static const QStringList antes30{QStringLiteral("25"), QStringLiteral("20"), QStringLiteral("30")};
+            if (!antes30.contains(strTipoAnterior))
+                anotar(QStringLiteral("Error en secuencia ") + kCrLf);
+            strTipoAnterior = QStringLiteral("30");
+            GrabarDatosImportacion(strRemesa, strTipoProducto);
+            ++m_referenciaTalon;
+            tMultirefer.NumFact = campo(linea, 27, 38);
+            tMultirefer.Concepto = campo(linea, 39, 88);
+            tMultirefer.Signo = campo(linea, 89, 89);
+            tMultirefer.Importe = centimosDe(campo(linea, 90, 102));
+            if (tMultirefer.Signo == QLatin1String("-"))
+                tMultirefer.Importe = -tMultirefer.Importe;
+        } else if (tipo == QLatin1String("40")) {
+            strTipoAnterior = QStringLiteral("40");
+            GrabarDatosImportacion(strRemesa, strTipoProducto);
+            if (numeroInicial(campo(linea, 52, 61)) != lngNumRegistros)
+                anotar(QStringLiteral("El total de registros de la linea de totales no es correcto") + kCrLf);
+            if (numeroInicial(campo(linea, 42, 51)) != lngNumTalones)
+                anotar(QStringLiteral("El numero de registros 2056 de la linea de totales no es correcto") + kCrLf);
+            // Compared in cents, exactly.
+            if (centimosDe(campo(linea, 27, 41), 999'999'999'999'999) != dblSumaImportes)
+                anotar(QStringLiteral("La suma total de importes no es correcta") + kCrLf);
+            dblSumaImportes = Importe();
+            lngNumRegistros = 0;
+            lngNumTalones = 0;
+        }
+        // Records 35, 36, other types and lines beginning with blanks are
+        // passed over, counted.
+    }
+    if (strTipoAnterior != QLatin1String("40") && !blnSaltarRemesa) {
+        // An empty or unrelated file (no record of a block handled) creates
+        // nothing.
+        if (!strTipoAnterior.isEmpty())
+            GrabarDatosImportacion(strRemesa, strTipoProducto);
+        anotar(QStringLiteral(" Falta Linea de Totales "));
+    }
+}
+
+void CExportImport::GrabarDatosImportacion(const QString& strRemesa, const QString& strTipoProducto)
+{
+    if (blnSaltarRemesa)
+        return;
+    if (dblIdRemesaActual == 0 || TypeRemesaRelleno()) {
+        Rellena_tRemesa_Generales(strRemesa, strTipoProducto);
+        GrabarRemesa();
+    }
+    if (TypeordenanteRelleno())
+        Updateordenante();
+    if (TypeBenefRelleno(false))
+        GrabarCliente(false);
+    if (TypeTalonRelleno()) {
+        if (dblIdRemesaActual == 0) {
+            anotar(QStringLiteral("No se pudieron importar los Talones porque la remesa es erronea") + kCrLf);
+            return;
+        }
+        dblIdTalonActual = GrabarTalon(strTipoProducto);
+    }
+    if (TypeMultireferRelleno(false)) {
+        if (dblIdTalonGrabado != 0) {
+            GrabarMultiRefer();
+        } else {
+            anotar(QStringLiteral("No se pudieron importar las Referencias porque el talon es erroneo") + kCrLf);
+            VaciaTypeMultirefer();
+            return;
+        }
+    }
+    if (!strErrores.isEmpty())
+        GrabarLogImportacion(dblIdRemesaActual, dblIdTalonActual);
+    VaciaTypeRemesa();
+    VaciaTypeordenante();
+    VaciaTypeBenef();
+    VaciaTypeTalon();
+}

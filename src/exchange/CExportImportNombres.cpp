@@ -1,0 +1,126 @@
+// The names of the send file and of its history copy.
+
+#include "CExportImport.h"
+
+#include "CarpetaPrograma.h"
+#include "Failure.h"
+#include "FicheroEnvioTemporal.h"
+#include "MsgBox.h"
+#include "Reloj.h"
+#include "TablaTextos.h"
+#include "VariablesGlobales.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kFuente = QStringLiteral("CExportImport");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The five lines of the box of a configured folder that is missing.
+QString avisoCarpeta(const QString& primera, const QString& segunda)
+{
+    return primera + kCrLf + segunda + kCrLf + kCrLf
+           + QStringLiteral("Si desea modificar el directorio de destino de estos ficheros") + kCrLf
+           + QStringLiteral("consulte con su administrador o reinstale la aplicación.");
+}
+
+bool esCarpeta(const QString& ruta) { return !ruta.trimmed().isEmpty() && QFileInfo(ruta).isDir(); }
+
+void crearCarpeta(const QString& ruta)
+{
+    if (!QFileInfo(ruta).isDir() && !QDir().mkpath(ruta))
+        throw Failure(ErrNum::PathNotFound, kFuente, QStringLiteral("No se ha encontrado la ruta de acceso '%1'").arg(ruta));
+}
+
+} // namespace
+
+QString CExportImport::nombreLibre(const NombreEnvio& n)
+{
+    const QDir carpeta(n.carpeta);
+    if (n.elegido)
+        return carpeta.filePath(n.raiz + n.extension);
+    for (qint32 i = 0; i <= 32767; ++i) {
+        const QString ruta = carpeta.filePath(n.raiz + (i == 0 ? QString() : QString::number(i)) + n.extension);
+        if (!QFileInfo::exists(ruta) && !QFileInfo(ruta).isSymLink())
+            return ruta;
+    }
+    throw Failure(ErrNum::Overflow, kFuente, QStringLiteral("Desbordamiento"));
+}
+
+QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n)
+{
+    if (n.elegido) {
+        const QString ruta = nombreLibre(n);
+        f.nombrarSustituyendo(ruta);
+        return ruta;
+    }
+    // Another workstation may have taken the free name since it was shown.
+    for (;;) {
+        const QString ruta = nombreLibre(n);
+        if (f.nombrarSinSustituir(ruta))
+            return ruta;
+    }
+}
+
+qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCambiarNb)
+{
+    const QString fecha = Reloj::hoy().toString(QStringLiteral("ddMMyy"));
+    const QString programa = QDir(Tools::strCarpetaPrograma()).absolutePath() + QLatin1Char('/');
+    NombreEnvio envio;
+    NombreEnvio copia;
+
+    if (blnCambiarNb) {
+        const QFileInfo elegido(strRutaExport);
+        if (strRutaExport.trimmed().isEmpty() || !QFileInfo(elegido.absolutePath()).isDir()
+            || elegido.fileName().isEmpty()) {
+            MsgBox::Show(LoadResString(10748), vb::vbExclamation, MsgBox::tituloAplicacion());
+            return 0;
+        }
+        if (!esCarpeta(gstrDirHistorico)) {
+            MsgBox::Show(LoadResString(10749), vb::vbExclamation, MsgBox::tituloAplicacion());
+            return 0;
+        }
+        envio = {elegido.absolutePath(), elegido.fileName(), QString(), true};
+        if (QFileInfo::exists(elegido.absoluteFilePath())) {
+            const QString pregunta = LoadResString(11082) + kCrLf + elegido.absoluteFilePath() + kCrLf
+                                     + LoadResString(11083) + kCrLf + LoadResString(11084);
+            // Yes: the file is replaced only by the complete new one.
+            if (MsgBox::Show(pregunta, vb::vbYesNo | vb::vbQuestion, LoadResString(11085)) != vb::vbYes)
+                blnCambiarNb = false;
+        }
+    }
+
+    if (!blnCambiarNb) {
+        if (!esCarpeta(gstrDirExportacion)) {
+            MsgBox::Show(avisoCarpeta(QStringLiteral("No se ha definido una ruta valida para la Exportación en el INI."),
+                                      QStringLiteral("El fichero de exportación se generará en el directorio raiz de su aplicación.")),
+                         vb::vbInformation, MsgBox::tituloAplicacion());
+            gstrDirExportacion = programa;
+        }
+        envio = {gstrDirExportacion, fecha, QStringLiteral(".csb"), false};
+    }
+    if (!esCarpeta(gstrDirHistorico)) {
+        MsgBox::Show(avisoCarpeta(QStringLiteral("No se ha definido una ruta valida para el Historico en el INI."),
+                                  QStringLiteral("El fichero de historico se generará en el directorio raiz de su aplicación.")),
+                     vb::vbInformation, MsgBox::tituloAplicacion());
+        gstrDirHistorico = programa;
+    }
+    crearCarpeta(gstrDirHistorico);
+    if (blnCambiarNb) {
+        // The copy keeps the user's file name; an earlier copy of that name
+        // is history and gets a number instead of being replaced.
+        const QFileInfo nombre(envio.raiz);
+        const QString extension = nombre.suffix().isEmpty() ? QString() : QLatin1Char('.') + nombre.suffix();
+        copia = {gstrDirHistorico, envio.raiz.left(envio.raiz.size() - extension.size()), extension, false};
+    } else {
+        copia = {gstrDirHistorico, QStringLiteral("hist") + fecha, QStringLiteral(".csb"), false};
+    }
+
+    strFicheroExport = nombreLibre(envio);
+    strFicheroHistorico = nombreLibre(copia);
+    m_nombreEnvio = envio;
+    m_nombreCopia = copia;
+    return -1;
+}

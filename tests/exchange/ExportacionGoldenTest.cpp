@@ -1,0 +1,147 @@
+// The send file compared byte for byte with the expected files of
+// tests/exchange/golden/ (written from the record tables by
+// escribir_golden.py, which names the data each one is made of).
+
+#include "EnvioFixture.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class ExportacionGolden : public EnvioTest {
+protected:
+    void remesaCompleta()
+    {
+        remesa(10, QStringLiteral("Remesa A"), QStringLiteral("ZVT"), nulo(), QStringLiteral("REF12"),
+               QStringLiteral("Remesa ñ"));
+        cliente(QStringLiteral("12345678z"), QStringLiteral("Ñúñez & Cía"), QStringLiteral("CLIREF"),
+                QStringLiteral("91234567"));
+        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("12345678z"), QStringLiteral("ES45"));
+        cliente(QStringLiteral("GENERICO"));
+        cuenta(2, QStringLiteral("0049150005"), QStringLiteral("GENERICO"));
+        cliente(QStringLiteral("CLI2"), QString(), QStringLiteral("Ref–Ω😀\tX"), QString(), QStringLiteral("600123456"),
+                QStringLiteral("zoë@example.com"));
+        cuenta(3, QStringLiteral("21000002110000000001"), QStringLiteral("CLI2"), QStringLiteral("ES07"));
+        talon({.id = 101, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("123"), .chkDoc = QStringLiteral("4"),
+               .codDoc = QStringLiteral("0100"), .ccDoc = QStringLiteral("5"), .centimos = 1250,
+               .fecVto = QStringLiteral("2026-03-10"), .timbre = QStringLiteral("S")});
+        referencia(101, 2, QStringLiteral("FACTURA00012"), QString(50, QLatin1Char('C')), 0);
+        referencia(101, 1, QStringLiteral("F1"), QStringLiteral("Concepto uno"), -2510);
+        talon({.id = 102, .remesa = 10, .cuenta = 2, .numDoc = QStringLiteral("7654321"), .chkDoc = QStringLiteral("0"),
+               .centimos = 0});
+        talon({.id = 103, .remesa = 10, .cuenta = 2, .numDoc = QStringLiteral("9"), .estado = 2});
+        talon({.id = 104, .remesa = 10, .cuenta = nulo(), .numDoc = QStringLiteral("8")});
+        talon({.id = 105, .remesa = 10, .cuenta = 3, .numDoc = QStringLiteral("55"), .chkDoc = QStringLiteral("3"),
+               .codDoc = QStringLiteral("0100"), .ccDoc = QStringLiteral("5"), .centimos = 123456789,
+               .fecVto = QStringLiteral("2026-03-01"), .timbre = QStringLiteral("N")});
+    }
+};
+
+TEST_F(ExportacionGolden, OneRemittanceWithContactReferencesAccentsAndLeftOutDocuments)
+{
+    remesaCompleta();
+    const auto r = exportar(QStringLiteral("10~"));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(mismosBytes(leer(ficheroExport), golden(QStringLiteral("remesa_completa"))));
+    EXPECT_EQ(r->Talones, 3);
+    EXPECT_EQ(r->Importe.centimos(), 1250 + 123456789);
+    EXPECT_FALSE(r->cancelada);
+}
+
+TEST_F(ExportacionGolden, ARemittanceWithoutExportableDocumentsIsHeaderAndFooter)
+{
+    remesa(20, QStringLiteral("Sin documentos"), QStringLiteral("OEN"), QStringLiteral("2026-03-12"));
+    cliente(QStringLiteral("GENERICO"));
+    cuenta(2, QStringLiteral("0049150005"), QStringLiteral("GENERICO"));
+    // An inactive document due after the chosen date does not keep the
+    // stored process date.
+    talon({.id = 201, .remesa = 20, .cuenta = 2, .numDoc = QStringLiteral("1"), .fecVto = QStringLiteral("2026-04-01"),
+           .estado = 3});
+    talon({.id = 202, .remesa = 20, .cuenta = nulo(), .numDoc = QStringLiteral("2")});
+    ASSERT_TRUE(exportar(QStringLiteral("20~")).has_value());
+    EXPECT_TRUE(mismosBytes(leer(ficheroExport), golden(QStringLiteral("cabecera_sola"))));
+    EXPECT_EQ(gdbDatos->consulta(QStringLiteral("SELECT FEmision FROM Remesas WHERE IdRemesa = 20")).value(0).toString(),
+              QStringLiteral("2026-03-16"));
+}
+
+TEST_F(ExportacionGolden, SeveralRemittancesInTheGivenOrderAndTheProcessDateRule)
+{
+    cliente(QStringLiteral("GENERICO"));
+    cuenta(2, QStringLiteral("0049150005"), QStringLiteral("GENERICO"));
+    remesa(31, QStringLiteral("Segunda"), QStringLiteral("ZVN"), QStringLiteral("2026-03-18"));
+    remesa(30, QStringLiteral("Primera"), QStringLiteral("ZVN"), QStringLiteral("2026-03-02"));
+    talon({.id = 301, .remesa = 30, .cuenta = 2, .numDoc = QStringLiteral("1"), .chkDoc = QStringLiteral("1"),
+           .centimos = 4000000});
+    talon({.id = 311, .remesa = 31, .cuenta = 2, .numDoc = QStringLiteral("2"), .chkDoc = QStringLiteral("2"),
+           .centimos = 3500000, .fecVto = QStringLiteral("2026-03-20")});
+    const auto r = exportar(QStringLiteral("30~31~"));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(mismosBytes(leer(ficheroExport), golden(QStringLiteral("varias_remesas"))));
+    // A document due after the chosen date keeps the stored date, unchanged.
+    EXPECT_EQ(gdbDatos->consulta(QStringLiteral("SELECT FEmision FROM Remesas WHERE IdRemesa = 31")).value(0).toString(),
+              QStringLiteral("2026-03-18"));
+    EXPECT_EQ(gdbDatos->consulta(QStringLiteral("SELECT FEmision FROM Remesas WHERE IdRemesa = 30")).value(0).toString(),
+              QStringLiteral("2026-03-16"));
+    EXPECT_EQ(r->Talones, 2);
+    EXPECT_EQ(r->Importe.centimos(), 7500000);
+}
+
+TEST_F(ExportacionGolden, FrontImagesAtTheRecordAndChunkBoundaries)
+{
+    remesa(40, QStringLiteral("Imágenes"), QStringLiteral("ZVT"));
+    cliente(QStringLiteral("GENERICO"));
+    cuenta(2, QStringLiteral("0049150005"), QStringLiteral("GENERICO"));
+    const std::pair<const char*, int> casos[] = {{"401", 54}, {"402", 55}, {"403", 16385}, {"404", -1}, {"405", 0}};
+    qint64 id = 401;
+    for (const auto& [numero, bytes] : casos) {
+        talon({.id = id, .remesa = 40, .cuenta = 2, .numDoc = QString::fromLatin1(numero)});
+        if (bytes >= 0)
+            // The stored field may hold more than its recorded size.
+            imagenTalon(id, imagen(bytes) + QByteArray("sobra"), bytes);
+        ++id;
+    }
+    ASSERT_TRUE(exportar(QStringLiteral("40~"), true).has_value());
+    EXPECT_TRUE(mismosBytes(leer(ficheroExport), golden(QStringLiteral("imagenes"))));
+
+    // Without images no image record is written.
+    ASSERT_TRUE(exportar(QStringLiteral("40~")).has_value());
+    EXPECT_FALSE(leer(ficheroExport).contains("\r\n3556"));
+}
+
+TEST_F(ExportacionGolden, EveryFieldAtItsWidestFillsItsPositionsExactly)
+{
+    const QString empresa = QStringLiteral("ABCDEFGHIJ");
+    sql("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES (?, 'MAXIMA')", {empresa});
+    sql("INSERT INTO cuentas_ordenantes (IdCuenta, IdOrdenante, IBAN) VALUES ('30010002339876543210', ?, 'ES98')",
+        {empresa});
+    gstrIdOrdenante = empresa;
+    cuentaEmpresa = QStringLiteral("30010002339876543210");
+    remesa(50, QStringLiteral("Máximos"), QStringLiteral("OET"), nulo(), QString(12, QLatin1Char('R')),
+           QString(16, QLatin1Char('S')), empresa);
+    cliente(QStringLiteral("ABCDEFGHIJKL"), QString(35, QLatin1Char('N')), QString(12, QLatin1Char('T')),
+            QStringLiteral("123456789"), QStringLiteral("987654321"), QString(50, QLatin1Char('e')) + QStringLiteral("@example.com"));
+    cuenta(5, QStringLiteral("01824321221111111111"), QStringLiteral("ABCDEFGHIJKL"), QStringLiteral("ES76"));
+    talon({.id = 501, .remesa = 50, .cuenta = 5, .numDoc = QStringLiteral("9999999"), .chkDoc = QStringLiteral("9"),
+           .codDoc = QStringLiteral("0300"), .ccDoc = QStringLiteral("7"), .centimos = Importe::kMaximoCentimos,
+           .fecVto = QStringLiteral("2026-12-31"), .timbre = QStringLiteral("X")});
+    referencia(501, 1, QString(12, QLatin1Char('F')), QString(50, QLatin1Char('K')), -Importe::kMaximoCentimos);
+    fecha = QStringLiteral("31/12/2026");
+    controles.fecha = QDate(2026, 12, 31);
+    ASSERT_TRUE(exportar(QStringLiteral("50~")).has_value());
+    EXPECT_TRUE(mismosBytes(leer(ficheroExport), golden(QStringLiteral("maximos"))));
+}
+
+TEST_F(ExportacionGolden, TheReaderLetterFollowsTheRegistryValueUpperCased)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"", "S"},
+        {"Lectora de cheques con imagenes masivo", "M"},
+        {"LECTORA DE CHEQUES CON IMAGENES", "I"},
+        {"lectora de cheques con imagenes masivo excella", "E"},
+        {"Simulador", "N"},
+    };
+    for (const auto& [valor, letra] : casos)
+        EXPECT_EQ(CExportImport::LetraLectora(QString::fromUtf8(valor)), QString::fromLatin1(letra)) << valor;
+}
+
+} // namespace

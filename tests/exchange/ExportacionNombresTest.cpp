@@ -1,0 +1,144 @@
+// Where the send file and its history copy go, and what is asked first.
+
+#include "EnvioFixture.h"
+#include "CarpetaPrograma.h"
+#include "TablaTextos.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class ExportacionNombres : public EnvioTest {
+protected:
+    void SetUp() override
+    {
+        EnvioTest::SetUp();
+        remesa(10, QStringLiteral("Remesa A"), QStringLiteral("ZVT"));
+        cliente(QStringLiteral("CLI"), QStringLiteral("Nombre"));
+        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"), QStringLiteral("ES45"));
+        talon({.id = 101, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("123")});
+    }
+    static void crear(const QString& ruta, const QByteArray& bytes = "anterior")
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+TEST_F(ExportacionNombres, GeneratedNamesTakeTheFirstFreeNumberInEachFolder)
+{
+    crear(carpetaExport + QStringLiteral("/160326.csb"));
+    crear(carpetaExport + QStringLiteral("/1603261.csb"));
+    crear(carpetaHist + QStringLiteral("/hist160326.csb"));
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    EXPECT_EQ(ficheroExport, carpetaExport + QStringLiteral("/1603262.csb"));
+    EXPECT_EQ(ficheroHist, carpetaHist + QStringLiteral("/hist1603261.csb"));
+    EXPECT_EQ(controles.rutaExport, ficheroExport);
+    EXPECT_EQ(controles.rutaHist, ficheroHist);
+    EXPECT_EQ(leer(carpetaExport + QStringLiteral("/160326.csb")), QByteArray("anterior"));
+    EXPECT_EQ(leer(carpetaHist + QStringLiteral("/hist160326.csb")), QByteArray("anterior"));
+    // No temporary file is left beside them.
+    EXPECT_EQ(entradas(carpetaExport),
+              QStringList({"160326.csb", "1603261.csb", "1603262.csb"}));
+    EXPECT_EQ(entradas(carpetaHist), QStringList({"hist160326.csb", "hist1603261.csb"}));
+
+    // The next export of the day moves on.
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    EXPECT_EQ(ficheroExport, carpetaExport + QStringLiteral("/1603263.csb"));
+    EXPECT_EQ(ficheroHist, carpetaHist + QStringLiteral("/hist1603262.csb"));
+}
+
+TEST_F(ExportacionNombres, TheSendFileAndItsCopyArePrivateToTheUser)
+{
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    for (const QString& ruta : {ficheroExport, ficheroHist})
+        EXPECT_EQ(QFileInfo(ruta).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser)
+            << ruta.toStdString();
+}
+
+TEST_F(ExportacionNombres, MissingConfiguredFoldersFallBackToTheProgramFolderOnceWithABox)
+{
+    gstrDirExportacion = QStringLiteral("   ");
+    gstrDirHistorico = carpeta.file(QStringLiteral("no-existe"));
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    const QString programa = QDir(Tools::strCarpetaPrograma()).absolutePath();
+    EXPECT_EQ(ficheroExport, programa + QStringLiteral("/160326.csb"));
+    EXPECT_EQ(ficheroHist, programa + QStringLiteral("/hist160326.csb"));
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_EQ(shown().at(0).text,
+              QStringLiteral("No se ha definido una ruta valida para la Exportación en el INI.\r\n"
+                             "El fichero de exportación se generará en el directorio raiz de su aplicación.\r\n\r\n"
+                             "Si desea modificar el directorio de destino de estos ficheros\r\n"
+                             "consulte con su administrador o reinstale la aplicación."));
+    EXPECT_EQ(shown().at(0).title, QStringLiteral("Talvenor"));
+    EXPECT_EQ(shown().at(0).icon, vb::vbInformation);
+    EXPECT_TRUE(shown().at(1).text.startsWith(
+        QStringLiteral("No se ha definido una ruta valida para el Historico en el INI.\r\n"
+                       "El fichero de historico se generará en el directorio raiz de su aplicación.\r\n\r\n")));
+    EXPECT_FALSE(QFileInfo::exists(carpeta.file(QStringLiteral("no-existe"))));
+
+    // The rest of the run uses the program folder without asking again.
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    EXPECT_EQ(ficheroExport, programa + QStringLiteral("/1603261.csb"));
+    EXPECT_EQ(shown().size(), 2);
+}
+
+TEST_F(ExportacionNombres, AChosenFileThatExistsIsReplacedOnYesAndItsCopyGetsANumber)
+{
+    const QString elegido = carpeta.file(QStringLiteral("envio.csb"));
+    crear(elegido);
+    crear(carpetaHist + QStringLiteral("/envio.csb"));
+    MsgBox::nextAnswer(vb::vbYes);
+    ASSERT_TRUE(exportar(QStringLiteral("10~"), false, elegido, true).has_value());
+    EXPECT_TRUE(cambiarNombre);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text, QStringLiteral("El archivo \r\n") + elegido
+                                      + QStringLiteral("\r\n ya existe.\r\n¿Desea sobreescribirlo?"));
+    EXPECT_EQ(shown().at(0).title, QStringLiteral("Creacion de fichero"));
+    EXPECT_EQ(shown().at(0).icon, vb::vbQuestion);
+    EXPECT_EQ(ficheroExport, elegido);
+    EXPECT_TRUE(leer(elegido).startsWith("1056B01"));
+    // An earlier history copy is never replaced.
+    EXPECT_EQ(ficheroHist, carpetaHist + QStringLiteral("/envio1.csb"));
+    EXPECT_EQ(leer(carpetaHist + QStringLiteral("/envio.csb")), QByteArray("anterior"));
+    EXPECT_EQ(leer(ficheroHist), leer(elegido));
+}
+
+TEST_F(ExportacionNombres, AChosenFileThatExistsKeptOnNoGivesAGeneratedName)
+{
+    const QString elegido = carpeta.file(QStringLiteral("envio.csb"));
+    crear(elegido);
+    MsgBox::nextAnswer(vb::vbNo);
+    ASSERT_TRUE(exportar(QStringLiteral("10~"), false, elegido, true).has_value());
+    EXPECT_FALSE(cambiarNombre);
+    EXPECT_EQ(leer(elegido), QByteArray("anterior"));
+    EXPECT_EQ(ficheroExport, carpetaExport + QStringLiteral("/160326.csb"));
+    EXPECT_EQ(ficheroHist, carpetaHist + QStringLiteral("/hist160326.csb"));
+}
+
+TEST_F(ExportacionNombres, AChosenFileInAMissingFolderCreatesNothing)
+{
+    MsgBox::nextAnswer(vb::vbOK);
+    const auto r = exportar(QStringLiteral("10~"), false, carpeta.file(QStringLiteral("falta/envio.csb")), true);
+    EXPECT_FALSE(r.has_value());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text, QStringLiteral("No existe el directorio de Exportación"));
+    EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
+    EXPECT_EQ(controles.progreso.last(), 1000);
+    EXPECT_EQ(entradas(carpetaExport), QStringList());
+    EXPECT_EQ(entradas(carpetaHist), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(carpeta.file(QStringLiteral("falta"))));
+    EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+
+    // The history folder is checked for a chosen name too.
+    gstrDirHistorico = carpeta.file(QStringLiteral("sin-historico"));
+    MsgBox::nextAnswer(vb::vbOK);
+    EXPECT_FALSE(exportar(QStringLiteral("10~"), false, carpeta.file(QStringLiteral("envio.csb")), true).has_value());
+    EXPECT_EQ(shown().last().text, QStringLiteral("No existe el directorio de Histórico"));
+    EXPECT_FALSE(QFileInfo::exists(carpeta.file(QStringLiteral("envio.csb"))));
+}
+
+} // namespace

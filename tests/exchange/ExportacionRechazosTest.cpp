@@ -1,0 +1,132 @@
+// Values that do not fit the send file stop the export before any file
+// exists: the field is named and nothing is written or recorded.
+
+#include "EnvioFixture.h"
+#include "LineaEnvio.h"
+
+namespace {
+
+class ExportacionRechazos : public EnvioTest {
+protected:
+    void SetUp() override
+    {
+        EnvioTest::SetUp();
+        remesa(10, QStringLiteral("Remesa A"), QStringLiteral("ZVT"));
+        cliente(QStringLiteral("CLI"), QStringLiteral("Nombre"));
+        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"), QStringLiteral("ES45"));
+        talon({.id = 101, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("123")});
+        // A second, sound remittance written before the faulty one would be
+        // in the file if fields were checked only while writing.
+        remesa(9, QStringLiteral("Sana"), QStringLiteral("ZVT"));
+        cliente(QStringLiteral("OTRO"), QStringLiteral("Otro"));
+        cuenta(2, QStringLiteral("00491500051234567891"), QStringLiteral("OTRO"));
+        talon({.id = 91, .remesa = 9, .cuenta = 2, .numDoc = QStringLiteral("1")});
+    }
+
+    void nadaEscrito()
+    {
+        EXPECT_EQ(entradas(carpetaExport), QStringList());
+        EXPECT_EQ(entradas(carpetaHist), QStringList());
+        EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 0);
+        EXPECT_TRUE(controles.incidencias.isEmpty());
+    }
+};
+
+TEST_F(ExportacionRechazos, AValueWiderThanItsFieldIsRefusedWithTheFieldNamed)
+{
+    struct Caso {
+        const char* nombre;
+        const char* sentencia;
+        const char* campo;
+    };
+    const Caso casos[] = {
+        {"customer code of 13", "UPDATE Clientes SET IdCliente = 'ABCDEFGHIJKLM' WHERE IdCliente = 'CLI'; "
+                                "UPDATE Cuentas_Cliente SET IdCliente = 'ABCDEFGHIJKLM' WHERE IdCliente = 'CLI'",
+         "código del cliente"},
+        {"document number of 8", "UPDATE Talones SET NumDoc = '12345678' WHERE IdTalon = 101", "número de documento"},
+        {"stamp indicator of 2", "UPDATE Talones SET IndCobroTimbre = 'SI' WHERE IdTalon = 101",
+         "indicador de cobro de timbre"},
+        {"name of 36", "UPDATE Clientes SET Nombre = printf('%.36c', 'N') WHERE IdCliente = 'CLI'", "nombre del cliente"},
+        {"telephone of 10", "UPDATE Clientes SET Telefono = '1234567890' WHERE IdCliente = 'CLI'", "teléfono del cliente"},
+        {"e-mail of 63", "UPDATE Clientes SET Email = printf('%.63c', 'e') WHERE IdCliente = 'CLI'", "correo electrónico del cliente"},
+        {"reference of 13", "UPDATE Clientes SET Referencia = printf('%.13c', 'r') WHERE IdCliente = 'CLI'", "referencia del cliente"},
+        {"remittance type of 4", "UPDATE Remesas SET IdTipo = 'ZVTX' WHERE IdRemesa = 10", "tipo de remesa"},
+        {"reference 16 of 17", "UPDATE Remesas SET Referencia16 = printf('%.17c', 's') WHERE IdRemesa = 10",
+         "referencia de 16 de la remesa"},
+        {"concept of 51", "INSERT INTO Multireferencia VALUES (101, 1, 'F', printf('%.51c', 'k'), 5)",
+         "concepto de la referencia"},
+        {"invoice of 13", "INSERT INTO Multireferencia VALUES (101, 1, printf('%.13c', 'f'), 'C', 5)",
+         "número de factura"},
+        {"an accent that becomes two bytes is not one: 12 characters + euro",
+         "UPDATE Clientes SET Referencia = printf('%.12c', 'r') || '€' WHERE IdCliente = 'CLI'", "referencia del cliente"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sql("SAVEPOINT caso");
+        for (const QString& s : QString::fromUtf8(c.sentencia).split(QStringLiteral("; ")))
+            gdbDatos->ejecutar(s);
+        const Failure f = fallaCon([&] { exportar(QStringLiteral("9~10~")); });
+        EXPECT_EQ(f.number(), ErrNum::InvalidCall);
+        EXPECT_TRUE(f.description().contains(QString::fromUtf8(c.campo))) << f.description().toStdString();
+        EXPECT_TRUE(f.description().contains(QStringLiteral("Remesa A"))) << f.description().toStdString();
+        nadaEscrito();
+        sql("ROLLBACK TO caso");
+        sql("RELEASE caso");
+    }
+}
+
+TEST_F(ExportacionRechazos, AnEmptyProcessDateIsRefused)
+{
+    // No chosen date.
+    fecha.clear();
+    controles.fecha = QDate();
+    Failure f = fallaCon([&] { exportar(QStringLiteral("10~")); });
+    EXPECT_EQ(f.number(), ErrNum::InvalidCall);
+    EXPECT_TRUE(f.description().contains(QStringLiteral("fecha de proceso")));
+    nadaEscrito();
+
+    // A remittance that keeps its stored date, which is empty.
+    fecha = QStringLiteral("16/03/2026");
+    controles.fecha = QDate(2026, 3, 16);
+    sql("UPDATE Talones SET FecVto = '2026-04-30' WHERE IdTalon = 101");
+    f = fallaCon([&] { exportar(QStringLiteral("10~")); });
+    EXPECT_EQ(f.number(), ErrNum::InvalidCall);
+    EXPECT_TRUE(f.description().contains(QStringLiteral("fecha de proceso")));
+    nadaEscrito();
+}
+
+TEST_F(ExportacionRechazos, AnImageShorterThanItsRecordedSizeIsRefused)
+{
+    imagenTalon(101, imagen(10), 11);
+    const Failure f = fallaCon([&] { exportar(QStringLiteral("10~"), true); });
+    EXPECT_EQ(f.number(), ErrNum::InvalidCall);
+    EXPECT_TRUE(f.description().contains(QStringLiteral("imagen del anverso")));
+    nadaEscrito();
+}
+
+TEST_F(ExportacionRechazos, AnImageNeedingMoreThan9999DataRecordsIsRefusedBeforeWriting)
+{
+    imagenTalon(101, imagen(9999 * 54 + 1), 9999 * 54 + 1);
+    const Failure f = fallaCon([&] { exportar(QStringLiteral("10~"), true); });
+    EXPECT_EQ(f.number(), ErrNum::InvalidCall);
+    EXPECT_TRUE(f.description().contains(QStringLiteral("secuencia")));
+    nadaEscrito();
+}
+
+TEST(LineaEnvioCampos, AmountsWiderThanTheirFieldAreRefusedNotCut)
+{
+    EXPECT_EQ(LineaEnvio("40").importe(Importe::deCentimos(123456789012345), 15, "suma").posicion(), 19);
+    EXPECT_THROW(LineaEnvio("20").importe(Importe::deCentimos(99999999999999), 13, "importe"), Failure);
+    EXPECT_THROW(LineaEnvio("20").importe(Importe::deCentimos(-1), 13, "importe"), Failure);
+    EXPECT_EQ(LineaEnvio("20").importe(Importe::deCentimos(1250), 13, "importe").cerrar().mid(4, 13),
+              QByteArray("0000000001250"));
+}
+
+TEST(LineaEnvioCampos, ControlCharactersBecomeBlanksAndForeignCharactersOneQuestionMark)
+{
+    EXPECT_EQ(LineaEnvio::codificar(QStringLiteral("a\tb\r\nc")), QByteArray("a b  c"));
+    EXPECT_EQ(LineaEnvio::codificar(QStringLiteral("€Ω😀")), QByteArray("\x80??"));
+}
+
+} // namespace

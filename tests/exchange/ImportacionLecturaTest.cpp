@@ -1,0 +1,188 @@
+// The reading of a send file: lengths, blank lines, sequence, footer checks,
+// line ends and blocks of another type.
+
+#include "ImportacionFixture.h"
+#include "LectorLineasEnvio.h"
+
+#include <QBuffer>
+
+namespace {
+
+class ImportacionLectura : public ImportacionTest {
+protected:
+    void SetUp() override
+    {
+        ImportacionTest::SetUp();
+        cliente(QStringLiteral("GENERICO"));
+    }
+    static QString cabecera(const QString& tipo = QStringLiteral("ZVT"))
+    {
+        return registro("10", {{5, QStringLiteral("B01")}, {27, tipo}, {30, QStringLiteral("160326")},
+                               {36, QStringLiteral("160326")}});
+    }
+    static QString detalle(const QString& numero, const QString& centimos = QStringLiteral("0000000001000"))
+    {
+        return registro("20", {{15, QStringLiteral("GENERICO")}, {27, numero}, {64, centimos}});
+    }
+    static QString pie(int documentos, int registros, const QString& suma)
+    {
+        return registro("40", {{27, suma.rightJustified(15, QLatin1Char('0'))},
+                               {42, QString::number(documentos).rightJustified(10, QLatin1Char('0'))},
+                               {52, QString::number(registros).rightJustified(10, QLatin1Char('0'))}});
+    }
+    /// The lines of the box that the reading itself writes (not those of the
+    /// record checks, which start with "Error en el").
+    QStringList lecturas() const
+    {
+        QStringList r;
+        for (const QString& l : lineas())
+            if (!l.startsWith(QLatin1String("Error en el ")) && !l.isEmpty())
+                r << l;
+        return r;
+    }
+};
+
+TEST_F(ImportacionLectura, ASoundBlockReadsWithoutAWordAndItsFooterAgrees)
+{
+    importar({cabecera(), detalle(QStringLiteral("0000001")), detalle(QStringLiteral("0000002")),
+              registro("30", {{27, QStringLiteral("F1")}, {89, QStringLiteral("+")}, {90, QStringLiteral("0000000000100")}}),
+              registro("35", {}), registro("36", {}), pie(2, 7, QStringLiteral("2000"))});
+    EXPECT_EQ(lecturas(), QStringList());
+    EXPECT_EQ(uno("SELECT count(*) FROM Talones WHERE IdRemesa <> 1"), 2);
+}
+
+TEST_F(ImportacionLectura, TableOfReadingFindings)
+{
+    struct Caso {
+        const char* nombre;
+        QStringList lineas;
+        QStringList esperado;
+    };
+    const QString h = cabecera();
+    const QList<Caso> casos = {
+        {"record 20 of 63 characters",
+         {h, detalle(QStringLiteral("0000001")).left(63), pie(1, 3, QStringLiteral("0"))},
+         {"La linea 2 es una linea incompleta, le faltan datos obligatorios"}},
+        {"records shorter than their minimum",
+         {h, detalle(QStringLiteral("0000001")), registro("25", {}, 14), registro("30", {}, 89), pie(1, 5, "1000").left(51)},
+         {"La linea 3 es una linea incompleta, le faltan datos obligatorios",
+          "La linea 4 es una linea incompleta, le faltan datos obligatorios",
+          "La linea 5 es una linea incompleta, le faltan datos obligatorios", " Falta Linea de Totales "}},
+        {"a blank line is numbered within its block",
+         {h, detalle(QStringLiteral("0000001")), QString(), pie(1, 4, QStringLiteral("1000"))},
+         {"La linea 3 es una linea en blanco"}},
+        {"a file that starts with a document",
+         {detalle(QStringLiteral("0000001")), pie(1, 2, QStringLiteral("1000"))},
+         {"Falta la cabecera, Se grabará la remesa con valores por defecto ", "Error en secuencia "}},
+        {"a reference line right after a footer",
+         {h, detalle(QStringLiteral("0000001")), pie(1, 3, QStringLiteral("1000")), registro("30", {{27, QStringLiteral("F")}})},
+         // The dropped line leaves the footer as the last record handled.
+         {" No se grabará la multireferencia por no tener Talon al que asociarla "}},
+        {"a contact record after a reference line",
+         {h, detalle(QStringLiteral("0000001")), registro("30", {{27, QStringLiteral("F")}}), registro("25", {{27, QStringLiteral("X")}}),
+          pie(1, 5, QStringLiteral("1000"))},
+         {"Error en secuencia "}},
+        {"footer counts and sum that differ",
+         {h, detalle(QStringLiteral("0000001")), pie(2, 9, QStringLiteral("1001"))},
+         {"El total de registros de la linea de totales no es correcto",
+          "El numero de registros 2056 de la linea de totales no es correcto",
+          "La suma total de importes no es correcta"}},
+        {"a last block without footer", {h, detalle(QStringLiteral("0000001"))}, {" Falta Linea de Totales "}},
+        {"an empty file", {}, {" Falta Linea de Totales "}},
+        {"a block of another type is skipped to the next header",
+         {cabecera(QStringLiteral("OET")), detalle(QStringLiteral("0000009")), pie(1, 3, QStringLiteral("1000")), h,
+          detalle(QStringLiteral("0000001")), pie(1, 3, QStringLiteral("1000"))},
+         {"Error en la remesa Nº 1 No se importará ni la remesa ni sus Documentos por ser de un tipo distinto al elegido "
+          "para la importación"}},
+        {"a skipped block at the end gives no missing footer",
+         {h, detalle(QStringLiteral("0000001")), pie(1, 3, QStringLiteral("1000")), cabecera(QStringLiteral("OEN")),
+          detalle(QStringLiteral("0000002"))},
+         {"Error en la remesa Nº 2 No se importará ni la remesa ni sus Documentos por ser de un tipo distinto al elegido "
+          "para la importación"}},
+        {"wrong header dates",
+         {registro("10", {{5, QStringLiteral("B01")}, {27, QStringLiteral("ZVT")}, {30, QStringLiteral("310226")}, {36, QStringLiteral("xx0326")}}),
+          pie(0, 2, QStringLiteral("0"))},
+         {"Error en la remesa Nº 1 Fecha alta errónea, se actualizará con la del día.",
+          "Error en la remesa Nº 1 Fecha proceso errónea, se actualizará con la del día."}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TransaccionBD caso;
+        ventana.texto.clear();
+        importar(c.lineas);
+        EXPECT_EQ(lecturas(), c.esperado) << ventana.texto.toStdString();
+        caso.rollback();
+    }
+}
+
+TEST_F(ImportacionLectura, AnEmptyOrUnrelatedFileCreatesNothing)
+{
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("[Datos]\r\nClave=valor\r\n"), QByteArray("\r\n\r\n")}) {
+        ventana.texto.clear();
+        importarBytes(bytes);
+        EXPECT_EQ(uno("SELECT count(*) FROM Remesas WHERE IdTipo <> 'SR'"), 0) << bytes.toStdString();
+        EXPECT_TRUE(ventana.texto.endsWith(QStringLiteral(" Falta Linea de Totales ")));
+    }
+}
+
+TEST_F(ImportacionLectura, AHeaderWithoutTypeTakesTheChosenOneAndRepeatedCodesAreCounted)
+{
+    const QString sinTipo = registro("10", {{5, QStringLiteral("B01")}, {30, QStringLiteral("160326")}, {36, QStringLiteral("160326")}});
+    CExportImport& m = importar({sinTipo, detalle(QStringLiteral("0000001")), detalle(QStringLiteral("0000002")),
+                                 pie(2, 4, QStringLiteral("2000")), sinTipo, pie(0, 2, QStringLiteral("0"))});
+    EXPECT_EQ(lecturas(), QStringList());
+    EXPECT_EQ(m.lngOrdenanteRepetido, 1);
+    EXPECT_EQ(m.lngClientesRepetidos, 1);
+    EXPECT_EQ(m.lngRemesasLeidas, 2);
+}
+
+TEST_F(ImportacionLectura, LinesEndAtCrLfOrAtCrAlone)
+{
+    const QStringList l{cabecera(), detalle(QStringLiteral("0000001")), pie(1, 3, QStringLiteral("1000"))};
+    for (const QByteArray& fin : {QByteArray("\r\n"), QByteArray("\r")}) {
+        TransaccionBD caso;
+        ventana.texto.clear();
+        importar(l, QStringLiteral("ZVT"), QStringLiteral("IMPORTADA"), fin);
+        EXPECT_EQ(lecturas(), QStringList()) << ventana.texto.toStdString();
+        EXPECT_EQ(uno("SELECT count(*) FROM Talones WHERE IdRemesa <> 1"), 1);
+        caso.rollback();
+    }
+}
+
+TEST(LectorLineasEnvio, SplitsAtCrLfAndCrKeepsLfAndReadsWindows1252)
+{
+    const std::pair<QByteArray, QStringList> casos[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\nb\r\n\r\n", {"a\nb", ""}},
+        {"\xd1" "a\r\n", {QStringLiteral("Ña")}},
+    };
+    for (const auto& [bytes, esperado] : casos) {
+        QByteArray copia = bytes;
+        QBuffer b(&copia);
+        b.open(QIODevice::ReadOnly);
+        LectorLineasEnvio lector(b);
+        QStringList leidas;
+        QString l;
+        while (lector.leer(l))
+            leidas << l;
+        EXPECT_EQ(leidas, esperado) << bytes.toStdString();
+    }
+    // A CR LF split across two reads is one line end.
+    QByteArray grande(65535, 'x');
+    grande += "\r\ny";
+    QBuffer b(&grande);
+    b.open(QIODevice::ReadOnly);
+    LectorLineasEnvio lector(b);
+    QString l;
+    ASSERT_TRUE(lector.leer(l));
+    EXPECT_EQ(l.size(), 65535);
+    ASSERT_TRUE(lector.leer(l));
+    EXPECT_EQ(l, QStringLiteral("y"));
+    EXPECT_FALSE(lector.leer(l));
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#pragma once
+
+// The body of the send-file reader's fuzz target: the input read as a whole
+// send file and as a single record inside a sound block, by the import on
+// an open database of the program's schema, each run in a transaction that
+// is rolled back. Returns "" or the broken rule. Header-only, so that the
+// fuzz program and the exchange tests' replay share it.
+
+#include "CExportImport.h"
+#include "CodePage.h"
+#include "Failure.h"
+#include "TransaccionBD.h"
+#include "cConexion.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace ObjetivoEnvio {
+
+class Ventana : public ControlesImportacion {
+public:
+    void agregarIncidencias(const QString& t) override { texto += t; }
+    void fijarIncidencias(const QString& t) override { texto = t; }
+    QString incidencias() const override { return texto; }
+    QString txtRemesa() const override { return QStringLiteral("FUZZ"); }
+    void mostrarContadores(const ContadoresImportacion&) override {}
+    QString texto;
+};
+
+inline qint64 contar(const char* sql)
+{
+    return gdbDatos->consulta(QString::fromUtf8(sql)).value(0).toLongLong();
+}
+
+/// One import of `bytes`; "" or what went wrong.
+inline QString importar(const QByteArray& bytes, const QString& tipo)
+{
+    static QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("entrada.csb"));
+    {
+        QFile f(ruta);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringLiteral("cannot write the input");
+        f.write(bytes);
+    }
+    Ventana ventana;
+    CExportImport motor(&ventana);
+    motor.arrClientes = QStringList{QString()};
+    motor.arrOrdenantes = QStringList{QString()};
+    motor.strTiposDocumento = QStringLiteral("01~02~43~77~82~83~90~91~");
+    motor.strCuentasValidas = QStringLiteral("123~");
+    if (!motor.Abrir_Fichero(ruta))
+        return QStringLiteral("cannot open the input");
+    TransaccionBD t;
+    const qint64 antes = contar("SELECT count(*) FROM Talones");
+    QString fallo;
+    try {
+        motor.LeerImportacion(ruta, QStringLiteral("FUZZ"), tipo);
+        const qint64 guardados = contar("SELECT count(*) FROM Talones") - antes;
+        if (guardados != motor.lngTalonesImp)
+            fallo = QStringLiteral("%1 documents stored, %2 counted").arg(guardados).arg(motor.lngTalonesImp);
+        if (contar("SELECT count(*) FROM Talones WHERE Estado NOT IN (1, 3)") != 0)
+            fallo = QStringLiteral("a document stored with a state other than 1 or 3");
+    } catch (const Failure& f) {
+        fallo = QStringLiteral("failure %1 (%2): %3").arg(f.number()).arg(f.source(), f.description());
+    }
+    t.rollback();
+    motor.Cerrar_Fichero();
+    return fallo;
+}
+
+inline QString leer(const QByteArray& entrada)
+{
+    QString fallo = importar(entrada, QStringLiteral("ZVT"));
+    if (!fallo.isEmpty())
+        return QStringLiteral("whole file: ") + fallo;
+    // The input as one record of a block.
+    QByteArray bloque = "1056B01                   ZVT160326160326";
+    bloque += QByteArray(150 - bloque.size(), ' ') + "\r\n";
+    QByteArray registro = entrada.left(300);
+    registro.replace('\r', ' ');
+    bloque += registro + "\r\n40560";
+    fallo = importar(bloque, QStringLiteral("OEN"));
+    return fallo.isEmpty() ? QString() : QStringLiteral("one record: ") + fallo;
+}
+
+} // namespace ObjetivoEnvio
