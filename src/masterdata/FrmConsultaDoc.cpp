@@ -70,13 +70,15 @@ void mensaje(const QString& texto, QWidget* padre)
     MsgBox::Show(texto, vb::vbOKOnly | vb::vbInformation, LoadResString(11202), padre);
 }
 
-/// The grid's columns: header text and width in characters.
+/// The grid's columns: header text and width in twips, so that the shown
+/// columns fill the grid without a horizontal scroll.
 const struct {
     const char* cabecera;
-    double ancho;
+    int ancho;
 } kColumnas[CTalonesCtrl::NumColumnas] = {
-    {"", 3},          {"Tipo Remesa", 6}, {"Remesa", 22},   {"Cliente", 22},  {"Cuenta", 22}, {"Num. Doc", 8},
-    {"Cod. Doc.", 8}, {"F. Vto.", 9},     {"Enviado", 9},   {"Importe", 12},  {"IdTalon", 6}, {"IdRemesa", 6},
+    {"", 360},          {"Tipo Remesa", 900}, {"Remesa", 1275}, {"Cliente", 1350},  {"Cuenta", 2700},
+    {"Num. Doc", 975},  {"Cod. Doc.", 825},   {"F. Vto.", 1155}, {"Enviado", 1155}, {"Importe", 1125},
+    {"IdTalon", 900},   {"IdRemesa", 900},
 };
 
 } // namespace
@@ -99,9 +101,13 @@ FrmConsultaDoc::FrmConsultaDoc(QWidget* parent)
 
     lblCondicion = etiqueta(marco, "lblCondicion", QStringLiteral("Condición:"), 105);
     lblCondicion->hide();
-    etiqueta(marco, "lblCampo", QStringLiteral("Buscar en campo:"), 1100);
-    etiqueta(marco, "lblCriterio", QStringLiteral("Criterio:"), 3415);
-    etiqueta(marco, "lblTexto", QStringLiteral("Texto a buscar:"), 4785);
+    QLabel* columnas[] = {lblCondicion, etiqueta(marco, "lblCampo", QStringLiteral("Buscar en campo:"), 1100),
+                          etiqueta(marco, "lblCriterio", QStringLiteral("Criterio:"), 3415),
+                          etiqueta(marco, "lblTexto", QStringLiteral("Texto a buscar:"), 4785)};
+    for (QLabel* l : columnas) {
+        l->setFont(normal);
+        l->adjustSize();
+    }
 
     Scroller1 = new QScrollArea(marco);
     Scroller1->setObjectName(QStringLiteral("Scroller1"));
@@ -131,7 +137,7 @@ FrmConsultaDoc::FrmConsultaDoc(QWidget* parent)
     sprGrid->setOperationMode(fpSpread::OperationMode::ExtendedSelect);
     for (int c = 1; c <= CTalonesCtrl::NumColumnas; ++c) {
         sprGrid->SetText(c, 0, QString::fromUtf8(kColumnas[c - 1].cabecera));
-        sprGrid->setColWidth(c, kColumnas[c - 1].ancho);
+        sprGrid->setColWidthTwips(c, kColumnas[c - 1].ancho);
     }
     sprGrid->setCol(CTalonesCtrl::ColEstado);
     sprGrid->setRow(-1);
