@@ -242,13 +242,15 @@ FrmConsultaDoc::Linea& FrmConsultaDoc::CrearLinea(int i)
     return m_lineas[i] = l;
 }
 
+QList<QWidget*> FrmConsultaDoc::Linea::controles() const
+{
+    return {cboCondicion, CboCampos, cboCriterio, txtBuscar, dtpFecha, CboBuscar, cmdMas, cmdMenos};
+}
+
 void FrmConsultaDoc::DestruirLinea(int i)
 {
     const Linea l = m_lineas.take(i);
-    for (QWidget* w : {static_cast<QWidget*>(l.cboCondicion), static_cast<QWidget*>(l.CboCampos),
-                       static_cast<QWidget*>(l.cboCriterio), static_cast<QWidget*>(l.txtBuscar),
-                       static_cast<QWidget*>(l.dtpFecha), static_cast<QWidget*>(l.CboBuscar),
-                       static_cast<QWidget*>(l.cmdMas), static_cast<QWidget*>(l.cmdMenos)}) {
+    for (QWidget* w : l.controles()) {
         w->hide();
         // The line's own "-" is still delivering its click.
         w->deleteLater();
@@ -269,9 +271,9 @@ void FrmConsultaDoc::ColocarLineas()
     for (auto it = m_lineas.begin(); it != m_lineas.end(); ++it, ++posicion) {
         const Linea& l = it.value();
         const int arriba = px(kArribaLinea + posicion * kPasoLinea);
-        for (QWidget* w : {static_cast<QWidget*>(l.cboCondicion), static_cast<QWidget*>(l.CboCampos),
-                           static_cast<QWidget*>(l.cboCriterio), static_cast<QWidget*>(l.txtBuscar),
-                           static_cast<QWidget*>(l.dtpFecha), static_cast<QWidget*>(l.CboBuscar)})
+        // The six boxes; the buttons are placed below.
+        const QList<QWidget*> controles = l.controles();
+        for (QWidget* w : controles.mid(0, 6))
             w->move(w->x(), arriba);
         // Only the last live line shows "+" and "-" side by side.
         const bool esUltima = it.key() == ultima;
@@ -279,10 +281,7 @@ void FrmConsultaDoc::ColocarLineas()
         l.cmdMas->setVisible(esUltima);
         l.cmdMenos->setGeometry(caja(esUltima ? 8640 : 8280, 0, 345, kAltoLinea + 45).translated(0, arriba));
         l.cmdMenos->setVisible(it.key() > 0);
-        for (QWidget* w : {static_cast<QWidget*>(l.cboCondicion), static_cast<QWidget*>(l.CboCampos),
-                           static_cast<QWidget*>(l.cboCriterio), static_cast<QWidget*>(l.txtBuscar),
-                           static_cast<QWidget*>(l.dtpFecha), static_cast<QWidget*>(l.CboBuscar),
-                           static_cast<QWidget*>(l.cmdMas), static_cast<QWidget*>(l.cmdMenos)})
+        for (QWidget* w : controles)
             encadenar(w);
     }
     for (QWidget* w : {static_cast<QWidget*>(cmdLimpiar), static_cast<QWidget*>(CmdBuscar),

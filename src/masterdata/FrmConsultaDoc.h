@@ -55,6 +55,9 @@ private:
         QComboBox* CboBuscar = nullptr;
         QPushButton* cmdMas = nullptr;
         QPushButton* cmdMenos = nullptr;
+
+        /// The eight in tab order.
+        QList<QWidget*> controles() const;
     };
 
     void Form_Load();
