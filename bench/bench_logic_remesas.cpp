@@ -10,7 +10,7 @@
 #include "CRemesasDB.h"
 #include "CTalonesDB.h"
 #include "CriteriosConsulta.h"
-#include "FiltroDocumentos.h"
+#include "CTalonesCtrl.h"
 #include "MsgBox.h"
 #include "Regional.h"
 #include "TestSupport.h"
@@ -150,8 +150,8 @@ void BM_FiltrarDocumentos(benchmark::State& state)
 {
     gstrIdOrdenante = QStringLiteral("B02");
     for (auto _ : state) {
-        std::vector<FiltroDocumentos::FilaConsulta> filas;
-        FiltroDocumentos().FiltrarDocumentos(filas);
+        std::vector<CTalonesCtrl::FilaConsulta> filas;
+        CTalonesCtrl().FiltrarDocumentos(filas);
         benchmark::DoNotOptimize(filas.data());
     }
 }
@@ -186,7 +186,7 @@ void BM_FiltrarDocumentosEnRejilla(benchmark::State& state)
         // The query window empties the grid and switches redrawing off.
         sprGrid.setMaxRows(0);
         sprGrid.setReDraw(false);
-        FiltroDocumentos().FiltrarDocumentos(&sprGrid);
+        CTalonesCtrl().FiltrarDocumentos(&sprGrid);
         sprGrid.setReDraw(true);
     }
 }

@@ -7,9 +7,13 @@
 #include "Recordset.h"
 #include "TiposDocumento.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <vector>
 
 class QWidget;
 class fpSpread;
@@ -23,8 +27,9 @@ class fpSpread;
 /// CTalonesCtrl.cpp (document services and look-ups),
 /// CTalonesCtrlValidacion.cpp (the two validation fronts),
 /// CTalonesCtrlFicha.cpp (entry-window record, saves and display) and
-/// CTalonesCtrlRemesa.cpp (the document grid's rows) and
-/// CTalonesCtrlReferencias.cpp (the entry window's reference grid).
+/// CTalonesCtrlRemesa.cpp (the document grid's rows),
+/// CTalonesCtrlReferencias.cpp (the entry window's reference grid) and
+/// CTalonesCtrlConsulta.cpp (the document query's result rows).
 ///
 /// Saves that write several rows (customer, account, IBAN, document,
 /// reference lines) run in one transaction and report a save that wrote
@@ -154,6 +159,61 @@ public:
                            const QString& strImporte = QString());
     qint16 GetEstadoTalon(double dblIdTalon);
     qint16 UpdateNameImgTalon(double dblCodTalon, const QString& strEntidad, const QString& strNumDoc);
+
+    // The document query. ---------------------------------------------------------
+
+    /// The rows of the document query's result grid: the results of the
+    /// search built from `gCriteriosConsulta`, grouped by remittance type,
+    /// each group opened by a shaded header row and closed by a subtotal row,
+    /// and a final total row. Amounts are summed in cents.
+    enum class ClaseFila { Cabecera, Documento, Subtotal, Total };
+
+    /// Columns of the query grid, 1-based as the window addresses them.
+    enum Columna {
+        ColEstado = 1, ColTipo, ColRemesa, ColCliente, ColCuenta, ColNumDoc, ColCodDoc, ColVto, ColEnviado,
+        ColImporte, ColIdTalon, ColIdRemesa, NumColumnas = ColIdRemesa
+    };
+
+    struct FilaConsulta {
+        ClaseFila clase = ClaseFila::Documento;
+        /// Picture of column 1 (7, 8, 9 or 12 for the states 1 to 4), 0 for none.
+        int imagen = 0;
+        /// Texts of columns 1 to 12, at index column - 1.
+        QStringList celdas = QStringList(NumColumnas, QString());
+        QColor fondo;
+        /// Header rows emphasise their label cell only; subtotal and total
+        /// rows the whole row.
+        bool negrita = false;
+        bool etiquetaNegrita = false;
+        bool bloqueada = false;
+
+        QString celda(int columna) const { return celdas.value(columna - 1); }
+    };
+
+    static QColor colorCabecera() { return QColor(224, 224, 224); }
+    static QColor colorTotal() { return QColor(255, 255, 192); }
+    static QColor colorDocumento() { return QColor(255, 255, 255); }
+
+    /// Runs the document search and appends its rows to `filas`; nothing
+    /// when nothing matches. A failure goes to the caller as raised, the rows
+    /// appended so far staying without their subtotal and total. Always false.
+    bool FiltrarDocumentos(std::vector<FilaConsulta>& filas);
+    /// The same into the query window's grid `sprGrid`, after the rows it
+    /// holds: texts, pictures, date and amount cells, colours, emphasis and
+    /// locks. On a failure the rows found so far stay in the grid, without
+    /// subtotal and total, and the failure is raised again. Always false.
+    bool FiltrarDocumentos(fpSpread* sprGrid);
+    /// Appends the rows to the grid.
+    static void Escribir(fpSpread* sprGrid, const std::vector<FilaConsulta>& filas);
+
+    /// The picture of a document state; 0 for an unknown state.
+    static int ImagenEstado(int estado);
+    /// The header label of a type code; "" for an unknown one.
+    static QString EtiquetaTipo(const QString& codigo);
+
+    /// Deletes the documents `ids` as DeleteTalon does, all in one
+    /// transaction: all or none. Always 0.
+    qint32 DeleteTalones(const QList<double>& ids);
 
 private:
     Coleccion ContruirColCliente(QWidget* frm);

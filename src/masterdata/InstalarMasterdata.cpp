@@ -1,5 +1,6 @@
 #include "InstalarMasterdata.h"
 
+#include "FrmConsultaDoc.h"
 #include "FrmMantenimientoRemesas.h"
 #include "FrmMtoClientes.h"
 #include "TreeView.h"
@@ -61,12 +62,20 @@ void abrirClientes(frmZVI& principal)
     Ventanas::modal(ventana);
 }
 
+void abrirConsultaDocumentos(frmZVI& principal)
+{
+    FrmConsultaDoc ventana(&principal);
+    Ventanas::modal(ventana);
+}
+
 void instalar()
 {
     frmZVI::fijarVentanaRemesas(&abrirRemesa);
     frmZVI::fijarComando(QStringLiteral("ORDENANTES"), &abrirCuentasEmpresa);
     // The main window reloads its documents afterwards when it shows any.
     frmZVI::fijarComando(QStringLiteral("CLIENTES"), &abrirClientes);
+    // Nothing is refreshed when the query closes.
+    frmZVI::fijarComando(QStringLiteral("CONSULTADOC"), &abrirConsultaDocumentos);
 }
 
 } // namespace VentanasMasterdata

@@ -4,7 +4,8 @@
 
 /// The master-data windows plugged into the main window: the remittance
 /// header dialog behind new and modify of a remittance, the company's
-/// accounts behind "ORDENANTES" and the customers behind "CLIENTES".
+/// accounts behind "ORDENANTES", the customers behind "CLIENTES" and the
+/// document query behind "CONSULTADOC".
 namespace VentanasMasterdata {
 
 void instalar();
@@ -19,5 +20,8 @@ void abrirCuentasEmpresa(frmZVI& principal);
 
 /// The customer window, modal over the main window.
 void abrirClientes(frmZVI& principal);
+
+/// The document query, modal over the main window.
+void abrirConsultaDocumentos(frmZVI& principal);
 
 } // namespace VentanasMasterdata

@@ -1,6 +1,6 @@
 #include "ActRptInfTalonesCriterio.h"
 
-#include "FiltroDocumentos.h"
+#include "CTalonesCtrl.h"
 #include "FormatoInforme.h"
 
 namespace {
@@ -50,7 +50,7 @@ ActRptInfTalonesCriterio::ActRptInfTalonesCriterio() : Informe(QStringLiteral("A
     tipo.cabecera.etiqueta(QStringLiteral("lblDescripcionTipo"), {0, 0, 5953, 283}, QString(), 8, true);
     tipo.cabecera.alFormatear = [this](Seccion& s) {
         s.control(QStringLiteral("lblDescripcionTipo")).texto =
-            FiltroDocumentos::EtiquetaTipo(registro().valor(QStringLiteral("strTipoRemesa")).toString());
+            CTalonesCtrl::EtiquetaTipo(registro().valor(QStringLiteral("strTipoRemesa")).toString());
     };
     tipo.pie.alto = 330;
     tipo.pie.etiqueta(QStringLiteral("Label2"), {10063, 0, 1701, 283}, QStringLiteral("Importe Subtotal:"), 8.5, true,

@@ -89,6 +89,46 @@ TEST_F(CriteriosTest, LinesGroupStrictlyLeftToRightWithinTheCompany)
         EXPECT_EQ(buscar(c.criterios), c.esperado) << c.nombre;
 }
 
+TEST_F(CriteriosTest, EveryFieldWithItsOperators)
+{
+    const QDate vto(2026, 4, 1);
+    struct Caso {
+        const char* nombre;
+        int campo;
+        const char* op;
+        QVariant valor;
+        QStringList esperado;
+    } casos[] = {
+        {"clave =", 0, "=", QStringLiteral("C01"), {"1"}},
+        {"clave <> leaves no account out", 0, "<>", QStringLiteral("C01"), {"3"}},
+        {"nombre >", 1, ">", QStringLiteral("H"), {"1"}},
+        {"nombre contenga", 1, "Contenga", QStringLiteral("OME"), {"3"}},
+        {"cuenta >=", 2, ">=", QStringLiteral("9"), {"1"}},
+        {"banco =", 3, "=", QStringLiteral("9163"), {"1"}},
+        {"oficina =", 4, "=", QStringLiteral("1500"), {"3"}},
+        {"oficina contenga", 4, "Contenga", QStringLiteral("00"), {"1", "3"}},
+        {"importe =", 5, "=", QStringLiteral("0,50"), {"2"}},
+        {"importe <", 5, "<", QStringLiteral("25"), {"2"}},
+        {"importe <=", 5, "<=", QStringLiteral("25"), {"2", "3"}},
+        {"importe >=", 5, ">=", QStringLiteral("1500"), {"1"}},
+        {"importe <>", 5, "<>", QStringLiteral("25"), {"1", "2"}},
+        {"vencimiento =", 6, "=", vto, {"1", "2", "3"}},
+        {"vencimiento <", 6, "<", vto, {}},
+        {"envío >", 7, ">", QDate(2026, 3, 11), {"1", "2"}},
+        {"envío <>", 7, "<>", QDate(2026, 3, 10), {"1", "2"}},
+        {"número >", 8, ">", QStringLiteral("0000002"), {"3"}},
+        {"número contenga", 8, "Contenga", QStringLiteral("03"), {"3"}},
+        {"código =", 9, "=", QStringLiteral("4200"), {"1", "2", "3"}},
+        {"código <>", 9, "<>", QStringLiteral("4200"), {}},
+        {"tipo", 10, "=", QStringLiteral("ZVT"), {"1", "2"}},
+        {"tipo por etiqueta", 10, "=", QStringLiteral("ALTA DOCUMENTOS"), {"3"}},
+        {"estado correcto", 11, "=", 1, {"1"}},
+        {"estado incorrecto", 11, "=", QStringLiteral("3|4"), {"2", "3"}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(buscar({linea(C::Ninguno, c.campo, QString::fromUtf8(c.op), c.valor)}), c.esperado) << c.nombre;
+}
+
 TEST_F(CriteriosTest, ReadableConditionIsKeptForDisplay)
 {
     gCriteriosConsulta = {linea(C::Ninguno, kImporte, QStringLiteral(">"), QStringLiteral("1000")),

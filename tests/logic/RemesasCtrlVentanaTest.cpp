@@ -1,6 +1,6 @@
 #include "CRemesasCtrl.h"
 #include "CriteriosConsulta.h"
-#include "FiltroDocumentos.h"
+#include "CTalonesCtrl.h"
 #include "RemesasCtrlFixture.h"
 #include "TreeView.h"
 #include "fpSpread.h"
@@ -203,7 +203,7 @@ TEST_F(RemesasCtrlVentanaTest, TheQueryGridShowsRowsSubtotalsTotalsAndColours)
     auto& sprConsulta = *new fpSpread(&frmConsultaDoc);
     sprConsulta.setObjectName(QStringLiteral("sprGrid"));
     sprConsulta.setMaxCols(12);
-    EXPECT_FALSE(FiltroDocumentos().FiltrarDocumentos(&sprConsulta));
+    EXPECT_FALSE(CTalonesCtrl().FiltrarDocumentos(&sprConsulta));
     ASSERT_EQ(sprConsulta.MaxRows(), 7);
     const struct {
         int fila;
@@ -247,7 +247,7 @@ TEST_F(RemesasCtrlVentanaTest, TheQueryGridShowsRowsSubtotalsTotalsAndColours)
 
     // Rows are appended after what the grid holds; nothing found adds none.
     gCriteriosConsulta[0].valor = QStringLiteral("9999");
-    FiltroDocumentos().FiltrarDocumentos(&sprConsulta);
+    CTalonesCtrl().FiltrarDocumentos(&sprConsulta);
     EXPECT_EQ(sprConsulta.MaxRows(), 7);
 }
 

@@ -1,7 +1,7 @@
 #include "InformesFixture.h"
 
 #include "CInformes.h"
-#include "FiltroDocumentos.h"
+#include "CTalonesCtrl.h"
 #include "VariablesGlobales.h"
 
 #include <QRegularExpression>
@@ -70,11 +70,11 @@ protected:
     }
 
     /// The rows the query window's grid shows for the same criteria.
-    static std::vector<FiltroDocumentos::FilaConsulta> rejilla(const QList<CriterioConsulta>& c)
+    static std::vector<CTalonesCtrl::FilaConsulta> rejilla(const QList<CriterioConsulta>& c)
     {
         gCriteriosConsulta = c;
-        std::vector<FiltroDocumentos::FilaConsulta> filas;
-        FiltroDocumentos().FiltrarDocumentos(filas);
+        std::vector<CTalonesCtrl::FilaConsulta> filas;
+        CTalonesCtrl().FiltrarDocumentos(filas);
         return filas;
     }
 };
@@ -92,12 +92,12 @@ TEST_F(InfTalonesCriterioTest, ListaLasFilasDeLaRejillaConSusSubtotalesYTotal)
     QStringList subtotales;
     QString total;
     for (const auto& f : rejilla(c)) {
-        if (f.clase == FiltroDocumentos::ClaseFila::Documento)
-            deRejilla << f.celda(FiltroDocumentos::ColNumDoc);
-        else if (f.clase == FiltroDocumentos::ClaseFila::Subtotal)
-            subtotales << f.celda(FiltroDocumentos::ColImporte);
-        else if (f.clase == FiltroDocumentos::ClaseFila::Total)
-            total = f.celda(FiltroDocumentos::ColImporte);
+        if (f.clase == CTalonesCtrl::ClaseFila::Documento)
+            deRejilla << f.celda(CTalonesCtrl::ColNumDoc);
+        else if (f.clase == CTalonesCtrl::ClaseFila::Subtotal)
+            subtotales << f.celda(CTalonesCtrl::ColImporte);
+        else if (f.clase == CTalonesCtrl::ClaseFila::Total)
+            total = f.celda(CTalonesCtrl::ColImporte);
     }
     QStringList impresos = numeros(t);
     EXPECT_EQ(impresos.size(), deRejilla.size());
@@ -152,8 +152,8 @@ TEST_F(InfTalonesCriterioTest, UnaRamaOConservaLosDocumentosSinCuentaNiEnvio)
         criterio(CriterioConsulta::Conector::O, kFechaEnvio, QStringLiteral("="), QDate(2026, 12, 1))};
     QStringList deRejilla;
     for (const auto& f : rejilla(c))
-        if (f.clase == FiltroDocumentos::ClaseFila::Documento)
-            deRejilla << f.celda(FiltroDocumentos::ColNumDoc);
+        if (f.clase == CTalonesCtrl::ClaseFila::Documento)
+            deRejilla << f.celda(CTalonesCtrl::ColNumDoc);
     QStringList impresos = numeros(informe(c));
     impresos.sort();
     deRejilla.sort();

@@ -1,15 +1,15 @@
 #include "CriteriosConsulta.h"
-#include "FiltroDocumentos.h"
+#include "CTalonesCtrl.h"
 #include "RemesasCtrlFixture.h"
 
 namespace {
 
-using Fila = FiltroDocumentos::FilaConsulta;
-using Clase = FiltroDocumentos::ClaseFila;
+using Fila = CTalonesCtrl::FilaConsulta;
+using Clase = CTalonesCtrl::ClaseFila;
 
 constexpr int kCodDocumento = 9;
 
-class FiltroDocumentosTest : public RemesasCtrlFixture {
+class TalonesCtrlConsultaTest : public RemesasCtrlFixture {
 protected:
     void SetUp() override
     {
@@ -27,7 +27,7 @@ protected:
     static std::vector<Fila> filtrar()
     {
         std::vector<Fila> filas;
-        EXPECT_FALSE(FiltroDocumentos().FiltrarDocumentos(filas));
+        EXPECT_FALSE(CTalonesCtrl().FiltrarDocumentos(filas));
         return filas;
     }
     /// The row as one line: class, picture and the twelve cells.
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(FiltroDocumentosTest, RowsAreGroupedByTypeWithSubtotalsAndATotal)
+TEST_F(TalonesCtrlConsultaTest, RowsAreGroupedByTypeWithSubtotalsAndATotal)
 {
     remesa(1, QStringLiteral("A01"), QStringLiteral("OET"), QStringLiteral("Marzo O'Brien"));
     remesa(2, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("   "));
@@ -104,10 +104,10 @@ TEST_F(FiltroDocumentosTest, RowsAreGroupedByTypeWithSubtotalsAndATotal)
             break;
         }
     }
-    EXPECT_EQ(filas.back().celda(FiltroDocumentos::ColImporte), "1.245,07");
+    EXPECT_EQ(filas.back().celda(CTalonesCtrl::ColImporte), "1.245,07");
 }
 
-TEST_F(FiltroDocumentosTest, NothingFoundAddsNoRowAndRowsAreAppended)
+TEST_F(TalonesCtrlConsultaTest, NothingFoundAddsNoRowAndRowsAreAppended)
 {
     remesa(1, QStringLiteral("A01"), QStringLiteral("OEN"));
     talon(10, 1, QVariant(), 100, 1, QStringLiteral("1"), QVariant(), QStringLiteral("7700"));
@@ -115,36 +115,36 @@ TEST_F(FiltroDocumentosTest, NothingFoundAddsNoRowAndRowsAreAppended)
 
     std::vector<Fila> filas(1);
     sql(QStringLiteral("UPDATE Talones SET CodDoc = '4200'"));
-    FiltroDocumentos().FiltrarDocumentos(filas);
+    CTalonesCtrl().FiltrarDocumentos(filas);
     ASSERT_EQ(filas.size(), 5u);
-    EXPECT_EQ(filas[1].celda(FiltroDocumentos::ColTipo), "OEN");
-    EXPECT_EQ(filas[1].celda(FiltroDocumentos::ColRemesa), gstrOtrasEntMayor);
-    EXPECT_EQ(filas[4].celda(FiltroDocumentos::ColImporte), "1,00");
+    EXPECT_EQ(filas[1].celda(CTalonesCtrl::ColTipo), "OEN");
+    EXPECT_EQ(filas[1].celda(CTalonesCtrl::ColRemesa), gstrOtrasEntMayor);
+    EXPECT_EQ(filas[4].celda(CTalonesCtrl::ColImporte), "1,00");
 
     // Dates follow the run's format.
     gstrFormatoFecha = QStringLiteral("mm/dd/yyyy");
     sql(QStringLiteral("UPDATE Talones SET FecVto = '2026-04-02'"));
-    EXPECT_EQ(filtrar()[1].celda(FiltroDocumentos::ColVto), "04/02/2026");
+    EXPECT_EQ(filtrar()[1].celda(CTalonesCtrl::ColVto), "04/02/2026");
 }
 
-TEST_F(FiltroDocumentosTest, AFailureOfTheSearchReachesTheCaller)
+TEST_F(TalonesCtrlConsultaTest, AFailureOfTheSearchReachesTheCaller)
 {
     remesa(1, QStringLiteral("A01"), QStringLiteral("OEN"));
     talon(10, 1);
     gCriteriosConsulta.clear();
     std::vector<Fila> filas;
-    EXPECT_EQ(fallaCon([&] { FiltroDocumentos().FiltrarDocumentos(filas); }).number(), ErrNum::InvalidCall);
+    EXPECT_EQ(fallaCon([&] { CTalonesCtrl().FiltrarDocumentos(filas); }).number(), ErrNum::InvalidCall);
     EXPECT_TRUE(filas.empty());
 }
 
-TEST_F(FiltroDocumentosTest, PicturesAndLabels)
+TEST_F(TalonesCtrlConsultaTest, PicturesAndLabels)
 {
     const std::pair<int, int> estados[] = {{1, 7}, {2, 8}, {3, 9}, {4, 12}, {0, 0}, {5, 0}};
     for (const auto& [estado, imagen] : estados)
-        EXPECT_EQ(FiltroDocumentos::ImagenEstado(estado), imagen) << estado;
-    EXPECT_EQ(FiltroDocumentos::EtiquetaTipo(QStringLiteral("ZVN")), gstrZelvMayor);
-    EXPECT_EQ(FiltroDocumentos::EtiquetaTipo(QStringLiteral("SR")), "ALTA DOCUMENTOS");
-    EXPECT_EQ(FiltroDocumentos::EtiquetaTipo(QStringLiteral("XX")), "");
+        EXPECT_EQ(CTalonesCtrl::ImagenEstado(estado), imagen) << estado;
+    EXPECT_EQ(CTalonesCtrl::EtiquetaTipo(QStringLiteral("ZVN")), gstrZelvMayor);
+    EXPECT_EQ(CTalonesCtrl::EtiquetaTipo(QStringLiteral("SR")), "ALTA DOCUMENTOS");
+    EXPECT_EQ(CTalonesCtrl::EtiquetaTipo(QStringLiteral("XX")), "");
 }
 
 } // namespace

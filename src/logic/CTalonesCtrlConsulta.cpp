@@ -1,10 +1,12 @@
-#include "FiltroDocumentos.h"
+#include "CTalonesCtrl.h"
 
 #include "CRemesasDB.h"
 #include "CTalonesDB.h"
+#include "Failure.h"
 #include "Importe.h"
 #include "Regional.h"
 #include "TextoNumerico.h"
+#include "TransaccionBD.h"
 #include "VariablesGlobales.h"
 #include "fpSpread.h"
 
@@ -68,33 +70,33 @@ QString textoCuenta(const QString& c)
     return c.mid(0, 4) + punto + c.mid(4, 4) + punto + c.mid(8, 2) + punto + c.mid(10, 10);
 }
 
-FiltroDocumentos::FilaConsulta filaCabecera(const QString& tipo)
+CTalonesCtrl::FilaConsulta filaCabecera(const QString& tipo)
 {
-    FiltroDocumentos::FilaConsulta f;
-    f.clase = FiltroDocumentos::ClaseFila::Cabecera;
-    f.fondo = FiltroDocumentos::colorCabecera();
+    CTalonesCtrl::FilaConsulta f;
+    f.clase = CTalonesCtrl::ClaseFila::Cabecera;
+    f.fondo = CTalonesCtrl::colorCabecera();
     f.bloqueada = true;
     f.etiquetaNegrita = true;
-    f.celdas[FiltroDocumentos::ColTipo - 1] = tipo;
-    f.celdas[FiltroDocumentos::ColRemesa - 1] = FiltroDocumentos::EtiquetaTipo(tipo);
+    f.celdas[CTalonesCtrl::ColTipo - 1] = tipo;
+    f.celdas[CTalonesCtrl::ColRemesa - 1] = CTalonesCtrl::EtiquetaTipo(tipo);
     return f;
 }
 
-FiltroDocumentos::FilaConsulta filaSuma(FiltroDocumentos::ClaseFila clase, Importe suma)
+CTalonesCtrl::FilaConsulta filaSuma(CTalonesCtrl::ClaseFila clase, Importe suma)
 {
-    FiltroDocumentos::FilaConsulta f;
+    CTalonesCtrl::FilaConsulta f;
     f.clase = clase;
-    const bool total = clase == FiltroDocumentos::ClaseFila::Total;
-    f.fondo = total ? FiltroDocumentos::colorTotal() : FiltroDocumentos::colorCabecera();
+    const bool total = clase == CTalonesCtrl::ClaseFila::Total;
+    f.fondo = total ? CTalonesCtrl::colorTotal() : CTalonesCtrl::colorCabecera();
     f.negrita = true;
-    f.celdas[FiltroDocumentos::ColEnviado - 1] = total ? QStringLiteral("Total") : QStringLiteral("Subtotal");
-    f.celdas[FiltroDocumentos::ColImporte - 1] = textoImporte(suma);
+    f.celdas[CTalonesCtrl::ColEnviado - 1] = total ? QStringLiteral("Total") : QStringLiteral("Subtotal");
+    f.celdas[CTalonesCtrl::ColImporte - 1] = textoImporte(suma);
     return f;
 }
 
 } // namespace
 
-int FiltroDocumentos::ImagenEstado(int estado)
+int CTalonesCtrl::ImagenEstado(int estado)
 {
     switch (estado) {
     case 1:
@@ -110,7 +112,7 @@ int FiltroDocumentos::ImagenEstado(int estado)
     }
 }
 
-QString FiltroDocumentos::EtiquetaTipo(const QString& codigo)
+QString CTalonesCtrl::EtiquetaTipo(const QString& codigo)
 {
     const std::pair<const char*, const QString*> etiquetas[] = {{"OET", &gstrOtrasEntMenor},
                                                                 {"OEN", &gstrOtrasEntMayor},
@@ -123,7 +125,7 @@ QString FiltroDocumentos::EtiquetaTipo(const QString& codigo)
     return QString();
 }
 
-bool FiltroDocumentos::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
+bool CTalonesCtrl::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
 {
     CTalonesDB talones;
     Recordset rs = talones.FiltrarDocumentos();
@@ -243,7 +245,7 @@ void celdaImporte(fpSpread* spr, int col, int row)
 }
 } // namespace
 
-void FiltroDocumentos::Escribir(fpSpread* sprGrid, const std::vector<FilaConsulta>& filas)
+void CTalonesCtrl::Escribir(fpSpread* sprGrid, const std::vector<FilaConsulta>& filas)
 {
     int r = sprGrid->MaxRows();
     sprGrid->setMaxRows(r + int(filas.size()));
@@ -279,7 +281,7 @@ void FiltroDocumentos::Escribir(fpSpread* sprGrid, const std::vector<FilaConsult
     }
 }
 
-bool FiltroDocumentos::FiltrarDocumentos(fpSpread* sprGrid)
+bool CTalonesCtrl::FiltrarDocumentos(fpSpread* sprGrid)
 {
     std::vector<FilaConsulta> filas;
     std::optional<Failure> fallo;
@@ -293,4 +295,16 @@ bool FiltroDocumentos::FiltrarDocumentos(fpSpread* sprGrid)
     if (fallo)
         throw *fallo;
     return false;
+}
+
+qint32 CTalonesCtrl::DeleteTalones(const QList<double>& ids)
+{
+    return keepingSource("CTalonesCtrl.DeleteTalon", [&] {
+        // Each delete nests in this one: a failure leaves every document.
+        TransaccionBD t;
+        for (double id : ids)
+            DeleteTalon(id);
+        t.commit();
+        return qint32(0);
+    });
 }
