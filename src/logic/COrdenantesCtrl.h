@@ -57,6 +57,10 @@ public:
     /// mandatory field is blank or the tax id is wrong, and when nothing was
     /// written.
     bool Updateordenante(QWidget* Myform);
+    /// A company id as Updateordenante stores it: without surrounding blanks,
+    /// upper case. Existence checks and user links before a save use it, so
+    /// that a typed blank never turns a new company into an existing one.
+    static QString IdOrdenanteGuardado(const QString& strTecleado);
     bool ValidaCamposObligatorios(QWidget* Myform);
     void LoadDatosordenante(QWidget* Myform, const QString& Idordenante);
     /// The header of the company-account window. Always False.

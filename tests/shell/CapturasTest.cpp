@@ -5,7 +5,7 @@
 #include "DatosDemo.h"
 #include "FrmConfirmPasword.h"
 #include "VariablesGlobales.h"
-#include "frmAñadirEmpresa.h"
+#include "frmAnadirEmpresa.h"
 #include "frmEmpresas.h"
 #include "frmMantUsuarios.h"
 #include "frmUsuarios.h"
