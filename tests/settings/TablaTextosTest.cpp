@@ -95,7 +95,8 @@ TEST_F(TablaTextos, ResourceFileNumbersLieInTheTenRuns)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::pair<int, int> runs[] = {{10001, 10083}, {10091, 10093}, {10100, 10142}, {10500, 10518},
                                         {10530, 10545}, {10550, 10553}, {10555, 10837}, {10850, 10851},
-                                        {11000, 11144}, {11200, 11388}, {11391, 11394}};
+                                        {11000, 11144}, {11200, 11388}, {11391, 11394},
+                                        {11400, 11409}};
     int count = 0;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     for (const QString& line : lines) {
