@@ -431,6 +431,9 @@ QString COrdenantesCtrl::Rellenar_strcuentas()
             if (igual < 0)
                 continue;
             const QString prefijo = linea.mid(igual + 1).trimmed();
+            // "~" separates the list's prefixes: inside one it would make others.
+            if (prefijo.contains(QLatin1Char('~')))
+                continue;
             if (prefijo.size() > 3)
                 throw Failure(ErrNum::InvalidCall, QStringLiteral("COrdenantesCtrl.Rellenar_strcuentas"),
                               QStringLiteral("Argumento o llamada a procedimiento no válida"));

@@ -91,7 +91,8 @@ public:
     /// and no prefix of the list begins the account number.
     bool Comprobar_cuenta_zelvarone(const QString& strEntidad, const QString& strCuenta, const QString& strAuxCuentas);
     /// The own-bank prefix list of the side file "Fichero Cuentas validas":
-    /// each prefix padded to three digits and followed by "~".
+    /// each prefix padded to three digits and followed by "~"; a line whose
+    /// value holds "~" gives none.
     QString Rellenar_strcuentas();
     void Load_datos_Cuenta(const QString& strCuenta, const QString& strIdOrdenante, QWidget* myfrm);
 
