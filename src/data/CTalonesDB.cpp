@@ -296,7 +296,7 @@ bool CTalonesDB::UpdateReferenciasTalon(double dblCodTalon, const Coleccion& col
             v << clave(dblCodTalon) << clave(colRef.Item(QStringLiteral("Posicion")), f)
               << ValoresDatos::textoONulo(colRef.Item(QStringLiteral("NumFact")))
               << ValoresDatos::textoONulo(colRef.Item(QStringLiteral("Concepto")))
-              << (Valor::Texto(importe).isEmpty() ? QVariant() : QVariant(ValoresDatos::centimosDeTexto(importe, f)));
+              << (Valor::Texto(importe).isEmpty() ? QVariant() : QVariant(ValoresDatos::centimosSinRedondeo(importe, f)));
         });
         return ejecutar(QStringLiteral("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) "
                                        "VALUES (?, ?, ?, ?, ?)"),

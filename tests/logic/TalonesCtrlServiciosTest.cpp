@@ -290,11 +290,19 @@ TEST_F(TalonesCtrlServiciosTest, ReferenceLinesAreRenumberedAndReplacedAllOrNone
     EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, lineas), 0);
     EXPECT_EQ(posiciones(), (QStringList{"1:F2:200", "2:F5:500", "3:F9:900"}));
 
-    // A line that cannot be stored leaves the old lines as they were.
-    QList<LineaReferencia> mala = lineas;
-    mala[1].importe = QStringLiteral("cinco");
-    EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, mala), ErrNum::TypeMismatch);
-    EXPECT_EQ(posiciones(), (QStringList{"1:F2:200", "2:F5:500", "3:F9:900"}));
+    // A line that cannot be stored leaves the old lines as they were; a third
+    // decimal is refused as every amount box refuses it, never rounded.
+    for (const QString& importe : {QStringLiteral("cinco"), QStringLiteral("12,345")}) {
+        QList<LineaReferencia> mala = lineas;
+        mala[1].importe = importe;
+        EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, mala), ErrNum::TypeMismatch) << importe.toStdString();
+        EXPECT_EQ(posiciones(), (QStringList{"1:F2:200", "2:F5:500", "3:F9:900"})) << importe.toStdString();
+    }
+    QList<LineaReferencia> exacta = lineas;
+    exacta[1].importe = QStringLiteral("12,340");
+    EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, exacta), 0);
+    EXPECT_EQ(posiciones(), (QStringList{"1:F2:200", "2:F5:1234", "3:F9:900"}));
+    EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, lineas), 0);
 
     EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, {}), 0);
     EXPECT_EQ(cuantas(QStringLiteral("Multireferencia")), 0);
