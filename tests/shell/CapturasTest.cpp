@@ -58,7 +58,7 @@ TEST_F(CapturaShell, AnadirEmpresa)
     w.strMotivo = QStringLiteral("MODIFICACION");
     w.strCIF = DatosDemo::empresa();
     w.show();
-    Capturas::guardar(&w, QStringLiteral("frmAñadirEmpresa"));
+    Capturas::guardar(&w, QStringLiteral("frmAnadirEmpresa"));
     EXPECT_FALSE(w.findChild<QLineEdit*>(QStringLiteral("txtNombre"))->text().isEmpty());
 }
 
