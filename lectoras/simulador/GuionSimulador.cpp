@@ -24,7 +24,15 @@ bool importeValido(const QString& v)
 {
     static const QRegularExpression re(
         QStringLiteral("^([0-9]{1,3}(\\.[0-9]{3})*|[0-9]+)(,[0-9]{1,2})?$"));
-    return v.isEmpty() || re.match(v).hasMatch();
+    if (v.isEmpty())
+        return true;
+    if (!re.match(v).hasMatch())
+        return false;
+    // As the program's amount boxes: at most 10 integer digits.
+    QString entero = v.section(QLatin1Char(','), 0, 0).remove(QLatin1Char('.'));
+    while (entero.size() > 1 && entero.startsWith(QLatin1Char('0')))
+        entero.remove(0, 1);
+    return entero.size() <= 10;
 }
 
 bool fechaValida(const QString& v)

@@ -296,7 +296,7 @@ bool CTalonesDB::UpdateReferenciasTalon(double dblCodTalon, const Coleccion& col
             v << clave(dblCodTalon) << clave(colRef.Item(QStringLiteral("Posicion")), f)
               << ValoresDatos::textoONulo(colRef.Item(QStringLiteral("NumFact")))
               << ValoresDatos::textoONulo(colRef.Item(QStringLiteral("Concepto")))
-              << (Valor::Texto(importe).isEmpty() ? QVariant() : QVariant(ValoresDatos::centimosDeTexto(importe, f)));
+              << (Valor::Texto(importe).isEmpty() ? QVariant() : QVariant(ValoresDatos::centimosSinRedondeo(importe, f)));
         });
         return ejecutar(QStringLiteral("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) "
                                        "VALUES (?, ?, ?, ?, ?)"),
@@ -407,21 +407,7 @@ bool CTalonesDB::DeleteTalonesRemesa(double dblidremesa)
 QString CTalonesDB::strExisteDocumento(const QString& strEntidad, const QString& strNumDoc, const QString& strNumTalon)
 {
     return fuenteRecibida("CTalonesDB.strExisteDocumento", [&] {
-        // Every company's active documents count; the account is compared as
-        // a value, never as a pattern.
-        QString sql = QStringLiteral(
-            "SELECT R.Descripcion AS Descripcion, O.Nombre AS NombreEmpresa FROM Talones T "
-            "INNER JOIN Cuentas_Cliente CC ON T.IdCuentaCliente = CC.IdCuentaCliente "
-            "INNER JOIN Remesas R ON T.IdRemesa = R.IdRemesa INNER JOIN Ordenantes O ON O.IdOrdenante = R.IdOrdenante "
-            "WHERE CC.Cuenta = ? AND T.NumDoc = ? AND T.Estado = 1");
-        QVariantList v{strEntidad, ValoresDatos::texto(strNumDoc)};
-        // A blank id names no document; "IdTalon <> NULL" would hide every duplicate.
-        if (const QVariant propio = clave(QVariant(strNumTalon), "CTalonesDB.strExisteDocumento"); propio.isValid()) {
-            sql += QStringLiteral(" AND T.IdTalon <> ?");
-            v << propio;
-        }
-        sql += QStringLiteral(" ORDER BY T.IdTalon");
-        return leerTexto(sql, v, QStringLiteral("Descripcion"));
+        return buscarDocumento("CTalonesDB.strExisteDocumento", strEntidad, strNumDoc, strNumTalon).descripcion;
     });
 }
 
@@ -429,27 +415,37 @@ DocumentoExistente CTalonesDB::GetDocumentoExistente(const QString& strEntidad, 
                                                      const QString& strNumTalon)
 {
     return fuenteRecibida("CTalonesDB.GetDocumentoExistente", [&] {
-        QString sql = QStringLiteral(
-            "SELECT R.Descripcion AS Descripcion, R.IdOrdenante AS IdOrdenante, O.Nombre AS NombreEmpresa "
-            "FROM Talones T INNER JOIN Cuentas_Cliente CC ON T.IdCuentaCliente = CC.IdCuentaCliente "
-            "INNER JOIN Remesas R ON T.IdRemesa = R.IdRemesa LEFT JOIN Ordenantes O ON O.IdOrdenante = R.IdOrdenante "
-            "WHERE CC.Cuenta = ? AND T.NumDoc = ? AND T.Estado = 1");
-        QVariantList v{strEntidad, ValoresDatos::texto(strNumDoc)};
-        if (const QVariant propio = clave(QVariant(strNumTalon), "CTalonesDB.GetDocumentoExistente"); propio.isValid()) {
-            sql += QStringLiteral(" AND T.IdTalon <> ?");
-            v << propio;
-        }
-        sql += QStringLiteral(" ORDER BY T.IdTalon LIMIT 1");
-        DocumentoExistente r;
-        Recordset rs = consulta(sql, v);
-        if (rs.isNull() || rs.Eof())
-            return r;
-        r.existe = true;
-        r.descripcion = Valor::Texto(rs.value(QStringLiteral("Descripcion")));
-        r.idOrdenante = Valor::Texto(rs.value(QStringLiteral("IdOrdenante")));
-        r.nombreEmpresa = Valor::Texto(rs.value(QStringLiteral("NombreEmpresa")));
-        return r;
+        return buscarDocumento("CTalonesDB.GetDocumentoExistente", strEntidad, strNumDoc, strNumTalon);
     });
+}
+
+DocumentoExistente CTalonesDB::buscarDocumento(const char* fuente, const QString& strEntidad,
+                                               const QString& strNumDoc, const QString& strNumTalon)
+{
+    // Every company's active documents count; the account is compared as a
+    // value, never as a pattern. The company is joined only for its name, so
+    // a remittance whose company row is gone still holds its documents.
+    QString sql = QStringLiteral(
+        "SELECT R.Descripcion AS Descripcion, R.IdOrdenante AS IdOrdenante, O.Nombre AS NombreEmpresa "
+        "FROM Talones T INNER JOIN Cuentas_Cliente CC ON T.IdCuentaCliente = CC.IdCuentaCliente "
+        "INNER JOIN Remesas R ON T.IdRemesa = R.IdRemesa LEFT JOIN Ordenantes O ON O.IdOrdenante = R.IdOrdenante "
+        "WHERE CC.Cuenta = ? AND T.NumDoc = ? AND T.Estado = 1");
+    QVariantList v{strEntidad, ValoresDatos::texto(strNumDoc)};
+    // A blank id names no document; "IdTalon <> NULL" would hide every duplicate.
+    if (const QVariant propio = clave(QVariant(strNumTalon), fuente); propio.isValid()) {
+        sql += QStringLiteral(" AND T.IdTalon <> ?");
+        v << propio;
+    }
+    sql += QStringLiteral(" ORDER BY T.IdTalon LIMIT 1");
+    DocumentoExistente r;
+    Recordset rs = consulta(sql, v);
+    if (rs.isNull() || rs.Eof())
+        return r;
+    r.existe = true;
+    r.descripcion = Valor::Texto(rs.value(QStringLiteral("Descripcion")));
+    r.idOrdenante = Valor::Texto(rs.value(QStringLiteral("IdOrdenante")));
+    r.nombreEmpresa = Valor::Texto(rs.value(QStringLiteral("NombreEmpresa")));
+    return r;
 }
 
 QString CTalonesDB::GetIBANCuenta(double dblIdCuenta)

@@ -96,7 +96,9 @@ public:
     bool DeleteTalonesRemesa(double dblidremesa);
     /// The description of the remittance (any company) that holds an active
     /// document with that account (compared exactly) and number, other than
-    /// `strNumTalon` (blank: none left out); "" when none.
+    /// `strNumTalon` (blank: none left out); "" when none, and also for a
+    /// remittance without description: whoever must know whether the
+    /// document exists asks GetDocumentoExistente.
     QString strExisteDocumento(const QString& strEntidad, const QString& strNumDoc,
                                const QString& strNumTalon = QString());
     /// As strExisteDocumento, with the company that owns the remittance, so
@@ -140,6 +142,10 @@ public:
                               const QString& nombre);
 
 private:
+    /// The first active document with that account and number, other than
+    /// `strNumTalon`; a bad id is raised with `fuente`.
+    DocumentoExistente buscarDocumento(const char* fuente, const QString& strEntidad, const QString& strNumDoc,
+                                       const QString& strNumTalon);
     /// Deletes the documents chosen by `talones` (a sub-select of IdTalon
     /// taking `valores`) with their import-log lines, reference lines and
     /// image rows, all or nothing; true when a document went.

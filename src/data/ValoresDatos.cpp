@@ -219,6 +219,20 @@ qint64 centimosDeTexto(const QVariant& importe, const char* fuente)
     });
 }
 
+qint64 centimosSinRedondeo(const QVariant& importe, const char* fuente)
+{
+    return withSource(fuente, [&] {
+        const double euros = EsNumero(importe)
+                                 ? importe.toDouble()
+                                 : Tools::vntValorNumerico(importe.toString().trimmed(), TextoNumerico::separadorDecimal());
+        // Whole cents up to the double's own error, far below half a cent.
+        const double centimos = euros * 100.0;
+        if (std::isfinite(centimos) && std::abs(centimos - std::round(centimos)) > 1e-3)
+            throw Failure(ErrNum::TypeMismatch, QString(), QStringLiteral("No coinciden los tipos"));
+        return Importe::deEuros(euros).centimos();
+    });
+}
+
 QVariant fecha(const QVariant& valor, const char* fuente, const QString& formato)
 {
     return withSource(fuente, [&] { return fechaBD(valor, formato); });

@@ -65,6 +65,10 @@ QVariant centimos(const QVariant& importe, const char* fuente);
 /// "#0.#0" rounds it: read with the workstation's decimal separator. An
 /// amount beyond Importe::kMaximoCentimos raises 6.
 qint64 centimosDeTexto(const QVariant& importe, const char* fuente);
+/// As centimosDeTexto, for the reference lines: an amount with a third
+/// decimal is refused with 13, as every amount box refuses it, instead of
+/// being rounded.
+qint64 centimosSinRedondeo(const QVariant& importe, const char* fuente);
 
 /// A date column value (ISO text or Null) from a date or a date text in
 /// `formato` (empty: the workstation's order). An impossible date raises 13.

@@ -3,6 +3,7 @@
 #include "BloqueoPresencia.h"
 #include "Failure.h"
 #include "Ocupacion.h"
+#include "TablaTextos.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -68,6 +70,12 @@ int gEsperaMs = 5000;
 
 enum class Momento { Sentencia, Apertura };
 
+enum TextoMotor : qint32 {
+    TextoDiscoLleno = 11400,
+    TextoDanada = 11401,
+    TextoErrorES = 11402,
+};
+
 QString textoDe(long numero, const QString& motor)
 {
     switch (numero) {
@@ -111,12 +119,29 @@ long numeroDe(int extendido, Momento momento)
     }
 }
 
+/// The engine's own texts that reach a user, in Spanish; any other text as
+/// the engine gives it. `sistema` is the system's error behind the engine's.
+QString textoMotor(int extendido, int sistema, const QString& motor)
+{
+    const bool sinEspacio = sistema == ENOSPC || sistema == EDQUOT || sistema == EFBIG;
+    switch (extendido & 0xff) {
+    case SQLITE_FULL:
+        return LoadResString(TextoDiscoLleno);
+    case SQLITE_IOERR:
+        return LoadResString(sinEspacio ? TextoDiscoLleno : TextoErrorES);
+    case SQLITE_CORRUPT:
+        return LoadResString(TextoDanada);
+    default:
+        return motor;
+    }
+}
+
 Failure fallo(sqlite3* db, int codigo, Momento momento)
 {
     const int extendido = db ? sqlite3_extended_errcode(db) : codigo;
     const QString motor = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(codigo));
     const long numero = numeroDe(extendido, momento);
-    return Failure(numero, kFuente, textoDe(numero, motor));
+    return Failure(numero, kFuente, textoDe(numero, textoMotor(extendido, db ? sqlite3_system_errno(db) : 0, motor)));
 }
 
 int compararEs(void* colacion, int n1, const void* s1, int n2, const void* s2)

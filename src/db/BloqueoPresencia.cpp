@@ -118,6 +118,23 @@ void devolverDescriptor(int fd, const Inodo& inodo)
         libres()[inodo].append(fd);
 }
 
+// Whoever may open the database must be able to take its lock: the lock
+// file its owner made takes the database file's mode and group. Without a
+// database it stays private.
+void comoLaBaseDeDatos(int fd, const QString& rutaBD)
+{
+    struct stat bd {};
+    struct stat lck {};
+    if (::stat(QFile::encodeName(rutaBD).constData(), &bd) != 0 || !S_ISREG(bd.st_mode) || ::fstat(fd, &lck) != 0
+        || lck.st_uid != ::geteuid())
+        return;
+    // The group only where the owner belongs to it; the mode in any case.
+    if (lck.st_gid != bd.st_gid)
+        static_cast<void>(::fchown(fd, uid_t(-1), bd.st_gid) == 0);
+    if ((lck.st_mode & 07777) != (bd.st_mode & 0666))
+        static_cast<void>(::fchmod(fd, bd.st_mode & 0666) == 0);
+}
+
 } // namespace
 
 BloqueoPresencia::~BloqueoPresencia()
@@ -172,6 +189,8 @@ void BloqueoPresencia::tomar(const QString& rutaBD, bool exclusivo)
     liberar();
     const QString ruta = rutaBloqueo(rutaBD);
     const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        comoLaBaseDeDatos(fd, rutaBD);
     if (fd < 0) {
         const int error = errno;
         const long numero = error == EACCES || error == EPERM ? ErrNum::PermissionDenied

@@ -16,8 +16,10 @@
 /// The locks are open-file-description locks: they conflict between two
 /// holders of one process as well as between processes, and they are POSIX
 /// record locks to the filesystem, so a network filesystem that supports
-/// those arbitrates between workstations. The lock file is created readable
-/// by its owner only and is never removed.
+/// those arbitrates between workstations. The lock file takes the database
+/// file's mode and group (readable by its owner only while there is no
+/// database), so that every user who may open the database may lock it; it
+/// is never removed.
 class BloqueoPresencia {
 public:
     BloqueoPresencia() = default;

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +41,7 @@ enum Texto : qint32 {
     DeseaSobreescribir = 10823,
     TituloCopia = 10824,
     CopiaRealizada = 10825,
+    VariosNombres = 11403,
 };
 
 std::function<void(MantenimientoBD::Paso)> gObservador;
@@ -65,6 +67,8 @@ QString titulo(qint32 numero)
     case EROFS:
         throw Failure(ErrNum::PermissionDenied, kFuente, QStringLiteral("Permiso denegado: '%1'").arg(ruta));
     case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
         throw Failure(ErrNum::DiskFull, kFuente, QStringLiteral("Disco lleno: '%1'").arg(ruta));
     default:
         throw Failure(ErrNum::FileIo, kFuente,
@@ -112,6 +116,42 @@ void borrarTemporal(const QString& ruta)
     QFile::remove(ruta + QStringLiteral("-journal"));
 }
 
+/// The file a path names, links resolved: the one a rename must replace,
+/// so that a link keeps naming the new data. A path that does not exist
+/// yet keeps its name in its real folder.
+QString rutaReal(const QString& ruta)
+{
+    const QFileInfo info(ruta);
+    const QString real = info.canonicalFilePath();
+    if (!real.isEmpty())
+        return real;
+    const QString carpeta = info.absoluteDir().canonicalPath();
+    return carpeta.isEmpty() ? info.absoluteFilePath() : QDir(carpeta).filePath(info.fileName());
+}
+
+/// A rename gives the new data to one name only: a database file with a
+/// second (hard) name is refused before anything is written.
+void exigirUnSoloNombre(const QString& ruta)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(ruta).constData(), &st) == 0 && st.st_nlink > 1)
+        throw Failure(ErrBD::General, kFuente, LoadResString(VariosNombres) + ruta);
+}
+
+/// The new file of an upkeep takes the mode and, where the user may give
+/// it, the group of the file it replaces, so that every user who could open
+/// that file still can. Without a model it stays private.
+void comoElOriginal(const QString& temporal, const QString& modelo)
+{
+    struct stat st {};
+    if (modelo.isEmpty() || ::stat(QFile::encodeName(modelo).constData(), &st) != 0)
+        return;
+    const QByteArray ruta = QFile::encodeName(temporal);
+    static_cast<void>(::chown(ruta.constData(), uid_t(-1), st.st_gid) == 0);
+    if (::chmod(ruta.constData(), st.st_mode & 0777) != 0)
+        fallarArchivo(errno, temporal);
+}
+
 /// Removes the temporary files that a killed upkeep left beside `ruta`.
 /// Only under the exclusive lock: then no other upkeep is writing one.
 void limpiarRestos(const QString& ruta)
@@ -130,6 +170,7 @@ void limpiarRestos(const QString& ruta)
 void bloquear(BloqueoPresencia& bloqueo, const QStringList& rutas)
 {
     bloqueo.exclusivo(gstrRutaBD);
+    exigirUnSoloNombre(gstrRutaBD);
     for (const QString& ruta : rutas) {
         limpiarRestos(ruta);
         limpiarRestos(MantenimientoBD::formaMcr(ruta));
@@ -207,8 +248,24 @@ QString compactarJuntoA(const QString& origen, const QString& destino, const QSt
     return temporal;
 }
 
+/// Writes all of `datos` to `fd`; the errno of the failure, or 0.
+int escribirTodo(int fd, const QByteArray& datos)
+{
+    for (qsizetype hecho = 0; hecho < datos.size();) {
+        const ssize_t n = ::write(fd, datos.constData() + hecho, size_t(datos.size() - hecho));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        hecho += n;
+    }
+    return 0;
+}
+
 /// A byte-for-byte copy of `origen`, checked against `filas`, under a
-/// temporary name beside `destino`; its path.
+/// temporary name beside `destino`; its path. A failure names `destino`,
+/// the file the user knows, never the temporary one.
 QString copiarJuntoA(const QString& origen, const QString& destino, const QString& clave,
                      const QMap<QString, qint64>& filas)
 {
@@ -216,22 +273,26 @@ QString copiarJuntoA(const QString& origen, const QString& destino, const QStrin
     try {
         paso(MantenimientoBD::Paso::TemporalCreado);
         QFile entrada(origen);
-        QFile salida(temporal);
         if (!entrada.open(QIODevice::ReadOnly))
             fallarArchivo(ENOENT, origen);
-        if (!salida.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fallarArchivo(EACCES, temporal);
-        while (!entrada.atEnd()) {
+        const int fd = ::open(QFile::encodeName(temporal).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            fallarArchivo(errno, destino);
+        int error = 0;
+        while (error == 0 && !entrada.atEnd()) {
             const QByteArray trozo = entrada.read(1 << 20);
-            if (trozo.isEmpty() && entrada.error() != QFileDevice::NoError)
+            if (trozo.isEmpty() && entrada.error() != QFileDevice::NoError) {
+                ::close(fd);
                 fallarArchivo(EIO, origen);
-            if (salida.write(trozo) != trozo.size())
-                fallarArchivo(salida.error() == QFileDevice::ResourceError ? ENOSPC : EIO, temporal);
+            }
+            error = escribirTodo(fd, trozo);
         }
-        if (!salida.flush())
-            fallarArchivo(EIO, temporal);
-        salida.close();
-        asentar(temporal);
+        if (error == 0 && ::fsync(fd) != 0)
+            error = errno;
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0)
+            fallarArchivo(error, destino);
         paso(MantenimientoBD::Paso::TemporalEscrito);
         comprobarCopia(temporal, clave, filas);
         paso(MantenimientoBD::Paso::TemporalComprobado);
@@ -308,10 +369,29 @@ bool hacerCopia(PunteroEspera& puntero)
     // The old backup stays until the new one is complete: it is replaced by
     // the rename, not deleted first.
     BloqueoPresencia bloqueo;
-    bloquear(bloqueo, {gstrRutaBD, copia});
+    const QString bdReal = rutaReal(gstrRutaBD);
+    const QString copiaReal = rutaReal(copia);
+    bloquear(bloqueo, {bdReal, copiaReal});
+    // Both files are written and checked before either name changes: a
+    // failure (a full disk) leaves no backup behind and the database as it
+    // was.
     QMap<QString, qint64> filas;
-    sustituir(compactarJuntoA(gstrRutaBD, copia, gstrPasswordBD, filas), copia);
-    sustituir(copiarJuntoA(copia, gstrRutaBD, gstrPasswordBD, filas), gstrRutaBD);
+    const QString nuevaCopia = compactarJuntoA(gstrRutaBD, copiaReal, gstrPasswordBD, filas);
+    QString nuevaBD;
+    try {
+        nuevaBD = copiarJuntoA(nuevaCopia, bdReal, gstrPasswordBD, filas);
+        comoElOriginal(nuevaBD, bdReal);
+        // A backup is a new file private to its owner unless it replaces one.
+        comoElOriginal(nuevaCopia, QFileInfo::exists(copiaReal) ? copiaReal : QString());
+        sustituir(nuevaBD, bdReal);
+        nuevaBD.clear();
+        sustituir(nuevaCopia, copiaReal);
+    } catch (...) {
+        borrarTemporal(nuevaCopia);
+        if (!nuevaBD.isEmpty())
+            borrarTemporal(nuevaBD);
+        throw;
+    }
     Tools::RenombrarCopiaMCR();
     return true;
 }
@@ -421,9 +501,17 @@ void CompactarBD(const QString& strModo)
     try {
         {
             BloqueoPresencia bloqueo;
-            bloquear(bloqueo, {gstrRutaBD});
+            const QString real = rutaReal(gstrRutaBD);
+            bloquear(bloqueo, {real});
             QMap<QString, qint64> filas;
-            sustituir(compactarJuntoA(gstrRutaBD, gstrRutaBD, gstrPasswordBD, filas), gstrRutaBD);
+            const QString nueva = compactarJuntoA(gstrRutaBD, real, gstrPasswordBD, filas);
+            try {
+                comoElOriginal(nueva, real);
+                sustituir(nueva, real);
+            } catch (...) {
+                borrarTemporal(nueva);
+                throw;
+            }
         }
         if (!gobjConexion->openConnection(gstrRutaBD)) {
             puntero.restaurar();
@@ -468,11 +556,18 @@ void CompactarBDSalida()
     try {
         gstrRutaBDTemp = MantenimientoBD::rutaTemporalSalida(gstrRutaBD);
         BloqueoPresencia bloqueo;
-        bloquear(bloqueo, {gstrRutaBD});
-        const QString destino = MantenimientoBD::formaMcr(gstrRutaBD);
+        const QString destino = rutaReal(MantenimientoBD::formaMcr(gstrRutaBD));
+        bloquear(bloqueo, {rutaReal(gstrRutaBD), destino});
         QMap<QString, qint64> filas;
-        sustituir(compactarJuntoA(gstrRutaBD, destino, gstrPasswordBD, filas), destino);
-        if (destino != gstrRutaBD && !QFile::remove(gstrRutaBD))
+        const QString nueva = compactarJuntoA(gstrRutaBD, destino, gstrPasswordBD, filas);
+        try {
+            comoElOriginal(nueva, gstrRutaBD);
+            sustituir(nueva, destino);
+        } catch (...) {
+            borrarTemporal(nueva);
+            throw;
+        }
+        if (destino != rutaReal(gstrRutaBD) && !QFile::remove(gstrRutaBD))
             fallarArchivo(EACCES, gstrRutaBD);
     } catch (const Failure& f) {
         if (f.number() != ErrNum::OpenedByOtherUser)

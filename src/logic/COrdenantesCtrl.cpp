@@ -201,8 +201,7 @@ bool COrdenantesCtrl::Updateordenante(QWidget* Myform)
         }
         const ControlesFichaEmpresa c = ControlesFichaEmpresa::de(Myform);
         Coleccion strCordenante;
-        // The key is stored as the check read it: without blanks, upper case.
-        strCordenante.Add(c.txtCIF->text().trimmed().toUpper(), QStringLiteral("strIdordenante"));
+        strCordenante.Add(IdOrdenanteGuardado(c.txtCIF->text()), QStringLiteral("strIdordenante"));
         strCordenante.Add(c.txtNombre->text().trimmed(), QStringLiteral("strNombre"));
         strCordenante.Add(c.txtPlaza->text().trimmed(), QStringLiteral("strPlaza"));
         strCordenante.Add(c.txtNumero->text().trimmed(), QStringLiteral("strNumero"));
@@ -211,6 +210,12 @@ bool COrdenantesCtrl::Updateordenante(QWidget* Myform)
         strCordenante.Add(c.txtDomicilio->text().trimmed(), QStringLiteral("strDomicilio"));
         return COrdenantesDB().Updateordenante(strCordenante);
     });
+}
+
+QString COrdenantesCtrl::IdOrdenanteGuardado(const QString& strTecleado)
+{
+    // The key is stored as the check read it: without blanks, upper case.
+    return strTecleado.trimmed().toUpper();
 }
 
 void COrdenantesCtrl::LoadDatosordenante(QWidget* Myform, const QString& Idordenante)
@@ -426,6 +431,9 @@ QString COrdenantesCtrl::Rellenar_strcuentas()
             if (igual < 0)
                 continue;
             const QString prefijo = linea.mid(igual + 1).trimmed();
+            // "~" separates the list's prefixes: inside one it would make others.
+            if (prefijo.contains(QLatin1Char('~')))
+                continue;
             if (prefijo.size() > 3)
                 throw Failure(ErrNum::InvalidCall, QStringLiteral("COrdenantesCtrl.Rellenar_strcuentas"),
                               QStringLiteral("Argumento o llamada a procedimiento no válida"));

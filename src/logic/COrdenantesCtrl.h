@@ -57,6 +57,10 @@ public:
     /// mandatory field is blank or the tax id is wrong, and when nothing was
     /// written.
     bool Updateordenante(QWidget* Myform);
+    /// A company id as Updateordenante stores it: without surrounding blanks,
+    /// upper case. Existence checks and user links before a save use it, so
+    /// that a typed blank never turns a new company into an existing one.
+    static QString IdOrdenanteGuardado(const QString& strTecleado);
     bool ValidaCamposObligatorios(QWidget* Myform);
     void LoadDatosordenante(QWidget* Myform, const QString& Idordenante);
     /// The header of the company-account window. Always False.
@@ -87,7 +91,8 @@ public:
     /// and no prefix of the list begins the account number.
     bool Comprobar_cuenta_zelvarone(const QString& strEntidad, const QString& strCuenta, const QString& strAuxCuentas);
     /// The own-bank prefix list of the side file "Fichero Cuentas validas":
-    /// each prefix padded to three digits and followed by "~".
+    /// each prefix padded to three digits and followed by "~"; a line whose
+    /// value holds "~" gives none.
     QString Rellenar_strcuentas();
     void Load_datos_Cuenta(const QString& strCuenta, const QString& strIdOrdenante, QWidget* myfrm);
 

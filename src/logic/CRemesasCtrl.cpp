@@ -515,8 +515,9 @@ bool CRemesasCtrl::Comprobar_Importes_Doc_Remesa(double dblidremesa)
         Recordset rs = CRemesasDB().rs_Comprobar_Importes_Doc_Remesa(dblidremesa);
         if (rs.isNull())
             throw Failure(ErrNum::ObjectNotSet, QString(), QStringLiteral("No hay ninguna base de datos abierta"));
+        // An amount equal to the threshold belongs to the up-to-threshold types.
         for (; !rs.Eof(); rs.MoveNext())
-            if (importeDeEuros(rs.value(QStringLiteral("ImpTalon"))).centimos() < umbral)
+            if (importeDeEuros(rs.value(QStringLiteral("ImpTalon"))).centimos() <= umbral)
                 return false;
         return true;
     });

@@ -157,7 +157,7 @@ public:
     /// 45 days or more past it on the date. False for a remittance that is
     /// not the company's.
     bool Comp_Fec_Proc_Emi_export(const QString& fechacomprobacion, double dblidremesa);
-    /// False when an active document is below the threshold
+    /// False when an active document is at or below the threshold
     /// `glngImporteTruncable` (compared in cents) or the remittance is not
     /// the company's.
     bool Comprobar_Importes_Doc_Remesa(double dblidremesa);

@@ -164,10 +164,11 @@ qint16 CTalonesCtrl::UpdateNameImgTalon(double dblCodTalon, const QString& strEn
                       [&] { return CTalonesDB().UpdateNameImgTalon(dblCodTalon, strEntidad, strNumDoc); });
 }
 
-QString CTalonesCtrl::ExisteDocumento(const QString& strEntidad, const QString& strNumDoc, const QString& strNumTalon)
+DocumentoExistente CTalonesCtrl::ExisteDocumento(const QString& strEntidad, const QString& strNumDoc,
+                                                 const QString& strNumTalon)
 {
     return withSource("CTalonesCtrl.ExisteDocumento",
-                      [&] { return CTalonesDB().strExisteDocumento(strEntidad, strNumDoc, strNumTalon); });
+                      [&] { return CTalonesDB().GetDocumentoExistente(strEntidad, strNumDoc, strNumTalon); });
 }
 
 QString CTalonesCtrl::GetIBANCuenta(double dblIdCuenta)

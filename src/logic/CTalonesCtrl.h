@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Coleccion.h"
+#include "DocumentoExistente.h"
 #include "FilaTalonRemesa.h"
 #include "FilaValidacion.h"
 #include "LineaReferencia.h"
@@ -82,10 +83,12 @@ public:
 
     // Duplicates and the bulk save. -------------------------------------------
 
-    /// The description of the remittance (any company) holding an active
-    /// document with that 20-digit account and number, other than
-    /// `strNumTalon`; "" when none.
-    QString ExisteDocumento(const QString& strEntidad, const QString& strNumDoc, const QString& strNumTalon = QString());
+    /// The remittance (any company) holding an active document with that
+    /// 20-digit account and number, other than `strNumTalon`. `existe` is
+    /// the answer, also for a remittance without description; `descripcion`
+    /// is the text the messages name.
+    DocumentoExistente ExisteDocumento(const QString& strEntidad, const QString& strNumDoc,
+                                       const QString& strNumTalon = QString());
     QString GetIBANCuenta(double dblIdCuenta);
     /// True, with the document's account and number, when it has an account.
     bool GetDatosUnicosTalon(double dblIdTalon, QString& strEntidad, QString& strNumDoc);

@@ -10,7 +10,7 @@
 #include "TraducirFormulario.h"
 #include "Ventanas.h"
 #include "fpSpread.h"
-#include "frmAñadirEmpresa.h"
+#include "frmAnadirEmpresa.h"
 #include "frmUsuarios.h"
 
 #include <QApplication>

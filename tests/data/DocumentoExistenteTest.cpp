@@ -27,3 +27,17 @@ TEST_F(DocumentoExistenteTest, NamesTheRemittanceAndTheCompanyThatOwnsIt)
     EXPECT_FALSE(db.GetDocumentoExistente(cta, QStringLiteral("3333333")).existe);
     EXPECT_FALSE(db.GetDocumentoExistente(QStringLiteral("2100%"), QStringLiteral("1111111")).existe);
 }
+
+TEST_F(DocumentoExistenteTest, TheDuplicateTextAlsoComesFromARemittanceWhoseCompanyIsGone)
+{
+    const QString cta = QStringLiteral("21000418450200051332");
+    remesa(3, QStringLiteral("Z99"), QStringLiteral("OET"), QStringLiteral("HUERFANA"));
+    cuenta(5, cta);
+    talon(10, 3, 5, 1000, 1, QStringLiteral("1111111"));
+    CTalonesDB db;
+    EXPECT_EQ(db.strExisteDocumento(cta, QStringLiteral("1111111")), QStringLiteral("HUERFANA"));
+    const DocumentoExistente d = db.GetDocumentoExistente(cta, QStringLiteral("1111111"));
+    EXPECT_TRUE(d.existe);
+    EXPECT_EQ(d.idOrdenante, QStringLiteral("Z99"));
+    EXPECT_EQ(d.nombreEmpresa, QString(""));
+}

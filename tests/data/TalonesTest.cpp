@@ -142,7 +142,14 @@ TEST_F(TalonesTest, ReferenceLinesFromTheEntryWindowAndTheImport)
                 {QStringLiteral("Concepto"), QStringLiteral("a|b")}, {QStringLiteral("Importe"), QStringLiteral("")}};
     EXPECT_TRUE(db.UpdateReferenciasTalon(1, r));
     r.set(QStringLiteral("Posicion"), 2);
+    // A third decimal is refused, as every amount entry refuses it, and
+    // nothing is stored.
     r.set(QStringLiteral("Importe"), QStringLiteral("-10,256"));
+    const Failure tercero = fallaCon([&] { db.UpdateReferenciasTalon(1, r); });
+    EXPECT_EQ(tercero.number(), ErrNum::TypeMismatch);
+    EXPECT_EQ(tercero.source(), QStringLiteral("CTalonesDB.UpdateReferenciasTalon"));
+    EXPECT_EQ(db.TieneReferencias(1), 1);
+    r.set(QStringLiteral("Importe"), QStringLiteral("-10,26"));
     EXPECT_TRUE(db.UpdateReferenciasTalon(1, r));
     EXPECT_FALSE(db.UpdateReferenciasTalon(1, r)); // the same line twice is refused
     Recordset rs = db.GetMultireferenciasTalon(1);

@@ -549,3 +549,39 @@ TEST_F(BaseDatosTest, TransactionGuardCommitsRollsBackAndNests)
     EXPECT_FALSE(sinBase.activa());
     EXPECT_NO_THROW(sinBase.commit());
 }
+
+TEST_F(BaseDatosTest, TheEngineFailuresAUserMeetsSpeakSpanishAndKeepTheirNumbers)
+{
+    {
+        // Filled to its page limit: the engine's "database or disk is full".
+        auto bd = BaseDatos::abrir(ruta, kClave);
+        const qint64 paginas = bd->consulta(QStringLiteral("PRAGMA page_count")).value(0).toLongLong();
+        bd->consulta(QStringLiteral("PRAGMA max_page_count = %1").arg(paginas));
+        const Failure f = fallaCon([&] {
+            for (int i = 0; i < 200; ++i)
+                bd->ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre) VALUES (?, ?)"),
+                             {QString::number(i), QString(500, QLatin1Char('x'))});
+        });
+        EXPECT_EQ(f.number(), ErrBD::General);
+        EXPECT_EQ(f.description(), QStringLiteral("La base de datos o el disco están llenos."));
+    }
+    {
+        // Pages past the first overwritten: the engine's "database disk image is malformed".
+        auto bd = BaseDatos::abrir(ruta, kClave);
+        for (int i = 0; i < 100; ++i)
+            bd->ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre) VALUES (?, ?)"),
+                         {QStringLiteral("d%1").arg(i), QString(500, QLatin1Char('x'))});
+    }
+    QFile archivo(ruta);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadWrite));
+    ASSERT_GT(archivo.size(), 8192);
+    archivo.seek(1024);
+    archivo.write(QByteArray(archivo.size() - 1024, '\x5a'));
+    archivo.close();
+    const Failure f = fallaCon([&] {
+        auto bd = BaseDatos::abrir(ruta, kClave);
+        bd->consulta(QStringLiteral("SELECT count(*) FROM Clientes"));
+    });
+    EXPECT_EQ(f.number(), ErrBD::General) << f.what();
+    EXPECT_EQ(f.description(), QStringLiteral("El archivo de la base de datos está dañado.")) << f.what();
+}

@@ -12,6 +12,9 @@
 #include <QGuiApplication>
 
 #include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -587,6 +590,162 @@ TEST_F(MantenimientoBDTest, KilledAtAnyStepLeavesTheDatabaseWholeAndNoPartialFil
     // Each run that went to its end cleared what the killed ones left.
     EXPECT_GT(conRestos, 0) << "some kills left temporary files";
     EXPECT_EQ(restos(), QStringList());
+}
+
+/// The upkeep routines, each on the open database, as a clerk starts them.
+struct Mantenimiento {
+    const char* nombre;
+    std::function<void()> mantener;
+    bool avisaDelExito;
+};
+const Mantenimiento kMantenimientos[] = {
+    {"compact", [] { Tools::CompactarBD(QString()); }, true},
+    {"backup", [] { Tools::CopiaSeguridad(); }, true},
+    {"exit compaction", [] { gobjConexion->closeConnection(); Tools::CompactarBDSalida(); }, false},
+};
+
+TEST_F(MantenimientoBDTest, ThroughASymbolicLinkTheRealFileTakesTheNewDataAndTheLinkStays)
+{
+    gobjConexion->closeConnection();
+    QDir(carpeta.path()).mkpath(QStringLiteral("puesto"));
+    const QString real = QFileInfo(gstrRutaBD).canonicalFilePath();
+    const QString enlace = carpeta.file(QStringLiteral("puesto/zvi.mcr"));
+    ASSERT_TRUE(QFile::link(real, enlace));
+    for (const Mantenimiento& m : kMantenimientos) {
+        gstrRutaBD = enlace;
+        gobjConexion->openConnection(gstrRutaBD);
+        MsgBox::reset();
+        if (m.avisaDelExito)
+            MsgBox::nextAnswer(vb::vbOK);
+        QFile::remove(gstrRutaCopiaBD);
+        m.mantener();
+        EXPECT_EQ(shown().size(), m.avisaDelExito ? 1 : 0) << m.nombre;
+        gobjConexion->closeConnection();
+        EXPECT_TRUE(QFileInfo(enlace).isSymLink()) << m.nombre;
+        EXPECT_EQ(QFileInfo(enlace).symLinkTarget(), real) << m.nombre;
+        EXPECT_EQ(archivosDe(carpeta.file(QStringLiteral("puesto"))), QStringList{QStringLiteral("zvi.mcr")})
+            << m.nombre;
+        sinRestos(datos(), {QStringLiteral("zvi.mcr"), QStringLiteral("zvi.mcr.lck")}, m.nombre);
+        // A save through the link is seen under the real name.
+        {
+            std::unique_ptr<BaseDatos> bd = BaseDatos::abrir(enlace, kClave);
+            bd->ejecutar(QStringLiteral("INSERT INTO Bancos (Codigo, Nombre) VALUES (?, 'NUEVO')"),
+                         {QStringLiteral("9%1").arg(int(&m - kMantenimientos))});
+        }
+        EXPECT_EQ(bancosEn(real), kBancos + 1 + (&m - kMantenimientos)) << m.nombre;
+    }
+    EXPECT_LT(QFileInfo(real).size(), 300 * 400) << "the real file was compacted";
+}
+
+TEST_F(MantenimientoBDTest, ADatabaseFileWithASecondNameIsRefusedAndKeepsBothNames)
+{
+    gobjConexion->closeConnection();
+    const QString otro = carpeta.file(QStringLiteral("copias/otro-nombre.mcr"));
+    ASSERT_EQ(::link(QFile::encodeName(gstrRutaBD).constData(), QFile::encodeName(otro).constData()), 0);
+    const QByteArray antes = contenido(gstrRutaBD);
+    for (const Mantenimiento& m : kMantenimientos) {
+        gobjConexion->openConnection(gstrRutaBD);
+        MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
+        m.mantener();
+        ASSERT_EQ(shown().size(), 1) << m.nombre;
+        EXPECT_EQ(shown().first().text,
+                  QStringLiteral("No se puede realizar la operación porque el archivo de la base de datos tiene más "
+                                 "de un nombre (enlace físico): ")
+                      + gstrRutaBD)
+            << m.nombre;
+        gobjConexion->closeConnection();
+        EXPECT_EQ(contenido(gstrRutaBD), antes) << m.nombre;
+        struct stat a {};
+        struct stat b {};
+        ASSERT_EQ(::stat(QFile::encodeName(gstrRutaBD).constData(), &a), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(otro).constData(), &b), 0);
+        EXPECT_EQ(a.st_ino, b.st_ino) << m.nombre << ": both names still name one file";
+        EXPECT_EQ(archivosDe(copias()), QStringList{QStringLiteral("otro-nombre.mcr")}) << m.nombre;
+        sinRestos(datos(), {QStringLiteral("zvi.mcr"), QStringLiteral("zvi.mcr.lck")}, m.nombre);
+    }
+}
+
+TEST_F(MantenimientoBDTest, TheNewDatabaseFileKeepsTheModeOfTheOneItReplaces)
+{
+    const auto modo = [](const QString& ruta) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    for (const Mantenimiento& m : kMantenimientos) {
+        gobjConexion->closeConnection();
+        ASSERT_EQ(::chmod(QFile::encodeName(gstrRutaBD).constData(), 0660), 0);
+        gobjConexion->openConnection(gstrRutaBD);
+        MsgBox::reset();
+        if (m.avisaDelExito)
+            MsgBox::nextAnswer(vb::vbOK);
+        QFile::remove(gstrRutaCopiaBD);
+        m.mantener();
+        EXPECT_EQ(shown().size(), m.avisaDelExito ? 1 : 0) << m.nombre;
+        EXPECT_EQ(modo(gstrRutaBD), 0660) << m.nombre;
+        if (QByteArray(m.nombre) == "backup") {
+            EXPECT_EQ(modo(gstrRutaCopiaBD), 0600) << "a backup made from nothing stays private";
+        }
+    }
+}
+
+TEST_F(MantenimientoBDTest, TheLockFileTakesTheModeOfTheDatabaseFile)
+{
+    gobjConexion->closeConnection();
+    const QString lck = BloqueoPresencia::rutaBloqueo(gstrRutaBD);
+    const auto modo = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(lck).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    ASSERT_EQ(modo(), 0600) << "made by the first opening";
+    ASSERT_EQ(::chmod(QFile::encodeName(gstrRutaBD).constData(), 0640), 0);
+    {
+        BloqueoPresencia b;
+        b.compartir(gstrRutaBD);
+        EXPECT_EQ(modo(), 0640) << "an existing lock file of its owner follows the database";
+    }
+    QFile::remove(lck);
+    ASSERT_EQ(::chmod(QFile::encodeName(gstrRutaBD).constData(), 0664), 0);
+    {
+        BloqueoPresencia b;
+        b.exclusivo(gstrRutaBD);
+        EXPECT_EQ(modo(), 0664) << "a new lock file";
+    }
+}
+
+TEST_F(MantenimientoBDTest, ABackupThatFillsTheDiskSaysSoAndLeavesNoBackup)
+{
+    gstrRutaCopiaBD = carpeta.file(QStringLiteral("copias/zvi.mdb"));
+    gobjConexion->closeConnection();
+    const QByteArray antes = contenido(gstrRutaBD);
+    gobjConexion->openConnection(gstrRutaBD);
+    // The disk fills while the second file (the new live database) is
+    // written: the file-size limit makes the system refuse the write as a
+    // full disk would.
+    struct rlimit limite {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limite), 0);
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    int creados = 0;
+    MantenimientoBD::fijarObservador([&](Paso p) {
+        if (p == Paso::TemporalCreado && ++creados == 2) {
+            struct rlimit poco = limite;
+            poco.rlim_cur = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &poco);
+        }
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    Tools::CopiaSeguridad();
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    std::signal(SIGXFSZ, senal);
+    MantenimientoBD::fijarObservador({});
+    ASSERT_EQ(creados, 2);
+    unaCaja(QStringLiteral("Disco lleno: '%1'").arg(QFileInfo(gstrRutaBD).canonicalFilePath()), vb::vbExclamation,
+            QStringLiteral("Talvenor"));
+    abiertaDeNuevo();
+    gobjConexion->closeConnection();
+    EXPECT_EQ(contenido(gstrRutaBD), antes);
+    EXPECT_EQ(archivosDe(copias()), QStringList()) << "no backup under any name";
+    sinRestos(datos(), {QStringLiteral("zvi.mcr"), QStringLiteral("zvi.mcr.lck")});
 }
 
 } // namespace

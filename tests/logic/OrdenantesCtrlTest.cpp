@@ -457,6 +457,11 @@ TEST_F(OrdenantesCtrl, PrefixFileParsing)
     gstrFicheroCuentasValidas = t.write(QStringLiteral("cuentas.ini"),
                                         "[CUENTAS VALIDAS]\r\n; remark\r\n\r\nUno=12\r\nDos = 345 \r\nTres=\r\nCuatro=7=8\r\n");
     EXPECT_EQ(ctrl.Rellenar_strcuentas(), QStringLiteral("012~345~000~7=8~"));
+    // The list's own separator in a line would split one prefix into others:
+    // such a line gives none.
+    gstrFicheroCuentasValidas = t.write(QStringLiteral("tilde.ini"),
+                                        "Uno=12\r\nDos=4~5\r\nTres=~\r\nCuatro=9~\r\nCinco=678\r\n");
+    EXPECT_EQ(ctrl.Rellenar_strcuentas(), QStringLiteral("012~678~"));
     gstrFicheroCuentasValidas = t.write(QStringLiteral("vacio.ini"), "[CUENTAS]\r\n");
     EXPECT_EQ(ctrl.Rellenar_strcuentas(), QString());
     EXPECT_TRUE(shown().isEmpty());

@@ -94,18 +94,20 @@ TEST_F(RemesasCtrlExportTest, ExportChecksAtTheirBoundaries)
         bool importes;   // Comprobar_Importes_Doc_Remesa
     };
     const Caso casos[] = {
-        {"due on the date", QStringLiteral("ZVN"), QStringLiteral("2026-03-16"), QStringLiteral("4200"), 300000, 1,
+        {"due on the date", QStringLiteral("ZVN"), QStringLiteral("2026-03-16"), QStringLiteral("4200"), 300001, 1,
          true, true, true},
-        {"due the day after", QStringLiteral("ZVN"), QStringLiteral("2026-03-17"), QStringLiteral("4200"), 300000, 1,
+        {"due the day after", QStringLiteral("ZVN"), QStringLiteral("2026-03-17"), QStringLiteral("4200"), 300001, 1,
          false, true, true},
         {"payroll 44 days past due", QStringLiteral("ZVT"), QStringLiteral("2026-01-31"), QStringLiteral("7700"),
-         300000, 1, true, true, true},
+         300001, 1, true, true, true},
         {"payroll 45 days past due", QStringLiteral("ZVT"), QStringLiteral("2026-01-30"), QStringLiteral("7700"),
-         300000, 1, true, false, true},
-        {"payroll without due date", QStringLiteral("ZVT"), QVariant(), QStringLiteral("7712"), 300000, 1, true, false,
+         300001, 1, true, false, true},
+        {"payroll without due date", QStringLiteral("ZVT"), QVariant(), QStringLiteral("7712"), 300001, 1, true, false,
          true},
-        {"other code without due date", QStringLiteral("ZVT"), QVariant(), QStringLiteral("4200"), 300000, 1, true,
+        {"other code without due date", QStringLiteral("ZVT"), QVariant(), QStringLiteral("4200"), 300001, 1, true,
          true, true},
+        {"at the threshold", QStringLiteral("ZVN"), QStringLiteral("2026-03-01"), QStringLiteral("4200"), 300000, 1,
+         true, true, false},
         {"one cent under the threshold", QStringLiteral("OEN"), QStringLiteral("2026-03-01"), QStringLiteral("4200"),
          299999, 1, true, true, false},
         {"no amount", QStringLiteral("OEN"), QStringLiteral("2026-03-01"), QStringLiteral("4200"), QVariant(), 1, true,
@@ -135,7 +137,7 @@ TEST_F(RemesasCtrlExportTest, ExportChecksAtTheirBoundaries)
     EXPECT_TRUE(ctrl.Comprobar_Importes_Doc_Remesa(50));
     // The threshold is the configured one.
     glngImporteTruncable = 2999;
-    EXPECT_TRUE(ctrl.Comprobar_Importes_Doc_Remesa(7));
+    EXPECT_TRUE(ctrl.Comprobar_Importes_Doc_Remesa(8));
 }
 
 TEST_F(RemesasCtrlExportTest, ExportChecksNeverPassWhatTheyCannotRead)

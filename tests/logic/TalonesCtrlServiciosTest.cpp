@@ -65,12 +65,38 @@ class TalonesCtrlDuplicadosTest : public ServiciosBase {};
 TEST_F(TalonesCtrlDuplicadosTest, DuplicateLookUpAcrossCompaniesOfActiveDocuments)
 {
     remesa(2, QStringLiteral("B02"), QStringLiteral("OET"), QStringLiteral("DE OTRA"));
+    remesa(3, QStringLiteral("B02"), QStringLiteral("OET"), QString(""));
+    remesa(4, QStringLiteral("B02"));
+    sql(QStringLiteral("UPDATE Remesas SET Descripcion = NULL WHERE IdRemesa = 4"));
+    // A remittance whose company row is gone still holds its documents.
+    remesa(5, QStringLiteral("Z99"), QStringLiteral("OET"), QStringLiteral("HUERFANA"));
     cuenta(5, kCuenta);
     talon(20, 2, 5, 1000, 1, QStringLiteral("1234567"));
     talon(21, 1, 5, 1000, 2, QStringLiteral("7777777"));
-    EXPECT_EQ(ctrl.ExisteDocumento(kCuenta, QStringLiteral("1234567")), QStringLiteral("DE OTRA"));
-    EXPECT_EQ(ctrl.ExisteDocumento(kCuenta, QStringLiteral("1234567"), QStringLiteral("20")), QString(""));
-    EXPECT_EQ(ctrl.ExisteDocumento(kCuenta, QStringLiteral("7777777")), QString(""));
+    talon(22, 3, 5, 1000, 1, QStringLiteral("2222222"));
+    talon(23, 4, 5, 1000, 1, QStringLiteral("3333333"));
+    talon(24, 5, 5, 1000, 1, QStringLiteral("4444444"));
+    const struct {
+        const char* nombre;
+        QString numDoc;
+        QString propio;
+        bool existe;
+        QString descripcion;
+    } casos[] = {
+        {"another company's remittance", QStringLiteral("1234567"), QString(), true, QStringLiteral("DE OTRA")},
+        {"the document itself", QStringLiteral("1234567"), QStringLiteral("20"), false, QString("")},
+        {"deactivated", QStringLiteral("7777777"), QString(), false, QString("")},
+        {"remittance with an empty description", QStringLiteral("2222222"), QString(), true, QString("")},
+        {"remittance without description", QStringLiteral("3333333"), QString(), true, QString("")},
+        {"remittance of a company that is gone", QStringLiteral("4444444"), QString(), true,
+         QStringLiteral("HUERFANA")},
+        {"none", QStringLiteral("5555555"), QString(), false, QString("")},
+    };
+    for (const auto& c : casos) {
+        const DocumentoExistente d = ctrl.ExisteDocumento(kCuenta, c.numDoc, c.propio);
+        EXPECT_EQ(d.existe, c.existe) << c.nombre;
+        EXPECT_EQ(d.descripcion, c.descripcion) << c.nombre;
+    }
 }
 
 TEST_F(TalonesCtrlDuplicadosTest, SmallLookUps)
@@ -264,11 +290,19 @@ TEST_F(TalonesCtrlServiciosTest, ReferenceLinesAreRenumberedAndReplacedAllOrNone
     EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, lineas), 0);
     EXPECT_EQ(posiciones(), (QStringList{"1:F2:200", "2:F5:500", "3:F9:900"}));
 
-    // A line that cannot be stored leaves the old lines as they were.
-    QList<LineaReferencia> mala = lineas;
-    mala[1].importe = QStringLiteral("cinco");
-    EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, mala), ErrNum::TypeMismatch);
-    EXPECT_EQ(posiciones(), (QStringList{"1:F2:200", "2:F5:500", "3:F9:900"}));
+    // A line that cannot be stored leaves the old lines as they were; a third
+    // decimal is refused as every amount box refuses it, never rounded.
+    for (const QString& importe : {QStringLiteral("cinco"), QStringLiteral("12,345")}) {
+        QList<LineaReferencia> mala = lineas;
+        mala[1].importe = importe;
+        EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, mala), ErrNum::TypeMismatch) << importe.toStdString();
+        EXPECT_EQ(posiciones(), (QStringList{"1:F2:200", "2:F5:500", "3:F9:900"})) << importe.toStdString();
+    }
+    QList<LineaReferencia> exacta = lineas;
+    exacta[1].importe = QStringLiteral("12,340");
+    EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, exacta), 0);
+    EXPECT_EQ(posiciones(), (QStringList{"1:F2:200", "2:F5:1234", "3:F9:900"}));
+    EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, lineas), 0);
 
     EXPECT_EQ(ctrl.UpdateReferenciasTalon(10, {}), 0);
     EXPECT_EQ(cuantas(QStringLiteral("Multireferencia")), 0);

@@ -218,6 +218,10 @@ TEST_F(Simulador, MalformedLinesAreReaderErrors)
          "DATOS;Entidad=9163;Oficina=0001;Cuenta=0123456789;Importe=1;NumDoc=../../x;TipoDoc=;FechaVto=", "NumDoc"},
         {"bad amount", "DATOS;Entidad=9163;Oficina=0001;Cuenta=0123456789;Importe=12a;NumDoc=1000017;TipoDoc=;FechaVto=",
          "Importe"},
+        {"amount of eleven integer digits",
+         "DATOS;Entidad=9163;Oficina=0001;Cuenta=0123456789;Importe=10.000.000.000,00;NumDoc=1000017;TipoDoc=;"
+         "FechaVto=",
+         "Importe"},
         {"impossible date",
          "DATOS;Entidad=9163;Oficina=0001;Cuenta=0123456789;Importe=1;NumDoc=1000017;TipoDoc=;FechaVto=31/02/2026",
          "FechaVto"},
@@ -229,6 +233,8 @@ TEST_F(Simulador, MalformedLinesAreReaderErrors)
     for (const auto& row : rows)
         texto += row.linea + '\n';
     texto += kCheque;
+    texto += "DATOS;Entidad=9163;Oficina=0001;Cuenta=0123456789;Importe=9.999.999.999,99;NumDoc=1000025;TipoDoc=;"
+             "FechaVto=\n";
     guion(texto);
     crear();
     int linea = 0;
@@ -243,6 +249,9 @@ TEST_F(Simulador, MalformedLinesAreReaderErrors)
     }
     EXPECT_EQ(QDir(img()).entryList(QDir::Files), QStringList());
     EXPECT_EQ(leer().tipo, QStringLiteral("datos")); // the script goes on after a bad line
+    const Evento& mayor = leer();
+    EXPECT_EQ(mayor.tipo, QStringLiteral("datos")) << "the largest amount the program takes";
+    EXPECT_EQ(mayor.dato.text(QStringLiteral("Importe")), QStringLiteral("9.999.999.999,99"));
 }
 
 TEST_F(Simulador, ErrorsOnOffAndEndOfScript)

@@ -5,7 +5,7 @@
 #include "VariablesGlobales.h"
 #include "Ventanas.h"
 #include "fpSpread.h"
-#include "frmAñadirEmpresa.h"
+#include "frmAnadirEmpresa.h"
 #include "frmEmpresas.h"
 #include "frmMantUsuarios.h"
 #include "frmUsuarios.h"
@@ -334,6 +334,57 @@ TEST_F(Empresas, ANewCompanyIsCheckedStoredUpperCaseAndLinkedToTheUserWhoAdminis
               QStringLiteral("B12345674"));
     EXPECT_TRUE(CUsuariosCtrl().blnEmpresaAsociadaAUsuario(QStringLiteral("B12345674"), kIdUsuario));
     EXPECT_EQ(hijo<fpSpread>(w, "sprEmpresas")->MaxRows(), 2);
+}
+
+TEST_F(Empresas, ABlankAroundAnIdGoesByTheIdAsStored)
+{
+    empresa(QStringLiteral("1234567L"), QStringLiteral("VIEJA"));
+    gobjConexion->Execute(QStringLiteral("UPDATE Ordenantes SET Plaza = 'MADRID', NombreRepresentante = 'ANA' "
+                                         "WHERE Idordenante = '1234567L'"));
+    const auto datos = [] {
+        return valor(QStringLiteral("SELECT Nombre || '|' || Plaza || '|' || NombreRepresentante AS v "
+                                    "FROM Ordenantes WHERE Idordenante = '1234567L'"))
+            .toString();
+    };
+    const auto enlaces = [] {
+        return valor(QStringLiteral("SELECT group_concat(Idordenante, ',') AS v FROM (SELECT Idordenante FROM "
+                                    "Ordenantes_Usuarios WHERE IdUsuario = ? ORDER BY Idordenante)"),
+                     {kIdUsuario})
+            .toString()
+            .split(QLatin1Char(','));
+    };
+    const QStringList enlacesAntes = enlaces();
+    frmEmpresas w;
+    abrir(w);
+    // An existing company typed with a blank before or after it is refused
+    // and keeps its data; nobody is linked to the typed text.
+    for (const QString& tecleado : {QStringLiteral(" 1234567L"), QStringLiteral("1234567l ")}) {
+        Ventanas::alAbrir(QStringLiteral("frmAñadirEmpresa"), [&](QDialog& d) {
+            hijo<QLineEdit>(d, "txtCIF")->setText(tecleado);
+            hijo<QLineEdit>(d, "txtNombre")->setText(QStringLiteral("NUEVA"));
+            MsgBox::nextAnswer(vb::vbOK);
+            pulsar(d, "cmdxAceptarEleccion");
+            EXPECT_EQ(ultimo().text, QStringLiteral("No se puede dar de alta la empresa\r\nExiste una empresa con el "
+                                                    "mismo CIF/NIF en la Base de datos"))
+                << tecleado.toStdString();
+            EXPECT_TRUE(d.isVisible()) << tecleado.toStdString();
+            return d.result();
+        });
+        pulsar(w, "cmdNueva");
+        EXPECT_EQ(datos(), QStringLiteral("VIEJA|MADRID|ANA")) << tecleado.toStdString();
+        EXPECT_EQ(enlaces(), enlacesAntes) << tecleado.toStdString();
+    }
+    // A new company typed with blanks is stored and linked under its stored id.
+    Ventanas::alAbrir(QStringLiteral("frmAñadirEmpresa"), [&](QDialog& d) {
+        hijo<QLineEdit>(d, "txtCIF")->setText(QStringLiteral(" 7654321j"));
+        hijo<QLineEdit>(d, "txtNombre")->setText(QStringLiteral("NUEVA"));
+        pulsar(d, "cmdxAceptarEleccion");
+        return d.result();
+    });
+    pulsar(w, "cmdNueva");
+    EXPECT_TRUE(existe(QStringLiteral("7654321J")));
+    EXPECT_TRUE(enlaces().contains(QStringLiteral("7654321J")));
+    EXPECT_EQ(enlaces().size(), enlacesAntes.size() + 1);
 }
 
 TEST_F(Empresas, ModifyingAnImportedCompanyLocksItsIdAndName)

@@ -5,7 +5,7 @@
 #include "DatosDemo.h"
 #include "FrmConfirmPasword.h"
 #include "VariablesGlobales.h"
-#include "frmAñadirEmpresa.h"
+#include "frmAnadirEmpresa.h"
 #include "frmEmpresas.h"
 #include "frmMantUsuarios.h"
 #include "frmUsuarios.h"
@@ -59,7 +59,7 @@ TEST_F(CapturaShell, AnadirEmpresa)
     w.strMotivo = QStringLiteral("MODIFICACION");
     w.strCIF = DatosDemo::empresa();
     w.show();
-    Capturas::guardar(&w, QStringLiteral("frmAñadirEmpresa"));
+    Capturas::guardar(&w, QStringLiteral("frmAnadirEmpresa"));
     EXPECT_FALSE(w.findChild<QLineEdit*>(QStringLiteral("txtNombre"))->text().isEmpty());
 }
 

@@ -1,4 +1,4 @@
-#include "frmAñadirEmpresa.h"
+#include "frmAnadirEmpresa.h"
 
 #include "AyudasVentana.h"
 #include "COrdenantesCtrl.h"
@@ -110,7 +110,9 @@ void frmAñadirEmpresa::aviso(const QString& texto)
 
 void frmAñadirEmpresa::cmdxAceptarEleccion_Click()
 {
-    const bool existe = COrdenantesDB().Existeordenante(txtCIF->text());
+    // Existence and the link go by the id as the save will store it: a blank
+    // before or after an existing id is that company, not a new one.
+    const bool existe = COrdenantesDB().Existeordenante(COrdenantesCtrl::IdOrdenanteGuardado(txtCIF->text()));
     if (strMotivo == QLatin1String("ALTA")) {
         if (existe) {
             aviso(QStringLiteral("No se puede dar de alta la empresa\r\nExiste una empresa con el mismo CIF/NIF en la "
@@ -134,7 +136,7 @@ void frmAñadirEmpresa::cmdxAceptarEleccion_Click()
         return;
     CUsuariosCtrl usuarios;
     if (!usuarios.blnAdministrador(lngIdAdministrador) && usuarios.BlnPermisoAdministrador(lngIdAdministrador))
-        usuarios.AsociarUsuario_Empresa(lngIdAdministrador, txtCIF->text());
+        usuarios.AsociarUsuario_Empresa(lngIdAdministrador, COrdenantesCtrl::IdOrdenanteGuardado(txtCIF->text()));
     accept();
 }
 
