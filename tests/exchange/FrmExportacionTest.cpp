@@ -542,3 +542,35 @@ TEST_F(CapturaExportacion, frmEnvioZelv)
     frmEnvioZelv d;
     Capturas::guardar(&d, QStringLiteral("frmEnvioZelv"));
 }
+
+// Other banks' due dates are checked against the next working day: a
+// Friday's send takes documents due on the Monday after it.
+TEST_F(FrmExportacionTest, AFridaySendOfAnotherBankTakesDocumentsDueOnMonday)
+{
+    sql(QStringLiteral("UPDATE Remesas SET FEmision = '2026-03-20' WHERE IdRemesa = ?"), {id(kOen)});
+    sql(QStringLiteral("UPDATE Talones SET FecVto = '2026-03-23' WHERE IdRemesa = ?"), {id(kOen)});
+    abrir();
+    seleccionar({kOen});
+    v->dtpFecha->setDate(QDate(2026, 3, 20));
+    alEnviar(1);
+    generar();
+    EXPECT_TRUE(enviada(kOen));
+}
+
+TEST_F(FrmExportacionTest, AFailureOfTheExportShowsItsNumberAndLeavesTheListAsItWas)
+{
+    abrir();
+    seleccionar({kZvn});
+    sql(QStringLiteral("DELETE FROM Cuentas_ordenantes_Usuarios"));
+    sql(QStringLiteral("DELETE FROM cuentas_ordenantes"));
+    MsgBox::nextAnswer(vb::vbOK);
+    generar();
+    ASSERT_EQ(MsgBox::shown().size(), 1);
+    EXPECT_TRUE(MsgBox::shown().first().text.startsWith(QStringLiteral("Error 3021: ")))
+        << MsgBox::shown().first().text.toStdString();
+    EXPECT_EQ(MsgBox::shown().first().icon, 0);
+    EXPECT_FALSE(v->cmdCancelar->isEnabled());
+    EXPECT_EQ(seleccionadas(), QStringList{kZvn}) << "not reloaded";
+    EXPECT_FALSE(enviada(kZvn));
+    EXPECT_TRUE(ficherosExport().isEmpty());
+}
