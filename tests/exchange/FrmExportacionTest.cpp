@@ -6,6 +6,7 @@
 
 #include "Capturas.h"
 #include "ClassRegistry.h"
+#include "ControlInactividad.h"
 #include "FicherosWeb.h"
 #include "FrmExportacion.h"
 #include "InstalarExchange.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -573,4 +575,44 @@ TEST_F(FrmExportacionTest, AFailureOfTheExportShowsItsNumberAndLeavesTheListAsIt
     EXPECT_EQ(seleccionadas(), QStringList{kZvn}) << "not reloaded";
     EXPECT_FALSE(enviada(kZvn));
     EXPECT_TRUE(ficherosExport().isEmpty());
+}
+
+// The idle count, which can end the run, stops while a generation works and
+// runs while the send dialog waits for the user and after the generation.
+TEST_F(FrmExportacionTest, TheIdleCountStopsWhileTheGenerationWorksAndRunsWhileTheSendDialogWaits)
+{
+    glngMinutosInactividad = 5;
+    cargar();
+    QTimer* temporizador = w->inactividad()->TmrInactividad();
+    temporizador->start();
+    sql(QStringLiteral("UPDATE Remesas SET Importe = Importe + 1 WHERE IdRemesa = ?"), {id(kZvn)});
+    abrir();
+    seleccionar({kZvn});
+    bool enCuadre = true;
+    bool enEnvio = false;
+    Ventanas::alAbrir(QStringLiteral("frmCuadreRemesa"), [&](QDialog& d) {
+        enCuadre = temporizador->isActive();
+        auto& c = static_cast<frmCuadreRemesa&>(d);
+        opcionPulsada(c.optNoCuadrar);
+        QTest::mouseClick(c.cmdAceptar, Qt::LeftButton);
+        return c.result();
+    });
+    Ventanas::alAbrir(QStringLiteral("frmEnvioZelv"), [&](QDialog& d) {
+        enEnvio = temporizador->isActive();
+        auto& e = static_cast<frmEnvioZelv&>(d);
+        opcionPulsada(e.OptAccion[1]);
+        QTest::mouseClick(e.CmdAceptar, Qt::LeftButton);
+        return e.result();
+    });
+    glngContadorInactividad = 3;
+    generar();
+    EXPECT_FALSE(enCuadre);
+    EXPECT_TRUE(enEnvio);
+    EXPECT_TRUE(temporizador->isActive());
+    EXPECT_EQ(glngContadorInactividad, 0);
+
+    glngMinutosInactividad = 0;
+    MsgBox::nextAnswer(vb::vbOK);
+    generar();
+    EXPECT_FALSE(temporizador->isActive()) << "without a limit it stays off";
 }
