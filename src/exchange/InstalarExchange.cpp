@@ -2,11 +2,11 @@
 
 #include "CImportacionOrdenantes.h"
 #include "FrmExportacion.h"
+#include "ImportacionClientes.h"
+#include "ImportacionUsuarios.h"
 #include "MsgBox.h"
 #include "TablaTextos.h"
 #include "VariablesGlobales.h"
-#include "ImportacionClientes.h"
-#include "ImportacionUsuarios.h"
 #include "frmLogon.h"
 #include "frmZVI.h"
 
