@@ -2,9 +2,9 @@
 
 #include "CClientesCtrl.h"
 #include "CarpetaPrograma.h"
-#include "ControlInactividad.h"
 #include "Failure.h"
 #include "MsgBox.h"
+#include "PausaInactividad.h"
 #include "PunteroEspera.h"
 #include "TablaTextos.h"
 #include "VariablesGlobales.h"
@@ -22,35 +22,6 @@ namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 
-/// The inactivity count stops while the import runs and starts again from
-/// nothing afterwards, only when a limit is configured.
-class PausaInactividad {
-public:
-    explicit PausaInactividad(frmZVI& principal) : m_timer(principal.inactividad()->TmrInactividad())
-    {
-        m_timer->stop();
-        glngContadorInactividad = 0;
-    }
-    ~PausaInactividad() { reanudar(); }
-    PausaInactividad(const PausaInactividad&) = delete;
-    PausaInactividad& operator=(const PausaInactividad&) = delete;
-
-    void reanudar()
-    {
-        if (m_hecho)
-            return;
-        m_hecho = true;
-        if (glngMinutosInactividad > 0) {
-            m_timer->start();
-            glngContadorInactividad = 0;
-        }
-    }
-
-private:
-    QTimer* m_timer;
-    bool m_hecho = false;
-};
-
 } // namespace
 
 void mnuHerram_ImportacionFicherosClientes_Click(frmZVI& principal)
@@ -62,7 +33,7 @@ void mnuHerram_ImportacionFicherosClientes_Click(frmZVI& principal)
     if (fichero.isEmpty())
         return;
 
-    PausaInactividad pausa(principal);
+    PausaInactividad pausa(&principal);
     PunteroEspera puntero;
     frmImportando ventana(&principal);
     try {
