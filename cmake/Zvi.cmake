@@ -9,6 +9,19 @@ function(zvi_warnings target)
   endif()
 endfunction()
 
+# Nearly every file of a window library and of its tests reads the same Qt
+# widget headers; with ZVI_PCH they are compiled once per target. Off by
+# default: a compile cache cannot keep files built with a precompiled header.
+option(ZVI_PCH "Precompile the Qt headers of the window libraries and their tests" OFF)
+set(ZVI_BIBLIOTECAS_VENTANAS widgets shell entry bulk exchange masterdata reports)
+function(zvi_pch target)
+  if(ZVI_PCH)
+    target_precompile_headers(${target} PRIVATE
+      <QApplication> <QCheckBox> <QComboBox> <QDialog> <QKeyEvent> <QLabel> <QLayout>
+      <QLineEdit> <QList> <QPushButton> <QString> <QTimer> <QVariant> <QWidget>)
+  endif()
+endfunction()
+
 # zvi_subsystem(<name> [DEPS lib...])
 function(zvi_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -19,6 +32,9 @@ function(zvi_subsystem name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   zvi_warnings(${name})
+  if(name IN_LIST ZVI_BIBLIOTECAS_VENTANAS)
+    zvi_pch(${name})
+  endif()
 endfunction()
 
 # zvi_test(<name> [VENTANAS] LIBS lib...): one GoogleTest executable from
@@ -35,6 +51,7 @@ function(zvi_test name)
   add_executable(${exe} ${srcs})
   if(ARG_VENTANAS)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} zvi_testsupport_ventanas zvi_testmain_ventanas)
+    zvi_pch(${exe})
   else()
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} zvi_testmain)
   endif()
