@@ -1,5 +1,6 @@
 #include "FrmAltasMasivas.h"
 
+#include "CodigosTecla.h"
 #include "FrmMantenimientoTalones.h"
 #include "ImageList.h"
 #include "Lectora.h"
@@ -91,13 +92,13 @@ void FrmAltasMasivas::sprOrdenes_KeyDown(int& keyCode, int /*shift*/)
     if (sprOrdenes->EditMode())
         return;
     AltaMasiva& l = logica();
-    if (keyCode == Qt::Key_Insert) {
+    if (keyCode == CodigosTecla::vbKeyInsert) {
         keyCode = 0;
         aplicar(l.NuevaFilaManual());
-    } else if (keyCode == Qt::Key_Delete) {
+    } else if (keyCode == CodigosTecla::vbKeyDelete) {
         keyCode = 0;
         BorrarFilaActiva();
-    } else if ((keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter)
+    } else if (keyCode == CodigosTecla::vbKeyReturn
                && sprOrdenes->ActiveCol() == AltaMasiva::ColBoton) {
         keyCode = 0;
         sprOrdenes_ButtonClicked(AltaMasiva::ColBoton, sprOrdenes->ActiveRow());

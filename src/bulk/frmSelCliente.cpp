@@ -3,6 +3,7 @@
 #include "AltaMasiva.h"
 #include "AyudasSpread.h"
 #include "CClientesCtrl.h"
+#include "CodigosTecla.h"
 #include "Failure.h"
 #include "MsgBox.h"
 #include "TablaTextos.h"
@@ -20,11 +21,12 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Selección de Cliente");
 
-QPushButton* boton(QWidget* padre, const char* nombre, int texto)
+/// `codigo`: the four-digit text code the translation turns into its text.
+QPushButton* boton(QWidget* padre, const char* nombre, const char* codigo)
 {
     auto* b = new QPushButton(padre);
     b->setObjectName(QString::fromLatin1(nombre));
-    b->setProperty("Tag", QString::number(texto));
+    b->setProperty("Tag", QString::fromLatin1(codigo));
     b->setAutoDefault(false);
     return b;
 }
@@ -40,30 +42,30 @@ frmSelCliente::frmSelCliente(fpSpread* sprOrdenes, QWidget* parent)
 
     txtBuscar = new QLineEdit(this);
     txtBuscar->setObjectName(QStringLiteral("txtBuscar"));
-    CmdBuscar = boton(this, "CmdBuscar", 10124);
+    CmdBuscar = boton(this, "CmdBuscar", "0124");
     sprClientes = new fpSpread(this);
     sprClientes->setObjectName(QStringLiteral("sprClientes"));
     sprClientes->setOperationMode(fpSpread::OperationMode::ReadOnly);
     sprClientes->setMaxCols(3);
     sprClientes->setMaxRows(0);
-    const int cabeceras[] = {10010, 10016, 10031};
+    const char* cabeceras[] = {"0010", "0016", "0031"};
     const double anchos[] = {10.62, 21.62, 13.12};
     for (int c = 1; c <= 3; ++c) {
-        sprClientes->SetText(c, 0, QString::number(cabeceras[c - 1]));
+        sprClientes->SetText(c, 0, QString::fromLatin1(cabeceras[c - 1]));
         sprClientes->setColWidth(c, anchos[c - 1]);
     }
     sprClientes->setMinimumSize(520, 260);
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setProperty("Tag", QStringLiteral("10040"));
+    Label2->setProperty("Tag", QStringLiteral("0040"));
     lblCodCli = new QLabel(this);
     lblCodCli->setObjectName(QStringLiteral("lblCodCli"));
     lblCodCli->setForegroundRole(QPalette::Highlight);
     LblCodSel = new QLabel(this);
     LblCodSel->setObjectName(QStringLiteral("LblCodSel"));
     LblCodSel->hide();
-    cmdxAceptarCliente = boton(this, "cmdxAceptarCliente", 10142);
-    cmdxCancelarCliente = boton(this, "cmdxCancelarCliente", 11065);
+    cmdxAceptarCliente = boton(this, "cmdxAceptarCliente", "0142");
+    cmdxCancelarCliente = boton(this, "cmdxCancelarCliente", "1065");
 
     auto* raiz = new QVBoxLayout(this);
     auto* busca = new QHBoxLayout;
@@ -213,7 +215,8 @@ void frmSelCliente::sprClientes_KeyUp(int& keyCode, int /*shift*/)
 {
     if (sprClientes->MaxRows() == 0 || sprClientes->ActiveRow() == 0)
         return;
-    if (keyCode == Qt::Key_PageUp || keyCode == Qt::Key_PageDown || keyCode == Qt::Key_Up || keyCode == Qt::Key_Down) {
+    if (keyCode == CodigosTecla::vbKeyPageUp || keyCode == CodigosTecla::vbKeyPageDown || keyCode == CodigosTecla::vbKeyUp
+        || keyCode == CodigosTecla::vbKeyDown) {
         m_filaActual = sprClientes->ActiveRow();
         MostrarActiva();
     }

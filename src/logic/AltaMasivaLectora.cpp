@@ -128,8 +128,8 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
     m_spr->SetActiveCell(ColCuenta, f);
     mlngFilaActual = f;
     mlngFilaDestino = f;
-    p.activarCol = ColCuenta;
-    p.activarFila = f;
+    p.activarCol = 0;
+    p.activarFila = 0;
     p.actualizarFila = true;
     return p;
 }
