@@ -814,8 +814,9 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
             poner(ColNombre, fila, nombre);
         }
         col.Add(cliente, QStringLiteral("Cliente"));
-        if (conNombre)
-            col.Add(nombre, QStringLiteral("NombreCliente"));
+        // Without a chosen name the store names a new customer by its code
+        // (an account nobody holds goes to "GENERICO"): the key must be there.
+        col.Add(conNombre ? nombre : QString(), QStringLiteral("NombreCliente"));
         // 8.
         const bool varios = !sinCuenta && CClientesCtrl().blnVariosClientesCuenta(ccc);
         // 9. The check and the state.

@@ -410,6 +410,35 @@ TEST_F(CapturaMasiva, TheEnlargedViewShowsTheSideTheWindowShows)
     EXPECT_EQ(vista.pixelColor(vista.width() / 2, vista.height() / 2), QColor(200, 220, 240)) << "the back";
 }
 
+TEST_F(CapturaMasiva, TheSimulatedReadersRunFillsTheBag)
+{
+    usarSimulador("DATOS;Entidad=2100;Oficina=0400;Cuenta=4000000055;Importe=1250,00;NumDoc=1000017;TipoDoc=4200;"
+                  "FechaVto=\n"
+                  "FALLO;IDERR=1\n"
+                  "DATOS;Entidad=9163;Oficina=0001;Cuenta=0123456789;Importe=48300,00;NumDoc=1000031;TipoDoc=8200;"
+                  "FechaVto=31/03/2026\n");
+    abrir();
+    ASSERT_TRUE(w->CmdIniciar->isEnabled());
+    const int antes = grid()->MaxRows();
+    const qint64 guardados = documentos();
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(w->CmdIniciar, Qt::LeftButton);
+        for (int j = 0; j < 50; ++j)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(grid()->MaxRows(), antes + 3);
+    EXPECT_EQ(documentos(), guardados + 3);
+    EXPECT_EQ(celda(AltaMasiva::ColNumDoc, antes + 1), QStringLiteral("1000017"));
+    EXPECT_EQ(celda(AltaMasiva::ColCliente, antes + 2), QStringLiteral("GENERICO"));
+    EXPECT_EQ(celda(AltaMasiva::ColNumDoc, antes + 3), QStringLiteral("1000031"));
+    EXPECT_EQ(celda(AltaMasiva::ColCliente, antes + 3), QStringLiteral("GENERICO")) << "an account nobody holds";
+    for (int f = antes + 1; f <= antes + 3; ++f)
+        EXPECT_EQ(celda(AltaMasiva::ColImagen, f), QStringLiteral("S")) << f;
+    // Only the auxiliary pictures stay, under their documents' names.
+    for (const QString& n : ficheros())
+        EXPECT_TRUE(n.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) << n.toStdString();
+}
+
 TEST_F(CapturaMasiva, CapturaAltaMasivaTrasLectura)
 {
     abrir();
