@@ -142,6 +142,8 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
     if (col != 0 || row < 1 || row > sprOrdenes->MaxRows())
         return;
     AltaMasiva& l = logica();
+    // 1.
+    l.FijarCeldaActiva();
     // 2. A row never stored opens nothing.
     if (sprOrdenes->GetText(AltaMasiva::ColIdTalon, row).trimmed().isEmpty())
         return;

@@ -193,6 +193,9 @@ public:
     /// Edit mode entered or left in (col, row): the kept values fill an
     /// empty account, a zero amount or an empty due date.
     void ModoEdicion(int col, int row);
+    /// Before a row header's double click is handled: the code or bearer
+    /// cell under the cursor turns back into plain text, keeping its text.
+    void FijarCeldaActiva();
     /// The key filter of the grid: false when the key is dropped.
     bool TeclaAdmitida(int col, int row, QChar tecla);
 

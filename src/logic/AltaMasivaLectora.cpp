@@ -210,6 +210,21 @@ void AltaMasiva::ModoEdicion(int col, int row)
     }
 }
 
+void AltaMasiva::FijarCeldaActiva()
+{
+    const int fila = m_spr->ActiveRow();
+    if (fila < 1 || fila > m_spr->MaxRows())
+        return;
+    if (m_spr->ActiveCol() == ColCodDoc) {
+        CeldaTextoFijo(fila, ColCodDoc);
+        m_spr->setCol(ColCodDoc);
+        m_spr->setRow(fila);
+        m_spr->setTypeHAlign(HAlign::Center);
+    } else if (m_spr->ActiveCol() == ColTipoPagare) {
+        CeldaTextoFijo(fila, ColTipoPagare);
+    }
+}
+
 bool AltaMasiva::TeclaAdmitida(int col, int row, QChar tecla)
 {
     if (col >= ColCuenta && col <= ColDCCodDoc && (tecla == QLatin1Char('.') || tecla == QLatin1Char(',')))
