@@ -86,6 +86,9 @@ FrmAltasMasivas::FrmAltasMasivas(QWidget* parent)
 
 FrmAltasMasivas::~FrmAltasMasivas()
 {
+    // The base class hides the window as it goes: the grid's focus events
+    // must not reach this half-destroyed window.
+    QObject::disconnect(sprOrdenes, nullptr, this, nullptr);
     // The reader goes with the window.
     delete objLectora.data();
 }
