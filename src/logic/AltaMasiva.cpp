@@ -856,7 +856,11 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
                 talones.UpdateNameImgTalon(guardado, entidadFila, numeroFila);
             // 13.1
             if (conImagenes && guardado > 0) {
-                usados = GrabarImagen(fila, guardado, sinDatos);
+                // Scan names are built only from a 4-digit entity and a
+                // 7-digit number: any other row is stored without images.
+                if (fallo > 0 || sinDatos
+                    || ImagenesDocumento::blnClaveEscaneo(entidadFila.trimmed() + numeroFila.trimmed()))
+                    usados = GrabarImagen(fila, guardado, sinDatos);
                 imagenesGrabadas = true;
             }
             t.commit();

@@ -248,6 +248,21 @@ TEST_F(AltaMasivaLectoraTest, AStoreThatFailsLeavesNoDocumentKeepsTheScansAndSay
     EXPECT_TRUE(ficheros().isEmpty());
 }
 
+TEST_F(AltaMasivaLectoraTest, ANumberThatNamesNoScanIsStoredWithoutImagesAsAManualRow)
+{
+    // Scan names are made of a 4-digit entity and a 7-digit number only.
+    escaneo(QStringLiteral("ANV210012345.TIF"), bytes(10, 'a'));
+    escaneo(QStringLiteral("REV210012345.TIF"), bytes(10, 'r'));
+    am->MuestraDatos(lectura(QStringLiteral("12345")));
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(documentos(), 1);
+    EXPECT_EQ(celda(AltaMasiva::ColImagen, 1), QStringLiteral("N"));
+    EXPECT_EQ(celda(AltaMasiva::ColManual, 1), QStringLiteral("S"));
+    EXPECT_FALSE(bloqueada(AltaMasiva::ColCuenta, 1)) << "a manual row is typed";
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Imagenes_Talones")).toInt(), 0);
+    EXPECT_EQ(ficheros().size(), 2) << "files it does not name are left alone";
+}
+
 TEST_F(AltaMasivaLectoraTest, TheDueDateOfADeliveryFollowsItsFamily)
 {
     const struct {
