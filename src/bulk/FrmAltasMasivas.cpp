@@ -86,6 +86,9 @@ FrmAltasMasivas::FrmAltasMasivas(QWidget* parent)
 
 FrmAltasMasivas::~FrmAltasMasivas()
 {
+    // The base class hides the window as it goes: the grid's focus events
+    // must not reach this half-destroyed window.
+    QObject::disconnect(sprOrdenes, nullptr, this, nullptr);
     // The reader goes with the window.
     delete objLectora.data();
 }
@@ -258,6 +261,15 @@ void FrmAltasMasivas::construir()
     Ventanas::conectar(sprOrdenes, &fpSpread::Change, this, &FrmAltasMasivas::sprOrdenes_Change);
     Ventanas::conectar(sprOrdenes, &fpSpread::LostFocus, this, &FrmAltasMasivas::sprOrdenes_LostFocus);
     Ventanas::conectar(sprOrdenes, &fpSpread::TopLeftChange, this, &FrmAltasMasivas::sprOrdenes_TopLeftChange);
+    Ventanas::conectar(sprOrdenes, &fpSpread::ButtonClicked, this, &FrmAltasMasivas::sprOrdenes_ButtonClicked);
+    Ventanas::conectar(sprOrdenes, &fpSpread::DblClick, this, &FrmAltasMasivas::sprOrdenes_DblClick);
+    Ventanas::conectar(sprOrdenes, &fpSpread::KeyDown, this,
+                       [this](int& keyCode, int shift) { sprOrdenes_KeyDown(keyCode, shift); });
+    Ventanas::conectar(sprOrdenes, &fpSpread::KeyPress, this, [this](int& keyAscii) { sprOrdenes_KeyPress(keyAscii); });
+    Ventanas::conectar(sprOrdenes, &fpSpread::EditStart, this,
+                       [this](int col, int row, bool&) { sprOrdenes_EditMode(col, row); });
+    Ventanas::conectar(sprOrdenes, &fpSpread::EditEnd, this,
+                       [this](int col, int row, bool, bool&) { sprOrdenes_EditMode(col, row); });
     Ventanas::conectar(ChkMantenerFVto, &QCheckBox::toggled, this, [this](bool on) { logica().blnMantenerFVto = on; });
     Ventanas::conectar(ChkNumCuenta, &QCheckBox::toggled, this,
                        [this](bool on) { logica().blnMantenerNumCuenta = on; });
@@ -303,6 +315,7 @@ void FrmAltasMasivas::Form_Load()
         l.mlngFilaDestino = sprOrdenes->ActiveRow();
         ActualizarFila(255);
     }
+    logica().mstrDirImg = mstrDirImg;
     // 7.
     CargarLectora();
 }
@@ -344,29 +357,34 @@ void FrmAltasMasivas::CarpetaImagenes()
 
 void FrmAltasMasivas::CargarLectora()
 {
+    if (!CrearLectora())
+        return;
+    AltaMasiva& l = logica();
+    l.mstrFechaVtoMantenida.clear();
+    l.mstrNumCuentaMantenida.clear();
+    l.mdblImporteMantenido = 0;
+    l.mintIdErr = 0;
+}
+
+bool FrmAltasMasivas::CrearLectora()
+{
     try {
-        objLectora = Globals::CrearLectora(nullptr);
-        if (objLectora->blnLectoraActiva()) {
-            picLectorOFF->hide();
-            picLectorON->show();
-            picLed->setPixmap(ImageList::ilsLector().Picture(1));
-            lblLector->setText(LoadResString(11295));
-        } else {
-            picLectorON->hide();
-            picLectorOFF->show();
-            picLed->setPixmap(ImageList::ilsLector().Picture(2));
-            lblLector->setText(LoadResString(11362));
-        }
-        CmdIniciar->setEnabled(lblLector->text() == LoadResString(11295));
-        AltaMasiva& l = logica();
-        l.mstrFechaVtoMantenida.clear();
-        l.mstrNumCuentaMantenida.clear();
-        l.mdblImporteMantenido = 0;
-        l.mintIdErr = 0;
+        // The window owns its reader: its deliveries reach it while it is
+        // the window on top, one at a time.
+        objLectora = Globals::CrearLectora(this);
+        Ventanas::conectar(objLectora.data(), &Comunica::LectoraDatos, this, &FrmAltasMasivas::objLectora_LectoraDatos);
+        Ventanas::conectar(objLectora.data(), &Comunica::LectoraError, this, &FrmAltasMasivas::objLectora_LectoraError);
+        Ventanas::conectar(objLectora.data(), &Comunica::LectoraActiva, this,
+                           &FrmAltasMasivas::objLectora_LectoraActiva);
+        MostrarLector(objLectora->blnLectoraActiva());
+        return true;
     } catch (const std::exception&) {
         // No reader: the window works by hand, without a message.
+        delete objLectora.data();
+        objLectora = nullptr;
         lblLector->setText(LoadResString(11362));
         CmdIniciar->setEnabled(false);
+        return false;
     }
 }
 

@@ -85,6 +85,9 @@ public:
     /// Shows the current row: incidences, label, images and image buttons;
     /// 255 asks for a refresh without a key.
     void ActualizarFila(int keyCode);
+    /// Stores the scans of row `lngNumLin` as the image row of the document
+    /// (the save calls it inside its transaction).
+    void GrabarImagen(int lngNumLin, double dblCodTalon, bool blnsindatos = false);
 
 public slots:
     void CmdxSalir_Click();
@@ -100,9 +103,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void objLectora_LectoraDatos(const Coleccion& Dato);
+    void objLectora_LectoraError(qint32 Error, const QString& Descripcion);
+    void objLectora_LectoraActiva(bool OnOff);
+    void MostrarLector(bool activa);
+    void sprOrdenes_ButtonClicked(int col, int row);
+    void sprOrdenes_DblClick(int col, int row);
+    void sprOrdenes_KeyDown(int& keyCode, int shift);
+    void sprOrdenes_KeyPress(int& keyAscii);
+    void sprOrdenes_EditMode(int col, int row);
+    void BorrarFilaActiva();
     void construir();
     void Form_Load();
     void CargarLectora();
+    bool CrearLectora();
     void CarpetaImagenes();
     void aplicar(const AltaMasiva::Pasos& p);
     void colocarPanel(int fila, int margenTwips);

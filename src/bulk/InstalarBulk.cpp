@@ -2,6 +2,7 @@
 
 #include "FrmAltasMasivas.h"
 #include "Ventanas.h"
+#include "frmVerTalon.h"
 #include "frmZVI.h"
 
 namespace VentanasBulk {
@@ -12,6 +13,11 @@ void instalar()
         FrmAltasMasivas alta(&w);
         Ventanas::modal(alta);
     });
+    FrmAltasMasivas::fijarVentanaAmpliacion(
+        [](FrmAltasMasivas& altas, double idTalon, const QString& cuenta, const QString& numero) {
+            frmVerTalon ver(altas, idTalon, cuenta, numero);
+            Ventanas::modal(ver);
+        });
 }
 
 } // namespace VentanasBulk

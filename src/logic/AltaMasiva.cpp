@@ -18,6 +18,7 @@
 #include "Reloj.h"
 #include "TablaTextos.h"
 #include "TextoCuenta.h"
+#include "TransaccionBD.h"
 #include "TextoNumerico.h"
 #include "Valor.h"
 #include "VariablesGlobales.h"
@@ -813,8 +814,9 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
             poner(ColNombre, fila, nombre);
         }
         col.Add(cliente, QStringLiteral("Cliente"));
-        if (conNombre)
-            col.Add(nombre, QStringLiteral("NombreCliente"));
+        // Without a chosen name the store names a new customer by its code
+        // (an account nobody holds goes to "GENERICO"): the key must be there.
+        col.Add(conNombre ? nombre : QString(), QStringLiteral("NombreCliente"));
         // 8.
         const bool varios = !sinCuenta && CClientesCtrl().blnVariosClientesCuenta(ccc);
         // 9. The check and the state.
@@ -832,20 +834,83 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
         }
         PonerEstado(fila, estado);
         col.Add(estado, QStringLiteral("Estado"));
-        // 10.
-        const double guardado = talones.GrabarTalonAUTO(col, !sinCuenta);
-        if (guardado == 0)
-            throw Failure(ErrNum::InvalidCall, QStringLiteral("AltaMasiva.GrabarTalonSR"), LoadResString(11440));
+        // 10 to 13: the document, its image name and its scans are stored
+        // whole or not at all; the files are tidied only after the commit.
+        const bool manual = texto(ColManual, fila).trimmed() == QLatin1String("S");
+        const bool conImagenes = !manual && texto(ColImagen, fila).isEmpty();
+        const QString entidadFila = texto(ColCuenta, fila).left(4);
+        const QString numeroFila = texto(ColNumDoc, fila);
+        const bool nombrar = estado != 3 && !entidadFila.trimmed().isEmpty() && !numeroFila.trimmed().isEmpty();
+        const int fallo = lecturaFallida(fila) > 0 ? lecturaFallida(fila) : (sinDatos ? mintIdErr : 0);
+        double guardado = 0;
+        ImagenesDocumento::Escaneos usados;
+        bool imagenesGrabadas = false;
+        {
+            TransaccionBD t;
+            // A row without an account (a failed read) links no customer account.
+            guardado = talones.GrabarTalonAUTO(col, !sinCuenta && !ccc.trimmed().isEmpty());
+            if (guardado == 0)
+                throw Failure(ErrNum::InvalidCall, QStringLiteral("AltaMasiva.GrabarTalonSR"), LoadResString(11440));
+            // 11.
+            if (nombrar)
+                talones.UpdateNameImgTalon(guardado, entidadFila, numeroFila);
+            // 13.1
+            if (conImagenes && guardado > 0) {
+                // Scan names are built only from a 4-digit entity and a
+                // 7-digit number: any other row is stored without images.
+                if (fallo > 0 || sinDatos
+                    || ImagenesDocumento::blnClaveEscaneo(entidadFila.trimmed() + numeroFila.trimmed()))
+                    usados = GrabarImagen(fila, guardado, sinDatos);
+                imagenesGrabadas = true;
+            }
+            t.commit();
+        }
+        // 11. The picture of a failed read takes its final name.
+        if (nombrar && !mstrDirImg.isEmpty() && QDir(mstrDirImg).exists())
+            Globals::blnRenombrarImagenAnverso(mstrDirImg, entidadFila, numeroFila, guardado);
         // 12.
         poner(ColIdTalon, fila, Globals::strIdTalon(guardado));
+        // 13.2, 13.3
+        if (imagenesGrabadas) {
+            if (ImagenesDocumento::blnTieneImagen(guardado)) {
+                poner(ColImagen, fila, QStringLiteral("S"));
+                BloquearCeldas(fila, ColEstado, fila, ColCuenta, true);
+                BloquearCeldas(fila, ColImporte, fila, ColImporte, false);
+                if (texto(ColCuenta, fila).trimmed().isEmpty())
+                    BloquearCeldas(fila, ColEstado, fila, ColCuenta, false);
+                BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, true);
+                if (numeroFila.trimmed().isEmpty())
+                    BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, false);
+                BloquearCeldas(fila, ColDCNumDoc, fila, ColCliente, false);
+            } else {
+                poner(ColImagen, fila, QStringLiteral("N"));
+                poner(ColManual, fila, QStringLiteral("S"));
+                BloquearCeldas(fila, ColEstado, fila, ColEstado, true);
+                BloquearCeldas(fila, ColCuenta, fila, ColCliente, false);
+            }
+            ImagenesDocumento::TrasGrabarImagenCaptura(guardado, mstrDirImg, entidadFila, numeroFila, fallo, usados);
+        }
         g.hecha = true;
         g.id = guardado;
         g.estado = estado;
     } catch (const Failure& f) {
+        // Nothing of the row was stored: it stays pending, its scans kept.
+        poner(ColModificada, fila, QStringLiteral("S"));
         MsgBox::Show(QStringLiteral("GrabarTalonSR() Error %1: %2").arg(f.number()).arg(f.description()),
                      vb::vbOKOnly | vb::vbExclamation, strTitulo());
     }
     return g;
+}
+
+ImagenesDocumento::Escaneos AltaMasiva::GrabarImagen(int fila, double id, bool sinDatos)
+{
+    const int propia = lecturaFallida(fila);
+    const int fallo = propia > 0 ? propia : (sinDatos ? mintIdErr : 0);
+    if (sinDatos && fallo <= 0)
+        throw Failure(ErrNum::FileNotFound, QStringLiteral("GrabarImagen"),
+                      QStringLiteral("No se han encontrado las imágenes de la lectura fallida."));
+    return ImagenesDocumento::GrabarImagenCaptura(id, mstrDirImg, texto(ColCuenta, fila).left(4),
+                                                  texto(ColNumDoc, fila), fallo);
 }
 
 // Reader files. ---------------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ImagenesDocumento.h"
 #include "TiposDocumento.h"
 
 #include <QString>
 #include <QStringList>
 
+class Coleccion;
 class fpSpread;
 
 /// The rules of the bulk-capture grid (sprOrdenes): its layout, the load of
@@ -152,6 +154,53 @@ public:
      * is shown ("GrabarTalonSR() Error …") and leaves column 17 as it was.
      */
     Grabacion GrabarTalonSR(int fila, int filaDestino, bool validarCtanCltes, bool sinDatos = false);
+    /**
+     * Stores the scans of row `fila` as the image row of document `id`
+     * (inside the caller's transaction): the row's own failed read (or
+     * `sinDatos` with `mintIdErr`) under the name id & ".TIF", else the
+     * read of the row's entity and number. Raises when they are missing or
+     * cannot be stored. The scans used, for the upkeep after the commit.
+     */
+    ImagenesDocumento::Escaneos GrabarImagen(int fila, double id, bool sinDatos);
+
+    // Reader deliveries. -------------------------------------------------------------------
+
+    /**
+     * One reader delivery (a failed read when the record has exactly two
+     * items, one "IDERR"): appends its row, locks the read cells, stores it
+     * with its scans, writes the stored customer and runs the leave-cell
+     * pass from the active cell to the new row's account. The record is the
+     * delivery's own, so one delivery never sees another's data.
+     */
+    Pasos MuestraDatos(const Coleccion& datos);
+    /// True for the record of a failed read.
+    static bool blnLecturaFallida(const Coleccion& datos);
+
+    // Grid editing. ------------------------------------------------------------------------------
+
+    /// Insert: a manual row at the end, entered from (col, row) at its account.
+    Pasos NuevaFilaManual();
+    /// What the Delete key must do with the active row.
+    enum class Borrado { Nada, SinPregunta, ConPregunta };
+    Borrado QueBorrar() const;
+    /**
+     * Deletes the active row: its stored document (with every auxiliary
+     * picture under either of its names) and then the grid row; a row now
+     * active that is marked "E" is checked again. Raises when the document
+     * cannot be deleted (the row then stays).
+     */
+    void BorrarFila();
+    /// Edit mode entered or left in (col, row): the kept values fill an
+    /// empty account, a zero amount or an empty due date.
+    void ModoEdicion(int col, int row);
+    /// Before a row header's double click is handled: the code or bearer
+    /// cell under the cursor turns back into plain text, keeping its text.
+    void FijarCeldaActiva();
+    /// The key filter of the grid: false when the key is dropped.
+    bool TeclaAdmitida(int col, int row, QChar tecla);
+
+    /// The image folder of the reader model, where its scans are.
+    QString mstrDirImg;
 
     // Reader files. -----------------------------------------------------------------------------
 

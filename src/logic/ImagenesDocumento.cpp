@@ -308,15 +308,68 @@ ImagenesDocumento::Escaneos ImagenesDocumento::GrabarImagen(double dblCodTalon, 
         throw Failure(ErrNum::FileNotFound, QStringLiteral("GrabarImagen"),
                       QStringLiteral("No se han encontrado las imágenes del documento ") + entidad.trimmed()
                           + numDoc.trimmed() + QStringLiteral("."));
+    GuardarEscaneos(dblCodTalon, carpeta, e, QString(), false);
+    return e;
+}
+
+void ImagenesDocumento::GuardarEscaneos(double dblCodTalon, const QString& carpeta, const Escaneos& e,
+                                        const QString& nombre, bool nombreDeFallo)
+{
     const QDir dir(carpeta);
     const QByteArray anverso = LeerEscaneo(dir.filePath(e.anverso));
     const QByteArray reverso = LeerEscaneo(dir.filePath(e.reverso));
-    // The name without its side prefix, the back's when it has bytes.
-    const QString nombre = (reverso.isEmpty() ? e.anverso : e.reverso).mid(3);
-    if (!CTalonesDB().GuardarImagenesTalon(dblCodTalon, anverso, reverso, nombre))
+    // The name without its side prefix, the back's when it has bytes; a
+    // failed read's is the one given, kept only when a side has bytes.
+    QString guardado;
+    if (nombreDeFallo)
+        guardado = anverso.isEmpty() && reverso.isEmpty() ? QString() : nombre;
+    else
+        guardado = (reverso.isEmpty() ? e.anverso : e.reverso).mid(3);
+    if (!CTalonesDB().GuardarImagenesTalon(dblCodTalon, anverso, reverso, guardado))
         throw Failure(ErrNum::FileIo, QStringLiteral("GrabarImagen"),
                       QStringLiteral("No se han podido grabar las imágenes del documento."));
+}
+
+ImagenesDocumento::Escaneos ImagenesDocumento::GrabarImagenCaptura(double dblCodTalon, const QString& carpeta,
+                                                                   const QString& entidad, const QString& numDoc,
+                                                                   int idErr)
+{
+    if (idErr > 0) {
+        const Escaneos e = EscaneosError(carpeta, idErr);
+        if (e.anverso.isEmpty() || e.reverso.isEmpty())
+            throw Failure(ErrNum::FileNotFound, QStringLiteral("GrabarImagen"),
+                          QStringLiteral("No se han encontrado las imágenes de la lectura fallida ")
+                              + QString::number(idErr) + QStringLiteral("."));
+        GuardarEscaneos(dblCodTalon, carpeta, e, Globals::strIdTalon(dblCodTalon) + e.anverso.right(4), true);
+        return e;
+    }
+    const QString clave = entidad.trimmed() + numDoc.trimmed();
+    const Escaneos e = EscaneosLectura(carpeta, clave);
+    if (e.reverso.isEmpty() || e.anverso.isEmpty())
+        throw Failure(ErrNum::FileNotFound, QStringLiteral("GrabarImagen"),
+                      QStringLiteral("No se han encontrado las imágenes del documento ") + clave + QStringLiteral("."));
+    GuardarEscaneos(dblCodTalon, carpeta, e, QString(), false);
     return e;
+}
+
+void ImagenesDocumento::TrasGrabarImagenCaptura(double dblCodTalon, const QString& carpeta, const QString& entidad,
+                                                const QString& numDoc, int idErr, const Escaneos& usados)
+{
+    if (idErr <= 0) {
+        TrasGrabarImagen(dblCodTalon, carpeta, entidad.trimmed(), numDoc.trimmed(), usados);
+        return;
+    }
+    const QDir dir(carpeta);
+    for (const QString& f : {usados.anverso, usados.reverso})
+        if (!f.isEmpty())
+            QFile::remove(dir.filePath(f));
+    if (usados.auxiliar.isEmpty())
+        return;
+    // The picture waits under the id until the row gets its account and number.
+    const QString destino = Globals::strIdTalon(dblCodTalon) + QStringLiteral(".jpg");
+    for (const QString& viejo : Rutas::buscarSinMayusculas(carpeta, destino))
+        QFile::remove(viejo);
+    QFile::rename(dir.filePath(usados.auxiliar), dir.filePath(destino));
 }
 
 void ImagenesDocumento::TrasGrabarImagen(double dblCodTalon, const QString& carpeta, const QString& entidad,
@@ -336,4 +389,26 @@ void ImagenesDocumento::TrasGrabarImagen(double dblCodTalon, const QString& carp
     for (const QString& viejo : Rutas::buscarSinMayusculas(carpeta, destino))
         QFile::remove(viejo);
     QFile::rename(dir.filePath(usados.auxiliar), dir.filePath(destino));
+}
+
+QStringList ImagenesDocumento::BorrarAuxiliares(const QString& carpeta, double dblIdTalon, const QString& nombreBase)
+{
+    QStringList borrados;
+    if (carpeta.isEmpty() || dblIdTalon <= 0)
+        return borrados;
+    const QString id = Globals::strIdTalon(dblIdTalon);
+    const QString suelto = id + QStringLiteral(".jpg");
+    // Only a plain stored base is compared with the folder's names.
+    const bool conBase = !nombreBase.isEmpty() && blnNombreAceptable(nombreBase);
+    const QString prefijo = QStringLiteral("ANV") + nombreBase + id;
+    const QDir dir(carpeta);
+    for (const QString& e : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
+        const bool esSuelto = e.compare(suelto, Qt::CaseInsensitive) == 0;
+        const bool esNombrado = conBase && e.size() > prefijo.size() && e.startsWith(prefijo, Qt::CaseInsensitive)
+                                && e.at(prefijo.size()) == QLatin1Char('.')
+                                && !e.mid(prefijo.size() + 1).contains(QLatin1Char('.'));
+        if ((esSuelto || esNombrado) && QFile::remove(dir.filePath(e)))
+            borrados << e;
+    }
+    return borrados;
 }

@@ -124,7 +124,35 @@ public:
     static void TrasGrabarImagen(double dblCodTalon, const QString& carpeta, const QString& entidad,
                                  const QString& numDoc, const Escaneos& usados);
 
+    /**
+     * The bulk capture's store of one row's scans as the image row of
+     * `dblCodTalon`, replacing any: failed read `idErr` (above 0) stores
+     * "ERRANV<n>.TIF" and "ERRREV<n>.TIF" under the name id & ".TIF"; a good
+     * read the scans of `entidad` & `numDoc` under entity & number & the
+     * back's extension. A side of 0 bytes stores nothing. Raises when the
+     * back is missing, a scan cannot be read or the row is not written.
+     */
+    static Escaneos GrabarImagenCaptura(double dblCodTalon, const QString& carpeta, const QString& entidad,
+                                        const QString& numDoc, int idErr);
+    /**
+     * After the commit: the stored scans are deleted; a failed read's
+     * auxiliary picture becomes id & ".jpg" (replacing a file of that name),
+     * a good read's takes the id before its extension.
+     */
+    static void TrasGrabarImagenCaptura(double dblCodTalon, const QString& carpeta, const QString& entidad,
+                                        const QString& numDoc, int idErr, const Escaneos& usados);
+
+    /**
+     * Deletes every auxiliary picture of a document from `carpeta`: the
+     * id & ".jpg" of a failed read and "ANV" & `nombreBase` & id & any
+     * extension, names compared exactly, letter case aside. The files deleted.
+     */
+    static QStringList BorrarAuxiliares(const QString& carpeta, double dblIdTalon, const QString& nombreBase);
+
 private:
+    static void GuardarEscaneos(double dblCodTalon, const QString& carpeta, const Escaneos& e, const QString& nombre,
+                                bool nombreDeFallo);
+
     double m_id = 0;
     ImagenesTalon m_fila;
 };

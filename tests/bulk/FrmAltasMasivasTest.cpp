@@ -245,6 +245,8 @@ TEST_F(FrmAltasMasivasTest, ClosingWithANewRowStoresItUnlessItIsEmpty)
     FrmAltasMasivas& otra = abrir();
     otra.show();
     grid()->setMaxRows(3);
+    // A row added by hand is marked manual, as the Insert key marks it.
+    grid()->SetText(AltaMasiva::ColManual, 3, QStringLiteral("S"));
     grid()->SetText(AltaMasiva::ColImporte, 3, QStringLiteral("0,50"));
     grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
     MsgBox::nextAnswer(vb::vbOK);

@@ -59,10 +59,13 @@ protected:
         spr->SetText(AltaMasiva::ColManual, f, QStringLiteral("S"));
         return f;
     }
+    /// A row added by hand (the Insert key marks it manual); a row without
+    /// that mark is a reader's, whose save needs its scans.
     int filaVacia()
     {
         const int f = spr->MaxRows() + 1;
         spr->setMaxRows(f);
+        spr->SetText(AltaMasiva::ColManual, f, QStringLiteral("S"));
         return f;
     }
     /// A stored bag document that passes every rule once checked.

@@ -1,0 +1,175 @@
+#include "FrmAltasMasivas.h"
+
+#include "CodigosTecla.h"
+#include "FrmMantenimientoTalones.h"
+#include "ImageList.h"
+#include "Lectora.h"
+#include "MsgBox.h"
+#include "TablaTextos.h"
+#include "VariablesGlobales.h"
+#include "Ventanas.h"
+#include "fpSpread.h"
+#include "frmSelCliente.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+// Reader deliveries and the grid's own editing: picker button, keys, edit
+// mode, the row header's double click.
+
+// The reader. ----------------------------------------------------------------------------------
+
+void FrmAltasMasivas::objLectora_LectoraDatos(const Coleccion& Dato)
+{
+    // The reader hands deliveries over one at a time, in order, and none
+    // while a box or a transaction is open; each one carries its own record.
+    if (Dato.isEmpty())
+        return;
+    const AltaMasiva::Pasos p = logica().MuestraDatos(Dato);
+    cmdxAceptar->setEnabled(true);
+    aplicar(p);
+}
+
+void FrmAltasMasivas::objLectora_LectoraError(qint32 Error, const QString& Descripcion)
+{
+    picLed->setPixmap(ImageList::ilsLector().Picture(3));
+    MsgBox::Show(QStringLiteral("Error: ") + QString::number(Error) + QLatin1Char(' ') + Descripcion,
+                 vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Lectora de Cheques"), this);
+}
+
+void FrmAltasMasivas::objLectora_LectoraActiva(bool OnOff)
+{
+    MostrarLector(OnOff);
+}
+
+void FrmAltasMasivas::MostrarLector(bool activa)
+{
+    picLectorOFF->setVisible(!activa);
+    picLectorON->setVisible(activa);
+    picLed->setPixmap(ImageList::ilsLector().Picture(activa ? 1 : 2));
+    lblLector->setText(LoadResString(activa ? 11295 : 11362));
+    CmdIniciar->setEnabled(lblLector->text() == LoadResString(11295));
+}
+
+void FrmAltasMasivas::GrabarImagen(int lngNumLin, double dblCodTalon, bool blnsindatos)
+{
+    logica().mstrDirImg = mstrDirImg;
+    logica().GrabarImagen(lngNumLin, dblCodTalon, blnsindatos);
+}
+
+// The grid. --------------------------------------------------------------------------------------
+
+void FrmAltasMasivas::sprOrdenes_ButtonClicked(int col, int row)
+{
+    if (col != AltaMasiva::ColBoton || row < 1 || row > sprOrdenes->MaxRows())
+        return;
+    AltaMasiva& l = logica();
+    frmSelCliente picker(sprOrdenes, this);
+    picker.mstrCliente = sprOrdenes->GetText(AltaMasiva::ColNombre, row);
+    Ventanas::modal(picker);
+    l.mblnFilaModificada = true;
+    l.mblnClienteModificado = true;
+    if (!sprOrdenes->GetText(AltaMasiva::ColCuenta, row).trimmed().isEmpty()
+        && !picker.LblCodSel->text().isEmpty()) {
+        const AltaMasiva::Grabacion g = l.GrabarTalonSR(row, row, false, false);
+        if (g.panel == AltaMasiva::Pasos::Panel::Ocultar)
+            picCodDocValidos->hide();
+        sprOrdenes->SetActiveCell(AltaMasiva::ColCliente, row);
+        ActualizarFila(255);
+    }
+}
+
+void FrmAltasMasivas::sprOrdenes_EditMode(int col, int row)
+{
+    logica().ModoEdicion(col, row);
+    if (col == AltaMasiva::ColNombre || col == AltaMasiva::ColCliente)
+        sprOrdenes->setEditModeReplace(true);
+}
+
+void FrmAltasMasivas::sprOrdenes_KeyDown(int& keyCode, int /*shift*/)
+{
+    if (sprOrdenes->EditMode())
+        return;
+    AltaMasiva& l = logica();
+    if (keyCode == CodigosTecla::vbKeyInsert) {
+        keyCode = 0;
+        aplicar(l.NuevaFilaManual());
+    } else if (keyCode == CodigosTecla::vbKeyDelete) {
+        keyCode = 0;
+        BorrarFilaActiva();
+    } else if (keyCode == CodigosTecla::vbKeyReturn
+               && sprOrdenes->ActiveCol() == AltaMasiva::ColBoton) {
+        keyCode = 0;
+        sprOrdenes_ButtonClicked(AltaMasiva::ColBoton, sprOrdenes->ActiveRow());
+    }
+}
+
+void FrmAltasMasivas::BorrarFilaActiva()
+{
+    AltaMasiva& l = logica();
+    const AltaMasiva::Borrado b = l.QueBorrar();
+    if (b == AltaMasiva::Borrado::Nada)
+        return;
+    if (b == AltaMasiva::Borrado::ConPregunta
+        && MsgBox::Show(LoadResString(10633) + QStringLiteral("\r\n") + LoadResString(10051),
+                        vb::vbYesNo | vb::vbQuestion, LoadResString(10057), this)
+               != vb::vbYes)
+        return;
+    l.mstrDirImg = mstrDirImg;
+    l.BorrarFila();
+    if (sprOrdenes->MaxRows() == 0) {
+        VaciarVistas(false);
+        txtIncidencias->clear();
+        cmdVerTalon->setEnabled(false);
+        cmdAmpliarTalon->setEnabled(false);
+        cmdImprimirTalon->setEnabled(false);
+    } else {
+        ActualizarFila(255);
+    }
+}
+
+void FrmAltasMasivas::sprOrdenes_KeyPress(int& keyAscii)
+{
+    if (keyAscii <= 0)
+        return;
+    if (!logica().TeclaAdmitida(sprOrdenes->ActiveCol(), sprOrdenes->ActiveRow(), QChar(keyAscii)))
+        keyAscii = 0;
+}
+
+void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
+{
+    if (col != 0 || row < 1 || row > sprOrdenes->MaxRows())
+        return;
+    AltaMasiva& l = logica();
+    // 1.
+    l.FijarCeldaActiva();
+    // 2. A row never stored opens nothing.
+    if (sprOrdenes->GetText(AltaMasiva::ColIdTalon, row).trimmed().isEmpty())
+        return;
+    // 3, 4.
+    sprOrdenes->SetActiveCell(AltaMasiva::ColCuenta, row);
+    l.mlngFilaActual = row;
+    l.mlngFilaDestino = row;
+    ActualizarFila(255);
+    l.mdblIdTalonEdicion = l.IdFila(row);
+    l.mlngFilaEdicion = row;
+    // 5. One window holds a reader at a time.
+    delete objLectora.data();
+    objLectora = nullptr;
+    // 6.
+    {
+        FrmMantenimientoTalones ficha(this);
+        ficha.IdRemesa = gstrIdRemesaSR.trimmed().toDouble();
+        ficha.IdTalon = l.mdblIdTalonEdicion;
+        Ventanas::modal(ficha);
+    }
+    // 7.
+    if (gblnTalonGrabado) {
+        l.RecargarTalonSR(l.mdblIdTalonEdicion, l.mlngFilaEdicion);
+        gblnTalonGrabado = false;
+        ActualizarFila(255);
+    }
+    // 8.
+    CrearLectora();
+}

@@ -1,0 +1,246 @@
+#include "AltaMasiva.h"
+
+#include "CTalonesCtrl.h"
+#include "CTalonesDB.h"
+#include "Coleccion.h"
+#include "DigitosControl.h"
+#include "FicherosWeb.h"
+#include "FormatoPantalla.h"
+#include "ImagenesDocumento.h"
+#include "Recordset.h"
+#include "Reloj.h"
+#include "Valor.h"
+#include "VariablesGlobales.h"
+#include "fpSpread.h"
+
+#include <QDate>
+
+// Reader deliveries and the grid's own editing keys.
+
+namespace {
+
+QString dato(const Coleccion& d, const char* clave)
+{
+    const QString k = QString::fromLatin1(clave);
+    return d.contains(k) ? d.text(k).trimmed() : QString();
+}
+
+/// A delivered due date: a date, or text written day first (or ISO).
+QDate fechaEntregada(const Coleccion& d)
+{
+    if (!d.contains(QStringLiteral("FechaVto")))
+        return QDate();
+    const QVariant v = d.Item(QStringLiteral("FechaVto"));
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    const QString t = v.toString().trimmed();
+    QDate f = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    if (!f.isValid())
+        f = QDate::fromString(t.left(10), Qt::ISODate);
+    return f;
+}
+
+} // namespace
+
+bool AltaMasiva::blnLecturaFallida(const Coleccion& datos)
+{
+    return datos.Count() == 2 && datos.contains(QStringLiteral("IDERR"));
+}
+
+AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
+{
+    const bool sinDatos = blnLecturaFallida(datos);
+    if (sinDatos)
+        mintIdErr = datos.text(QStringLiteral("IDERR")).trimmed().toInt();
+    const int colAntes = m_spr->ActiveCol();
+    const int filaAntes = m_spr->ActiveRow();
+    // 1.
+    const int f = m_spr->MaxRows() + 1;
+    m_spr->setMaxRows(f);
+    if (sinDatos) {
+        // 2.
+        poner(ColCuenta, f, QString());
+        poner(ColCliente, f, QStringLiteral("GENERICO"));
+        poner(ColImporte, f, FormatoPantalla::importeEuros(0));
+        fijarLecturaFallida(f, mintIdErr);
+    } else {
+        // 3. Columns 2, 7, 3, 4, 5, 6.
+        const QString entidad = dato(datos, "Entidad");
+        const QString oficina = dato(datos, "Oficina");
+        const QString cuenta = dato(datos, "Cuenta");
+        const QString numDoc = dato(datos, "NumDoc");
+        const QString tipo = dato(datos, "TipoDoc");
+        const QString dc = Globals::strDigitosControl(entidad + oficina, cuenta);
+        poner(ColCuenta, f, entidad + QLatin1Char('.') + oficina + QLatin1Char('.') + dc + QLatin1Char('.') + cuenta);
+        const QString importe = dato(datos, "Importe");
+        const std::optional<Importe> leido = FormatoPantalla::leerImporte(importe);
+        // An amount that cannot be read stays as delivered, for the check to show.
+        poner(ColImporte, f,
+              importe.isEmpty() ? FormatoPantalla::importeEuros(0)
+                                : (leido ? FormatoPantalla::importe(*leido) : importe));
+        if (!numDoc.isEmpty())
+            poner(ColNumDoc, f, numDoc);
+        if (!numDoc.isEmpty() && !tipo.isEmpty())
+            poner(ColDCNumDoc, f, Globals::strDigitoControlDocumento(tipo + numDoc));
+        if (!tipo.isEmpty()) {
+            poner(ColCodDoc, f, tipo);
+            poner(ColDCCodDoc, f, Globals::strDigitoControlEntidad(tipo));
+        }
+        FormatoFecha(f);
+        const QDate vto = fechaEntregada(datos);
+        if (vto.isValid()) {
+            poner(ColFechaVto, f, FormatoPantalla::fecha(vto));
+        } else if (tipo.size() > 1) {
+            const QString fam = tipo.left(2);
+            if (fam == QLatin1String("90")) {
+                poner(ColTipoPagare, f, QStringLiteral("Al portador"));
+                CeldaTextoFijo(f, ColTipoPagare);
+            } else if (fam != QLatin1String("82") && fam != QLatin1String("83") && fam != QLatin1String("91")) {
+                poner(ColFechaVto, f, FormatoPantalla::fecha(Reloj::hoy()));
+            }
+        }
+    }
+    // 4. A read account and number cannot be changed by typing.
+    BloquearCeldas(f, ColEstado, f, ColCuenta, true);
+    BloquearCeldas(f, ColImporte, f, ColImporte, false);
+    if (texto(ColCuenta, f).trimmed().isEmpty())
+        BloquearCeldas(f, ColEstado, f, ColCuenta, false);
+    BloquearCeldas(f, ColNumDoc, f, ColNumDoc, true);
+    if (texto(ColNumDoc, f).trimmed().isEmpty())
+        BloquearCeldas(f, ColNumDoc, f, ColNumDoc, false);
+    // 5.
+    if (!blnLineaVacia(f))
+        GrabarTalonSR(f, 0, true, sinDatos);
+    // 6. The customer the document was stored with.
+    const double id = IdFila(f);
+    if (id > 0) {
+        Recordset rs = CTalonesDB().GetDatosClienteTalon(id);
+        if (!rs.isNull() && !rs.Eof()) {
+            const QVariant codigo = rs.value(QStringLiteral("CodCliente"));
+            const QVariant nombre = rs.value(QStringLiteral("NombreCli"));
+            poner(ColCliente, f, Valor::EsNulo(codigo) ? QString() : Valor::Texto(codigo));
+            poner(ColNombre, f, Valor::EsNulo(nombre) ? QString() : Valor::Texto(nombre));
+        }
+    }
+    // 7. The leave-cell pass completes the row and shows it.
+    Pasos p = ProcesarCambioCelda(colAntes, filaAntes, ColCuenta, f);
+    // The delivery ends on the new row's account.
+    m_spr->SetActiveCell(ColCuenta, f);
+    mlngFilaActual = f;
+    mlngFilaDestino = f;
+    p.activarCol = 0;
+    p.activarFila = 0;
+    p.actualizarFila = true;
+    return p;
+}
+
+AltaMasiva::Pasos AltaMasiva::NuevaFilaManual()
+{
+    const int col = m_spr->ActiveCol();
+    const int row = m_spr->ActiveRow();
+    const int f = m_spr->MaxRows() + 1;
+    m_spr->setMaxRows(f);
+    poner(ColManual, f, QStringLiteral("S"));
+    poner(ColImagen, f, QString());
+    FormatoFecha(f);
+    Pasos p = ProcesarCambioCelda(col, row, ColCuenta, f);
+    if (p.activarCol == 0) {
+        p.activarCol = ColCuenta;
+        p.activarFila = f;
+    }
+    m_spr->SetActiveCell(p.activarCol, p.activarFila);
+    return p;
+}
+
+AltaMasiva::Borrado AltaMasiva::QueBorrar() const
+{
+    const int fila = m_spr->ActiveRow();
+    if (m_spr->MaxRows() == 0 || fila < 1 || fila > m_spr->MaxRows())
+        return Borrado::Nada;
+    const QString s = texto(ColEstadoLinea, fila);
+    if ((s.isEmpty() || blnLineaVacia(fila)) && IdFila(fila) == 0)
+        return Borrado::SinPregunta;
+    return Borrado::ConPregunta;
+}
+
+void AltaMasiva::BorrarFila()
+{
+    const int fila = m_spr->ActiveRow();
+    if (fila < 1 || fila > m_spr->MaxRows())
+        return;
+    const double id = IdFila(fila);
+    if (id > 0) {
+        // The stored name tells the auxiliary picture's second name.
+        const QString base = ImagenesDocumento(id).strNombreBase();
+        CTalonesCtrl().DeleteTalon(id);
+        if (!mstrDirImg.isEmpty())
+            ImagenesDocumento::BorrarAuxiliares(mstrDirImg, id, base);
+    }
+    m_spr->DeleteRows(fila, 1);
+    const int filas = m_spr->MaxRows();
+    if (filas > 0) {
+        const int activa = qBound(1, m_spr->ActiveRow(), filas);
+        if (texto(ColEstadoLinea, activa) == QLatin1String("E") && ValidarFila(activa, false, true)) {
+            const double otro = IdFila(activa);
+            if (otro > 0) {
+                PonerEstado(activa, 1);
+                CTalonesCtrl().UpdateEstadoTalon(1, otro);
+            }
+        }
+    }
+    mlngFilaActual = filas > 0 ? qBound(1, m_spr->ActiveRow(), filas) : 0;
+    mlngFilaDestino = mlngFilaActual;
+}
+
+void AltaMasiva::ModoEdicion(int col, int row)
+{
+    if (row < 1 || row > m_spr->MaxRows())
+        return;
+    if (col == ColCuenta && blnMantenerNumCuenta && texto(ColCuenta, row).trimmed().isEmpty()) {
+        poner(ColCuenta, row, mstrNumCuentaMantenida);
+        poner(ColModificada, row, QStringLiteral("S"));
+    } else if (col == ColImporte && blnMantenerImporte) {
+        const std::optional<Importe> v = FormatoPantalla::leerImporte(texto(ColImporte, row));
+        if (!v || v->centimos() == 0) {
+            poner(ColImporte, row, FormatoPantalla::importeEuros(mdblImporteMantenido));
+            poner(ColModificada, row, QStringLiteral("S"));
+        }
+    } else if (col == ColFechaVto && blnMantenerFVto && texto(ColFechaVto, row).trimmed().isEmpty()) {
+        poner(ColFechaVto, row, mstrFechaVtoMantenida);
+    }
+}
+
+void AltaMasiva::FijarCeldaActiva()
+{
+    const int fila = m_spr->ActiveRow();
+    if (fila < 1 || fila > m_spr->MaxRows())
+        return;
+    if (m_spr->ActiveCol() == ColCodDoc) {
+        CeldaTextoFijo(fila, ColCodDoc);
+        m_spr->setCol(ColCodDoc);
+        m_spr->setRow(fila);
+        m_spr->setTypeHAlign(HAlign::Center);
+    } else if (m_spr->ActiveCol() == ColTipoPagare) {
+        CeldaTextoFijo(fila, ColTipoPagare);
+    }
+}
+
+bool AltaMasiva::TeclaAdmitida(int col, int row, QChar tecla)
+{
+    if (col >= ColCuenta && col <= ColDCCodDoc && (tecla == QLatin1Char('.') || tecla == QLatin1Char(',')))
+        return false;
+    if (m_spr->MaxRows() == 0 || row < 1 || row > m_spr->MaxRows())
+        return true;
+    if (col == ColNumDoc) {
+        poner(ColModificada, row, QStringLiteral("S"));
+    } else if (col == ColCodDoc) {
+        if (tecla == QChar(8))
+            return true;
+        if (texto(ColCodDoc, row).size() >= 4)
+            return false;
+        return tecla.isDigit() || tecla == QChar(13);
+    } else {
+        poner(ColModificada, row, QString());
+    }
+    return true;
+}
