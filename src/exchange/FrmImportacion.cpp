@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -400,6 +401,11 @@ void FrmImportacion::cmdAceptar_Click()
     mostrarLista(false);
     for (QPushButton* b : {cmdAceptar, cmdPreview, CmdSalir})
         b->setEnabled(false);
+    // Usable again on every way out.
+    const auto botones = qScopeGuard([this] {
+        for (QPushButton* b : {cmdAceptar, cmdPreview, CmdSalir})
+            b->setEnabled(true);
+    });
     fijarIncidencias(QString());
     const QString ruta = TxtFichero->text().trimmed();
     try {
@@ -423,8 +429,6 @@ void FrmImportacion::cmdAceptar_Click()
         MsgBox::Show(QStringLiteral("Error ") + QString::number(f.number()) + QStringLiteral(": ") + f.description(),
                      vb::vbOKOnly, QString(), this);
     }
-    for (QPushButton* b : {cmdAceptar, cmdPreview, CmdSalir})
-        b->setEnabled(true);
 }
 
 void FrmImportacion::cmdPreview_Click()

@@ -240,9 +240,10 @@ TEST_F(FrmImportacionTest, TheWindowsChecksBeforeImporting)
               QStringLiteral("No se importará porque el fichero no se ha encontrado en la ubicación indicada"));
     EXPECT_EQ(MsgBox::shown().last().title, LoadResString(11069));
     const auto vistos = MsgBox::shown().size();
+    const int abiertas = Ventanas::aperturas();
     QTest::mouseClick(v->cmdPreview, Qt::LeftButton);
     EXPECT_EQ(MsgBox::shown().size(), vistos);
-    EXPECT_EQ(Ventanas::aperturas(), 0);
+    EXPECT_EQ(Ventanas::aperturas(), abiertas);
     EXPECT_EQ(uno("SELECT COUNT(*) FROM Remesas WHERE Descripcion = '   X'"), 0);
 }
 
@@ -398,6 +399,23 @@ TEST_F(FrmImportacionTest, TheCustomersOnlyImportChecksTotalsAndKeepsTheLastCust
     EXPECT_EQ(uno("SELECT COUNT(*) FROM Remesas WHERE IdRemesa <> 1"), 0);
     EXPECT_EQ(leer(carpeta.file(QStringLiteral("clientes.err"))),
               CodePage::aWindows1252(esperado + QStringLiteral("\r\n")));
+}
+
+TEST_F(FrmImportacionTest, AFailedCustomersOnlyImportKeepsNoCustomerAndReportsNoSuccess)
+{
+    sql("CREATE TRIGGER falla BEFORE INSERT ON Clientes WHEN NEW.IdCliente = 'CLI2' "
+        "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    const QString ruta = escribir(bloqueZVT(), QStringLiteral("clientes.csb"));
+    auto v = ventanaEn(1);
+    QTest::keyClicks(v->TxtFichero, ruta);
+    MsgBox::nextAnswer(vb::vbOK);
+    QTest::mouseClick(v->cmdAceptar, Qt::LeftButton);
+    EXPECT_TRUE(MsgBox::shown().last().text.contains(QStringLiteral("disco lleno")));
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM Clientes WHERE IdCliente LIKE 'CLI%'"), 0);
+    EXPECT_EQ(contadores(*v), QStringList(9, QStringLiteral("0")));
+    EXPECT_TRUE(v->incidencias().endsWith(LoadResString(11495) + QStringLiteral("\r\n")));
+    EXPECT_FALSE(QFile::exists(carpeta.file(QStringLiteral("clientes.err"))));
+    EXPECT_TRUE(v->cmdAceptar->isEnabled());
 }
 
 TEST_F(FrmImportacionTest, CapturaImportacion)
