@@ -294,7 +294,6 @@ private:
     ControlesExportacion* m_controles = nullptr;
     ControlesImportacion* m_importacion = nullptr;
     FrmDetalleHistorico* m_vista = nullptr;
-    QString m_tipoPreview; // the caller's type of a preview ("" shows each block's)
     void mostrarContadores();
     /// Empties the existing remittance `strRemesa` of `strTipoProducto`:
     /// its log lines, its documents, its amount 0.

@@ -21,7 +21,6 @@ void CExportImport::LeerImportacionPreview(const QString& strFichero, const QStr
     Q_UNUSED(strRemesa)
     if (!m_fichero || !m_vista)
         return;
-    m_tipoPreview = strTipoProducto;
     lngNumRegistros = 0;
     bool saltar = false;
     QString nodo;
