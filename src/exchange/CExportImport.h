@@ -18,6 +18,7 @@
 #include <optional>
 
 class FicheroEnvioTemporal;
+class FrmDetalleHistorico;
 
 /// The engine of the exchange of send files: one instance carries one run
 /// (an export here), created by the window that starts it and dropped when
@@ -124,6 +125,42 @@ public:
     /// passes stored, every finding appended to the incidence box. The
     /// caller runs it inside one transaction. `strFichero` is not read.
     void LeerImportacion(const QString& strFichero, const QString& strRemesa, const QString& strTipoProducto);
+
+    // Import: the driver. ------------------------------------------------------
+
+    /// The import of `strFichero` into the company's remittance `strRemesa`
+    /// of type `strTipoProducto`, reported into the window given at
+    /// construction, as one transaction: a failure that stops it leaves the
+    /// database as it was, says so in the incidence box, shows every counter
+    /// as 0 and is raised again. Answering Yes to the existing-remittance
+    /// question empties that remittance inside the same transaction.
+    ///
+    /// With `blnpreview` nothing is stored: the file's blocks and documents
+    /// are shown in the history-detail window `frm`, the customer-file
+    /// flavour with `blnprevBenef`. False only for a preview whose file could
+    /// not be opened.
+    bool Importacion_global(const QString& strFichero, const QString& strRemesa, const QString& strTipoProducto,
+                            FrmDetalleHistorico* frm = nullptr, bool blnpreview = false, bool blnprevBenef = false);
+    /// The customers of a send file and their accounts alone, as one
+    /// transaction, reported into the window given at construction (three
+    /// counters). Always false.
+    bool Importacion_Benef(const QString& strFichero);
+    /// Reads the open file for its customers (records 20, 25 and 40).
+    void LeerImportacion_benef(const QString& strFichero);
+    /// `TypeBenefRelleno` of the customers-only import.
+    bool TypeBenefRellenoImportBenef();
+
+    // Import: the preview. -----------------------------------------------------
+
+    /// Reads the open file into the preview window (Importacion_global).
+    void LeerImportacionPreview(const QString& strFichero, const QString& strRemesa, const QString& strTipoProducto,
+                                bool blnprevBenef = false);
+    /// Adds the node of the current block; its text.
+    QString add_Remesa_trw();
+    /// Adds the grid row of the current record 20.
+    void add_Talon_spr(const QString& strRemesaAct);
+    /// Writes the customer's name into the last grid row.
+    void add_Nombre_spr();
 
     // Import: remittance and company records. ---------------------------------
     void Rellena_tRemesa_Generales(const QString& strRemesa, const QString& strTipoProducto);
@@ -256,6 +293,14 @@ private:
 
     ControlesExportacion* m_controles = nullptr;
     ControlesImportacion* m_importacion = nullptr;
+    FrmDetalleHistorico* m_vista = nullptr;
+    void mostrarContadores();
+    /// Empties the existing remittance `strRemesa` of `strTipoProducto`:
+    /// its log lines, its documents, its amount 0.
+    void vaciarRemesa(const QString& strRemesa, const QString& strTipoProducto);
+    /// Says in the incidence box that nothing of the run was kept and shows
+    /// the counters as 0.
+    void anularRun(bool soloClientes);
     qint32 m_referenciaTalon = 0; // reference lines met since the last record 20
     const FiltroCaracteres* m_filtro = nullptr;
     bool m_filtrar = false;

@@ -3,63 +3,22 @@
 
 #include "CExportImport.h"
 
-#include "Fechas.h"
+#include "CamposEnvio.h"
 #include "LectorLineasEnvio.h"
 #include "VariablesGlobales.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-/// Positions `desde` to `hasta` (1-based, both included), trimmed; "" when
-/// the line does not reach `desde`.
-QString campo(const QString& linea, int desde, int hasta)
-{
-    if (linea.size() < desde)
-        return QString();
-    return linea.mid(desde - 1, hasta - desde + 1).trimmed();
-}
-
-/// Cents of an amount field: the digits taken as a number when they form
-/// one, else nothing (0). An amount beyond what the program stores is no
-/// amount either: the document check then reports it.
-Importe centimosDe(const QString& texto, qint64 maximo = Importe::kMaximoCentimos)
-{
-    static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString t = texto.trimmed();
-    if (!numero.match(t).hasMatch())
-        return Importe();
-    bool ok = false;
-    const qint64 c = t.toLongLong(&ok);
-    if (!ok || c > maximo || c < -maximo)
-        return Importe();
-    return Importe::deCentimos(c);
-}
-
-/// The number the text begins with, as the footer's counts are read; 0
-/// when it begins with none.
-qint64 numeroInicial(const QString& texto)
-{
-    static const QRegularExpression inicio(QStringLiteral("^[+-]?[0-9]+"));
-    const QRegularExpressionMatch m = inicio.match(texto.trimmed());
-    return m.hasMatch() ? m.captured(0).toLongLong() : 0;
-}
-
-/// A "ddmmyy" field as a date; an invalid or blank one is no date.
-QDate fechaDe(const QString& seis)
-{
-    if (seis.size() != 6)
-        return QDate();
-    const QString texto = seis.mid(0, 2) + QLatin1Char('/') + seis.mid(2, 2) + QLatin1Char('/') + seis.mid(4, 2);
-    if (!Tools::blnFechaValida(texto))
-        return QDate();
-    return QDate(Tools::intAnioCompleto(seis.mid(4, 2).toInt()), seis.mid(2, 2).toInt(), seis.mid(0, 2).toInt());
-}
-
 } // namespace
+
+using CamposEnvio::campo;
+using CamposEnvio::centimosDe;
+using CamposEnvio::fechaDe;
+using CamposEnvio::numeroInicial;
 
 void CExportImport::anotar(const QString& texto)
 {
@@ -233,7 +192,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             if (numeroInicial(campo(linea, 42, 51)) != lngNumTalones)
                 anotar(QStringLiteral("El numero de registros 2056 de la linea de totales no es correcto") + kCrLf);
             // Compared in cents, exactly.
-            if (centimosDe(campo(linea, 27, 41), 999'999'999'999'999) != dblSumaImportes)
+            if (centimosDe(campo(linea, 27, 41), CamposEnvio::kMaximoTotal) != dblSumaImportes)
                 anotar(QStringLiteral("La suma total de importes no es correcta") + kCrLf);
             dblSumaImportes = Importe();
             lngNumRegistros = 0;

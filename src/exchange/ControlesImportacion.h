@@ -32,4 +32,11 @@ public:
     virtual QString txtRemesa() const = 0;
     /// The captions of `LblOrdenanteImp` … `LblTalonesErroneas`.
     virtual void mostrarContadores(const ContadoresImportacion& contadores) = 0;
+    /// The captions of `LblClientesImp`, `LblClientesRepetidos` and
+    /// `LblClientesErroneos` alone (the customers-only import); a window
+    /// without the others may show them all.
+    virtual void mostrarContadoresClientes(qint32 imp, qint32 repetidos, qint32 erroneos)
+    {
+        mostrarContadores({.ClientesImp = imp, .ClientesRepetidos = repetidos, .ClientesErroneos = erroneos});
+    }
 };

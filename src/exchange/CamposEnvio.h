@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Fechas.h"
+#include "Importe.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QString>
+
+/// How the readers of a send file take its fields (positions 1-based, both
+/// ends included).
+namespace CamposEnvio {
+
+/// Positions `desde` to `hasta`, trimmed; "" when the line does not reach
+/// `desde` (a shorter field is taken as far as the line goes).
+inline QString campo(const QString& linea, int desde, int hasta)
+{
+    if (linea.size() < desde)
+        return QString();
+    return linea.mid(desde - 1, hasta - desde + 1).trimmed();
+}
+
+/// The same positions as read, blanks kept.
+inline QString tal(const QString& linea, int desde, int hasta)
+{
+    if (linea.size() < desde)
+        return QString();
+    return linea.mid(desde - 1, hasta - desde + 1);
+}
+
+/// Cents of an amount field: the digits taken as a number when they form
+/// one, else nothing (0). An amount beyond what the program stores is no
+/// amount either: the document check then reports it.
+inline Importe centimosDe(const QString& texto, qint64 maximo = Importe::kMaximoCentimos)
+{
+    static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = texto.trimmed();
+    if (!numero.match(t).hasMatch())
+        return Importe();
+    bool ok = false;
+    const qint64 c = t.toLongLong(&ok);
+    if (!ok || c > maximo || c < -maximo)
+        return Importe();
+    return Importe::deCentimos(c);
+}
+
+/// The widest total a footer can carry (15 digits).
+constexpr qint64 kMaximoTotal = 999'999'999'999'999;
+
+/// The number the text begins with, as the footer's counts are read; 0
+/// when it begins with none.
+inline qint64 numeroInicial(const QString& texto)
+{
+    static const QRegularExpression inicio(QStringLiteral("^[+-]?[0-9]+"));
+    const QRegularExpressionMatch m = inicio.match(texto.trimmed());
+    return m.hasMatch() ? m.captured(0).toLongLong() : 0;
+}
+
+/// A "ddmmyy" field as a date; an invalid or blank one is no date.
+inline QDate fechaDe(const QString& seis)
+{
+    if (seis.size() != 6)
+        return QDate();
+    const QString texto = seis.mid(0, 2) + QLatin1Char('/') + seis.mid(2, 2) + QLatin1Char('/') + seis.mid(4, 2);
+    if (!Tools::blnFechaValida(texto))
+        return QDate();
+    return QDate(Tools::intAnioCompleto(seis.mid(4, 2).toInt()), seis.mid(2, 2).toInt(), seis.mid(0, 2).toInt());
+}
+
+} // namespace CamposEnvio
