@@ -2,6 +2,7 @@
 
 #include "FrmAltasMasivas.h"
 #include "Ventanas.h"
+#include "frmAutoRemesar.h"
 #include "frmZVI.h"
 
 namespace VentanasBulk {
@@ -11,6 +12,10 @@ void instalar()
     frmZVI::fijarComando(QStringLiteral("ALTAMASIVA"), [](frmZVI& w) {
         FrmAltasMasivas alta(&w);
         Ventanas::modal(alta);
+    });
+    frmZVI::fijarComando(QStringLiteral("AUTOREMESAR"), [](frmZVI& w) {
+        frmAutoRemesar remesar(&w);
+        Ventanas::modal(remesar);
     });
 }
 
