@@ -8,6 +8,7 @@
 #include "frmAutoRemesar.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -125,6 +126,33 @@ TEST_F(frmAutoRemesarTest, AnErroneousDocumentBarsTheDistributionUntilItIsDelete
     EXPECT_EQ(v->sprErroneos->MaxRows(), 0);
     EXPECT_EQ(v->lblTDocumentos->text(), "1");
     EXPECT_TRUE(v->cmdRemesar->isEnabled());
+}
+
+TEST_F(frmAutoRemesarTest, AHeaderClickSortsTheErroneousDocumentsAndAClickShowsARowsIncidences)
+{
+    const QStringList ids = bolsa();
+    for (const QString& id : ids)
+        erroneo(id);
+    abrir();
+    ASSERT_EQ(v->sprErroneos->MaxRows(), 2);
+    auto documentos = [&] {
+        return QStringList{v->sprErroneos->GetText(frmAutoRemesar::ColDocumento, 1),
+                           v->sprErroneos->GetText(frmAutoRemesar::ColDocumento, 2)};
+    };
+    QHeaderView* cabecera = v->sprErroneos->horizontalHeader();
+    const int x = cabecera->sectionViewportPosition(frmAutoRemesar::ColDocumento - 1) + 5;
+    QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, QPoint(x, cabecera->height() / 2));
+    QStringList primero = documentos();
+    QStringList ordenados = primero;
+    std::sort(ordenados.begin(), ordenados.end());
+    EXPECT_EQ(primero, ordenados);
+    QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, QPoint(x, cabecera->height() / 2));
+    std::reverse(ordenados.begin(), ordenados.end());
+    EXPECT_EQ(documentos(), ordenados);
+
+    const QRect celda = v->sprErroneos->visualRect(v->sprErroneos->model()->index(1, frmAutoRemesar::ColDocumento - 1));
+    QTest::mouseClick(v->sprErroneos->viewport(), Qt::LeftButton, {}, celda.center());
+    EXPECT_TRUE(v->lblDoc->text().endsWith(QString::fromUtf8("·") + ordenados.at(1)));
 }
 
 TEST_F(frmAutoRemesarTest, EnterOrADoubleClickOpensTheDocumentAndASaveReloads)
