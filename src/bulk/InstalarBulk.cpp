@@ -1,7 +1,9 @@
 #include "InstalarBulk.h"
 
 #include "FrmAltasMasivas.h"
+#include "FrmExportacion.h"
 #include "Ventanas.h"
+#include "frmAutoRemesar.h"
 #include "frmVerTalon.h"
 #include "frmZVI.h"
 
@@ -18,6 +20,12 @@ void instalar()
             frmVerTalon ver(altas, idTalon, cuenta, numero);
             Ventanas::modal(ver);
         });
+    frmZVI::fijarComando(QStringLiteral("AUTOREMESAR"), [](frmZVI& w) {
+        frmAutoRemesar remesar(&w);
+        Ventanas::modal(remesar);
+    });
+    // A distribution that worked goes on to the send of its remittances.
+    frmAutoRemesar::fijarAbrirExportacion([](QWidget* ventana) { FrmExportacion::abrir(ventana); });
 }
 
 } // namespace VentanasBulk

@@ -570,6 +570,16 @@ QSet<qint64> CTalonesDB::IdsConImagenes(double dblIdRemesa)
     });
 }
 
+bool CTalonesDB::MoverTalonBolsaDB(qint64 idTalon, qint64 idBolsa, qint64 idRemesa)
+{
+    return fuenteRecibida("CTalonesDB.MoverTalonBolsaDB", [&] {
+        return ejecutar(QStringLiteral("UPDATE Talones SET IdRemesa = ? WHERE IdTalon = ? AND IdRemesa = ? "
+                                       "AND IdRemesa IN ")
+                            + kRemesasEmpresa + QStringLiteral(" AND ? IN ") + kRemesasEmpresa,
+                        {idRemesa, idTalon, idBolsa, empresa(), idRemesa, empresa()}, true);
+    });
+}
+
 bool CTalonesDB::UpdateRemesaTalonDB(const QString& strCodTalon, const QString& strCodRemesa)
 {
     return fuenteRecibida("CTalonesDB.UpdateRemesaTalonDB", [&] {

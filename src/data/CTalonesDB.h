@@ -129,6 +129,9 @@ public:
     /// Moves a document into another remittance, both of the run's company;
     /// true when it moved.
     bool UpdateRemesaTalonDB(const QString& strCodTalon, const QString& strCodRemesa);
+    /// Moves a document of the company's bag `idBolsa` into the company's
+    /// remittance `idRemesa`; false when the document is no longer in the bag.
+    bool MoverTalonBolsaDB(qint64 idTalon, qint64 idBolsa, qint64 idRemesa);
     qint32 CountTalones_remesa(const QString& strIdRemesa, bool blnActivas = false);
     /// The stored state; 0 when there is no such document.
     qint16 GetEstadoTalon(double dblIdTalon);
