@@ -204,8 +204,16 @@ TEST_F(frmAutoRemesarTest, TheMainWindowsCommandDistributesTheBagAndTheTreeShows
         EXPECT_FALSE(f.isVisible());
         return f.result();
     });
+    // The distribution goes on to the send window of the new remittances.
+    gstrFicheroFiltro = carpeta.write(QStringLiteral("filtro.txt"), "FILTRO CARACTERES\r\n164=n\r\n");
+    bool envio = false;
+    Ventanas::alAbrir(QStringLiteral("FrmExportacion"), [&](QDialog& d) {
+        envio = true;
+        return d.result();
+    });
     w->tbrBarra_ButtonClick(QStringLiteral("AUTOREMESAR"));
     EXPECT_TRUE(abierta);
+    EXPECT_TRUE(envio);
     EXPECT_EQ(progreso, 1);
     EXPECT_TRUE(bolsa().isEmpty());
     const qint64 n = automaticas();
