@@ -55,6 +55,16 @@ void BM_ConsultaBolsaSola(benchmark::State& state)
     state.counters["ms"] = gSuelo * 1e3;
 }
 
+// The mean time per iteration, and its ratio to the bag's query alone once
+// that has been measured.
+void anotarFrenteAConsulta(benchmark::State& state, double segundos)
+{
+    const double media = segundos / double(state.iterations());
+    state.counters["ms"] = media * 1e3;
+    if (gSuelo > 0)
+        state.counters["ratio_vs_query"] = media / gSuelo;
+}
+
 void BM_CargarTalonesSR(benchmark::State& state)
 {
     double segundos = 0;
@@ -70,10 +80,7 @@ void BM_CargarTalonesSR(benchmark::State& state)
         if (spr.MaxRows() != kDocumentos || spr.GetText(AltaMasiva::ColEstadoLinea, kDocumentos) != QLatin1String("B"))
             state.SkipWithError("the bag did not load whole and valid");
     }
-    const double media = segundos / double(state.iterations());
-    state.counters["ms"] = media * 1e3;
-    if (gSuelo > 0)
-        state.counters["ratio_vs_query"] = media / gSuelo;
+    anotarFrenteAConsulta(state, segundos);
 }
 
 // The check of every row alone, as the load runs it: the part of the load
@@ -96,10 +103,7 @@ void BM_ComprobarFilasSolas(benchmark::State& state)
         if (validas != kDocumentos)
             state.SkipWithError("a valid row was refused");
     }
-    const double media = segundos / double(state.iterations());
-    state.counters["ms"] = media * 1e3;
-    if (gSuelo > 0)
-        state.counters["ratio_vs_query"] = media / gSuelo;
+    anotarFrenteAConsulta(state, segundos);
 }
 
 void BM_SalirDeFilaCambiada(benchmark::State& state)
