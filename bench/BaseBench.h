@@ -36,6 +36,17 @@ inline QString abrirBaseVacia(const QTemporaryDir& carpeta)
     return ruta;
 }
 
+/// Names the main window's branches of remittances as the program's settings
+/// do for a 3 000 euro threshold.
+inline void fijarRamas()
+{
+    gstrZelvMenor = QString::fromUtf8("ZELVARONE <= 3.000 €");
+    gstrZelvMayor = QString::fromUtf8("ZELVARONE > 3.000 €");
+    gstrOtrasEntMenor = QString::fromUtf8("OTRAS ENTIDADES <= 3.000 €");
+    gstrOtrasEntMayor = QString::fromUtf8("OTRAS ENTIDADES > 3.000 €");
+    gstrAltaDocumentos = QStringLiteral("ALTA DOCUMENTOS");
+}
+
 /// Runs the registered benchmarks inside an application of type `App`
 /// (offscreen for widgets), with Spanish settings and scripted message
 /// boxes, after `preparar`; `terminar` runs before the connection closes.

@@ -8,9 +8,8 @@
 
 #include "AltaMasiva.h"
 #include "BaseBench.h"
+#include "BolsaBench.h"
 #include "CTalonesCtrl.h"
-#include "DigitosControl.h"
-#include "TransaccionBD.h"
 #include "VariablesGlobales.h"
 #include "cConexion.h"
 #include "fpSpread.h"
@@ -35,39 +34,7 @@ void preparar()
 {
     gCarpeta = new QTemporaryDir;
     BaseBench::abrirBaseVacia(*gCarpeta);
-    gstrIdOrdenante = QStringLiteral("A01");
-    gstrIdRemesaSR = QStringLiteral("2");
-    gintIdioma = 1;
-    gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
-    gstrSeparadorFecha = QStringLiteral("/");
-    gstrImporteValidacion = QStringLiteral("3000");
-    gstrFicheroTiposDoc = gCarpeta->filePath(QStringLiteral("tipos.txt"));
-    QFile tipos(gstrFicheroTiposDoc);
-    if (!tipos.open(QIODevice::WriteOnly))
-        std::abort();
-    tipos.write("[TIPOS VISIBLES]\r\n4200=4200 Cheque\r\n8200=8200 Pagare\r\n");
-    tipos.close();
-    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES ('A01', 'EMPRESA')"));
-    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, IdTipo) "
-                                      "VALUES (2, 'A01', 'DOCUMENTOS', 'SR')"));
-    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre) VALUES ('C01', 'CLIENTE')"));
-    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente, IBAN) "
-                                      "VALUES (1, ?, 'C01', 'ES00')"),
-                       {kCuenta});
-    const QByteArray imagen(30000, 'x');
-    TransaccionBD t;
-    for (int i = 1; i <= kDocumentos; ++i) {
-        const QString numero = QString::number(1000000 + i);
-        const QString dc = Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero);
-        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, CodDoc, CCDoc, "
-                                          "FecVto, IndCobroTimbre, Importe, RefTal, NumDoc, ChkDoc, Estado) "
-                                          "VALUES (?, 2, 1, '4200', ?, '2026-04-01', '', ?, '', ?, ?, 1)"),
-                           {i, Globals::strDigitoControlEntidad(QStringLiteral("4200")), 100 + i, numero, dc});
-        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Imagenes_Talones (IdTalon, ImgTalonANV, SizeImgANV, "
-                                          "ImgTalonREV, SizeImgREV, NombreImg) VALUES (?, ?, 30000, ?, 30000, ?)"),
-                           {i, imagen, imagen, QStringLiteral("2100") + numero + QStringLiteral(".TIF")});
-    }
-    t.commit();
+    BolsaBench::sembrar(*gCarpeta, kDocumentos, kCuenta);
 }
 
 using Reloj = std::chrono::steady_clock;
@@ -88,6 +55,16 @@ void BM_ConsultaBolsaSola(benchmark::State& state)
     state.counters["ms"] = gSuelo * 1e3;
 }
 
+// The mean time per iteration, and its ratio to the bag's query alone once
+// that has been measured.
+void anotarFrenteAConsulta(benchmark::State& state, double segundos)
+{
+    const double media = segundos / double(state.iterations());
+    state.counters["ms"] = media * 1e3;
+    if (gSuelo > 0)
+        state.counters["ratio_vs_query"] = media / gSuelo;
+}
+
 void BM_CargarTalonesSR(benchmark::State& state)
 {
     double segundos = 0;
@@ -103,10 +80,7 @@ void BM_CargarTalonesSR(benchmark::State& state)
         if (spr.MaxRows() != kDocumentos || spr.GetText(AltaMasiva::ColEstadoLinea, kDocumentos) != QLatin1String("B"))
             state.SkipWithError("the bag did not load whole and valid");
     }
-    const double media = segundos / double(state.iterations());
-    state.counters["ms"] = media * 1e3;
-    if (gSuelo > 0)
-        state.counters["ratio_vs_query"] = media / gSuelo;
+    anotarFrenteAConsulta(state, segundos);
 }
 
 // The check of every row alone, as the load runs it: the part of the load
@@ -129,10 +103,7 @@ void BM_ComprobarFilasSolas(benchmark::State& state)
         if (validas != kDocumentos)
             state.SkipWithError("a valid row was refused");
     }
-    const double media = segundos / double(state.iterations());
-    state.counters["ms"] = media * 1e3;
-    if (gSuelo > 0)
-        state.counters["ratio_vs_query"] = media / gSuelo;
+    anotarFrenteAConsulta(state, segundos);
 }
 
 void BM_SalirDeFilaCambiada(benchmark::State& state)

@@ -8,8 +8,8 @@
 
 #include "AltaMasiva.h"
 #include "BaseBench.h"
+#include "BolsaBench.h"
 #include "Coleccion.h"
-#include "DigitosControl.h"
 #include "Reloj.h"
 #include "TransaccionBD.h"
 #include "VariablesGlobales.h"
@@ -83,39 +83,7 @@ void preparar()
     gImagenes = new QTemporaryDir;
     BaseBench::abrirBaseVacia(*gCarpeta);
     Reloj::fijar(QDateTime(QDate(2026, 3, 31), QTime(10, 0)));
-    gstrIdOrdenante = QStringLiteral("A01");
-    gstrIdRemesaSR = QStringLiteral("2");
-    gintIdioma = 1;
-    gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
-    gstrSeparadorFecha = QStringLiteral("/");
-    gstrImporteValidacion = QStringLiteral("3000");
-    gstrFicheroTiposDoc = gCarpeta->filePath(QStringLiteral("tipos.txt"));
-    QFile tipos(gstrFicheroTiposDoc);
-    if (!tipos.open(QIODevice::WriteOnly))
-        std::abort();
-    tipos.write("[TIPOS VISIBLES]\r\n4200=4200 Cheque\r\n8200=8200 Pagare\r\n");
-    tipos.close();
-    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES ('A01', 'EMPRESA')"));
-    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, IdTipo) "
-                                      "VALUES (2, 'A01', 'DOCUMENTOS', 'SR')"));
-    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre) VALUES ('C01', 'CLIENTE')"));
-    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente, IBAN) "
-                                      "VALUES (1, ?, 'C01', 'ES00')"),
-                       {kCuenta});
-    const QByteArray imagen(30000, 'x');
-    TransaccionBD t;
-    for (int i = 1; i <= kBolsa; ++i) {
-        const QString numero = QString::number(1000000 + i);
-        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, CodDoc, CCDoc, "
-                                          "FecVto, IndCobroTimbre, Importe, RefTal, NumDoc, ChkDoc, Estado) "
-                                          "VALUES (?, 2, 1, '4200', ?, '2026-04-01', '', ?, '', ?, ?, 1)"),
-                           {i, Globals::strDigitoControlEntidad(QStringLiteral("4200")), 100 + i, numero,
-                            Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero)});
-        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Imagenes_Talones (IdTalon, ImgTalonANV, SizeImgANV, "
-                                          "ImgTalonREV, SizeImgREV, NombreImg) VALUES (?, ?, 30000, ?, 30000, ?)"),
-                           {i, imagen, imagen, QStringLiteral("2100") + numero + QStringLiteral(".TIF")});
-    }
-    t.commit();
+    BolsaBench::sembrar(*gCarpeta, kBolsa, kCuenta);
 }
 
 using Cronometro = std::chrono::steady_clock;

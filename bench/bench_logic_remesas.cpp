@@ -40,11 +40,7 @@ void preparar()
 {
     gCarpeta = new QTemporaryDir;
     BaseBench::abrirBaseVacia(*gCarpeta);
-    gstrZelvMenor = QString::fromUtf8("ZELVARONE <= 3.000 €");
-    gstrZelvMayor = QString::fromUtf8("ZELVARONE > 3.000 €");
-    gstrOtrasEntMenor = QString::fromUtf8("OTRAS ENTIDADES <= 3.000 €");
-    gstrOtrasEntMayor = QString::fromUtf8("OTRAS ENTIDADES > 3.000 €");
-    gstrAltaDocumentos = QStringLiteral("ALTA DOCUMENTOS");
+    BaseBench::fijarRamas();
     gstrHistorico = QStringLiteral("HISTORICO");
     gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
 

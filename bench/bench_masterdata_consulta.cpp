@@ -26,11 +26,7 @@ void preparar()
 {
     gCarpeta = new QTemporaryDir;
     BaseBench::abrirBaseVacia(*gCarpeta);
-    gstrZelvMenor = QString::fromUtf8("ZELVARONE <= 3.000 €");
-    gstrZelvMayor = QString::fromUtf8("ZELVARONE > 3.000 €");
-    gstrOtrasEntMenor = QString::fromUtf8("OTRAS ENTIDADES <= 3.000 €");
-    gstrOtrasEntMayor = QString::fromUtf8("OTRAS ENTIDADES > 3.000 €");
-    gstrAltaDocumentos = QStringLiteral("ALTA DOCUMENTOS");
+    BaseBench::fijarRamas();
     gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
     gstrIdOrdenante = QStringLiteral("B02");
 

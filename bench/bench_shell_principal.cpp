@@ -67,11 +67,7 @@ void preparar()
     gCarpeta = new QTemporaryDir;
     qputenv("ZVI_REGISTRY", gCarpeta->filePath(QStringLiteral("registro.ini")).toLocal8Bit());
     BaseBench::abrirBaseVacia(*gCarpeta);
-    gstrZelvMenor = QString::fromUtf8("ZELVARONE <= 3.000 €");
-    gstrZelvMayor = QString::fromUtf8("ZELVARONE > 3.000 €");
-    gstrOtrasEntMenor = QString::fromUtf8("OTRAS ENTIDADES <= 3.000 €");
-    gstrOtrasEntMayor = QString::fromUtf8("OTRAS ENTIDADES > 3.000 €");
-    gstrAltaDocumentos = QStringLiteral("ALTA DOCUMENTOS");
+    BaseBench::fijarRamas();
     gstrHistorico = QStringLiteral("HISTORICO");
     gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
     gstrSeparadorFecha = QStringLiteral("/");

@@ -72,6 +72,12 @@ void aplicar(QPushButton* b, const std::optional<bool>& estado)
         b->setEnabled(*estado);
 }
 
+/// Asks the clerk to confirm a change of links; true on OK.
+bool confirmar(QWidget* ventana, const QString& pregunta)
+{
+    return MsgBox::Show(pregunta, vb::vbOKCancel | vb::vbInformation, ventana->windowTitle(), ventana) == vb::vbOK;
+}
+
 } // namespace
 
 frmMantenimientoOrdenantes::frmMantenimientoOrdenantes(QWidget* parent)
@@ -479,9 +485,7 @@ void frmMantenimientoOrdenantes::cmdAsociar_Click()
 {
     if (sprCuenta->MaxRows() == 0 || sprCuenta->ActiveRow() <= 0)
         return;
-    if (MsgBox::Show(QStringLiteral("¿Desea asociar el usuario actual a la cuenta seleccionada?"),
-                     vb::vbOKCancel | vb::vbInformation, windowTitle(), this)
-        != vb::vbOK)
+    if (!confirmar(this, QStringLiteral("¿Desea asociar el usuario actual a la cuenta seleccionada?")))
         return;
     AsociarCuentas(false);
     GestionaBotones();
@@ -491,9 +495,7 @@ void frmMantenimientoOrdenantes::cmdAsocTodos_Click()
 {
     if (sprCuenta->MaxRows() == 0)
         return;
-    if (MsgBox::Show(QStringLiteral("¿Desea asociar el usuario actual a todas las cuentas?"),
-                     vb::vbOKCancel | vb::vbInformation, windowTitle(), this)
-        != vb::vbOK)
+    if (!confirmar(this, QStringLiteral("¿Desea asociar el usuario actual a todas las cuentas?")))
         return;
     AsociarCuentas(true);
     GestionaBotones();
@@ -503,7 +505,7 @@ void frmMantenimientoOrdenantes::cmdDesasociar_Click()
 {
     if (sprCuenta->MaxRows() == 0 || sprCuenta->ActiveRow() <= 0)
         return;
-    if (MsgBox::Show(LoadResString(10672), vb::vbOKCancel | vb::vbInformation, windowTitle(), this) == vb::vbOK)
+    if (confirmar(this, LoadResString(10672)))
         DesasociarCuentas(false);
     GestionaBotones();
 }
@@ -512,7 +514,7 @@ void frmMantenimientoOrdenantes::cmdDesasocTodos_Click()
 {
     if (sprCuenta->MaxRows() == 0)
         return;
-    if (MsgBox::Show(LoadResString(10672), vb::vbOKCancel | vb::vbInformation, windowTitle(), this) == vb::vbOK)
+    if (confirmar(this, LoadResString(10672)))
         DesasociarCuentas(true);
     GestionaBotones();
 }

@@ -3,6 +3,7 @@
 
 #include "FrmAltasMasivas.h"
 
+#include "AltasMasivasFixture.h"
 #include "CRemesasDB.h"
 #include "CTalonesDB.h"
 #include "CUsuariosCtrl.h"
@@ -59,34 +60,14 @@ QByteArray tiff(int ancho, QRgb color)
 }
 
 /// The capture window on the demo company's bag with the test reader.
-class CapturaMasiva : public VentanaTest {
+class CapturaMasiva : public AltasMasivasFixture {
 protected:
-    void SetUp() override
-    {
-        VentanaTest::SetUp();
-        Capturas::cargarDatosDemo();
-        gstrIdRemesaSR = QString::number(qint64(CRemesasDB().GetIdRemesaEmpresaSR()));
-        glngIdUsuario = CUsuariosCtrl().getIdUsuario(DatosDemo::cajero());
-        gstrFicheroTiposDoc = carpeta.write(QStringLiteral("tipos.txt"),
-                                            "[TIPOS VALIDOS]\r\nCheque=42\r\nPagare=82\r\n[TIPOS VISIBLES]\r\n"
-                                            "4200=4200 Cheque\r\n8200=8200 Pagar\xe9\r\n");
-    }
-    void TearDown() override
-    {
-        w.reset();
-        frmZVI::reiniciarComandos();
-        FrmAltasMasivas::fijarVentanaAmpliacion({});
-        VentanaTest::TearDown();
-    }
-
     FrmAltasMasivas& abrir()
     {
         w = std::make_unique<FrmAltasMasivas>();
         w->show();
         return *w;
     }
-    fpSpread* grid() const { return w->sprOrdenes; }
-    QString celda(int col, int fila) const { return grid()->GetText(col, fila); }
     void escribir(const QString& nombre, const QByteArray& datos) const
     {
         QFile f(QDir(rutaImagenes).filePath(nombre));
@@ -131,8 +112,6 @@ protected:
         QTest::keyClick(grid(), k);
         QApplication::processEvents();
     }
-
-    std::unique_ptr<FrmAltasMasivas> w;
 };
 
 } // namespace

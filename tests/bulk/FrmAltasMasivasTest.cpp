@@ -1,5 +1,6 @@
 #include "FrmAltasMasivas.h"
 
+#include "AltasMasivasFixture.h"
 #include "CRemesasDB.h"
 #include "CTalonesDB.h"
 #include "CUsuariosCtrl.h"
@@ -46,33 +47,13 @@ Recordset consulta(const QString& sql, const QVariantList& valores = {})
 
 /// The capture window on the demo company's bag (two cheques with both
 /// images stored), with the demo's document types.
-class FrmAltasMasivasTest : public VentanaTest {
+class FrmAltasMasivasTest : public AltasMasivasFixture {
 protected:
-    void SetUp() override
-    {
-        VentanaTest::SetUp();
-        Capturas::cargarDatosDemo();
-        gstrIdRemesaSR = QString::number(qint64(CRemesasDB().GetIdRemesaEmpresaSR()));
-        glngIdUsuario = CUsuariosCtrl().getIdUsuario(DatosDemo::cajero());
-        gstrFicheroTiposDoc = carpeta.write(QStringLiteral("tipos.txt"),
-                                            "[TIPOS VALIDOS]\r\nCheque=42\r\nPagare=82\r\n[TIPOS VISIBLES]\r\n"
-                                            "4200=4200 Cheque\r\n8200=8200 Pagar\xe9\r\n");
-    }
-    void TearDown() override
-    {
-        w.reset();
-        frmZVI::reiniciarComandos();
-        FrmAltasMasivas::fijarVentanaAmpliacion({});
-        VentanaTest::TearDown();
-    }
-
     FrmAltasMasivas& abrir()
     {
         w = std::make_unique<FrmAltasMasivas>();
         return *w;
     }
-    fpSpread* grid() const { return w->sprOrdenes; }
-    QString celda(int col, int fila) const { return grid()->GetText(col, fila); }
     double id(int fila) const { return celda(AltaMasiva::ColIdTalon, fila).toDouble(); }
     static qint64 importe(double id)
     {
@@ -100,8 +81,6 @@ protected:
         QTest::keyClick(e, Qt::Key_Return);
         QApplication::processEvents();
     }
-
-    std::unique_ptr<FrmAltasMasivas> w;
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "../shell/frmZVIFixture.h"
+#include "VentanaMtoFixture.h"
 
 #include "DigitosControl.h"
 #include "FichaCliente.h"
@@ -24,30 +24,8 @@ const QString kCuentaNueva = QStringLiteral("2100") + QStringLiteral("0418")
 
 /// The customer window on the demo data: four customers, CLI003 with two
 /// accounts, documents of the demo company on them.
-class ClientesTest : public frmZVIFixture {
+class ClientesTest : public VentanaMtoFixture<FrmMtoClientes> {
 public:
-    void TearDown() override
-    {
-        v.reset();
-        frmZVIFixture::TearDown();
-    }
-
-    FrmMtoClientes& abrir()
-    {
-        v = std::make_unique<FrmMtoClientes>();
-        v->show();
-        QApplication::processEvents();
-        return *v;
-    }
-    template <typename T>
-    T* hijo(const char* nombre) const
-    {
-        T* c = v->findChild<T*>(QString::fromLatin1(nombre));
-        EXPECT_NE(c, nullptr) << nombre;
-        return c;
-    }
-    QLineEdit* caja(const char* nombre) const { return hijo<QLineEdit>(nombre); }
-    QPushButton* boton(const char* nombre) const { return hijo<QPushButton>(nombre); }
     fpSpread* clientes() const { return hijo<fpSpread>("sprClientes"); }
     fpSpread* cuentas() const { return hijo<fpSpread>("sprCuentas"); }
     static void pulsar(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
@@ -107,8 +85,6 @@ public:
     {
         return cuantos(QStringLiteral("SELECT count(*) FROM Cuentas_Cliente WHERE IdCliente = ?"), {codigo});
     }
-
-    std::unique_ptr<FrmMtoClientes> v;
 };
 
 const bool S = true, N = false;

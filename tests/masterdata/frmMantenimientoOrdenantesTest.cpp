@@ -1,4 +1,4 @@
-#include "../shell/frmZVIFixture.h"
+#include "VentanaMtoFixture.h"
 
 #include "CuentasEmpresa.h"
 #include "DigitosControl.h"
@@ -21,31 +21,8 @@ namespace {
 
 /// The company-account window on the demo company: two accounts, both
 /// linked to the clerk.
-class CuentasEmpresaTest : public frmZVIFixture {
+class CuentasEmpresaTest : public VentanaMtoFixture<frmMantenimientoOrdenantes> {
 public:
-    void TearDown() override
-    {
-        v.reset();
-        frmZVIFixture::TearDown();
-    }
-
-    frmMantenimientoOrdenantes& abrir()
-    {
-        v = std::make_unique<frmMantenimientoOrdenantes>();
-        v->show();
-        // The layout takes its sizes before the first click.
-        QApplication::processEvents();
-        return *v;
-    }
-    template <typename T>
-    T* hijo(const char* nombre) const
-    {
-        T* c = v->findChild<T*>(QString::fromLatin1(nombre));
-        EXPECT_NE(c, nullptr) << nombre;
-        return c;
-    }
-    QLineEdit* caja(const char* nombre) const { return hijo<QLineEdit>(nombre); }
-    QPushButton* boton(const char* nombre) const { return hijo<QPushButton>(nombre); }
     fpSpread* grid() const { return hijo<fpSpread>("sprCuenta"); }
     /// A click on the button; on an option's circle, which a wide option
     /// does not have in its middle.
@@ -134,8 +111,6 @@ public:
         gdbDatos->ejecutar(QStringLiteral("DELETE FROM Cuentas_ordenantes_Usuarios WHERE IdUsuario = ?"),
                            {glngIdUsuario});
     }
-
-    std::unique_ptr<frmMantenimientoOrdenantes> v;
 };
 
 const bool S = true, N = false;
