@@ -12,6 +12,7 @@
 #include "TablaTextos.h"
 #include "VariablesGlobales.h"
 #include "Ventanas.h"
+#include "VistaImagen.h"
 #include "fpSpread.h"
 
 #include <QAbstractItemView>
@@ -55,16 +56,8 @@ bool existeCarpeta(const QString& ruta)
 /// The picture at the view's zoom, never larger than its frame.
 QPixmap enVista(const QImage& imagen, const QLabel* vista, const QWidget* marco)
 {
-    double zoom = vista->property("Zoom").toDouble();
-    if (!(zoom > 0))
-        zoom = 1.0;
-    QSize tam = (QSizeF(imagen.size()) * zoom).toSize();
     const QSize limite = marco->size().isEmpty() ? QSize(px(5200), px(2600)) : marco->size();
-    if (tam.width() > limite.width() || tam.height() > limite.height())
-        tam.scale(limite, Qt::KeepAspectRatio);
-    if (tam.isEmpty())
-        return QPixmap();
-    return QPixmap::fromImage(imagen.scaled(tam, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return VistaImagen::ajustada(imagen, limite, vista->property("Zoom").toDouble());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ReglasFichaTalon.h"
 #include "TablaTextos.h"
 #include "Ventanas.h"
+#include "VistaImagen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,17 +37,6 @@ using namespace CreacionControles;
 QString item(const Coleccion& c, const char* clave)
 {
     return c.contains(QString::fromLatin1(clave)) ? c.text(QString::fromLatin1(clave)) : QString();
-}
-
-/// The picture as the view shows it: whole, within `limite`.
-QPixmap ajustada(const QImage& imagen, const QSize& limite)
-{
-    if (imagen.isNull())
-        return QPixmap();
-    QSize tam = imagen.size();
-    if (tam.width() > limite.width() || tam.height() > limite.height())
-        tam.scale(limite, Qt::KeepAspectRatio);
-    return QPixmap::fromImage(imagen.scaled(tam, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 QImage cargar(const QString& carpeta, const QString& nombre)
@@ -314,13 +304,13 @@ void FrmMantenimientoTalones::mostrarFrente(const QImage& tif, const QImage& aux
 {
     const QSize limite = m_marcoDoc ? m_marcoDoc->size() - QSize(40, 110) : QSize(800, 400);
     if (!auxiliar.isNull()) {
-        Image1->setPixmap(ajustada(auxiliar, limite));
+        Image1->setPixmap(VistaImagen::ajustada(auxiliar, limite));
         Picture3->show();
         Image1->show();
         Picture1->hide();
         cmdxImprimirTalon->setEnabled(true);
     } else {
-        Painting1->setPixmap(ajustada(tif, limite));
+        Painting1->setPixmap(VistaImagen::ajustada(tif, limite));
         Painting1->show();
         Picture1->show();
         Picture3->hide();
@@ -341,7 +331,7 @@ void FrmMantenimientoTalones::MostrarImagen(double dblCodTalon, bool blnANV, boo
         if (blnANV)
             mostrarFrente(cargar(mstrDirImg, e.anverso), cargar(mstrDirImg, e.auxiliar));
         if (blnREV) {
-            Painting1->setPixmap(ajustada(cargar(mstrDirImg, e.reverso), limite));
+            Painting1->setPixmap(VistaImagen::ajustada(cargar(mstrDirImg, e.reverso), limite));
             Painting1->show();
             Picture1->show();
             Picture3->hide();
@@ -360,7 +350,7 @@ void FrmMantenimientoTalones::MostrarImagen(double dblCodTalon, bool blnANV, boo
         mostrarFrente(imagenes.anverso(), foto);
     }
     if (blnREV) {
-        Painting1->setPixmap(ajustada(imagenes.reverso(), limite));
+        Painting1->setPixmap(VistaImagen::ajustada(imagenes.reverso(), limite));
         Painting1->show();
         Picture1->show();
         Picture3->hide();

@@ -2,6 +2,7 @@
 
 #include "AyudasVentana.h"
 #include "ImagenesDocumento.h"
+#include "VistaImagen.h"
 #include "fpSpread.h"
 
 #include <QLabel>
@@ -13,21 +14,12 @@
 
 namespace {
 
-/// The picture as an image view shows it: at the view's zoom (1 when none
-/// was set), and never larger than its frame, so that the whole document
-/// is seen.
+/// The picture as an image view shows it: at the view's zoom, never larger
+/// than its frame, so that the whole document is seen.
 QPixmap enVista(const QImage& imagen, const QLabel* vista, const QWidget* marco)
 {
-    double zoom = vista->property("Zoom").toDouble();
-    if (!(zoom > 0))
-        zoom = 1.0;
-    QSize tam = (QSizeF(imagen.size()) * zoom).toSize();
-    const QSize limite(marco->maximumWidth(), marco->maximumHeight());
-    if (tam.width() > limite.width() || tam.height() > limite.height())
-        tam.scale(limite, Qt::KeepAspectRatio);
-    if (tam.isEmpty())
-        return QPixmap();
-    return QPixmap::fromImage(imagen.scaled(tam, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return VistaImagen::ajustada(imagen, QSize(marco->maximumWidth(), marco->maximumHeight()),
+                                 vista->property("Zoom").toDouble());
 }
 
 } // namespace
