@@ -338,11 +338,7 @@ void FrmAltasMasivas::CarpetaImagenes()
         desdeIni();
     }
     if (aviso) {
-        MsgBox::Show(avisoB ? QStringLiteral("No se ha encontrado en el fichero INI de configuración de la "
-                                             "aplicación la referencia\ral directorio de volcado de imágenes "
-                                             "(Clave 'Ruta Imagenes').")
-                            : QStringLiteral("El directorio de volcado de imágenes no existe, por lo que no se\r"
-                                             "podrán visualizar las imágenes contenidas en la Base de Datos."),
+        MsgBox::Show(ImagenesDocumento::strAvisoCarpetaImagenes(avisoB),
                      vb::vbOKOnly | vb::vbExclamation);
         blnExisteDirImg = false;
     }

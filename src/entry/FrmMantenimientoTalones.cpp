@@ -528,14 +528,12 @@ void FrmMantenimientoTalones::CargarImagenesYLectora()
     blnExisteDirImg = true;
     const auto existe = [](const QString& ruta) { return !ruta.trimmed().isEmpty() && QDir(ruta).exists(); };
     const auto avisoA = [this] {
-        MsgBox::Show(QStringLiteral("El directorio de volcado de imágenes no existe, por lo que no se\r"
-                                    "podrán visualizar las imágenes contenidas en la Base de Datos."),
+        MsgBox::Show(ImagenesDocumento::strAvisoCarpetaImagenes(false),
                      vb::vbExclamation | vb::vbOKOnly, texto(11202), this);
         blnExisteDirImg = false;
     };
     const auto avisoB = [this] {
-        MsgBox::Show(QStringLiteral("No se ha encontrado en el fichero INI de configuración de la aplicación la "
-                                    "referencia\ral directorio de volcado de imágenes (Clave 'Ruta Imagenes')."),
+        MsgBox::Show(ImagenesDocumento::strAvisoCarpetaImagenes(true),
                      vb::vbExclamation | vb::vbOKOnly, texto(11202), this);
         blnExisteDirImg = false;
     };

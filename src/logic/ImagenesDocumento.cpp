@@ -412,3 +412,11 @@ QStringList ImagenesDocumento::BorrarAuxiliares(const QString& carpeta, double d
     }
     return borrados;
 }
+
+QString ImagenesDocumento::strAvisoCarpetaImagenes(bool sinClave)
+{
+    return sinClave ? QStringLiteral("No se ha encontrado en el fichero INI de configuración de la aplicación la "
+                                     "referencia\ral directorio de volcado de imágenes (Clave 'Ruta Imagenes').")
+                    : QStringLiteral("El directorio de volcado de imágenes no existe, por lo que no se\r"
+                                     "podrán visualizar las imágenes contenidas en la Base de Datos.");
+}

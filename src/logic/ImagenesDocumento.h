@@ -64,6 +64,9 @@ public:
     /// True when a stored image name may be compared with folder entries:
     /// one plain name, no separators, no "..", no NUL.
     static bool blnNombreAceptable(const QString& nombreImg);
+    /// What a window that shows images says when its image folder is missing
+    /// (`sinClave`: the INI names none) and it goes on without images.
+    static QString strAvisoCarpetaImagenes(bool sinClave);
 
     // The reader's scan files in the image folder. ---------------------------------
     //

@@ -11,6 +11,7 @@
 #include "ClassRegistry.h"
 #include "Configuracion.h"
 #include "Failure.h"
+#include "ImagenesDocumento.h"
 #include "ImageList.h"
 #include "MantenimientoBD.h"
 #include "MsgBox.h"
@@ -424,11 +425,7 @@ void frmZVI::Form_Load()
             desdeIni();
         }
         if (aviso) {
-            MsgBox::Show(avisoB ? QStringLiteral("No se ha encontrado en el fichero INI de configuración de la "
-                                                 "aplicación la referencia\ral directorio de volcado de imágenes "
-                                                 "(Clave 'Ruta Imagenes').")
-                                : QStringLiteral("El directorio de volcado de imágenes no existe, por lo que no se\r"
-                                                 "podrán visualizar las imágenes contenidas en la Base de Datos."),
+            MsgBox::Show(ImagenesDocumento::strAvisoCarpetaImagenes(avisoB),
                          vb::vbExclamation | vb::vbOKOnly);
             blnExisteDirImg = false;
         }
