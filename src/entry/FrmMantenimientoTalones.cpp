@@ -603,7 +603,7 @@ void FrmMantenimientoTalones::InicializarTalonNuevo()
 {
     try {
         fijarTipoRemesa(CRemesasCtrl().GetTipoRemesa(IdRemesa));
-        mdtmFechaProceso = QDate::fromString(CRemesasCtrl().GetFechaProcesoRemesa(IdRemesa).left(10), Qt::ISODate);
+        mdtmFechaProceso = CRemesasCtrl().GetFProcesoRemesa(IdRemesa);
         if (ReglasFichaTalon::esZelvarone(mstrTipoRemesa)) {
             txtEntidad->setText(ReglasFichaTalon::kEntidadPropia);
             txtEntidad->setReadOnly(true);
@@ -620,7 +620,7 @@ void FrmMantenimientoTalones::CargarTalon()
 {
     try {
         fijarTipoRemesa(CRemesasCtrl().GetTipoRemesa(IdRemesa));
-        mdtmFechaProceso = QDate::fromString(CRemesasCtrl().GetFechaProcesoRemesa(IdRemesa).left(10), Qt::ISODate);
+        mdtmFechaProceso = CRemesasCtrl().GetFProcesoRemesa(IdRemesa);
         const bool propia = ReglasFichaTalon::esZelvarone(mstrTipoRemesa);
         if (propia) {
             txtEntidad->setReadOnly(true);

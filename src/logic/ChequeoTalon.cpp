@@ -227,8 +227,10 @@ ChequeoTalon::Resultado ChequeoTalon::chequear(const Valores& v, const PreguntaR
     }
     if (claveTecleada && !Globals::blnValidarEmail(v.emailCli.trimmed()))
         return falla(33, LoadResString(11231), Foco::txtEmailCli);
+    // The key is stored upper-cased: "generico" is the generic customer too.
+    const QString guardada = clave.toUpper();
     if (gstrGenericoError.toUpper() == QLatin1String("S")
-        && (clave == QLatin1String("GENERICO") || clave == QStringLiteral("GENÉRICO")))
+        && (guardada == QLatin1String("GENERICO") || guardada == QStringLiteral("GENÉRICO")))
         return falla(34, QStringLiteral("El Cliente asignado a la Cuenta no puede ser el GENERICO."), Foco::txtClaveCli);
 
     // The duplicate, in every company.

@@ -2,6 +2,8 @@
 
 #include "ChequeoTalon.h"
 
+#include <QDateEdit>
+
 #include <functional>
 
 namespace {
@@ -292,6 +294,79 @@ TEST_F(ChequeoTalonTest, TheMismatchComparesExactly)
     EXPECT_FALSE(disc("0049", "1234567890"));
     EXPECT_TRUE(disc("0049", "1234567891"));
     EXPECT_TRUE(disc("0049 ", "1234567890")) << "untrimmed";
+}
+
+TEST_F(ChequeoTalonTest, TheSavedDueDateMeetsTheRemittancesProcessDate)
+{
+    // Every remittance of the fixture is processed on Friday 20/03/2026;
+    // typing the code 4200 shows today, Monday 16/03/2026.
+    const QString tarde = QStringLiteral("La Fecha de Vencimiento del Talón es incorrecta, no puede ser superior\r");
+    struct Caso {
+        const char* nombre;
+        double remesa;
+        QString cuenta;
+        int dias;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"own bank on the process date", kZVT, cuentaZV1(), 4, QString()},
+        {"own bank a day after it", kZVT, cuentaZV1(), 5, tarde + QStringLiteral("a la fecha de proceso de la remesa.")},
+        {"own bank above the threshold, after it", kZVN, cuentaZV1(), 5,
+         tarde + QStringLiteral("a la fecha de proceso de la remesa.")},
+        {"other bank on the next working day", kOET, cuentaUno(), 7, QString()},
+        {"other bank after the next working day", kOET, cuentaUno(), 8,
+         tarde + QStringLiteral("al siguiente día habil de la fecha de proceso de la remesa.")},
+        {"other bank above the threshold, after it", kOEN, cuentaUno(), 8,
+         tarde + QStringLiteral("al siguiente día habil de la fecha de proceso de la remesa.")},
+        {"the bag has no window", kSR, cuentaUno(), 14, QString()},
+    };
+    int n = 500;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString numero = QStringLiteral("0000") + QString::number(++n);
+        const bool alto = c.remesa == kZVN || c.remesa == kOEN;
+        abrir(c.remesa);
+        teclearDocumento(c.cuenta, alto ? QStringLiteral("40000") : QStringLiteral("100"), QStringLiteral("4200"), numero);
+        subirVencimiento(c.dias);
+        EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 16).addDays(c.dias));
+        if (!c.mensaje.isEmpty())
+            espera(c.mensaje);
+        QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+        EXPECT_EQ(guardados(numero), c.mensaje.isEmpty() ? 1 : 0);
+        if (!c.mensaje.isEmpty()) {
+            EXPECT_EQ(foco(), w->findChild<QWidget*>(QStringLiteral("dtpFecha")));
+        }
+        w.reset();
+    }
+}
+
+TEST_F(ChequeoTalonTest, AGenericKeyInAnyLetterCaseIsRefusedWhenTheSettingForbidsIt)
+{
+    gstrGenericoError = QStringLiteral("S");
+    const QString refusal = QStringLiteral("El Cliente asignado a la Cuenta no puede ser el GENERICO.");
+    int n = 600;
+    for (const QString& clave : {QStringLiteral("generico"), QStringLiteral("Genérico"), QStringLiteral("GENERICO")}) {
+        SCOPED_TRACE(clave.toStdString());
+        const QString numero = QStringLiteral("0000") + QString::number(++n);
+        abrir(kOEN);
+        // An account nobody holds: the key stays as typed.
+        teclearDocumento(cuenta(QStringLiteral("00491500"), QStringLiteral("999999") + numero.right(4)),
+                         QStringLiteral("40000"),
+                         QStringLiteral("4200"), numero);
+        w->txtClaveCli->setFocus();
+        for (const QChar ch : clave) {
+            if (ch.unicode() < 128)
+                QTest::keyClick(w->txtClaveCli, char(ch.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, w->txtClaveCli, Qt::Key_Eacute, QString(ch), Qt::NoModifier);
+        }
+        ASSERT_EQ(w->txtClaveCli->text(), clave);
+        espera(refusal);
+        QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+        EXPECT_EQ(guardados(numero), 0);
+        EXPECT_EQ(foco(), w->txtClaveCli);
+        w.reset();
+    }
 }
 
 } // namespace

@@ -123,6 +123,50 @@ protected:
         w->cmdxCancelar->setFocus();
         entregarPendientes();
     }
+    /// Empties `caja` as the user does: caret at the end, then Backspace.
+    void vaciar(QLineEdit* caja)
+    {
+        caja->setFocus();
+        entregarPendientes();
+        QTest::keyClick(caja, Qt::Key_End);
+        // As many as it holds: a box the window refills stays refilled.
+        for (qsizetype i = caja->text().size(); i > 0; --i)
+            QTest::keyClick(caja, Qt::Key_Backspace);
+        entregarPendientes();
+    }
+    /// Types a whole document with the keys: the account boxes (the entity
+    /// only when it is free), the amount, the number, the code and their
+    /// check digits. The code leaves today's date uncovered for 42xx.
+    void teclearDocumento(const QString& cuenta20, const QString& importe, const QString& codigo,
+                          const QString& numero)
+    {
+        if (!w->txtEntidad->isReadOnly())
+            teclear(w->txtEntidad, cuenta20.mid(0, 4));
+        teclear(w->txtOficina, cuenta20.mid(4, 4));
+        teclear(w->txtDC, cuenta20.mid(8, 2));
+        teclear(w->txtNumCuenta, cuenta20.mid(10));
+        teclear(w->txtNumImporte, importe);
+        teclear(w->txtNumDoc, numero);
+        teclear(w->txtChkDocumento, Globals::strDigitoControlDocumento(codigo + numero));
+        teclear(w->cboCodDoc, codigo);
+        teclear(w->txtChkCodDoc, Globals::strDigitoControlEntidad(codigo));
+    }
+    /// Moves the due date on by `dias` with the Up key on its day.
+    void subirVencimiento(int dias)
+    {
+        QWidget* fecha = w->findChild<QWidget*>(QStringLiteral("dtpFecha"));
+        fecha->setFocus();
+        entregarPendientes();
+        for (int i = 0; i < dias; ++i)
+            QTest::keyClick(fecha, Qt::Key_Up);
+        entregarPendientes();
+    }
+    /// The stored documents with number `numero`.
+    static qint64 guardados(const QString& numero)
+    {
+        Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT COUNT(*) FROM Talones WHERE NumDoc = ?"), {numero});
+        return rs.value(0).toLongLong();
+    }
     static QWidget* foco() { return QApplication::focusWidget(); }
 
     /// The next message box: checks its text and title, answers `boton`.
