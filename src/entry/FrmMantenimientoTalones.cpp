@@ -778,12 +778,10 @@ void FrmMantenimientoTalones::keyPressEvent(QKeyEvent* event)
 
 void FrmMantenimientoTalones::cmdxCancelar_Click()
 {
-    if (CmdVerDoc->isEnabled()) {
-        if (lblCodTalon->text().toDouble() != 0)
-            ImagenesDocumento::BorrarCopiasPantalla(lblCodTalon->text().toDouble());
-        if (mintIdErr != 0)
-            BorrarImagenesError();
-    }
+    if (CmdVerDoc->isEnabled() && lblCodTalon->text().toDouble() != 0)
+        ImagenesDocumento::BorrarCopiasPantalla(lblCodTalon->text().toDouble());
+    // A failed read's scans go only with the window: answered No, the
+    // document typed next still takes them.
     gblnTalonGrabado = false;
     close();
 }
@@ -794,15 +792,23 @@ void FrmMantenimientoTalones::reject()
         if (mblnModificado && glngContadorInactividad != -1
             && MsgBox::Show(texto(11142), vb::vbYesNo | vb::vbQuestion, texto(11202), this) != vb::vbYes)
             return;
-        // Nothing unsaved is left in the image folder: neither a read's scans
-        // nor, after Yes too, those of a failed read.
+        QDialog::reject();
+    });
+}
+
+void FrmMantenimientoTalones::done(int r)
+{
+    // Every close, the one after saving an edit included, leaves nothing
+    // unsaved in the image folder: neither a read's scans nor those of a
+    // failed read.
+    Ventanas::ejecutar(this, [this] {
         BorrarEscaneosAbandonados();
         if (mintIdErr != 0)
             BorrarImagenesError();
-        delete objLectora.data();
-        objLectora = nullptr;
-        QDialog::reject();
     });
+    delete objLectora.data();
+    objLectora = nullptr;
+    QDialog::done(r);
 }
 
 void FrmMantenimientoTalones::BorrarEscaneosAbandonados()

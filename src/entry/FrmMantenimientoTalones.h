@@ -170,6 +170,7 @@ public:
 
 public:
     void reject() override;
+    void done(int r) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -425,4 +425,44 @@ TEST_F(LectoraTalon, AfterASaveInAnOwnBankRemittanceTheEntityIsPresetAgain)
     EXPECT_TRUE(w->isVisible());
 }
 
+TEST_F(LectoraTalon, CancelAnsweredNoKeepsTheFailedReadsScansForTheSave)
+{
+    usarSimulador("FALLO;IDERR=3\n");
+    abrir(kOEN);
+    leer();
+    ASSERT_EQ(ficheros(), (QStringList{QStringLiteral("ERRANV3.TIF"), QStringLiteral("ERRREV3.TIF")}));
+    const QByteArray anverso = fichero(QStringLiteral("ERRANV3.TIF"));
+    teclearDocumento(cuentaUno(), QStringLiteral("40000"), QStringLiteral("4200"), QStringLiteral("0000888"));
+    espera(QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"), vb::vbNo);
+    QTest::mouseClick(w->cmdxCancelar, Qt::LeftButton);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ficheros().size(), 2) << "nothing goes before the close is confirmed";
+
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    EXPECT_EQ(shown().size(), 1) << "only the question";
+    Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT IdTalon FROM Talones WHERE NumDoc = '0000888'"));
+    ASSERT_FALSE(rs.Eof());
+    const ImagenesTalon fila = CTalonesDB().GetImagenesTalon(rs.value(0).toDouble());
+    ASSERT_TRUE(fila.existe) << "the document keeps the failed read's images";
+    EXPECT_EQ(fila.ImgTalonANV, anverso);
+    EXPECT_TRUE(ficheros().isEmpty());
+}
+
+TEST_F(LectoraTalon, SavingAnEditedDocumentDeletesAFailedReadsScansAsEveryCloseDoes)
+{
+    usarSimulador("FALLO;IDERR=4\n");
+    abrir(kOET, kTalonOET);
+    leer();
+    ASSERT_EQ(w->mintIdErr, 4);
+    ASSERT_EQ(ficheros().size(), 2);
+    teclear(w->txtConceptoFactura, QStringLiteral("X"));
+    teclear(w->dtpFecha, QString()); // the stored cheque has no due date yet
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(gblnTalonGrabado);
+    EXPECT_TRUE(ficheros().isEmpty()) << "an edit never stores a read's scans, and leaves none behind";
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM Imagenes_Talones"), 0);
+}
+
 } // namespace
