@@ -190,6 +190,14 @@ void FrmMantenimientoTalones::MuestraDatos()
     }
     txtNumImporte->setText(item(d, "Importe"));
     txtNumDoc->setText(item(d, "NumDoc"));
+    // The code's rule runs for every delivery: the code of the last read
+    // again is no change of the box's text.
+    const auto ponerCodigo = [this](const QString& codigo) {
+        if (cboCodDoc->currentText() == codigo)
+            cboCodDoc_Change();
+        else
+            cboCodDoc->setEditText(codigo);
+    };
     const QString tipo = item(d, "TipoDoc");
     if (!tipo.isEmpty()) {
         for (QRadioButton* o : {optAlPortador, optOtros})
@@ -198,7 +206,7 @@ void FrmMantenimientoTalones::MuestraDatos()
         optOtros->setChecked(false);
         for (QRadioButton* o : {optAlPortador, optOtros})
             o->setAutoExclusive(true);
-        cboCodDoc->setEditText(tipo);
+        ponerCodigo(tipo);
         const QString c = cboCodDoc->currentText();
         try {
             txtChkCodDoc->setText(Globals::strDigitoControlEntidad(c));
@@ -207,7 +215,7 @@ void FrmMantenimientoTalones::MuestraDatos()
             // A code or number that is not digits leaves its check digit to the user.
         }
     } else {
-        cboCodDoc->setEditText(QString());
+        ponerCodigo(QString());
         picTapaFecha->setBackgroundRole(QPalette::Window);
         picTapaFecha->show();
     }

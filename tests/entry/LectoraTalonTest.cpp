@@ -448,6 +448,23 @@ TEST_F(LectoraTalon, CancelAnsweredNoKeepsTheFailedReadsScansForTheSave)
     EXPECT_TRUE(ficheros().isEmpty());
 }
 
+TEST_F(LectoraTalon, TheSecondReadOfTheSameCodeGetsItsBearerOptionAgain)
+{
+    usarSimulador(datos(cuentaUno(), "0000777", "40.000,00", "9000")
+                  + datos(cuentaUno(), "0000778", "40.000,00", "9000"));
+    abrir(kOEN);
+    leer();
+    EXPECT_TRUE(w->optAlPortador->isChecked());
+    leer();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000778"));
+    EXPECT_TRUE(w->optAlPortador->isChecked()) << "the code's rule ran for this read too";
+    EXPECT_FALSE(w->optAlPortador->isEnabled());
+    EXPECT_FALSE(w->optOtros->isEnabled());
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM Talones WHERE NumDoc = '0000778' AND IndCobroTimbre = 'N'"), 1);
+}
+
 TEST_F(LectoraTalon, SavingAnEditedDocumentDeletesAFailedReadsScansAsEveryCloseDoes)
 {
     usarSimulador("FALLO;IDERR=4\n");
