@@ -466,7 +466,6 @@ void FrmMantenimientoTalones::Form_Load()
 
     mblnModificado = false;
     mblnCargando = true;
-    mblnReferenciasSinCargar = true;
     mblnCargado = false;
     gblnTalonGrabado = false;
     for (fpSpread* g : {sprClientes, sprCtasCli, sprMultiReferencias})
@@ -629,8 +628,8 @@ void FrmMantenimientoTalones::CargarTalon()
         const double id = lblCodTalon->text().toDouble();
         CTalonesCtrl ctrl;
         ctrl.MostrarTalon(this, id);
-        // Every stored line, so that a save without opening the panel keeps them.
-        ctrl.GetMultiReferencias(sprMultiReferencias, id);
+        // Every stored line, once: a save without opening the panel keeps them.
+        CargarReferencias();
         if (blnTalonTieneImagen(id, false) && blnExisteDirImg)
             MostrarImagen(id, true, false);
         else

@@ -69,7 +69,6 @@ public:
     QString mstrTiposDoc;
     /// The reference lines' total in cents.
     qint64 mcurTotalReferencias = 0;
-    bool mblnReferenciasSinCargar = false;
     QString mstrDirImg;
     bool blnExisteDirImg = false;
     QString mstrEntidadImagen, mstrOficinaImagen, mstrDCImagen, mstrCuentaImagen, mstrNumDocImagen,

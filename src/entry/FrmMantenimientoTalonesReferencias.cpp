@@ -175,11 +175,8 @@ void FrmMantenimientoTalones::cmdMultiRefer_Click()
     TabStopPaneles(true);
     const bool hayCajas = !txtNumFactura->text().trimmed().isEmpty() || !txtConceptoFactura->text().trimmed().isEmpty()
                           || !txtImporteFactura->text().trimmed().isEmpty();
-    if (lblCodTalon->text().toDouble() != 0 && mblnReferenciasSinCargar) {
-        if (hayCajas)
-            CargarReferencias();
-        mblnReferenciasSinCargar = false;
-    }
+    // A stored document's lines came with it when the window loaded: the
+    // grid already holds what the clerk left of them, and is never reloaded.
     if (hayCajas)
         EscribirLinea1(true);
     const bool hay = sprMultiReferencias->MaxRows() > 0;

@@ -2,7 +2,11 @@
 
 #include "fpSpread.h"
 
+#include <QDateEdit>
+#include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -137,6 +141,26 @@ TEST_F(ReferenciasTalon, AFullAmountCarriesTheRefusedKeyToTheCustomerKey)
     EXPECT_EQ(w->txtImporteFactura->text().left(5), QStringLiteral("12,34"));
     EXPECT_EQ(foco(), w->txtClaveCli) << (foco() ? foco()->objectName().toStdString() : "none");
     EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("5"));
+}
+
+TEST_F(ReferenciasTalon, ClearingTheFirstLineThenOpeningThePanelKeepsEachLineOnce)
+{
+    abrir(kOET, kTalonOET);
+    for (QLineEdit* c : {w->txtNumFactura, w->txtConceptoFactura, w->txtImporteFactura})
+        vaciar(c);
+    EXPECT_EQ(w->txtNumFactura->text(), QStringLiteral("F-2")) << "the former second line";
+    abrirPanel();
+    EXPECT_EQ(lineas(), QStringList{QStringLiteral("F-2|SEGUNDA|234,50")});
+    QTest::mouseClick(w->cmdAceptarMultiRefer, Qt::LeftButton);
+    ASSERT_TRUE(w->fraTalon->isVisible());
+    teclear(w->dtpFecha, QString()); // the stored cheque has no due date yet
+    espera(QStringLiteral("AVISO: El importe total de las Referencias no coincide con el importe del Talón."), vb::vbOK);
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    Recordset rs = gdbDatos->consulta(
+        QStringLiteral("SELECT group_concat(Posicion || ':' || NumFact, ' ') FROM "
+                       "(SELECT Posicion, NumFact FROM Multireferencia WHERE IdTalon = 100 ORDER BY Posicion)"));
+    EXPECT_EQ(rs.value(0).toString(), QStringLiteral("1:F-2"));
 }
 
 } // namespace
