@@ -162,9 +162,10 @@ void FrmMantenimientoTalones::txtImporteFactura_KeyPress(int& keyAscii)
         return;
     if (!ReglasFichaTalon::blnImporteReferenciaLleno(txtImporteFactura->text(), separador))
         return;
-    // The customer key box is the second stop after the amount.
+    // The customer key box is the second stop after the amount. Only a
+    // character goes on into it: Enter moves on and types nothing.
     AvanzarFoco(2);
-    if (txtClaveCli->text().size() < txtClaveCli->maxLength())
+    if (tecla >= 32 && txtClaveCli->text().size() < txtClaveCli->maxLength())
         mintTeclaPendiente = tecla;
 }
 

@@ -163,4 +163,34 @@ TEST_F(ReferenciasTalon, ClearingTheFirstLineThenOpeningThePanelKeepsEachLineOnc
     EXPECT_EQ(rs.value(0).toString(), QStringLiteral("1:F-2"));
 }
 
+TEST_F(ReferenciasTalon, AFullAmountCarriesOnlyACharacterToTheCustomerKey)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(QWidget*)> pulsar;
+        QString clave;
+    };
+    const Caso casos[] = {
+        {"a digit", [](QWidget* c) { QTest::keyClick(c, '5'); }, QStringLiteral("5")},
+        {"a letter", [](QWidget* c) { QTest::keyClick(c, 'K'); }, QStringLiteral("K")},
+        {"Enter", [](QWidget* c) { QTest::keyClick(c, Qt::Key_Return); }, QString()},
+        {"the keypad's Enter", [](QWidget* c) { QTest::keyClick(c, Qt::Key_Enter, Qt::KeypadModifier); }, QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir(kOEN);
+        teclear(w->txtNombreCli, QStringLiteral("X"));
+        teclear(w->txtImporteFactura, QStringLiteral("1234567890"));
+        ASSERT_EQ(foco(), w->txtImporteFactura);
+        c.pulsar(w->txtImporteFactura);
+        entregarPendientes();
+        EXPECT_EQ(w->txtImporteFactura->text(), QStringLiteral("1.234.567.890,00")) << "nothing was added";
+        EXPECT_EQ(foco(), w->txtClaveCli) << (foco() ? foco()->objectName().toStdString() : "none");
+        EXPECT_EQ(w->txtClaveCli->text().toUtf8().toHex().toStdString(), c.clave.toUtf8().toHex().toStdString());
+        EXPECT_EQ(w->mintTeclaPendiente, 0);
+        EXPECT_TRUE(w->isVisible()) << "Enter is no click of the default button";
+        w.reset();
+    }
+}
+
 } // namespace
