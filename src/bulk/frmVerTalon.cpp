@@ -127,7 +127,8 @@ void frmVerTalon::MostrarImagen(double dblCodTalon, bool blnANV, bool blnREV)
     if (!imagenes.blnExisteFila())
         return;
     if (blnANV) {
-        const ImagenesDocumento::Auxiliar auxiliar = imagenes.auxiliar(mstrDirImg);
+        // Only the reader's names: a failed read's "<id>.jpg" is not this view's.
+        const ImagenesDocumento::Auxiliar auxiliar = imagenes.auxiliar(mstrDirImg, false);
         QImage foto;
         if (auxiliar.blnMostrar && !auxiliar.strRuta.isEmpty() && foto.load(auxiliar.strRuta)) {
             Image1->setPixmap(ajustada(foto, Picture3->size()));

@@ -89,7 +89,7 @@ bool ImagenesDocumento::blnNombreAceptable(const QString& nombreImg)
     return Rutas::esComponenteSimple(nombreImg) && !nombreImg.contains(QLatin1String(".."));
 }
 
-ImagenesDocumento::Auxiliar ImagenesDocumento::auxiliar(const QString& carpeta) const
+ImagenesDocumento::Auxiliar ImagenesDocumento::auxiliar(const QString& carpeta, bool blnNombreDeFallo) const
 {
     const QString nombre = strNombreImg();
     const QString guardada = strExtensionDe(nombre);
@@ -141,7 +141,7 @@ ImagenesDocumento::Auxiliar ImagenesDocumento::auxiliar(const QString& carpeta) 
             }
         }
     }
-    if (Rutas::recortar(hallada) == QLatin1String(".TIF")) {
+    if (blnNombreDeFallo && Rutas::recortar(hallada) == QLatin1String(".TIF")) {
         for (const QString& f : ficheros) {
             if (f.startsWith(id + QLatin1Char('.'), Qt::CaseInsensitive)) {
                 hallada = extensionDeEntrada(f);
@@ -154,8 +154,10 @@ ImagenesDocumento::Auxiliar ImagenesDocumento::auxiliar(const QString& carpeta) 
         return r;
 
     r.blnMostrar = true;
-    for (const QString& buscado : {QStringLiteral("ANV") + base + id + hallada, QStringLiteral("ANV") + base + hallada,
-                                   id + hallada}) {
+    QStringList buscados{QStringLiteral("ANV") + base + id + hallada, QStringLiteral("ANV") + base + hallada};
+    if (blnNombreDeFallo)
+        buscados << id + hallada;
+    for (const QString& buscado : std::as_const(buscados)) {
         for (const QString& f : ficheros) {
             if (f.compare(buscado, Qt::CaseInsensitive) == 0) {
                 r.strRuta = dir.filePath(f);

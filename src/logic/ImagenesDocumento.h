@@ -50,7 +50,10 @@ public:
         QString strRuta;
     };
     /// Looks for the auxiliary front picture among the entries of `carpeta`.
-    Auxiliar auxiliar(const QString& carpeta) const;
+    /// Without `blnNombreDeFallo` the picture a failed read leaves under the
+    /// document's id ("<id>.jpg") is neither looked for nor taken: only the
+    /// reader's names count (the enlarged view).
+    Auxiliar auxiliar(const QString& carpeta, bool blnNombreDeFallo = true) const;
 
     /// The stored extension: from the first "." to the end; ".TIF" without ".".
     static QString strExtensionDe(const QString& nombreImg);

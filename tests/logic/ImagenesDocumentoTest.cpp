@@ -260,6 +260,34 @@ TEST(ImagenesDocumento, AuxiliaryFrontPictureLookUp)
     }
 }
 
+TEST(ImagenesDocumento, TheReadersNamesOnlyNeverTakeTheIdsPicture)
+{
+    struct Caso {
+        const char* nombre;
+        QStringList ficheros;
+        bool mostrar;
+        QString elegido; // file name of the chosen path; "" none
+    };
+    const Caso casos[] = {
+        {"the id's picture beside the stored front", {QStringLiteral("55.jpg")}, false, QString()},
+        {"the reader's saved picture", {QStringLiteral("55.jpg"), QStringLiteral("ANV0049123456755.jpg")}, true,
+         QStringLiteral("ANV0049123456755.jpg")},
+        {"the id's name is no last resort", {QStringLiteral("55.jpg"), QStringLiteral("copiaANV00491234567.jpg")}, true,
+         QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TempFolder carpeta;
+        for (const QString& f : c.ficheros)
+            carpeta.write(f, "x");
+        const ImagenesDocumento doc(55, fila(QStringLiteral("00491234567.TIF")));
+        const ImagenesDocumento::Auxiliar a = doc.auxiliar(carpeta.path(), false);
+        EXPECT_EQ(a.blnMostrar, c.mostrar);
+        EXPECT_EQ(QFileInfo(a.strRuta).fileName(), c.elegido);
+        EXPECT_TRUE(doc.auxiliar(carpeta.path()).blnMostrar) << "the other views take the id's picture";
+    }
+}
+
 TEST(ImagenesDocumento, AStoredNameThatIsNoPlainNameGetsNoLookUp)
 {
     TempFolder carpeta;
