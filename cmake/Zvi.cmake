@@ -9,16 +9,20 @@ function(zvi_warnings target)
   endif()
 endfunction()
 
-# Nearly every file of a window library and of its tests reads the same Qt
-# widget headers; with ZVI_PCH they are compiled once per target. Off by
-# default: a compile cache cannot keep files built with a precompiled header.
-option(ZVI_PCH "Precompile the Qt headers of the window libraries and their tests" OFF)
-set(ZVI_BIBLIOTECAS_VENTANAS widgets shell entry bulk exchange masterdata reports)
-function(zvi_pch target)
+# Nearly every file reads the same Qt headers (and every test GoogleTest's);
+# with ZVI_PCH they are compiled once per target. Off by default: a compile
+# cache cannot keep files built with a precompiled header.
+option(ZVI_PCH "Precompile the Qt headers of every library and test" OFF)
+set(ZVI_BIBLIOTECAS_VENTANAS widgets logic shell entry bulk exchange masterdata reports)
+set(ZVI_PCH_NUCLEO <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>
+  <QList> <QMap> <QObject> <QString> <QStringList> <QVariant> <optional> <vector>)
+set(ZVI_PCH_VENTANAS ${ZVI_PCH_NUCLEO} <QApplication> <QCheckBox> <QComboBox> <QDialog>
+  <QKeyEvent> <QLabel> <QLayout> <QLineEdit> <QPushButton> <QTimer> <QWidget>)
+set(ZVI_PCH_PRUEBAS ${ZVI_PCH_VENTANAS} <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
+# zvi_pch(<target> <header list variable>)
+function(zvi_pch target cabeceras)
   if(ZVI_PCH)
-    target_precompile_headers(${target} PRIVATE
-      <QApplication> <QCheckBox> <QComboBox> <QDialog> <QKeyEvent> <QLabel> <QLayout>
-      <QLineEdit> <QList> <QPushButton> <QString> <QTimer> <QVariant> <QWidget>)
+    target_precompile_headers(${target} PRIVATE ${${cabeceras}})
   endif()
 endfunction()
 
@@ -33,7 +37,9 @@ function(zvi_subsystem name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   zvi_warnings(${name})
   if(name IN_LIST ZVI_BIBLIOTECAS_VENTANAS)
-    zvi_pch(${name})
+    zvi_pch(${name} ZVI_PCH_VENTANAS)
+  else()
+    zvi_pch(${name} ZVI_PCH_NUCLEO)
   endif()
 endfunction()
 
@@ -51,12 +57,12 @@ function(zvi_test name)
   add_executable(${exe} ${srcs})
   if(ARG_VENTANAS)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} zvi_testsupport_ventanas zvi_testmain_ventanas)
-    zvi_pch(${exe})
   else()
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} zvi_testmain)
   endif()
   target_link_libraries(${exe} PRIVATE zvi_testsupport GTest::gtest GTest::gmock)
   zvi_warnings(${exe})
+  zvi_pch(${exe} ZVI_PCH_PRUEBAS)
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZVI_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZVI_BINARY_DIR=${PROJECT_BINARY_DIR}"
