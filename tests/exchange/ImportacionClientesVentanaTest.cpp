@@ -83,6 +83,7 @@ TEST_F(ImportacionClientesVentana, TheFileIsImportedAndTheWindowShowsWhatHappene
     EXPECT_EQ(dialogo.text, QStringLiteral("Selección de ficheros para importación de clientes"));
     EXPECT_EQ(dialogo.folder, fichero) << "PROVEEDO.dat of the program folder is proposed";
     EXPECT_EQ(dialogo.filter, QStringLiteral("Todos los Archivos (*);;Archivos DAT (*.dat)"));
+    EXPECT_EQ(dialogo.filtroInicial, QStringLiteral("Archivos DAT (*.dat)")) << "it opens on the .dat files";
     EXPECT_EQ(texto, QStringLiteral("Importando Clientes y Cuentas Cliente ...\n\n"
                                     "Aviso en línea 3: El cliente no tiene especificada ninguna cuenta.\n"
                                     "Error en línea 4: El código del cliente es incorrecto.\n"
