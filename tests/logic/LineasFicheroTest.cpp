@@ -85,9 +85,10 @@ TEST(LineasFichero, AMissingFileOrAFolderIsAFailureNamingIt)
         {carpeta.file(QStringLiteral("no-existe.dat")), ErrNum::FileNotFound},
         {carpeta.path(), ErrNum::PathNotFound},
     };
-    for (const auto& [ruta, numero] : casos) {
+    for (const auto& caso : casos) {
+        const QString& ruta = caso.first;
         const Failure f = fallaCon([&] { LineasFichero::Lector(ruta, "prueba"); });
-        EXPECT_EQ(f.number(), numero);
+        EXPECT_EQ(f.number(), caso.second);
         EXPECT_EQ(f.source(), QStringLiteral("prueba"));
         EXPECT_TRUE(f.description().contains(ruta));
     }
