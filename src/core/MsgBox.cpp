@@ -163,12 +163,17 @@ QString MsgBox::InputBox(const QString& prompt, const QString& title, const QStr
     return script().presentador->entrada(prompt, caption, defaultText, ok, parent);
 }
 
-QString MsgBox::OpenFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
+QString MsgBox::OpenFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
+                             const QString& filtroElegido)
 {
-    if (script().on)
-        return scriptedText(dialogo(Kind::OpenFile, caption, dir, filter));
+    if (script().on) {
+        Shown b = dialogo(Kind::OpenFile, caption, dir, filter);
+        b.filtroInicial = filtroElegido.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : filtroElegido;
+        return scriptedText(b);
+    }
     const Ocupacion::Dialogo abierto;
-    return script().presentador ? script().presentador->abrirFichero(caption, dir, filter, parent) : QString();
+    return script().presentador ? script().presentador->abrirFichero(caption, dir, filter, parent, filtroElegido)
+                                : QString();
 }
 
 QString MsgBox::SaveFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)

@@ -41,7 +41,10 @@ public:
     virtual int mensaje(const QString& text, int style, const QString& caption, QWidget* parent) = 0;
     virtual QString entrada(const QString& prompt, const QString& caption, const QString& defaultText, bool* ok,
                             QWidget* parent) = 0;
-    virtual QString abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent) = 0;
+    /// `filtroElegido`, one of `filter`'s entries, is the one the dialog
+    /// opens on; empty: the first.
+    virtual QString abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
+                                 const QString& filtroElegido) = 0;
     virtual QString guardarFichero(const QString& caption, const QString& dir, const QString& filter,
                                    QWidget* parent) = 0;
     virtual QString carpeta(const QString& caption, const QString& dir, QWidget* parent) = 0;
@@ -73,6 +76,7 @@ public:
         QString defaultText;   // of an input box
         QString folder;        // of a file dialog
         QString filter;        // of a file dialog
+        QString filtroInicial; // the filter an open-file dialog opens on
     };
     using Respuesta = std::function<int(const Shown&)>;
     using RespuestaTexto = std::function<QString(const Shown&)>;
@@ -83,9 +87,11 @@ public:
     /// An input box; `ok` tells whether it was accepted.
     static QString InputBox(const QString& prompt, const QString& title = QString(),
                             const QString& defaultText = QString(), bool* ok = nullptr, QWidget* parent = nullptr);
-    /// File dialogs; an empty result means cancelled.
+    /// File dialogs; an empty result means cancelled. An open-file dialog
+    /// opens on `filtroElegido` (one of `filter`'s entries), else on the first.
     static QString OpenFileName(const QString& caption, const QString& dir = QString(),
-                                const QString& filter = QString(), QWidget* parent = nullptr);
+                                const QString& filter = QString(), QWidget* parent = nullptr,
+                                const QString& filtroElegido = QString());
     static QString SaveFileName(const QString& caption, const QString& dir = QString(),
                                 const QString& filter = QString(), QWidget* parent = nullptr);
     static QString ExistingDirectory(const QString& caption, const QString& dir = QString(),

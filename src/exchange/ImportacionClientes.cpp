@@ -29,7 +29,8 @@ void mnuHerram_ImportacionFicherosClientes_Click(frmZVI& principal)
     const QString fichero =
         MsgBox::OpenFileName(QStringLiteral("Selección de ficheros para importación de clientes"),
                              QDir(Tools::strCarpetaPrograma()).filePath(QStringLiteral("PROVEEDO.dat")),
-                             QStringLiteral("Todos los Archivos (*);;Archivos DAT (*.dat)"), &principal);
+                             QStringLiteral("Todos los Archivos (*);;Archivos DAT (*.dat)"), &principal,
+                             QStringLiteral("Archivos DAT (*.dat)"));
     if (fichero.isEmpty())
         return;
 

@@ -122,13 +122,18 @@ public:
         bool fichero = false;      ///< the file existed
         qsizetype lineas = 0;      ///< lines of the file
         qsizetype importadas = 0;  ///< lines whose customer, and account when given, were stored
+        qsizetype clientes = 0;    ///< lines whose customer was stored or changed
     };
     /// Imports the customer file (FicheroClientes) in one transaction: a
-    /// failure leaves the database as it was and reaches the caller. Every
+    /// failure leaves the database as it was and reaches the caller. The
+    /// file is read line by line, never whole; one that is not lines of
+    /// Windows-1252 text is refused before anything is stored. Every
     /// incidence line and the closing line go to `anotar` as they arise;
     /// `progreso` hears (lines done, lines in all) after each line. A line
     /// counts as imported only when everything it carried was stored, and
-    /// "Importación realizada con éxito." only when every line did.
+    /// "Importación realizada con éxito." only when every line did; the
+    /// closing line of a run with incidences tells how many customers were
+    /// stored or changed, and "No se Importó ningún cliente." means none.
     ResultadoImportacion Importacion(const QString& StrFicheroImp, const std::function<void(const QString&)>& anotar,
                                      const std::function<void(qsizetype, qsizetype)>& progreso = {});
 };

@@ -2,6 +2,8 @@
 #include "CClientesCtrl.h"
 
 #include "CClientesDB.h"
+#include "CodePage.h"
+#include "Failure.h"
 #include "FicheroClientes.h"
 #include "LineasFichero.h"
 #include "TablaTextos.h"
@@ -12,6 +14,19 @@
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
+constexpr const char* kFuente = "CClientesCtrl.Importacion";
+
+/// Refuses a line that is not Windows-1252 text: in another encoding the
+/// fixed positions shift and customers would get wrong names.
+void comprobarTexto(const LineasFichero::Lector& lector, const QByteArray& bytes)
+{
+    if (!LineasFichero::esWindows1252(bytes))
+        throw Failure(LineasFichero::kFormatoNoValido, QString::fromUtf8(kFuente),
+                      QStringLiteral("El archivo '%1' no es texto Windows-1252 (ANSI): la línea %2 tiene caracteres "
+                                     "de otra codificación, como UTF-8. Guárdelo como ANSI y repita la importación.")
+                          .arg(lector.ruta())
+                          .arg(lector.numero()));
+}
 
 } // namespace
 
@@ -20,7 +35,7 @@ CClientesCtrl::ResultadoImportacion CClientesCtrl::Importacion(const QString& St
                                                                const std::function<void(qsizetype, qsizetype)>& progreso)
 {
     using namespace FicheroClientes;
-    return withSource("CClientesCtrl.Importacion", [&] {
+    return withSource(kFuente, [&] {
         ResultadoImportacion r;
         if (!QFileInfo(StrFicheroImp).isFile()) {
             anotar(QStringLiteral("El fichero elegido no existe.") + kCRLF
@@ -28,15 +43,24 @@ CClientesCtrl::ResultadoImportacion CClientesCtrl::Importacion(const QString& St
             return r;
         }
         r.fichero = true;
-        // The whole file is read before anything is stored, so a file that
-        // cannot be read changes nothing.
-        const QStringList lineas = LineasFichero::partir(LineasFichero::leer(StrFicheroImp, "CClientesCtrl.Importacion"));
-        r.lineas = lineas.size();
+        // A first reading, before anything is stored, refuses a file that is
+        // not lines of Windows-1252 text and counts its lines. The file is
+        // read line by line both times: it is never held whole.
+        QByteArray bytes;
+        qsizetype total = 0;
+        {
+            LineasFichero::Lector lector(StrFicheroImp, kFuente);
+            while (lector.siguiente(bytes))
+                comprobarTexto(lector, bytes);
+            total = lector.numero();
+        }
 
         CClientesDB db;
         TransaccionBD transaccion;
-        for (qsizetype i = 0; i < lineas.size(); ++i) {
-            const Linea l = leer(lineas.at(i), i + 1);
+        LineasFichero::Lector lector(StrFicheroImp, kFuente);
+        while (lector.siguiente(bytes)) {
+            comprobarTexto(lector, bytes);
+            const Linea l = leer(CodePage::deWindows1252(bytes), lector.numero());
             if (l.clase != Clase::Completa)
                 anotar(incidencia(l.numero, textoClase(l.clase), esAviso(l.clase)));
             if (l.clase != Clase::CodigoIncorrecto && l.clase != Clase::NombreIncorrecto) {
@@ -46,6 +70,8 @@ CClientesCtrl::ResultadoImportacion CClientesCtrl::Importacion(const QString& St
                 for (const char* vacio : {"Referencia", "Telefono", "Movil", "Email"})
                     colCliente.Add(QString(), QString::fromLatin1(vacio));
                 const bool guardado = db.UpdateClienteFromFile(colCliente);
+                if (guardado)
+                    ++r.clientes;
                 if (guardado && l.clase == Clase::SinCuenta)
                     ++r.importadas;
                 if (guardado && l.clase == Clase::Completa) {
@@ -71,17 +97,18 @@ CClientesCtrl::ResultadoImportacion CClientesCtrl::Importacion(const QString& St
                 }
             }
             if (progreso)
-                progreso(i + 1, r.lineas);
+                progreso(lector.numero(), std::max(total, lector.numero()));
         }
         transaccion.commit();
+        r.lineas = lector.numero();
 
         QString final;
-        if (r.importadas == 0)
+        if (r.clientes == 0)
             final = QStringLiteral("No se Importó ningún cliente.");
         else if (r.importadas == r.lineas)
             final = QStringLiteral("Importación realizada con éxito.");
         else
-            final = LoadResString(11470).arg(r.importadas).arg(r.lineas);
+            final = LoadResString(11470).arg(r.importadas).arg(r.lineas).arg(r.clientes);
         anotar(kCRLF + final);
         return r;
     });

@@ -3,6 +3,7 @@
 #include "COrdenantesCtrl.h"
 #include "COrdenantesDB.h"
 #include "CUsuariosDB.h"
+#include "CodePage.h"
 #include "Coleccion.h"
 #include "Configuracion.h"
 #include "Crc32.h"
@@ -14,11 +15,11 @@
 #include "TransaccionBD.h"
 
 #include <QFileInfo>
-#include <QList>
 
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
+constexpr const char* kFuente = "CImportacionOrdenantes.Importacion";
 
 QString titulo()
 {
@@ -70,7 +71,7 @@ bool guardar(const FicheroEmpresa::Registro& r)
 
 void CImportacionOrdenantes::Importacion(const QString& StrFicheroImp)
 {
-    withSource("CImportacionOrdenantes.Importacion", [&] {
+    withSource(kFuente, [&] {
         if (!QFileInfo(StrFicheroImp).isFile()) {
             MsgBox::Show(LoadResString(10850) + kCRLF + LoadResString(10851), vb::vbExclamation, titulo());
             return;
@@ -80,33 +81,43 @@ void CImportacionOrdenantes::Importacion(const QString& StrFicheroImp)
             MsgBox::Show(LoadResString(10851), vb::vbInformation, titulo());
             return;
         }
-        // One reading serves the records and the CRC, so the CRC kept is
-        // that of exactly what was imported.
-        const QByteArray contenido = LineasFichero::leer(StrFicheroImp, "CImportacionOrdenantes.Importacion");
-        const QStringList lineas = LineasFichero::partir(contenido);
-
-        // Every record is read and checked first: the user acknowledges the
-        // faulty ones before the write transaction starts.
-        QList<FicheroEmpresa::Registro> validos;
-        for (qsizetype i = 0; i < lineas.size(); ++i) {
-            FicheroEmpresa::Registro r = FicheroEmpresa::leer(lineas.at(i), i + 1, prefijos);
-            if (r.estado == FicheroEmpresa::Estado::FaltanDatos)
-                MsgBox::Show(FicheroEmpresa::textoFaltanDatos(r.numero), vb::vbInformation, titulo());
-            else if (r.estado == FicheroEmpresa::Estado::Valido)
-                validos << std::move(r);
+        // The file is read line by line, never whole. A first reading tells
+        // the faulty records, which the user acknowledges before the write
+        // transaction starts; a second one stores the valid ones.
+        QByteArray bytes;
+        quint32 crc = 0;
+        {
+            LineasFichero::Lector lector(StrFicheroImp, kFuente);
+            while (lector.siguiente(bytes)) {
+                const FicheroEmpresa::Registro r
+                    = FicheroEmpresa::leer(CodePage::deWindows1252(bytes), lector.numero(), prefijos);
+                if (r.estado == FicheroEmpresa::Estado::FaltanDatos)
+                    MsgBox::Show(FicheroEmpresa::textoFaltanDatos(r.numero), vb::vbInformation, titulo());
+            }
+            crc = lector.crc();
         }
 
         bool importado = false;
         {
             TransaccionBD transaccion;
-            for (const FicheroEmpresa::Registro& r : validos)
-                importado = guardar(r) || importado;
+            LineasFichero::Lector lector(StrFicheroImp, kFuente);
+            while (lector.siguiente(bytes)) {
+                const FicheroEmpresa::Registro r
+                    = FicheroEmpresa::leer(CodePage::deWindows1252(bytes), lector.numero(), prefijos);
+                if (r.estado == FicheroEmpresa::Estado::Valido)
+                    importado = guardar(r) || importado;
+            }
+            // The CRC kept is that of exactly what was told and stored.
+            if (lector.crc() != crc)
+                throw Failure(ErrNum::FileIo, QString::fromUtf8(kFuente),
+                              QStringLiteral("El archivo '%1' cambió mientras se importaba: no se ha importado nada.")
+                                  .arg(lector.ruta()));
             transaccion.commit();
         }
 
         // Should the INI refuse the write, the stored rows stay and the next
         // start-up offers the same file again, which imports it in place.
-        Tools::blnEscribirIni(Tools::strRutaIni(), QStringLiteral("CRC"), textoCRC(contenido));
+        Tools::blnEscribirIni(Tools::strRutaIni(), QStringLiteral("CRC"), textoCRC(crc));
 
         if (importado)
             MsgBox::Show(QStringLiteral("Importación realizada con exito"), vb::vbInformation, titulo());
@@ -120,11 +131,11 @@ void CImportacionOrdenantes::Importacion(const QString& StrFicheroImp)
 QString CImportacionOrdenantes::Comprobar_CRC(const QString& StrFicheroImpUsu)
 {
     return withSource("CImportacionordenantes.Comprobar_CRC", [&] {
-        return QStringLiteral("%1").arg(modCRC::curCRC32Fichero(StrFicheroImpUsu), 8, 16, QLatin1Char('0'));
+        return textoCRC(modCRC::curCRC32Fichero(StrFicheroImpUsu));
     });
 }
 
-QString CImportacionOrdenantes::textoCRC(const QByteArray& contenido)
+QString CImportacionOrdenantes::textoCRC(quint32 crc)
 {
-    return QStringLiteral("%1").arg(modCRC::curCRC32Bytes(contenido), 8, 16, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
 }

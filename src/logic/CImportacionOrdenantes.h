@@ -7,10 +7,12 @@
 /// link to the company (FicheroEmpresa), and the CRC-32 of the last imported
 /// file, kept in the INI key "CRC" so that the logon can tell a changed file.
 ///
-/// The whole file is stored in one transaction, and its CRC (of the bytes
-/// that were read) is written only once everything is stored. New users get
-/// no password: they choose one at their first logon. An update never
-/// clears a stored password or IBAN, and companies are named by their CIF.
+/// The file is read line by line, twice: its faulty records are told first,
+/// then the whole file is stored in one transaction, and its CRC (of the
+/// bytes that were read, the same both times) is written only once
+/// everything is stored. New users get no password: they choose one at
+/// their first logon. An update never clears a stored password or IBAN,
+/// and companies are named by their CIF.
 /// Holds no state between calls.
 class CImportacionOrdenantes {
 public:
@@ -21,6 +23,6 @@ public:
     /// The CRC-32 of the file as 8 lower-case hexadecimal digits. A failure
     /// comes with the source "CImportacionordenantes.Comprobar_CRC".
     QString Comprobar_CRC(const QString& StrFicheroImpUsu);
-    /// The same text for bytes already read.
-    static QString textoCRC(const QByteArray& contenido);
+    /// The same text for a CRC-32 already computed.
+    static QString textoCRC(quint32 crc);
 };

@@ -150,6 +150,11 @@ quint32 curCRC32Bytes(const QByteArray& bytes)
     return calcular(bytes, tablaFija().data());
 }
 
+quint32 curCRC32Continuar(quint32 crc, const char* datos, qsizetype n)
+{
+    return acumular(crc ^ 0xFFFFFFFFu, datos, n, tablaFija().data()) ^ 0xFFFFFFFFu;
+}
+
 quint32 curCRC32Fichero(const QString& ruta)
 {
     const QFileInfo info(ruta);

@@ -35,6 +35,9 @@ quint32 Reflejar(quint32 valor, quint8 bits);
 quint32 curCRC32(const QString& texto);
 /// CRC-32 of bytes; needs no table of the caller.
 quint32 curCRC32Bytes(const QByteArray& bytes);
+/// CRC-32 of `crc`'s bytes followed by `n` more (zlib's crc32(crc, ...)):
+/// from 0, block after block, it gives curCRC32Bytes of them all.
+quint32 curCRC32Continuar(quint32 crc, const char* datos, qsizetype n);
 /// CRC-32 of the whole content of a regular file; a missing or unreadable
 /// file, a folder, a device or a pipe is a failure naming it.
 quint32 curCRC32Fichero(const QString& ruta);

@@ -310,15 +310,22 @@ void frmLogon::ComprobarFicheroUsuarios()
 {
     if (!s_importacion.Comprobar_CRC || !s_importacion.Importacion || !QFileInfo::exists(gstrFicheroEmpresa))
         return;
-    if (s_importacion.Comprobar_CRC(gstrFicheroEmpresa) == gstrCRCEmpresa)
-        return;
-    if (MsgBox::Show(LoadResString(11222) + QStringLiteral("\r\n") + LoadResString(11223),
-                     vb::vbYesNo | vb::vbQuestion, LoadResString(10771), this)
-        != vb::vbYes)
-        return;
-    PunteroEspera puntero;
-    s_importacion.Importacion(gstrFicheroEmpresa);
-    CargarUsuarios();
+    // A folder, a pipe or an unreadable file under that name, or an import
+    // that fails, must not keep the users already stored from logging on.
+    try {
+        if (s_importacion.Comprobar_CRC(gstrFicheroEmpresa) == gstrCRCEmpresa)
+            return;
+        if (MsgBox::Show(LoadResString(11222) + QStringLiteral("\r\n") + LoadResString(11223),
+                         vb::vbYesNo | vb::vbQuestion, LoadResString(10771), this)
+            != vb::vbYes)
+            return;
+        PunteroEspera puntero;
+        s_importacion.Importacion(gstrFicheroEmpresa);
+        CargarUsuarios();
+    } catch (const Failure& f) {
+        MsgBox::Show(LoadResString(10772) + QString::number(f.number()) + QLatin1Char(' ') + f.description(),
+                     vb::vbExclamation, LoadResString(10771), this);
+    }
 }
 
 void frmLogon::CargarUsuarios()

@@ -62,9 +62,11 @@ QString DialogosQt::entrada(const QString& prompt, const QString& caption, const
     return accepted ? text : QString();
 }
 
-QString DialogosQt::abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
+QString DialogosQt::abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
+                                 const QString& filtroElegido)
 {
-    return QFileDialog::getOpenFileName(parentOr(parent), caption, dir, filter);
+    QString elegido = filtroElegido;
+    return QFileDialog::getOpenFileName(parentOr(parent), caption, dir, filter, elegido.isEmpty() ? nullptr : &elegido);
 }
 
 QString DialogosQt::guardarFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)

@@ -12,7 +12,8 @@ public:
     int mensaje(const QString& text, int style, const QString& caption, QWidget* parent) override;
     QString entrada(const QString& prompt, const QString& caption, const QString& defaultText, bool* ok,
                     QWidget* parent) override;
-    QString abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent) override;
+    QString abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
+                         const QString& filtroElegido) override;
     QString guardarFichero(const QString& caption, const QString& dir, const QString& filter,
                            QWidget* parent) override;
     QString carpeta(const QString& caption, const QString& dir, QWidget* parent) override;

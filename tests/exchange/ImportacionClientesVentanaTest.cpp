@@ -83,10 +83,11 @@ TEST_F(ImportacionClientesVentana, TheFileIsImportedAndTheWindowShowsWhatHappene
     EXPECT_EQ(dialogo.text, QStringLiteral("Selección de ficheros para importación de clientes"));
     EXPECT_EQ(dialogo.folder, fichero) << "PROVEEDO.dat of the program folder is proposed";
     EXPECT_EQ(dialogo.filter, QStringLiteral("Todos los Archivos (*);;Archivos DAT (*.dat)"));
+    EXPECT_EQ(dialogo.filtroInicial, QStringLiteral("Archivos DAT (*.dat)")) << "it opens on the .dat files";
     EXPECT_EQ(texto, QStringLiteral("Importando Clientes y Cuentas Cliente ...\n\n"
                                     "Aviso en línea 3: El cliente no tiene especificada ninguna cuenta.\n"
                                     "Error en línea 4: El código del cliente es incorrecto.\n"
-                                    "\nImportación realizada con incidencias: 3 de 4 líneas importadas.\n"
+                                    "\nImportación realizada con incidencias: 3 de 4 líneas importadas, clientes guardados o modificados: 3.\n"
                                     "Importación de Cliente y Cuentas Cliente finalizada\n\n"));
     EXPECT_TRUE(finalizada);
     EXPECT_EQ(nombre(QStringLiteral("CLI00002")), QStringLiteral("Ferretería del Puerto, S.A."));
@@ -167,6 +168,26 @@ TEST_F(ImportacionClientesVentana, AFailureIsToldAndUndoesTheRun)
     EXPECT_TRUE(texto.contains(QStringLiteral("\nAviso: ")));
     EXPECT_TRUE(texto.endsWith(QStringLiteral("La importación se ha deshecho: no se ha guardado ningún cliente del fichero.\n")));
     EXPECT_TRUE(nombre(QStringLiteral("CLI00001")).isEmpty());
+}
+
+// A file saved as UTF-8 is refused before any customer is stored, and the
+// window says what to do with it.
+TEST_F(ImportacionClientesVentana, AFileInAnotherEncodingIsToldAndNothingIsStored)
+{
+    escribirFichero(CodePage::deWindows1252(MuestrasImportacion::ficheroClientes()).toUtf8());
+    MsgBox::nextAnswer(vb::vbOK);
+    alAbrirLeer();
+    ejecutar(fichero);
+    ASSERT_EQ(shown().size(), 3);
+    EXPECT_EQ(shown().at(1).text, QStringLiteral("Error en la importación de Clientes."));
+    EXPECT_EQ(texto, QStringLiteral("Importando Clientes y Cuentas Cliente ...\n\n"
+                                    "\nAviso: El archivo '%1' no es texto Windows-1252 (ANSI): la línea 1 tiene "
+                                    "caracteres de otra codificación, como UTF-8. Guárdelo como ANSI y repita la "
+                                    "importación.\n"
+                                    "La importación se ha deshecho: no se ha guardado ningún cliente del fichero.\n")
+                         .arg(fichero));
+    for (const char* codigo : {"CLI00001", "CLI00002", "CLI00003"})
+        EXPECT_TRUE(nombre(QString::fromLatin1(codigo)).isEmpty()) << codigo;
 }
 
 TEST_F(ImportacionClientesVentana, AceptarClosesTheWindow)

@@ -21,7 +21,10 @@
 #include <QSaveFile>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -162,6 +165,55 @@ TEST_F(ImportacionUsuariosLogon, TheStartUpOfferComesOnlyForAChangedFile)
     w = cargar();
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().at(0).text, kOferta);
+}
+
+// Whatever stands under the file's name and cannot be read or imported is
+// told in the import's failure box, and the logon goes on with the users
+// already stored.
+TEST_F(ImportacionUsuariosLogon, AFileThatCannotBeReadOrImportedAtStartUpIsToldAndTheLogonGoesOn)
+{
+    const QString fallo = QStringLiteral("Error importando usuarios.");
+    struct Caso {
+        const char* nombre;
+        std::function<void()> crear;
+        QString texto; ///< the box, or its start when `empieza`
+        bool empieza;
+    };
+    const Caso casos[] = {
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(programa)); },
+         fallo + QStringLiteral("75 '%1' es una carpeta, no un archivo").arg(programa), false},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(programa).constData(), 0600), 0); },
+         fallo + QStringLiteral("75 '%1' no es un archivo normal").arg(programa), false},
+        {"a file whose import fails",
+         [&] {
+             escribir(programa, MuestrasImportacion::ficheroEmpresas());
+             gdbDatos->ejecutar(QStringLiteral("CREATE TRIGGER rechazo BEFORE INSERT ON Usuarios "
+                                               "BEGIN SELECT RAISE(ABORT, 'usuario rechazado'); END"));
+             MsgBox::nextAnswer(vb::vbYes);
+         },
+         fallo, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        gblnSalir = false;
+        MsgBox::reset();
+        c.crear();
+        MsgBox::nextAnswer(vb::vbOK);
+        auto w = cargar();
+        ASSERT_FALSE(shown().isEmpty());
+        const MsgBox::Shown& caja = shown().last();
+        if (c.empieza)
+            EXPECT_TRUE(caja.text.startsWith(c.texto)) << caja.text.toStdString();
+        else
+            EXPECT_EQ(caja.text, c.texto);
+        EXPECT_EQ(caja.icon, vb::vbExclamation);
+        EXPECT_EQ(caja.title, kTitulo);
+        EXPECT_TRUE(w->isVisible()) << "the logon goes on";
+        EXPECT_TRUE(codigos(*w).contains(kCodUsuario)) << "the users already stored are listed";
+        EXPECT_EQ(crcGuardado(), QString());
+        w.reset();
+        QFileInfo(programa).isDir() ? QDir(programa).removeRecursively() : QFile::remove(programa);
+    }
 }
 
 // An imported user has no password: his first logon, with an empty

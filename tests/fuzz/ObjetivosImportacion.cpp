@@ -2,10 +2,15 @@
 // the customer file and the users-and-companies file.
 #include "ObjetivosFuzz.h"
 
+#include "CodePage.h"
+#include "Crc32.h"
 #include "DigitosControl.h"
+#include "Failure.h"
 #include "FicheroClientes.h"
 #include "FicheroEmpresa.h"
 #include "LineasFichero.h"
+
+#include <QBuffer>
 
 namespace ObjetivosFuzz {
 namespace {
@@ -22,6 +27,36 @@ bool cuentaCorrecta(const QString& c)
 {
     return c.size() == 20 && digitos(c) && c.mid(8, 2) == Globals::strDigitosControl(c.left(8), c.mid(10))
            && c != QString(20, QLatin1Char('0'));
+}
+
+// The lines of the file as the imports read them. A file is refused only
+// for a line longer than the bound, and then it has one.
+QString leerLineas(const QByteArray& entrada, QStringList& lineas, bool& rechazado)
+{
+    QBuffer origen;
+    origen.setData(entrada);
+    origen.open(QIODevice::ReadOnly);
+    LineasFichero::Lector lector(origen, "fuzz");
+    QByteArray bytes;
+    rechazado = false;
+    try {
+        while (lector.siguiente(bytes))
+            lineas << CodePage::deWindows1252(bytes);
+    } catch (const Failure& f) {
+        if (f.number() != LineasFichero::kFormatoNoValido)
+            return QStringLiteral("Fallo inesperado: ") + f.description();
+        rechazado = true;
+        qsizetype seguidos = 0;
+        for (const char c : entrada) {
+            seguidos = c == '\r' || c == '\n' ? 0 : seguidos + 1;
+            if (seguidos > LineasFichero::kLargoMaximo)
+                return QString();
+        }
+        return QStringLiteral("Fichero rechazado sin una línea demasiado larga");
+    }
+    if (lector.crc() != modCRC::curCRC32Bytes(entrada))
+        return QStringLiteral("El CRC no es el de los bytes leídos");
+    return QString();
 }
 
 // The lines of the file: none holds a line end, and together with one end
@@ -46,7 +81,10 @@ QString comprobarLineas(const QByteArray& entrada, const QStringList& lineas)
 QString clientes(const QByteArray& entrada)
 {
     using namespace FicheroClientes;
-    const QStringList lineas = LineasFichero::partir(entrada);
+    QStringList lineas;
+    bool rechazado = false;
+    if (QString fallo = leerLineas(entrada, lineas, rechazado); !fallo.isEmpty() || rechazado)
+        return fallo;
     if (QString fallo = comprobarLineas(entrada, lineas); !fallo.isEmpty())
         return fallo;
     for (qsizetype i = 0; i < lineas.size(); ++i) {
@@ -81,7 +119,10 @@ QString clientes(const QByteArray& entrada)
 QString empresas(const QByteArray& entrada)
 {
     using namespace FicheroEmpresa;
-    const QStringList lineas = LineasFichero::partir(entrada);
+    QStringList lineas;
+    bool rechazado = false;
+    if (QString fallo = leerLineas(entrada, lineas, rechazado); !fallo.isEmpty() || rechazado)
+        return fallo;
     if (QString fallo = comprobarLineas(entrada, lineas); !fallo.isEmpty())
         return fallo;
     const QString prefijos = QStringLiteral("012~345~");

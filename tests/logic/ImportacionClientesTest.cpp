@@ -29,6 +29,16 @@ QByteArray linea(const QString& codigo, const QString& nombre, const QString& cu
 const QString kExito = QStringLiteral("\r\nImportación realizada con éxito.");
 const QString kNinguno = QStringLiteral("\r\nNo se Importó ningún cliente.");
 
+/// The closing line of a run with incidences.
+QString conIncidencias(int importadas, int lineas, int clientes)
+{
+    return QStringLiteral("\r\nImportación realizada con incidencias: %1 de %2 líneas importadas, "
+                          "clientes guardados o modificados: %3.")
+        .arg(importadas)
+        .arg(lineas)
+        .arg(clientes);
+}
+
 } // namespace
 
 class ImportacionClientes : public LogicaFixture {
@@ -106,7 +116,9 @@ TEST_F(ImportacionClientes, EachLineLengthAndAccountCheckGivesItsIncidenceAndSto
         sql(QStringLiteral("DELETE FROM Cuentas_Cliente"));
         sql(QStringLiteral("DELETE FROM Clientes"));
         const auto r = importar(c.linea + "\r\n");
-        EXPECT_EQ(texto, c.incidencia + (c.importada ? kExito : kNinguno));
+        const bool guardado = c.nombreGuardado != QLatin1String("<ninguno>");
+        EXPECT_EQ(texto, c.incidencia + (c.importada ? kExito : guardado ? conIncidencias(0, 1, 1) : kNinguno));
+        EXPECT_EQ(r.clientes, guardado ? 1 : 0);
         EXPECT_EQ(nombre(QStringLiteral("C0000001")), c.nombreGuardado);
         EXPECT_EQ(filas(QStringLiteral("Clientes")), c.nombreGuardado == QLatin1String("<ninguno>") ? 0 : 1);
         EXPECT_EQ(cuentas(QStringLiteral("C0000001")), c.cuentasGuardadas);
@@ -146,9 +158,114 @@ TEST_F(ImportacionClientes, SuccessIsToldOnlyWhenEveryLineWasStoredWhole)
     const auto r = importar(linea(QStringLiteral("BIEN"), QStringLiteral("Bien"), kCuenta) + "\r\n"
                             + linea(QStringLiteral("MAL"), QStringLiteral("Mal"), QStringLiteral("1234")) + "\r\n");
     EXPECT_EQ(r.importadas, 1);
-    EXPECT_EQ(texto, QStringLiteral("Error en línea 2: La cuenta especificada no es válida.\r\n"
-                                    "\r\nImportación realizada con incidencias: 1 de 2 líneas importadas."));
+    EXPECT_EQ(texto, QStringLiteral("Error en línea 2: La cuenta especificada no es válida.\r\n") + conIncidencias(1, 2, 2));
     EXPECT_EQ(nombre(QStringLiteral("MAL")), QStringLiteral("Mal")) << "the customer is stored all the same";
+}
+
+// A customer stored or changed is counted even when its account was
+// refused: the closing line never says none was imported after a store.
+TEST_F(ImportacionClientes, TheClosingLineTellsHowManyCustomersWereStoredOrChanged)
+{
+    cliente(QStringLiteral("C1"), QStringLiteral("Antiguo"));
+    const auto r = importar(linea(QStringLiteral("C1"), QStringLiteral("Uno"), QStringLiteral("1234").leftJustified(20)) + "\r\n"
+                            + linea(QStringLiteral("C2"), QStringLiteral("Dos"), QString(20, QLatin1Char('0'))) + "\r\n"
+                            + "C3      \r\n");
+    EXPECT_EQ(r.lineas, 3);
+    EXPECT_EQ(r.importadas, 0);
+    EXPECT_EQ(r.clientes, 2);
+    EXPECT_EQ(texto, QStringLiteral("Error en línea 1: La cuenta especificada no es válida.\r\n"
+                                    "Error en línea 2: La cuenta especificada no es válida.\r\n"
+                                    "Error en línea 3: El nombre del cliente es incorrecto.\r\n")
+                         + conIncidencias(0, 3, 2));
+    EXPECT_EQ(nombre(QStringLiteral("C1")), QStringLiteral("Uno"));
+    EXPECT_EQ(nombre(QStringLiteral("C2")), QStringLiteral("Dos"));
+}
+
+// A file saved in another encoding is refused before anything is written:
+// in UTF-8 every accented letter shifts the fixed positions after it.
+TEST_F(ImportacionClientes, AFileThatIsNotWindows1252TextIsRefusedBeforeAnythingIsStored)
+{
+    const QString primera = QStringLiteral("C1        Uno");
+    const QString segunda = QStringLiteral("C2        ").leftJustified(10) + QStringLiteral("Ñandú Ópticas, S.L.").leftJustified(40) + kCuenta;
+    const QString texto2 = primera + QStringLiteral("\r\n") + segunda + QStringLiteral("\r\n");
+    QByteArray utf16;
+    for (const QChar c : texto2)
+        utf16 += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
+    struct Caso {
+        const char* nombreCaso;
+        QByteArray contenido;
+        int linea; ///< the first line that is not Windows-1252 text
+    };
+    const Caso casos[] = {
+        {"UTF-8", texto2.toUtf8(), 2},
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + texto2.toUtf8(), 1},
+        {"UTF-16", "\xFF\xFE" + utf16, 1},
+        {"a byte Windows-1252 leaves undefined", CodePage::aWindows1252(primera) + "\r\nC2        \x81\r\n", 2},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombreCaso);
+        sql(QStringLiteral("DELETE FROM Clientes"));
+        cliente(QStringLiteral("C1"), QStringLiteral("Antiguo"));
+        cliente(QStringLiteral("C2"), QStringLiteral("Otro"));
+        const QString fichero = carpeta.write(QStringLiteral("PROVEEDO.dat"), c.contenido);
+        texto.clear();
+        const Failure f = fallaCon([&] { CClientesCtrl().Importacion(fichero, [this](const QString& t) { texto += t; }); });
+        EXPECT_EQ(f.number(), 321);
+        EXPECT_EQ(f.source(), QStringLiteral("CClientesCtrl.Importacion"));
+        EXPECT_EQ(f.description(), QStringLiteral("El archivo '%1' no es texto Windows-1252 (ANSI): la línea %2 "
+                                                  "tiene caracteres de otra codificación, como UTF-8. Guárdelo "
+                                                  "como ANSI y repita la importación.")
+                                       .arg(fichero)
+                                       .arg(c.linea));
+        EXPECT_EQ(texto, QString()) << "no line was taken";
+        EXPECT_EQ(nombre(QStringLiteral("C1")), QStringLiteral("Antiguo"));
+        EXPECT_EQ(nombre(QStringLiteral("C2")), QStringLiteral("Otro"));
+        EXPECT_EQ(filas(QStringLiteral("Clientes")), 2);
+        EXPECT_EQ(filas(QStringLiteral("Cuentas_Cliente")), 0);
+    }
+    // Accented letters of Windows-1252 are its text.
+    sql(QStringLiteral("DELETE FROM Clientes"));
+    const auto r = importar(CodePage::aWindows1252(texto2));
+    EXPECT_EQ(r.clientes, 2);
+    EXPECT_EQ(nombre(QStringLiteral("C2")), QStringLiteral("Ñandú Ópticas, S.L."));
+    EXPECT_EQ(cuentas(QStringLiteral("C2")), QStringList{kCuenta});
+}
+
+// A line far longer than a record, or a file without line ends, is refused
+// before anything is written, and is never held whole.
+TEST_F(ImportacionClientes, ALineLongerThanAnyRecordIsRefusedBeforeAnythingIsStored)
+{
+    const QByteArray bueno = linea(QStringLiteral("C1"), QStringLiteral("Uno"), kCuenta);
+    QByteArray sinFines;
+    while (sinFines.size() < 100000)
+        sinFines += bueno;
+    struct Caso {
+        const char* nombreCaso;
+        QByteArray contenido;
+        int linea;
+    };
+    const Caso casos[] = {
+        {"a very long line", bueno + "\r\n" + QByteArray(5000, 'X') + "\r\n" + bueno + "\r\n", 2},
+        {"no line ends", sinFines, 1},
+        {"one byte past the longest line", QByteArray(4097, ' ') + "\n", 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombreCaso);
+        const QString fichero = carpeta.write(QStringLiteral("PROVEEDO.dat"), c.contenido);
+        texto.clear();
+        const Failure f = fallaCon([&] { CClientesCtrl().Importacion(fichero, [this](const QString& t) { texto += t; }); });
+        EXPECT_EQ(f.number(), 321);
+        EXPECT_EQ(f.description(), QStringLiteral("La línea %1 del archivo '%2' tiene más de 4096 caracteres: el "
+                                                  "archivo no tiene el formato esperado o le faltan los fines de línea.")
+                                       .arg(c.linea)
+                                       .arg(fichero));
+        EXPECT_EQ(texto, QString());
+        EXPECT_EQ(filas(QStringLiteral("Clientes")), 0);
+        EXPECT_EQ(filas(QStringLiteral("Cuentas_Cliente")), 0);
+    }
+    // The longest line that is read.
+    importar(linea(QStringLiteral("C1"), QStringLiteral("Uno"), kCuenta).leftJustified(4096, ' ') + "\r\n");
+    EXPECT_EQ(texto, kExito);
 }
 
 TEST_F(ImportacionClientes, EmptyAndMissingFiles)

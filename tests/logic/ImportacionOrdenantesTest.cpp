@@ -278,6 +278,60 @@ TEST_F(ImportacionOrdenantes, AFailureHalfWayStoresNothingAndKeepsTheOldCrc)
     EXPECT_TRUE(shown().isEmpty());
 }
 
+// A line far longer than a record, or a file without line ends, is refused
+// before any box or row, and is never held whole.
+TEST_F(ImportacionOrdenantes, ALineLongerThanAnyRecordIsRefusedBeforeAnythingIsStored)
+{
+    IniFile(ini).write(QStringLiteral("Datos ZVIngresos"), QStringLiteral("CRC"), QStringLiteral("0badc0de"));
+    const QByteArray bueno = registro(QStringLiteral("USR1"), QStringLiteral("Ana"), kCif, QStringLiteral("Ferretería Sur"));
+    QByteArray sinFines;
+    while (sinFines.size() < 100000)
+        sinFines += bueno;
+    const std::pair<QByteArray, int> casos[] = {
+        {bueno + "\n" + QByteArray(5000, 'X') + "\n", 2},
+        {sinFines, 1},
+    };
+    for (const auto& [contenido, linea] : casos) {
+        SCOPED_TRACE(linea);
+        MsgBox::reset();
+        const QString fichero = carpeta.write(QStringLiteral("eZelvarone_Empresa.INI"), contenido);
+        const Failure f = fallaCon([&] { CImportacionOrdenantes().Importacion(fichero); });
+        EXPECT_EQ(f.number(), 321);
+        EXPECT_EQ(f.source(), QStringLiteral("CImportacionOrdenantes.Importacion"));
+        EXPECT_EQ(f.description(), QStringLiteral("La línea %1 del archivo '%2' tiene más de 4096 caracteres: el "
+                                                  "archivo no tiene el formato esperado o le faltan los fines de línea.")
+                                       .arg(linea)
+                                       .arg(fichero));
+        EXPECT_TRUE(shown().isEmpty());
+        EXPECT_EQ(usuarios(), QString());
+        EXPECT_EQ(empresas(), QString());
+        EXPECT_EQ(crcGuardado(), QStringLiteral("0badc0de"));
+    }
+}
+
+// The file is read twice, once to tell its faulty records and once to store
+// the rest; a file changed in between stores nothing and keeps the old CRC.
+TEST_F(ImportacionOrdenantes, AFileChangedWhileItsRecordsAreToldStoresNothing)
+{
+    IniFile(ini).write(QStringLiteral("Datos ZVIngresos"), QStringLiteral("CRC"), QStringLiteral("0badc0de"));
+    const QString fichero = carpeta.write(
+        QStringLiteral("eZelvarone_Empresa.INI"),
+        QByteArray("corto\n") + registro(QStringLiteral("USR1"), QStringLiteral("Ana"), kCif, QStringLiteral("Ferretería Sur")) + "\n");
+    MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+        carpeta.write(QStringLiteral("eZelvarone_Empresa.INI"),
+                      registro(QStringLiteral("USR2"), QStringLiteral("Luis"), kCif2, QStringLiteral("Talleres Norte")) + "\n");
+        return vb::vbOK;
+    });
+    const Failure f = fallaCon([&] { CImportacionOrdenantes().Importacion(fichero); });
+    EXPECT_EQ(f.number(), ErrNum::FileIo);
+    EXPECT_EQ(f.description(), QStringLiteral("El archivo '%1' cambió mientras se importaba: no se ha importado nada.").arg(fichero));
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text, faltan(1));
+    EXPECT_EQ(usuarios(), QString());
+    EXPECT_EQ(empresas(), QString());
+    EXPECT_EQ(crcGuardado(), QStringLiteral("0badc0de"));
+}
+
 TEST_F(ImportacionOrdenantes, MissingFileAndMissingPrefixListImportNothing)
 {
     MsgBox::nextAnswer(vb::vbOK);

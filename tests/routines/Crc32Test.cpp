@@ -60,6 +60,20 @@ TEST_F(Crc32, TextReadThroughTheCodePageGivesTheChecksumOfTheBytes)
     EXPECT_EQ(modCRC::curCRC32(CodePage::deWindows1252(todos)), 0x29058C73u);
 }
 
+// Summed block after block, in any cut, the bytes give their one checksum.
+TEST_F(Crc32, AChecksumContinuedBlockByBlockIsThatOfTheWholeBytes)
+{
+    QByteArray todos;
+    for (int b = 0; b < 256; ++b)
+        todos.append(char(b));
+    for (const qsizetype corte : {qsizetype(0), qsizetype(1), qsizetype(100), qsizetype(256)}) {
+        SCOPED_TRACE(corte);
+        const quint32 primero = modCRC::curCRC32Continuar(0, todos.constData(), corte);
+        EXPECT_EQ(modCRC::curCRC32Continuar(primero, todos.constData() + corte, todos.size() - corte), 0x29058C73u);
+    }
+    EXPECT_EQ(modCRC::curCRC32Continuar(0, nullptr, 0), 0u) << "nothing read, as an empty file";
+}
+
 TEST_F(Crc32, ChecksumNeedsTheTableBuilt)
 {
     modCRC::LiberarCRC32();
