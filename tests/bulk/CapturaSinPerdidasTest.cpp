@@ -306,3 +306,187 @@ TEST_F(CapturaSinPerdidas, EveryRowShowsItsAccountInTheColumnsOneForm)
             << f << " " << celda(AltaMasiva::ColCuenta, f).toStdString();
     EXPECT_EQ(celda(AltaMasiva::ColCuenta, ultima), QString::fromUtf8("2100·0400·06·4000000055"));
 }
+
+// Reliability: the window killed (SIGKILL) at random moments while a clerk
+// types and the reader delivers. The run is a child process (this
+// executable asked to run only CapturaSinPerdidasHija.TeclearYLeerSinFin),
+// working on the parent's database and image folder; it writes to a log
+// what was delivered ("E number"), stored ("G number id") and typed ("T id
+// cents"). After each kill the parent checks what the child left.
+
+namespace {
+
+const char* const kVarBD = "ZVI_VENTANA_BD";
+
+QMap<QString, QString> leerLog(const QString& ruta, QStringList* lineas)
+{
+    QFile f(ruta);
+    QMap<QString, QString> guardadas;
+    if (!f.open(QIODevice::ReadOnly))
+        return guardadas;
+    for (const QByteArray& l : f.readAll().split('\n')) {
+        const QString linea = QString::fromLatin1(l).trimmed();
+        // A line cut by the kill has no end: it is not read.
+        if (linea.isEmpty() || !linea.endsWith(QLatin1Char(';')))
+            continue;
+        lineas->append(linea.chopped(1));
+        const QStringList p = linea.chopped(1).split(QLatin1Char(' '));
+        if (p.size() == 3 && p[0] == QLatin1String("G"))
+            guardadas.insert(p[1], p[2]);
+    }
+    return guardadas;
+}
+
+} // namespace
+
+TEST_F(CapturaSinPerdidas, AKilledWindowLosesNoStoredDeliveryAndHalfStoresNoRow)
+{
+    const QString log = carpeta.file(QStringLiteral("captura.log"));
+    const QString bd = gstrRutaBD;
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    for (int vez = 0; vez < 5; ++vez) {
+        SCOPED_TRACE(vez);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kVarBD), bd);
+        env.insert(QStringLiteral("ZVI_VENTANA_IMG"), rutaImagenes);
+        env.insert(QStringLiteral("ZVI_VENTANA_TIPOS"), gstrFicheroTiposDoc);
+        env.insert(QStringLiteral("ZVI_VENTANA_LOG"), log);
+        env.insert(QStringLiteral("ZVI_VENTANA_SR"), gstrIdRemesaSR);
+        env.insert(QStringLiteral("ZVI_VENTANA_EMPRESA"), gstrIdOrdenante);
+        env.insert(QStringLiteral("ZVI_VENTANA_USUARIO"), QString::number(glngIdUsuario));
+        env.insert(QStringLiteral("ZVI_VENTANA_VEZ"), QString::number(vez));
+        p.setProcessEnvironment(env);
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments({QStringLiteral("--gtest_filter=CapturaSinPerdidasHija.TeclearYLeerSinFin")});
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        const qint64 antes = QFileInfo(log).size();
+        p.start();
+        ASSERT_TRUE(p.waitForStarted());
+        // The child has opened the window on the bag and stored a delivery
+        // before the kill can come, however slow the machine is.
+        for (int i = 0; i < 6000 && QFileInfo(log).size() <= antes && p.state() == QProcess::Running; ++i)
+            p.waitForFinished(20);
+        ASSERT_EQ(p.state(), QProcess::Running) << "the child ended by itself";
+        ASSERT_GT(QFileInfo(log).size(), antes) << "the child stored nothing";
+        p.waitForFinished(QRandomGenerator::global()->bounded(800));
+        ASSERT_EQ(p.state(), QProcess::Running) << "the child ended by itself";
+        p.kill();
+        p.waitForFinished();
+
+        // The restart: the database opens, and holds every delivery the
+        // grid showed as stored, whole, with its images.
+        ASSERT_TRUE(gobjConexion->openConnection(bd));
+        EXPECT_EQ(consulta(QStringLiteral("PRAGMA integrity_check")).value(0).toString(), QStringLiteral("ok"));
+        QStringList lineas;
+        const QMap<QString, QString> guardadas = leerLog(log, &lineas);
+        ASSERT_FALSE(guardadas.isEmpty());
+        for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it) {
+            Recordset rs = consulta(QStringLiteral("SELECT T.NumDoc FROM Talones T JOIN Imagenes_Talones I "
+                                                   "ON I.IdTalon = T.IdTalon WHERE T.IdTalon = ?"),
+                                    {it.value().toLongLong()});
+            ASSERT_FALSE(rs.Eof()) << "delivery " << it.key().toStdString() << " was lost";
+            EXPECT_EQ(rs.value(0).toString(), it.key());
+        }
+        // No document is half-stored: each read document has its whole image
+        // row, and its amount is the delivered one or one the clerk typed.
+        EXPECT_EQ(consulta(QStringLiteral("SELECT count(*) FROM Talones T LEFT JOIN Imagenes_Talones I "
+                                          "ON I.IdTalon = T.IdTalon WHERE I.IdTalon IS NULL OR I.NombreImg IS NULL "
+                                          "OR I.SizeImgANV IS NULL OR I.SizeImgREV IS NULL "
+                                          "OR length(I.ImgTalonANV) <> I.SizeImgANV "
+                                          "OR length(I.ImgTalonREV) <> I.SizeImgREV"))
+                      .value(0)
+                      .toLongLong(),
+                  0);
+        QMultiMap<qint64, qint64> tecleados;
+        QSet<QString> entregadas;
+        for (const QString& l : std::as_const(lineas)) {
+            const QStringList partes = l.split(QLatin1Char(' '));
+            if (partes.size() == 3 && partes[0] == QLatin1String("T"))
+                tecleados.insert(partes[1].toLongLong(), partes[2].toLongLong());
+            else if (partes.size() == 2 && partes[0] == QLatin1String("E"))
+                entregadas.insert(partes[1]);
+        }
+        Recordset rs = consulta(QStringLiteral("SELECT IdTalon, Importe, NumDoc FROM Talones"));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const qint64 idTalon = rs.value(0).toLongLong();
+            const qint64 cents = rs.value(1).toLongLong();
+            if (entregadas.contains(rs.value(2).toString())) {
+                EXPECT_TRUE(cents == 25000 || tecleados.contains(idTalon, cents)) << idTalon << " " << cents;
+            }
+        }
+        ASSERT_TRUE(gobjConexion->closeConnection());
+    }
+    ASSERT_TRUE(gobjConexion->openConnection(bd));
+}
+
+namespace {
+
+/// The child's side: the window on the parent's database.
+class CapturaSinPerdidasHija : public CapturaSinPerdidas {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty(kVarBD))
+            GTEST_SKIP() << "run only as the child of AKilledWindowLosesNoStoredDeliveryAndHalfStoresNoRow";
+        CapturaSinPerdidas::SetUp();
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        gstrRutaBD = qEnvironmentVariable(kVarBD);
+        ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+        rutaImagenes = qEnvironmentVariable("ZVI_VENTANA_IMG");
+        gstrRutaImagenes = rutaImagenes;
+        gstrFicheroTiposDoc = qEnvironmentVariable("ZVI_VENTANA_TIPOS");
+        gstrIdRemesaSR = qEnvironmentVariable("ZVI_VENTANA_SR");
+        gstrIdOrdenante = qEnvironmentVariable("ZVI_VENTANA_EMPRESA");
+        glngIdUsuario = qEnvironmentVariable("ZVI_VENTANA_USUARIO").toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(CapturaSinPerdidasHija, TeclearYLeerSinFin)
+{
+    QFile log(qEnvironmentVariable("ZVI_VENTANA_LOG"));
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    const auto anotar = [&log](const QString& linea) {
+        log.write(linea.toLatin1() + ";\n");
+        log.flush();
+    };
+    const int vez = qEnvironmentVariable("ZVI_VENTANA_VEZ").toInt();
+    QRandomGenerator azar(quint32(vez + 1));
+    abrir();
+    // A box (a row that fails its save) takes its default answer and the run goes on.
+    MsgBox::setStrict(false);
+    for (int i = 0;; ++i) {
+        const int numero = 7000000 + vez * 10000 + i;
+        const QString num = QString::number(numero);
+        const int filas = grid()->MaxRows();
+        if (azar.bounded(3) > 0 || filas < 3) {
+            // The clerk may be typing when the delivery arrives.
+            if (azar.bounded(2) == 0 && filas >= 1) {
+                const int fila = 1 + int(azar.bounded(filas));
+                const qint64 cents = 100 * (1 + azar.bounded(900));
+                anotar(QStringLiteral("T %1 %2").arg(qint64(id(fila))).arg(cents));
+                editarCelda(AltaMasiva::ColImporte, fila);
+                teclear(QStringLiteral("%1,00").arg(cents / 100));
+            }
+            const Coleccion d = entrega(numero);
+            anotar(QStringLiteral("E ") + num);
+            lectora()->documento(d);
+            entregarPendientes();
+            const int f = grid()->MaxRows();
+            if (f > filas && celda(AltaMasiva::ColNumDoc, f) == num && id(f) > 0)
+                anotar(QStringLiteral("G %1 %2").arg(num).arg(qint64(id(f))));
+        } else {
+            // A typed amount, then a move to another row stores it.
+            const int fila = 1 + int(azar.bounded(filas));
+            const qint64 cents = 100 * (1 + azar.bounded(900));
+            anotar(QStringLiteral("T %1 %2").arg(qint64(id(fila))).arg(cents));
+            editarCelda(AltaMasiva::ColImporte, fila);
+            teclear(QStringLiteral("%1,00").arg(cents / 100));
+            tecla(azar.bounded(2) == 0 ? Qt::Key_Return : Qt::Key_Tab);
+            tecla(fila > 1 ? Qt::Key_Up : Qt::Key_Down);
+        }
+    }
+}
