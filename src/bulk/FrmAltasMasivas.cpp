@@ -393,6 +393,10 @@ void FrmAltasMasivas::done(int r)
         if (sprOrdenes->EditMode())
             sprOrdenes->setEditMode(false);
         Ventanas::ejecutar(this, [this] { aplicar(logica().GuardarPendiente()); });
+        // Deliveries that came while the save's boxes were open become rows
+        // before the reader goes.
+        if (objLectora)
+            objLectora->entregarTodo();
         delete objLectora.data();
     }
     QDialog::done(r);
@@ -633,10 +637,17 @@ void FrmAltasMasivas::aplicar(const AltaMasiva::Pasos& p)
         // the first failing cell.
         const int col = p.activarCol, fila = p.activarFila;
         QTimer::singleShot(0, this, [this, col, fila] {
-            if (fila <= sprOrdenes->MaxRows())
+            if (fila <= sprOrdenes->MaxRows()) {
+                terminarEdicion();
                 sprOrdenes->SetActiveCell(col, fila);
+            }
         });
     }
+}
+
+void FrmAltasMasivas::terminarEdicion()
+{
+    logica().TerminarEdicion();
 }
 
 void FrmAltasMasivas::colocarPanel(int fila, int margenTwips)

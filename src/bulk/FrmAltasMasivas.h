@@ -120,6 +120,8 @@ private:
     void CarpetaImagenes();
     void aplicar(const AltaMasiva::Pasos& p);
     void colocarPanel(int fila, int margenTwips);
+    /// Commits an open editor before a move made by code.
+    void terminarEdicion();
     void VaciarVistas(bool soloReverso);
     void sprOrdenes_LeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void sprOrdenes_KeyUp(int& keyCode, int shift);

@@ -637,8 +637,8 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
         const double id = IdFila(row);
         if (!blnLineaVacia(row)) {
             if (id == 0) {
-                GrabarTalonSR(row, newRow, !mblnClienteModificado, false);
-                poner(ColModificada, row, QString());
+                if (GrabarTalonSR(row, newRow, !mblnClienteModificado, false).hecha)
+                    poner(ColModificada, row, QString());
             } else if (texto(ColModificada, row) == QLatin1String("S")) {
                 // A failed save keeps the row as typed and still pending.
                 if (GrabarTalonSR(row, newRow, true, false).hecha) {
@@ -698,6 +698,18 @@ void AltaMasiva::CeldaCambiada(int col, int row)
     poner(ColModificada, row, QStringLiteral("S"));
 }
 
+void AltaMasiva::TerminarEdicion()
+{
+    if (!m_spr->EditMode())
+        return;
+    const int col = m_spr->ActiveCol();
+    const int fila = m_spr->ActiveRow();
+    const QString antes = texto(col, fila);
+    m_spr->setEditMode(false);
+    if (texto(col, fila) != antes)
+        CeldaCambiada(col, fila);
+}
+
 AltaMasiva::Pasos AltaMasiva::GuardarPendiente()
 {
     Pasos p;
@@ -712,6 +724,11 @@ AltaMasiva::Pasos AltaMasiva::GuardarPendiente()
     // A last row never stored is stored too.
     if (filas != activa && IdFila(filas) == 0)
         p = ProcesarCambioCelda(col, filas, col, filas - 1);
+    // So is any other row still marked changed: a change the cursor left
+    // behind without a save (a move made by code) is never lost.
+    for (int f = 1; f <= m_spr->MaxRows(); ++f)
+        if (f != activa && texto(ColModificada, f) == QLatin1String("S") && !blnLineaVacia(f))
+            p = ProcesarCambioCelda(col, f, col, f - 1);
     return p;
 }
 

@@ -129,6 +129,9 @@ public:
     /// A user's change of a cell: the kept values follow columns 2, 7 and 8
     /// while their option is on; every change marks the row changed.
     void CeldaCambiada(int col, int row);
+    /// Commits the text of an open editor as a change of its cell, so that
+    /// a move made by code (a delivery, a close) finds it in the grid.
+    void TerminarEdicion();
 
     /**
      * Before the window closes, whatever closes it: the active row's pending

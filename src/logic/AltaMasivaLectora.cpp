@@ -49,6 +49,8 @@ bool AltaMasiva::blnLecturaFallida(const Coleccion& datos)
 
 AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
 {
+    // The text being typed belongs to the cell the delivery's pass leaves.
+    TerminarEdicion();
     const bool sinDatos = blnLecturaFallida(datos);
     if (sinDatos)
         mintIdErr = datos.text(QStringLiteral("IDERR")).trimmed().toInt();
@@ -71,7 +73,9 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
         const QString numDoc = dato(datos, "NumDoc");
         const QString tipo = dato(datos, "TipoDoc");
         const QString dc = Globals::strDigitosControl(entidad + oficina, cuenta);
-        poner(ColCuenta, f, entidad + QLatin1Char('.') + oficina + QLatin1Char('.') + dc + QLatin1Char('.') + cuenta);
+        // The account column's own form, as the bag's rows show it.
+        const QChar punto(0x00B7);
+        poner(ColCuenta, f, entidad + punto + oficina + punto + dc + punto + cuenta);
         const QString importe = dato(datos, "Importe");
         const std::optional<Importe> leido = FormatoPantalla::leerImporte(importe);
         // An amount that cannot be read stays as delivered, for the check to show.
@@ -136,6 +140,7 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
 
 AltaMasiva::Pasos AltaMasiva::NuevaFilaManual()
 {
+    TerminarEdicion();
     const int col = m_spr->ActiveCol();
     const int row = m_spr->ActiveRow();
     const int f = m_spr->MaxRows() + 1;
@@ -229,8 +234,14 @@ bool AltaMasiva::TeclaAdmitida(int col, int row, QChar tecla)
 {
     if (col >= ColCuenta && col <= ColDCCodDoc && (tecla == QLatin1Char('.') || tecla == QLatin1Char(',')))
         return false;
+    // The number and the check digits hold digits only; keys such as
+    // Backspace, Enter, Tab and Esc still work there.
+    if ((col == ColNumDoc || col == ColDCNumDoc || col == ColDCCodDoc) && tecla.unicode() >= 32 && !tecla.isDigit())
+        return false;
     if (m_spr->MaxRows() == 0 || row < 1 || row > m_spr->MaxRows())
         return true;
+    // A key never clears the row's change mark: only a save that stored the
+    // row does, and the change of a cell sets it.
     if (col == ColNumDoc) {
         poner(ColModificada, row, QStringLiteral("S"));
     } else if (col == ColCodDoc) {
@@ -239,8 +250,6 @@ bool AltaMasiva::TeclaAdmitida(int col, int row, QChar tecla)
         if (texto(ColCodDoc, row).size() >= 4)
             return false;
         return tecla.isDigit() || tecla == QChar(13);
-    } else {
-        poner(ColModificada, row, QString());
     }
     return true;
 }

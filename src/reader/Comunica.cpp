@@ -3,6 +3,8 @@
 #include "ManejoFallos.h"
 #include "Ocupacion.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QThread>
 
@@ -57,6 +59,21 @@ bool Comunica::puedeEntregar() const
         if (o == superior)
             return true;
     return false;
+}
+
+void Comunica::entregarTodo()
+{
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    QPointer<Comunica> vivo(this);
+    while (!m_pendientes.isEmpty() && puedeEntregar()) {
+        const std::function<void()> evento = m_pendientes.dequeue();
+        m_entregando = true;
+        ManejoFallos::ejecutar(evento);
+        if (!vivo)
+            return;
+        m_entregando = false;
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
 }
 
 void Comunica::programar()

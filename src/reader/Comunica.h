@@ -35,6 +35,10 @@ public:
     int pendientes() const { return int(m_pendientes.size()); }
     /// True when an event could be delivered now.
     bool puedeEntregar() const;
+    /// Delivers now, in order, every event waiting that the window may take
+    /// (also those raised from another thread): a window about to release
+    /// its reader calls it so that no delivery goes with the component.
+    void entregarTodo();
 
 signals:
     /// One document read; its image files exist already. A failed read is a

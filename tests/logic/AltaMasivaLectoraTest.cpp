@@ -15,9 +15,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <memory>
 
@@ -132,7 +132,7 @@ TEST_F(AltaMasivaLectoraTest, AGoodReadBecomesAStoredRowWithItsScansByteForByte)
         SCOPED_TRACE(c.numero);
         ASSERT_EQ(spr->MaxRows(), fila);
         const QString dc = Globals::strDigitosControl(QStringLiteral("21000418"), QStringLiteral("0200051332"));
-        EXPECT_EQ(celda(AltaMasiva::ColCuenta, fila), QStringLiteral("2100.0418.") + dc + QStringLiteral(".0200051332"));
+        EXPECT_EQ(celda(AltaMasiva::ColCuenta, fila), QString::fromUtf8("2100·0418·") + dc + QString::fromUtf8("·0200051332"));
         EXPECT_EQ(celda(AltaMasiva::ColNumDoc, fila), numero);
         EXPECT_EQ(celda(AltaMasiva::ColDCNumDoc, fila), Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero));
         EXPECT_EQ(celda(AltaMasiva::ColDCCodDoc, fila), Globals::strDigitoControlEntidad(QStringLiteral("4200")));
@@ -375,10 +375,15 @@ TEST_F(AltaMasivaLectoraTest, KeyFiltersOfTheGrid)
         const char* modificada; // column 14 afterwards; "-" untouched
     } casos[] = {
         {AltaMasiva::ColCuenta, '.', "420", false, "-"},  {AltaMasiva::ColNumDoc, ',', "420", false, "-"},
-        {AltaMasiva::ColDCCodDoc, '.', "420", false, "-"}, {AltaMasiva::ColImporte, ',', "420", true, ""},
+        {AltaMasiva::ColDCCodDoc, '.', "420", false, "-"}, {AltaMasiva::ColImporte, ',', "420", true, "-"},
         {AltaMasiva::ColNumDoc, '5', "420", true, "S"},    {AltaMasiva::ColCodDoc, '0', "420", true, "-"},
         {AltaMasiva::ColCodDoc, 'A', "420", false, "-"},   {AltaMasiva::ColCodDoc, '1', "4200", false, "-"},
-        {AltaMasiva::ColCodDoc, '\b', "4200", true, "-"},  {AltaMasiva::ColNombre, 'x', "420", true, ""},
+        {AltaMasiva::ColCodDoc, '\b', "4200", true, "-"},  {AltaMasiva::ColNombre, 'x', "420", true, "-"},
+        // Digits only in the number and the check digits; a key never clears the change mark.
+        {AltaMasiva::ColNumDoc, 'a', "420", false, "-"},   {AltaMasiva::ColDCNumDoc, 'Z', "420", false, "-"},
+        {AltaMasiva::ColDCNumDoc, '7', "420", true, "-"},  {AltaMasiva::ColDCCodDoc, '-', "420", false, "-"},
+        {AltaMasiva::ColDCCodDoc, '\b', "420", true, "-"}, {AltaMasiva::ColFechaVto, '\x1b', "420", true, "-"},
+        {AltaMasiva::ColImporte, '\r', "420", true, "-"},
     };
     for (const auto& c : casos) {
         spr->SetText(AltaMasiva::ColCodDoc, 1, QString::fromLatin1(c.codigo));
@@ -440,9 +445,16 @@ TEST_F(AltaMasivaLectoraTest, AKilledRunLeavesNoHalfStoredDocument)
         p.setArguments({QStringLiteral("--gtest_filter=AltaMasivaHija.CapturarSinFin")});
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.setStandardOutputFile(QProcess::nullDevice());
+        const qint64 antes = QFileInfo(log).size();
         p.start();
         ASSERT_TRUE(p.waitForStarted());
-        QThread::msleep(300 + QRandomGenerator::global()->bounded(700));
+        // The kill comes only once the child has stored something, however
+        // slow the machine: a bounded wait on its log, then a random moment.
+        for (int i = 0; i < 6000 && QFileInfo(log).size() <= antes && p.state() == QProcess::Running; ++i)
+            p.waitForFinished(20);
+        ASSERT_GT(QFileInfo(log).size(), antes) << "the child stored nothing";
+        p.waitForFinished(QRandomGenerator::global()->bounded(700));
+        ASSERT_EQ(p.state(), QProcess::Running) << "the child ended by itself";
         p.kill();
         p.waitForFinished();
     }

@@ -1,0 +1,492 @@
+// The bulk-capture window as a clerk works it, typing while the reader
+// delivers: what was typed is stored, whatever key or delivery comes next and
+// however the window is closed.
+
+#include "FrmAltasMasivas.h"
+
+#include "AltasMasivasFixture.h"
+#include "Coleccion.h"
+#include "DigitosControl.h"
+#include "FicherosWeb.h"
+#include "VentanaTest.h"
+#include "cConexion.h"
+#include "fpSpread.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMultiMap>
+#include <QPushButton>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+Recordset consulta(const QString& sql, const QVariantList& valores = {})
+{
+    Recordset rs;
+    gobjConexion->openrecordset(rs, sql, valores);
+    return rs;
+}
+
+QByteArray tiff(int ancho, QRgb color)
+{
+    QImage img(ancho, ancho / 2, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "TIFF");
+    return b;
+}
+
+/// The window on the demo company's bag (two stored cheques), shown, with
+/// the test reader.
+class CapturaSinPerdidas : public AltasMasivasFixture {
+protected:
+    FrmAltasMasivas& abrir()
+    {
+        w = std::make_unique<FrmAltasMasivas>();
+        w->show();
+        QApplication::processEvents();
+        return *w;
+    }
+    double id(int fila) const { return celda(AltaMasiva::ColIdTalon, fila).toDouble(); }
+    static qint64 importe(double id)
+    {
+        return consulta(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {qint64(id)})
+            .value(0)
+            .toLongLong();
+    }
+    static qint64 documentos()
+    {
+        return consulta(QStringLiteral("SELECT count(*) FROM Talones")).value(0).toLongLong();
+    }
+    QStringList ficheros() const { return QDir(rutaImagenes).entryList(QDir::Files, QDir::Name); }
+    /// A good read of number `numero` on customer CLI004's account, its scans written.
+    Coleccion entrega(int numero) const
+    {
+        const QString num = QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
+        for (const char* lado : {"ANV", "REV"}) {
+            QFile f(QDir(rutaImagenes).filePath(QString::fromLatin1(lado) + QStringLiteral("2100") + num
+                                                + QStringLiteral(".TIF")));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(tiff(120, qRgb(200, 200, 200)));
+        }
+        Coleccion d;
+        d.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
+        d.Add(QStringLiteral("0400"), QStringLiteral("Oficina"));
+        d.Add(QStringLiteral("4000000055"), QStringLiteral("Cuenta"));
+        d.Add(QStringLiteral("250,00"), QStringLiteral("Importe"));
+        d.Add(num, QStringLiteral("NumDoc"));
+        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
+        d.Add(QString(), QStringLiteral("FechaVto"));
+        return d;
+    }
+    /// A key on the grid, or on its open editor.
+    void tecla(int k, Qt::KeyboardModifiers m = {})
+    {
+        QWidget* destino = editor() ? static_cast<QWidget*>(editor()) : grid();
+        QTest::keyClick(destino, Qt::Key(k), m);
+        QApplication::processEvents();
+    }
+    /// Text typed as keys, the first one opening the cell's editor.
+    void teclear(const QString& texto)
+    {
+        for (const QChar c : texto) {
+            QWidget* destino = editor() ? static_cast<QWidget*>(editor()) : grid();
+            QTest::keyClick(destino, c.toLatin1());
+        }
+        QApplication::processEvents();
+    }
+    QLineEdit* editor() const
+    {
+        auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+        return e && e->isVisible() && grid()->EditMode() ? e : nullptr;
+    }
+    /// To cell (col, fila) and F2 with the cell's text selected, ready to be typed over.
+    void editarCelda(int col, int fila)
+    {
+        grid()->SetActiveCell(col, fila);
+        grid()->setFocus();
+        tecla(Qt::Key_F2);
+        ASSERT_NE(editor(), nullptr);
+        editor()->selectAll();
+        tecla(Qt::Key_Backspace);
+    }
+};
+
+} // namespace
+
+TEST_F(CapturaSinPerdidas, ATypedRowClosedWithEscKeepsItsTypedAmount)
+{
+    abrir();
+    const qint64 antes = documentos();
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+    grid()->setFocus();
+    tecla(Qt::Key_Insert);
+    const int fila = grid()->MaxRows();
+    ASSERT_EQ(grid()->ActiveRow(), fila);
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    const QString numero = QStringLiteral("1234567");
+    // Account, number, its check digit, code, its check digit, amount: Tab after each.
+    const QString celdas[] = {QStringLiteral("21000400064000000055"), numero,
+                              Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero),
+                              QStringLiteral("4200"), Globals::strDigitoControlEntidad(QStringLiteral("4200")),
+                              QStringLiteral("66,00")};
+    for (const QString& t : celdas) {
+        teclear(t);
+        tecla(Qt::Key_Tab);
+    }
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColFechaVto));
+    EXPECT_EQ(celda(AltaMasiva::ColImporte, fila), QStringLiteral("66,00"));
+    // Esc, Esc: the window closes.
+    tecla(Qt::Key_Escape);
+    if (!w->isHidden())
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+    ASSERT_TRUE(w->isHidden());
+    EXPECT_EQ(documentos(), antes + 1);
+    Recordset rs = consulta(QStringLiteral("SELECT Importe, Estado FROM Talones WHERE NumDoc = ?"), {numero});
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.value(0).toLongLong(), 6600);
+    EXPECT_EQ(rs.value(1).toInt(), 1);
+}
+
+TEST_F(CapturaSinPerdidas, ARowWithAnAmountOfZeroIsErroneous)
+{
+    abrir();
+    editarCelda(AltaMasiva::ColImporte, 1);
+    teclear(QStringLiteral("0,00"));
+    tecla(Qt::Key_Down);
+    EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, 1), QStringLiteral("E"));
+    EXPECT_TRUE(celda(AltaMasiva::ColIncidencias, 1).contains(QStringLiteral("Falta especificar el Importe.")));
+    EXPECT_EQ(consulta(QStringLiteral("SELECT Estado FROM Talones WHERE IdTalon = ?"), {qint64(id(1))}).value(0).toInt(),
+              3);
+}
+
+TEST_F(CapturaSinPerdidas, TextBeingTypedWhenADeliveryArrivesIsStored)
+{
+    abrir();
+    const double id2 = id(2);
+    editarCelda(AltaMasiva::ColImporte, 2);
+    teclear(QStringLiteral("77,00"));
+    ASSERT_TRUE(grid()->EditMode());
+    const int filas = grid()->MaxRows();
+    lectora()->documento(entrega(31));
+    entregarPendientes();
+    ASSERT_EQ(grid()->MaxRows(), filas + 1);
+    EXPECT_EQ(celda(AltaMasiva::ColImporte, 2), QStringLiteral("77,00"));
+    EXPECT_EQ(importe(id2), 7700) << "stored as the delivery moved the cursor away";
+    w->close();
+    EXPECT_EQ(importe(id2), 7700);
+}
+
+TEST_F(CapturaSinPerdidas, ALaterKeystrokeNeverDropsAPendingChangeOfAStoredRow)
+{
+    const std::pair<const char*, std::function<void()>> despues[] = {
+        {"Enter", [this] { tecla(Qt::Key_Return); }},
+        {"an edit cancelled with Esc",
+         [this] {
+             grid()->SetActiveCell(AltaMasiva::ColNombre, 1);
+             tecla(Qt::Key_F2);
+             teclear(QStringLiteral("zz"));
+             tecla(Qt::Key_Escape);
+         }},
+        {"a date the cell refuses",
+         [this] {
+             editarCelda(AltaMasiva::ColFechaVto, 1);
+             teclear(QStringLiteral("99/99/9999"));
+             tecla(Qt::Key_Return);
+         }},
+    };
+    qint64 euros = 91;
+    for (const auto& [nombre, accion] : despues) {
+        SCOPED_TRACE(nombre);
+        abrir();
+        const double id1 = id(1);
+        editarCelda(AltaMasiva::ColImporte, 1);
+        teclear(QStringLiteral("%1,00").arg(euros));
+        tecla(Qt::Key_Return);
+        accion();
+        if (grid()->EditMode())
+            tecla(Qt::Key_Escape);
+        grid()->setFocus();
+        tecla(Qt::Key_Down);
+        ASSERT_EQ(grid()->ActiveRow(), 2);
+        EXPECT_EQ(importe(id1), euros * 100);
+        w.reset();
+        ++euros;
+    }
+}
+
+TEST_F(CapturaSinPerdidas, ADeliveryArrivingWhileTheClosingSavesBoxIsOpenIsStored)
+{
+    abrir();
+    const qint64 antes = documentos();
+    // A typed row with a short account: the closing save warns about it.
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+    grid()->setFocus();
+    tecla(Qt::Key_Insert);
+    const int fila = grid()->MaxRows();
+    tecla(Qt::Key_Tab);
+    tecla(Qt::Key_Tab);
+    tecla(Qt::Key_Tab);
+    tecla(Qt::Key_Tab);
+    tecla(Qt::Key_Tab);
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColImporte));
+    teclear(QStringLiteral("12,00"));
+    tecla(Qt::Key_Return);
+    bool entregada = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        EXPECT_TRUE(s.text.startsWith(QStringLiteral("La Cuenta no es correcta"))) << s.text.toStdString();
+        lectora()->documento(entrega(44));
+        entregada = true;
+        return vb::vbOK;
+    });
+    QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+    ASSERT_TRUE(entregada);
+    ASSERT_TRUE(w->isHidden());
+    EXPECT_EQ(documentos(), antes + 2) << "the typed row and the delivery";
+    EXPECT_EQ(consulta(QStringLiteral("SELECT count(*) FROM Talones T JOIN Imagenes_Talones I ON I.IdTalon = T.IdTalon "
+                                      "WHERE T.NumDoc = ?"),
+                       {QStringLiteral("0000044")})
+                  .value(0)
+                  .toInt(),
+              1);
+    EXPECT_TRUE(ficheros().isEmpty()) << "its scans were stored and removed";
+    EXPECT_GE(fila, 3);
+}
+
+TEST_F(CapturaSinPerdidas, TheNumberAndCheckDigitColumnsTakeDigitsOnly)
+{
+    abrir();
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+    grid()->setFocus();
+    tecla(Qt::Key_Insert);
+    const int fila = grid()->MaxRows();
+    // An account of the row's own: the row is stored as it is left, without a warning.
+    grid()->SetText(AltaMasiva::ColCuenta, fila, QString::fromUtf8("2100·0400·06·4000000055"));
+    const struct {
+        int col;
+        const char* tecleado;
+        const char* queda;
+    } casos[] = {
+        {AltaMasiva::ColNumDoc, "a1b2-3", "0000123"},
+        {AltaMasiva::ColDCNumDoc, "x5", "5"},
+        {AltaMasiva::ColDCCodDoc, "Z3", "3"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.col);
+        grid()->SetActiveCell(c.col, fila);
+        grid()->setFocus();
+        teclear(QString::fromLatin1(c.tecleado));
+        tecla(Qt::Key_Tab);
+        EXPECT_EQ(celda(c.col, fila), QString::fromLatin1(c.queda));
+    }
+}
+
+TEST_F(CapturaSinPerdidas, EveryRowShowsItsAccountInTheColumnsOneForm)
+{
+    abrir();
+    lectora()->documento(entrega(12));
+    entregarPendientes();
+    const int ultima = grid()->MaxRows();
+    const QRegularExpression forma(QString::fromUtf8("^\\d{4}·\\d{4}·\\d{2}·\\d{10}$"));
+    for (int f = 1; f <= ultima; ++f)
+        EXPECT_TRUE(forma.match(celda(AltaMasiva::ColCuenta, f)).hasMatch())
+            << f << " " << celda(AltaMasiva::ColCuenta, f).toStdString();
+    EXPECT_EQ(celda(AltaMasiva::ColCuenta, ultima), QString::fromUtf8("2100·0400·06·4000000055"));
+}
+
+// Reliability: the window killed (SIGKILL) at random moments while a clerk
+// types and the reader delivers. The run is a child process (this
+// executable asked to run only CapturaSinPerdidasHija.TeclearYLeerSinFin),
+// working on the parent's database and image folder; it writes to a log
+// what was delivered ("E number"), stored ("G number id") and typed ("T id
+// cents"). After each kill the parent checks what the child left.
+
+namespace {
+
+const char* const kVarBD = "ZVI_VENTANA_BD";
+
+QMap<QString, QString> leerLog(const QString& ruta, QStringList* lineas)
+{
+    QFile f(ruta);
+    QMap<QString, QString> guardadas;
+    if (!f.open(QIODevice::ReadOnly))
+        return guardadas;
+    for (const QByteArray& l : f.readAll().split('\n')) {
+        const QString linea = QString::fromLatin1(l).trimmed();
+        // A line cut by the kill has no end: it is not read.
+        if (linea.isEmpty() || !linea.endsWith(QLatin1Char(';')))
+            continue;
+        lineas->append(linea.chopped(1));
+        const QStringList p = linea.chopped(1).split(QLatin1Char(' '));
+        if (p.size() == 3 && p[0] == QLatin1String("G"))
+            guardadas.insert(p[1], p[2]);
+    }
+    return guardadas;
+}
+
+} // namespace
+
+TEST_F(CapturaSinPerdidas, AKilledWindowLosesNoStoredDeliveryAndHalfStoresNoRow)
+{
+    const QString log = carpeta.file(QStringLiteral("captura.log"));
+    const QString bd = gstrRutaBD;
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    for (int vez = 0; vez < 5; ++vez) {
+        SCOPED_TRACE(vez);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kVarBD), bd);
+        env.insert(QStringLiteral("ZVI_VENTANA_IMG"), rutaImagenes);
+        env.insert(QStringLiteral("ZVI_VENTANA_TIPOS"), gstrFicheroTiposDoc);
+        env.insert(QStringLiteral("ZVI_VENTANA_LOG"), log);
+        env.insert(QStringLiteral("ZVI_VENTANA_SR"), gstrIdRemesaSR);
+        env.insert(QStringLiteral("ZVI_VENTANA_EMPRESA"), gstrIdOrdenante);
+        env.insert(QStringLiteral("ZVI_VENTANA_USUARIO"), QString::number(glngIdUsuario));
+        env.insert(QStringLiteral("ZVI_VENTANA_VEZ"), QString::number(vez));
+        p.setProcessEnvironment(env);
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments({QStringLiteral("--gtest_filter=CapturaSinPerdidasHija.TeclearYLeerSinFin")});
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        const qint64 antes = QFileInfo(log).size();
+        p.start();
+        ASSERT_TRUE(p.waitForStarted());
+        // The child has opened the window on the bag and stored a delivery
+        // before the kill can come, however slow the machine is.
+        for (int i = 0; i < 6000 && QFileInfo(log).size() <= antes && p.state() == QProcess::Running; ++i)
+            p.waitForFinished(20);
+        ASSERT_EQ(p.state(), QProcess::Running) << "the child ended by itself";
+        ASSERT_GT(QFileInfo(log).size(), antes) << "the child stored nothing";
+        p.waitForFinished(QRandomGenerator::global()->bounded(800));
+        ASSERT_EQ(p.state(), QProcess::Running) << "the child ended by itself";
+        p.kill();
+        p.waitForFinished();
+
+        // The restart: the database opens, and holds every delivery the
+        // grid showed as stored, whole, with its images.
+        ASSERT_TRUE(gobjConexion->openConnection(bd));
+        EXPECT_EQ(consulta(QStringLiteral("PRAGMA integrity_check")).value(0).toString(), QStringLiteral("ok"));
+        QStringList lineas;
+        const QMap<QString, QString> guardadas = leerLog(log, &lineas);
+        ASSERT_FALSE(guardadas.isEmpty());
+        for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it) {
+            Recordset rs = consulta(QStringLiteral("SELECT T.NumDoc FROM Talones T JOIN Imagenes_Talones I "
+                                                   "ON I.IdTalon = T.IdTalon WHERE T.IdTalon = ?"),
+                                    {it.value().toLongLong()});
+            ASSERT_FALSE(rs.Eof()) << "delivery " << it.key().toStdString() << " was lost";
+            EXPECT_EQ(rs.value(0).toString(), it.key());
+        }
+        // No document is half-stored: each read document has its whole image
+        // row, and its amount is the delivered one or one the clerk typed.
+        EXPECT_EQ(consulta(QStringLiteral("SELECT count(*) FROM Talones T LEFT JOIN Imagenes_Talones I "
+                                          "ON I.IdTalon = T.IdTalon WHERE I.IdTalon IS NULL OR I.NombreImg IS NULL "
+                                          "OR I.SizeImgANV IS NULL OR I.SizeImgREV IS NULL "
+                                          "OR length(I.ImgTalonANV) <> I.SizeImgANV "
+                                          "OR length(I.ImgTalonREV) <> I.SizeImgREV"))
+                      .value(0)
+                      .toLongLong(),
+                  0);
+        QMultiMap<qint64, qint64> tecleados;
+        QSet<QString> entregadas;
+        for (const QString& l : std::as_const(lineas)) {
+            const QStringList partes = l.split(QLatin1Char(' '));
+            if (partes.size() == 3 && partes[0] == QLatin1String("T"))
+                tecleados.insert(partes[1].toLongLong(), partes[2].toLongLong());
+            else if (partes.size() == 2 && partes[0] == QLatin1String("E"))
+                entregadas.insert(partes[1]);
+        }
+        Recordset rs = consulta(QStringLiteral("SELECT IdTalon, Importe, NumDoc FROM Talones"));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const qint64 idTalon = rs.value(0).toLongLong();
+            const qint64 cents = rs.value(1).toLongLong();
+            if (entregadas.contains(rs.value(2).toString())) {
+                EXPECT_TRUE(cents == 25000 || tecleados.contains(idTalon, cents)) << idTalon << " " << cents;
+            }
+        }
+        ASSERT_TRUE(gobjConexion->closeConnection());
+    }
+    ASSERT_TRUE(gobjConexion->openConnection(bd));
+}
+
+namespace {
+
+/// The child's side: the window on the parent's database.
+class CapturaSinPerdidasHija : public CapturaSinPerdidas {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty(kVarBD))
+            GTEST_SKIP() << "run only as the child of AKilledWindowLosesNoStoredDeliveryAndHalfStoresNoRow";
+        CapturaSinPerdidas::SetUp();
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        gstrRutaBD = qEnvironmentVariable(kVarBD);
+        ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+        rutaImagenes = qEnvironmentVariable("ZVI_VENTANA_IMG");
+        gstrRutaImagenes = rutaImagenes;
+        gstrFicheroTiposDoc = qEnvironmentVariable("ZVI_VENTANA_TIPOS");
+        gstrIdRemesaSR = qEnvironmentVariable("ZVI_VENTANA_SR");
+        gstrIdOrdenante = qEnvironmentVariable("ZVI_VENTANA_EMPRESA");
+        glngIdUsuario = qEnvironmentVariable("ZVI_VENTANA_USUARIO").toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(CapturaSinPerdidasHija, TeclearYLeerSinFin)
+{
+    QFile log(qEnvironmentVariable("ZVI_VENTANA_LOG"));
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    const auto anotar = [&log](const QString& linea) {
+        log.write(linea.toLatin1() + ";\n");
+        log.flush();
+    };
+    const int vez = qEnvironmentVariable("ZVI_VENTANA_VEZ").toInt();
+    QRandomGenerator azar(quint32(vez + 1));
+    abrir();
+    // A box (a row that fails its save) takes its default answer and the run goes on.
+    MsgBox::setStrict(false);
+    for (int i = 0;; ++i) {
+        const int numero = 7000000 + vez * 10000 + i;
+        const QString num = QString::number(numero);
+        const int filas = grid()->MaxRows();
+        if (azar.bounded(3) > 0 || filas < 3) {
+            // The clerk may be typing when the delivery arrives.
+            if (azar.bounded(2) == 0 && filas >= 1) {
+                const int fila = 1 + int(azar.bounded(filas));
+                const qint64 cents = 100 * (1 + azar.bounded(900));
+                anotar(QStringLiteral("T %1 %2").arg(qint64(id(fila))).arg(cents));
+                editarCelda(AltaMasiva::ColImporte, fila);
+                teclear(QStringLiteral("%1,00").arg(cents / 100));
+            }
+            const Coleccion d = entrega(numero);
+            anotar(QStringLiteral("E ") + num);
+            lectora()->documento(d);
+            entregarPendientes();
+            const int f = grid()->MaxRows();
+            if (f > filas && celda(AltaMasiva::ColNumDoc, f) == num && id(f) > 0)
+                anotar(QStringLiteral("G %1 %2").arg(num).arg(qint64(id(f))));
+        } else {
+            // A typed amount, then a move to another row stores it.
+            const int fila = 1 + int(azar.bounded(filas));
+            const qint64 cents = 100 * (1 + azar.bounded(900));
+            anotar(QStringLiteral("T %1 %2").arg(qint64(id(fila))).arg(cents));
+            editarCelda(AltaMasiva::ColImporte, fila);
+            teclear(QStringLiteral("%1,00").arg(cents / 100));
+            tecla(azar.bounded(2) == 0 ? Qt::Key_Return : Qt::Key_Tab);
+            tecla(fila > 1 ? Qt::Key_Up : Qt::Key_Down);
+        }
+    }
+}
