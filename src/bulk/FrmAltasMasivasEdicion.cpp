@@ -113,7 +113,7 @@ void FrmAltasMasivas::BorrarFilaActiva()
         return;
     if (b == AltaMasiva::Borrado::ConPregunta
         && MsgBox::Show(LoadResString(10633) + QStringLiteral("\r\n") + LoadResString(10051),
-                        vb::vbYesNo | vb::vbQuestion, LoadResString(10057), this)
+                        vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, LoadResString(10057), this)
                != vb::vbYes)
         return;
     l.mstrDirImg = mstrDirImg;

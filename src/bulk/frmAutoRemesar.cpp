@@ -329,7 +329,7 @@ void frmAutoRemesar::sprErroneos_KeyDown(int& keyCode)
 void frmAutoRemesar::BorrarErroneo()
 {
     const int r = MsgBox::Show(LoadResString(10633) + QLatin1Char('\n') + LoadResString(10051),
-                               vb::vbYesNo | vb::vbQuestion, LoadResString(10057), this);
+                               vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, LoadResString(10057), this);
     if (r == vb::vbYes) {
         const int fila = sprErroneos->ActiveRow();
         const QString talon = sprErroneos->GetText(ColIdTalon, fila);
@@ -374,7 +374,7 @@ bool frmAutoRemesar::blnRemesarTalones()
     }
     prbRemesaA->setValue(pasos);
     if (auto* principal = dynamic_cast<frmZVI*>(parentWidget()))
-        principal->RecargarArbol();
+        principal->RefrescarVista();
     return true;
 }
 

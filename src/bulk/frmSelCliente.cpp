@@ -112,6 +112,12 @@ void frmSelCliente::Form_Load()
     Globals::TraducirFormulario(this);
     // 2.
     CargaClientes();
+    // Key and account whole; the names take the room left, cut only beyond it.
+    sprClientes->AjustarAncho(1, true);
+    sprClientes->AjustarAncho(3, true);
+    sprClientes->AjustarAncho(2, true,
+                              sprClientes->viewport()->width() - sprClientes->columnWidth(0)
+                                  - sprClientes->columnWidth(2));
     // 3, 4, 5.
     lblCodCli->clear();
     LblCodSel->clear();

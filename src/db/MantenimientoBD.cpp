@@ -554,6 +554,8 @@ void RenombrarCopiaMCR()
 void CompactarBDSalida()
 {
     try {
+        // The exit waits for it: the pointer says so, and is back before any message.
+        PunteroEspera espera;
         gstrRutaBDTemp = MantenimientoBD::rutaTemporalSalida(gstrRutaBD);
         BloqueoPresencia bloqueo;
         const QString destino = rutaReal(MantenimientoBD::formaMcr(gstrRutaBD));

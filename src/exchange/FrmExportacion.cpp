@@ -443,6 +443,9 @@ void FrmExportacion::CmdGenera_Click()
         const std::optional<CExportImport::TotalesExportacion> totales = motor.Exportacion_global(
             mColordenante, comprobado.strRemesas, CExportImport::textoFecha(dtpFecha->date()), TxtRutaExport->text(),
             blnCambiarNb, comprobado.lngContSumaTalones, ChkExportarImagenes->isChecked());
+        // The remittances sent have left the main window's lists behind this one.
+        if (frmZVI* principal = frmZVI::Instancia())
+            principal->RefrescarVista();
 
         const QString completo = LoadResString(10737) + QStringLiteral(" en ") + kCrLf + QLatin1Char('\'')
                                  + TxtRutaExport->text() + QLatin1Char('\'') + kCrLf;

@@ -110,7 +110,7 @@ void AltaMasiva::PrepararGrid(fpSpread* spr)
         {ColImporte, "Importe", CellType::Float, 11, 0},
         {ColFechaVto, "Fecha Vto", CellType::Date, 12.5, 0},
         {ColTipoPagare, "Tipo Pagaré", CellType::StaticText, 10.5, 0},
-        {ColNombre, "Cliente", CellType::Edit, 11, 35},
+        {ColNombre, "Cliente", CellType::Edit, 22, 35},
         {ColCliente, "C. Cliente", CellType::Edit, 9, 12},
         {ColBoton, "", CellType::Button, 2.5, 0},
         {ColManual, "LineaManual", CellType::Edit, 0, 0},
@@ -128,8 +128,11 @@ void AltaMasiva::PrepararGrid(fpSpread* spr)
         spr->setCellType(c.tipo);
         if (c.maxLen > 0)
             spr->setTypeMaxEditLen(c.maxLen);
-        if (c.ancho > 0)
+        if (c.ancho > 0) {
             spr->setColWidth(c.col, c.ancho);
+            // A header is never cut short.
+            spr->AjustarAncho(c.col, false);
+        }
     }
     spr->setColWidth(0, 2);
     spr->setCol(ColCuenta);

@@ -110,6 +110,8 @@ FrmMantenimientoRemesas::FrmMantenimientoRemesas(QWidget* parent)
     cmdXAceptar = boton(this, "cmdXAceptar", "0001");
     cmdXCancelar = boton(this, "cmdXCancelar", "0002");
     cmdXAceptar->setEnabled(false);
+    // Enter in any box runs Aceptar (while it is enabled).
+    cmdXAceptar->setDefault(true);
 
     auto* cabecera = new QGridLayout;
     cabecera->addWidget(Globals::Etiqueta(this, "LblDescRemesa", QStringLiteral("0042")), 0, 0);
@@ -245,7 +247,8 @@ bool FrmMantenimientoRemesas::eventFilter(QObject* watched, QEvent* event)
 
 void FrmMantenimientoRemesas::keyPressEvent(QKeyEvent* event)
 {
-    if (!TeclasVentana::teclaVentana(this, event, false))
+    // A key its control left reaches the window: Esc closes it from any control.
+    if (!TeclasVentana::teclaVentana(this, event, true))
         QDialog::keyPressEvent(event);
 }
 

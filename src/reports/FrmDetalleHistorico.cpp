@@ -198,6 +198,7 @@ void FrmDetalleHistorico::MostrarDatosOrdenante(const QString& clave)
 
 void FrmDetalleHistorico::keyPressEvent(QKeyEvent* event)
 {
-    if (!TeclasVentana::teclaVentana(this, event, false))
+    // A key its control left reaches the window: Esc closes it from any control.
+    if (!TeclasVentana::teclaVentana(this, event, true))
         QDialog::keyPressEvent(event);
 }

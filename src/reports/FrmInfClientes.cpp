@@ -81,6 +81,7 @@ void FrmInfClientes::CmdAceptar_Click()
 
 void FrmInfClientes::keyPressEvent(QKeyEvent* event)
 {
-    if (!TeclasVentana::teclaVentana(this, event, false))
+    // A key its control left reaches the window: Esc closes it from any control.
+    if (!TeclasVentana::teclaVentana(this, event, true))
         QDialog::keyPressEvent(event);
 }

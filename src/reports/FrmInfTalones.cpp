@@ -234,6 +234,7 @@ void FrmInfTalones::CmdAceptar_Click()
 
 void FrmInfTalones::keyPressEvent(QKeyEvent* event)
 {
-    if (!TeclasVentana::teclaVentana(this, event, false))
+    // A key its control left reaches the window: Esc closes it from any control.
+    if (!TeclasVentana::teclaVentana(this, event, true))
         QDialog::keyPressEvent(event);
 }

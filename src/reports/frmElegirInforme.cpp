@@ -77,6 +77,7 @@ bool frmElegirInforme::eventFilter(QObject* watched, QEvent* event)
 
 void frmElegirInforme::keyPressEvent(QKeyEvent* event)
 {
-    if (!TeclasVentana::teclaVentana(this, event, false))
+    // A key its control left reaches the window: Esc closes it from any control.
+    if (!TeclasVentana::teclaVentana(this, event, true))
         QDialog::keyPressEvent(event);
 }

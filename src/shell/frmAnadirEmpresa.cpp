@@ -55,6 +55,8 @@ frmAñadirEmpresa::frmAñadirEmpresa(QWidget* parent)
     cmdxCancelar->setObjectName(QStringLiteral("cmdxCancelar"));
     for (QPushButton* b : {cmdxAceptarEleccion, cmdxCancelar})
         b->setAutoDefault(false);
+    // Enter in any box runs Aceptar.
+    cmdxAceptarEleccion->setDefault(true);
     auto* botones = new QHBoxLayout;
     botones->addStretch();
     botones->addWidget(cmdxAceptarEleccion);
@@ -101,6 +103,8 @@ void frmAñadirEmpresa::showEvent(QShowEvent* event)
 void frmAñadirEmpresa::keyPressEvent(QKeyEvent* event)
 {
     Ventanas::ejecutar(this, [&] { Globals::TeclaEscape(event->key() == Qt::Key_Escape ? 27 : event->key(), this); });
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        QDialog::keyPressEvent(event);
 }
 
 void frmAñadirEmpresa::aviso(const QString& texto)

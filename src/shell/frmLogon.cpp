@@ -187,7 +187,6 @@ frmLogon::frmLogon(QWidget* parent)
 
     Ventanas::conectar(cmdAceptar, &QPushButton::clicked, this, &frmLogon::Aceptar);
     Ventanas::conectar(CmdAceptarEmpresa, &QPushButton::clicked, this, &frmLogon::Aceptar);
-    Ventanas::conectar(txtPassword, &QLineEdit::returnPressed, this, &frmLogon::Aceptar);
     Ventanas::conectar(cmdCancelar, &QPushButton::clicked, this, &frmLogon::cmdCancelar_Click);
     Ventanas::conectar(cmdImportar, &QPushButton::clicked, this, &frmLogon::cmdImportar_Click);
     Ventanas::conectar(cmdAdministrar, &QPushButton::clicked, this, &frmLogon::cmdAdministrar_Click);
@@ -616,9 +615,10 @@ void frmLogon::SalirAplicacion()
 void frmLogon::keyPressEvent(QKeyEvent* event)
 {
     Ventanas::ejecutar(this, [&] {
-        // Enter accepts the visible step, as its default button would (the
-        // password box runs it through its own signal).
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != txtPassword) {
+        // Enter accepts the visible step, as its default button would. It
+        // comes here once, also from the password box: that box's step may
+        // already be gone when it arrives, so no signal of the box runs it.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             QPushButton* aceptar = fraEmpresa->isHidden() ? cmdAceptar : CmdAceptarEmpresa;
             if (aceptar->isEnabled() && !qobject_cast<QPushButton*>(focusWidget()))
                 Aceptar();

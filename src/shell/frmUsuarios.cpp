@@ -148,6 +148,31 @@ void frmUsuarios::Refrescar()
     cmdBaja->setEnabled(filas);
     cmdModificar->setEnabled(filas);
     cmdAlta->setEnabled(true);
+    // The row Modificar acts on is shown selected.
+    MarcarFilas({});
+}
+
+void frmUsuarios::MarcarFilas(const QList<qint32>& ids)
+{
+    if (sprUsuarios->MaxRows() == 0)
+        return;
+    sprUsuarios->ClearSelection();
+    int primera = 0;
+    for (int fila = 1; fila <= sprUsuarios->MaxRows(); ++fila) {
+        if (!ids.contains(IdUsuarioFila(fila)))
+            continue;
+        sprUsuarios->setRow(fila);
+        sprUsuarios->setSelModeSelected(true);
+        if (primera == 0)
+            primera = fila;
+    }
+    if (primera == 0) {
+        primera = qBound(1, sprUsuarios->ActiveRow(), sprUsuarios->MaxRows());
+        sprUsuarios->setRow(primera);
+        sprUsuarios->setSelModeSelected(true);
+    }
+    sprUsuarios->SetActiveCell(2, primera);
+    sprUsuarios->ShowCell(2, primera);
 }
 
 qint32 frmUsuarios::IdUsuarioFila(int fila) const
@@ -203,12 +228,19 @@ void frmUsuarios::cmdBaja_Click()
 void frmUsuarios::cmdAsociar_Click()
 {
     CUsuariosCtrl ctrl;
+    QList<qint32> enlazados;
     for (int fila = 1; fila <= sprUsuarios->MaxRows(); ++fila) {
         sprUsuarios->setRow(fila);
-        if (sprUsuarios->SelModeSelected())
-            ctrl.AsociarUsuario_Empresa(IdUsuarioFila(fila), strEmpresaElegida);
+        if (!sprUsuarios->SelModeSelected())
+            continue;
+        ctrl.AsociarUsuario_Empresa(IdUsuarioFila(fila), strEmpresaElegida);
+        enlazados << IdUsuarioFila(fila);
     }
+    // What the link did shows at once: the company's users, those just linked selected.
+    if (!enlazados.isEmpty())
+        OptOrdAsoc->setChecked(true);
     Refrescar();
+    MarcarFilas(enlazados);
 }
 
 void frmUsuarios::cmdDesasociar_Click()
@@ -237,6 +269,7 @@ void frmUsuarios::sprUsuarios_DblClick(int col, int /*row*/)
     if (ctrl.CambiaEstado(id, activo)) {
         sprUsuarios->setReDraw(false);
         Refrescar();
+        MarcarFilas({id});
         sprUsuarios->SetActiveCell(1, fila);
         sprUsuarios->setReDraw(true);
     }

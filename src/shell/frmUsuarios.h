@@ -27,6 +27,9 @@ private:
     /// its source, and the window goes on.
     void orden(const std::function<void()>& fn);
     void Refrescar();
+    /// Selects the rows of the users `ids`, the first of them active; with
+    /// none of them listed, the active row.
+    void MarcarFilas(const QList<qint32>& ids);
     qint32 IdUsuarioFila(int fila) const;
     void cmdAlta_Click();
     void cmdModificar_Click();

@@ -36,6 +36,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -383,6 +385,30 @@ void frmZVI::construirTotales(QFrame* banda)
 
 // Load and activation. ------------------------------------------------------
 
+void frmZVI::AjustarPanelArbol()
+{
+    // Every root and branch label, the branches' remittances aside.
+    int texto = 0;
+    for (int i = 1; i <= tvwDatos->Count(); ++i) {
+        QTreeWidgetItem* n = tvwDatos->NodeAt(i);
+        if (intGet_Nivel_Nodo(n) != 0)
+            continue;
+        const int nivel = n->parent() ? 2 : 1;
+        texto = std::max(texto, nivel * tvwDatos->indentation() + tvwDatos->iconSize().width()
+                                    + tvwDatos->fontMetrics().horizontalAdvance(n->text(0)));
+    }
+    const int necesario = texto + 2 * tvwDatos->frameWidth() + tvwDatos->verticalScrollBar()->sizeHint().width()
+                          + tvwDatos->fontMetrics().averageCharWidth() * 8;
+    const int actual = px(3120);
+    if (necesario <= actual)
+        return;
+    // The window opens maximised: the screen's width is the room it will have.
+    const int sitio = std::max(width(), screen() ? screen()->availableGeometry().width() : 0);
+    const int ancho = std::min(necesario, std::max(actual, sitio * 2 / 5));
+    // The splitter places its panes at the first show: the pane asks for the room.
+    fraResize->widget(0)->setMinimumWidth(ancho);
+}
+
 void frmZVI::Form_Load()
 {
     try {
@@ -391,6 +417,7 @@ void frmZVI::Form_Load()
         // 2, 3.
         fijarlblMemo(QStringLiteral("0116"));
         CargarTextosYArbol();
+        AjustarPanelArbol();
         // 4 is the Qt layouts' affair. 5, 6, 7.
         RefreshToolbar();
         AplicarConjunto(Conjunto::Inicio);

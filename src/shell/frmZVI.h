@@ -97,6 +97,9 @@ public:
     /// Rebuilds the remittance tree from the database keeping its branches
     /// open or closed as they were.
     void RecargarArbol();
+    /// Reads the tree again and the grid of the node on show, keeping that
+    /// node: what a window over this one changed shows behind it at once.
+    void RefrescarVista();
     void ActivarExpand();
     void tvwDatos_KeyDown(int keyCode);
     void tvwDatos_Expand(QTreeWidgetItem* node);
@@ -242,6 +245,9 @@ private:
     void CargarTextosYArbol();
     void CargarNodosRemesas(const QString& strTipo);
     void RefrescarRemesasNodo();
+    void RefrescarVista(const QString& claveNodo);
+    /// Widens the tree's pane to its branch labels, up to two fifths of the window.
+    void AjustarPanelArbol();
     void redireccionHistorico();
     /// Highlights the node whose content is shown, and that one alone.
     void resaltarNodoMostrado();

@@ -618,11 +618,7 @@ void frmZVI::ejecutarComando(const QString& key)
         if (sprGrid(1)->MaxRows() > 0)
             Carga_Spr_Talones(false);
     } else if (key == QLatin1String("AUTOREMESAR")) {
-        RecargarArbol();
-        if (QTreeWidgetItem* n = tvwDatos->Node(claveNodo)) {
-            tvwDatos->setSelectedItem(n);
-            tvwDatos_NodeClick(n);
-        }
+        RefrescarVista(claveNodo);
     }
     Form_Activate();
 }
@@ -671,4 +667,18 @@ void frmZVI::RecargarArbol()
     CompExpand();
     CRemesasCtrl().LoadArbolRemesas(tvwDatos);
     ActivarExpand();
+}
+
+void frmZVI::RefrescarVista()
+{
+    RefrescarVista(tvwDatos->SelectedKey());
+}
+
+void frmZVI::RefrescarVista(const QString& claveNodo)
+{
+    RecargarArbol();
+    if (QTreeWidgetItem* n = tvwDatos->Node(claveNodo)) {
+        tvwDatos->setSelectedItem(n);
+        tvwDatos_NodeClick(n);
+    }
 }

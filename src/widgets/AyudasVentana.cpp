@@ -34,10 +34,21 @@ void CentrarFormulario(QWidget* ventana)
 {
     if (!ventana)
         return;
-    QScreen* pantalla = ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
-    if (!pantalla)
-        return;
-    const QRect r = pantalla->geometry();
+    // A window not shown yet takes the size it will show at now, or it would
+    // be placed by a default size.
+    if (!ventana->isVisible() && !ventana->testAttribute(Qt::WA_Resized))
+        ventana->adjustSize();
+    // Over the window that opened it; on the screen when none is shown.
+    const QWidget* padre = ventana->parentWidget() ? ventana->parentWidget()->window() : nullptr;
+    QRect r;
+    if (padre && padre->isVisible()) {
+        r = padre->frameGeometry();
+    } else {
+        QScreen* pantalla = ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
+        if (!pantalla)
+            return;
+        r = pantalla->geometry();
+    }
     const QSize tam = ventana->frameGeometry().size();
     ventana->move(r.left() + (r.width() - tam.width()) / 2, r.top() + (r.height() - tam.height()) / 2);
 }

@@ -476,6 +476,21 @@ double fpSpread::ColWidth(int col) const
     return Unidades::pixelesACaracteres(col == 0 ? verticalHeader()->width() : columnWidth(col - 1), this);
 }
 
+void fpSpread::AjustarAncho(int col, bool contenido, int maximo)
+{
+    if (col < 1 || col > MaxCols())
+        return;
+    int px = horizontalHeader()->sectionSizeHint(col - 1);
+    if (contenido)
+        px = std::max(px, sizeHintForColumn(col - 1));
+    if (maximo > 0)
+        px = std::min(px, maximo);
+    if (px <= m_anchos[size_t(col)].px)
+        return;
+    m_anchos[size_t(col)].px = px;
+    aplicarAnchos(col);
+}
+
 void fpSpread::setColWidthTwips(int col, int twips)
 {
     if (col < 0 || col > MaxCols())

@@ -165,6 +165,10 @@ public:
     double ColWidth(int col) const;
     void setColWidthTwips(int col, int twips);
     int ColWidthTwips(int col) const;
+    /// Widens column `col` so that its header's text shows whole and, with
+    /// `contenido`, its widest cell's text too, up to `maximo` pixels (0: no
+    /// limit); it never narrows the column.
+    void AjustarAncho(int col, bool contenido, int maximo = 0);
     /// A hidden column keeps its width for when it is shown again.
     void setColHidden(int col, bool hidden);
     bool ColHidden(int col) const;

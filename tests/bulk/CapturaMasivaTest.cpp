@@ -231,6 +231,57 @@ TEST_F(CapturaMasiva, InsertAddsAManualRowAndDeleteAsksBeforeDeletingAStoredDocu
     EXPECT_FALSE(w->Painting1->isVisible());
 }
 
+TEST_F(CapturaMasiva, EnterOnTheDeleteQuestionTakesItsDefaultNoAndKeepsTheDocument)
+{
+    abrir();
+    const int antes = grid()->MaxRows();
+    const qint64 guardados = documentos();
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+    MsgBox::nextAnswer([](const MsgBox::Shown& s) { return s.defaultButton; });
+    tecla(Qt::Key_Delete);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first().defaultButton, vb::vbNo);
+    EXPECT_EQ(grid()->MaxRows(), antes);
+    EXPECT_EQ(documentos(), guardados);
+}
+
+namespace {
+
+/// The columns of `g` whose header text, or (in `completas`) any cell's
+/// text, is cut short.
+QStringList cortadas(fpSpread* g, const QList<int>& completas)
+{
+    QStringList r;
+    for (int c = 1; c <= g->MaxCols(); ++c) {
+        if (g->ColHidden(c) || g->GetText(c, 0).isEmpty())
+            continue;
+        int necesario = g->horizontalHeader()->sectionSizeHint(c - 1);
+        if (completas.contains(c))
+            for (int f = 1; f <= g->MaxRows(); ++f)
+                necesario = std::max(necesario, g->fontMetrics().horizontalAdvance(g->GetText(c, f)) + 6);
+        if (necesario > g->columnWidth(c - 1))
+            r << g->GetText(c, 0);
+    }
+    return r;
+}
+
+} // namespace
+
+TEST_F(CapturaMasiva, TheGridsHeadersAndCustomerNamesAndThePickersColumnsShowWhole)
+{
+    abrir();
+    ASSERT_GE(grid()->MaxRows(), 2);
+    EXPECT_EQ(cortadas(grid(), {AltaMasiva::ColNombre, AltaMasiva::ColCliente}), QStringList());
+    frmSelCliente picker(grid(), w.get());
+    picker.show();
+    ASSERT_GT(picker.sprClientes->MaxRows(), 0);
+    EXPECT_EQ(cortadas(picker.sprClientes, {1, 2, 3}), QStringList());
+    int total = 0;
+    for (int c = 0; c < 3; ++c)
+        total += picker.sprClientes->columnWidth(c);
+    EXPECT_LE(total, picker.sprClientes->viewport()->width()) << "the picker needs no sideways scroll";
+}
+
 TEST_F(CapturaMasiva, ThePickerWritesTheChosenCustomerAndStoresTheRowAtOnce)
 {
     abrir();

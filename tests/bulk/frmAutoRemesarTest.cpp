@@ -106,13 +106,15 @@ TEST_F(frmAutoRemesarTest, AnErroneousDocumentBarsTheDistributionUntilItIsDelete
     EXPECT_EQ(v->lblDoc->text(), v->sprErroneos->GetText(frmAutoRemesar::ColCuenta, 1).left(4) + QString::fromUtf8("·")
                                      + v->sprErroneos->GetText(frmAutoRemesar::ColDocumento, 1));
 
-    // No: the document stays, only the incidence view is cleared.
+    // Enter takes the default, No: the document stays, only the incidence
+    // view is cleared.
     v->sprErroneos->setFocus();
-    MsgBox::nextAnswer(vb::vbNo);
+    MsgBox::nextAnswer([](const MsgBox::Shown& s) { return s.defaultButton; });
     QTest::keyClick(v->sprErroneos, Qt::Key_Delete);
     const MsgBox::Shown& m = MsgBox::shown().last();
     EXPECT_EQ(m.text, QStringLiteral("Se eliminará el Documento seleccionado\n¿Desea continuar?"));
     EXPECT_EQ(m.title, "Mantenimiento de Talones");
+    EXPECT_EQ(m.defaultButton, vb::vbNo);
     EXPECT_EQ(bolsa(), ids);
     EXPECT_EQ(v->sprErroneos->MaxRows(), 1);
     EXPECT_TRUE(v->txtIncidencias->toPlainText().isEmpty());
@@ -248,6 +250,26 @@ TEST_F(frmAutoRemesarTest, TheExportHookGetsTheWindowAfterADistribution)
     EXPECT_TRUE(bolsaVacia);
     EXPECT_EQ(v->result(), QDialog::Accepted);
     EXPECT_FALSE(v->isVisible());
+}
+
+TEST_F(frmAutoRemesarTest, TheMainWindowBehindShowsTheDistributedBagBeforeTheSendWindowOpens)
+{
+    pulsar(rama(gstrAltaDocumentos));
+    ASSERT_EQ(w->sprGrid(1)->MaxRows(), 2) << "the bag on show";
+    int filasBolsa = -1;
+    QStringList nodos;
+    frmAutoRemesar::fijarAbrirExportacion([&](QWidget*) {
+        filasBolsa = w->sprGrid(1)->MaxRows();
+        nodos = nodosDelArbol();
+    });
+    abrir();
+    clic("cmdRemesar");
+    EXPECT_EQ(filasBolsa, 0) << "the bag's grid is read again";
+    EXPECT_EQ(arbol()->SelectedItem(), rama(gstrAltaDocumentos)) << "on the same node";
+    int enArbol = 0;
+    for (const QString& t : nodos)
+        enArbol += t.startsWith(QStringLiteral("Remesa automática ")) ? 1 : 0;
+    EXPECT_EQ(enArbol, automaticas());
 }
 
 TEST_F(frmAutoRemesarTest, AFailedDistributionSaysWhyAndLeavesTheBagAndTheWindowAsTheyWere)

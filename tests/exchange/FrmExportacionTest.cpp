@@ -307,6 +307,31 @@ TEST_F(FrmExportacionTest, ASendIsWrittenItsRemittancesGoToTheHistoryAndTheListL
     EXPECT_EQ(filas(), QStringList{kZvn});
 }
 
+TEST_F(FrmExportacionTest, TheMainWindowBehindLosesTheSentRemittanceWhileTheSendWindowStaysOpen)
+{
+    cargar();
+    pulsar(rama(gstrZelvMayor));
+    // The branch's list of the remittances still to send.
+    w->findChild<QCheckBox*>(QStringLiteral("chkRemPendEnviar"))->setChecked(true);
+    w->chkRemPendEnviar_Click();
+    const auto listada = [this] {
+        fpSpread* g = w->sprGrid(0);
+        for (int r = 1; r <= g->MaxRows(); ++r)
+            for (int c = 1; c <= g->MaxCols(); ++c)
+                if (g->GetText(c, r) == kZvn)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(listada());
+    abrir();
+    seleccionar({kZvn});
+    alEnviar(1);
+    generar();
+    ASSERT_TRUE(enviada(kZvn));
+    EXPECT_FALSE(listada()) << "the branch's list is read again";
+    EXPECT_EQ(arbol()->SelectedItem(), rama(gstrZelvMayor));
+}
+
 TEST_F(FrmExportacionTest, SendNowOpensTheSendPageWithTheFilesPathPercentEncoded)
 {
     abrir();

@@ -448,3 +448,55 @@ TEST_F(RemesaFichaTest, ARemittanceDeletedMeanwhileIsNotReportedAsSaved)
     });
     EXPECT_EQ(remesaDe(QStringLiteral("OTRAS ENTIDADES HASTA EL UMBRAL BIS")), 0);
 }
+
+TEST_F(RemesaFichaTest, EnterSavesEscClosesFromAnyBoxAndTheDialogCentresOnTheMainWindow)
+{
+    const qint64 id = remesaDemo("ZVT");
+    cargar();
+    w->show();
+    frmZVI::PeticionRemesa p;
+    p.PIdRemesa = double(id);
+    QPoint centro, centroPrincipal;
+    abrir(p, [&](QDialog& d) {
+        centro = d.frameGeometry().center();
+        centroPrincipal = d.parentWidget()->window()->frameGeometry().center();
+        // Today as process date: the stored one lies in the past.
+        hijo<QDateEdit>(d, QStringLiteral("dtpFEmision"))->setDate(Reloj::hoy());
+        QLineEdit* ref = caja(d, "txtReferencia16");
+        enfocar(ref);
+        ref->selectAll();
+        QTest::keyClicks(ref, QStringLiteral("E16"));
+        MsgBox::nextAnswer(vb::vbYes);
+        QTest::keyClick(ref, Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible()) << "Enter runs Aceptar";
+    });
+    EXPECT_LE((centro - centroPrincipal).manhattanLength(), 8) << "centred on the main window";
+    EXPECT_EQ(valor(QStringLiteral("SELECT Referencia16 FROM Remesas WHERE IdRemesa = ?"), {id}).toString(),
+              QStringLiteral("E16"));
+
+    // Esc in a box closes an unchanged dialog; with a change it asks first.
+    struct Caso {
+        const char* nombre;
+        const char* caja;
+        bool cambio;
+    } casos[] = {{"unchanged", "TxtDescRemesa", false}, {"changed", "txtReferencia12", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto antes = mensajes().size();
+        abrir(p, [&](QDialog& d) {
+            QLineEdit* e = caja(d, c.caja);
+            enfocar(e);
+            if (c.cambio) {
+                QTest::keyClicks(e, QStringLiteral("Z"));
+                MsgBox::nextAnswer(vb::vbNo);
+                QTest::keyClick(e, Qt::Key_Escape);
+                EXPECT_TRUE(d.isVisible());
+                ASSERT_EQ(mensajes().size(), antes + 1);
+                EXPECT_EQ(mensajes().last().text, QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"));
+                MsgBox::nextAnswer(vb::vbYes);
+            }
+            QTest::keyClick(e, Qt::Key_Escape);
+            EXPECT_FALSE(d.isVisible());
+        });
+    }
+}

@@ -344,6 +344,18 @@ TEST_F(DetalleHistoricoTest, AceptarYEscCierranLaVentana)
     EXPECT_FALSE(v->isVisible());
 }
 
+TEST_F(DetalleHistoricoTest, EscCierraLaVentanaConElFocoEnCualquierControl)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{v->sprTalones, v->trwRemesas, v->CmdAceptar}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        v->show();
+        v->activateWindow();
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(v->isVisible());
+    }
+}
+
 TEST_F(DetalleHistoricoTest, CapturaHistoricoYVistaPrevia)
 {
     v->trwRemesas_NodeClick(v->trwRemesas->NodeAt(1));

@@ -145,6 +145,24 @@ TEST_F(InfClientesTest, EscCierraElSelector)
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(InfClientesTest, EscCierraElSelectorYLasOpcionesConElFocoEnUnControl)
+{
+    frmElegirInforme elegir;
+    FrmInfClientes clientes;
+    const std::pair<QDialog*, QWidget*> casos[] = {{&elegir, elegir.cmdInformeTalones},
+                                                   {&clientes, clientes.OptOrdenacion[1]},
+                                                   {&clientes, clientes.CmdAceptar}};
+    for (const auto& [ventana, control] : casos) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        ventana->show();
+        ventana->activateWindow();
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(ventana->isVisible());
+    }
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(InfClientesTest, CapturaSelectorYOpcionesDeClientes)
 {
     frmElegirInforme elegir;

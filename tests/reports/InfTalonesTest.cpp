@@ -274,6 +274,19 @@ TEST_F(FrmInfTalonesTest, UnFalloDelInformeSeMuestraYLaVentanaSigue)
     EXPECT_TRUE(w.isVisible());
 }
 
+TEST_F(FrmInfTalonesTest, EscCierraLaVentanaConElFocoEnUnControl)
+{
+    FrmInfTalones w;
+    for (QWidget* control : std::initializer_list<QWidget*>{w.SprRemesas, w.optTipo[2], w.ChkActivos}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        w.show();
+        w.activateWindow();
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
 TEST_F(FrmInfTalonesTest, CapturaFrmInfTalones)
 {
     FrmInfTalones w;

@@ -257,6 +257,32 @@ TEST_F(Administracion, LinksAndTheActiveSwitch)
     EXPECT_TRUE(shown().isEmpty());
 }
 
+TEST_F(Administracion, TheListShowsItsActiveRowSelectedAndALinkShowsTheCompanysUsersWithTheLinkedOnes)
+{
+    usuario(QStringLiteral("UNO"), QStringLiteral("0000"));
+    frmUsuarios w;
+    abrirUsuarios(w);
+    auto* grid = hijo<fpSpread>(w, "sprUsuarios");
+    ASSERT_EQ(grid->MaxRows(), 1);
+    EXPECT_EQ(grid->SelectedRows(), QList<int>{1}) << "the row Modificar works on is highlighted";
+
+    QTest::mouseClick(hijo<QRadioButton>(w, "OptOrdTodos"), Qt::LeftButton);
+    ASSERT_EQ(grid->MaxRows(), 3);
+    EXPECT_EQ(grid->SelectedRows().size(), 1);
+    const int r = fila(grid, 2, QStringLiteral("UNO"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(r - 1, 1)).center());
+    EXPECT_EQ(grid->SelectedRows(), QList<int>{r});
+    pulsar(w, "cmdAsociar");
+    EXPECT_TRUE(hijo<QRadioButton>(w, "OptOrdAsoc")->isChecked()) << "the company's users now on show";
+    ASSERT_EQ(grid->MaxRows(), 2);
+    const int enlazado = fila(grid, 2, QStringLiteral("UNO"));
+    ASSERT_GT(enlazado, 0);
+    EXPECT_EQ(grid->SelectedRows(), QList<int>{enlazado}) << "the user just linked is highlighted";
+    EXPECT_EQ(grid->ActiveRow(), enlazado);
+    EXPECT_FALSE(hijo<QPushButton>(w, "cmdAsociar")->isEnabled());
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 class Empresas : public ShellTest {
 protected:
     void empresa(const QString& id, const QString& nombre)
@@ -334,6 +360,33 @@ TEST_F(Empresas, ANewCompanyIsCheckedStoredUpperCaseAndLinkedToTheUserWhoAdminis
               QStringLiteral("B12345674"));
     EXPECT_TRUE(CUsuariosCtrl().blnEmpresaAsociadaAUsuario(QStringLiteral("B12345674"), kIdUsuario));
     EXPECT_EQ(hijo<fpSpread>(w, "sprEmpresas")->MaxRows(), 2);
+}
+
+TEST_F(Empresas, EnterInAnyBoxOfTheNewCompanyRunsAceptarAndTheDialogCentresOnItsParent)
+{
+    frmEmpresas w;
+    abrir(w);
+    QPoint centro;
+    Ventanas::alAbrir(QStringLiteral("frmAñadirEmpresa"), [&](QDialog& d) {
+        centro = d.frameGeometry().center();
+        auto* cif = hijo<QLineEdit>(d, "txtCIF");
+        cif->setFocus();
+        QTest::keyClicks(cif, QStringLiteral("b12345674"));
+        MsgBox::nextAnswer(vb::vbOK);
+        QTest::keyClick(cif, Qt::Key_Return);
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "Enter ran Aceptar";
+        EXPECT_TRUE(!shown().isEmpty()
+                    && shown().last().text == QStringLiteral("Debe introducir un nombre para la empresa"));
+        EXPECT_TRUE(d.isVisible());
+        auto* nombre = hijo<QLineEdit>(d, "txtNombre");
+        QTest::keyClicks(nombre, QStringLiteral("Por Teclado, S.L."));
+        QTest::keyClick(nombre, Qt::Key_Enter);
+        EXPECT_FALSE(d.isVisible());
+        return d.result();
+    });
+    pulsar(w, "cmdNueva");
+    EXPECT_TRUE(existe(QStringLiteral("B12345674")));
+    EXPECT_LE((centro - w.frameGeometry().center()).manhattanLength(), 8);
 }
 
 TEST_F(Empresas, ABlankAroundAnIdGoesByTheIdAsStored)

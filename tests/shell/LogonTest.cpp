@@ -15,10 +15,12 @@
 #include "Ventanas.h"
 #include "cConexion.h"
 #include "frmEmpresas.h"
+#include "MantenimientoBD.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -245,6 +247,38 @@ TEST_F(Logon, AClerkChoosesOneOfHisCompaniesByIdAndReachesTheRunWindow)
     EXPECT_TRUE(shown().isEmpty());
 }
 
+TEST_F(Logon, EachEnterRunsOnlyTheStepOnScreenForAClerkWithTwoCompanies)
+{
+    gobjConexion->Execute(QStringLiteral("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES ('B02', 'OTRA EMPRESA')"));
+    gobjConexion->Execute(QStringLiteral("INSERT INTO Ordenantes_Usuarios (Idordenante, IdUsuario) VALUES ('B02', ?)"),
+                          {kIdUsuario});
+    gstrIdOrdenante.clear();
+    auto w = cargar();
+    auto* cbo = hijo<QComboBox>(*w, "cboUsuario");
+    cbo->setCurrentIndex(cbo->findText(kCodUsuario));
+    auto* pw = hijo<QLineEdit>(*w, "txtPassword");
+    // As on a desktop: the window active, so the focus leaves a box hidden under it.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    pw->setFocus();
+    QTest::keyClicks(pw, kPassword);
+    QTest::keyClick(pw, Qt::Key_Return);
+    ASSERT_TRUE(pasoEmpresa(*w)) << "the company step waits for a choice";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ventana("frmZVI"), nullptr);
+    EXPECT_TRUE(gstrIdOrdenante.isEmpty());
+
+    // The second Enter, in the company list, opens the chosen company.
+    auto* empresas = hijo<QComboBox>(*w, "cboEmpresa");
+    ASSERT_EQ(empresas->count(), 2);
+    empresas->setCurrentIndex(empresas->findText(QStringLiteral("OTRA EMPRESA")));
+    empresas->setFocus();
+    QTest::keyClick(empresas, Qt::Key_Return);
+    EXPECT_EQ(gstrIdOrdenante, QStringLiteral("B02"));
+    EXPECT_NE(ventana("frmZVI"), nullptr);
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(Logon, CancelInTheCompanyStepGoesBackAndAdministrarPassesTheUser)
 {
     auto w = cargar();
@@ -287,6 +321,24 @@ TEST_F(Logon, TheExitQuestionClosesAndCompactsTheDatabaseOnlyOnYes)
     ASSERT_TRUE(QFile::exists(rutaBD)) << "compacted under its own name";
     ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) AS v FROM Usuarios")).toInt(), 2);
+}
+
+TEST_F(Logon, TheExitCompactionShowsTheBusyPointerUntilItEnds)
+{
+    auto w = cargar();
+    QList<bool> ocupado;
+    MantenimientoBD::fijarObservador([&](MantenimientoBD::Paso) {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        ocupado << (c && c->shape() == Qt::WaitCursor);
+    });
+    MsgBox::nextAnswer(vb::vbYes);
+    w->activateWindow();
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    MantenimientoBD::fijarObservador({});
+    ASSERT_FALSE(ocupado.isEmpty()) << "the exit compacted";
+    EXPECT_FALSE(ocupado.contains(false));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the normal pointer again";
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
 }
 
 TEST_F(Logon, LeftIdleTheLogonCountsDownAndEndsTheRunLikeAnExit)

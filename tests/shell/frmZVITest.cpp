@@ -7,6 +7,7 @@
 #include "MsgBox.h"
 #include "TablaTextos.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -462,6 +463,27 @@ TEST_F(frmZVITest, TheLayoutKeepsTreeLeftGridRightAndTotalsAtTheFoot)
 }
 
 // Pictures of the main window in each kind of node (./dev capturas).
+TEST_F(frmZVITest, TheTreeShowsItsBranchLabelsWhole)
+{
+    todosLosComandos();
+    frmZVI& v = cargar();
+    v.show();
+    rama(gstrZelvMenor)->parent()->setExpanded(true);
+    QApplication::processEvents();
+    QStringList etiquetas;
+    int ancho = 0;
+    for (const QString& r : {gstrZelvMenor, gstrZelvMayor, gstrOtrasEntMenor, gstrOtrasEntMayor}) {
+        QTreeWidgetItem* n = rama(r);
+        ASSERT_NE(n, nullptr);
+        etiquetas << n->text(0);
+        const QRect celda = arbol()->visualItemRect(n);
+        EXPECT_TRUE(celda.isValid()) << n->text(0).toStdString();
+        ancho = std::max(ancho, celda.left() + arbol()->iconSize().width() + 16
+                                    + arbol()->fontMetrics().horizontalAdvance(n->text(0)));
+    }
+    EXPECT_LE(ancho, arbol()->viewport()->width()) << ancho << " " << etiquetas.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(frmZVITest, CapturaEnCadaNodo)
 {
     if (!Capturas::activas())

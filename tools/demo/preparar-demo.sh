@@ -7,7 +7,6 @@ set -euo pipefail
 BUILD="$1"
 DEMO="$2"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-PROGRAM="$BUILD/bin"
 
 mkdir -p "$DEMO"/{datos,Exportacion,Historico,Imagenes,Copias}
 chmod 700 "$DEMO"
@@ -49,8 +48,5 @@ if [ -x "$DATOS" ] && [ -f "$DESTINO" ]; then
   QT_QPA_PLATFORM=offscreen "$DATOS" --ini "$INI" "$DESTINO"
 fi
 
-# The simulated reader writes its images into the demo's image folder.
-SIM="$PROGRAM/Lectoras/Simulador/Config.ini"
-if [ -f "$SIM" ]; then
-  sed -i "s#^DirectorioImg=.*#DirectorioImg=$DEMO/Imagenes\r#" "$SIM"
-fi
+# The simulated reader's own configuration names no image folder: it writes
+# its images into the INI's "Ruta Imagenes", the demo's image folder.
