@@ -5,6 +5,7 @@
 #include "CTalonesCtrl.h"
 #include "CTalonesDB.h"
 #include "Coleccion.h"
+#include "ConsultasBolsa.h"
 #include "DigitosControl.h"
 #include "CodePage.h"
 #include "Failure.h"
@@ -28,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -334,6 +337,8 @@ void AltaMasiva::CargarTalonesSR()
     CTalonesCtrl talones;
     Recordset rs = talones.GetTalonesRemesaSR(bolsa);
     const QSet<qint64> conImagenes = CTalonesDB().IdsConImagenes(bolsa);
+    // The rows' look-ups are read for the whole bag at once.
+    ConsultasBolsa consultas(bolsa);
     const bool redibujar = m_spr->ReDraw();
     m_spr->setReDraw(false);
     // The rows are added at once: the grid grows once, not per row.
@@ -346,6 +351,8 @@ void AltaMasiva::CargarTalonesSR()
         poner(ColIdTalon, fila, QString::number(id));
         const QVariant estado = rs.value(QStringLiteral("estado"));
         PonerEstado(fila, Valor::EsNulo(estado) ? 3 : estado.toInt());
+        if (!Valor::EsNulo(estado))
+            consultas.anotarEstado(id, qint16(estado.toInt()));
         EscribirCuenta(fila, rs.value(QStringLiteral("CuentaCli")));
         EscribirImporte(fila, rs.value(QStringLiteral("importe")));
         const auto campo = [&rs](const char* alias) {
@@ -362,30 +369,66 @@ void AltaMasiva::CargarTalonesSR()
         if (!codCliente.isEmpty()) {
             poner(ColCliente, fila, codCliente);
             poner(ColNombre, fila, campo("Cliente"));
+            consultas.anotarCliente(codCliente);
         }
-        if (conImagenes.contains(id)) {
-            poner(ColImagen, fila, QStringLiteral("S"));
-            BloquearCeldas(fila, 1, fila, 2, true);
-            BloquearCeldas(fila, ColImporte, fila, ColImporte, false);
-            if (texto(ColCuenta, fila).trimmed().isEmpty())
-                BloquearCeldas(fila, 1, fila, 2, false);
-            BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, true);
-            if (texto(ColNumDoc, fila).trimmed().isEmpty())
-                BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, false);
-        } else {
-            poner(ColImagen, fila, QStringLiteral("N"));
-            poner(ColManual, fila, QStringLiteral("S"));
-            BloquearCeldas(fila, 1, fila, 1, true);
-            BloquearCeldas(fila, 2, fila, ColCliente, false);
-        }
+        if (conImagenes.contains(id))
+            MarcarConImagenes(fila);
+        else
+            MarcarSinImagenes(fila);
         FilaValidacionSpread f(m_spr, fila);
-        if (talones.ValidarTalon(f, m_familias, true, false, true) && texto(ColEstadoLinea, fila) == QLatin1String("E")
-            && id > 0) {
+        if (talones.ValidarTalon(f, m_familias, true, false, true, &consultas)
+            && texto(ColEstadoLinea, fila) == QLatin1String("E") && id > 0) {
             PonerEstado(fila, 1);
             talones.UpdateEstadoTalon(1, double(id));
+            consultas.cambiarEstado(id, 1);
         }
     }
     m_spr->setReDraw(redibujar);
+    // The window shows the first row at once.
+    ConfirmarImagenes(1);
+}
+
+void AltaMasiva::MarcarConImagenes(int fila)
+{
+    poner(ColImagen, fila, QStringLiteral("S"));
+    BloquearCeldas(fila, 1, fila, 2, true);
+    BloquearCeldas(fila, ColImporte, fila, ColImporte, false);
+    if (texto(ColCuenta, fila).trimmed().isEmpty())
+        BloquearCeldas(fila, 1, fila, 2, false);
+    BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, true);
+    if (texto(ColNumDoc, fila).trimmed().isEmpty())
+        BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, false);
+}
+
+void AltaMasiva::MarcarSinImagenes(int fila)
+{
+    poner(ColImagen, fila, QStringLiteral("N"));
+    poner(ColManual, fila, QStringLiteral("S"));
+    BloquearCeldas(fila, 1, fila, 1, true);
+    BloquearCeldas(fila, 2, fila, ColCliente, false);
+}
+
+void AltaMasiva::ConfirmarImagenes(int fila)
+{
+    // The load judges a row by its image row's header alone (reading the
+    // sizes would read every image); the row the clerk is on is judged by
+    // the document's images test itself.
+    if (fila < 1 || fila > m_spr->MaxRows())
+        return;
+    const QString marca = texto(ColImagen, fila);
+    const double id = IdFila(fila);
+    if (id <= 0 || (marca != QLatin1String("S") && marca != QLatin1String("N")))
+        return;
+    const bool conImagenes = ImagenesDocumento::blnTieneImagen(id);
+    if (conImagenes == (marca == QLatin1String("S")))
+        return;
+    BloquearCeldas(fila, 1, fila, ColCliente, false);
+    if (conImagenes) {
+        poner(ColManual, fila, QString());
+        MarcarConImagenes(fila);
+    } else {
+        MarcarSinImagenes(fila);
+    }
 }
 
 void AltaMasiva::RecargarTalonSR(double id, int fila)
@@ -657,6 +700,8 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
         mlngFilaActual = m_spr->ActiveRow();
         mlngFilaDestino = newRow;
         p.actualizarFila = true;
+        if (newRow != row)
+            ConfirmarImagenes(newRow);
         if (newCol == ColFechaVto && blnMantenerFVto && !mstrFechaVtoMantenida.isEmpty()
             && texto(ColFechaVto, newRow).trimmed().isEmpty()) {
             poner(ColFechaVto, newRow, mstrFechaVtoMantenida);
@@ -845,6 +890,7 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
         double guardado = 0;
         ImagenesDocumento::Escaneos usados;
         bool imagenesGrabadas = false;
+        std::optional<Failure> falloImagenes;
         {
             TransaccionBD t;
             // A row without an account (a failed read) links no customer account.
@@ -854,14 +900,22 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
             // 11.
             if (nombrar)
                 talones.UpdateNameImgTalon(guardado, entidadFila, numeroFila);
-            // 13.1
+            // 13.1 The image row goes with the document, or alone not at
+            // all: the document is kept and its images tried again.
             if (conImagenes && guardado > 0) {
-                // Scan names are built only from a 4-digit entity and a
-                // 7-digit number: any other row is stored without images.
-                if (fallo > 0 || sinDatos
-                    || ImagenesDocumento::blnClaveEscaneo(entidadFila.trimmed() + numeroFila.trimmed()))
-                    usados = GrabarImagen(fila, guardado, sinDatos);
-                imagenesGrabadas = true;
+                TransaccionBD imagenes;
+                try {
+                    // Scan names are built only from a 4-digit entity and a
+                    // 7-digit number: any other row is stored without images.
+                    if (fallo > 0 || sinDatos
+                        || ImagenesDocumento::blnClaveEscaneo(entidadFila.trimmed() + numeroFila.trimmed()))
+                        usados = GrabarImagen(fila, guardado, sinDatos);
+                    imagenes.commit();
+                    imagenesGrabadas = true;
+                } catch (const Failure& e) {
+                    imagenes.rollback();
+                    falloImagenes = e;
+                }
             }
             t.commit();
         }
@@ -893,6 +947,14 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
         g.hecha = true;
         g.id = guardado;
         g.estado = estado;
+        if (falloImagenes) {
+            // The row stays pending: its next save tries the images again.
+            poner(ColModificada, fila, QStringLiteral("S"));
+            MsgBox::Show(QStringLiteral("GrabarTalonSR() Error %1: %2")
+                             .arg(falloImagenes->number())
+                             .arg(falloImagenes->description()),
+                         vb::vbOKOnly | vb::vbExclamation, strTitulo());
+        }
     } catch (const Failure& f) {
         // Nothing of the row was stored: it stays pending, its scans kept.
         poner(ColModificada, fila, QStringLiteral("S"));

@@ -84,6 +84,12 @@ public:
      * marked "E" that now passes becomes "B" and its document state 1.
      */
     void CargarTalonesSR();
+    /**
+     * The image mark of a stored row the clerk is on, set by the load from
+     * the image row's header, made to agree with the document's images test
+     * (ImagenesDocumento::blnTieneImagen), with the load's locks for it.
+     */
+    void ConfirmarImagenes(int fila);
     /// Rewrites row `fila` from stored document `id` (nothing when there is
     /// no such document): state, account, amount, number and code with their
     /// check digits, due date, bearer type, customer code; empties column 14.
@@ -242,6 +248,8 @@ public:
     fpSpread* grid() const { return m_spr; }
 
 private:
+    void MarcarConImagenes(int fila);
+    void MarcarSinImagenes(int fila);
     bool ComprobarMarca(int fila, bool selColumn, bool validarCtanCltes, Pasos& p);
     void BuscarClienteCuenta(int fila);
     void SalirCeldaCodigo(int fila);

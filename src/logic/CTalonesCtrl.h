@@ -16,6 +16,7 @@
 
 #include <vector>
 
+class ConsultasBolsa;
 class QWidget;
 class fpSpread;
 
@@ -46,7 +47,8 @@ public:
      * With `blnSelColumn` the first failing rule's cell becomes active.
      */
     bool ValidarTalon(FilaValidacion& spr, const TiposDocumento& tipos, bool blnValidarTipo = true,
-                      bool blnSelColumn = false, bool blnValidarCtanCltes = true);
+                      bool blnSelColumn = false, bool blnValidarCtanCltes = true,
+                      ConsultasBolsa* consultas = nullptr);
     /// The same with the families as "82~90~" text.
     bool ValidarTalon(FilaValidacion& spr, const QString& strTiposDoc, bool blnValidarTipo = true,
                       bool blnSelColumn = false, bool blnValidarCtanCltes = true);
