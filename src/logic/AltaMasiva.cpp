@@ -720,6 +720,7 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
             poner(ColModificada, newRow, QStringLiteral("S"));
         }
     }
+    p.quitarFilas = !m_fueraDeBolsa.isEmpty();
     return p;
 }
 
@@ -762,10 +763,51 @@ AltaMasiva::Pasos AltaMasiva::GuardarPendiente()
 
 // Saving a row. ---------------------------------------------------------------------------
 
+namespace {
+
+/// Raised inside a save whose document left the bag.
+struct FueraDeBolsa {};
+
+} // namespace
+
+void AltaMasiva::AvisarFueraDeBolsa(int fila, bool borrado)
+{
+    poner(ColModificada, fila, QString());
+    m_fueraDeBolsa << IdFila(fila);
+    MsgBox::Show(QStringLiteral("El documento ") + texto(ColCuenta, fila).left(4) + QChar(0x00B7) + texto(ColNumDoc, fila)
+                     + QStringLiteral(" ya no está en la bolsa: otro puesto lo ha remesado o borrado.\r\n")
+                     + (borrado ? QStringLiteral("No se ha borrado") : QStringLiteral("No se han guardado los cambios"))
+                     + QStringLiteral(" y se quita de la lista."),
+                 vb::vbOKOnly | vb::vbExclamation, strTitulo());
+}
+
+bool AltaMasiva::QuitarFilasFueraDeBolsa()
+{
+    bool alguna = false;
+    for (int f = m_spr->MaxRows(); f >= 1 && !m_fueraDeBolsa.isEmpty(); --f) {
+        if (m_fueraDeBolsa.contains(IdFila(f))) {
+            m_spr->DeleteRows(f, 1);
+            alguna = true;
+        }
+    }
+    m_fueraDeBolsa.clear();
+    const int filas = m_spr->MaxRows();
+    if (alguna) {
+        mlngFilaActual = filas > 0 ? qBound(1, m_spr->ActiveRow(), filas) : 0;
+        mlngFilaDestino = mlngFilaActual;
+    }
+    return alguna;
+}
+
 AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool validarCtanCltes, bool sinDatos)
 {
     Grabacion g;
+    const double bolsa = gstrIdRemesaSR.trimmed().toDouble();
     try {
+        // A stored document is changed only while it is in the bag: before
+        // any question, and again under the write lock.
+        if (IdFila(fila) != 0 && !CTalonesCtrl().blnTalonEnRemesa(IdFila(fila), bolsa))
+            throw FueraDeBolsa{};
         // 1, 2.
         const QString textoCuenta = texto(ColCuenta, fila);
         const QString entidad = textoCuenta.mid(0, 4);
@@ -893,6 +935,8 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
         std::optional<Failure> falloImagenes;
         {
             TransaccionBD t;
+            if (id != 0 && !talones.blnTalonEnRemesa(id, bolsa))
+                throw FueraDeBolsa{};
             // A row without an account (a failed read) links no customer account.
             guardado = talones.GrabarTalonAUTO(col, !sinCuenta && !ccc.trimmed().isEmpty());
             if (guardado == 0)
@@ -955,6 +999,9 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
                              .arg(falloImagenes->description()),
                          vb::vbOKOnly | vb::vbExclamation, strTitulo());
         }
+    } catch (const FueraDeBolsa&) {
+        g.fueraDeBolsa = true;
+        AvisarFueraDeBolsa(fila, false);
     } catch (const Failure& f) {
         // Nothing of the row was stored: it stays pending, its scans kept.
         poner(ColModificada, fila, QStringLiteral("S"));

@@ -154,6 +154,9 @@ public:
     Recordset GetTalonRemesaSR(double IdTalon);
     Recordset GetTalonesSR();
     bool blnTieneImagenesTalon(double dblIdTalon);
+    /// True while document `dblIdTalon` is in remittance `dblIdRemesa`
+    /// (another workstation may have moved or deleted it).
+    bool blnTalonEnRemesa(double dblIdTalon, double dblIdRemesa);
     /**
      * Moves the document into another of the company's remittances and,
      * when `strImporte` is given, adds that amount to the remittance's

@@ -343,6 +343,40 @@ TEST_F(AltaMasivaTest, TheBagsLookUpsReadAtOnceGiveWhatEachRowsOwnCheckGives)
                                           + QLatin1Char('|') + celda(AltaMasiva::ColCliente, f));
 }
 
+TEST_F(AltaMasivaTest, ADocumentAnotherWorkstationTookIsNeitherSavedNorDeletedAndItsRowGoes)
+{
+    cuenta(5, kCuenta);
+    talonBolsa(10, 1, QStringLiteral("1111111"));
+    talonBolsa(11, 1, QStringLiteral("2222222"));
+    am->CargarTalonesSR();
+    // Meanwhile another workstation distributed both.
+    remesa(4, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("ENVIADA"), QStringLiteral("2026-03-01"), 2500);
+    sql(QStringLiteral("UPDATE Talones SET IdRemesa = 4"));
+    spr->SetText(AltaMasiva::ColImporte, 1, QStringLiteral("77,00"));
+    am->CeldaCambiada(AltaMasiva::ColImporte, 1);
+    MsgBox::nextAnswer(vb::vbOK);
+    const AltaMasiva::Pasos p = mover(AltaMasiva::ColImporte, 1, AltaMasiva::ColImporte, 2);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().last().text, QString::fromUtf8("El documento 2100·1111111 ya no está en la bolsa: otro puesto lo ha "
+                                                     "remesado o borrado.\r\nNo se han guardado los cambios y se quita "
+                                                     "de la lista."));
+    EXPECT_EQ(campo(10, "IdRemesa").toInt(), 4);
+    EXPECT_EQ(campo(10, "Importe").toInt(), 1250);
+    EXPECT_TRUE(p.quitarFilas);
+    EXPECT_TRUE(am->QuitarFilasFueraDeBolsa());
+    ASSERT_EQ(spr->MaxRows(), 1);
+    EXPECT_EQ(am->IdFila(1), 11);
+
+    spr->SetActiveCell(AltaMasiva::ColImporte, 1);
+    MsgBox::nextAnswer(vb::vbOK);
+    am->BorrarFila();
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_TRUE(shown().last().text.endsWith(QStringLiteral("No se ha borrado y se quita de la lista.")));
+    EXPECT_EQ(campo(11, "IdRemesa").toInt(), 4);
+    EXPECT_EQ(spr->MaxRows(), 0);
+    EXPECT_FALSE(am->QuitarFilasFueraDeBolsa()) << "the deleted row is not dropped twice";
+}
+
 TEST_F(AltaMasivaTest, AReloadRewritesTheRowFromTheDatabase)
 {
     cuenta(5, kCuenta);
@@ -659,10 +693,9 @@ TEST_F(AltaMasivaTest, AFailedSaveKeepsTheRowAsTypedAndPending)
     talonBolsa(10, 1, QStringLiteral("1111111"));
     am->CargarTalonesSR();
     filaVacia();
-    // The document went to another company's remittance meanwhile: the
-    // update writes nothing.
-    remesa(3, QStringLiteral("B02"), QStringLiteral("SR"));
-    sql(QStringLiteral("UPDATE Talones SET IdRemesa = 3 WHERE IdTalon = 10"));
+    // The update writes nothing (a document that left the bag is another
+    // case: it is not written at all).
+    sql(QStringLiteral("CREATE TEMP TRIGGER sin_cambios BEFORE UPDATE ON Talones BEGIN SELECT RAISE(IGNORE); END"));
     spr->SetText(AltaMasiva::ColImporte, 1, QStringLiteral("40,00"));
     am->CeldaCambiada(AltaMasiva::ColImporte, 1);
     MsgBox::nextAnswer(vb::vbOK);
