@@ -643,6 +643,14 @@ void FrmAltasMasivas::aplicar(const AltaMasiva::Pasos& p)
             }
         });
     }
+    if (p.quitarFilas) {
+        // Rows of documents another workstation took go once the grid's own
+        // move is done.
+        QTimer::singleShot(0, this, [this] {
+            if (logica().QuitarFilasFueraDeBolsa())
+                ActualizarFila(255);
+        });
+    }
 }
 
 void FrmAltasMasivas::terminarEdicion()

@@ -73,6 +73,11 @@ void FrmAltasMasivas::sprOrdenes_ButtonClicked(int col, int row)
     if (!sprOrdenes->GetText(AltaMasiva::ColCuenta, row).trimmed().isEmpty()
         && !picker.LblCodSel->text().isEmpty()) {
         const AltaMasiva::Grabacion g = l.GrabarTalonSR(row, row, false, false);
+        if (g.fueraDeBolsa) {
+            l.QuitarFilasFueraDeBolsa();
+            ActualizarFila(255);
+            return;
+        }
         if (g.panel == AltaMasiva::Pasos::Panel::Ocultar)
             picCodDocValidos->hide();
         sprOrdenes->SetActiveCell(AltaMasiva::ColCliente, row);

@@ -8,6 +8,7 @@
 #include "FilaValidacionSpread.h"
 #include "FormatoPantalla.h"
 #include "FrmMantenimientoTalones.h"
+#include "ImagenesDocumento.h"
 #include "MsgBox.h"
 #include "PunteroEspera.h"
 #include "Regional.h"
@@ -333,9 +334,12 @@ void frmAutoRemesar::BorrarErroneo()
     if (r == vb::vbYes) {
         const int fila = sprErroneos->ActiveRow();
         const QString talon = sprErroneos->GetText(ColIdTalon, fila);
-        // The reload that follows takes the row away.
+        // The document goes with its auxiliary pictures, and only while it
+        // is in the bag; the reload that follows takes the row away.
+        const auto* principal = dynamic_cast<const frmZVI*>(parentWidget());
         if (!talon.isEmpty())
-            CTalonesCtrl().DeleteTalon(talon.toDouble());
+            ImagenesDocumento::BorrarTalon(talon.toDouble(), principal ? principal->mstrDirImagenes : QString(),
+                                           gstrIdRemesaSR.trimmed().toDouble());
         CargarPendientesRemesar();
     }
     txtIncidencias->clear();

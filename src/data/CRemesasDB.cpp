@@ -3,6 +3,7 @@
 #include "Reloj.h"
 #include "TextoNumerico.h"
 #include "TransaccionBD.h"
+#include "Valor.h"
 #include "ValoresDatos.h"
 #include "VariablesGlobales.h"
 #include "cConexion.h"
@@ -165,6 +166,19 @@ qint32 CRemesasDB::lngBuscarDescripcion(const QString& strDescripcion, const QSt
         }
         sql += blnUltima ? QStringLiteral(" ORDER BY R.IdRemesa DESC") : QStringLiteral(" ORDER BY R.IdRemesa");
         return qint32(leerNumero(sql, v, QStringLiteral("IdRemesa")));
+    });
+}
+
+QStringList CRemesasDB::DescripcionesQueEmpiezan(const QString& strPrefijo)
+{
+    return fuentePropia("CRemesasDB.DescripcionesQueEmpiezan", [&] {
+        Recordset rs = consulta(QStringLiteral("SELECT R.Descripcion AS Descripcion FROM Remesas R "
+                                               "WHERE trim(R.Descripcion) LIKE ? || '%' ESCAPE '\\' AND R.IdOrdenante = ?"),
+                                {ValoresDatos::escaparLike(strPrefijo), empresa()});
+        QStringList r;
+        for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())
+            r << Valor::Texto(rs.value(QStringLiteral("Descripcion")));
+        return r;
     });
 }
 

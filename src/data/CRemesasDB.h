@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 /// Data class of the remittances (`Remesas`), the company's SR bag and the
 /// send links of a remittance (`Remesas_Historico`, `Historicos`).
@@ -42,6 +43,9 @@ public:
     /// ignored); the newest with `blnUltima`; 0 when none.
     qint32 lngBuscarDescripcion(const QString& strDescripcion, const QString& strTipo = QString(),
                                 bool blnUltima = false);
+    /// The company's remittances' descriptions that begin with `strPrefijo`
+    /// (letter case aside).
+    QStringList DescripcionesQueEmpiezan(const QString& strPrefijo);
     qint32 lngCountActivos(double dblRemesa);
     qint32 lngCountActivosExport(double dblRemesa, const QString& fechacomprobacion = QString());
     /// True when the company's remittance took the description.

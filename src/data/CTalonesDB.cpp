@@ -448,6 +448,31 @@ DocumentoExistente CTalonesDB::buscarDocumento(const char* fuente, const QString
     return r;
 }
 
+Recordset CTalonesDB::GetDocumentosExistentesRemesa(double dblIdRemesa)
+{
+    return fuenteRecibida("CTalonesDB.GetDocumentosExistentesRemesa", [&] {
+        // The look-up of buscarDocumento with the document's own account and
+        // number. The other documents are reached by their number first: a
+        // bag may hold thousands of one customer's documents on one account.
+        return consulta(
+            QStringLiteral(
+                "SELECT B.IdTalon AS IdTalon, CCB.Cuenta AS Cuenta, B.NumDoc AS NumDoc, "
+                "D.IdTalon IS NOT NULL AS Existe, R.Descripcion AS Descripcion, R.IdOrdenante AS IdOrdenante, "
+                "O.Nombre AS NombreEmpresa "
+                "FROM Talones B INNER JOIN Remesas RB ON RB.IdRemesa = B.IdRemesa "
+                "INNER JOIN Cuentas_Cliente CCB ON CCB.IdCuentaCliente = B.IdCuentaCliente "
+                "LEFT JOIN Talones D ON D.IdTalon = (SELECT T.IdTalon FROM Talones T "
+                "CROSS JOIN Cuentas_Cliente CC CROSS JOIN Remesas RT "
+                "WHERE T.NumDoc = B.NumDoc AND T.Estado = 1 AND T.IdTalon <> B.IdTalon "
+                "AND CC.IdCuentaCliente = T.IdCuentaCliente AND CC.Cuenta = CCB.Cuenta "
+                "AND RT.IdRemesa = T.IdRemesa ORDER BY T.IdTalon LIMIT 1) "
+                "LEFT JOIN Remesas R ON R.IdRemesa = D.IdRemesa LEFT JOIN Ordenantes O ON O.IdOrdenante = R.IdOrdenante "
+                "WHERE B.IdRemesa = ? AND RB.IdOrdenante = ? AND CCB.Cuenta IS NOT NULL "
+                "AND B.NumDoc IS NOT NULL AND B.NumDoc <> '' ORDER BY B.IdTalon"),
+            {clave(dblIdRemesa), empresa()});
+    });
+}
+
 QString CTalonesDB::GetIBANCuenta(double dblIdCuenta)
 {
     return fuenteRecibida("CTalonesDB.GetIBANCuenta", [&] {

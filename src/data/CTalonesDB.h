@@ -106,6 +106,12 @@ public:
     /// description.
     DocumentoExistente GetDocumentoExistente(const QString& strEntidad, const QString& strNumDoc,
                                              const QString& strNumTalon = QString());
+    /// GetDocumentoExistente for every document of the company's remittance
+    /// `dblIdRemesa` that has an account and a number, in one query: IdTalon,
+    /// Cuenta and NumDoc of the document as stored, and Existe (1 or 0),
+    /// Descripcion, IdOrdenante and NombreEmpresa of the first other active
+    /// document of any company with that account and number. By IdTalon.
+    Recordset GetDocumentosExistentesRemesa(double dblIdRemesa);
     QString GetIBANCuenta(double dblIdCuenta);
     /// The document search from `gCriteriosConsulta`: CodTalon, TipoRemesa,
     /// Descripcion, IdCuentaCliente, NumDoc, CodRemesa, distinct, of the run's

@@ -5,6 +5,7 @@
 #include "CTalonesCtrl.h"
 #include "CTalonesDB.h"
 #include "Coleccion.h"
+#include "ConsultasBolsa.h"
 #include "DigitosControl.h"
 #include "CodePage.h"
 #include "Failure.h"
@@ -28,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -337,6 +340,8 @@ void AltaMasiva::CargarTalonesSR()
     CTalonesCtrl talones;
     Recordset rs = talones.GetTalonesRemesaSR(bolsa);
     const QSet<qint64> conImagenes = CTalonesDB().IdsConImagenes(bolsa);
+    // The rows' look-ups are read for the whole bag at once.
+    ConsultasBolsa consultas(bolsa);
     const bool redibujar = m_spr->ReDraw();
     m_spr->setReDraw(false);
     // The rows are added at once: the grid grows once, not per row.
@@ -349,6 +354,8 @@ void AltaMasiva::CargarTalonesSR()
         poner(ColIdTalon, fila, QString::number(id));
         const QVariant estado = rs.value(QStringLiteral("estado"));
         PonerEstado(fila, Valor::EsNulo(estado) ? 3 : estado.toInt());
+        if (!Valor::EsNulo(estado))
+            consultas.anotarEstado(id, qint16(estado.toInt()));
         EscribirCuenta(fila, rs.value(QStringLiteral("CuentaCli")));
         EscribirImporte(fila, rs.value(QStringLiteral("importe")));
         const auto campo = [&rs](const char* alias) {
@@ -365,30 +372,66 @@ void AltaMasiva::CargarTalonesSR()
         if (!codCliente.isEmpty()) {
             poner(ColCliente, fila, codCliente);
             poner(ColNombre, fila, campo("Cliente"));
+            consultas.anotarCliente(codCliente);
         }
-        if (conImagenes.contains(id)) {
-            poner(ColImagen, fila, QStringLiteral("S"));
-            BloquearCeldas(fila, 1, fila, 2, true);
-            BloquearCeldas(fila, ColImporte, fila, ColImporte, false);
-            if (texto(ColCuenta, fila).trimmed().isEmpty())
-                BloquearCeldas(fila, 1, fila, 2, false);
-            BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, true);
-            if (texto(ColNumDoc, fila).trimmed().isEmpty())
-                BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, false);
-        } else {
-            poner(ColImagen, fila, QStringLiteral("N"));
-            poner(ColManual, fila, QStringLiteral("S"));
-            BloquearCeldas(fila, 1, fila, 1, true);
-            BloquearCeldas(fila, 2, fila, ColCliente, false);
-        }
+        if (conImagenes.contains(id))
+            MarcarConImagenes(fila);
+        else
+            MarcarSinImagenes(fila);
         FilaValidacionSpread f(m_spr, fila);
-        if (talones.ValidarTalon(f, m_familias, true, false, true) && texto(ColEstadoLinea, fila) == QLatin1String("E")
-            && id > 0) {
+        if (talones.ValidarTalon(f, m_familias, true, false, true, &consultas)
+            && texto(ColEstadoLinea, fila) == QLatin1String("E") && id > 0) {
             PonerEstado(fila, 1);
             talones.UpdateEstadoTalon(1, double(id));
+            consultas.cambiarEstado(id, 1);
         }
     }
     m_spr->setReDraw(redibujar);
+    // The window shows the first row at once.
+    ConfirmarImagenes(1);
+}
+
+void AltaMasiva::MarcarConImagenes(int fila)
+{
+    poner(ColImagen, fila, QStringLiteral("S"));
+    BloquearCeldas(fila, 1, fila, 2, true);
+    BloquearCeldas(fila, ColImporte, fila, ColImporte, false);
+    if (texto(ColCuenta, fila).trimmed().isEmpty())
+        BloquearCeldas(fila, 1, fila, 2, false);
+    BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, true);
+    if (texto(ColNumDoc, fila).trimmed().isEmpty())
+        BloquearCeldas(fila, ColNumDoc, fila, ColNumDoc, false);
+}
+
+void AltaMasiva::MarcarSinImagenes(int fila)
+{
+    poner(ColImagen, fila, QStringLiteral("N"));
+    poner(ColManual, fila, QStringLiteral("S"));
+    BloquearCeldas(fila, 1, fila, 1, true);
+    BloquearCeldas(fila, 2, fila, ColCliente, false);
+}
+
+void AltaMasiva::ConfirmarImagenes(int fila)
+{
+    // The load judges a row by its image row's header alone (reading the
+    // sizes would read every image); the row the clerk is on is judged by
+    // the document's images test itself.
+    if (fila < 1 || fila > m_spr->MaxRows())
+        return;
+    const QString marca = texto(ColImagen, fila);
+    const double id = IdFila(fila);
+    if (id <= 0 || (marca != QLatin1String("S") && marca != QLatin1String("N")))
+        return;
+    const bool conImagenes = ImagenesDocumento::blnTieneImagen(id);
+    if (conImagenes == (marca == QLatin1String("S")))
+        return;
+    BloquearCeldas(fila, 1, fila, ColCliente, false);
+    if (conImagenes) {
+        poner(ColManual, fila, QString());
+        MarcarConImagenes(fila);
+    } else {
+        MarcarSinImagenes(fila);
+    }
 }
 
 void AltaMasiva::RecargarTalonSR(double id, int fila)
@@ -660,6 +703,8 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
         mlngFilaActual = m_spr->ActiveRow();
         mlngFilaDestino = newRow;
         p.actualizarFila = true;
+        if (newRow != row)
+            ConfirmarImagenes(newRow);
         if (newCol == ColFechaVto && blnMantenerFVto && !mstrFechaVtoMantenida.isEmpty()
             && texto(ColFechaVto, newRow).trimmed().isEmpty()) {
             poner(ColFechaVto, newRow, mstrFechaVtoMantenida);
@@ -678,6 +723,7 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
             poner(ColModificada, newRow, QStringLiteral("S"));
         }
     }
+    p.quitarFilas = !m_fueraDeBolsa.isEmpty();
     return p;
 }
 
@@ -737,10 +783,51 @@ AltaMasiva::Pasos AltaMasiva::GuardarPendiente()
 
 // Saving a row. ---------------------------------------------------------------------------
 
+namespace {
+
+/// Raised inside a save whose document left the bag.
+struct FueraDeBolsa {};
+
+} // namespace
+
+void AltaMasiva::AvisarFueraDeBolsa(int fila, bool borrado)
+{
+    poner(ColModificada, fila, QString());
+    m_fueraDeBolsa << IdFila(fila);
+    MsgBox::Show(QStringLiteral("El documento ") + texto(ColCuenta, fila).left(4) + QChar(0x00B7) + texto(ColNumDoc, fila)
+                     + QStringLiteral(" ya no está en la bolsa: otro puesto lo ha remesado o borrado.\r\n")
+                     + (borrado ? QStringLiteral("No se ha borrado") : QStringLiteral("No se han guardado los cambios"))
+                     + QStringLiteral(" y se quita de la lista."),
+                 vb::vbOKOnly | vb::vbExclamation, strTitulo());
+}
+
+bool AltaMasiva::QuitarFilasFueraDeBolsa()
+{
+    bool alguna = false;
+    for (int f = m_spr->MaxRows(); f >= 1 && !m_fueraDeBolsa.isEmpty(); --f) {
+        if (m_fueraDeBolsa.contains(IdFila(f))) {
+            m_spr->DeleteRows(f, 1);
+            alguna = true;
+        }
+    }
+    m_fueraDeBolsa.clear();
+    const int filas = m_spr->MaxRows();
+    if (alguna) {
+        mlngFilaActual = filas > 0 ? qBound(1, m_spr->ActiveRow(), filas) : 0;
+        mlngFilaDestino = mlngFilaActual;
+    }
+    return alguna;
+}
+
 AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool validarCtanCltes, bool sinDatos)
 {
     Grabacion g;
+    const double bolsa = gstrIdRemesaSR.trimmed().toDouble();
     try {
+        // A stored document is changed only while it is in the bag: before
+        // any question, and again under the write lock.
+        if (IdFila(fila) != 0 && !CTalonesCtrl().blnTalonEnRemesa(IdFila(fila), bolsa))
+            throw FueraDeBolsa{};
         // 1, 2.
         const QString textoCuenta = texto(ColCuenta, fila);
         const QString entidad = textoCuenta.mid(0, 4);
@@ -865,8 +952,11 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
         double guardado = 0;
         ImagenesDocumento::Escaneos usados;
         bool imagenesGrabadas = false;
+        std::optional<Failure> falloImagenes;
         {
             TransaccionBD t;
+            if (id != 0 && !talones.blnTalonEnRemesa(id, bolsa))
+                throw FueraDeBolsa{};
             // A row without an account (a failed read) links no customer account.
             guardado = talones.GrabarTalonAUTO(col, !sinCuenta && !ccc.trimmed().isEmpty());
             if (guardado == 0)
@@ -874,14 +964,22 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
             // 11.
             if (nombrar)
                 talones.UpdateNameImgTalon(guardado, entidadFila, numeroFila);
-            // 13.1
+            // 13.1 The image row goes with the document, or alone not at
+            // all: the document is kept and its images tried again.
             if (conImagenes && guardado > 0) {
-                // Scan names are built only from a 4-digit entity and a
-                // 7-digit number: any other row is stored without images.
-                if (fallo > 0 || sinDatos
-                    || ImagenesDocumento::blnClaveEscaneo(entidadFila.trimmed() + numeroFila.trimmed()))
-                    usados = GrabarImagen(fila, guardado, sinDatos);
-                imagenesGrabadas = true;
+                TransaccionBD imagenes;
+                try {
+                    // Scan names are built only from a 4-digit entity and a
+                    // 7-digit number: any other row is stored without images.
+                    if (fallo > 0 || sinDatos
+                        || ImagenesDocumento::blnClaveEscaneo(entidadFila.trimmed() + numeroFila.trimmed()))
+                        usados = GrabarImagen(fila, guardado, sinDatos);
+                    imagenes.commit();
+                    imagenesGrabadas = true;
+                } catch (const Failure& e) {
+                    imagenes.rollback();
+                    falloImagenes = e;
+                }
             }
             t.commit();
         }
@@ -913,6 +1011,17 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
         g.hecha = true;
         g.id = guardado;
         g.estado = estado;
+        if (falloImagenes) {
+            // The row stays pending: its next save tries the images again.
+            poner(ColModificada, fila, QStringLiteral("S"));
+            MsgBox::Show(QStringLiteral("GrabarTalonSR() Error %1: %2")
+                             .arg(falloImagenes->number())
+                             .arg(falloImagenes->description()),
+                         vb::vbOKOnly | vb::vbExclamation, strTitulo());
+        }
+    } catch (const FueraDeBolsa&) {
+        g.fueraDeBolsa = true;
+        AvisarFueraDeBolsa(fila, false);
     } catch (const Failure& f) {
         // Nothing of the row was stored: it stays pending, its scans kept.
         poner(ColModificada, fila, QStringLiteral("S"));

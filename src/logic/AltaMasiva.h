@@ -84,6 +84,12 @@ public:
      * marked "E" that now passes becomes "B" and its document state 1.
      */
     void CargarTalonesSR();
+    /**
+     * The image mark of a stored row the clerk is on, set by the load from
+     * the image row's header, made to agree with the document's images test
+     * (ImagenesDocumento::blnTieneImagen), with the load's locks for it.
+     */
+    void ConfirmarImagenes(int fila);
     /// Rewrites row `fila` from stored document `id` (nothing when there is
     /// no such document): state, account, amount, number and code with their
     /// check digits, due date, bearer type, customer code; empties column 14.
@@ -116,6 +122,9 @@ public:
         /// failing cell of a row entered); 0 when none.
         int activarCol = 0;
         int activarFila = 0;
+        /// Rows whose documents another workstation took wait to be
+        /// dropped once the move is done: QuitarFilasFueraDeBolsa().
+        bool quitarFilas = false;
     };
     /**
      * Everything the cursor's move from (col, row) to (newCol, newRow)
@@ -148,13 +157,20 @@ public:
         int estado = 0;       ///< 1, 3 or 4
         /// After a failing check: the panel shown (active column 5) or hidden.
         Pasos::Panel panel = Pasos::Panel::SinCambio;
+        /// The document is no longer in the bag (another workstation
+        /// distributed or deleted it): nothing was written, the clerk was
+        /// told, and the row waits to be dropped.
+        bool fueraDeBolsa = false;
     };
     /**
      * Stores the data of row `fila` as a document of the bag: account
      * checks (a bad account is stored without one, with a warning), the
      * customer choice, the bearer indicator, the check and state, the save
      * through CTalonesCtrl::GrabarTalonAUTO, the id into column 17. A failure
-     * is shown ("GrabarTalonSR() Error …") and leaves column 17 as it was.
+     * is shown ("GrabarTalonSR() Error …") and leaves column 17 as it was;
+     * a failure of the image step only leaves column 18 empty and the row
+     * pending. A stored document is written only while it is still in the
+     * bag.
      */
     Grabacion GrabarTalonSR(int fila, int filaDestino, bool validarCtanCltes, bool sinDatos = false);
     /**
@@ -190,9 +206,13 @@ public:
      * Deletes the active row: its stored document (with every auxiliary
      * picture under either of its names) and then the grid row; a row now
      * active that is marked "E" is checked again. Raises when the document
-     * cannot be deleted (the row then stays).
+     * cannot be deleted (the row then stays). A document no longer in the
+     * bag is not deleted: the clerk is told and only the row goes.
      */
     void BorrarFila();
+    /// Drops the rows whose documents another workstation took; true when
+    /// a row went.
+    bool QuitarFilasFueraDeBolsa();
     /// Edit mode entered or left in (col, row): the kept values fill an
     /// empty account, a zero amount or an empty due date.
     void ModoEdicion(int col, int row);
@@ -245,6 +265,9 @@ public:
     fpSpread* grid() const { return m_spr; }
 
 private:
+    void AvisarFueraDeBolsa(int fila, bool borrado);
+    void MarcarConImagenes(int fila);
+    void MarcarSinImagenes(int fila);
     bool ComprobarMarca(int fila, bool selColumn, bool validarCtanCltes, Pasos& p);
     void BuscarClienteCuenta(int fila);
     void SalirCeldaCodigo(int fila);
@@ -263,4 +286,5 @@ private:
     fpSpread* m_spr;
     TiposVisibles m_tipos;
     TiposDocumento m_familias;
+    QList<double> m_fueraDeBolsa;
 };

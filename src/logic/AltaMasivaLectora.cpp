@@ -174,12 +174,9 @@ void AltaMasiva::BorrarFila()
     if (fila < 1 || fila > m_spr->MaxRows())
         return;
     const double id = IdFila(fila);
-    if (id > 0) {
-        // The stored name tells the auxiliary picture's second name.
-        const QString base = ImagenesDocumento(id).strNombreBase();
-        CTalonesCtrl().DeleteTalon(id);
-        if (!mstrDirImg.isEmpty())
-            ImagenesDocumento::BorrarAuxiliares(mstrDirImg, id, base);
+    if (id > 0 && !ImagenesDocumento::BorrarTalon(id, mstrDirImg, gstrIdRemesaSR.trimmed().toDouble())) {
+        AvisarFueraDeBolsa(fila, true);
+        m_fueraDeBolsa.removeAll(id);
     }
     m_spr->DeleteRows(fila, 1);
     const int filas = m_spr->MaxRows();

@@ -135,6 +135,14 @@ Recordset CTalonesCtrl::GetTalonesSR()
     return withSource("CTalonesCtrl.GetTalonesSR", [&] { return CTalonesDB().GetTalonesSR(); });
 }
 
+bool CTalonesCtrl::blnTalonEnRemesa(double dblIdTalon, double dblIdRemesa)
+{
+    return withSource("CTalonesCtrl.blnTalonEnRemesa", [&] {
+        Recordset rs = CTalonesDB().GetTalon(dblIdTalon);
+        return !rs.isNull() && !rs.Eof() && rs.value(QStringLiteral("CodRemesa")).toLongLong() == qint64(dblIdRemesa);
+    });
+}
+
 bool CTalonesCtrl::blnTieneImagenesTalon(double dblIdTalon)
 {
     return withSource("blnTieneImagenesTalon", [&] { return CTalonesDB().blnTieneImagenesTalon(dblIdTalon); });

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+class ConsultasBolsa;
 class QWidget;
 class fpSpread;
 
@@ -46,7 +47,8 @@ public:
      * With `blnSelColumn` the first failing rule's cell becomes active.
      */
     bool ValidarTalon(FilaValidacion& spr, const TiposDocumento& tipos, bool blnValidarTipo = true,
-                      bool blnSelColumn = false, bool blnValidarCtanCltes = true);
+                      bool blnSelColumn = false, bool blnValidarCtanCltes = true,
+                      ConsultasBolsa* consultas = nullptr);
     /// The same with the families as "82~90~" text.
     bool ValidarTalon(FilaValidacion& spr, const QString& strTiposDoc, bool blnValidarTipo = true,
                       bool blnSelColumn = false, bool blnValidarCtanCltes = true);
@@ -152,6 +154,9 @@ public:
     Recordset GetTalonRemesaSR(double IdTalon);
     Recordset GetTalonesSR();
     bool blnTieneImagenesTalon(double dblIdTalon);
+    /// True while document `dblIdTalon` is in remittance `dblIdRemesa`
+    /// (another workstation may have moved or deleted it).
+    bool blnTalonEnRemesa(double dblIdTalon, double dblIdRemesa);
     /**
      * Moves the document into another of the company's remittances and,
      * when `strImporte` is given, adds that amount to the remittance's

@@ -14,7 +14,7 @@ bool esGridBolsa(const QString& nombre)
 } // namespace
 
 bool CTalonesCtrl::ValidarTalon(FilaValidacion& spr, const TiposDocumento& tipos, bool blnValidarTipo,
-                                bool blnSelColumn, bool blnValidarCtanCltes)
+                                bool blnSelColumn, bool blnValidarCtanCltes, ConsultasBolsa* consultas)
 {
     ReglasTalon::Documento d;
     d.cuenta = spr.texto(2);
@@ -36,6 +36,7 @@ bool CTalonesCtrl::ValidarTalon(FilaValidacion& spr, const TiposDocumento& tipos
     o.validarTipo = blnValidarTipo;
     o.validarCtanCltes = blnValidarCtanCltes;
     o.asignarCliente = [&spr](const QString& cliente) { spr.fijarTexto(kColCliente, cliente); };
+    o.consultas = consultas;
 
     const ReglasTalon::Resultado r = ReglasTalon::validar(d, o);
     if (r.valido)

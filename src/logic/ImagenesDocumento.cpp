@@ -1,9 +1,11 @@
 #include "ImagenesDocumento.h"
 
+#include "CTalonesCtrl.h"
 #include "CTalonesDB.h"
 #include "Failure.h"
 #include "FicherosWeb.h"
 #include "Rutas.h"
+#include "TransaccionBD.h"
 
 #include <QDir>
 #include <QFile>
@@ -413,6 +415,23 @@ QStringList ImagenesDocumento::BorrarAuxiliares(const QString& carpeta, double d
             borrados << e;
     }
     return borrados;
+}
+
+bool ImagenesDocumento::BorrarTalon(double dblIdTalon, const QString& carpeta, double dblIdRemesa)
+{
+    QString base;
+    {
+        // The check and the delete under one write lock.
+        TransaccionBD t;
+        if (dblIdRemesa > 0 && !CTalonesCtrl().blnTalonEnRemesa(dblIdTalon, dblIdRemesa))
+            return false;
+        // The stored name tells the auxiliary picture's second name.
+        base = ImagenesDocumento(dblIdTalon).strNombreBase();
+        CTalonesCtrl().DeleteTalon(dblIdTalon);
+        t.commit();
+    }
+    BorrarAuxiliares(carpeta, dblIdTalon, base);
+    return true;
 }
 
 QString ImagenesDocumento::strAvisoCarpetaImagenes(bool sinClave)

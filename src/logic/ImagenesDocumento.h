@@ -154,6 +154,14 @@ public:
      * extension, names compared exactly, letter case aside. The files deleted.
      */
     static QStringList BorrarAuxiliares(const QString& carpeta, double dblIdTalon, const QString& nombreBase);
+    /**
+     * Deletes document `dblIdTalon` with its image row, reference and log
+     * lines (CTalonesCtrl::DeleteTalon) and then every auxiliary picture of
+     * it in `carpeta` ("" for none). With `dblIdRemesa` above 0, only while
+     * the document is still in that remittance: false, with nothing deleted,
+     * when another workstation moved or deleted it. Raises as the delete does.
+     */
+    static bool BorrarTalon(double dblIdTalon, const QString& carpeta, double dblIdRemesa = 0);
 
 private:
     static void GuardarEscaneos(double dblCodTalon, const QString& carpeta, const Escaneos& e, const QString& nombre,

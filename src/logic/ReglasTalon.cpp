@@ -2,6 +2,7 @@
 
 #include "CClientesDB.h"
 #include "CTalonesDB.h"
+#include "ConsultasBolsa.h"
 #include "DigitosControl.h"
 #include "Fechas.h"
 #include "Importe.h"
@@ -233,7 +234,8 @@ ReglasTalon::Resultado ReglasTalon::validar(const Documento& d, const Opciones& 
     // Rule 12: the same document already presented (any company). A silent
     // check that has already failed needs no look-up.
     if (o.conMensajes || r.valido) {
-        const DocumentoExistente dup = CTalonesDB().GetDocumentoExistente(cuenta20, num, d.idTalon);
+        const DocumentoExistente dup = o.consultas ? o.consultas->duplicado(cuenta20, num, d.idTalon)
+                                                   : CTalonesDB().GetDocumentoExistente(cuenta20, num, d.idTalon);
         if (dup.existe) {
             f.falla(12, 0, [&] {
                 // Another company's remittance is named by its company only.
@@ -249,11 +251,14 @@ ReglasTalon::Resultado ReglasTalon::validar(const Documento& d, const Opciones& 
     }
 
     // Rule 13: an account that several customers hold (grid rows only).
-    if (fila && o.validarCtanCltes && CClientesDB().blnExisteCliente(cliente)) {
+    const auto existeCliente = [&o](const QString& c) {
+        return o.consultas ? o.consultas->existeCliente(c) : CClientesDB().blnExisteCliente(c);
+    };
+    if (fila && o.validarCtanCltes && existeCliente(cliente)) {
         const std::optional<double> id = TextoNumerico::valorRegional(d.idTalon);
         bool varios = false;
         if (id && *id != 0) {
-            varios = CTalonesDB().GetEstadoTalon(*id) == 4;
+            varios = (o.consultas ? o.consultas->estadoTalon(*id) : CTalonesDB().GetEstadoTalon(*id)) == 4;
         } else {
             QString ccc = cuenta20;
             QString otro = d.cliente;

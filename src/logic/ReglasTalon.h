@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class ConsultasBolsa;
+
 /// The rules that decide whether a cheque or promissory note may go to the
 /// bank, shared by the check of a capture-grid row and the silent check of a
 /// stored document. The two forms differ in where the account's parts are
@@ -50,6 +52,8 @@ public:
         bool conMensajes = true;
         /// Receives the customer that an empty one becomes (grid rows).
         std::function<void(const QString&)> asignarCliente;
+        /// The look-ups of a whole bag read at once; null: each is asked.
+        ConsultasBolsa* consultas = nullptr;
     };
 
     struct Incidencia {

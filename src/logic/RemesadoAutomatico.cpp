@@ -1,6 +1,7 @@
 #include "RemesadoAutomatico.h"
 
 #include "CRemesasCtrl.h"
+#include "CRemesasDB.h"
 #include "CTalonesCtrl.h"
 #include "CTalonesDB.h"
 #include "Failure.h"
@@ -83,8 +84,8 @@ Bolsa Cargar()
         d.estado = rs.value(QStringLiteral("Estado")).toInt();
         d.tipo = TipoRemesa(d.entidad(), d.centimos, umbral);
         b.totalDoc = rs.value(QStringLiteral("TotalDoc")).toLongLong();
-        b.totalErr = rs.value(QStringLiteral("TotalErr")).toLongLong();
         b.importeTotal = centimosDe(rs.value(QStringLiteral("ImporteTotal")));
+        b.totalErr += d.erroneo() ? 1 : 0;
         b.documentos.push_back(std::move(d));
     }
     return b;
@@ -132,6 +133,25 @@ QString Descripcion(int n, const QDate& hoy, const QDate& fecha)
         .arg(TextoFecha::corta(hoy.toString(Qt::ISODate)), TextoFecha::corta(fecha.toString(Qt::ISODate)));
 }
 
+int UltimoNumeroDelDia(const QDate& hoy)
+{
+    // The number is the text between the prefix and the day's date.
+    const QString prefijo = QStringLiteral("Remesa automática ");
+    const QString dia = QStringLiteral(" - ") + TextoFecha::corta(hoy.toString(Qt::ISODate)) + QStringLiteral(" - ");
+    int maximo = 0;
+    for (const QString& d : CRemesasDB().DescripcionesQueEmpiezan(prefijo)) {
+        const QString t = d.trimmed();
+        const qsizetype fin = t.indexOf(dia, prefijo.size());
+        if (fin < 0 || t.left(prefijo.size()).compare(prefijo, Qt::CaseInsensitive) != 0)
+            continue;
+        bool ok = false;
+        const int n = t.mid(prefijo.size(), fin - prefijo.size()).toInt(&ok);
+        if (ok)
+            maximo = qMax(maximo, n);
+    }
+    return maximo;
+}
+
 Coleccion ColRemesa(const Grupo& grupo, int n, const QDate& hoy)
 {
     Coleccion c;
@@ -162,8 +182,12 @@ std::vector<qint64> Remesar(const std::vector<Grupo>& grupos, const QDate& hoy,
         CRemesasCtrl remesas;
         CTalonesDB talones;
         qint64 movidos = 0;
-        int n = 1;
+        // Read inside the write transaction: no other run numbers meanwhile.
+        int n = UltimoNumeroDelDia(hoy) + 1;
         for (const Grupo& g : grupos) {
+            // A description taken otherwise (typed by hand) is skipped too.
+            while (remesas.lngBuscarDescripcion(Descripcion(n, hoy, g.fecha), g.tipo) > 0)
+                ++n;
             const qint64 id = qint64(remesas.UpdateRemesaAUTO(ColRemesa(g, n, hoy)));
             if (id <= 0)
                 throw Failure(ErrNum::InvalidCall, QString::fromLatin1(kFuente), LoadResString(11485));

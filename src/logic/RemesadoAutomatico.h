@@ -36,14 +36,17 @@ struct Documento {
     QString tipo;       // by the type rule, "" without an account
 
     QString entidad() const { return cuenta.left(4); }
-    bool erroneo() const { return estado == 3 || estado == 4; }
+    /// A document that stops the distribution, listed for the clerk to
+    /// correct or delete: one with incidences (states 3 and 4), or one that
+    /// cannot go to the bank whatever its state (no account, amount 0).
+    bool erroneo() const { return estado == 3 || estado == 4 || tipo.isEmpty() || centimos == 0; }
 };
 
 /// The bag with the totals delivered with it.
 struct Bolsa {
     std::vector<Documento> documentos;  // in the read order
     qint64 totalDoc = 0;
-    qint64 totalErr = 0;
+    qint64 totalErr = 0;                // the erroneous documents
     qint64 importeTotal = 0;            // cents
 };
 
@@ -75,13 +78,16 @@ std::vector<Grupo> Agrupar(const std::vector<Documento>& ordenados, const QDate&
 
 /// "Remesa automática n - <hoy> - <fecha>" in the run's date format.
 QString Descripcion(int n, const QDate& hoy, const QDate& fecha);
+/// The highest n of the company's descriptions "Remesa automática n - <hoy> - …"; 0 when none.
+int UltimoNumeroDelDia(const QDate& hoy);
 
 /// The remittance record of group number `n` (from 1).
 Coleccion ColRemesa(const Grupo& grupo, int n, const QDate& hoy);
 
 /// Creates the groups' remittances and moves their documents into them, in
 /// one transaction: on any failure nothing stays done and the failure is
-/// raised with its reason. `progreso` is told the number of documents
+/// raised with its reason. The remittances are numbered on from the day's
+/// highest, so that no description repeats within the company and type. `progreso` is told the number of documents
 /// moved so far. The new remittances' ids, in group order.
 std::vector<qint64> Remesar(const std::vector<Grupo>& grupos, const QDate& hoy,
                             const std::function<void(qint64)>& progreso = {});

@@ -1,6 +1,7 @@
 #include "../shell/frmZVIFixture.h"
 
 #include "FrmMantenimientoTalones.h"
+#include "ImagenesDocumento.h"
 #include "InstalarBulk.h"
 #include "MsgBox.h"
 #include "ReintentoClave.h"
@@ -8,6 +9,8 @@
 #include "frmAutoRemesar.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -128,6 +131,54 @@ TEST_F(frmAutoRemesarTest, AnErroneousDocumentBarsTheDistributionUntilItIsDelete
     EXPECT_EQ(v->sprErroneos->MaxRows(), 0);
     EXPECT_EQ(v->lblTDocumentos->text(), "1");
     EXPECT_TRUE(v->cmdRemesar->isEnabled());
+}
+
+TEST_F(frmAutoRemesarTest, DeleteRemovesTheDocumentsAuxiliaryPicturesAsTheBulkWindowDoes)
+{
+    const QStringList ids = bolsa();
+    erroneo(ids.at(0));
+    const QString carpetaImg = w->mstrDirImagenes;
+    ASSERT_FALSE(carpetaImg.isEmpty());
+    QDir().mkpath(carpetaImg);
+    const QString base = ImagenesDocumento(ids.at(0).toDouble()).strNombreBase();
+    const QString propias[] = {ids.at(0) + QStringLiteral(".jpg"), QStringLiteral("ANV") + base + ids.at(0) + QStringLiteral(".JPG")};
+    const QString ajena = ids.at(1) + QStringLiteral(".jpg");
+    for (const QString& n : {propias[0], propias[1], ajena}) {
+        QFile f(QDir(carpetaImg).filePath(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("jpg");
+    }
+    abrir();
+    v->sprErroneos->setFocus();
+    MsgBox::nextAnswer(vb::vbYes);
+    QTest::keyClick(v->sprErroneos, Qt::Key_Delete);
+    EXPECT_EQ(bolsa(), QStringList{ids.at(1)});
+    for (const QString& n : propias)
+        EXPECT_FALSE(QFile::exists(QDir(carpetaImg).filePath(n))) << n.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(carpetaImg).filePath(ajena)));
+}
+
+TEST_F(frmAutoRemesarTest, EveryDocumentThatWouldStopTheDistributionIsListedAndBarsIt)
+{
+    const QStringList ids = bolsa();
+    // Switched off and without an account; an amount of 0.
+    gdbDatos->ejecutar(QStringLiteral("UPDATE Talones SET Estado = 2, IdCuentaCliente = NULL WHERE IdTalon = ?"),
+                       {ids.at(0).toLongLong()});
+    gdbDatos->ejecutar(QStringLiteral("UPDATE Talones SET Importe = 0 WHERE IdTalon = ?"), {ids.at(1).toLongLong()});
+    abrir();
+    EXPECT_EQ(v->lblTDocErroneos->text(), "2");
+    ASSERT_EQ(v->sprErroneos->MaxRows(), 2);
+    QStringList listados;
+    for (int f = 1; f <= 2; ++f) {
+        listados << v->sprErroneos->GetText(frmAutoRemesar::ColIdTalon, f);
+        EXPECT_FALSE(v->sprErroneos->GetText(frmAutoRemesar::ColIncidencias, f).isEmpty()) << f;
+    }
+    listados.sort();
+    EXPECT_EQ(listados, ids);
+    EXPECT_FALSE(v->cmdRemesar->isEnabled());
+    clic("cmdRemesar");
+    EXPECT_EQ(bolsa(), ids) << "nothing is distributed";
+    EXPECT_EQ(automaticas(), 0);
 }
 
 TEST_F(frmAutoRemesarTest, AHeaderClickSortsTheErroneousDocumentsAndAClickShowsARowsIncidences)

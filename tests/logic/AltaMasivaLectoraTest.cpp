@@ -226,26 +226,53 @@ TEST_F(AltaMasivaLectoraTest, AFailedReadsPictureReplacesAFileOfItsNameAndTakesT
     EXPECT_EQ(CTalonesDB().GetImagenesTalon(1).ImgTalonANV, bytes(100, 'e')) << "the images are not stored again";
 }
 
-TEST_F(AltaMasivaLectoraTest, AStoreThatFailsLeavesNoDocumentKeepsTheScansAndSaysWhy)
+TEST_F(AltaMasivaLectoraTest, AReadWhoseScansCannotBeStoredIsStoredAndItsImagesAreRetriedOnTheNextSave)
 {
-    // The back scan is missing: nothing of the document may be stored.
-    escaneo(QStringLiteral("ANV21000000005.TIF"), bytes(500, 'a'));
-    MsgBox::nextAnswer(vb::vbOK);
-    am->MuestraDatos(lectura(QStringLiteral("0000005")));
-    ASSERT_EQ(shown().size(), 1);
-    EXPECT_TRUE(shown().first().text.startsWith(QStringLiteral("GrabarTalonSR() Error 53: "))) << shown().first().text.toStdString();
-    EXPECT_EQ(documentos(), 0) << "the document was rolled back with its images";
-    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Imagenes_Talones")).toInt(), 0);
-    EXPECT_EQ(celda(AltaMasiva::ColIdTalon, 1), QString()) << "the row stays unsaved";
-    EXPECT_EQ(celda(AltaMasiva::ColImagen, 1), QString());
-    EXPECT_EQ(ficheros(), QStringList{QStringLiteral("ANV21000000005.TIF")});
-    // Once the back is there, leaving the row stores it whole.
-    escaneo(QStringLiteral("REV21000000005.TIF"), bytes(700, 'r'));
-    spr->setMaxRows(2);
-    am->ProcesarCambioCelda(AltaMasiva::ColImporte, 1, AltaMasiva::ColImporte, 2);
-    EXPECT_EQ(documentos(), 1);
-    EXPECT_EQ(celda(AltaMasiva::ColImagen, 1), QStringLiteral("S"));
-    EXPECT_TRUE(ficheros().isEmpty());
+    const struct {
+        const char* caso;
+        Coleccion entrega;
+        QString presente;
+        QString falta;
+        int avisosAlGuardar; // a failed read's row has no account to store
+    } casos[] = {
+        {"a good read without its back", lectura(QStringLiteral("0000005")), QStringLiteral("ANV21000000005.TIF"),
+         QStringLiteral("REV21000000005.TIF"), 0},
+        {"a failed read without its back", fallida(9), QStringLiteral("ERRANV9.TIF"), QStringLiteral("ERRREV9.TIF"), 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        sql(QStringLiteral("DELETE FROM Imagenes_Talones"));
+        sql(QStringLiteral("DELETE FROM Talones"));
+        spr->setMaxRows(0);
+        MsgBox::reset();
+        escaneo(c.presente, bytes(500, 'a'));
+        MsgBox::nextAnswer(vb::vbOK);
+        am->MuestraDatos(c.entrega);
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_TRUE(shown().first().text.startsWith(QStringLiteral("GrabarTalonSR() Error 53: ")))
+            << shown().first().text.toStdString();
+        // The document is stored whole, its image row not at all.
+        EXPECT_EQ(documentos(), 1) << "the row is never lost";
+        const double id = celda(AltaMasiva::ColIdTalon, 1).toDouble();
+        EXPECT_GT(id, 0);
+        EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Talones WHERE IdTalon = ?"), {qint64(id)}).toInt(), 1);
+        EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Imagenes_Talones")).toInt(), 0);
+        EXPECT_EQ(celda(AltaMasiva::ColImagen, 1), QString()) << "the images are still to be stored";
+        EXPECT_EQ(celda(AltaMasiva::ColModificada, 1), QStringLiteral("S"));
+        EXPECT_EQ(ficheros(), QStringList{c.presente}) << "the scans are kept";
+        // Once the scans are there, leaving the row stores them.
+        escaneo(c.falta, bytes(700, 'r'));
+        spr->setMaxRows(2);
+        for (int i = 0; i < c.avisosAlGuardar; ++i)
+            MsgBox::nextAnswer(vb::vbOK);
+        am->ProcesarCambioCelda(AltaMasiva::ColImporte, 1, AltaMasiva::ColImporte, 2);
+        EXPECT_EQ(shown().size(), 1 + c.avisosAlGuardar);
+        EXPECT_EQ(documentos(), 1);
+        EXPECT_EQ(celda(AltaMasiva::ColIdTalon, 1).toDouble(), id);
+        EXPECT_EQ(celda(AltaMasiva::ColImagen, 1), QStringLiteral("S"));
+        EXPECT_EQ(CTalonesDB().GetImagenesTalon(id).ImgTalonREV, bytes(700, 'r'));
+        EXPECT_TRUE(ficheros().isEmpty());
+    }
 }
 
 TEST_F(AltaMasivaLectoraTest, ANumberThatNamesNoScanIsStoredWithoutImagesAsAManualRow)

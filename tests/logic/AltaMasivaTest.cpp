@@ -1,12 +1,16 @@
 #include "AltaMasiva.h"
 
+#include "CTalonesDB.h"
+#include "ConsultasBolsa.h"
 #include "DigitosControl.h"
 #include "DocumentosRemesasFixture.h"
+#include "ImagenesDocumento.h"
 #include "fpSpread.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -225,6 +229,152 @@ TEST_F(AltaMasivaTest, TheBagLoadsWithStatesPicturesImageMarksAndLocks)
     for (int c = AltaMasiva::ColCuenta; c <= AltaMasiva::ColCliente; ++c)
         EXPECT_FALSE(bloqueada(c, 2)) << c;
     EXPECT_TRUE(bloqueada(AltaMasiva::ColEstado, 2));
+}
+
+TEST_F(AltaMasivaTest, TheBagMarksARowImagedExactlyWhenTheDocumentsImagesTestSaysSo)
+{
+    cuenta(5, kCuenta);
+    // Image rows at the edges of the test: a side of size 0 with bytes, a
+    // size without bytes, no name, no sizes.
+    const struct {
+        const char* caso;
+        const char* valores;
+    } casos[] = {
+        {"both sides whole", "x'01', 1, x'02', 1, 'A.TIF'"},
+        {"a back of size 0 with bytes", "x'01', 1, x'02', 0, 'B.TIF'"},
+        {"a front of size 0 with bytes", "x'01', 0, x'02', 1, 'C.TIF'"},
+        {"sizes without bytes", "NULL, 1, NULL, 1, 'D.TIF'"},
+        {"no name", "x'01', 1, x'02', 1, NULL"},
+        {"no sizes", "x'01', NULL, x'02', NULL, 'E.TIF'"},
+        {"sizes as text", "x'01', '1', x'02', '1', 'F.TIF'"},
+    };
+    qint64 id = 10;
+    for (const auto& c : casos) {
+        talonBolsa(id, 1, QStringLiteral("%1").arg(id, 7, 10, QLatin1Char('0')));
+        sql(QStringLiteral("INSERT INTO Imagenes_Talones (IdTalon, ImgTalonANV, SizeImgANV, ImgTalonREV, SizeImgREV, "
+                           "NombreImg) VALUES (?, %1)")
+                .arg(QString::fromLatin1(c.valores)),
+            {id});
+        ++id;
+    }
+    am->CargarTalonesSR();
+    ASSERT_EQ(spr->MaxRows(), int(std::size(casos)));
+    for (int f = 1; f <= spr->MaxRows(); ++f) {
+        SCOPED_TRACE(casos[f - 1].caso);
+        // The row the clerk is on: the first one at the load, the others entered.
+        if (f > 1)
+            mover(AltaMasiva::ColImporte, f - 1, AltaMasiva::ColImporte, f);
+        const bool conImagenes = ImagenesDocumento::blnTieneImagen(am->IdFila(f));
+        EXPECT_EQ(celda(AltaMasiva::ColImagen, f), conImagenes ? QStringLiteral("S") : QStringLiteral("N"));
+        EXPECT_EQ(celda(AltaMasiva::ColManual, f), conImagenes ? QString() : QStringLiteral("S"));
+        EXPECT_EQ(bloqueada(AltaMasiva::ColCuenta, f), conImagenes);
+    }
+}
+
+TEST_F(AltaMasivaTest, TheBagsLookUpsReadAtOnceGiveWhatEachRowsOwnCheckGives)
+{
+    cuenta(5, kCuenta);
+    cuenta(6, kOtraCuenta, QStringLiteral("C02"));
+    sql(QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente, IBAN) VALUES (7, ?, NULL, 'ES12')"),
+        {kCuenta}); // the same account held by nobody, in another company's use
+    remesa(3, QStringLiteral("B02"), QStringLiteral("ZVT"), QStringLiteral("AJENA"));
+    remesa(4, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("PROPIA"));
+    const struct {
+        qint64 id;
+        qint64 remesa;
+        QVariant cuenta;
+        int estado;
+        const char* numero;
+    } documentos[] = {
+        {10, 2, 5, 1, "1111111"}, {11, 2, 5, 1, "1111111"},  // twice in the bag
+        {12, 2, 5, 1, "2222222"}, {30, 4, 5, 1, "2222222"},  // and in another remittance of the company
+        {13, 2, 5, 3, "3333333"}, {31, 3, 7, 1, "3333333"},  // and in another company's
+        {14, 2, 5, 1, "4444444"}, {32, 4, 5, 3, "4444444"},  // an erroneous one does not count
+        {15, 2, 5, 3, "5555555"}, {16, 2, 5, 3, "5555555"},  // both pass but the first: the load promotes it
+        {17, 2, 6, 1, "1111111"},                             // the same number on another account
+        {18, 2, QVariant(), 3, "6666666"}, {33, 4, 5, 1, "6666666"}, // no account
+        {19, 2, 5, 2, "7777777"}, {34, 3, 7, 1, "7777777"},  // switched off
+        {20, 2, 5, 4, "8888888"},                             // several holders
+        {21, 2, 5, 1, ""},        {35, 4, 5, 1, ""},         // no number
+        {22, 2, 5, 1, "AB12345"}, {36, 3, 7, 1, "ab12345"},  // letters, another case
+    };
+    for (const auto& d : documentos) {
+        const QString numero = QString::fromLatin1(d.numero);
+        bool cifras = false;
+        numero.toLongLong(&cifras);
+        if (cifras)
+            talonBolsa(d.id, d.estado, numero, d.cuenta);
+        else // no check digit can be computed
+            talon(d.id, 2, d.cuenta, 1250, d.estado, numero, QStringLiteral("2026-04-01"), QStringLiteral("4200"));
+        sql(QStringLiteral("UPDATE Talones SET IdRemesa = ? WHERE IdTalon = ?"), {d.remesa, d.id});
+    }
+    ConsultasBolsa consultas(2);
+    for (int i = 10; i <= 22; ++i) {
+        SCOPED_TRACE(i);
+        const Recordset rs = CTalonesDB().GetTalon(double(i));
+        const QString cuentaCli = rs.value(QStringLiteral("CuentaCli")).toString();
+        const QString numero = rs.value(QStringLiteral("NumDoc")).toString();
+        for (const QString& id : {QString::number(i), QString(), QStringLiteral("0")}) {
+            const DocumentoExistente a = consultas.duplicado(cuentaCli, numero, id);
+            const DocumentoExistente b = CTalonesDB().GetDocumentoExistente(cuentaCli, numero, id);
+            EXPECT_EQ(a.existe, b.existe) << id.toStdString();
+            EXPECT_EQ(a.descripcion, b.descripcion);
+            EXPECT_EQ(a.idOrdenante, b.idOrdenante);
+            EXPECT_EQ(a.nombreEmpresa, b.nombreEmpresa);
+        }
+    }
+    // The load with the look-ups read at once, then each row checked alone.
+    am->CargarTalonesSR();
+    ASSERT_EQ(spr->MaxRows(), 13);
+    QStringList alCargar;
+    QStringList estados;
+    for (int f = 1; f <= spr->MaxRows(); ++f) {
+        alCargar << celda(AltaMasiva::ColIdTalon, f) + QLatin1Char('|') + celda(AltaMasiva::ColIncidencias, f) + QLatin1Char('|')
+                        + celda(AltaMasiva::ColCliente, f);
+        estados << celda(AltaMasiva::ColIdTalon, f) + QLatin1Char('|') + campo(qint64(am->IdFila(f)), "Estado").toString();
+    }
+    EXPECT_EQ(estados.join(QLatin1Char(' ')), QStringLiteral("10|1 11|1 12|1 13|3 14|1 15|1 16|3 17|1 18|3 19|2 20|4 21|1 22|1"));
+    for (int f = 1; f <= spr->MaxRows(); ++f) {
+        spr->SetText(AltaMasiva::ColIncidencias, f, QString());
+        am->ValidarFila(f, false, true);
+    }
+    for (int f = 1; f <= spr->MaxRows(); ++f)
+        EXPECT_EQ(alCargar.at(f - 1), celda(AltaMasiva::ColIdTalon, f) + QLatin1Char('|') + celda(AltaMasiva::ColIncidencias, f)
+                                          + QLatin1Char('|') + celda(AltaMasiva::ColCliente, f));
+}
+
+TEST_F(AltaMasivaTest, ADocumentAnotherWorkstationTookIsNeitherSavedNorDeletedAndItsRowGoes)
+{
+    cuenta(5, kCuenta);
+    talonBolsa(10, 1, QStringLiteral("1111111"));
+    talonBolsa(11, 1, QStringLiteral("2222222"));
+    am->CargarTalonesSR();
+    // Meanwhile another workstation distributed both.
+    remesa(4, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("ENVIADA"), QStringLiteral("2026-03-01"), 2500);
+    sql(QStringLiteral("UPDATE Talones SET IdRemesa = 4"));
+    spr->SetText(AltaMasiva::ColImporte, 1, QStringLiteral("77,00"));
+    am->CeldaCambiada(AltaMasiva::ColImporte, 1);
+    MsgBox::nextAnswer(vb::vbOK);
+    const AltaMasiva::Pasos p = mover(AltaMasiva::ColImporte, 1, AltaMasiva::ColImporte, 2);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().last().text, QString::fromUtf8("El documento 2100·1111111 ya no está en la bolsa: otro puesto lo ha "
+                                                     "remesado o borrado.\r\nNo se han guardado los cambios y se quita "
+                                                     "de la lista."));
+    EXPECT_EQ(campo(10, "IdRemesa").toInt(), 4);
+    EXPECT_EQ(campo(10, "Importe").toInt(), 1250);
+    EXPECT_TRUE(p.quitarFilas);
+    EXPECT_TRUE(am->QuitarFilasFueraDeBolsa());
+    ASSERT_EQ(spr->MaxRows(), 1);
+    EXPECT_EQ(am->IdFila(1), 11);
+
+    spr->SetActiveCell(AltaMasiva::ColImporte, 1);
+    MsgBox::nextAnswer(vb::vbOK);
+    am->BorrarFila();
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_TRUE(shown().last().text.endsWith(QStringLiteral("No se ha borrado y se quita de la lista.")));
+    EXPECT_EQ(campo(11, "IdRemesa").toInt(), 4);
+    EXPECT_EQ(spr->MaxRows(), 0);
+    EXPECT_FALSE(am->QuitarFilasFueraDeBolsa()) << "the deleted row is not dropped twice";
 }
 
 TEST_F(AltaMasivaTest, AReloadRewritesTheRowFromTheDatabase)
@@ -543,10 +693,9 @@ TEST_F(AltaMasivaTest, AFailedSaveKeepsTheRowAsTypedAndPending)
     talonBolsa(10, 1, QStringLiteral("1111111"));
     am->CargarTalonesSR();
     filaVacia();
-    // The document went to another company's remittance meanwhile: the
-    // update writes nothing.
-    remesa(3, QStringLiteral("B02"), QStringLiteral("SR"));
-    sql(QStringLiteral("UPDATE Talones SET IdRemesa = 3 WHERE IdTalon = 10"));
+    // The update writes nothing (a document that left the bag is another
+    // case: it is not written at all).
+    sql(QStringLiteral("CREATE TEMP TRIGGER sin_cambios BEFORE UPDATE ON Talones BEGIN SELECT RAISE(IGNORE); END"));
     spr->SetText(AltaMasiva::ColImporte, 1, QStringLiteral("40,00"));
     am->CeldaCambiada(AltaMasiva::ColImporte, 1);
     MsgBox::nextAnswer(vb::vbOK);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
+
 namespace {
 
 using namespace RemesadoAutomatico;
@@ -281,6 +284,63 @@ TEST_F(RemesadoAutomaticoTest, ADocumentWithoutAnAccountStopsTheDistributionBefo
         EXPECT_EQ(f.description(), QStringLiteral("Hay documentos sin cuenta en la bolsa."));
     }
     EXPECT_EQ(estado(), antes);
+}
+
+TEST_F(RemesadoAutomaticoTest, EveryDocumentThatCannotBeDistributedIsErroneousAndCounted)
+{
+    const struct {
+        qint64 id;
+        QVariant cuenta;
+        qint64 importe;
+        int estado;
+        bool erroneo;
+        const char* caso;
+    } casos[] = {
+        {10, 1, 100, 1, false, "valid"},
+        {11, 1, 100, 2, false, "switched off, with an account"},
+        {12, QVariant(), 100, 2, true, "switched off without an account"},
+        {13, 2, 0, 1, true, "amount 0"},
+        {14, 2, 0, 2, true, "switched off, amount 0"},
+        {15, 2, 100, 3, true, "with incidences"},
+        {16, 2, 100, 4, true, "several holders"},
+    };
+    for (const auto& c : casos)
+        talon(c.id, 2, c.cuenta, c.importe, c.estado, QStringLiteral("%1").arg(c.id, 7, 10, QLatin1Char('0')));
+    const Bolsa b = Cargar();
+    ASSERT_EQ(b.documentos.size(), std::size(casos));
+    std::map<qint64, bool> erroneos;
+    for (const Documento& d : b.documentos)
+        erroneos[d.id] = d.erroneo();
+    qint64 cuantos = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(erroneos[c.id], c.erroneo);
+        cuantos += c.erroneo;
+    }
+    EXPECT_EQ(b.totalErr, cuantos);
+}
+
+TEST_F(RemesadoAutomaticoTest, ASecondRunOfTheDayNumbersOnFromTheDaysHighest)
+{
+    // Not counted: another day's run and another company's run of today.
+    remesa(40, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("Remesa automática 9 - 15/03/2026 - 15/03/2026"));
+    remesa(41, QStringLiteral("B02"), QStringLiteral("ZVT"), QStringLiteral("Remesa automática 8 - 16/03/2026 - 16/03/2026"));
+    talon(10, 2, 1, 100, 1, QStringLiteral("1000001"), QStringLiteral("2026-03-16"));
+    talon(11, 2, 2, 100, 1, QStringLiteral("1000002"), QStringLiteral("2026-03-16"));
+    ASSERT_EQ(distribuir().size(), 2u);
+    talon(12, 2, 1, 100, 1, QStringLiteral("1000003"), QStringLiteral("2026-03-16"));
+    talon(13, 2, 1, 100, 1, QStringLiteral("1000004"), QStringLiteral("2026-03-20"));
+    const std::vector<qint64> segunda = distribuir();
+    ASSERT_EQ(segunda.size(), 2u);
+    QStringList descripciones;
+    for (qint64 id : segunda)
+        descripciones << valor(QStringLiteral("SELECT Descripcion FROM Remesas WHERE IdRemesa = ?"), {id}).toString();
+    EXPECT_EQ(descripciones, (QStringList{QStringLiteral("Remesa automática 3 - 16/03/2026 - 16/03/2026"),
+                                          QStringLiteral("Remesa automática 4 - 16/03/2026 - 20/03/2026")}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM Remesas GROUP BY IdOrdenante, IdTipo, "
+                                   "Descripcion HAVING count(*) > 1)"))
+                  .toInt(),
+              0);
 }
 
 TEST_F(RemesadoAutomaticoTest, MoreThan32767DocumentsAreDistributed)
