@@ -42,8 +42,9 @@ public:
     virtual QString entrada(const QString& prompt, const QString& caption, const QString& defaultText, bool* ok,
                             QWidget* parent) = 0;
     virtual QString abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent) = 0;
+    /// `confirmar`: the dialog itself asks before an existing file is chosen.
     virtual QString guardarFichero(const QString& caption, const QString& dir, const QString& filter,
-                                   QWidget* parent) = 0;
+                                   QWidget* parent, bool confirmar) = 0;
     virtual QString carpeta(const QString& caption, const QString& dir, QWidget* parent) = 0;
 };
 
@@ -73,7 +74,11 @@ public:
         QString defaultText;   // of an input box
         QString folder;        // of a file dialog
         QString filter;        // of a file dialog
+        bool confirmarSobrescritura = true; // of a save dialog: it asks before an existing file
     };
+    /// Whether a save dialog asks before an existing file is chosen; without
+    /// it the caller asks.
+    enum Sobrescritura { ConfirmarSobrescritura, SinConfirmarSobrescritura };
     using Respuesta = std::function<int(const Shown&)>;
     using RespuestaTexto = std::function<QString(const Shown&)>;
 
@@ -87,7 +92,8 @@ public:
     static QString OpenFileName(const QString& caption, const QString& dir = QString(),
                                 const QString& filter = QString(), QWidget* parent = nullptr);
     static QString SaveFileName(const QString& caption, const QString& dir = QString(),
-                                const QString& filter = QString(), QWidget* parent = nullptr);
+                                const QString& filter = QString(), QWidget* parent = nullptr,
+                                Sobrescritura sobrescritura = ConfirmarSobrescritura);
     static QString ExistingDirectory(const QString& caption, const QString& dir = QString(),
                                      QWidget* parent = nullptr);
 

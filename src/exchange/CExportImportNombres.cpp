@@ -36,20 +36,24 @@ void crearCarpeta(const QString& ruta)
 
 } // namespace
 
-QString CExportImport::nombreLibre(const NombreEnvio& n)
+QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida)
 {
     const QDir carpeta(n.carpeta);
     if (n.elegido)
         return carpeta.filePath(n.raiz + n.extension);
+    const QString otra = excluida.isEmpty() ? QString() : QFileInfo(excluida).absoluteFilePath();
     for (qint32 i = 0; i <= 32767; ++i) {
         const QString ruta = carpeta.filePath(n.raiz + (i == 0 ? QString() : QString::number(i)) + n.extension);
+        // The send file's own path is never a copy's: the send would replace it.
+        if (!otra.isEmpty() && QFileInfo(ruta).absoluteFilePath() == otra)
+            continue;
         if (!QFileInfo::exists(ruta) && !QFileInfo(ruta).isSymLink())
             return ruta;
     }
     throw Failure(ErrNum::Overflow, kFuente, QStringLiteral("Desbordamiento"));
 }
 
-QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n)
+QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida)
 {
     if (n.elegido) {
         const QString ruta = nombreLibre(n);
@@ -58,7 +62,7 @@ QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n)
     }
     // Another workstation may have taken the free name since it was shown.
     for (;;) {
-        const QString ruta = nombreLibre(n);
+        const QString ruta = nombreLibre(n, excluida);
         if (f.nombrarSinSustituir(ruta))
             return ruta;
     }
@@ -119,7 +123,7 @@ qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCam
     }
 
     strFicheroExport = nombreLibre(envio);
-    strFicheroHistorico = nombreLibre(copia);
+    strFicheroHistorico = nombreLibre(copia, strFicheroExport);
     m_nombreEnvio = envio;
     m_nombreCopia = copia;
     return -1;

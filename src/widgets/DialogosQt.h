@@ -13,7 +13,7 @@ public:
     QString entrada(const QString& prompt, const QString& caption, const QString& defaultText, bool* ok,
                     QWidget* parent) override;
     QString abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent) override;
-    QString guardarFichero(const QString& caption, const QString& dir, const QString& filter,
-                           QWidget* parent) override;
+    QString guardarFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
+                           bool confirmar) override;
     QString carpeta(const QString& caption, const QString& dir, QWidget* parent) override;
 };
