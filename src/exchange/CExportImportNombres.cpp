@@ -2,12 +2,15 @@
 
 #include "CExportImport.h"
 
+#include "BaseDatos.h"
 #include "CarpetaPrograma.h"
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
 #include "MsgBox.h"
 #include "Reloj.h"
 #include "TablaTextos.h"
+#include "Valor.h"
+#include "cConexion.h"
 #include "VariablesGlobales.h"
 
 #include <QDir>
@@ -32,6 +35,19 @@ void crearCarpeta(const QString& ruta)
 {
     if (!QFileInfo(ruta).isDir() && !QDir().mkpath(ruta))
         throw Failure(ErrNum::PathNotFound, kFuente, QStringLiteral("No se ha encontrado la ruta de acceso '%1'").arg(ruta));
+}
+
+/// Whether a history row names `f` (an existing file) as its send's copy.
+bool esCopiaHistorico(const QFileInfo& f)
+{
+    const QString canonica = f.canonicalFilePath();
+    Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos"));
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
+        const QFileInfo copia(Valor::Texto(rs.value(0)).trimmed());
+        if (copia.fileName() == f.fileName() && copia.canonicalFilePath() == canonica)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -88,6 +104,15 @@ qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCam
         }
         envio = {elegido.absolutePath(), elegido.fileName(), QString(), true};
         if (QFileInfo::exists(elegido.absoluteFilePath())) {
+            // Replacing an earlier send's copy would leave its history row
+            // naming this send's content.
+            if (esCopiaHistorico(elegido)) {
+                MsgBox::Show(LoadResString(11082) + kCrLf + elegido.absoluteFilePath() + kCrLf
+                                 + QStringLiteral("es una copia del histórico de un envío anterior y no se puede "
+                                                  "sustituir. Elija otro nombre."),
+                             vb::vbExclamation, LoadResString(11085));
+                return 0;
+            }
             const QString pregunta = LoadResString(11082) + kCrLf + elegido.absoluteFilePath() + kCrLf
                                      + LoadResString(11083) + kCrLf + LoadResString(11084);
             // Yes: the file is replaced only by the complete new one.

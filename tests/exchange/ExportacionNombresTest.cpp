@@ -214,4 +214,40 @@ TEST_F(ExportacionNombres, AChosenPathInTheHistoryFolderIsNeverACopysName)
     EXPECT_EQ(copias, QStringList({carpetaHist + QStringLiteral("/envio1.csb"), carpetaHist + QStringLiteral("/envio2.csb")}));
 }
 
+TEST_F(ExportacionNombres, AnEarlierSendsHistoryCopyIsNeverChosenAsTheSendFile)
+{
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    const QString copia = ficheroHist;
+    const QByteArray primero = leer(copia);
+    const QString envio = ficheroExport;
+
+    // Whatever the clerk would answer to the question of replacing it, the
+    // copy that the first send's history row names stays as it was.
+    for (const QString& elegido : {copia, carpetaHist + QStringLiteral("/../") + QFileInfo(carpetaHist).fileName()
+                                              + QStringLiteral("/") + QFileInfo(copia).fileName()}) {
+        MsgBox::reset();
+        MsgBox::nextAnswer([](const MsgBox::Shown& s) { return s.icon == vb::vbQuestion ? vb::vbYes : vb::vbOK; });
+        EXPECT_FALSE(exportar(QStringLiteral("10~"), false, elegido, true).has_value()) << elegido.toStdString();
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown().at(0).text, QStringLiteral("El archivo \r\n") + QFileInfo(elegido).absoluteFilePath()
+                                          + QStringLiteral("\r\nes una copia del histórico de un envío anterior "
+                                                           "y no se puede sustituir. Elija otro nombre."));
+        EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
+        EXPECT_EQ(leer(copia), primero);
+        EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 1);
+        EXPECT_EQ(entradas(carpetaHist), QStringList({QFileInfo(copia).fileName()}));
+        EXPECT_EQ(entradas(carpetaExport), QStringList({QFileInfo(envio).fileName()}));
+    }
+
+    // Another file of the history folder that no history row names is not a copy.
+    const QString ajeno = carpetaHist + QStringLiteral("/ajeno.csb");
+    crear(ajeno);
+    MsgBox::reset();
+    MsgBox::nextAnswer(vb::vbYes);
+    ASSERT_TRUE(exportar(QStringLiteral("10~"), false, ajeno, true).has_value());
+    EXPECT_EQ(ficheroExport, ajeno);
+    EXPECT_TRUE(leer(ajeno).startsWith("1056B01"));
+    EXPECT_EQ(leer(copia), primero);
+}
+
 } // namespace
