@@ -2,7 +2,8 @@
 // of 60 KB (about 250 MB of hexadecimal records), against copying the
 // produced file as `cp` does (the floor of writing that many bytes). The
 // counter "veces" is the export's throughput over the copy's (goal: at
-// least 0.3); "rss_mb" is the growth of the peak memory over the whole run,
+// least 0.3), "sobre_lectura" its time over reading the same fronts alone
+// through the engine (goal: at most 1.5); "rss_mb" is the growth of the peak memory over the whole run,
 // which stays flat because no image set or file is held in memory.
 
 #include "BaseBench.h"
@@ -27,6 +28,7 @@ constexpr int kBytesAnverso = 60 * 1024;
 
 QTemporaryDir* gCarpeta = nullptr;
 double gSegundosCopia = 0;
+double gSegundosLectura = 0;
 qint64 gBytesEnvio = 0;
 long gRssInicial = 0;
 
@@ -129,18 +131,25 @@ void BM_Exportar(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * gBytesEnvio);
     if (gSegundosCopia > 0)
         state.counters["veces"] = gSegundosCopia / media;
+    // Goal: at most 1.5 times reading the same fronts alone.
+    if (gSegundosLectura > 0)
+        state.counters["sobre_lectura"] = media / gSegundosLectura;
     state.counters["rss_mb"] = double(rssMaximoKb() - gRssInicial) / 1024.0;
 }
 
 void BM_LeerAnversos(benchmark::State& state)
 {
+    double segundos = 0;
     for (auto _ : state) {
+        const auto inicio = std::chrono::steady_clock::now();
         qint64 total = 0;
         for (int i = 1; i <= kDocumentos; ++i)
             gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"), i,
                                           kBytesAnverso, [&](const QByteArray& t) { total += t.size(); });
         benchmark::DoNotOptimize(total);
+        segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     }
+    gSegundosLectura = segundos / double(state.iterations());
 }
 
 BENCHMARK(BM_LeerAnversos)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -18,8 +18,10 @@ enum class Lectura { Ok, NoImporte, Desborde };
 
 // The integer digits that count are those after the leading zeros.
 constexpr int kDigitosEnteros = 10;
+// A sum's: as many as 64-bit cents always hold.
+constexpr int kDigitosSuma = 16;
 
-Lectura leerTexto(const QString& text, const Regional& r, qint64& cents)
+Lectura leerTexto(const QString& text, const Regional& r, qint64& cents, int digitosEnteros = kDigitosEnteros)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -48,7 +50,7 @@ Lectura leerTexto(const QString& text, const Regional& r, qint64& cents)
                 fraction = fraction * 10 + d;
             } else if (integer > 0 || d > 0) {
                 // Keep reading to tell a long number from a foreign text.
-                if (++digits > kDigitosEnteros)
+                if (++digits > digitosEnteros)
                     tooLong = true;
                 else
                     integer = integer * 10 + d;
@@ -81,6 +83,29 @@ Importe Importe::deEuros(double euros)
     if (!(std::fabs(cents) <= double(kMaximoCentimos)))
         desborde();
     return Importe(qint64(cents));
+}
+
+Importe Importe::deEurosSuma(double euros)
+{
+    const double cents = std::round(euros * 100.0);
+    // Also false for NaN; 2^63 itself is out of range.
+    if (!(std::fabs(cents) < 9.2e18))
+        desborde();
+    return Importe(qint64(cents));
+}
+
+Importe Importe::leerSuma(const QString& text, const Regional& r)
+{
+    qint64 cents = 0;
+    switch (leerTexto(text, r, cents, kDigitosSuma)) {
+    case Lectura::Ok:
+        return Importe(cents);
+    case Lectura::Desborde:
+        desborde();
+    case Lectura::NoImporte:
+        break;
+    }
+    throw Failure(ErrNum::TypeMismatch, kFuente, QStringLiteral("No coinciden los tipos"));
 }
 
 qint64 Importe::sumar(qint64 a, qint64 b)

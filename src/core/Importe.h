@@ -32,6 +32,12 @@ public:
     /// amount and an overflow (6) for one beyond kMaximoCentimos.
     static Importe leer(const QString& text, const Regional& r = Regional::actual());
 
+    /// A sum (a remittance's declared amount, a total), which no entry limit
+    /// caps: from euros, or read as leer reads it with up to 16 integer
+    /// digits. Only what 64-bit cents cannot hold raises an overflow (6).
+    static Importe deEurosSuma(double euros);
+    static Importe leerSuma(const QString& text, const Regional& r = Regional::actual());
+
     constexpr qint64 centimos() const { return m_cents; }
     double euros() const { return double(m_cents) / 100.0; }
 

@@ -176,12 +176,18 @@ QString MsgBox::OpenFileName(const QString& caption, const QString& dir, const Q
                                 : QString();
 }
 
-QString MsgBox::SaveFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
+QString MsgBox::SaveFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
+                             Sobrescritura sobrescritura)
 {
-    if (script().on)
-        return scriptedText(dialogo(Kind::SaveFile, caption, dir, filter));
+    const bool confirmar = sobrescritura == ConfirmarSobrescritura;
+    if (script().on) {
+        Shown s = dialogo(Kind::SaveFile, caption, dir, filter);
+        s.confirmarSobrescritura = confirmar;
+        return scriptedText(s);
+    }
     const Ocupacion::Dialogo abierto;
-    return script().presentador ? script().presentador->guardarFichero(caption, dir, filter, parent) : QString();
+    return script().presentador ? script().presentador->guardarFichero(caption, dir, filter, parent, confirmar)
+                                : QString();
 }
 
 QString MsgBox::ExistingDirectory(const QString& caption, const QString& dir, QWidget* parent)

@@ -45,8 +45,9 @@ public:
     /// opens on; empty: the first.
     virtual QString abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
                                  const QString& filtroElegido) = 0;
+    /// `confirmar`: the dialog itself asks before an existing file is chosen.
     virtual QString guardarFichero(const QString& caption, const QString& dir, const QString& filter,
-                                   QWidget* parent) = 0;
+                                   QWidget* parent, bool confirmar) = 0;
     virtual QString carpeta(const QString& caption, const QString& dir, QWidget* parent) = 0;
 };
 
@@ -77,7 +78,11 @@ public:
         QString folder;        // of a file dialog
         QString filter;        // of a file dialog
         QString filtroInicial; // the filter an open-file dialog opens on
+        bool confirmarSobrescritura = true; // of a save dialog: it asks before an existing file
     };
+    /// Whether a save dialog asks before an existing file is chosen; without
+    /// it the caller asks.
+    enum Sobrescritura { ConfirmarSobrescritura, SinConfirmarSobrescritura };
     using Respuesta = std::function<int(const Shown&)>;
     using RespuestaTexto = std::function<QString(const Shown&)>;
 
@@ -93,7 +98,8 @@ public:
                                 const QString& filter = QString(), QWidget* parent = nullptr,
                                 const QString& filtroElegido = QString());
     static QString SaveFileName(const QString& caption, const QString& dir = QString(),
-                                const QString& filter = QString(), QWidget* parent = nullptr);
+                                const QString& filter = QString(), QWidget* parent = nullptr,
+                                Sobrescritura sobrescritura = ConfirmarSobrescritura);
     static QString ExistingDirectory(const QString& caption, const QString& dir = QString(),
                                      QWidget* parent = nullptr);
 

@@ -118,6 +118,10 @@ public:
     /// The letter of the reader model for position 94 of record 10.
     static QString LetraLectora(const QString& strLectora);
 
+    /// Called with the name of each step of a send's completion ("escrito",
+    /// "copia", "transaccion", "registrado", "nombrado"); tests stop there.
+    static std::function<void(const char*)>& alPaso();
+
     // Import: reading. -------------------------------------------------------
 
     /// Reads the open file (Abrir_Fichero) to its end into the remittance
@@ -285,11 +289,18 @@ private:
         QString extension;
         bool elegido = false;
     };
-    /// The first candidate stem[n]extension of the folder that no entry has.
-    static QString nombreLibre(const NombreEnvio& n);
+    /// The first candidate stem[n]extension of the folder that no entry has
+    /// and that is not `excluida`.
+    static QString nombreLibre(const NombreEnvio& n, const QString& excluida = QString());
     /// Gives the written file its name: the user's (replacing) or the first
-    /// free candidate at that moment (never replacing). The path given.
-    static QString nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n);
+    /// free candidate other than `excluida` at that moment (never
+    /// replacing). The path given.
+    static QString nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida);
+    /// Refuses a send none of whose remittances `ids` exists any more.
+    [[noreturn]] static void sinRemesas(const QStringList& ids);
+    /// Takes back the send `historico` and the process dates it stored.
+    static void deshacerRegistro(qint64 historico, const QList<std::pair<double, QVariant>>& fechas);
+    void paso(const char* nombre);
 
     ControlesExportacion* m_controles = nullptr;
     ControlesImportacion* m_importacion = nullptr;
@@ -312,5 +323,6 @@ private:
     NombreEnvio m_nombreCopia;
     Importe m_sumaBloque;
     QStringList m_remesasEscritas;
+    QStringList m_fechaNueva; // written remittances that take the chosen process date
     QStringList m_remesasInexistentes;
 };

@@ -16,6 +16,7 @@
 #include "ValoresDatos.h"
 #include "Valor.h"
 #include "VariablesGlobales.h"
+#include "TransaccionBD.h"
 #include "cConexion.h"
 
 #include <QDir>
@@ -39,14 +40,15 @@ QString identificador(QString id)
 }
 
 /// The amount of a column in euros (a number, or text with the
-/// workstation's separator), to the cent.
+/// workstation's separator), to the cent. A stored amount is read whatever
+/// its size: only a field it does not fit refuses it.
 Importe importeDe(const QVariant& v)
 {
     if (Valor::EsNulo(v))
         return Importe();
     if (v.typeId() == QMetaType::QString)
-        return v.toString().trimmed().isEmpty() ? Importe() : Importe::leer(v.toString());
-    return Importe::deEuros(v.toDouble());
+        return v.toString().trimmed().isEmpty() ? Importe() : Importe::leerSuma(v.toString());
+    return Importe::deEurosSuma(v.toDouble());
 }
 
 /// The recorded size of a document's front image. Reading it walks the
@@ -160,8 +162,9 @@ bool CExportImport::leerRemesa(const QString& id, const QDate& fechaProceso, con
     // falls due after it.
     if (!remesas.CountTalonesFechaMayor(dblId, strFecha)) {
         tRemesa.FEmision = fechaProceso;
+        // Stored with the history rows, once the send is complete.
         if (escribir)
-            remesas.UpdateFechaRemesa(strFecha, dblId);
+            m_fechaNueva << id.trimmed();
     }
     return true;
 }
@@ -175,6 +178,12 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
     for (; !rs.isNull() && !rs.Eof() && gblnContinuarExportacion; rs.MoveNext()) {
         if (Valor::Numero(rs.value(QStringLiteral("Estado"))) == 1) {
             rellenarTalon(rs);
+            // A document of amount 0 is erroneous: none goes to the bank.
+            if (tTalon.Importe.centimos() == 0)
+                throw Failure(ErrNum::InvalidCall, QStringLiteral("CExportImport"),
+                              QStringLiteral("Llamada a procedimiento o argumento no válidos. Importe no válido: "
+                                             "documento %1 '0.00'")
+                                  .arg(tTalon.NumDoc));
             m_sumaBloque += tTalon.Importe;
             ++lngNumTalones;
             rellenar_Detalle();
@@ -238,9 +247,11 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // Every record is built and checked once before any file exists, so a
     // value that does not fit stops the export with nothing written.
     m_salida = nullptr;
+    QStringList encontradas;
     for (const QString& id : ids) {
         if (!leerRemesa(id, fechaProceso, strFecha, false))
             continue;
+        encontradas << id.trimmed();
         try {
             exportarRemesa(id, blnExportarImagenes, false, 0, lngContSumaTalones);
         } catch (const Failure& f) {
@@ -252,6 +263,8 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         lngNumRegistros = 0;
         m_sumaBloque = Importe();
     }
+    if (encontradas.isEmpty())
+        sinRemesas(ids);
 
     if (bBuscarArchivos(strRutaExport, blnCambiarNb) == 0) {
         if (m_controles)
@@ -264,6 +277,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     TotalesExportacion totales;
     m_remesasEscritas.clear();
     m_remesasInexistentes.clear();
+    m_fechaNueva.clear();
     // The history copy is written with the file, not read back from it.
     FicheroEnvioTemporal envio(strFicheroExport);
     FicheroEnvioTemporal copia(strFicheroHistorico);
@@ -282,6 +296,8 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             exportarRemesa(id, blnExportarImagenes, true, totales.Talones, lngContSumaTalones);
             if (gblnContinuarExportacion)
                 m_remesasEscritas << id.trimmed();
+            else
+                m_fechaNueva.removeAll(id.trimmed());
             totales.Talones += lngNumTalones;
             totales.Importe += m_sumaBloque;
         } else {
@@ -305,36 +321,66 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         totales.cancelada = true;
         return totales;
     }
+    // Every remittance went away meanwhile: a file of no block is no send.
+    if (m_remesasEscritas.isEmpty())
+        sinRemesas(ids);
 
     volcar();
     envio.asentar();
     copia.asentar();
-    strFicheroHistorico = nombrar(copia, m_nombreCopia);
-    strFicheroExport = nombrar(envio, m_nombreEnvio);
+    paso("escrito");
+
+    // A kill at any moment leaves no send file, or one whose remittances are
+    // recorded as sent with their process date: the copy takes its name
+    // first, then the rows and dates are stored at once, and only then does
+    // the send file take its name.
+    strFicheroHistorico = nombrar(copia, m_nombreCopia, strFicheroExport);
+    paso("copia");
+    std::optional<qint64> historico;
+    QList<std::pair<double, QVariant>> fechasAnteriores;
+    try {
+        TransaccionBD t;
+        QStringList omitidas;
+        Coleccion colHistorico;
+        colHistorico.Add(Reloj::hoy(), QStringLiteral("FechaGeneracion"));
+        colHistorico.Add(strFicheroHistorico, QStringLiteral("Descripcion"));
+        if (CHistoricosDB().UpdateHistorico(colHistorico, m_remesasEscritas, &omitidas) == 0)
+            // A send that is not recorded must not reach the bank.
+            throw Failure(ErrBD::General, QStringLiteral("CExportImport"), LoadResString(11452));
+        m_remesasInexistentes << omitidas;
+        CRemesasDB remesas;
+        for (const QString& id : std::as_const(m_fechaNueva)) {
+            if (omitidas.contains(id))
+                continue;
+            const double dblId = id.toDouble();
+            fechasAnteriores.append(
+                {dblId, gdbDatos->consulta(QStringLiteral("SELECT FEmision FROM Remesas WHERE IdRemesa = ?"),
+                                           {qint64(dblId)})
+                            .value(0)});
+            remesas.UpdateFechaRemesa(strFecha, dblId);
+        }
+        historico = gdbDatos->consulta(QStringLiteral("SELECT max(IdHistorico) FROM Historicos WHERE Descripcion = ?"),
+                                       {strFicheroHistorico})
+                        .value(0)
+                        .toLongLong();
+        paso("transaccion");
+        t.commit();
+    } catch (...) {
+        QFile::remove(strFicheroHistorico);
+        throw;
+    }
+    paso("registrado");
+    try {
+        strFicheroExport = nombrar(envio, m_nombreEnvio, QString());
+    } catch (...) {
+        // No send file: the send is taken back, its copy with it.
+        deshacerRegistro(*historico, fechasAnteriores);
+        QFile::remove(strFicheroHistorico);
+        throw;
+    }
+    paso("nombrado");
     if (m_controles)
         m_controles->mostrarRutas(strFicheroExport, strFicheroHistorico);
-
-    if (!m_remesasEscritas.isEmpty()) {
-        QStringList omitidas;
-        qint16 escrito = 0;
-        try {
-            Coleccion colHistorico;
-            colHistorico.Add(Reloj::hoy(), QStringLiteral("FechaGeneracion"));
-            colHistorico.Add(strFicheroHistorico, QStringLiteral("Descripcion"));
-            escrito = CHistoricosDB().UpdateHistorico(colHistorico, m_remesasEscritas, &omitidas);
-        } catch (...) {
-            QFile::remove(strFicheroExport);
-            QFile::remove(strFicheroHistorico);
-            throw;
-        }
-        if (escrito == 0) {
-            // A send that is not recorded must not reach the bank.
-            QFile::remove(strFicheroExport);
-            QFile::remove(strFicheroHistorico);
-            throw Failure(ErrBD::General, QStringLiteral("CExportImport"), LoadResString(11452));
-        }
-        m_remesasInexistentes << omitidas;
-    }
 
     agregar(LoadResString(10736) + kCrLf + LoadResString(10737) + kCrLf + LoadResString(10737) + QStringLiteral(" en ")
             + kCrLf + QLatin1Char('\'') + strFicheroExport + QLatin1Char('\'') + kCrLf);
@@ -343,4 +389,32 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     if (m_controles)
         m_controles->fijarProgreso(1000);
     return totales;
+}
+
+void CExportImport::sinRemesas(const QStringList& ids)
+{
+    throw Failure(ErrBD::SinRegistroActivo, QStringLiteral("CExportImport"),
+                  LoadResString(11451) + ids.join(QStringLiteral(", ")));
+}
+
+void CExportImport::deshacerRegistro(qint64 historico, const QList<std::pair<double, QVariant>>& fechas)
+{
+    TransaccionBD t;
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Remesas_Historico WHERE IdHistorico = ?"), {historico});
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Historicos WHERE IdHistorico = ?"), {historico});
+    for (const auto& [id, fecha] : fechas)
+        gdbDatos->ejecutar(QStringLiteral("UPDATE Remesas SET FEmision = ? WHERE IdRemesa = ?"), {fecha, qint64(id)});
+    t.commit();
+}
+
+std::function<void(const char*)>& CExportImport::alPaso()
+{
+    static std::function<void(const char*)> f;
+    return f;
+}
+
+void CExportImport::paso(const char* nombre)
+{
+    if (alPaso())
+        alPaso()(nombre);
 }

@@ -2,12 +2,15 @@
 
 #include "CExportImport.h"
 
+#include "BaseDatos.h"
 #include "CarpetaPrograma.h"
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
 #include "MsgBox.h"
 #include "Reloj.h"
 #include "TablaTextos.h"
+#include "Valor.h"
+#include "cConexion.h"
 #include "VariablesGlobales.h"
 
 #include <QDir>
@@ -34,22 +37,39 @@ void crearCarpeta(const QString& ruta)
         throw Failure(ErrNum::PathNotFound, kFuente, QStringLiteral("No se ha encontrado la ruta de acceso '%1'").arg(ruta));
 }
 
+/// Whether a history row names `f` (an existing file) as its send's copy.
+bool esCopiaHistorico(const QFileInfo& f)
+{
+    const QString canonica = f.canonicalFilePath();
+    Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos"));
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
+        const QFileInfo copia(Valor::Texto(rs.value(0)).trimmed());
+        if (copia.fileName() == f.fileName() && copia.canonicalFilePath() == canonica)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-QString CExportImport::nombreLibre(const NombreEnvio& n)
+QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida)
 {
     const QDir carpeta(n.carpeta);
     if (n.elegido)
         return carpeta.filePath(n.raiz + n.extension);
+    const QString otra = excluida.isEmpty() ? QString() : QFileInfo(excluida).absoluteFilePath();
     for (qint32 i = 0; i <= 32767; ++i) {
         const QString ruta = carpeta.filePath(n.raiz + (i == 0 ? QString() : QString::number(i)) + n.extension);
+        // The send file's own path is never a copy's: the send would replace it.
+        if (!otra.isEmpty() && QFileInfo(ruta).absoluteFilePath() == otra)
+            continue;
         if (!QFileInfo::exists(ruta) && !QFileInfo(ruta).isSymLink())
             return ruta;
     }
     throw Failure(ErrNum::Overflow, kFuente, QStringLiteral("Desbordamiento"));
 }
 
-QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n)
+QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida)
 {
     if (n.elegido) {
         const QString ruta = nombreLibre(n);
@@ -58,7 +78,7 @@ QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n)
     }
     // Another workstation may have taken the free name since it was shown.
     for (;;) {
-        const QString ruta = nombreLibre(n);
+        const QString ruta = nombreLibre(n, excluida);
         if (f.nombrarSinSustituir(ruta))
             return ruta;
     }
@@ -84,6 +104,15 @@ qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCam
         }
         envio = {elegido.absolutePath(), elegido.fileName(), QString(), true};
         if (QFileInfo::exists(elegido.absoluteFilePath())) {
+            // Replacing an earlier send's copy would leave its history row
+            // naming this send's content.
+            if (esCopiaHistorico(elegido)) {
+                MsgBox::Show(LoadResString(11082) + kCrLf + elegido.absoluteFilePath() + kCrLf
+                                 + QStringLiteral("es una copia del histórico de un envío anterior y no se puede "
+                                                  "sustituir. Elija otro nombre."),
+                             vb::vbExclamation, LoadResString(11085));
+                return 0;
+            }
             const QString pregunta = LoadResString(11082) + kCrLf + elegido.absoluteFilePath() + kCrLf
                                      + LoadResString(11083) + kCrLf + LoadResString(11084);
             // Yes: the file is replaced only by the complete new one.
@@ -119,7 +148,7 @@ qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCam
     }
 
     strFicheroExport = nombreLibre(envio);
-    strFicheroHistorico = nombreLibre(copia);
+    strFicheroHistorico = nombreLibre(copia, strFicheroExport);
     m_nombreEnvio = envio;
     m_nombreCopia = copia;
     return -1;

@@ -56,7 +56,7 @@ QDate ComprobacionEnvio::fechaComprobacion(const QString& codigo, const QDate& f
 
 QString ComprobacionEnvio::textoCuadre(const QString& importe)
 {
-    return Importe::leer(importe).formato(QStringLiteral("#.00"));
+    return Importe::leerSuma(importe).formato(QStringLiteral("#.00"));
 }
 
 ComprobacionEnvio::Resultado ComprobacionEnvio::comprobar(const QDate& hoy, const QDate& fecha,

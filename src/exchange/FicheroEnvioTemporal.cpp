@@ -9,13 +9,31 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 const QString kFuente = QStringLiteral("CExportImport");
 
 QByteArray nativa(const QString& ruta) { return QFile::encodeName(ruta); }
+
+FicheroEnvioTemporal::Enlazar& enlazar()
+{
+    static FicheroEnvioTemporal::Enlazar e = &::link;
+    return e;
+}
+
+/// A file system that has no hard links (exFAT, FAT, many network shares).
+bool sinEnlaces(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EXDEV;
+}
 } // namespace
+
+void FicheroEnvioTemporal::fijarEnlazar(Enlazar e)
+{
+    enlazar() = e ? e : &::link;
+}
 
 void FicheroEnvioTemporal::fallar(int error, const QString& ruta)
 {
@@ -89,10 +107,23 @@ void FicheroEnvioTemporal::sincronizarCarpeta(const QString& destino)
 bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino)
 {
     // A hard link fails when the name is taken, where a rename would replace.
-    if (::link(nativa(m_ruta).constData(), nativa(destino).constData()) != 0) {
-        if (errno == EEXIST)
+    if (enlazar()(nativa(m_ruta).constData(), nativa(destino).constData()) != 0) {
+        const int error = errno;
+        if (error == EEXIST)
             return false;
-        fallar(errno, destino);
+        if (!sinEnlaces(error))
+            fallar(error, destino);
+        // Without hard links the name is checked first: only another
+        // workstation taking it in between could be replaced.
+        struct stat st;
+        if (::lstat(nativa(destino).constData(), &st) == 0)
+            return false;
+        if (::rename(nativa(m_ruta).constData(), nativa(destino).constData()) != 0)
+            fallar(errno, destino);
+        m_nombrado = true;
+        m_ruta = destino;
+        sincronizarCarpeta(destino);
+        return true;
     }
     ::unlink(nativa(m_ruta).constData());
     m_nombrado = true;

@@ -30,6 +30,11 @@ public:
     /// The error of the last file operation as the program's failure.
     [[noreturn]] static void fallar(int error, const QString& ruta);
 
+    /// What makes the hard link of `nombrarSinSustituir` (link(2) by
+    /// default); tests stand in a file system without hard links.
+    using Enlazar = int (*)(const char* origen, const char* destino);
+    static void fijarEnlazar(Enlazar enlazar);
+
 private:
     void sincronizarCarpeta(const QString& destino);
 

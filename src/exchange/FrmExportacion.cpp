@@ -27,6 +27,7 @@
 #include "frmZVI.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -132,7 +133,8 @@ FrmExportacion::FrmExportacion(QWidget* parent)
     SprRemesas = new fpSpread(this);
     SprRemesas->setObjectName(QStringLiteral("SprRemesas"));
     SprRemesas->setMaxCols(6);
-    SprRemesas->setOperationMode(fpSpread::OperationMode::MultiSelect);
+    // A click selects that row alone, Ctrl+click adds or removes one.
+    SprRemesas->setOperationMode(fpSpread::OperationMode::ExtendedSelect);
     SprRemesas->SetText(1, 0, LoadResString(10032));
     SprRemesas->SetText(2, 0, QStringLiteral("Descripción"));
     SprRemesas->SetText(3, 0, QStringLiteral("Importe"));
@@ -304,6 +306,18 @@ void FrmExportacion::CargarSpreadRemesas()
         MsgBox::Show(QString::number(f.number()) + QLatin1Char(' ') + f.description(), vb::vbCritical, windowTitle(),
                      this);
     }
+    ajustarColumnas();
+}
+
+void FrmExportacion::ajustarColumnas()
+{
+    // Types and descriptions are shown whole where the window has room.
+    for (int c : {1, 2, 3, 5, 6}) {
+        const int diseno = SprRemesas->columnWidth(c - 1);
+        SprRemesas->resizeColumnToContents(c - 1);
+        if (SprRemesas->columnWidth(c - 1) < diseno)
+            SprRemesas->setColumnWidth(c - 1, diseno);
+    }
 }
 
 void FrmExportacion::optPendienteEnvio_Click()
@@ -348,8 +362,10 @@ void FrmExportacion::CmdBuscarFichero_Click()
     else if (!QFileInfo(carpeta).isDir())
         carpeta = QFileInfo(carpeta).absolutePath();
 
-    const QString elegido = MsgBox::SaveFileName(QStringLiteral("Seleccionar Fichero"),
-                                                 QDir(carpeta).filePath(propuesto), QStringLiteral("CSB (*.csb)"), this);
+    // An existing file is asked about once, by the export itself.
+    const QString elegido =
+        MsgBox::SaveFileName(QStringLiteral("Seleccionar Fichero"), QDir(carpeta).filePath(propuesto),
+                             QStringLiteral("CSB (*.csb)"), this, MsgBox::SinConfirmarSobrescritura);
     // A cancelled dialog, or the wildcard kept as the name, keeps the
     // default folder and naming.
     if (!elegido.isEmpty() && QFileInfo(elegido).fileName() != QLatin1String("*.csb")) {
@@ -389,14 +405,58 @@ void FrmExportacion::cmdCancelar_Click()
 
 void FrmExportacion::keyPressEvent(QKeyEvent* event)
 {
+    // While a send is written only Cancel answers.
+    if (m_generando)
+        return;
     if (!TeclasVentana::teclaVentana(this, event, false))
         QDialog::keyPressEvent(event);
 }
 
+void FrmExportacion::closeEvent(QCloseEvent* event)
+{
+    if (m_generando) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void FrmExportacion::reject()
+{
+    if (!m_generando)
+        QDialog::reject();
+}
+
 // The generation. ---------------------------------------------------------------------------------
+
+FrmExportacion::Generando::Generando(FrmExportacion& v) : m_v(v)
+{
+    m_v.m_generando = true;
+    for (QWidget* w : m_v.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == m_v.cmdCancelar || w == m_v.txtIncidencias || w == m_v.ProgressBar1 || !w->isEnabled()
+            || qobject_cast<QLabel*>(w))
+            continue;
+        w->setEnabled(false);
+        m_desactivados << w;
+    }
+    m_v.cmdCancelar->setEnabled(true);
+    m_v.cmdCancelar->setFocus();
+}
+
+FrmExportacion::Generando::~Generando()
+{
+    for (QWidget* w : std::as_const(m_desactivados))
+        if (w)
+            w->setEnabled(true);
+    m_v.cmdCancelar->setEnabled(false);
+    m_v.m_generando = false;
+}
 
 void FrmExportacion::CmdGenera_Click()
 {
+    // A second click while one runs (let through for Cancel) runs nothing.
+    if (m_generando)
+        return;
     // Every way out, the error path included, gives the idle count back.
     PausaInactividad pausa(frmZVI::Instancia());
     PunteroEspera puntero;
@@ -432,17 +492,21 @@ void FrmExportacion::CmdGenera_Click()
             return;
         }
 
-        mColordenante = Coleccion();
+        Coleccion mColordenante;
         mColordenante.Add(gstrIdOrdenante, QStringLiteral("IdOrdenante"));
         mColordenante.Add(cmbCuentas->currentText(), QStringLiteral("IdCuenta"));
         txtIncidencias->setPlainText(LoadResString(10734) + kCrLf + kCrLf);
-        cmdCancelar->setEnabled(true);
-        QCoreApplication::processEvents();
-
-        CExportImport motor(static_cast<ControlesExportacion*>(this), &m_filtro);
-        const std::optional<CExportImport::TotalesExportacion> totales = motor.Exportacion_global(
-            mColordenante, comprobado.strRemesas, CExportImport::textoFecha(dtpFecha->date()), TxtRutaExport->text(),
-            blnCambiarNb, comprobado.lngContSumaTalones, ChkExportarImagenes->isChecked());
+        std::optional<CExportImport::TotalesExportacion> totales;
+        {
+            // Only Cancel answers while the events are let through.
+            Generando generando(*this);
+            QCoreApplication::processEvents();
+            CExportImport motor(static_cast<ControlesExportacion*>(this), &m_filtro);
+            totales = motor.Exportacion_global(mColordenante, comprobado.strRemesas,
+                                               CExportImport::textoFecha(dtpFecha->date()), TxtRutaExport->text(),
+                                               blnCambiarNb, comprobado.lngContSumaTalones,
+                                               ChkExportarImagenes->isChecked());
+        }
         // The remittances sent have left the main window's lists behind this one.
         if (frmZVI* principal = frmZVI::Instancia())
             principal->RefrescarVista();
@@ -458,12 +522,15 @@ void FrmExportacion::CmdGenera_Click()
         }
         if (!totales) {
             txtIncidencias->setPlainText(LoadResString(10734));
+        } else if (totales->cancelada) {
+            // Nothing was kept: no figures of a send.
+            TxtTalones->clear();
+            TxtImporteActivos->clear();
         } else {
             TxtTalones->setText(Regional::actual().formatear(double(totales->Talones), QStringLiteral("###,###")));
             TxtImporteActivos->setText(totales->Importe.formato(QStringLiteral("###,###.00")));
             SprRemesas->ClearSelection();
         }
-        mColordenante.Remove(QStringLiteral("IdCuenta"));
         CargarSpreadRemesas();
         strCuadreRemesa.clear();
         cmdCancelar->setEnabled(false);

@@ -5,6 +5,7 @@
 #include "FiltroCaracteres.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
@@ -86,15 +87,33 @@ public:
     void fijarProgreso(int valor) override;
     void procesarEventos() override;
 
+    /// Esc and the close box close the window, but not while a send runs.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// While the export runs: every control but Cancel off, then back.
+    class Generando {
+    public:
+        explicit Generando(FrmExportacion& v);
+        ~Generando();
+        Generando(const Generando&) = delete;
+        Generando& operator=(const Generando&) = delete;
+
+    private:
+        FrmExportacion& m_v;
+        QList<QPointer<QWidget>> m_desactivados;
+    };
+    /// Fits the list's columns to their texts, never below their design.
+    void ajustarColumnas();
     void generar();
     /// The send dialog and, on "send now", the send page.
     void preguntarEnvio();
 
     bool blnCambiarNb = false;
-    Coleccion mColordenante;
+    bool m_generando = false;
     FiltroCaracteres m_filtro;
 };

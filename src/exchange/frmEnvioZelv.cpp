@@ -5,6 +5,7 @@
 #include "Ventanas.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,8 +69,19 @@ void frmEnvioZelv::CmdAceptar_Click()
     accept();
 }
 
+void frmEnvioZelv::closeEvent(QCloseEvent* event)
+{
+    // The close box answers as the button would.
+    m_respuesta = OptAccion[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    m_cerrando = true;
+    QDialog::closeEvent(event);
+    m_cerrando = false;
+}
+
 void frmEnvioZelv::reject()
 {
-    m_respuesta = OptAccion[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    // Esc never sends: it leaves the send for later.
+    if (!m_cerrando)
+        m_respuesta = QStringLiteral("0");
     QDialog::reject();
 }

@@ -8,9 +8,9 @@ class QRadioButton;
 
 /// The send dialog, after a send file was written whole: send it to the
 /// bank now (the export window then opens the send page) or later. Its
-/// answer is "1" (now) or "0" (later); the close box and Esc answer as
+/// answer is "1" (now) or "0" (later); the close box answers as
 /// `CmdAceptar` would with the option chosen at that moment, so that a
-/// close with the default option means send now.
+/// close with the default option means send now; Esc leaves it for later.
 class frmEnvioZelv : public QDialog {
 public:
     explicit frmEnvioZelv(QWidget* parent = nullptr);
@@ -26,6 +26,10 @@ public:
     void CmdAceptar_Click();
     void reject() override;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QString m_respuesta = QStringLiteral("0");
+    bool m_cerrando = false;
 };

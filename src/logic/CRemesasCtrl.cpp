@@ -63,10 +63,10 @@ T* elemento(QWidget* frm, const QString& nombre, int indice)
 const char* const kTipos[] = {"ZVT", "ZVN", "OET", "OEN"};
 
 /// An amount of a result set, where money comes in euros (cents / 100.0);
-/// Null is 0.
+/// Null is 0. Stored sums are read whatever their size.
 Importe importeDeEuros(const QVariant& euros)
 {
-    return Importe::deEuros(euros.isNull() ? 0.0 : euros.toDouble());
+    return Importe::deEurosSuma(euros.isNull() ? 0.0 : euros.toDouble());
 }
 
 QString formatoImporte(const QVariant& euros)

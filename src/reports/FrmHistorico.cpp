@@ -17,6 +17,7 @@
 
 #include <QDateEdit>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -70,6 +71,11 @@ FrmHistorico::FrmHistorico(double remesa, QWidget* parent)
     sprHistorico->setOperationMode(fpSpread::OperationMode::SingleSelect);
     sprHistorico->setMinimumSize(520, 200);
 
+    lblSinArchivo = new QLabel(QStringLiteral("En rojo, los envíos cuyo archivo no se encuentra."), this);
+    lblSinArchivo->setObjectName(QStringLiteral("lblSinArchivo"));
+    lblSinArchivo->setStyleSheet(QStringLiteral("color: red;"));
+    lblSinArchivo->setVisible(false);
+
     FraParam = new QGroupBox(LoadResString(10564), this);
     FraParam->setObjectName(QStringLiteral("FraParam"));
     OptCriterio[0] = new QRadioButton(LoadResString(10565), FraParam);
@@ -116,6 +122,7 @@ FrmHistorico::FrmHistorico(double remesa, QWidget* parent)
     botones->addWidget(cmdCancelar);
     auto* todo = new QVBoxLayout(this);
     todo->addWidget(sprHistorico, 1);
+    todo->addWidget(lblSinArchivo);
     todo->addWidget(FraParam);
     todo->addLayout(botones);
 
@@ -186,7 +193,24 @@ void FrmHistorico::CargarLista()
     sprHistorico->setRow2(sprHistorico->MaxRows());
     sprHistorico->setLock(true);
     sprHistorico->setBlockMode(false);
+    marcarSinArchivo();
     habilitarAceptar();
+}
+
+void FrmHistorico::marcarSinArchivo()
+{
+    bool alguno = false;
+    for (int r = 1; r <= sprHistorico->MaxRows(); ++r) {
+        const QString archivo = sprHistorico->GetText(1, r).trimmed();
+        const bool falta = !archivo.isEmpty() && !QFileInfo::exists(archivo);
+        alguno = alguno || falta;
+        for (int c = 1; c <= sprHistorico->MaxCols(); ++c) {
+            sprHistorico->setCol(c);
+            sprHistorico->setRow(r);
+            sprHistorico->setForeColor(falta ? QColor(Qt::red) : QColor());
+        }
+    }
+    lblSinArchivo->setVisible(alguno);
 }
 
 void FrmHistorico::habilitarAceptar()

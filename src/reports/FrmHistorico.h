@@ -45,6 +45,8 @@ public:
     QPushButton* cmdActualizar;
     QPushButton* cmdAceptar;
     QPushButton* cmdCancelar;
+    /// Says what the rows in red are; shown only when there is one.
+    QLabel* lblSinArchivo;
 
     /// The list again, by the chosen option.
     void cmdActualizar_Click();
@@ -59,5 +61,7 @@ protected:
 
 private:
     void CargarLista();
+    /// Shows in red the sends whose file is no longer where their row says.
+    void marcarSinArchivo();
     void habilitarAceptar();
 };

@@ -69,9 +69,11 @@ QString DialogosQt::abrirFichero(const QString& caption, const QString& dir, con
     return QFileDialog::getOpenFileName(parentOr(parent), caption, dir, filter, elegido.isEmpty() ? nullptr : &elegido);
 }
 
-QString DialogosQt::guardarFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
+QString DialogosQt::guardarFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
+                                   bool confirmar)
 {
-    return QFileDialog::getSaveFileName(parentOr(parent), caption, dir, filter);
+    return QFileDialog::getSaveFileName(parentOr(parent), caption, dir, filter, nullptr,
+                                        confirmar ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
 }
 
 QString DialogosQt::carpeta(const QString& caption, const QString& dir, QWidget* parent)

@@ -14,7 +14,7 @@ public:
                     QWidget* parent) override;
     QString abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
                          const QString& filtroElegido) override;
-    QString guardarFichero(const QString& caption, const QString& dir, const QString& filter,
-                           QWidget* parent) override;
+    QString guardarFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
+                           bool confirmar) override;
     QString carpeta(const QString& caption, const QString& dir, QWidget* parent) override;
 };

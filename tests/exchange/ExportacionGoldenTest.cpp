@@ -27,8 +27,9 @@ protected:
                .fecVto = QStringLiteral("2026-03-10"), .timbre = QStringLiteral("S")});
         referencia(101, 2, QStringLiteral("FACTURA00012"), QString(50, QLatin1Char('C')), 0);
         referencia(101, 1, QStringLiteral("F1"), QStringLiteral("Concepto uno"), -2510);
+        // One cent: a document of amount 0 never reaches a send file.
         talon({.id = 102, .remesa = 10, .cuenta = 2, .numDoc = QStringLiteral("7654321"), .chkDoc = QStringLiteral("0"),
-               .centimos = 0});
+               .centimos = 1});
         talon({.id = 103, .remesa = 10, .cuenta = 2, .numDoc = QStringLiteral("9"), .estado = 2});
         talon({.id = 104, .remesa = 10, .cuenta = nulo(), .numDoc = QStringLiteral("8")});
         talon({.id = 105, .remesa = 10, .cuenta = 3, .numDoc = QStringLiteral("55"), .chkDoc = QStringLiteral("3"),
@@ -44,7 +45,7 @@ TEST_F(ExportacionGolden, OneRemittanceWithContactReferencesAccentsAndLeftOutDoc
     ASSERT_TRUE(r.has_value());
     EXPECT_TRUE(mismosBytes(leer(ficheroExport), golden(QStringLiteral("remesa_completa"))));
     EXPECT_EQ(r->Talones, 3);
-    EXPECT_EQ(r->Importe.centimos(), 1250 + 123456789);
+    EXPECT_EQ(r->Importe.centimos(), 1250 + 1 + 123456789);
     EXPECT_FALSE(r->cancelada);
 }
 

@@ -107,4 +107,51 @@ TEST_F(ExportacionHistorico, ProgressCountsExportedDocumentsAgainstTheExpectedOn
     EXPECT_EQ(controles.progreso, QList<int>({500, 500, 1000, 1000, 1000}));
 }
 
+TEST_F(ExportacionHistorico, ASendOfRemittancesAllDeletedMeanwhileIsRefusedAndKeepsNoFile)
+{
+    const Failure f = fallaCon([&] { exportar(QStringLiteral("99~98~")); });
+    EXPECT_EQ(f.number(), 3021);
+    EXPECT_EQ(f.description(),
+              QStringLiteral("No se registró en el histórico el envío de las remesas que ya no existen: 99, 98"));
+    EXPECT_EQ(entradas(carpetaExport), QStringList());
+    EXPECT_EQ(entradas(carpetaHist), QStringList());
+    EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+    EXPECT_FALSE(controles.incidencias.contains(QStringLiteral("satisfactoriamente")));
+}
+
+TEST_F(ExportacionHistorico, AFailedExportLeavesTheProcessDatesAsTheyWere)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(int)> alProcesar;
+        const char* sentencia;
+    };
+    const Caso casos[] = {
+        {"a value too long met while writing",
+         [](int vez) {
+             if (vez == 1)
+                 sql("UPDATE Clientes SET Nombre = printf('%.40c', 'N')");
+         },
+         nullptr},
+        {"history rows that cannot be written", nullptr,
+         "CREATE TEMP TRIGGER sin_historico BEFORE INSERT ON Historicos BEGIN SELECT RAISE(ABORT, 'no'); END"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        controles.alProcesar = c.alProcesar;
+        if (c.sentencia)
+            sql(c.sentencia);
+        EXPECT_THROW(exportar(QStringLiteral("10~11~")), Failure);
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas WHERE FEmision IS NOT NULL"), 0);
+        EXPECT_EQ(entradas(carpetaExport), QStringList());
+        EXPECT_EQ(entradas(carpetaHist), QStringList());
+        sql("DROP TRIGGER IF EXISTS sin_historico");
+        sql("UPDATE Clientes SET Nombre = 'Nombre'");
+    }
+    // A send stores them with its rows.
+    controles.alProcesar = nullptr;
+    ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas WHERE FEmision = '2026-03-16'"), 2);
+}
+
 } // namespace

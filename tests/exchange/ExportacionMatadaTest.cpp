@@ -13,6 +13,9 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
 const char* const kVarBD = "ZVI_EXPORTAR_BD";
@@ -94,6 +97,84 @@ TEST_F(ExportacionMatada, AKilledExportLeavesNoPartialSendFileAndNoRowForAnUnwri
     RecordProperty("envios_completos", completos);
 }
 
+
+// An export killed at each step of its completion: either no send file, or
+// one whose remittances are recorded as sent with their process date.
+class ExportacionMatadaEnUnPaso : public EnvioTest {
+protected:
+    void SetUp() override
+    {
+        EnvioTest::SetUp();
+        cliente(QStringLiteral("CLI"), QStringLiteral("Nombre"));
+        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"), QStringLiteral("ES45"));
+        for (qint64 r : {10, 11}) {
+            remesa(r, QStringLiteral("Remesa %1").arg(r), QStringLiteral("ZVT"));
+            talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
+        }
+    }
+
+    /// Runs the child until it stands at `paso`, then kills it; false when
+    /// it never got there.
+    bool matarEn(const char* paso)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kVarBD), rutaBD);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_CLAVE"), clave());
+        env.insert(QStringLiteral("ZVI_EXPORTAR_EXPORT"), carpetaExport);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_HIST"), carpetaHist);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_PASO"), QString::fromLatin1(paso));
+        p.setProcessEnvironment(env);
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments({QStringLiteral("--gtest_filter=ExportacionHija.ExportarHastaUnPaso")});
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start();
+        if (!p.waitForStarted())
+            return false;
+        const QByteArray marca = QByteArray("PASO ") + paso;
+        QByteArray salida;
+        while (!salida.contains(marca) && p.state() == QProcess::Running && p.waitForReadyRead(30000))
+            salida += p.readAllStandardOutput();
+        const bool llego = salida.contains(marca);
+        p.kill();
+        p.waitForFinished();
+        return llego;
+    }
+};
+
+TEST_F(ExportacionMatadaEnUnPaso, AKillAtAnyStepLeavesNoSendFileOrARecordedOne)
+{
+    ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
+    const QByteArray completo = leer(ficheroExport);
+    for (const char* paso : {"escrito", "copia", "transaccion", "registrado", "nombrado"}) {
+        SCOPED_TRACE(paso);
+        for (const QString& c : {carpetaExport, carpetaHist})
+            for (const QString& n : entradas(c))
+                QFile::remove(QDir(c).filePath(n));
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        sql("UPDATE Remesas SET FEmision = NULL");
+
+        ASSERT_TRUE(matarEn(paso));
+        const QStringList envios = QDir(carpetaExport).entryList(QDir::Files);
+        const qint64 enviadas = contar("SELECT count(*) FROM Remesas_Historico");
+        const qint64 fechadas = contar("SELECT count(*) FROM Remesas WHERE FEmision = '2026-03-16'");
+        if (envios.isEmpty()) {
+            // Without a send file, dates change only with the rows.
+            EXPECT_EQ(fechadas, enviadas);
+        } else {
+            ASSERT_EQ(envios.size(), 1);
+            EXPECT_TRUE(mismosBytes(leer(QDir(carpetaExport).filePath(envios.first())), completo));
+            EXPECT_EQ(enviadas, 2);
+            EXPECT_EQ(fechadas, 2);
+        }
+        // Every history row names a complete copy.
+        Recordset h = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos"));
+        for (; !h.Eof(); h.MoveNext())
+            EXPECT_TRUE(mismosBytes(leer(h.value(0).toString()), completo));
+    }
+}
+
 // The child's side: exports until it is killed.
 TEST(ExportacionHija, ExportarSinFin)
 {
@@ -114,6 +195,35 @@ TEST(ExportacionHija, ExportarSinFin)
         motor.Exportacion_global(empresa, QStringLiteral("10~11~12~"), QStringLiteral("16/03/2026"), QString(), elegido,
                                  360, true);
     }
+}
+
+// The child's side: one export that stops for good at the step named.
+TEST(ExportacionHija, ExportarHastaUnPaso)
+{
+    const QByteArray paso = qgetenv("ZVI_EXPORTAR_PASO");
+    if (paso.isEmpty())
+        GTEST_SKIP() << "run only as the child of ExportacionMatadaEnUnPaso";
+    Reloj::fijar(QDateTime(QDate(2026, 3, 16), QTime(10, 0)));
+    gstrPasswordBD = qEnvironmentVariable("ZVI_EXPORTAR_CLAVE");
+    ASSERT_TRUE(gobjConexion->openConnection(qEnvironmentVariable(kVarBD)));
+    gstrIdOrdenante = QStringLiteral("B01");
+    gstrDirExportacion = qEnvironmentVariable("ZVI_EXPORTAR_EXPORT");
+    gstrDirHistorico = qEnvironmentVariable("ZVI_EXPORTAR_HIST");
+    gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
+    CExportImport::alPaso() = [paso](const char* nombre) {
+        if (paso != nombre)
+            return;
+        std::printf("PASO %s\n", nombre);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+    Coleccion empresa{{QStringLiteral("idordenante"), QStringLiteral("B01")},
+                      {QStringLiteral("idCuenta"), QStringLiteral("20950001991234567890")}};
+    bool elegido = false;
+    CExportImport motor;
+    motor.Exportacion_global(empresa, QStringLiteral("10~11~"), QStringLiteral("16/03/2026"), QString(), elegido, 2);
+    FAIL() << "never stood at " << paso.constData();
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 
 #include "EnvioFixture.h"
 #include "CarpetaPrograma.h"
+#include "FicheroEnvioTemporal.h"
 #include "TablaTextos.h"
+
+#include <cerrno>
+#include <unistd.h>
 
 #include <QFileInfo>
 
@@ -139,6 +143,111 @@ TEST_F(ExportacionNombres, AChosenFileInAMissingFolderCreatesNothing)
     EXPECT_FALSE(exportar(QStringLiteral("10~"), false, carpeta.file(QStringLiteral("envio.csb")), true).has_value());
     EXPECT_EQ(shown().last().text, QStringLiteral("No existe el directorio de Histórico"));
     EXPECT_FALSE(QFileInfo::exists(carpeta.file(QStringLiteral("envio.csb"))));
+}
+
+// A file system without hard links (exFAT, many network shares) refuses
+// link(2) with EPERM; the names are then taken by check and rename.
+int sinEnlaces(const char*, const char*)
+{
+    errno = EPERM;
+    return -1;
+}
+
+TEST_F(ExportacionNombres, WithoutHardLinksTheNamesAreCheckedAndRenamed)
+{
+    FicheroEnvioTemporal::fijarEnlazar(&sinEnlaces);
+    crear(carpetaExport + QStringLiteral("/160326.csb"));
+    crear(carpetaHist + QStringLiteral("/hist160326.csb"));
+    const auto r = exportar(QStringLiteral("10~"));
+    FicheroEnvioTemporal::fijarEnlazar(nullptr);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(ficheroExport, carpetaExport + QStringLiteral("/1603261.csb"));
+    EXPECT_EQ(ficheroHist, carpetaHist + QStringLiteral("/hist1603261.csb"));
+    EXPECT_EQ(leer(carpetaExport + QStringLiteral("/160326.csb")), QByteArray("anterior"));
+    EXPECT_EQ(leer(carpetaHist + QStringLiteral("/hist160326.csb")), QByteArray("anterior"));
+    EXPECT_TRUE(leer(ficheroExport).startsWith("1056B01"));
+    EXPECT_EQ(leer(ficheroHist), leer(ficheroExport));
+    EXPECT_EQ(entradas(carpetaExport), QStringList({"160326.csb", "1603261.csb"}));
+    EXPECT_EQ(entradas(carpetaHist), QStringList({"hist160326.csb", "hist1603261.csb"}));
+    EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 1);
+}
+
+// The send file that cannot take its name takes its copy and its rows away.
+TEST_F(ExportacionNombres, ASendFileThatCannotTakeItsNameLeavesNoCopyAndNoRow)
+{
+    FicheroEnvioTemporal::fijarEnlazar([](const char* origen, const char* destino) {
+        if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+            return ::link(origen, destino);
+        errno = EACCES;
+        return -1;
+    });
+    const Failure f = fallaCon([&] { exportar(QStringLiteral("10~")); });
+    FicheroEnvioTemporal::fijarEnlazar(nullptr);
+    EXPECT_EQ(f.number(), ErrNum::PermissionDenied);
+    EXPECT_EQ(entradas(carpetaExport), QStringList());
+    EXPECT_EQ(entradas(carpetaHist), QStringList());
+    EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 0);
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas WHERE FEmision IS NOT NULL"), 0);
+}
+
+TEST_F(ExportacionNombres, AChosenPathInTheHistoryFolderIsNeverACopysName)
+{
+    const QString elegido = carpetaHist + QStringLiteral("/envio.csb");
+    ASSERT_TRUE(exportar(QStringLiteral("10~"), false, elegido, true).has_value());
+    EXPECT_EQ(ficheroExport, elegido);
+    EXPECT_EQ(ficheroHist, carpetaHist + QStringLiteral("/envio1.csb"));
+    const QByteArray primero = leer(ficheroHist);
+
+    // A second send to the same path replaces the send file, never the
+    // first send's copy, which its history row still names.
+    talon({.id = 102, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("124")});
+    MsgBox::nextAnswer(vb::vbYes);
+    ASSERT_TRUE(exportar(QStringLiteral("10~"), false, elegido, true).has_value());
+    EXPECT_EQ(ficheroHist, carpetaHist + QStringLiteral("/envio2.csb"));
+    EXPECT_EQ(leer(carpetaHist + QStringLiteral("/envio1.csb")), primero);
+    EXPECT_NE(leer(elegido), primero);
+    Recordset h = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos ORDER BY IdHistorico"));
+    QStringList copias;
+    for (; !h.Eof(); h.MoveNext())
+        copias << h.value(0).toString();
+    EXPECT_EQ(copias, QStringList({carpetaHist + QStringLiteral("/envio1.csb"), carpetaHist + QStringLiteral("/envio2.csb")}));
+}
+
+TEST_F(ExportacionNombres, AnEarlierSendsHistoryCopyIsNeverChosenAsTheSendFile)
+{
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    const QString copia = ficheroHist;
+    const QByteArray primero = leer(copia);
+    const QString envio = ficheroExport;
+
+    // Whatever the clerk would answer to the question of replacing it, the
+    // copy that the first send's history row names stays as it was.
+    for (const QString& elegido : {copia, carpetaHist + QStringLiteral("/../") + QFileInfo(carpetaHist).fileName()
+                                              + QStringLiteral("/") + QFileInfo(copia).fileName()}) {
+        MsgBox::reset();
+        MsgBox::nextAnswer([](const MsgBox::Shown& s) { return s.icon == vb::vbQuestion ? vb::vbYes : vb::vbOK; });
+        EXPECT_FALSE(exportar(QStringLiteral("10~"), false, elegido, true).has_value()) << elegido.toStdString();
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown().at(0).text, QStringLiteral("El archivo \r\n") + QFileInfo(elegido).absoluteFilePath()
+                                          + QStringLiteral("\r\nes una copia del histórico de un envío anterior "
+                                                           "y no se puede sustituir. Elija otro nombre."));
+        EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
+        EXPECT_EQ(leer(copia), primero);
+        EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 1);
+        EXPECT_EQ(entradas(carpetaHist), QStringList({QFileInfo(copia).fileName()}));
+        EXPECT_EQ(entradas(carpetaExport), QStringList({QFileInfo(envio).fileName()}));
+    }
+
+    // Another file of the history folder that no history row names is not a copy.
+    const QString ajeno = carpetaHist + QStringLiteral("/ajeno.csb");
+    crear(ajeno);
+    MsgBox::reset();
+    MsgBox::nextAnswer(vb::vbYes);
+    ASSERT_TRUE(exportar(QStringLiteral("10~"), false, ajeno, true).has_value());
+    EXPECT_EQ(ficheroExport, ajeno);
+    EXPECT_TRUE(leer(ajeno).startsWith("1056B01"));
+    EXPECT_EQ(leer(copia), primero);
 }
 
 } // namespace

@@ -114,6 +114,42 @@ TEST_F(ExportacionRechazos, AnImageNeedingMoreThan9999DataRecordsIsRefusedBefore
     nadaEscrito();
 }
 
+TEST_F(ExportacionRechazos, ADocumentOfAmountZeroIsRefusedBeforeWriting)
+{
+    sql("UPDATE Talones SET Importe = 0 WHERE IdTalon = 101");
+    const Failure f = fallaCon([&] { exportar(QStringLiteral("9~10~")); });
+    EXPECT_EQ(f.number(), ErrNum::InvalidCall);
+    EXPECT_EQ(f.description(), QStringLiteral("Llamada a procedimiento o argumento no válidos. Importe no válido: "
+                                              "documento 123 '0.00', remesa Remesa A"));
+    nadaEscrito();
+
+    // An inactive one is not sent, so it does not stop the send.
+    sql("UPDATE Talones SET Estado = 2 WHERE IdTalon = 101");
+    EXPECT_TRUE(exportar(QStringLiteral("9~10~")).has_value());
+}
+
+// A declared amount is a sum, never capped: one above the largest amount a
+// document may hold is read and sent, since the file never carries it; a
+// block sum wider than the footer's field is refused, naming the remittance.
+TEST_F(ExportacionRechazos, ADeclaredAmountAboveTheDocumentLimitIsSentAndAWideBlockSumRefused)
+{
+    sql("UPDATE Remesas SET Importe = ? WHERE IdRemesa = 10", {qint64(Importe::kMaximoCentimos) * 1000 + 7});
+    const auto r = exportar(QStringLiteral("9~10~"));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->Talones, 2);
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 2);
+
+    sql("DELETE FROM Remesas_Historico");
+    sql("DELETE FROM Historicos");
+    // 120 documents of 13 digits: 16 digits of sum.
+    for (qint64 id = 200; id < 320; ++id)
+        talon({.id = id, .remesa = 10, .cuenta = 1, .numDoc = QString::number(id), .centimos = 9999999999999});
+    const Failure f = fallaCon([&] { exportar(QStringLiteral("9~10~")); });
+    EXPECT_EQ(f.number(), ErrNum::InvalidCall);
+    EXPECT_TRUE(f.description().contains(QStringLiteral("suma de importes del bloque"))) << f.description().toStdString();
+    EXPECT_TRUE(f.description().endsWith(QStringLiteral(", remesa Remesa A"))) << f.description().toStdString();
+}
+
 TEST(LineaEnvioCampos, AmountsWiderThanTheirFieldAreRefusedNotCut)
 {
     EXPECT_EQ(LineaEnvio("40").importe(Importe::deCentimos(123456789012345), 15, "suma").posicion(), 19);

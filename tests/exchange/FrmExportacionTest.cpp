@@ -549,6 +549,160 @@ TEST_F(FrmExportacionTest, PrintingShowsTheReportOfTheListedRemittances)
     EXPECT_TRUE(vista);
 }
 
+// While the export writes, only Cancel answers: a second click on "Generar"
+// (or a double click) sends nothing more, and the window stays.
+TEST_F(FrmExportacionTest, ASecondClickOnGenerarWhileTheExportRunsSendsNothingMore)
+{
+    abrir();
+    v->show();
+    seleccionar({kZvn});
+    bool pulsado = false;
+    QObject::connect(v->ProgressBar1, &QProgressBar::valueChanged, v.get(), [this, &pulsado](int valor) {
+        if (valor > 0 && !pulsado) {
+            pulsado = true;
+            EXPECT_FALSE(v->CmdGenera->isEnabled());
+            EXPECT_TRUE(v->cmdCancelar->isEnabled());
+            QTest::mouseClick(v->CmdGenera, Qt::LeftButton);
+            QTest::mouseDClick(v->CmdGenera, Qt::LeftButton);
+            QTest::keyClick(v.get(), Qt::Key_Escape);
+            QTest::mouseClick(v->CmdSalir, Qt::LeftButton);
+        }
+    });
+    alEnviar(1);
+    generar();
+    EXPECT_TRUE(pulsado);
+    ASSERT_EQ(MsgBox::shown().size(), 1) << "one send dialog and no error";
+    EXPECT_EQ(MsgBox::shown().first().kind, MsgBox::Kind::Window);
+    EXPECT_EQ(ficherosExport(), QStringList{QStringLiteral("160326.csb")});
+    EXPECT_EQ(gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = ?"),
+                                 {id(kZvn)})
+                  .value(0)
+                  .toInt(),
+              1);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_TRUE(v->CmdGenera->isEnabled());
+    EXPECT_TRUE(v->CmdSalir->isEnabled());
+    EXPECT_TRUE(v->SprRemesas->isEnabled());
+    EXPECT_FALSE(v->cmdCancelar->isEnabled());
+}
+
+TEST_F(FrmExportacionTest, EscOnTheSendDialogNeverSends)
+{
+    abrir();
+    seleccionar({kOen});
+    Ventanas::alAbrir(QStringLiteral("frmEnvioZelv"), [](QDialog& d) {
+        QTest::keyClick(&d, Qt::Key_Escape);
+        return d.result();
+    });
+    generar();
+    EXPECT_TRUE(enviada(kOen));
+    EXPECT_TRUE(abiertas.isEmpty());
+    EXPECT_EQ(v->strEleccion, QStringLiteral("0"));
+}
+
+TEST_F(FrmExportacionTest, ACancelThatKeptNoFileClearsTheTotals)
+{
+    abrir();
+    seleccionar({kZvn});
+    alEnviar(1);
+    generar();
+    ASSERT_EQ(v->TxtTalones->text(), QStringLiteral("2"));
+    seleccionar({kOen});
+    QObject::connect(v->ProgressBar1, &QProgressBar::valueChanged, v.get(), [this](int valor) {
+        if (valor > 0 && v->cmdCancelar->isEnabled())
+            QTest::mouseClick(v->cmdCancelar, Qt::LeftButton);
+    });
+    generar();
+    EXPECT_TRUE(v->txtIncidencias->toPlainText().contains(QStringLiteral("Exportación Interrumpida por el Usuario.")));
+    EXPECT_EQ(v->TxtTalones->text(), QString());
+    EXPECT_EQ(v->TxtImporteActivos->text(), QString());
+}
+
+TEST_F(FrmExportacionTest, AChosenFileThatExistsIsAskedAboutOnceByTheProgram)
+{
+    abrir();
+    seleccionar({kZvn});
+    const QString elegido = carpeta.write(QStringLiteral("export/ya esta.csb"), "anterior");
+    MsgBox::nextText(elegido);
+    QTest::mouseClick(v->CmdBuscarFichero, Qt::LeftButton);
+    ASSERT_EQ(MsgBox::shown().last().kind, MsgBox::Kind::SaveFile);
+    EXPECT_FALSE(MsgBox::shown().last().confirmarSobrescritura) << "the file dialog asks nothing";
+
+    MsgBox::nextAnswer(vb::vbYes);
+    alEnviar(1);
+    generar();
+    int preguntas = 0;
+    for (const MsgBox::Shown& m : MsgBox::shown())
+        preguntas += m.kind == MsgBox::Kind::Message && m.text.contains(QStringLiteral("ya existe")) ? 1 : 0;
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_TRUE(enviada(kZvn));
+    QFile enviado(elegido);
+    ASSERT_TRUE(enviado.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(enviado.readAll().startsWith("10"));
+}
+
+// A declared amount is a sum: above the largest amount one document may
+// hold, the list loads and the remittance is sent.
+TEST_F(FrmExportacionTest, ARemittanceDeclaredAboveTheDocumentLimitIsListedAndSent)
+{
+    sql(QStringLiteral("UPDATE Remesas SET Importe = ? WHERE IdRemesa = ?"),
+        {qint64(100000000000000), id(kZvn)});
+    abrir();
+    const int fila = int(filas().indexOf(kZvn)) + 1;
+    ASSERT_GT(fila, 0);
+    EXPECT_EQ(v->SprRemesas->GetText(3, fila), QStringLiteral("1.000.000.000.000,00"));
+    seleccionar({kZvn});
+    alCuadrar("optNoCuadrar");
+    alEnviar(1);
+    generar();
+    EXPECT_EQ(cuadre.value(1), QStringLiteral("1000000000000,00"));
+    EXPECT_TRUE(enviada(kZvn));
+    EXPECT_EQ(importe(kZvn), 100000000000000);
+}
+
+// A plain click selects that row alone, Ctrl+click adds or removes one, so
+// one click and "Generar" send one remittance.
+TEST_F(FrmExportacionTest, APlainClickSelectsOneRowAndCtrlClickAddsOrRemovesOne)
+{
+    abrir();
+    v->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+    EXPECT_EQ(seleccionadas(), filas()) << "every pending remittance starts selected";
+    const auto pulsar = [this](const QString& descripcion, Qt::KeyboardModifiers teclas = {}) {
+        const int fila = int(filas().indexOf(descripcion));
+        const QRect r = v->SprRemesas->visualRect(v->SprRemesas->model()->index(fila, 1));
+        QTest::mouseClick(v->SprRemesas->viewport(), Qt::LeftButton, teclas, r.center());
+    };
+    pulsar(kZvt);
+    EXPECT_EQ(seleccionadas(), QStringList{kZvt});
+    pulsar(kZvn, Qt::ControlModifier);
+    EXPECT_EQ(seleccionadas(), (QStringList{kZvt, kZvn}));
+    pulsar(kZvt, Qt::ControlModifier);
+    EXPECT_EQ(seleccionadas(), QStringList{kZvn});
+    pulsar(kOen);
+    EXPECT_EQ(seleccionadas(), QStringList{kOen});
+    alEnviar(1);
+    generar();
+    EXPECT_TRUE(enviada(kOen));
+    EXPECT_FALSE(enviada(kZvt));
+    EXPECT_FALSE(enviada(kZvn));
+}
+
+TEST_F(FrmExportacionTest, TheListsTypesAndDescriptionsFitTheirColumns)
+{
+    const QString larga = QStringLiteral("REMESA DE OTRAS ENTIDADES DEL DÍA DIECISÉIS DE MARZO, SEGUNDA ENTREGA");
+    sql(QStringLiteral("UPDATE Remesas SET Descripcion = ? WHERE IdRemesa = ?"), {larga, id(kOen)});
+    abrir();
+    v->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+    const QFontMetrics fm(v->SprRemesas->font());
+    for (int r = 1; r <= v->SprRemesas->MaxRows(); ++r)
+        for (int c : {1, 2}) {
+            const QString texto = v->SprRemesas->GetText(c, r);
+            EXPECT_GE(v->SprRemesas->columnWidth(c - 1), fm.horizontalAdvance(texto)) << texto.toStdString();
+        }
+}
+
 class CapturaExportacion : public FrmExportacionTest {};
 
 TEST_F(CapturaExportacion, FrmExportacion)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -268,6 +269,67 @@ TEST_F(HistoricosTest, UnaCabeceraOrdenaLaLista)
                       QPoint(cabecera->sectionViewportPosition(1) + 10, cabecera->height() / 2));
     EXPECT_EQ(grid->GetText(2, 0), QStringLiteral("Fecha Generación - DESC"));
     EXPECT_EQ(columna(*grid, 2), (QStringList{"03/12/2026", "01/12/2026"}));
+}
+
+TEST_F(HistoricosTest, UnEnvioSinSuArchivoSeMuestraEnRojoConUnAviso)
+{
+    QTemporaryDir envios;
+    const QString presente = envios.filePath(QStringLiteral("envio3.txt"));
+    {
+        QFile f(presente);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    historico(4, QStringLiteral("2026-12-07"), presente, {10});
+    Globals::ReiniciarOrdenSpread();
+    FrmHistorico w(10);
+    w.show();
+    QApplication::processEvents();
+    auto* grid = hijo<fpSpread>(w, "sprHistorico");
+    auto* aviso = hijo<QLabel>(w, "lblSinArchivo");
+    // Each row's cells are red exactly when its file is missing.
+    const auto rojas = [&] {
+        QStringList out;
+        for (int r = 1; r <= grid->MaxRows(); ++r) {
+            for (int c = 1; c <= 2; ++c) {
+                grid->setCol(c);
+                grid->setRow(r);
+                if (grid->ForeColor() == QColor(Qt::red)) {
+                    if (c == 1)
+                        out << grid->GetText(1, r);
+                } else if (c == 2) {
+                    EXPECT_FALSE(out.contains(grid->GetText(1, r))) << "half-marked row " << r;
+                }
+            }
+        }
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(rojas(), (QStringList{"/hist/envio1.txt", "/hist/envio2.txt "}));
+    EXPECT_TRUE(aviso->isVisible());
+    EXPECT_EQ(aviso->text(), QStringLiteral("En rojo, los envíos cuyo archivo no se encuentra."));
+
+    // The marks move with their rows when the list is sorted.
+    QHeaderView* cabecera = grid->horizontalHeader();
+    for (int vez = 0; vez < 2; ++vez) {
+        QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {},
+                          QPoint(cabecera->sectionViewportPosition(1) + 10, cabecera->height() / 2));
+        EXPECT_EQ(rojas(), (QStringList{"/hist/envio1.txt", "/hist/envio2.txt "}));
+    }
+
+    // Only sends whose files are all there: no red and no notice.
+    clic(hijo<QRadioButton>(w, "OptCriterio(1)"));
+    hijo<QDateEdit>(w, "dtpFechaIni")->setDate(QDate(2026, 12, 6));
+    hijo<QDateEdit>(w, "dtpFechaFin")->setDate(QDate(2026, 12, 8));
+    clic(hijo<QPushButton>(w, "cmdActualizar"));
+    EXPECT_EQ(columna(*grid, 1), QStringList{presente});
+    EXPECT_EQ(rojas(), QStringList());
+    EXPECT_FALSE(aviso->isVisible());
+
+    // A file removed since is found missing at the next refresh.
+    ASSERT_TRUE(QFile::remove(presente));
+    clic(hijo<QPushButton>(w, "cmdActualizar"));
+    EXPECT_EQ(rojas(), QStringList{presente});
+    EXPECT_TRUE(aviso->isVisible());
 }
 
 /// The preview as a caller fills it: two blocks of a file and a row whose
