@@ -3,15 +3,26 @@
 
 #include "CExportImport.h"
 
+#include "CClientesDB.h"
 #include "CamposEnvio.h"
+#include "DigitosControl.h"
 #include "LectorLineasEnvio.h"
+#include "ValoresDatos.h"
 #include "VariablesGlobales.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// A record of its type with the constant of positions 3-4 (a header as long
+// as its minimum at least; a short document is still one, reported).
+bool esRegistro(const QByteArray& linea, const char* tipo)
+{
+    return linea.size() >= 4 && linea.startsWith(tipo) && linea.mid(2, 2) == "56";
+}
 
 } // namespace
 
@@ -26,6 +37,99 @@ void CExportImport::anotar(const QString& texto)
         m_importacion->agregarIncidencias(texto);
 }
 
+QString CExportImport::codigoCliente(QString codigo) const
+{
+    codigo.remove(QLatin1Char('-'));
+    if (Globals::blnValidarCIF(codigo) || Globals::blnValidarNIF(QString(codigo)))
+        codigo = codigo.toUpper();
+    return filtrado(codigo);
+}
+
+QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std::pair<QString, QString>>* cuentas)
+{
+    m_fichero->seek(0);
+    bool cabecera = false;
+    bool documento = false;
+    bool saltar = false;
+    bool finesAjenos = false;
+    struct Documento {
+        QString codigo, entidad, oficina, dc, numero;
+    };
+    QList<Documento> documentos;
+    {
+        LectorLineasEnvio lector(*m_fichero);
+        QByteArray bytes;
+        while (lector.leerBytes(bytes)) {
+            if (bytes.contains('\n')) {
+                finesAjenos = true;
+                break;
+            }
+            if (esRegistro(bytes, "10") && bytes.size() >= 64) {
+                cabecera = true;
+                const QString tipo = campo(LectorLineasEnvio::decodificar(bytes), 27, 29).toUpper();
+                saltar = !tipo.isEmpty() && tipo != strTipoProducto;
+            } else if (esRegistro(bytes, "20")) {
+                documento = documento || cabecera;
+                if (cuentas && !saltar && bytes.size() >= 64) {
+                    const QString l = LectorLineasEnvio::decodificar(bytes);
+                    documentos << Documento{campo(l, 15, 26), campo(l, 39, 42), campo(l, 43, 46), campo(l, 57, 58),
+                                            campo(l, 47, 56)};
+                }
+            } else if (cuentas && !saltar && bytes.startsWith("25") && bytes.size() >= 15 && !documentos.isEmpty()
+                       && documentos.last().codigo.isEmpty()) {
+                documentos.last().codigo = campo(LectorLineasEnvio::decodificar(bytes), 15, 26);
+            }
+        }
+        finesAjenos = finesAjenos || lector.excedida();
+    }
+    m_fichero->seek(0);
+    if (finesAjenos)
+        return QStringLiteral("Los fines de línea del fichero no son los de un fichero de envío (CR LF): no se ha "
+                              "importado nada.")
+               + kCrLf;
+    if (!documento)
+        return QStringLiteral("El fichero no es un fichero de envío: no tiene cabecera con documentos. No se ha "
+                              "importado nada.")
+               + kCrLf;
+    if (cuentas) {
+        QSet<QString> vistas;
+        for (const Documento& d : std::as_const(documentos)) {
+            const QString codigo = codigoCliente(d.codigo);
+            if (codigo.trimmed().isEmpty())
+                continue;
+            try {
+                if (!cuentaAdmitida(d.entidad, d.oficina, d.dc, d.numero))
+                    continue;
+            } catch (const Failure&) {
+                continue; // the save refuses this customer
+            }
+            const QString cuenta = d.entidad + d.oficina + d.dc + d.numero;
+            if (cuenta.isEmpty() || vistas.contains(codigo + QLatin1Char('\n') + cuenta))
+                continue;
+            vistas.insert(codigo + QLatin1Char('\n') + cuenta);
+            *cuentas << std::pair{codigo, cuenta};
+        }
+    }
+    return QString();
+}
+
+void CExportImport::preguntarCuentas(const QList<std::pair<QString, QString>>& cuentas)
+{
+    CClientesDB clientes;
+    for (const auto& [codigo, cuenta] : cuentas) {
+        Coleccion c;
+        c.Add(codigo, QStringLiteral("CodCliente"));
+        c.Add(cuenta, QStringLiteral("Cuenta"));
+        const QString titular = clientes.TitularCuentaImport(c);
+        if (titular.isEmpty())
+            continue;
+        // Keyed as the save will ask for it.
+        const QString clave = ValoresDatos::texto(c[QStringLiteral("CodCliente")]) + QLatin1Char('\n') + cuenta;
+        if (!m_asociarCuentas.contains(clave))
+            m_asociarCuentas.insert(clave, CClientesDB::PreguntaAsociarCuenta(titular, c.text(QStringLiteral("CodCliente"))));
+    }
+}
+
 void CExportImport::LeerImportacion(const QString& strFichero, const QString& strRemesa,
                                     const QString& strTipoProducto)
 {
@@ -33,6 +137,14 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
     if (!m_fichero)
         return;
     m_filtrar = !gstrFicheroFiltro.trimmed().isEmpty() && QFileInfo(gstrFicheroFiltro).isFile();
+    // An unrelated file, or one whose line ends are not the send file's,
+    // creates nothing.
+    const QString rechazo = m_revision ? *m_revision : revisarFichero(strTipoProducto);
+    m_revision.reset();
+    if (!rechazo.isEmpty()) {
+        anotar(rechazo);
+        return;
+    }
     lngNumRegistros = 0;
     blnSaltarRemesa = false;
     QString strTipoAnterior;
@@ -76,6 +188,11 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         }
 
         if (tipo == QLatin1String("10")) {
+            // A document still pending belongs to the block before a block
+            // that is skipped: saved now, with that block's dates.
+            if (const QString t = campo(linea, 27, 29).toUpper(); !t.isEmpty() && t != strTipoProducto
+                && !blnSaltarRemesa && (TypeTalonRelleno() || TypeMultireferRelleno()))
+                GrabarDatosImportacion(strRemesa, strTipoProducto);
             tOrdenante.strIdOrdenante = campo(linea, 5, 14);
             tRemesa.IdTipo = campo(linea, 27, 29).toUpper();
             if (tRemesa.IdTipo.isEmpty())
@@ -141,7 +258,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             tBenef.strDC = campo(linea, 57, 58);
             tTalon.TipoDoc = campo(linea, 59, 62);
             tTalon.CheckTipoDoc = campo(linea, 63, 63);
-            tTalon.Importe = centimosDe(campo(linea, 64, 76));
+            tTalon.Importe = CamposEnvio::importeDocumento(campo(linea, 64, 76));
             dblSumaImportes += tTalon.Importe;
             if (linea.size() >= 81)
                 tTalon.FecVto = fechaDe(campo(linea, 77, 82));

@@ -53,9 +53,17 @@ bool LectorLineasEnvio::leer(QString& linea)
 
 bool LectorLineasEnvio::leerBytes(QByteArray& linea)
 {
+    if (m_excedida)
+        return false;
     qsizetype desde = m_pos;
     for (;;) {
         const qsizetype cr = m_bufer.indexOf('\r', desde);
+        if ((cr >= 0 ? cr : m_bufer.size()) - m_pos > m_largoMaximo) {
+            m_excedida = true;
+            m_bufer.clear();
+            m_pos = 0;
+            return false;
+        }
         if (cr >= 0) {
             // A CR at the end of what was read may still be followed by LF.
             if (cr + 1 == m_bufer.size() && !m_fin) {
