@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 using ValoresDatos::texto;
 using ValoresDatos::textoONulo;
 
@@ -167,7 +169,11 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
             }
         }
 
-        TransaccionBD transaccion;
+        // Inside the caller's transaction (a whole import) that guard undoes a
+        // failure: a savepoint per customer would only copy pages.
+        std::optional<TransaccionBD> transaccion;
+        if (!gdbDatos || !gdbDatos->enTransaccion())
+            transaccion.emplace();
         if (blnExisteCliente(codigo)) {
             QStringList columnas;
             QVariantList valores;
@@ -208,7 +214,8 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
                 clave = InsertCuentaImport(colCliente);
             }
         }
-        transaccion.commit();
+        if (transaccion)
+            transaccion->commit();
         return clave;
     });
 }

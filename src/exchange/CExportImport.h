@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -326,6 +327,16 @@ private:
     void anularRun(bool soloClientes);
     qint32 m_referenciaTalon = 0; // reference lines met since the last record 20
     std::optional<QString> m_revision; // the run's check of the file, when made before it
+    /// A long run of image records met by the check: the run's reading
+    /// passes over its bytes, counting its lines.
+    struct SaltoImagenes {
+        qint64 desde = 0;
+        qint64 hasta = 0;
+        qint64 lineas = 0;
+    };
+    QList<SaltoImagenes> m_saltos;
+    mutable QSet<QString> m_clientesVistos; // arrClientes, for Buscar_Cliente
+    mutable qsizetype m_clientesIndexados = 0;
     QHash<QString, bool> m_asociarCuentas; // "customer\naccount": Yes moves the row
     const FiltroCaracteres* m_filtro = nullptr;
     bool m_filtrar = false;

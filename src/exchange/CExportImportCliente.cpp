@@ -216,7 +216,18 @@ qint32 CExportImport::GrabarMultiRefer()
     return 0;
 }
 
-bool CExportImport::Buscar_Cliente(const QString& strIdBenef) const { return arrClientes.contains(strIdBenef); }
+bool CExportImport::Buscar_Cliente(const QString& strIdBenef) const
+{
+    // The list only grows during a run, or starts again: indexed as it grows,
+    // not searched from its start for every document.
+    if (arrClientes.size() < m_clientesIndexados) {
+        m_clientesVistos.clear();
+        m_clientesIndexados = 0;
+    }
+    for (; m_clientesIndexados < arrClientes.size(); ++m_clientesIndexados)
+        m_clientesVistos.insert(arrClientes.at(m_clientesIndexados));
+    return m_clientesVistos.contains(strIdBenef);
+}
 
 bool CExportImport::Buscar_ordenante(const QString& strIdOrdenante) const
 {

@@ -19,9 +19,19 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // A record of its type with the constant of positions 3-4 (a header as long
 // as its minimum at least; a short document is still one, reported).
-bool esRegistro(const QByteArray& linea, const char* tipo)
+bool esRegistro(QByteArrayView linea, char tipo)
 {
-    return linea.size() >= 4 && linea.startsWith(tipo) && linea.mid(2, 2) == "56";
+    return linea.size() >= 4 && linea[0] == tipo && linea[1] == '0' && linea[2] == '5' && linea[3] == '6';
+}
+
+// Runs of image records shorter than this are read again rather than
+// passed over.
+constexpr qint64 kSaltoMinimo = 1 << 16;
+
+// Records 35 and 36 carry the images: the import passes over them.
+bool esImagen(QByteArrayView linea)
+{
+    return linea.size() >= 2 && linea[0] == '3' && (linea[1] == '5' || linea[1] == '6');
 }
 
 } // namespace
@@ -48,6 +58,7 @@ QString CExportImport::codigoCliente(QString codigo) const
 QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std::pair<QString, QString>>* cuentas)
 {
     m_fichero->seek(0);
+    m_saltos.clear();
     bool cabecera = false;
     bool documento = false;
     bool saltar = false;
@@ -58,17 +69,30 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
     QList<Documento> documentos;
     {
         LectorLineasEnvio lector(*m_fichero);
-        QByteArray bytes;
-        while (lector.leerBytes(bytes)) {
+        QByteArrayView bytes;
+        SaltoImagenes imagenes{-1, -1, 0};
+        const auto cerrarImagenes = [&](qint64 fin) {
+            if (imagenes.desde >= 0 && fin - imagenes.desde >= kSaltoMinimo)
+                m_saltos << SaltoImagenes{imagenes.desde, fin, imagenes.lineas};
+            imagenes = SaltoImagenes{-1, -1, 0};
+        };
+        for (qint64 inicio = lector.posicion(); lector.leerVista(bytes); inicio = lector.posicion()) {
             if (bytes.contains('\n')) {
                 finesAjenos = true;
                 break;
             }
-            if (esRegistro(bytes, "10") && bytes.size() >= 64) {
+            if (esImagen(bytes)) {
+                if (imagenes.desde < 0)
+                    imagenes.desde = inicio;
+                ++imagenes.lineas;
+                continue;
+            }
+            cerrarImagenes(inicio);
+            if (esRegistro(bytes, '1') && bytes.size() >= 64) {
                 cabecera = true;
                 const QString tipo = campo(LectorLineasEnvio::decodificar(bytes), 27, 29).toUpper();
                 saltar = !tipo.isEmpty() && tipo != strTipoProducto;
-            } else if (esRegistro(bytes, "20")) {
+            } else if (esRegistro(bytes, '2')) {
                 documento = documento || cabecera;
                 if (cuentas && !saltar && bytes.size() >= 64) {
                     const QString l = LectorLineasEnvio::decodificar(bytes);
@@ -81,6 +105,7 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
             }
         }
         finesAjenos = finesAjenos || lector.excedida();
+        cerrarImagenes(lector.posicion());
     }
     m_fichero->seek(0);
     if (finesAjenos)
@@ -151,14 +176,30 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
     Importe dblSumaImportes;
 
     LectorLineasEnvio lector(*m_fichero);
-    QByteArray bytes;
-    while (lector.leerBytes(bytes)) {
+    QByteArrayView bytes;
+    qsizetype salto = 0;
+    for (;;) {
+        // The long runs of image records that the check met are only
+        // counted, without reading their bytes again.
+        while (salto < m_saltos.size() && m_saltos.at(salto).desde < lector.posicion())
+            ++salto;
+        if (salto < m_saltos.size() && m_saltos.at(salto).desde == lector.posicion()
+            && lector.saltarA(m_saltos.at(salto).hasta)) {
+            if (!blnSaltarRemesa) {
+                lngNumRegistros += qint32(m_saltos.at(salto).lineas);
+                lngLineasLeidas += qint32(m_saltos.at(salto).lineas);
+            }
+            ++salto;
+            continue;
+        }
+        if (!lector.leerVista(bytes))
+            break;
         if (blnSaltarRemesa && !bytes.startsWith("10"))
             continue;
         ++lngNumRegistros;
         ++lngLineasLeidas;
         // The image records are only counted: they are not decoded.
-        if (bytes.startsWith("35") || bytes.startsWith("36"))
+        if (esImagen(bytes))
             continue;
         const QString linea = LectorLineasEnvio::decodificar(bytes);
         const QString tipo = linea.left(2);
@@ -325,6 +366,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             GrabarDatosImportacion(strRemesa, strTipoProducto);
         anotar(QStringLiteral(" Falta Linea de Totales "));
     }
+    m_saltos.clear();
 }
 
 void CExportImport::GrabarDatosImportacion(const QString& strRemesa, const QString& strTipoProducto)

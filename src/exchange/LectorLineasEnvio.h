@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 
@@ -18,7 +19,7 @@ public:
     static constexpr qsizetype kLargoMaximo = 1024;
 
     explicit LectorLineasEnvio(QIODevice& origen, qsizetype largoMaximo = kLargoMaximo)
-        : m_origen(origen), m_largoMaximo(largoMaximo)
+        : m_origen(origen), m_largoMaximo(largoMaximo), m_base(origen.pos())
     {
     }
 
@@ -27,10 +28,17 @@ public:
     bool leer(QString& linea);
     /// The next line as its bytes, not yet decoded.
     bool leerBytes(QByteArray& linea);
+    /// The next line's bytes where they were read, without a copy: valid
+    /// until the next call.
+    bool leerVista(QByteArrayView& linea);
     /// The reading stopped at a line longer than the bound.
     bool excedida() const { return m_excedida; }
+    /// Where in the source the next line begins.
+    qint64 posicion() const { return m_base + m_pos; }
+    /// Goes on reading at `posicion` of the source, a line's beginning.
+    bool saltarA(qint64 posicion);
     /// Windows-1252 bytes as text.
-    static QString decodificar(const QByteArray& bytes);
+    static QString decodificar(QByteArrayView bytes);
 
 private:
     bool llenar();
@@ -38,6 +46,7 @@ private:
     QIODevice& m_origen;
     qsizetype m_largoMaximo;
     QByteArray m_bufer;
+    qint64 m_base = 0; // where in the source the buffer begins
     qsizetype m_pos = 0;
     bool m_fin = false;
     bool m_excedida = false;
