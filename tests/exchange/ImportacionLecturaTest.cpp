@@ -54,6 +54,35 @@ TEST_F(ImportacionLectura, ASoundBlockReadsWithoutAWordAndItsFooterAgrees)
     EXPECT_EQ(uno("SELECT count(*) FROM Talones WHERE IdRemesa <> 1"), 2);
 }
 
+TEST_F(ImportacionLectura, LongRunsOfImageRecordsCountAsTheLinesTheyAre)
+{
+    // Runs of images far longer than the reader's chunk, in a block taken and
+    // in a block of another type, then at the end of a file without footer.
+    const auto imagenes = [](int n) {
+        QStringList r;
+        for (int i = 0; i < n; ++i)
+            r << registro(i % 2 ? "36" : "35", {{5, QString::number(i)}});
+        return r;
+    };
+    const QStringList tomado = QStringList{cabecera(), detalle(QStringLiteral("0000001"))} + imagenes(700)
+                               + QStringList{detalle(QStringLiteral("0000002"))} + imagenes(701)
+                               + QStringList{pie(2, 1405, QStringLiteral("2000"))};
+    const QStringList otroTipo = QStringList{cabecera(QStringLiteral("OEN")), detalle(QStringLiteral("0000003"))}
+                                 + imagenes(900) + QStringList{pie(1, 903, QStringLiteral("1000"))};
+    const QStringList final = QStringList{cabecera(), detalle(QStringLiteral("0000004"))} + imagenes(650);
+
+    importar(tomado + otroTipo + tomado.mid(0, 2) + imagenes(3) + QStringList{pie(1, 6, QStringLiteral("1000"))});
+    const QString saltado = QStringLiteral("Error en la remesa Nº 2 No se importará ni la remesa ni sus Documentos por ser "
+                                           "de un tipo distinto al elegido para la importación");
+    EXPECT_EQ(lecturas(), QStringList{saltado}) << "every footer count agrees";
+    EXPECT_EQ(uno("SELECT count(*) FROM Talones WHERE IdRemesa <> 1"), 3);
+
+    ventana.texto.clear();
+    importar(tomado + final);
+    EXPECT_EQ(lecturas(), QStringList{QStringLiteral(" Falta Linea de Totales ")});
+    EXPECT_EQ(motor->lngTalonesImp, 3);
+}
+
 TEST_F(ImportacionLectura, TableOfReadingFindings)
 {
     struct Caso {
