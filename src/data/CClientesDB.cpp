@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 using ValoresDatos::texto;
 using ValoresDatos::textoONulo;
 
@@ -116,7 +118,28 @@ bool CClientesDB::UpdateClienteFromFile(Coleccion& colCliente)
     });
 }
 
-double CClientesDB::UpdateClienteImport(Coleccion& colCliente)
+bool CClientesDB::PreguntaAsociarCuenta(const QString& titular, const QString& codigo)
+{
+    return MsgBox::Show(QStringLiteral("La cuenta leída está asociada a cliente '") + titular
+                            + QStringLiteral("' , ¿desea asociarla al cliente '") + codigo + QStringLiteral("'?"),
+                        vb::vbYesNo | vb::vbQuestion, QStringLiteral("Asociar Cuenta Cliente"))
+           == vb::vbYes;
+}
+
+QString CClientesDB::TitularCuentaImport(Coleccion& colCliente)
+{
+    return fuenteRecibida("CClientesDB.TitularCuentaImport", [&] {
+        prepararGenerico(colCliente);
+        const QString codigo = texto(colCliente[kCodigo]);
+        const QString cuenta = colCliente.text(QStringLiteral("Cuenta"));
+        if (cuenta.trimmed().isEmpty() || esGenerico(codigo.toUpper()) || ObtieneIdCuenta(codigo, cuenta) != 0)
+            return QString();
+        QString otro;
+        return dblExisteCuentaOtroCliente(colCliente, otro) != 0 ? otro : QString();
+    });
+}
+
+double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCuenta& respuesta)
 {
     return fuenteRecibida("CClientesDB.UpdateClienteImport", [&] {
         prepararGenerico(colCliente);
@@ -125,28 +148,32 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente)
         const bool conCuenta = !cuenta.trimmed().isEmpty();
 
         // Who holds the account is settled before anything is written, so
-        // that no write lock is held while the user answers.
+        // that no write lock is held while the user answers. The customer's
+        // own row comes first: another holder of the same text is then no
+        // business of this record.
         double clave = 0;
         bool moverCuenta = false;
         QString titular = codigo;
-        if (conCuenta) {
+        if (conCuenta)
+            clave = ObtieneIdCuenta(codigo, cuenta);
+        if (conCuenta && clave == 0) {
             QString otro;
             clave = dblExisteCuentaOtroCliente(colCliente, otro);
             if (clave != 0 && esGenerico(codigo.toUpper())) {
                 titular = otro;
                 clave = 0;
             } else if (clave != 0) {
-                const int respuesta = MsgBox::Show(QStringLiteral("La cuenta leída está asociada a cliente '") + otro
-                                                       + QStringLiteral("' , ¿desea asociarla al cliente '") + codigo
-                                                       + QStringLiteral("'?"),
-                                                   vb::vbYesNo | vb::vbQuestion, QStringLiteral("Asociar Cuenta Cliente"));
                 // Either way the document goes on the row that holds the
                 // account; No only leaves that row with its customer.
-                moverCuenta = respuesta == vb::vbYes;
+                moverCuenta = respuesta ? respuesta(codigo, cuenta) : PreguntaAsociarCuenta(otro, codigo);
             }
         }
 
-        TransaccionBD transaccion;
+        // Inside the caller's transaction (a whole import) that guard undoes a
+        // failure: a savepoint per customer would only copy pages.
+        std::optional<TransaccionBD> transaccion;
+        if (!gdbDatos || !gdbDatos->enTransaccion())
+            transaccion.emplace();
         if (blnExisteCliente(codigo)) {
             QStringList columnas;
             QVariantList valores;
@@ -187,7 +214,8 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente)
                 clave = InsertCuentaImport(colCliente);
             }
         }
-        transaccion.commit();
+        if (transaccion)
+            transaccion->commit();
         return clave;
     });
 }

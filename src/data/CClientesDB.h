@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 /// The customers (drawers of the documents, `Clientes`, shared by every
 /// company) and their bank accounts (`Cuentas_Cliente`).
 ///
@@ -28,17 +30,29 @@ public:
     /// The customer-file save: a new customer with its name only, an
     /// existing one gets only its name.
     bool UpdateClienteFromFile(Coleccion& colCliente);
+    /// The answer given beforehand for a record's customer `codigo` and
+    /// account text `cuenta` that another customer holds: true moves the row.
+    using RespuestaCuenta = std::function<bool(const QString& codigo, const QString& cuenta)>;
+
     /// The send-file save: the customer (an existing one gets only the items
     /// that are not blank), then its account. Result: the account key for
     /// the document, 0 when the record has no account.
     ///
-    /// When another customer holds the account text, a generic record passes
-    /// to that customer (its code comes back in the record); otherwise the
-    /// user is asked "Asociar Cuenta Cliente": Yes moves that row to the
-    /// record's customer, No leaves it with its holder. Either way the result
-    /// is that row's key, and the IBAN goes only to a row of the record's
-    /// customer.
-    double UpdateClienteImport(Coleccion& colCliente);
+    /// The customer's own row with the account text is taken first. When
+    /// only another customer holds it, a generic record passes to that
+    /// customer (its code comes back in the record); otherwise `respuesta`
+    /// gives the answer, or without one the user is asked "Asociar Cuenta
+    /// Cliente": Yes moves that row to the record's customer, No leaves it
+    /// with its holder. Either way the result is that row's key, and the IBAN
+    /// goes only to a row of the record's customer.
+    double UpdateClienteImport(Coleccion& colCliente, const RespuestaCuenta& respuesta = {});
+    /// The other customer whose row UpdateClienteImport would ask about for
+    /// this record (the record made ready as that save makes it); "" when
+    /// it would ask nothing. Writes nothing.
+    QString TitularCuentaImport(Coleccion& colCliente);
+    /// The question "Asociar Cuenta Cliente" about moving `titular`'s row to
+    /// `codigo`; true for Yes.
+    static bool PreguntaAsociarCuenta(const QString& titular, const QString& codigo);
     /// Inserts the account of the record with its IBAN under a new key; 0
     /// when six attempts clashed.
     double InsertCuentaImport(Coleccion& ColCta);

@@ -10,6 +10,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -208,9 +211,12 @@ public:
     /// A date as text in the workstation's order (`gstrFormatoFecha`).
     static QString textoFecha(const QDate& fecha);
     /// The error file of an imported file: its path with the extension
-    /// replaced by "err".
+    /// replaced by "err" (a file whose extension is "err" gets ".err"
+    /// added).
     static QString nombreFicheroLog(const QString& strFichero);
-    /// Writes the incidence box into `strFicheroLog`, followed by CR LF.
+    /// Writes the incidence box into `strFicheroLog`, followed by CR LF;
+    /// false when it could not be written whole. The error file of a file
+    /// named like one gets ".err" added instead.
     bool RellenaFicheroLog(const QString& strFicheroLog);
 
     // Import run state. -------------------------------------------------------
@@ -260,7 +266,25 @@ public:
     void volcar();
 
 private:
+    /// Reads the open file from its start, before anything is written, and
+    /// leaves it at its start: "" for a send file, else the incidence text
+    /// that refuses it (line ends that are not the send file's, or no valid
+    /// header and document). With `cuentas` it also lists the customers and
+    /// accounts of the documents that the run would store, one each.
+    QString revisarFichero(const QString& strTipoProducto, QList<std::pair<QString, QString>>* cuentas = nullptr);
+    /// Asks, once per customer and account, about the accounts of `cuentas`
+    /// that another customer holds; the answers go to the run's saves.
+    void preguntarCuentas(const QList<std::pair<QString, QString>>& cuentas);
+    /// The account checks of every window (check digits, digits only, not
+    /// all zeros).
+    static bool cuentaAdmitida(const QString& entidad, const QString& oficina, const QString& dc,
+                               const QString& numero);
+    /// A customer code as the customer's save takes it.
+    QString codigoCliente(QString codigo) const;
     void GrabarDatosImportacion(const QString& strRemesa, const QString& strTipoProducto);
+    /// The error file of the run beside `strFichero`; a failure to write it
+    /// is added to the incidence box, after the text the file was to hold.
+    void escribirFicheroLog(const QString& strFichero);
     void GrabarLogImportacion(double dblIdRemesa, double dblIdTalon);
     bool ComprobarTypeTalon(const QString& strTipoProducto);
     bool ComprobarNIFordenante();
@@ -313,6 +337,18 @@ private:
     /// the counters as 0.
     void anularRun(bool soloClientes);
     qint32 m_referenciaTalon = 0; // reference lines met since the last record 20
+    std::optional<QString> m_revision; // the run's check of the file, when made before it
+    /// A long run of image records met by the check: the run's reading
+    /// passes over its bytes, counting its lines.
+    struct SaltoImagenes {
+        qint64 desde = 0;
+        qint64 hasta = 0;
+        qint64 lineas = 0;
+    };
+    QList<SaltoImagenes> m_saltos;
+    mutable QSet<QString> m_clientesVistos; // arrClientes, for Buscar_Cliente
+    mutable qsizetype m_clientesIndexados = 0;
+    QHash<QString, bool> m_asociarCuentas; // "customer\naccount": Yes moves the row
     const FiltroCaracteres* m_filtro = nullptr;
     bool m_filtrar = false;
     QIODevice* m_salida = nullptr;

@@ -5,6 +5,7 @@
 #include "CClientesDB.h"
 #include "CTalonesDB.h"
 #include "DigitosControl.h"
+#include "FicheroClientes.h"
 #include "TextoNumerico.h"
 
 #include <QRegularExpression>
@@ -12,6 +13,17 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
+
+bool CExportImport::cuentaAdmitida(const QString& entidad, const QString& oficina, const QString& dc,
+                                   const QString& numero)
+{
+    // The checks of the customer window and the customer file; a blank
+    // account keeps the reading it always had.
+    const QString cuenta = entidad + oficina + dc + numero;
+    if (!cuenta.isEmpty())
+        return FicheroClientes::comprobarCuenta(cuenta) == FicheroClientes::Cuenta::Valida;
+    return dc == Globals::strDigitosControl(entidad + oficina, numero);
+}
 
 bool CExportImport::TypeBenefRelleno(bool blnpreview)
 {
@@ -56,7 +68,7 @@ bool CExportImport::ComprobarTypeBenef(bool blnImportBenef)
             aceptado = false;
         }
         // 2. Account: wrong check digits leave the customer without it.
-        if (tBenef.strDC != Globals::strDigitosControl(tBenef.strEntidad + tBenef.strOficina, tBenef.strNumCuenta)) {
+        if (!cuentaAdmitida(tBenef.strEntidad, tBenef.strOficina, tBenef.strDC, tBenef.strNumCuenta)) {
             ultimo = QStringLiteral("Cuenta de Cliente erronea, no se asociará el documento a ninguna cuenta") + kCrLf;
             linea(ultimo);
             tBenef.strNumCuenta.clear();
@@ -127,7 +139,11 @@ qint32 CExportImport::GrabarCliente(bool blnImportBenef)
         return 0;
     }
     Coleccion colCliente = ConstruirColCliente();
-    const double cuenta = CClientesDB().UpdateClienteImport(colCliente);
+    // Asked before the run: no question while its write lock is held; an
+    // account nobody was asked about stays with its holder.
+    const double cuenta = CClientesDB().UpdateClienteImport(colCliente, [this](const QString& codigo, const QString& c) {
+        return m_asociarCuentas.value(codigo + QLatin1Char('\n') + c, false);
+    });
     if (cuenta != 0) {
         tTalon.IdCuenta = QString::number(qint64(cuenta));
         ++lngClientesImp;
@@ -200,7 +216,18 @@ qint32 CExportImport::GrabarMultiRefer()
     return 0;
 }
 
-bool CExportImport::Buscar_Cliente(const QString& strIdBenef) const { return arrClientes.contains(strIdBenef); }
+bool CExportImport::Buscar_Cliente(const QString& strIdBenef) const
+{
+    // The list only grows during a run, or starts again: indexed as it grows,
+    // not searched from its start for every document.
+    if (arrClientes.size() < m_clientesIndexados) {
+        m_clientesVistos.clear();
+        m_clientesIndexados = 0;
+    }
+    for (; m_clientesIndexados < arrClientes.size(); ++m_clientesIndexados)
+        m_clientesVistos.insert(arrClientes.at(m_clientesIndexados));
+    return m_clientesVistos.contains(strIdBenef);
+}
 
 bool CExportImport::Buscar_ordenante(const QString& strIdOrdenante) const
 {

@@ -16,6 +16,9 @@
 #include "TransaccionBD.h"
 #include "TreeView.h"
 #include "FrmDetalleHistorico.h"
+#include "VariablesGlobales.h"
+
+#include <QFileInfo>
 
 using CamposEnvio::campo;
 using CamposEnvio::centimosDe;
@@ -106,18 +109,34 @@ bool CExportImport::Importacion_global(const QString& strFichero, const QString&
         lngOrden = 0;
         return true;
     }
-    // Asked before the run's transaction opens, so that no write lock is
-    // held while the user decides; the emptying itself belongs to the run.
+    // The file is checked, and every question asked, before the run's
+    // transaction opens, so that no write lock is held while the user
+    // decides; the emptying itself belongs to the run. The name is looked up
+    // as the save stores it.
+    m_filtrar = !gstrFicheroFiltro.trimmed().isEmpty() && QFileInfo(gstrFicheroFiltro).isFile();
+    const QString nombreRemesa = filtrado(strRemesa.trimmed());
     bool vaciar = false;
-    if (CRemesasDB().lngBuscarDescripcion(strRemesa, strTipoProducto, false) != 0)
-        vaciar = MsgBox::Show(QStringLiteral("La remesa elegida ya existe.") + kCrLf
-                                  + QStringLiteral("¿Desea eliminar sus Documentos actuales?"),
-                              vb::vbYesNo | vb::vbQuestion, QStringLiteral("Importación"))
-                 == vb::vbYes;
+    try {
+        QList<std::pair<QString, QString>> cuentas;
+        m_revision = revisarFichero(strTipoProducto, &cuentas);
+        if (m_revision->isEmpty()) {
+            if (CRemesasDB().lngBuscarDescripcion(nombreRemesa, strTipoProducto, false) != 0)
+                vaciar = MsgBox::Show(QStringLiteral("La remesa elegida ya existe.") + kCrLf
+                                          + QStringLiteral("¿Desea eliminar sus Documentos actuales?"),
+                                      vb::vbYesNo | vb::vbQuestion, QStringLiteral("Importación"))
+                         == vb::vbYes;
+            // The accounts that other customers hold, once each.
+            preguntarCuentas(cuentas);
+        }
+    } catch (...) {
+        Cerrar_Fichero();
+        lngOrden = 0;
+        throw;
+    }
     try {
         TransaccionBD run;
         if (vaciar)
-            vaciarRemesa(strRemesa, strTipoProducto);
+            vaciarRemesa(nombreRemesa, strTipoProducto);
         if (m_importacion)
             m_importacion->fijarIncidencias(kComienzo);
         LeerImportacion(strFichero, strRemesa, strTipoProducto);
@@ -130,7 +149,7 @@ bool CExportImport::Importacion_global(const QString& strFichero, const QString&
     }
     Cerrar_Fichero();
     anotar(kFin);
-    RellenaFicheroLog(nombreFicheroLog(strFichero));
+    escribirFicheroLog(strFichero);
     mostrarContadores();
     lngOrden = 0;
     return true;
@@ -182,7 +201,7 @@ bool CExportImport::Importacion_Benef(const QString& strFichero)
     }
     Cerrar_Fichero();
     anotar(kFin);
-    RellenaFicheroLog(nombreFicheroLog(strFichero));
+    escribirFicheroLog(strFichero);
     mostrar();
     return false;
 }

@@ -106,7 +106,11 @@ QString CExportImport::nombreFicheroLog(const QString& strFichero)
     const QFileInfo info(strFichero);
     const QString nombre = info.suffix().isEmpty() ? info.fileName()
                                                    : info.fileName().left(info.fileName().size() - info.suffix().size() - 1);
-    return info.dir().filePath(nombre + QStringLiteral(".err"));
+    const QString log = info.dir().filePath(nombre + QStringLiteral(".err"));
+    // The error file never replaces the file it tells about.
+    if (QDir::cleanPath(log) == QDir::cleanPath(info.filePath()))
+        return info.dir().filePath(info.fileName() + QStringLiteral(".err"));
+    return log;
 }
 
 bool CExportImport::RellenaFicheroLog(const QString& strFicheroLog)
@@ -114,7 +118,17 @@ bool CExportImport::RellenaFicheroLog(const QString& strFicheroLog)
     if (!Abrir_Fichero_log(strFicheroLog))
         return false;
     const QString texto = m_importacion ? m_importacion->incidencias() : QString();
-    m_fichero->write(CodePage::aWindows1252(texto + QStringLiteral("\r\n")));
+    const QByteArray bytes = CodePage::aWindows1252(texto + QStringLiteral("\r\n"));
+    // A full disk shows only when what is held is written out.
+    const bool escrito = m_fichero->write(bytes) == bytes.size() && m_fichero->flush();
     Cerrar_Fichero();
-    return false;
+    return escrito;
+}
+
+void CExportImport::escribirFicheroLog(const QString& strFichero)
+{
+    const QString log = nombreFicheroLog(strFichero);
+    if (!RellenaFicheroLog(log))
+        anotar(QStringLiteral("No se ha podido escribir el fichero de errores ") + QDir::toNativeSeparators(log)
+               + QStringLiteral("\r\n"));
 }

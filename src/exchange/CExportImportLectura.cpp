@@ -3,15 +3,36 @@
 
 #include "CExportImport.h"
 
+#include "CClientesDB.h"
 #include "CamposEnvio.h"
+#include "DigitosControl.h"
 #include "LectorLineasEnvio.h"
+#include "ValoresDatos.h"
 #include "VariablesGlobales.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// A record of its type with the constant of positions 3-4 (a header as long
+// as its minimum at least; a short document is still one, reported).
+bool esRegistro(QByteArrayView linea, char tipo)
+{
+    return linea.size() >= 4 && linea[0] == tipo && linea[1] == '0' && linea[2] == '5' && linea[3] == '6';
+}
+
+// Runs of image records shorter than this are read again rather than
+// passed over.
+constexpr qint64 kSaltoMinimo = 1 << 16;
+
+// Records 35 and 36 carry the images: the import passes over them.
+bool esImagen(QByteArrayView linea)
+{
+    return linea.size() >= 2 && linea[0] == '3' && (linea[1] == '5' || linea[1] == '6');
+}
 
 } // namespace
 
@@ -26,6 +47,114 @@ void CExportImport::anotar(const QString& texto)
         m_importacion->agregarIncidencias(texto);
 }
 
+QString CExportImport::codigoCliente(QString codigo) const
+{
+    codigo.remove(QLatin1Char('-'));
+    if (Globals::blnValidarCIF(codigo) || Globals::blnValidarNIF(QString(codigo)))
+        codigo = codigo.toUpper();
+    return filtrado(codigo);
+}
+
+QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std::pair<QString, QString>>* cuentas)
+{
+    m_fichero->seek(0);
+    m_saltos.clear();
+    bool cabecera = false;
+    bool documento = false;
+    bool saltar = false;
+    bool finesAjenos = false;
+    struct Documento {
+        QString codigo, entidad, oficina, dc, numero;
+    };
+    QList<Documento> documentos;
+    {
+        LectorLineasEnvio lector(*m_fichero);
+        QByteArrayView bytes;
+        SaltoImagenes imagenes{-1, -1, 0};
+        const auto cerrarImagenes = [&](qint64 fin) {
+            if (imagenes.desde >= 0 && fin - imagenes.desde >= kSaltoMinimo)
+                m_saltos << SaltoImagenes{imagenes.desde, fin, imagenes.lineas};
+            imagenes = SaltoImagenes{-1, -1, 0};
+        };
+        for (qint64 inicio = lector.posicion(); lector.leerVista(bytes); inicio = lector.posicion()) {
+            if (bytes.contains('\n')) {
+                finesAjenos = true;
+                break;
+            }
+            if (esImagen(bytes)) {
+                if (imagenes.desde < 0)
+                    imagenes.desde = inicio;
+                ++imagenes.lineas;
+                continue;
+            }
+            cerrarImagenes(inicio);
+            if (esRegistro(bytes, '1') && bytes.size() >= 64) {
+                cabecera = true;
+                const QString tipo = campo(LectorLineasEnvio::decodificar(bytes), 27, 29).toUpper();
+                saltar = !tipo.isEmpty() && tipo != strTipoProducto;
+            } else if (esRegistro(bytes, '2')) {
+                documento = documento || cabecera;
+                if (cuentas && !saltar && bytes.size() >= 64) {
+                    const QString l = LectorLineasEnvio::decodificar(bytes);
+                    documentos << Documento{campo(l, 15, 26), campo(l, 39, 42), campo(l, 43, 46), campo(l, 57, 58),
+                                            campo(l, 47, 56)};
+                }
+            } else if (cuentas && !saltar && bytes.startsWith("25") && bytes.size() >= 15 && !documentos.isEmpty()
+                       && documentos.last().codigo.isEmpty()) {
+                documentos.last().codigo = campo(LectorLineasEnvio::decodificar(bytes), 15, 26);
+            }
+        }
+        finesAjenos = finesAjenos || lector.excedida();
+        cerrarImagenes(lector.posicion());
+    }
+    m_fichero->seek(0);
+    if (finesAjenos)
+        return QStringLiteral("Los fines de línea del fichero no son los de un fichero de envío (CR LF): no se ha "
+                              "importado nada.")
+               + kCrLf;
+    if (!documento)
+        return QStringLiteral("El fichero no es un fichero de envío: no tiene cabecera con documentos. No se ha "
+                              "importado nada.")
+               + kCrLf;
+    if (cuentas) {
+        QSet<QString> vistas;
+        for (const Documento& d : std::as_const(documentos)) {
+            const QString codigo = codigoCliente(d.codigo);
+            if (codigo.trimmed().isEmpty())
+                continue;
+            try {
+                if (!cuentaAdmitida(d.entidad, d.oficina, d.dc, d.numero))
+                    continue;
+            } catch (const Failure&) {
+                continue; // the save refuses this customer
+            }
+            const QString cuenta = d.entidad + d.oficina + d.dc + d.numero;
+            if (cuenta.isEmpty() || vistas.contains(codigo + QLatin1Char('\n') + cuenta))
+                continue;
+            vistas.insert(codigo + QLatin1Char('\n') + cuenta);
+            *cuentas << std::pair{codigo, cuenta};
+        }
+    }
+    return QString();
+}
+
+void CExportImport::preguntarCuentas(const QList<std::pair<QString, QString>>& cuentas)
+{
+    CClientesDB clientes;
+    for (const auto& [codigo, cuenta] : cuentas) {
+        Coleccion c;
+        c.Add(codigo, QStringLiteral("CodCliente"));
+        c.Add(cuenta, QStringLiteral("Cuenta"));
+        const QString titular = clientes.TitularCuentaImport(c);
+        if (titular.isEmpty())
+            continue;
+        // Keyed as the save will ask for it.
+        const QString clave = ValoresDatos::texto(c[QStringLiteral("CodCliente")]) + QLatin1Char('\n') + cuenta;
+        if (!m_asociarCuentas.contains(clave))
+            m_asociarCuentas.insert(clave, CClientesDB::PreguntaAsociarCuenta(titular, c.text(QStringLiteral("CodCliente"))));
+    }
+}
+
 void CExportImport::LeerImportacion(const QString& strFichero, const QString& strRemesa,
                                     const QString& strTipoProducto)
 {
@@ -33,20 +162,44 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
     if (!m_fichero)
         return;
     m_filtrar = !gstrFicheroFiltro.trimmed().isEmpty() && QFileInfo(gstrFicheroFiltro).isFile();
+    // An unrelated file, or one whose line ends are not the send file's,
+    // creates nothing.
+    const QString rechazo = m_revision ? *m_revision : revisarFichero(strTipoProducto);
+    m_revision.reset();
+    if (!rechazo.isEmpty()) {
+        anotar(rechazo);
+        return;
+    }
     lngNumRegistros = 0;
     blnSaltarRemesa = false;
     QString strTipoAnterior;
     Importe dblSumaImportes;
 
     LectorLineasEnvio lector(*m_fichero);
-    QByteArray bytes;
-    while (lector.leerBytes(bytes)) {
+    QByteArrayView bytes;
+    qsizetype salto = 0;
+    for (;;) {
+        // The long runs of image records that the check met are only
+        // counted, without reading their bytes again.
+        while (salto < m_saltos.size() && m_saltos.at(salto).desde < lector.posicion())
+            ++salto;
+        if (salto < m_saltos.size() && m_saltos.at(salto).desde == lector.posicion()
+            && lector.saltarA(m_saltos.at(salto).hasta)) {
+            if (!blnSaltarRemesa) {
+                lngNumRegistros += qint32(m_saltos.at(salto).lineas);
+                lngLineasLeidas += qint32(m_saltos.at(salto).lineas);
+            }
+            ++salto;
+            continue;
+        }
+        if (!lector.leerVista(bytes))
+            break;
         if (blnSaltarRemesa && !bytes.startsWith("10"))
             continue;
         ++lngNumRegistros;
         ++lngLineasLeidas;
         // The image records are only counted: they are not decoded.
-        if (bytes.startsWith("35") || bytes.startsWith("36"))
+        if (esImagen(bytes))
             continue;
         const QString linea = LectorLineasEnvio::decodificar(bytes);
         const QString tipo = linea.left(2);
@@ -76,6 +229,11 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         }
 
         if (tipo == QLatin1String("10")) {
+            // A document still pending belongs to the block before a block
+            // that is skipped: saved now, with that block's dates.
+            if (const QString t = campo(linea, 27, 29).toUpper(); !t.isEmpty() && t != strTipoProducto
+                && !blnSaltarRemesa && (TypeTalonRelleno() || TypeMultireferRelleno()))
+                GrabarDatosImportacion(strRemesa, strTipoProducto);
             tOrdenante.strIdOrdenante = campo(linea, 5, 14);
             tRemesa.IdTipo = campo(linea, 27, 29).toUpper();
             if (tRemesa.IdTipo.isEmpty())
@@ -141,7 +299,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             tBenef.strDC = campo(linea, 57, 58);
             tTalon.TipoDoc = campo(linea, 59, 62);
             tTalon.CheckTipoDoc = campo(linea, 63, 63);
-            tTalon.Importe = centimosDe(campo(linea, 64, 76));
+            tTalon.Importe = CamposEnvio::importeDocumento(campo(linea, 64, 76));
             dblSumaImportes += tTalon.Importe;
             if (linea.size() >= 81)
                 tTalon.FecVto = fechaDe(campo(linea, 77, 82));
@@ -208,6 +366,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             GrabarDatosImportacion(strRemesa, strTipoProducto);
         anotar(QStringLiteral(" Falta Linea de Totales "));
     }
+    m_saltos.clear();
 }
 
 void CExportImport::GrabarDatosImportacion(const QString& strRemesa, const QString& strTipoProducto)

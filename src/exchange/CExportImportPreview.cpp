@@ -10,7 +10,6 @@
 #include "fpSpread.h"
 
 using CamposEnvio::campo;
-using CamposEnvio::centimosDe;
 using CamposEnvio::fechaDe;
 using CamposEnvio::tal;
 
@@ -69,7 +68,8 @@ void CExportImport::LeerImportacionPreview(const QString& strFichero, const QStr
             if (linea.size() >= 27)
                 tTalon.NumDoc = campo(linea, 27, 33);
             tTalon.IdRemesa = nodo;
-            tTalon.Importe = centimosDe(tal(linea, 64, 76), CamposEnvio::kMaximoTotal);
+            // Read as the import reads it: an amount it refuses shows as none.
+            tTalon.Importe = CamposEnvio::importeDocumento(tal(linea, 64, 76));
             add_Talon_spr(nodo);
         } else {
             const tBenefEnvio& b = tBenef;

@@ -26,6 +26,16 @@ bool esFechado(const QString& tipoDoc)
 
 bool esNumero(const QString& texto) { return TextoNumerico::valorRegional(texto).has_value(); }
 
+// A document number is its digits alone: a sign or a separator is no
+// document number.
+bool sonDigitos(const QString& texto)
+{
+    for (const QChar c : texto)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return !texto.isEmpty();
+}
+
 
 } // namespace
 
@@ -113,7 +123,7 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
         // 2-5.
         if (tTalon.IdCuenta.trimmed().isEmpty())
             informar(6, QStringLiteral("Datos de Cliente erroneos, no se asociará el documento a ningún cliente"));
-        if (tTalon.Importe.centimos() == 0)
+        if (tTalon.Importe.centimos() <= 0)
             informar(7, QStringLiteral("El importe es incorrecto"));
         if (tTalon.NumDoc.trimmed().isEmpty())
             informar(8, QStringLiteral("Falta el Numero de Talon"));
@@ -131,7 +141,7 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
         // 9-13.
         if (tTalon.CheckTipoDoc.trimmed().isEmpty())
             informar(11, QStringLiteral("Falta el Check del código de documento"));
-        const bool numDocNumero = esNumero(tTalon.NumDoc);
+        const bool numDocNumero = sonDigitos(tTalon.NumDoc);
         if (!tTalon.NumDoc.isEmpty() && !numDocNumero)
             informar(27, QStringLiteral("El número de documento debe ser numerico."));
         if (!tipo.isEmpty() && !esNumero(tipo)) {
@@ -223,6 +233,8 @@ Coleccion CExportImport::ConstruirColTalon()
 double CExportImport::GrabarTalon(const QString& strTipoProducto)
 {
     tTalon.Estado = 1;
+    // Until this document is saved no reference line may go to the last one.
+    dblIdTalonGrabado = 0;
     if (!ComprobarTypeTalon(strTipoProducto)) {
         ++lngTalonesErroneas;
         return 0;

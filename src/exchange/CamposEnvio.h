@@ -44,6 +44,18 @@ inline Importe centimosDe(const QString& texto, qint64 maximo = Importe::kMaximo
     return Importe::deCentimos(c);
 }
 
+/// Cents of a document's amount field: digits alone, at most what the
+/// program stores; a sign, any other character or a wider amount is no
+/// amount (0), which the document check refuses.
+inline Importe importeDocumento(const QString& texto)
+{
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+    const QString t = texto.trimmed();
+    if (!digitos.match(t).hasMatch())
+        return Importe();
+    return centimosDe(t);
+}
+
 /// The widest total a footer can carry (15 digits).
 constexpr qint64 kMaximoTotal = 999'999'999'999'999;
 

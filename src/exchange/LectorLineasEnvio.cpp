@@ -30,17 +30,22 @@ bool LectorLineasEnvio::llenar()
     if (m_fin)
         return false;
     m_bufer.remove(0, m_pos);
+    m_base += m_pos;
     m_pos = 0;
-    const QByteArray mas = m_origen.read(1 << 16);
-    if (mas.isEmpty()) {
+    // Read straight after what is left: no copy of the chunk.
+    constexpr qsizetype kTrozo = 1 << 16;
+    const qsizetype antes = m_bufer.size();
+    m_bufer.resize(antes + kTrozo);
+    const qint64 leidos = m_origen.read(m_bufer.data() + antes, kTrozo);
+    m_bufer.resize(antes + qMax<qint64>(leidos, 0));
+    if (leidos <= 0) {
         m_fin = true;
         return false;
     }
-    m_bufer.append(mas);
     return true;
 }
 
-QString LectorLineasEnvio::decodificar(const QByteArray& bytes) { return texto(bytes.constData(), bytes.size()); }
+QString LectorLineasEnvio::decodificar(QByteArrayView bytes) { return texto(bytes.data(), bytes.size()); }
 
 bool LectorLineasEnvio::leer(QString& linea)
 {
@@ -51,11 +56,46 @@ bool LectorLineasEnvio::leer(QString& linea)
     return true;
 }
 
+bool LectorLineasEnvio::saltarA(qint64 posicion)
+{
+    if (m_excedida)
+        return false;
+    if (posicion >= m_base && posicion <= m_base + m_bufer.size()) {
+        m_pos = qsizetype(posicion - m_base);
+        return true;
+    }
+    if (!m_origen.seek(posicion))
+        return false;
+    m_bufer.clear();
+    m_base = posicion;
+    m_pos = 0;
+    m_fin = false;
+    return true;
+}
+
 bool LectorLineasEnvio::leerBytes(QByteArray& linea)
 {
+    QByteArrayView vista;
+    if (!leerVista(vista))
+        return false;
+    linea = vista.toByteArray();
+    return true;
+}
+
+bool LectorLineasEnvio::leerVista(QByteArrayView& linea)
+{
+    if (m_excedida)
+        return false;
     qsizetype desde = m_pos;
     for (;;) {
         const qsizetype cr = m_bufer.indexOf('\r', desde);
+        if ((cr >= 0 ? cr : m_bufer.size()) - m_pos > m_largoMaximo) {
+            m_excedida = true;
+            m_base += m_bufer.size();
+            m_bufer.clear();
+            m_pos = 0;
+            return false;
+        }
         if (cr >= 0) {
             // A CR at the end of what was read may still be followed by LF.
             if (cr + 1 == m_bufer.size() && !m_fin) {
@@ -64,7 +104,7 @@ bool LectorLineasEnvio::leerBytes(QByteArray& linea)
                 desde = m_pos + ya;
                 continue;
             }
-            linea = m_bufer.mid(m_pos, cr - m_pos);
+            linea = QByteArrayView(m_bufer.constData() + m_pos, cr - m_pos);
             m_pos = cr + 1;
             if (m_pos < m_bufer.size() && m_bufer.at(m_pos) == '\n')
                 ++m_pos;
@@ -74,7 +114,7 @@ bool LectorLineasEnvio::leerBytes(QByteArray& linea)
         if (!llenar()) {
             if (m_pos >= m_bufer.size())
                 return false;
-            linea = m_bufer.mid(m_pos);
+            linea = QByteArrayView(m_bufer.constData() + m_pos, m_bufer.size() - m_pos);
             m_pos = m_bufer.size();
             return true;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 
@@ -8,22 +9,45 @@
 /// CR LF or at a CR alone (an LF alone stays inside its line), its end is
 /// not part of it, and its bytes are Windows-1252. The last line need not
 /// end; a file ending in a line end has no empty line after it.
+///
+/// A line longer than the bound given is not read: the reading stops there
+/// (`excedida`), so that a file without the send file's line ends is never
+/// held whole in memory.
 class LectorLineasEnvio {
 public:
-    explicit LectorLineasEnvio(QIODevice& origen) : m_origen(origen) {}
+    /// Records are 150 characters: a line of more than this is no record.
+    static constexpr qsizetype kLargoMaximo = 1024;
 
-    /// The next line; false at the end of the file.
+    explicit LectorLineasEnvio(QIODevice& origen, qsizetype largoMaximo = kLargoMaximo)
+        : m_origen(origen), m_largoMaximo(largoMaximo), m_base(origen.pos())
+    {
+    }
+
+    /// The next line; false at the end of the file or at a line longer than
+    /// the bound.
     bool leer(QString& linea);
     /// The next line as its bytes, not yet decoded.
     bool leerBytes(QByteArray& linea);
+    /// The next line's bytes where they were read, without a copy: valid
+    /// until the next call.
+    bool leerVista(QByteArrayView& linea);
+    /// The reading stopped at a line longer than the bound.
+    bool excedida() const { return m_excedida; }
+    /// Where in the source the next line begins.
+    qint64 posicion() const { return m_base + m_pos; }
+    /// Goes on reading at `posicion` of the source, a line's beginning.
+    bool saltarA(qint64 posicion);
     /// Windows-1252 bytes as text.
-    static QString decodificar(const QByteArray& bytes);
+    static QString decodificar(QByteArrayView bytes);
 
 private:
     bool llenar();
 
     QIODevice& m_origen;
+    qsizetype m_largoMaximo;
     QByteArray m_bufer;
+    qint64 m_base = 0; // where in the source the buffer begins
     qsizetype m_pos = 0;
     bool m_fin = false;
+    bool m_excedida = false;
 };

@@ -230,11 +230,15 @@ TEST_F(ClientesDB, SendFileImportHandsOverAndAsks)
     EXPECT_EQ(filas(QStringLiteral("Cuentas_Cliente")), 2);
 
     // A customer that holds a row of his own besides the other holder's:
-    // No still gives the holder's row, and the IBAN goes to his own row.
+    // his own row is taken without a question, with the IBAN.
     cuentaCliente(4, kA, QStringLiteral("C2"));
     Coleccion c2conFila = clienteEnvio(QStringLiteral("C2"), QString(), kA, QStringLiteral("ES55"));
-    MsgBox::nextAnswer(vb::vbNo);
-    EXPECT_EQ(db.UpdateClienteImport(c2conFila), 1.0);
+    const qsizetype preguntas = shown().size();
+    EXPECT_EQ(db.UpdateClienteImport(c2conFila), 4.0);
+    EXPECT_EQ(shown().size(), preguntas);
+    EXPECT_EQ(db.ObtieneIdClienteCuenta(kA), QStringLiteral("C2"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IdCliente FROM Cuentas_Cliente WHERE IdCuentaCliente = 1")).toString(),
+              QStringLiteral("C1"));
     EXPECT_EQ(valor(QStringLiteral("SELECT IBAN FROM Cuentas_Cliente WHERE IdCuentaCliente = 4")).toString(), QStringLiteral("ES55"));
     EXPECT_EQ(valor(QStringLiteral("SELECT IBAN FROM Cuentas_Cliente WHERE IdCuentaCliente = 1")).toString(), QStringLiteral("ES22"));
 }

@@ -8,6 +8,9 @@
 
 namespace {
 
+const QString kNoEsEnvio =
+    QStringLiteral("El fichero no es un fichero de envío: no tiene cabecera con documentos. No se ha importado nada.");
+
 class ImportacionLectura : public ImportacionTest {
 protected:
     void SetUp() override
@@ -51,6 +54,35 @@ TEST_F(ImportacionLectura, ASoundBlockReadsWithoutAWordAndItsFooterAgrees)
     EXPECT_EQ(uno("SELECT count(*) FROM Talones WHERE IdRemesa <> 1"), 2);
 }
 
+TEST_F(ImportacionLectura, LongRunsOfImageRecordsCountAsTheLinesTheyAre)
+{
+    // Runs of images far longer than the reader's chunk, in a block taken and
+    // in a block of another type, then at the end of a file without footer.
+    const auto imagenes = [](int n) {
+        QStringList r;
+        for (int i = 0; i < n; ++i)
+            r << registro(i % 2 ? "36" : "35", {{5, QString::number(i)}});
+        return r;
+    };
+    const QStringList tomado = QStringList{cabecera(), detalle(QStringLiteral("0000001"))} + imagenes(700)
+                               + QStringList{detalle(QStringLiteral("0000002"))} + imagenes(701)
+                               + QStringList{pie(2, 1405, QStringLiteral("2000"))};
+    const QStringList otroTipo = QStringList{cabecera(QStringLiteral("OEN")), detalle(QStringLiteral("0000003"))}
+                                 + imagenes(900) + QStringList{pie(1, 903, QStringLiteral("1000"))};
+    const QStringList final = QStringList{cabecera(), detalle(QStringLiteral("0000004"))} + imagenes(650);
+
+    importar(tomado + otroTipo + tomado.mid(0, 2) + imagenes(3) + QStringList{pie(1, 6, QStringLiteral("1000"))});
+    const QString saltado = QStringLiteral("Error en la remesa Nº 2 No se importará ni la remesa ni sus Documentos por ser "
+                                           "de un tipo distinto al elegido para la importación");
+    EXPECT_EQ(lecturas(), QStringList{saltado}) << "every footer count agrees";
+    EXPECT_EQ(uno("SELECT count(*) FROM Talones WHERE IdRemesa <> 1"), 3);
+
+    ventana.texto.clear();
+    importar(tomado + final);
+    EXPECT_EQ(lecturas(), QStringList{QStringLiteral(" Falta Linea de Totales ")});
+    EXPECT_EQ(motor->lngTalonesImp, 3);
+}
+
 TEST_F(ImportacionLectura, TableOfReadingFindings)
 {
     struct Caso {
@@ -72,7 +104,8 @@ TEST_F(ImportacionLectura, TableOfReadingFindings)
          {h, detalle(QStringLiteral("0000001")), QString(), pie(1, 4, QStringLiteral("1000"))},
          {"La linea 3 es una linea en blanco"}},
         {"a file that starts with a document",
-         {detalle(QStringLiteral("0000001")), pie(1, 2, QStringLiteral("1000"))},
+         {detalle(QStringLiteral("0000001")), pie(1, 2, QStringLiteral("1000")), h, detalle(QStringLiteral("0000002")),
+          pie(1, 3, QStringLiteral("1000"))},
          {"Falta la cabecera, Se grabará la remesa con valores por defecto ", "Error en secuencia "}},
         {"a reference line right after a footer",
          {h, detalle(QStringLiteral("0000001")), pie(1, 3, QStringLiteral("1000")), registro("30", {{27, QStringLiteral("F")}})},
@@ -88,7 +121,7 @@ TEST_F(ImportacionLectura, TableOfReadingFindings)
           "El numero de registros 2056 de la linea de totales no es correcto",
           "La suma total de importes no es correcta"}},
         {"a last block without footer", {h, detalle(QStringLiteral("0000001"))}, {" Falta Linea de Totales "}},
-        {"an empty file", {}, {" Falta Linea de Totales "}},
+        {"an empty file", {}, {kNoEsEnvio}},
         {"a block of another type is skipped to the next header",
          {cabecera(QStringLiteral("OET")), detalle(QStringLiteral("0000009")), pie(1, 3, QStringLiteral("1000")), h,
           detalle(QStringLiteral("0000001")), pie(1, 3, QStringLiteral("1000"))},
@@ -101,7 +134,7 @@ TEST_F(ImportacionLectura, TableOfReadingFindings)
           "para la importación"}},
         {"wrong header dates",
          {registro("10", {{5, QStringLiteral("B01")}, {27, QStringLiteral("ZVT")}, {30, QStringLiteral("310226")}, {36, QStringLiteral("xx0326")}}),
-          pie(0, 2, QStringLiteral("0"))},
+          detalle(QStringLiteral("0000001")), pie(1, 3, QStringLiteral("1000"))},
          {"Error en la remesa Nº 1 Fecha alta errónea, se actualizará con la del día.",
           "Error en la remesa Nº 1 Fecha proceso errónea, se actualizará con la del día."}},
     };
@@ -117,11 +150,23 @@ TEST_F(ImportacionLectura, TableOfReadingFindings)
 
 TEST_F(ImportacionLectura, AnEmptyOrUnrelatedFileCreatesNothing)
 {
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("[Datos]\r\nClave=valor\r\n"), QByteArray("\r\n\r\n")}) {
+    // A log whose lines begin with "20", and a file of documents and a
+    // footer with no header.
+    QByteArray registroLog;
+    for (int i = 0; i < 5; ++i)
+        registroLog += "2026-03-16 10:2" + QByteArray::number(i)
+                       + ":00 INFO servicio de envios: 0000000001000 documentos procesados sin incidencias\r\n";
+    const QByteArray sinCabecera =
+        CodePage::aWindows1252(detalle(QStringLiteral("0000001")) + QStringLiteral("\r\n") + pie(1, 2, QStringLiteral("1000")));
+    const QByteArray headerSolo = CodePage::aWindows1252(cabecera() + QStringLiteral("\r\n") + pie(0, 2, QStringLiteral("0")));
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("[Datos]\r\nClave=valor\r\n"), QByteArray("\r\n\r\n"),
+                                    registroLog, sinCabecera, headerSolo}) {
         ventana.texto.clear();
         importarBytes(bytes);
         EXPECT_EQ(uno("SELECT count(*) FROM Remesas WHERE IdTipo <> 'SR'"), 0) << bytes.toStdString();
-        EXPECT_TRUE(ventana.texto.endsWith(QStringLiteral(" Falta Linea de Totales ")));
+        EXPECT_EQ(uno("SELECT count(*) FROM Talones"), 0) << bytes.toStdString();
+        EXPECT_EQ(uno("SELECT count(*) FROM Clientes WHERE IdCliente <> 'GENERICO'"), 0) << bytes.toStdString();
+        EXPECT_EQ(ventana.texto, kNoEsEnvio + QStringLiteral("\r\n")) << bytes.toStdString();
     }
 }
 
@@ -176,7 +221,7 @@ TEST(LectorLineasEnvio, SplitsAtCrLfAndCrKeepsLfAndReadsWindows1252)
     grande += "\r\ny";
     QBuffer b(&grande);
     b.open(QIODevice::ReadOnly);
-    LectorLineasEnvio lector(b);
+    LectorLineasEnvio lector(b, grande.size());
     QString l;
     ASSERT_TRUE(lector.leer(l));
     EXPECT_EQ(l.size(), 65535);

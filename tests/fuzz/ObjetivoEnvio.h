@@ -3,8 +3,9 @@
 // The body of the send-file reader's fuzz target: the input read as a whole
 // send file and as a single record inside a sound block, by the import on
 // an open database of the program's schema, each run in a transaction that
-// is rolled back. Returns "" or the broken rule. Header-only, so that the
-// fuzz program and the exchange tests' replay share it.
+// is rolled back. Returns "" or the broken rule; a file without a valid
+// header stores nothing. Header-only, so that the fuzz program and the
+// exchange tests' replay share it.
 
 #include "CExportImport.h"
 #include "CodePage.h"
@@ -32,6 +33,28 @@ inline qint64 contar(const char* sql)
     return gdbDatos->consulta(QString::fromUtf8(sql)).value(0).toLongLong();
 }
 
+/// Rows of every table an import may add to.
+inline qint64 filasImportables()
+{
+    return contar("SELECT (SELECT count(*) FROM Remesas) + (SELECT count(*) FROM Talones) + "
+                  "(SELECT count(*) FROM Clientes) + (SELECT count(*) FROM Cuentas_Cliente) + "
+                  "(SELECT count(*) FROM Multireferencia) + (SELECT count(*) FROM LogImportaciones)");
+}
+
+/// Whether the input holds a send file's header: a line (ended by CR LF or
+/// CR, holding no other LF) that begins "1056" and is 64 characters long
+/// at least.
+inline bool tieneCabecera(const QByteArray& bytes)
+{
+    for (QByteArray l : bytes.split('\r')) {
+        if (l.startsWith('\n'))
+            l.remove(0, 1);
+        if (l.size() >= 64 && l.startsWith("1056") && !l.contains('\n'))
+            return true;
+    }
+    return false;
+}
+
 /// One import of `bytes`; "" or what went wrong.
 inline QString importar(const QByteArray& bytes, const QString& tipo)
 {
@@ -53,6 +76,7 @@ inline QString importar(const QByteArray& bytes, const QString& tipo)
         return QStringLiteral("cannot open the input");
     TransaccionBD t;
     const qint64 antes = contar("SELECT count(*) FROM Talones");
+    const qint64 filasAntes = filasImportables();
     QString fallo;
     try {
         motor.LeerImportacion(ruta, QStringLiteral("FUZZ"), tipo);
@@ -61,6 +85,8 @@ inline QString importar(const QByteArray& bytes, const QString& tipo)
             fallo = QStringLiteral("%1 documents stored, %2 counted").arg(guardados).arg(motor.lngTalonesImp);
         if (contar("SELECT count(*) FROM Talones WHERE Estado NOT IN (1, 3)") != 0)
             fallo = QStringLiteral("a document stored with a state other than 1 or 3");
+        if (!tieneCabecera(bytes) && filasImportables() != filasAntes)
+            fallo = QStringLiteral("rows stored from a file without a send file's header");
     } catch (const Failure& f) {
         fallo = QStringLiteral("failure %1 (%2): %3").arg(f.number()).arg(f.source(), f.description());
     }

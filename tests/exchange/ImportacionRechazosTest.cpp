@@ -1,0 +1,301 @@
+// What a send-file import must not store, ask or lose: the account question
+// asked before the run, documents around skipped blocks, signed numbers and
+// amounts, accounts the other windows refuse, the error file, the name of an
+// existing remittance, line ends and the preview of amounts it refuses.
+
+#include "BaseDatos.h"
+#include "DigitosControl.h"
+#include "Failure.h"
+#include "FormatoPantalla.h"
+#include "FrmDetalleHistorico.h"
+#include "ImportacionFixture.h"
+#include "LectorLineasEnvio.h"
+#include "MsgBox.h"
+#include "fpSpread.h"
+
+#include <QBuffer>
+#include <QFile>
+
+namespace {
+
+class ImportacionRechazos : public ImportacionTest {
+protected:
+    void SetUp() override
+    {
+        ImportacionTest::SetUp();
+        gstrFicheroTiposDoc = carpeta.write(QStringLiteral("tipos.ini"), "[TIPOS]\r\n1=90\r\n2=02\r\n");
+        gstrFicheroCuentasValidas = carpeta.write(QStringLiteral("cuentas.ini"), "[CUENTAS]\r\n1=123\r\n");
+    }
+
+    static QString cuentaDe(const QString& numero, const QString& entidadOficina = QStringLiteral("91630001"))
+    {
+        return entidadOficina + Globals::strDigitosControl(entidadOficina, numero) + numero;
+    }
+    /// A sound record 20 of `cliente` for document `numero` on the account
+    /// (20 characters, cut as the file carries it).
+    static QString documento(const QString& cliente, const QString& numero,
+                             const QString& centimos = QStringLiteral("0000000001000"),
+                             const QString& cuenta = cuentaDe(QStringLiteral("1230000001")))
+    {
+        const QString codigo = QStringLiteral("9012");
+        QString chk;
+        if (!numero.isEmpty() && numero.at(0).isDigit())
+            chk = Globals::strDigitoControlDocumento(codigo + numero);
+        return registro("20", {{15, cliente}, {27, numero}, {34, chk.isEmpty() ? QStringLiteral("1") : chk},
+                               {39, cuenta.mid(0, 4)}, {43, cuenta.mid(4, 4)}, {47, cuenta.mid(10)},
+                               {57, cuenta.mid(8, 2)}, {59, codigo}, {63, Globals::strDigitoControlEntidad(codigo)},
+                               {64, centimos}, {77, QStringLiteral("160326")}, {83, QStringLiteral("N")}});
+    }
+    static QString cabecera(const QString& tipo = QStringLiteral("ZVT"))
+    {
+        return registro("10", {{5, QStringLiteral("B01")}, {27, tipo}, {30, QStringLiteral("160326")},
+                               {36, QStringLiteral("160326")}, {46, QStringLiteral("91630001123000000145")}});
+    }
+    static QString referencia(const QString& factura)
+    {
+        return registro("30", {{27, factura}, {89, QStringLiteral("+")}, {90, QStringLiteral("0000000000100")}});
+    }
+    static QString pie() { return registro("40", {}); }
+
+    QString escribir(const QStringList& lineas, const QString& nombre = QStringLiteral("envio.csb"),
+                     const QByteArray& fin = "\r\n")
+    {
+        QByteArray bytes;
+        for (const QString& l : lineas)
+            bytes += CodePage::aWindows1252(l) + fin;
+        return carpeta.write(nombre, bytes);
+    }
+    /// The whole import of the window, into `remesa` of ZVT.
+    void ejecutar(const QString& ruta, const QString& remesa = QStringLiteral("IMPORTADA"))
+    {
+        motor = std::make_unique<CExportImport>(&ventana);
+        motor->Importacion_global(ruta, remesa, QStringLiteral("ZVT"));
+    }
+    static qint64 filasGuardadas()
+    {
+        return uno("SELECT (SELECT count(*) FROM Remesas WHERE IdTipo <> 'SR') + (SELECT count(*) FROM Talones) + "
+                   "(SELECT count(*) FROM Clientes) + (SELECT count(*) FROM Cuentas_Cliente) + "
+                   "(SELECT count(*) FROM Multireferencia) + (SELECT count(*) FROM LogImportaciones)");
+    }
+};
+
+TEST_F(ImportacionRechazos, TheAccountQuestionIsAskedOncePerAccountBeforeTheRunWithNoWriteLockHeld)
+{
+    const QString cuenta = cuentaDe(QStringLiteral("1230000001"));
+    for (const int respuesta : {vb::vbNo, vb::vbYes}) {
+        SCOPED_TRACE(respuesta == vb::vbYes ? "Yes" : "No");
+        sql("DELETE FROM Talones");
+        sql("DELETE FROM Remesas WHERE Descripcion = 'IMPORTADA'");
+        sql("DELETE FROM Cuentas_Cliente");
+        sql("DELETE FROM Clientes");
+        cliente(QStringLiteral("OTRO"));
+        this->cuenta(1, cuenta, QStringLiteral("OTRO"));
+        const QString ruta = escribir({cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000777")),
+                                       documento(QStringLiteral("CLI1"), QStringLiteral("0000778")), pie()});
+        MsgBox::reset();
+        BaseDatos::fijarTiempoEspera(20);
+        QString escritura = QStringLiteral("no box");
+        MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+            // Another workstation saves while the box is open.
+            try {
+                auto otra = BaseDatos::abrir(gstrRutaBD, gstrPasswordBD);
+                otra->ejecutar(QStringLiteral("UPDATE Clientes SET Nombre = 'otro puesto' WHERE IdCliente = 'OTRO'"));
+                escritura.clear();
+            } catch (const Failure& f) {
+                escritura = QString::number(f.number()) + QLatin1Char(' ') + f.description();
+            }
+            return respuesta;
+        });
+        ejecutar(ruta);
+        const QStringList asociar = [] {
+            QStringList t;
+            for (const MsgBox::Shown& s : MsgBox::shown())
+                if (s.title == QStringLiteral("Asociar Cuenta Cliente"))
+                    t << s.text;
+            return t;
+        }();
+        EXPECT_EQ(asociar,
+                  QStringList{QStringLiteral("La cuenta leída está asociada a cliente 'OTRO' , ¿desea asociarla al "
+                                             "cliente 'CLI1'?")});
+        EXPECT_EQ(escritura, QString()) << "the other workstation could not write while the box was open";
+        EXPECT_EQ(texto("SELECT Nombre FROM Clientes WHERE IdCliente = 'OTRO'"), QStringLiteral("otro puesto"));
+        EXPECT_EQ(uno("SELECT count(*) FROM Talones WHERE IdCuentaCliente = 1"), 2);
+        EXPECT_EQ(uno("SELECT count(*) FROM Cuentas_Cliente"), 1);
+        EXPECT_EQ(texto("SELECT IdCliente FROM Cuentas_Cliente WHERE IdCuentaCliente = 1"),
+                  respuesta == vb::vbYes ? QStringLiteral("CLI1") : QStringLiteral("OTRO"));
+    }
+}
+
+TEST_F(ImportacionRechazos, TheCustomersOwnRowOfTheAccountIsTakenWithoutAQuestion)
+{
+    const QString cuenta = cuentaDe(QStringLiteral("1230000001"));
+    cliente(QStringLiteral("OTRO"));
+    cliente(QStringLiteral("CLI1"));
+    this->cuenta(1, cuenta, QStringLiteral("OTRO"));
+    this->cuenta(4, cuenta, QStringLiteral("CLI1"));
+    importar({cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000777")), pie()});
+    EXPECT_TRUE(MsgBox::shown().isEmpty());
+    EXPECT_EQ(uno("SELECT IdCuentaCliente FROM Talones"), 4);
+    EXPECT_EQ(texto("SELECT group_concat(IdCuentaCliente || IdCliente, ' ') FROM "
+                    "(SELECT * FROM Cuentas_Cliente ORDER BY IdCuentaCliente)"),
+              QStringLiteral("1OTRO 4CLI1"));
+}
+
+TEST_F(ImportacionRechazos, DocumentsAroundSkippedBlocksAndWithSignedFieldsAreStoredOrReportedAsTheyAre)
+{
+    const QString kOtra = cuentaDe(QStringLiteral("1230000002"));
+    struct Caso {
+        const char* nombre;
+        QStringList lineas;
+        QString documentos;   ///< NumDoc:Estado:Importe:reference lines, by id
+        QStringList incidencias; ///< lines the box must hold
+    };
+    const QList<Caso> casos = {
+        {"a document pending before a skipped last block",
+         {cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), cabecera(QStringLiteral("OET")),
+          documento(QStringLiteral("CLI2"), QStringLiteral("0000002"))},
+         QStringLiteral("0000001:1:1000:0"),
+         {}},
+        {"a document pending before a skipped block followed by another block",
+         {cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), cabecera(QStringLiteral("OET")),
+          documento(QStringLiteral("CLI2"), QStringLiteral("0000002")), pie(), cabecera(),
+          documento(QStringLiteral("CLI3"), QStringLiteral("0000003"), QStringLiteral("0000000001000"), kOtra), pie()},
+         QStringLiteral("0000001:1:1000:0 0000003:1:1000:0"),
+         {}},
+        {"a signed document number",
+         {cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")),
+          documento(QStringLiteral("CLI2"), QStringLiteral("-123456"), QStringLiteral("0000000001000"), kOtra),
+          referencia(QStringLiteral("F2")), pie()},
+         QStringLiteral("0000001:1:1000:0 -123456:3:1000:1"),
+         {"Error en el documento nº 2 - El número de documento debe ser numerico."}},
+        {"a signed amount",
+         {cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001"), QStringLiteral("-000000001234")),
+          pie()},
+         QStringLiteral("0000001:3:0:0"),
+         {"Error en el documento nº 1 - El importe es incorrecto"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TransaccionBD caso;
+        ventana.texto.clear();
+        importar(c.lineas);
+        EXPECT_EQ(texto("SELECT group_concat(NumDoc || ':' || Estado || ':' || Importe || ':' || "
+                        "(SELECT count(*) FROM Multireferencia M WHERE M.IdTalon = T.IdTalon), ' ') "
+                        "FROM (SELECT * FROM Talones ORDER BY IdTalon) T"),
+                  c.documentos);
+        for (const QString& l : c.incidencias)
+            EXPECT_TRUE(lineas().contains(l)) << ventana.texto.toStdString();
+        EXPECT_GE(uno("SELECT min(Importe) FROM Remesas"), 0);
+        caso.rollback();
+    }
+}
+
+TEST_F(ImportacionRechazos, AccountsThatTheOtherWindowsRefuseAreNotStored)
+{
+    const QString letras = QStringLiteral("ABCD0001") + QStringLiteral("00") + QStringLiteral("12300000AB");
+    QString letrasDc = letras;
+    try {
+        letrasDc.replace(8, 2, Globals::strDigitosControl(letras.left(8), letras.mid(10)));
+    } catch (const Failure&) {
+    }
+    for (const QString& cuenta : {QString(20, QLatin1Char('0')), letrasDc}) {
+        SCOPED_TRACE(cuenta.toStdString());
+        TransaccionBD caso;
+        ventana.texto.clear();
+        importar({cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001"), QStringLiteral("0000000001000"),
+                                        cuenta),
+                  pie()});
+        EXPECT_EQ(uno("SELECT count(*) FROM Cuentas_Cliente"), 0);
+        EXPECT_EQ(uno("SELECT count(*) FROM Talones WHERE IdCuentaCliente IS NOT NULL"), 0);
+        EXPECT_TRUE(ventana.texto.contains(
+            QStringLiteral("Cuenta de Cliente erronea, no se asociará el documento a ninguna cuenta")))
+            << ventana.texto.toStdString();
+        caso.rollback();
+    }
+}
+
+TEST_F(ImportacionRechazos, AFileNamedLikeAnErrorFileIsNotOverwrittenByItsErrors)
+{
+    const QString ruta = escribir({cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), pie()},
+                                  QStringLiteral("remesa.err"));
+    const QByteArray antes = leer(ruta);
+    ejecutar(ruta);
+    EXPECT_EQ(uno("SELECT count(*) FROM Talones"), 1);
+    EXPECT_EQ(leer(ruta), antes);
+    EXPECT_EQ(leer(carpeta.file(QStringLiteral("remesa.err.err"))),
+              CodePage::aWindows1252(ventana.texto + QStringLiteral("\r\n")));
+}
+
+TEST_F(ImportacionRechazos, AnErrorFileThatCannotBeWrittenIsReportedWithTheResult)
+{
+    const QString ruta = escribir({cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), pie()});
+    // The disk is full.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), carpeta.file(QStringLiteral("envio.err"))));
+    ejecutar(ruta);
+    EXPECT_EQ(uno("SELECT count(*) FROM Talones"), 1);
+    EXPECT_TRUE(ventana.texto.endsWith(QStringLiteral("** IMPORTACIÓN FINALIZADA **\r\n"
+                                                      "No se ha podido escribir el fichero de errores ")
+                                       + carpeta.file(QStringLiteral("envio.err")) + QStringLiteral("\r\n")))
+        << ventana.texto.toStdString();
+}
+
+TEST_F(ImportacionRechazos, ARemittanceNameWithATrailingBlankIsTheExistingRemittance)
+{
+    remesa(50, QStringLiteral("EXISTENTE"), QStringLiteral("ZVT"));
+    talon({.id = 900, .remesa = 50, .numDoc = QStringLiteral("0000009"), .centimos = 700});
+    const QString ruta = escribir({cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), pie()});
+    MsgBox::nextAnswer(vb::vbYes);
+    ejecutar(ruta, QStringLiteral("EXISTENTE "));
+    ASSERT_FALSE(MsgBox::shown().isEmpty());
+    EXPECT_EQ(MsgBox::shown().first().text,
+              QStringLiteral("La remesa elegida ya existe.\r\n¿Desea eliminar sus Documentos actuales?"));
+    EXPECT_EQ(texto("SELECT group_concat(NumDoc) FROM Talones WHERE IdRemesa = 50"), QStringLiteral("0000001"));
+    EXPECT_EQ(uno("SELECT count(*) FROM Remesas WHERE Descripcion = 'EXISTENTE'"), 1);
+}
+
+TEST_F(ImportacionRechazos, AFileWithoutTheSendFilesLineEndsCreatesNothingAndSaysSo)
+{
+    const QStringList bloque{cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), pie()};
+    for (const QByteArray& fin : {QByteArray("\n"), QByteArray()}) {
+        SCOPED_TRACE(fin.isEmpty() ? "no line end" : "LF");
+        ventana.texto.clear();
+        const qint64 antes = filasGuardadas();
+        ejecutar(escribir(bloque + bloque + bloque + bloque + bloque + bloque + bloque, QStringLiteral("envio.csb"), fin));
+        EXPECT_EQ(filasGuardadas(), antes);
+        EXPECT_EQ(ventana.contadores.TalonesImp, 0);
+        EXPECT_TRUE(lineas().contains(QStringLiteral("Los fines de línea del fichero no son los de un fichero de envío "
+                                                     "(CR LF): no se ha importado nada.")))
+            << ventana.texto.toStdString();
+    }
+}
+
+TEST(LectorLineasEnvioLimite, ALineLongerThanTheBoundStopsTheReadingWithoutHoldingIt)
+{
+    QByteArray bytes = "corta\r\n" + QByteArray(4 * 1024 * 1024, 'x') + "\r\notra\r\n";
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    LectorLineasEnvio lector(b);
+    QString l;
+    ASSERT_TRUE(lector.leer(l));
+    EXPECT_EQ(l, QStringLiteral("corta"));
+    EXPECT_FALSE(lector.leer(l));
+    EXPECT_TRUE(lector.excedida());
+    EXPECT_LE(b.pos(), 2 * (LectorLineasEnvio::kLargoMaximo + (1 << 16))) << "the long line was read whole";
+}
+
+TEST_F(ImportacionRechazos, ThePreviewShowsAnAmountTheImportRefusesAsNone)
+{
+    const QString ruta = escribir({cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001"),
+                                                         QStringLiteral("9999999999999")),
+                                   documento(QStringLiteral("CLI1"), QStringLiteral("0000002"),
+                                             QStringLiteral("-000000001234")),
+                                   pie()});
+    FrmDetalleHistorico vista;
+    ASSERT_TRUE(CExportImport(static_cast<ControlesImportacion*>(nullptr))
+                    .Importacion_global(ruta, QString(), QString(), &vista, true));
+    ASSERT_EQ(vista.sprTalones->MaxRows(), 2);
+    for (int fila : {1, 2})
+        EXPECT_EQ(vista.sprTalones->GetText(4, fila), FormatoPantalla::importeEuros(0)) << fila;
+}
+
+} // namespace
