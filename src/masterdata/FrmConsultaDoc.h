@@ -82,6 +82,10 @@ private:
     /// the grid's search and its description become these.
     void EjecutarConsulta(const QList<CriterioConsulta>& criterios, const QString& descripcion);
     void BloquearCeldas(int lngFila, int lngCol, int lngFila2, int lngCol2, bool blnBloquear);
+    /// Fits the shown columns to the result's texts within the grid's
+    /// width: the remittance and customer columns share what the others
+    /// leave, and only what cannot fit is cut short.
+    void AjustarColumnas();
     void CalcularSubtotales();
     void ColoresSeleccion(int fila);
     void AbrirDocumento(int fila);
