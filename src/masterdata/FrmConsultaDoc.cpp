@@ -542,9 +542,10 @@ void FrmConsultaDoc::AjustarColumnas()
         for (const QString& t : std::as_const(textos[std::size_t(c)]))
             necesita[std::size_t(c)] = std::max(necesita[std::size_t(c)], normal.horizontalAdvance(t) + margen);
 
-    // The fixed columns take what they need; the remittance and customer
-    // share the rest, the shorter one whole when it fits in half of it.
-    // The room left of the vertical scroll bar, which a long result shows.
+    // Every column takes what its texts need; the remittance and customer
+    // share what room is left over, and the grid scrolls sideways when the
+    // texts need more than it has. The room is what is left of the vertical
+    // scroll bar, which a long result shows.
     int resto = sprGrid->width() - 2 * sprGrid->frameWidth()
                 - std::max(sprGrid->verticalScrollBar()->sizeHint().width(),
                            sprGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sprGrid->verticalScrollBar()))
@@ -565,13 +566,6 @@ void FrmConsultaDoc::AjustarColumnas()
     if (r + cl <= resto) {
         anchoCliente += (resto - r - cl) / 2;
         anchoRemesa = resto - anchoCliente;
-    } else if (r <= resto / 2) {
-        anchoCliente = resto - r;
-    } else if (cl <= resto / 2) {
-        anchoRemesa = resto - cl;
-    } else {
-        anchoRemesa = resto / 2;
-        anchoCliente = resto - anchoRemesa;
     }
     sprGrid->setColWidthTwips(remesa, Unidades::pixelesATwips(std::max(anchoRemesa, 0), dpi));
     sprGrid->setColWidthTwips(cliente, Unidades::pixelesATwips(std::max(anchoCliente, 0), dpi));

@@ -82,9 +82,9 @@ private:
     /// the grid's search and its description become these.
     void EjecutarConsulta(const QList<CriterioConsulta>& criterios, const QString& descripcion);
     void BloquearCeldas(int lngFila, int lngCol, int lngFila2, int lngCol2, bool blnBloquear);
-    /// Fits the shown columns to the result's texts within the grid's
-    /// width: the remittance and customer columns share what the others
-    /// leave, and only what cannot fit is cut short.
+    /// Fits the shown columns to the result's texts: the remittance and
+    /// customer columns share what room the others leave, and the grid
+    /// scrolls sideways when the texts need more than its width.
     void AjustarColumnas();
     void CalcularSubtotales();
     void ColoresSeleccion(int fila);

@@ -359,58 +359,47 @@ TEST_F(ConsultaDocTest, ColumnsFitTheirTextsAsTheGridsWidthAllows)
         }
         return r;
     };
-    const auto mayor = [&](int columna) {
-        int n = 0;
-        for (int f = 1; f <= grid()->MaxRows(); ++f)
-            if (!grid()->GetText(CTalonesCtrl::ColIdTalon, f).isEmpty())
-                n = std::max(n, necesita(columna, f));
-        return n;
-    };
     const int remesa = CTalonesCtrl::ColRemesa, cliente = CTalonesCtrl::ColCliente;
-    const auto comprobar = [&] {
+    const QSize tamano = v->size();
+    // Every column and every group label whole; the grid fills its width and
+    // scrolls sideways only when the texts need more than it has.
+    const auto comprobar = [&](bool desplaza) {
         QApplication::processEvents();
         ASSERT_GT(grid()->MaxRows(), 0);
-        // No horizontal scroll, and every other column and every group
-        // label whole.
-        EXPECT_EQ(grid()->horizontalScrollBar()->maximum(), 0);
-        for (int c : {CTalonesCtrl::ColCuenta, CTalonesCtrl::ColNumDoc, CTalonesCtrl::ColCodDoc, CTalonesCtrl::ColVto,
-                      CTalonesCtrl::ColEnviado, CTalonesCtrl::ColImporte})
+        for (int c : std::initializer_list<int>{remesa, cliente, CTalonesCtrl::ColCuenta, CTalonesCtrl::ColNumDoc,
+                                                CTalonesCtrl::ColCodDoc, CTalonesCtrl::ColVto, CTalonesCtrl::ColEnviado,
+                                                CTalonesCtrl::ColImporte})
             EXPECT_EQ(cortados(c), QStringList()) << c;
         for (int f = 1; f <= grid()->MaxRows(); ++f)
             if (!grid()->GetText(CTalonesCtrl::ColTipo, f).isEmpty()) {
                 const QModelIndex i = grid()->model()->index(f - 1, remesa - 1);
                 EXPECT_LE(necesita(remesa, f), grid()->visualRect(i).width()) << i.data().toString().toStdString();
             }
-        // The remittance and the customer share the room left: a column is
-        // cut only when it needs more than its half, and then no room is
-        // left unused.
-        const int anchoR = grid()->columnWidth(remesa - 1), anchoC = grid()->columnWidth(cliente - 1);
-        const int mitad = (anchoR + anchoC) / 2 - 1;
-        for (auto [c, ancho] : {std::pair{remesa, anchoR}, std::pair{cliente, anchoC}})
-            if (!cortados(c).isEmpty()) {
-                EXPECT_GE(ancho, std::min(mayor(c), mitad)) << c;
-                EXPECT_GE(grid()->horizontalHeader()->length(), grid()->viewport()->width() - 2);
-            }
+        EXPECT_EQ(grid()->horizontalScrollBar()->maximum() > 0, desplaza);
+        EXPECT_GE(grid()->horizontalHeader()->length(),
+                  grid()->viewport()->width() - grid()->verticalScrollBar()->sizeHint().width() - 2);
+        EXPECT_EQ(v->size(), tamano);
     };
 
+    // The demo's remittance and customer names need more than the room.
     linea(0, "", "Importe", ">", "0");
     pulsar(QStringLiteral("CmdBuscar"));
-    comprobar();
+    comprobar(true);
 
-    // Short names fit whole.
+    // Short names: no sideways scroll.
     gdbDatos->ejecutar(QStringLiteral("UPDATE Remesas SET Descripcion = 'R' || IdRemesa"));
     gdbDatos->ejecutar(QStringLiteral("UPDATE Clientes SET Nombre = 'Cliente ' || IdCliente"));
     pulsar(QStringLiteral("CmdBuscar"));
-    comprobar();
-    EXPECT_EQ(cortados(remesa), QStringList());
-    EXPECT_EQ(cortados(cliente), QStringList());
+    comprobar(false);
 
-    // A name longer than any room: cut, the remittances still whole.
+    // A name longer than the grid's room: whole, the grid scrolls to it.
     gdbDatos->ejecutar(QStringLiteral("UPDATE Clientes SET Nombre = ?"), {QString(35, QLatin1Char('W'))});
     pulsar(QStringLiteral("CmdBuscar"));
-    comprobar();
-    EXPECT_FALSE(cortados(cliente).isEmpty());
-    EXPECT_EQ(cortados(remesa), QStringList());
+    comprobar(true);
+    grid()->horizontalScrollBar()->setValue(grid()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_LE(grid()->visualRect(grid()->model()->index(0, CTalonesCtrl::ColImporte - 1)).right(),
+              grid()->viewport()->width());
 }
 
 TEST_F(ConsultaDocTest, LinesAreAddedRemovedAndClearedWithNewIndexes)
