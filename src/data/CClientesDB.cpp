@@ -54,6 +54,14 @@ void borrarTalones(const QString& cuentas, const QVariant& valor)
     transaccion.commit();
 }
 
+QList<double> idsTalones(Recordset rs)
+{
+    QList<double> ids;
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())
+        ids << rs.value(QStringLiteral("IdTalon")).toDouble();
+    return ids;
+}
+
 const QString kCuentasDelCliente = QStringLiteral("SELECT IdCuentaCliente FROM Cuentas_Cliente WHERE IdCliente = ?");
 const QString kCuentasEnUso =
     QStringLiteral("IdCuentaCliente IN (SELECT IdCuentaCliente FROM Talones WHERE IdCuentaCliente IS NOT NULL)");
@@ -471,6 +479,20 @@ bool CClientesDB::blnVariosClientesCuenta(const QString& strCuenta)
         return leerNumero(QStringLiteral("SELECT count(*) AS NumReg FROM Cuentas_Cliente WHERE Cuenta = ?"),
                           {texto(strCuenta)}, QStringLiteral("NumReg"))
                > 1;
+    });
+}
+
+QList<double> CClientesDB::IdsTalonesCliente(const QString& strIdCliente)
+{
+    return fuenteRecibida("CClientesDB.IdsTalonesCliente", [&] {
+        return idsTalones(consulta(talonesDeLaEmpresa(kCuentasDelCliente), {texto(strIdCliente), gstrIdOrdenante}));
+    });
+}
+
+QList<double> CClientesDB::IdsTalonesCuenta(double dblCodCuenta)
+{
+    return fuenteRecibida("CClientesDB.IdsTalonesCuenta", [&] {
+        return idsTalones(consulta(talonesDeLaEmpresa(QStringLiteral("?")), {qint64(dblCodCuenta), gstrIdOrdenante}));
     });
 }
 

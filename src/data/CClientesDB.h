@@ -5,6 +5,7 @@
 #include "Recordset.h"
 #include "ReintentoClave.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -104,6 +105,10 @@ public:
     /// True when more than one row holds the text.
     bool blnVariosClientesCuenta(const QString& strCuenta);
 
+    /// The ids of the documents DeleteTalonesCliente deletes.
+    QList<double> IdsTalonesCliente(const QString& strIdCliente);
+    /// The ids of the documents DeleteTalonesCuenta deletes.
+    QList<double> IdsTalonesCuenta(double dblCodCuenta);
     /// The run company's documents on the customer's accounts, with their
     /// images, reference lines and import-log lines, in one transaction.
     bool DeleteTalonesCliente(const QString& strIdCliente);

@@ -241,6 +241,16 @@ QString CTalonesDB::GetCuenta(double dblCodCuenta)
     });
 }
 
+Recordset CTalonesDB::GetCuentaTitular(double dblCodCuenta)
+{
+    return fuenteRecibida("CTalonesDB.GetCuentaTitular", [&] {
+        return consulta(QStringLiteral("SELECT CC.Cuenta AS CuentaCli, C.IdCliente AS CodCliente, C.Nombre AS Cliente "
+                                       "FROM Cuentas_Cliente CC LEFT JOIN Clientes C ON C.IdCliente = CC.IdCliente "
+                                       "WHERE CC.IdCuentaCliente = ?"),
+                        {clave(dblCodCuenta)});
+    });
+}
+
 QString CTalonesDB::GetNombreBanco(const QString& strCodBanco)
 {
     return fuenteRecibida("CTalonesDB.GetNombreBanco", [&] {
@@ -481,17 +491,45 @@ QString CTalonesDB::GetIBANCuenta(double dblIdCuenta)
     });
 }
 
+namespace {
+/// The document search of `gCriteriosConsulta`, its readable condition left
+/// in `gstrCriterioFiltro`.
+ConsultaDocumentos busquedaDocumentos()
+{
+    ConsultaDocumentos q = CriteriosConsulta::construir(gCriteriosConsulta, gstrIdOrdenante, gstrIdRemesaSR);
+    gstrCriterioFiltro = q.texto;
+    return q;
+}
+
+/// The search's statement with `columnas` after its own and `uniones` after
+/// its joins.
+QString sqlBusqueda(const ConsultaDocumentos& q, const QString& columnas = QString(), const QString& uniones = QString())
+{
+    return QStringLiteral("SELECT DISTINCT Talones.IdTalon AS CodTalon, Remesas.IdTipo AS TipoRemesa, "
+                          "Remesas.Descripcion AS Descripcion, Talones.IdCuentaCliente AS IdCuentaCliente, "
+                          "Talones.NumDoc AS NumDoc, Talones.IdRemesa AS CodRemesa")
+           + columnas + q.desde + uniones + QStringLiteral(" WHERE ") + q.donde
+           + QStringLiteral(" ORDER BY Remesas.IdTipo, Remesas.Descripcion COLLATE ES, "
+                            "Talones.IdCuentaCliente, Talones.NumDoc");
+}
+} // namespace
+
 Recordset CTalonesDB::FiltrarDocumentos()
 {
     return fuenteRecibida("CTalonesDB.FiltrarDocumentos", [&] {
-        const ConsultaDocumentos q = CriteriosConsulta::construir(gCriteriosConsulta, gstrIdOrdenante, gstrIdRemesaSR);
-        gstrCriterioFiltro = q.texto;
-        return consulta(QStringLiteral("SELECT DISTINCT Talones.IdTalon AS CodTalon, Remesas.IdTipo AS TipoRemesa, "
-                                       "Remesas.Descripcion AS Descripcion, Talones.IdCuentaCliente AS IdCuentaCliente, "
-                                       "Talones.NumDoc AS NumDoc, Talones.IdRemesa AS CodRemesa")
-                            + q.desde + QStringLiteral(" WHERE ") + q.donde
-                            + QStringLiteral(" ORDER BY Remesas.IdTipo, Remesas.Descripcion COLLATE ES, "
-                                             "Talones.IdCuentaCliente, Talones.NumDoc"),
+        const ConsultaDocumentos q = busquedaDocumentos();
+        return consulta(sqlBusqueda(q), q.valores);
+    });
+}
+
+Recordset CTalonesDB::FiltrarDocumentosFilas()
+{
+    return fuenteRecibida("CTalonesDB.FiltrarDocumentos", [&] {
+        const ConsultaDocumentos q = busquedaDocumentos();
+        // Own aliases: the search's joins may hold the same tables.
+        return consulta(sqlBusqueda(q,
+                                    QStringLiteral(", Talones.Estado AS estado, Talones.FecVto AS Fecha, "
+                                                   "Talones.Importe AS ImporteCentimos, Talones.CodDoc AS CodDoc")),
                         q.valores);
     });
 }

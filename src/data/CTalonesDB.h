@@ -118,6 +118,12 @@ public:
     /// company.
     /// Leaves the readable condition in `gstrCriterioFiltro`.
     Recordset FiltrarDocumentos();
+    /// The same search with each document's own columns of the query grid:
+    /// also estado, Fecha, ImporteCentimos and CodDoc.
+    Recordset FiltrarDocumentosFilas();
+    /// The customer account row with its holder: CuentaCli, CodCliente and
+    /// Cliente (both Null without a holder); no row when it is gone.
+    Recordset GetCuentaTitular(double dblCodCuenta);
     /// The document's image row, read whole; `existe` false when none.
     ImagenesTalon GetImagenesTalon(double dblIdTalon);
     qint16 DeleteImagenesTalon(double dblIdTalon);

@@ -1,5 +1,6 @@
 #include "CClientesCtrl.h"
 
+#include "AuxiliaresDocumento.h"
 #include "CClientesDB.h"
 #include "ControlesDatosCliente.h"
 #include "Recordset.h"
@@ -369,12 +370,23 @@ bool CClientesCtrl::DeleteTalonesCuenta(double dblCodCuenta)
 
 bool CClientesCtrl::EliminarCliente(const QString& strIdCliente)
 {
-    return keepingSource("CClientesCtrl.EliminarCliente",
-                         [&] { return CClientesDB().DeleteClienteCompleto(strIdCliente); });
+    return keepingSource("CClientesCtrl.EliminarCliente", [&] {
+        CClientesDB db;
+        const AuxiliaresDocumento auxiliares(db.IdsTalonesCliente(strIdCliente));
+        // The documents go even when an account stays for another company.
+        const bool eliminado = db.DeleteClienteCompleto(strIdCliente);
+        auxiliares.Borrar();
+        return eliminado;
+    });
 }
 
 bool CClientesCtrl::EliminarCuenta(double dblCodCuenta)
 {
-    return keepingSource("CClientesCtrl.EliminarCuenta",
-                         [&] { return CClientesDB().DeleteCuentaCompleta(dblCodCuenta); });
+    return keepingSource("CClientesCtrl.EliminarCuenta", [&] {
+        CClientesDB db;
+        const AuxiliaresDocumento auxiliares(db.IdsTalonesCuenta(dblCodCuenta));
+        const bool eliminada = db.DeleteCuentaCompleta(dblCodCuenta);
+        auxiliares.Borrar();
+        return eliminada;
+    });
 }

@@ -110,9 +110,11 @@ public:
     bool DeleteTalonesCuenta(double dblCodCuenta);
     /// The whole customer delete of the customer window, all or nothing:
     /// documents, accounts, then the customer (the generic customer keeps
-    /// its row). False when documents of another company keep an account.
+    /// its row); then the deleted documents' auxiliary pictures. False when
+    /// documents of another company keep an account.
     bool EliminarCliente(const QString& strIdCliente);
-    /// The whole account delete of the customer window, all or nothing.
+    /// The whole account delete of the customer window, all or nothing,
+    /// with the deleted documents' auxiliary pictures.
     bool EliminarCuenta(double dblCodCuenta);
 
     // The customer file. ---------------------------------------------------------

@@ -338,8 +338,9 @@ bool COrdenantesCtrl::ActuaCuenta(QWidget* Myform, const QString& strAuxCuenta, 
             return rechazar(LoadResString(11200), c.txtEntidad);
         if (cuenta == QString(20, QLatin1Char('0')))
             return rechazar(LoadResString(10108), c.txtEntidad);
-        const QString iban = c.txtIBAN->text();
-        if (!iban.trimmed().isEmpty() && Globals::strDigitosIBAN(cuenta) != iban)
+        // As in the customer window: checked and stored trimmed and in upper case.
+        const QString iban = c.txtIBAN->text().trimmed().toUpper();
+        if (!iban.isEmpty() && Globals::strDigitosIBAN(cuenta) != iban)
             return rechazar(QStringLiteral("Código IBAN no válido"), c.txtIBAN);
 
         COrdenantesDB db;
@@ -353,7 +354,7 @@ bool COrdenantesCtrl::ActuaCuenta(QWidget* Myform, const QString& strAuxCuenta, 
         Coleccion strCCuenta;
         strCCuenta.Add(cuenta, QStringLiteral("strIdCuenta"));
         strCCuenta.Add(ordenante, QStringLiteral("strIdordenante"));
-        strCCuenta.Add(iban.trimmed(), QStringLiteral("IBAN"));
+        strCCuenta.Add(iban, QStringLiteral("IBAN"));
         strCCuenta.Add(c.txtalias->text(), QStringLiteral("strAliasCuenta"));
         strCCuenta.Add(c.txtDescCta->text(), QStringLiteral("strDescCuenta"));
 

@@ -220,7 +220,7 @@ public:
     static QString EtiquetaTipo(const QString& codigo);
 
     /// Deletes the documents `ids` as DeleteTalon does, all in one
-    /// transaction: all or none. Always 0.
+    /// transaction: all or none; then their auxiliary pictures. Always 0.
     qint32 DeleteTalones(const QList<double>& ids);
 
 private:

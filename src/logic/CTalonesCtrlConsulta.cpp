@@ -1,5 +1,6 @@
 #include "CTalonesCtrl.h"
 
+#include "AuxiliaresDocumento.h"
 #include "CRemesasDB.h"
 #include "CTalonesDB.h"
 #include "Failure.h"
@@ -17,22 +18,16 @@
 
 namespace {
 
-struct DatosTalon {
-    int estado = 0;
-    QVariant vto;
-    QVariant importe;
-    QVariant numDoc;
-    QVariant codDoc;
-    QString cuenta;
-    bool conCliente = false;
-    QVariant cliente;
-};
-
 struct DatosRemesa {
     QString tipo;
     QString descripcion;
-    QVariant ultimoEnvio;
-    QHash<qint64, DatosTalon> talones;
+    QString ultimoEnvio; ///< as the grid shows it
+};
+
+struct DatosCuenta {
+    QString cuenta;  ///< as the grid shows it
+    bool conCliente = false;
+    QString cliente; ///< as the grid shows it
 };
 
 bool vacio(const QVariant& v)
@@ -127,15 +122,15 @@ QString CTalonesCtrl::EtiquetaTipo(const QString& codigo)
 
 bool CTalonesCtrl::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
 {
+    // The search brings each document's own columns; the remittance's (its
+    // type, description and last send) and the account's (number and
+    // holder), which many documents share, are read apart, once each.
     CTalonesDB talones;
-    Recordset rs = talones.FiltrarDocumentos();
+    Recordset rs = talones.FiltrarDocumentosFilas();
     if (rs.isNull() || rs.Eof())
         return false;
 
     CRemesasDB remesas;
-    // Documents of one remittance come together and many share it: each
-    // remittance and its documents (with account and customer) are read
-    // once per fill instead of four reads per document.
     QHash<qint64, DatosRemesa> leidas;
     auto remesa = [&](qint64 id) -> const DatosRemesa& {
         auto it = leidas.constFind(id);
@@ -146,34 +141,53 @@ bool CTalonesCtrl::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
         if (!r.isNull() && !r.Eof()) {
             d.tipo = r.value(QStringLiteral("IdTipo")).toString();
             d.descripcion = textoOVacio(r.value(QStringLiteral("Descripcion")));
-            d.ultimoEnvio = r.value(QStringLiteral("FUltimoEnvio"));
-        }
-        for (Recordset t = talones.GetTalonesRemesa(double(id)); !t.isNull() && !t.Eof(); t.MoveNext()) {
-            DatosTalon dt;
-            dt.estado = t.value(QStringLiteral("estado")).toInt();
-            dt.vto = t.value(QStringLiteral("Fecha"));
-            dt.importe = t.value(QStringLiteral("importe"));
-            dt.numDoc = t.value(QStringLiteral("NumDoc"));
-            dt.codDoc = t.value(QStringLiteral("CodDoc"));
-            dt.cuenta = t.value(QStringLiteral("CuentaCli")).toString();
-            dt.conCliente = !t.value(QStringLiteral("CodCliente")).isNull();
-            dt.cliente = t.value(QStringLiteral("Cliente"));
-            d.talones.insert(t.value(QStringLiteral("CodTalon")).toLongLong(), dt);
+            d.ultimoEnvio = textoFecha(r.value(QStringLiteral("FUltimoEnvio")));
         }
         return *leidas.insert(id, d);
     };
+    QHash<qint64, DatosCuenta> cuentas;
+    auto cuenta = [&](qint64 id) -> const DatosCuenta& {
+        auto it = cuentas.constFind(id);
+        if (it != cuentas.constEnd())
+            return *it;
+        DatosCuenta d;
+        Recordset c = talones.GetCuentaTitular(double(id));
+        d.cuenta = textoCuenta(c.isNull() || c.Eof() ? QString() : c.value(QStringLiteral("CuentaCli")).toString());
+        if (!c.isNull() && !c.Eof() && !c.value(QStringLiteral("CodCliente")).isNull()) {
+            d.conCliente = true;
+            // The generic customer is stored without a name.
+            const QVariant nombre = c.value(QStringLiteral("Cliente"));
+            d.cliente = nombre.isNull() ? QStringLiteral("GENERICO") : nombre.toString();
+        }
+        return *cuentas.insert(id, d);
+    };
+
+    // Columns by position: looked up once, not once per document.
+    const auto columna = [&rs](const char* alias) {
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            if (rs.FieldName(i).compare(QLatin1String(alias), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1; // reading it fails as an unknown column does
+    };
+    const int cCodTalon = columna("CodTalon");
+    const int cCodRemesa = columna("CodRemesa");
+    const int cIdCuenta = columna("IdCuentaCliente");
+    const int cEstado = columna("estado");
+    const int cFecha = columna("Fecha");
+    const int cImporte = columna("ImporteCentimos");
+    const int cNumDoc = columna("NumDoc");
+    const int cCodDoc = columna("CodDoc");
+    // Every document, a header and a subtotal per type, the total.
+    filas.reserve(filas.size() + std::size_t(rs.RecordCount()) + 11);
 
     Importe subtotal;
     Importe total;
     bool primera = true;
     QString grupo;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const qint64 idTalon = rs.value(QStringLiteral("CodTalon")).toLongLong();
-        const qint64 idRemesa = rs.value(QStringLiteral("CodRemesa")).toLongLong();
+        const qint64 idTalon = rs.value(cCodTalon).toLongLong();
+        const qint64 idRemesa = rs.value(cCodRemesa).toLongLong();
         const DatosRemesa& r = remesa(idRemesa);
-        const auto t = r.talones.constFind(idTalon);
-        if (t == r.talones.constEnd())
-            continue; // not a document of the run's company
 
         if (primera) {
             filas.push_back(filaCabecera(r.tipo));
@@ -193,19 +207,21 @@ bool CTalonesCtrl::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
         f.celdas[ColIdRemesa - 1] = QString::number(idRemesa);
         f.celdas[ColIdTalon - 1] = QString::number(idTalon);
         f.celdas[ColRemesa - 1] = r.descripcion;
-        f.imagen = ImagenEstado(t->estado);
-        // The generic customer is stored without a name; no customer at all
-        // leaves the cell empty.
-        if (t->conCliente)
-            f.celdas[ColCliente - 1] = t->cliente.isNull() ? QStringLiteral("GENERICO") : t->cliente.toString();
-        if (!rs.value(QStringLiteral("IdCuentaCliente")).isNull())
-            f.celdas[ColCuenta - 1] = textoCuenta(t->cuenta);
-        f.celdas[ColNumDoc - 1] = textoOVacio(t->numDoc);
-        f.celdas[ColCodDoc - 1] = textoOVacio(t->codDoc);
-        f.celdas[ColVto - 1] = textoFecha(t->vto);
-        f.celdas[ColEnviado - 1] = textoFecha(r.ultimoEnvio);
-        if (!t->importe.isNull()) {
-            const Importe i = Importe::deEuros(t->importe.toDouble());
+        f.imagen = ImagenEstado(rs.value(cEstado).toInt());
+        // No account, or no customer, leaves its cell empty.
+        if (const QVariant idCuenta = rs.value(cIdCuenta); !idCuenta.isNull()) {
+            const DatosCuenta& c = cuenta(idCuenta.toLongLong());
+            f.celdas[ColCuenta - 1] = c.cuenta;
+            if (c.conCliente)
+                f.celdas[ColCliente - 1] = c.cliente;
+        }
+        f.celdas[ColNumDoc - 1] = textoOVacio(rs.value(cNumDoc));
+        f.celdas[ColCodDoc - 1] = textoOVacio(rs.value(cCodDoc));
+        f.celdas[ColVto - 1] = textoFecha(rs.value(cFecha));
+        f.celdas[ColEnviado - 1] = r.ultimoEnvio;
+        const QVariant importe = rs.value(cImporte);
+        if (!importe.isNull()) {
+            const Importe i = Importe::deCentimos(importe.toLongLong());
             f.celdas[ColImporte - 1] = textoImporte(i);
             subtotal += i;
         }
@@ -300,11 +316,13 @@ bool CTalonesCtrl::FiltrarDocumentos(fpSpread* sprGrid)
 qint32 CTalonesCtrl::DeleteTalones(const QList<double>& ids)
 {
     return keepingSource("CTalonesCtrl.DeleteTalon", [&] {
+        const AuxiliaresDocumento auxiliares(ids);
         // Each delete nests in this one: a failure leaves every document.
         TransaccionBD t;
         for (double id : ids)
             DeleteTalon(id);
         t.commit();
+        auxiliares.Borrar();
         return qint32(0);
     });
 }

@@ -119,10 +119,17 @@ void FichaCliente::Grabar(const Panel& p)
         // Only a selected stored account is rewritten; every other case adds
         // the account unless the customer already has it.
         const bool existente = !p.altaCuenta && !p.altaCliente && !p.numCta.trimmed().isEmpty();
-        if (existente) {
+        // A new number the customer already has on another row means that
+        // row: renumbering the selected one would list the account twice.
+        const bool otraFila = existente && p.CuentaMostrada() != p.numCta.trimmed()
+                              && ctrl.GetIdCuenta(clave, cuenta) != 0;
+        if (existente && !otraFila) {
             if (p.CuentaMostrada() != p.numCta.trimmed())
                 ctrl.Updatecuenta(colCuenta, false, p.CuentaGuardada());
             if (iban != p.ibanCta.trimmed())
+                ctrl.UpdateIBAN(iban, ctrl.GetIdCuenta(clave, cuenta));
+        } else if (otraFila) {
+            if (!iban.isEmpty())
                 ctrl.UpdateIBAN(iban, ctrl.GetIdCuenta(clave, cuenta));
         } else if (!p.entidad.trimmed().isEmpty() && !p.oficina.trimmed().isEmpty() && !p.dc.trimmed().isEmpty()
                    && !p.numero.trimmed().isEmpty()) {

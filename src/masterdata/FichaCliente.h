@@ -50,7 +50,8 @@ public:
 
     /// Writes, in one transaction, the customer (when `modificado`), then the
     /// account (when `cuenta`): a changed number of the selected account, or a
-    /// new account unless the customer already has it, and its IBAN in upper
-    /// case. Nothing stays written when a write fails.
+    /// new account, unless the customer already has that number (its row then
+    /// takes a typed IBAN), and the IBAN in upper case. Nothing stays written
+    /// when a write fails.
     static void Grabar(const Panel& p);
 };

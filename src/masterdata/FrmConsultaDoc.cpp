@@ -10,6 +10,7 @@
 #include "PunteroEspera.h"
 #include "Reloj.h"
 #include "TablaTextos.h"
+#include "Unidades.h"
 #include "VariablesGlobales.h"
 #include "Ventanas.h"
 #include "fpSpread.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
+#include <QStyle>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -421,6 +428,7 @@ void FrmConsultaDoc::cmdMenos_Click(int i)
 void FrmConsultaDoc::cmdLimpiar_Click()
 {
     sprGrid->setMaxRows(0);
+    sprGrid->clearSpans();
     const QList<int> indices = m_lineas.keys();
     for (int i : indices)
         if (i > 0)
@@ -458,6 +466,7 @@ void FrmConsultaDoc::CmdBuscar_Click()
 void FrmConsultaDoc::EjecutarConsulta(const QList<CriterioConsulta>& criterios, const QString& descripcion)
 {
     sprGrid->setMaxRows(0);
+    sprGrid->clearSpans();
     m_criterios = criterios;
     m_descripcion = descripcion;
     gCriteriosConsulta = criterios;
@@ -474,6 +483,92 @@ void FrmConsultaDoc::EjecutarConsulta(const QList<CriterioConsulta>& criterios, 
     }
     sprGrid->setReDraw(true);
     BloquearCeldas(1, 1, sprGrid->MaxRows(), sprGrid->MaxCols(), true);
+    AjustarColumnas();
+}
+
+void FrmConsultaDoc::AjustarColumnas()
+{
+    constexpr int remesa = CTalonesCtrl::ColRemesa;
+    constexpr int cliente = CTalonesCtrl::ColCliente;
+    const int dpi = Unidades::dpiX(sprGrid);
+    const int margen = 2 * (sprGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sprGrid) + 1) + 2;
+    QFont negrita = sprGrid->font();
+    negrita.setBold(true);
+    const QFontMetrics normal(sprGrid->font());
+    const QFontMetrics gruesa(negrita);
+    const QFontMetrics cabecera(sprGrid->horizontalHeader()->font());
+    const int margenCabecera =
+        2 * sprGrid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, sprGrid->horizontalHeader()) + 4;
+
+    // What each shown column needs: its header, then its texts. The names
+    // are few and measured each; a column of numbers or dates needs what its
+    // longest texts need, so only those are measured.
+    std::array<int, CTalonesCtrl::NumColumnas + 1> necesita{};
+    std::array<QSet<QString>, CTalonesCtrl::NumColumnas + 1> textos;
+    std::array<int, CTalonesCtrl::NumColumnas + 1> largo{};
+    const QList<int> columnas{remesa, cliente, CTalonesCtrl::ColCuenta, CTalonesCtrl::ColNumDoc,
+                              CTalonesCtrl::ColCodDoc, CTalonesCtrl::ColVto, CTalonesCtrl::ColEnviado,
+                              CTalonesCtrl::ColImporte};
+    for (int c : columnas)
+        necesita[std::size_t(c)] = cabecera.horizontalAdvance(sprGrid->GetText(c, 0)) + margenCabecera;
+    sprGrid->clearSpans();
+    for (int f = 1; f <= sprGrid->MaxRows(); ++f) {
+        if (sprGrid->GetText(CTalonesCtrl::ColIdTalon, f).isEmpty()) {
+            // Group, subtotal and total rows are bold; a group's label runs
+            // over the empty cells beside it.
+            if (!sprGrid->GetText(CTalonesCtrl::ColTipo, f).isEmpty())
+                sprGrid->setSpan(f - 1, remesa - 1, 1, CTalonesCtrl::ColCuenta - remesa + 1);
+            else
+                for (int c : columnas)
+                    necesita[std::size_t(c)] =
+                        std::max(necesita[std::size_t(c)], gruesa.horizontalAdvance(sprGrid->GetText(c, f)) + margen);
+            continue;
+        }
+        for (int c : columnas) {
+            const QString t = sprGrid->GetText(c, f);
+            const std::size_t i = std::size_t(c);
+            if (c == remesa || c == cliente) {
+                textos[i].insert(t);
+            } else if (t.size() >= largo[i]) {
+                if (t.size() > largo[i])
+                    textos[i].clear();
+                largo[i] = int(t.size());
+                if (textos[i].size() < 8)
+                    textos[i].insert(t);
+            }
+        }
+    }
+    for (int c : columnas)
+        for (const QString& t : std::as_const(textos[std::size_t(c)]))
+            necesita[std::size_t(c)] = std::max(necesita[std::size_t(c)], normal.horizontalAdvance(t) + margen);
+
+    // Every column takes what its texts need; the remittance and customer
+    // share what room is left over, and the grid scrolls sideways when the
+    // texts need more than it has. The room is what is left of the vertical
+    // scroll bar, which a long result shows.
+    int resto = sprGrid->width() - 2 * sprGrid->frameWidth()
+                - std::max(sprGrid->verticalScrollBar()->sizeHint().width(),
+                           sprGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sprGrid->verticalScrollBar()))
+                - (sprGrid->verticalHeader()->isHidden()
+                       ? 0
+                       : std::max(sprGrid->verticalHeader()->width(), sprGrid->verticalHeader()->sizeHint().width()));
+    for (int c = 1; c <= CTalonesCtrl::NumColumnas; ++c)
+        if (!sprGrid->ColHidden(c) && c != remesa && c != cliente) {
+            if (columnas.contains(c))
+                sprGrid->setColWidthTwips(c, Unidades::pixelesATwips(necesita[std::size_t(c)], dpi));
+            // What the header made of it, its least width included.
+            resto -= sprGrid->columnWidth(c - 1);
+        }
+    const int r = necesita[std::size_t(remesa)];
+    const int cl = necesita[std::size_t(cliente)];
+    int anchoRemesa = r;
+    int anchoCliente = cl;
+    if (r + cl <= resto) {
+        anchoCliente += (resto - r - cl) / 2;
+        anchoRemesa = resto - anchoCliente;
+    }
+    sprGrid->setColWidthTwips(remesa, Unidades::pixelesATwips(std::max(anchoRemesa, 0), dpi));
+    sprGrid->setColWidthTwips(cliente, Unidades::pixelesATwips(std::max(anchoCliente, 0), dpi));
 }
 
 void FrmConsultaDoc::BloquearCeldas(int lngFila, int lngCol, int lngFila2, int lngCol2, bool blnBloquear)
@@ -530,7 +625,7 @@ void FrmConsultaDoc::AbrirDocumento(int fila)
 void FrmConsultaDoc::BorrarSeleccionados()
 {
     const int r = MsgBox::Show(LoadResString(10633) + QLatin1Char('\n') + LoadResString(10051),
-                               vb::vbYesNo | vb::vbQuestion, LoadResString(10057), this);
+                               vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, LoadResString(10057), this);
     if (r != vb::vbYes)
         return;
     // The ids first: deleting row by row would shift the rows still to visit.

@@ -82,6 +82,10 @@ private:
     /// the grid's search and its description become these.
     void EjecutarConsulta(const QList<CriterioConsulta>& criterios, const QString& descripcion);
     void BloquearCeldas(int lngFila, int lngCol, int lngFila2, int lngCol2, bool blnBloquear);
+    /// Fits the shown columns to the result's texts: the remittance and
+    /// customer columns share what room the others leave, and the grid
+    /// scrolls sideways when the texts need more than its width.
+    void AjustarColumnas();
     void CalcularSubtotales();
     void ColoresSeleccion(int fila);
     void AbrirDocumento(int fila);

@@ -334,8 +334,14 @@ void FrmMtoClientes::sprClientes_Click(int col, int row)
     // A header click sorts and selects the first row: it leaves the row too.
     if (row >= 0 && (row == 0 || row != m_filaCliente) && cmdAceptar->isEnabled() && glngContadorInactividad != -1
         && MsgBox::Show(LoadResString(11142), vb::vbYesNo | vb::vbQuestion, LoadResString(11202), this) != vb::vbYes) {
-        if (m_filaCliente > 0 && m_filaCliente <= sprClientes->MaxRows())
+        // The click or the arrow key has already moved the highlight: it goes
+        // back to the customer still being edited.
+        if (m_filaCliente > 0 && m_filaCliente <= sprClientes->MaxRows()) {
             sprClientes->SetActiveCell(1, m_filaCliente);
+            sprClientes->ClearSelection();
+            sprClientes->setRow(m_filaCliente);
+            sprClientes->setSelModeSelected(true);
+        }
         return;
     }
     SeleccionarCliente(col, row);
@@ -573,8 +579,8 @@ bool FrmMtoClientes::blnValidaDatos(FichaCliente::Panel& p)
                                 vb::vbYesNo | vb::vbQuestion, LoadResString(11202), this)
                    == vb::vbYes;
         return true;
-    } catch (const Failure&) {
-        MsgBox::Show(QString(), vb::vbOKOnly | vb::vbExclamation, LoadResString(11202), this);
+    } catch (const Failure& f) {
+        MostrarFallo(f.number(), f.description());
         return false;
     }
 }
@@ -630,9 +636,24 @@ bool FrmMtoClientes::blnGrabar()
     if (fila < 1 || fila > sprClientes->MaxRows())
         fila = 1;
     SeleccionarCliente(1, fila);
+    if (p.cuenta)
+        SeleccionarCuenta(p.CuentaMostrada());
     MostrarPanelCuenta();
     mblnAltaCliente = mblnAltaCuenta = false;
     return true;
+}
+
+void FrmMtoClientes::SeleccionarCuenta(const QString& mostrada)
+{
+    for (int f = 1; f <= sprCuentas->MaxRows(); ++f)
+        if (sprCuentas->GetText(1, f) == mostrada) {
+            sprCuentas->SetActiveCell(1, f);
+            sprCuentas->ClearSelection();
+            sprCuentas->setRow(f);
+            sprCuentas->setSelModeSelected(true);
+            sprCuentas_Click(1, f);
+            return;
+        }
 }
 
 // Deletes. ---------------------------------------------------------------------------------------
@@ -645,8 +666,8 @@ void FrmMtoClientes::cmdBajaCli_Click()
                                       + QStringLiteral(" no se eliminará, aunque si todas las cuentas y talones "
                                                        "asociados a él de manera irreversible. ")
                                 : LoadResString(11329);
-    if (MsgBox::Show(primera + QLatin1Char('\r') + LoadResString(11330), vb::vbYesNo | vb::vbInformation,
-                     LoadResString(10675), this)
+    if (MsgBox::Show(primera + QLatin1Char('\r') + LoadResString(11330),
+                     vb::vbYesNo | vb::vbInformation | vb::vbDefaultButton2, LoadResString(10675), this)
         != vb::vbYes)
         return;
     try {
@@ -667,8 +688,8 @@ void FrmMtoClientes::cmdBajaCli_Click()
 
 void FrmMtoClientes::cmdBajaCta_Click()
 {
-    if (MsgBox::Show(LoadResString(11331) + QLatin1Char('\r') + LoadResString(11332), vb::vbYesNo | vb::vbInformation,
-                     LoadResString(10675), this)
+    if (MsgBox::Show(LoadResString(11331) + QLatin1Char('\r') + LoadResString(11332),
+                     vb::vbYesNo | vb::vbInformation | vb::vbDefaultButton2, LoadResString(10675), this)
         != vb::vbYes)
         return;
     const int filaCliente = m_filaCliente;

@@ -54,6 +54,9 @@ protected:
 private:
     /// The customer row's selection itself (also after a save or a delete).
     void SeleccionarCliente(int col, int row);
+    /// The account row showing `mostrada` (as the grid shows it), when the
+    /// customer has it, becomes the one in the panel.
+    void SeleccionarCuenta(const QString& mostrada);
     void LimpiarControles();
     void HabilitarDatosCliente(bool habilitar);
     void GestionaBotones(bool estado);

@@ -71,6 +71,16 @@ FrmConsultaLog::FrmConsultaLog(QWidget* parent)
         sprImporLog->SetText(c, 0, LoadResString(cabeceras[c - 1]));
         sprImporLog->setColWidth(c, anchos[c - 1]);
     }
+    // "Fecha Vto." sorts by date, whatever the run's day-month order.
+    sprImporLog->setCol(4);
+    sprImporLog->setRow(-1);
+    sprImporLog->setCellType(CellType::Date);
+    const QString formato = gstrFormatoFecha.toLower();
+    sprImporLog->setTypeDateFormat(formato.startsWith(QLatin1String("mm"))   ? DateFormat::MMDDYY
+                                   : formato.startsWith(QLatin1String("yy")) ? DateFormat::YYMMDD
+                                                                             : DateFormat::DDMMYY);
+    if (!gstrSeparadorFecha.isEmpty())
+        sprImporLog->setTypeDateSeparator(gstrSeparadorFecha.at(0));
     sprImporLog->setCol(5);
     sprImporLog->setRow(-1);
     sprImporLog->setCellType(CellType::Float);
@@ -174,7 +184,8 @@ void FrmConsultaLog::cmdEliminar_Click()
 {
     const QString pregunta = LoadResString(10764) + cboFecha->currentText() + LoadResString(10765)
                              + cboOrden->currentText() + QLatin1Char('?');
-    if (MsgBox::Show(pregunta, vb::vbYesNo | vb::vbQuestion, LoadResString(10761), this) != vb::vbYes)
+    if (MsgBox::Show(pregunta, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, LoadResString(10761), this)
+        != vb::vbYes)
         return;
     try {
         if (CLogCtrl().DeleteLog(cboFecha->currentText(), orden())) {

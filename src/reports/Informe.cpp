@@ -431,9 +431,15 @@ void Informe::dibujarPagina(QPainter& p, int indice, double ppp) const
             p.setFont(f);
             p.setPen(c.color);
             int banderas = int(c.alineacion) | Qt::AlignTop;
+            QString texto = c.texto;
             if (c.ajustar)
                 banderas |= Qt::TextWordWrap;
-            p.drawText(r, banderas, c.texto);
+            else if (!texto.contains(QLatin1Char('\n')))
+                // A text wider than its box ends inside it: a clip alone
+                // hides the rest but leaves it in the PDF's text, under the
+                // next column.
+                texto = p.fontMetrics().elidedText(texto, Qt::ElideRight, r.width());
+            p.drawText(r, banderas, texto);
             break;
         }
         }

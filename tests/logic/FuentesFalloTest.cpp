@@ -147,6 +147,7 @@ TEST_F(FuentesFallo, CustomerLogicPassesSourcesOn)
         {"DeleteCliente", [&] { c.DeleteCliente(QStringLiteral("C1")); }, execute},
         {"ClientesCuenta", [&] { c.ClientesCuenta(QStringLiteral("1")); }, select},
         {"DeleteTalonesCliente", [&] { c.DeleteTalonesCliente(QStringLiteral("C1")); }, execute},
-        {"EliminarCliente", [&] { c.EliminarCliente(QStringLiteral("C1")); }, execute},
+        // The documents' picture names are read before anything is deleted.
+        {"EliminarCliente", [&] { c.EliminarCliente(QStringLiteral("C1")); }, select},
     });
 }

@@ -283,7 +283,6 @@ TEST_F(OrdenantesCtrl, CombosCarryIdsAndListsFollowTheRights)
 
 TEST_F(OrdenantesCtrl, AccountChecksRefuseBeforeAnythingIsStored)
 {
-    const QString ibanBueno = Globals::strDigitosIBAN(kOtroBanco);
     struct Caso {
         const char* nombre;
         QString e, o, dc, n;
@@ -302,7 +301,8 @@ TEST_F(OrdenantesCtrl, AccountChecksRefuseBeforeAnythingIsStored)
         {"own bank, prefix not listed", "9163", "0001", propioDC, "1230000000", "", "456~",
          QStringLiteral("La cuenta introducida es incorrecta"), false},
         {"wrong IBAN", "2100", "0418", kOtroBanco.mid(8, 2), "0200051332", "ES00", "", QStringLiteral("Código IBAN no válido"), true},
-        {"IBAN in lower case", "2100", "0418", kOtroBanco.mid(8, 2), "0200051332", ibanBueno.toLower(), "",
+        // The right IBAN in lower case is upper-cased and taken; a wrong one is not.
+        {"wrong IBAN in lower case", "2100", "0418", kOtroBanco.mid(8, 2), "0200051332", "es00", "",
          QStringLiteral("Código IBAN no válido"), true},
     };
     for (const Caso& c : casos) {

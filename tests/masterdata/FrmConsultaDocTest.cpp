@@ -12,9 +12,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -284,6 +289,7 @@ TEST_F(ConsultaDocTest, DeleteRemovesAdjacentSelectedRowsInOneGo)
     EXPECT_EQ(m.text, "Se eliminará el Documento seleccionado\n¿Desea continuar?");
     EXPECT_EQ(m.title, "Mantenimiento de Talones");
     EXPECT_EQ(m.icon, vb::vbQuestion);
+    EXPECT_EQ(m.defaultButton, vb::vbNo);
 
     QStringList quedan = antes;
     quedan.removeAll(a);
@@ -294,6 +300,106 @@ TEST_F(ConsultaDocTest, DeleteRemovesAdjacentSelectedRowsInOneGo)
         Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE IdTalon = ?"), {id});
         EXPECT_EQ(rs.value(0).toInt(), 0) << id.toStdString();
     }
+}
+
+TEST_F(ConsultaDocTest, DeleteTakesTheDocumentsAuxiliaryPictures)
+{
+    abrir();
+    linea(0, "", "Importe", ">", "0");
+    pulsar(QStringLiteral("CmdBuscar"));
+    const int fila = primeraFilaDocumento();
+    ASSERT_GT(fila, 0);
+    const QString id = grid()->GetText(CTalonesCtrl::ColIdTalon, fila);
+    const QString otro = grid()->GetText(CTalonesCtrl::ColIdTalon, fila + 1);
+    ASSERT_FALSE(otro.isEmpty());
+    gdbDatos->ejecutar(QStringLiteral("INSERT OR REPLACE INTO Imagenes_Talones (IdTalon, NombreImg) VALUES (?, 'x.TIF')"),
+                       {id});
+    // A failed read's picture and the reader's under the stored name go;
+    // another document's and another name's stay.
+    const QStringList borrar{id + QStringLiteral(".JPG"), QStringLiteral("ANVx") + id + QStringLiteral(".jpg")};
+    const QStringList quedar{otro + QStringLiteral(".jpg"), QStringLiteral("ANVy") + id + QStringLiteral(".jpg"),
+                             QStringLiteral("ANVx") + id + QStringLiteral("0.jpg")};
+    const QDir imagenes(rutaImagenes);
+    for (const QString& f : borrar + quedar) {
+        QFile archivo(imagenes.filePath(f));
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write("imagen");
+    }
+    const QModelIndex i = grid()->model()->index(fila - 1, CTalonesCtrl::ColRemesa - 1);
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(i).center());
+    ASSERT_EQ(grid()->SelectedRows(), QList<int>{fila});
+    MsgBox::nextAnswer(vb::vbYes);
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    EXPECT_FALSE(idsEnRejilla().contains(id));
+    for (const QString& f : borrar)
+        EXPECT_FALSE(imagenes.exists(f)) << f.toStdString();
+    for (const QString& f : quedar)
+        EXPECT_TRUE(imagenes.exists(f)) << f.toStdString();
+}
+
+TEST_F(ConsultaDocTest, ColumnsFitTheirTextsAsTheGridsWidthAllows)
+{
+    const int margen = [this] {
+        abrir();
+        return grid()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid()) + 1;
+    }();
+    // The width a text of (column, row) needs and the room its cell has.
+    const auto necesita = [&](int columna, int fila) {
+        const QModelIndex i = grid()->model()->index(fila - 1, columna - 1);
+        const QFont fuente = i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : grid()->font();
+        const QString t = i.data().toString();
+        return t.isEmpty() ? 0 : QFontMetrics(fuente).horizontalAdvance(t) + 2 * margen;
+    };
+    const auto cortados = [&](int columna) {
+        QStringList r;
+        for (int f = 1; f <= grid()->MaxRows(); ++f) {
+            const QModelIndex i = grid()->model()->index(f - 1, columna - 1);
+            if (necesita(columna, f) > grid()->visualRect(i).width())
+                r << i.data().toString();
+        }
+        return r;
+    };
+    const int remesa = CTalonesCtrl::ColRemesa, cliente = CTalonesCtrl::ColCliente;
+    const QSize tamano = v->size();
+    // Every column and every group label whole; the grid fills its width and
+    // scrolls sideways only when the texts need more than it has.
+    const auto comprobar = [&](bool desplaza) {
+        QApplication::processEvents();
+        ASSERT_GT(grid()->MaxRows(), 0);
+        for (int c : std::initializer_list<int>{remesa, cliente, CTalonesCtrl::ColCuenta, CTalonesCtrl::ColNumDoc,
+                                                CTalonesCtrl::ColCodDoc, CTalonesCtrl::ColVto, CTalonesCtrl::ColEnviado,
+                                                CTalonesCtrl::ColImporte})
+            EXPECT_EQ(cortados(c), QStringList()) << c;
+        for (int f = 1; f <= grid()->MaxRows(); ++f)
+            if (!grid()->GetText(CTalonesCtrl::ColTipo, f).isEmpty()) {
+                const QModelIndex i = grid()->model()->index(f - 1, remesa - 1);
+                EXPECT_LE(necesita(remesa, f), grid()->visualRect(i).width()) << i.data().toString().toStdString();
+            }
+        EXPECT_EQ(grid()->horizontalScrollBar()->maximum() > 0, desplaza);
+        EXPECT_GE(grid()->horizontalHeader()->length(),
+                  grid()->viewport()->width() - grid()->verticalScrollBar()->sizeHint().width() - 2);
+        EXPECT_EQ(v->size(), tamano);
+    };
+
+    // The demo's remittance and customer names need more than the room.
+    linea(0, "", "Importe", ">", "0");
+    pulsar(QStringLiteral("CmdBuscar"));
+    comprobar(true);
+
+    // Short names: no sideways scroll.
+    gdbDatos->ejecutar(QStringLiteral("UPDATE Remesas SET Descripcion = 'R' || IdRemesa"));
+    gdbDatos->ejecutar(QStringLiteral("UPDATE Clientes SET Nombre = 'Cliente ' || IdCliente"));
+    pulsar(QStringLiteral("CmdBuscar"));
+    comprobar(false);
+
+    // A name longer than the grid's room: whole, the grid scrolls to it.
+    gdbDatos->ejecutar(QStringLiteral("UPDATE Clientes SET Nombre = ?"), {QString(35, QLatin1Char('W'))});
+    pulsar(QStringLiteral("CmdBuscar"));
+    comprobar(true);
+    grid()->horizontalScrollBar()->setValue(grid()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_LE(grid()->visualRect(grid()->model()->index(0, CTalonesCtrl::ColImporte - 1)).right(),
+              grid()->viewport()->width());
 }
 
 TEST_F(ConsultaDocTest, LinesAreAddedRemovedAndClearedWithNewIndexes)

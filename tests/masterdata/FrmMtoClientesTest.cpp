@@ -1,6 +1,8 @@
 #include "VentanaMtoFixture.h"
 
+#include "CClientesCtrl.h"
 #include "DigitosControl.h"
+#include "Failure.h"
 #include "FichaCliente.h"
 #include "FrmMtoClientes.h"
 #include "InstalarMasterdata.h"
@@ -10,6 +12,8 @@
 #include "Ventanas.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -276,10 +280,21 @@ TEST_F(ClientesTest, AClickOnAnotherCustomerWithPendingEditsAsksFirst)
     EXPECT_EQ(caja("txtClaveCli")->text(), QStringLiteral("CLI002"));
     EXPECT_EQ(caja("txtReferenciaCli")->text(), QStringLiteral("REF"));
     EXPECT_EQ(clientes()->ActiveRow(), filaDe(QStringLiteral("CLI002")));
+    // The highlight stays on the customer being edited, not on the one clicked.
+    EXPECT_EQ(clientes()->SelectedRows(), QList<int>{filaDe(QStringLiteral("CLI002"))});
+    // Likewise when the clerk leaves the row with the arrow keys.
+    clientes()->setFocus();
+    MsgBox::nextAnswer(vb::vbNo);
+    QTest::keyClick(clientes(), Qt::Key_Down);
+    EXPECT_EQ(mensajes().size(), 2);
+    EXPECT_EQ(caja("txtClaveCli")->text(), QStringLiteral("CLI002"));
+    EXPECT_EQ(clientes()->ActiveRow(), filaDe(QStringLiteral("CLI002")));
+    EXPECT_EQ(clientes()->SelectedRows(), QList<int>{filaDe(QStringLiteral("CLI002"))});
     MsgBox::nextAnswer(vb::vbYes);
     elegir(QStringLiteral("CLI001"));
     EXPECT_EQ(caja("txtClaveCli")->text(), QStringLiteral("CLI001"));
     EXPECT_FALSE(boton("cmdAceptar")->isEnabled());
+    EXPECT_EQ(clientes()->SelectedRows(), QList<int>{filaDe(QStringLiteral("CLI001"))});
 }
 
 TEST_F(ClientesTest, ANewCustomerIsSavedWithItsAccountAndAnUpperCaseIban)
@@ -405,6 +420,131 @@ TEST_F(ClientesTest, ANewNumberKeepsTheRowUnlessTheAccountHasDocuments)
               kCuentaNueva);
 }
 
+TEST_F(ClientesTest, ANumberTheCustomerAlreadyHasSelectsThatAccountInsteadOfASecondRow)
+{
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdCuentaCliente IN "
+                                      "(SELECT IdCuentaCliente FROM Cuentas_Cliente WHERE IdCliente = 'CLI003')"));
+    abrir();
+    elegir(QStringLiteral("CLI003"));
+    ASSERT_EQ(cuentas()->MaxRows(), 2);
+    const QString primera = cuentas()->GetText(1, 1);
+    const QString segunda = TextoCuenta::sinSeparadores(cuentas()->GetText(1, 2));
+    const qint64 idSegunda = cuentas()->GetText(2, 2).toLongLong();
+    // The first account selected, the number of the second typed over it.
+    teclearCuenta(segunda, Globals::strDigitosIBAN(segunda));
+    MsgBox::nextAnswer(vb::vbYes);
+    pulsar(boton("cmdAceptar"));
+    EXPECT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Cuentas_Cliente WHERE IdCliente = 'CLI003' AND Cuenta = ?"),
+                      {segunda}),
+              1);
+    EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Cuentas_Cliente WHERE IdCliente = 'CLI003' AND Cuenta = ?"),
+                      {TextoCuenta::sinSeparadores(primera)}),
+              1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT IBAN FROM Cuentas_Cliente WHERE IdCuentaCliente = ?"), {idSegunda}).toString(),
+              Globals::strDigitosIBAN(segunda));
+    // The grid lists each account once and the panel shows the existing one.
+    ASSERT_EQ(cuentas()->MaxRows(), 2);
+    EXPECT_NE(cuentas()->GetText(1, 1), cuentas()->GetText(1, 2));
+    EXPECT_EQ(TextoCuenta::sinSeparadores(hijo<QLabel>("lblNumCta")->text()), segunda);
+    EXPECT_EQ(cuentas()->GetText(2, cuentas()->ActiveRow()).toLongLong(), idSegunda);
+    EXPECT_FALSE(boton("cmdAceptar")->isEnabled());
+}
+
+TEST_F(ClientesTest, AFailedLookUpWhileValidatingShowsItsNumberAndText)
+{
+    abrir();
+    elegir(QStringLiteral("CLI002"));
+    caja("txtReferenciaCli")->selectAll();
+    QTest::keyClicks(caja("txtReferenciaCli"), QStringLiteral("R9"));
+    // A view without the customer columns hides the table: the look-up fails.
+    gdbDatos->ejecutar(QStringLiteral("CREATE TEMP VIEW Clientes AS SELECT 1 AS Otra"));
+    QString esperado;
+    try {
+        CClientesCtrl().ExisteCliente(QStringLiteral("CLI002"));
+    } catch (const Failure& f) {
+        esperado = QString::number(f.number()) + QLatin1Char(' ') + f.description();
+    }
+    ASSERT_FALSE(esperado.isEmpty());
+    MsgBox::nextAnswer(vb::vbOK);
+    pulsar(boton("cmdAceptar"));
+    gdbDatos->ejecutar(QStringLiteral("DROP VIEW temp.Clientes"));
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(mensajes()[0].text, esperado);
+    EXPECT_EQ(mensajes()[0].icon, vb::vbExclamation);
+    EXPECT_EQ(mensajes()[0].title, QStringLiteral("Talvenor"));
+    EXPECT_NE(valor(QStringLiteral("SELECT Referencia FROM Clientes WHERE IdCliente = 'CLI002'")).toString(),
+              QStringLiteral("R9"));
+    EXPECT_TRUE(boton("cmdAceptar")->isEnabled());
+    MsgBox::nextAnswer(vb::vbYes);
+    pulsar(boton("cmdCancelar"));
+}
+
+TEST_F(ClientesTest, DeletesTakeTheDeletedDocumentsAuxiliaryPictures)
+{
+    struct Caso {
+        const char* nombre;
+        const char* boton;
+    };
+    const Caso casos[] = {{"customer", "cmdBajaCli"}, {"account", "cmdBajaCta"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        MsgBox::reset();
+        // CLI004's first account, its documents of the run company, each
+        // with a stored image named "x"; a document of another company on
+        // the same account keeps its picture.
+        const qint64 cuenta = cuantos(QStringLiteral("SELECT min(IdCuentaCliente) FROM Cuentas_Cliente "
+                                                     "WHERE IdCliente = 'CLI004'"));
+        ASSERT_NE(cuenta, 0);
+        QStringList ids;
+        for (Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT IdTalon FROM Talones WHERE IdCuentaCliente = ?"),
+                                               {cuenta});
+             !rs.Eof(); rs.MoveNext())
+            ids << rs.value(0).toString();
+        ASSERT_FALSE(ids.isEmpty());
+        gdbDatos->ejecutar(QStringLiteral("INSERT OR IGNORE INTO Remesas (IdRemesa, IdOrdenante, IdTipo) "
+                                          "VALUES (9000, 'OTRA', 'ZVT')"));
+        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, Importe, Estado) "
+                                          "VALUES (90000, 9000, ?, 100, 1)"),
+                           {cuenta});
+        const QDir imagenes(rutaImagenes);
+        QStringList borrar, quedar{QStringLiteral("90000.jpg"), QStringLiteral("ANVx90000.jpg")};
+        for (const QString& id : ids) {
+            gdbDatos->ejecutar(QStringLiteral("INSERT OR REPLACE INTO Imagenes_Talones (IdTalon, NombreImg) VALUES (?, 'x')"),
+                               {id});
+            borrar << id + QStringLiteral(".jpg") << QStringLiteral("ANVx") + id + QStringLiteral(".JPG");
+            quedar << QStringLiteral("ANVy") + id + QStringLiteral(".jpg");
+        }
+        for (const QString& f : borrar + quedar) {
+            QFile archivo(imagenes.filePath(f));
+            ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+            archivo.write("imagen");
+        }
+
+        abrir();
+        elegir(QStringLiteral("CLI004"));
+        MsgBox::nextAnswer(vb::vbYes);
+        MsgBox::nextAnswer(vb::vbOK); // the other company's document keeps the row
+        pulsar(boton(c.boton));
+        EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {cuenta}), 1);
+        for (const QString& f : borrar)
+            EXPECT_FALSE(imagenes.exists(f)) << f.toStdString();
+        for (const QString& f : quedar) {
+            EXPECT_TRUE(imagenes.exists(f)) << f.toStdString();
+            QFile::remove(imagenes.filePath(f));
+        }
+        v.reset();
+        gdbDatos->ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdTalon = 90000"));
+        // The next case needs documents again: a fresh copy of CLI004's.
+        if (&c != &casos[std::size(casos) - 1])
+            for (const QString& id : ids)
+                gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, Importe, "
+                                                  "Estado) SELECT ?, IdRemesa, ?, 100, 1 FROM Remesas "
+                                                  "WHERE IdOrdenante = ? LIMIT 1"),
+                                   {id, cuenta, gstrIdOrdenante});
+    }
+}
+
 TEST_F(ClientesTest, AFailedSaveWritesNothing)
 {
     abrir();
@@ -453,6 +593,7 @@ TEST_F(ClientesTest, DeletingACustomerTakesOnlyTheRunCompanysDocuments)
     EXPECT_EQ(mensajes()[0].text, LoadResString(11329) + QLatin1Char('\r') + LoadResString(11330));
     EXPECT_EQ(mensajes()[0].icon, vb::vbInformation);
     EXPECT_EQ(mensajes()[0].title, QStringLiteral("Talvenor"));
+    EXPECT_EQ(mensajes()[0].defaultButton, vb::vbNo);
     EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdTalon = ?"), {talon}), 1);
 
     MsgBox::nextAnswer(vb::vbYes);
@@ -506,6 +647,7 @@ TEST_F(ClientesTest, DeletingAnAccountKeepsTheCustomerSelected)
     pulsar(boton("cmdBajaCta"));
     ASSERT_EQ(mensajes().size(), 1);
     EXPECT_EQ(mensajes()[0].text, LoadResString(11331) + QLatin1Char('\r') + LoadResString(11332));
+    EXPECT_EQ(mensajes()[0].defaultButton, vb::vbNo);
     EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Cuentas_Cliente WHERE IdCuentaCliente = ?"), {id}), 0);
     EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {id}), 0);
     EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Cuentas_Cliente WHERE IdCuentaCliente = ?"), {queda}), 1);

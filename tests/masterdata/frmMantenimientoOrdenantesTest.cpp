@@ -258,9 +258,11 @@ TEST_F(CuentasEmpresaTest, AccountChecksRefuseWithTheirTextsAndKeepTheTypedValue
     const Caso casos[] = {
         {"dígitos de control", "2100", "0418", "0200051332", "00", "", "La Cuenta Bancaria introducida no es una Cuenta válida.", "txtEntidad"},
         {"ceros", "0000", "0000", "0000000000", nullptr, "", "La Cuenta Bancaria introducida no es una Cuenta válida.", "txtEntidad"},
-        {"iban en minúsculas", "2100", "0418", "0200051332", nullptr, ibanMinusculas.constData(), "Código IBAN no válido", "txtIBAN"},
         {"iban de otra cuenta", "2100", "0418", "0200051332", nullptr, "ES00", "Código IBAN no válido", "txtIBAN"},
+        {"iban de otra cuenta en minúsculas", "2100", "0418", "0200051332", nullptr, "es00", "Código IBAN no válido", "txtIBAN"},
         {"iban bueno", "2100", "0418", "0200051332", nullptr, ibanBueno.constData(), nullptr, nullptr},
+        // As the customer window: an IBAN is upper-cased before it is checked and stored.
+        {"iban en minúsculas", "2100", "0418", "0200051332", nullptr, ibanMinusculas.constData(), nullptr, nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -289,6 +291,10 @@ TEST_F(CuentasEmpresaTest, AccountChecksRefuseWithTheirTextsAndKeepTheTypedValue
         } else {
             EXPECT_TRUE(mensajes().isEmpty());
             EXPECT_EQ(grid()->MaxRows(), 3);
+            Recordset rs = gdbDatos->consulta(
+                QStringLiteral("SELECT IBAN FROM cuentas_ordenantes WHERE IdCuenta = ?"), {valida});
+            ASSERT_FALSE(rs.Eof());
+            EXPECT_EQ(rs.value(0).toString(), QString::fromLatin1(ibanBueno));
             gdbDatos->ejecutar(QStringLiteral("DELETE FROM Cuentas_ordenantes_Usuarios WHERE IdCuenta = ?"), {valida});
             gdbDatos->ejecutar(QStringLiteral("DELETE FROM cuentas_ordenantes WHERE IdCuenta = ?"), {valida});
         }

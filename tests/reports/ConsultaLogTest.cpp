@@ -174,6 +174,31 @@ TEST_F(ConsultaLogTest, UnaCabeceraOrdenaLasLineas)
     EXPECT_EQ(v.sprImporLog->GetText(6, 1), QStringLiteral("Sin cuenta"));
 }
 
+TEST_F(ConsultaLogTest, LaFechaVtoOrdenaComoFecha)
+{
+    // As text "05/12/2026" would come before "15/02/2026".
+    sql(QStringLiteral("UPDATE Talones SET FecVto = '2026-12-05' WHERE IdTalon = 100"));
+    sql(QStringLiteral("UPDATE Talones SET FecVto = '2026-02-15' WHERE IdTalon = 102"));
+    FrmConsultaLog& v = abrir();
+    siguiente(v.cboFecha);
+    ASSERT_EQ(v.sprImporLog->MaxRows(), 3);
+    QHeaderView* cabecera = v.sprImporLog->horizontalHeader();
+    const QPoint fecha(cabecera->sectionViewportPosition(3) + 10, cabecera->height() / 2);
+    const auto fechas = [&] {
+        QStringList f;
+        for (int r = 1; r <= v.sprImporLog->MaxRows(); ++r)
+            f << v.sprImporLog->GetText(4, r);
+        return f;
+    };
+    QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, fecha);
+    EXPECT_EQ(v.sprImporLog->GetText(4, 0), QStringLiteral("Fecha Vto. - ASC"));
+    EXPECT_EQ(fechas(), (QStringList{"", "15/02/2026", "05/12/2026"}));
+    QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, fecha);
+    EXPECT_EQ(fechas(), (QStringList{"05/12/2026", "15/02/2026", ""}));
+    // The dates still read as the run's format.
+    EXPECT_EQ(v.sprImporLog->GetText(6, 1), QStringLiteral("Cuenta corregida"));
+}
+
 TEST_F(ConsultaLogTest, ImprimirUnaEjecucionListaSusLineasDeLaEmpresa)
 {
     FrmConsultaLog& v = abrir();
@@ -217,6 +242,7 @@ TEST_F(ConsultaLogTest, BorrarUnaEjecucionPreguntaYSoloBorraLaDeLaEmpresa)
     EXPECT_EQ(pregunta.title, QStringLiteral("Consulta Log Importaciones"));
     EXPECT_EQ(pregunta.icon, vb::vbQuestion);
     EXPECT_EQ(pregunta.buttons, (QList<int>{vb::vbYes, vb::vbNo}));
+    EXPECT_EQ(pregunta.defaultButton, vb::vbNo);
     EXPECT_EQ(lineasLog(QStringLiteral("2026-03-15"), 2).size(), 2);
     EXPECT_EQ(v.sprImporLog->MaxRows(), 1);
 

@@ -4,7 +4,11 @@
 #include "CTalonesCtrl.h"
 #include "VariablesGlobales.h"
 
+#include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -177,6 +181,58 @@ TEST_F(InfTalonesCriterioTest, ElTotalSoloEnLaUltimaPagina)
     // 90 × 1.000,00 plus 0+1+…+89 cents, and the rest.
     EXPECT_EQ(linea(t, QStringLiteral("90.040,05")), QStringLiteral("Importe Subtotal: 90.040,05"));
     EXPECT_EQ(linea(p.last(), QStringLiteral("Importe Total:")), QStringLiteral("Importe Total: 91.493,43"));
+}
+
+TEST_F(InfTalonesCriterioTest, UnTextoLargoNoInvadeLaColumnaSiguiente)
+{
+    sql(QStringLiteral("UPDATE Remesas SET Descripcion = 'OTRAS ENTIDADES SOBRE EL UMBRAL' WHERE IdRemesa = 50"));
+    sql(QStringLiteral("UPDATE Clientes SET Nombre = 'CONSTRUCCIONES Y REFORMAS DEL NORTE, S.L.' "
+                       "WHERE IdCliente = 'C1'"));
+    gCriteriosConsulta = {criterio(CriterioConsulta::Conector::Ninguno, kImporte, QStringLiteral(">"), 0)};
+    imprimir([] { EXPECT_FALSE(CInformes().InfTalonesCriterio(gCriteriosConsulta, QStringLiteral("Importe > 0"))); },
+             QStringLiteral("InfTalonesCriterio_largos"));
+
+    // Each printed word and its left and right edges in points.
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"),
+                                          carpeta.file(QStringLiteral("InfTalonesCriterio_largos.pdf")),
+                                          QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    static const QRegularExpression palabra(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    struct Palabra {
+        QString texto;
+        double izquierda, derecha;
+    };
+    QMap<int, QList<Palabra>> lineas;
+    for (auto m = palabra.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext();) {
+        const auto w = m.next();
+        lineas[qRound(w.captured(2).toDouble())].append(
+            {w.captured(4), w.captured(1).toDouble(), w.captured(3).toDouble()});
+    }
+    QList<Palabra> documento;
+    for (const auto& l : std::as_const(lineas))
+        if (std::any_of(l.begin(), l.end(), [](const Palabra& w) { return w.texto == QStringLiteral("0000500"); }))
+            documento = l;
+    ASSERT_FALSE(documento.isEmpty());
+
+    // The line's columns in points (the page's left margin is 1100 twips).
+    const auto pt = [](int twips) { return (1100 + twips) / 20.0; };
+    const struct {
+        double izquierda, derecha, siguiente;
+        QString comienzo;
+    } columnas[] = {{pt(1417), pt(1417 + 2126), pt(3685), QStringLiteral("OTRAS ENTIDADES")},
+                    {pt(3685), pt(3685 + 2268), pt(6094), QStringLiteral("CONSTRUCCIONES Y")}};
+    for (const auto& c : columnas) {
+        QStringList dentro;
+        for (const Palabra& w : documento)
+            if (w.izquierda >= c.izquierda - 0.5 && w.izquierda < c.siguiente) {
+                dentro << w.texto;
+                EXPECT_LE(w.derecha, c.derecha + 0.5) << w.texto.toStdString();
+            }
+        const QString columna = dentro.join(QLatin1Char(' '));
+        EXPECT_TRUE(columna.startsWith(c.comienzo)) << columna.toStdString();
+    }
 }
 
 TEST_F(InfTalonesCriterioTest, CriteriosVaciosFallanConLaFuenteDelInforme)
