@@ -74,6 +74,22 @@ Lectura leerTexto(const QString& text, const Regional& r, qint64& cents, int dig
     return Lectura::Ok;
 }
 
+// The cents of an amount text of up to `digitosEnteros` integer digits;
+// an overflow (6) beyond them, a type mismatch (13) for what is no amount.
+qint64 centimosLeidos(const QString& text, const Regional& r, int digitosEnteros)
+{
+    qint64 cents = 0;
+    switch (leerTexto(text, r, cents, digitosEnteros)) {
+    case Lectura::Ok:
+        return cents;
+    case Lectura::Desborde:
+        desborde();
+    case Lectura::NoImporte:
+        break;
+    }
+    throw Failure(ErrNum::TypeMismatch, kFuente, QStringLiteral("No coinciden los tipos"));
+}
+
 } // namespace
 
 Importe Importe::deEuros(double euros)
@@ -96,16 +112,7 @@ Importe Importe::deEurosSuma(double euros)
 
 Importe Importe::leerSuma(const QString& text, const Regional& r)
 {
-    qint64 cents = 0;
-    switch (leerTexto(text, r, cents, kDigitosSuma)) {
-    case Lectura::Ok:
-        return Importe(cents);
-    case Lectura::Desborde:
-        desborde();
-    case Lectura::NoImporte:
-        break;
-    }
-    throw Failure(ErrNum::TypeMismatch, kFuente, QStringLiteral("No coinciden los tipos"));
+    return deCentimos(centimosLeidos(text, r, kDigitosSuma));
 }
 
 qint64 Importe::sumar(qint64 a, qint64 b)
@@ -126,16 +133,7 @@ qint64 Importe::restar(qint64 a, qint64 b)
 
 Importe Importe::leer(const QString& text, const Regional& r)
 {
-    qint64 cents = 0;
-    switch (leerTexto(text, r, cents)) {
-    case Lectura::Ok:
-        return Importe(cents);
-    case Lectura::Desborde:
-        desborde();
-    case Lectura::NoImporte:
-        break;
-    }
-    throw Failure(ErrNum::TypeMismatch, kFuente, QStringLiteral("No coinciden los tipos"));
+    return deCentimos(centimosLeidos(text, r, kDigitosEnteros));
 }
 
 std::optional<Importe> Importe::parse(const QString& text, const Regional& r)
