@@ -8,6 +8,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QCollator>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -16,7 +17,10 @@
 #include <QRegularExpression>
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
 
 #include <cerrno>
 #include <chrono>
@@ -27,6 +31,67 @@
 namespace {
 
 const QString kFuente = QStringLiteral("BaseDatos");
+
+// The library derives a file's key from the password with a deliberately slow
+// function, a tenth of a second on every open, and the program opens the same
+// file many times. The derived key is kept for this process under the file's
+// salt (its first bytes) and the password, and handed to the library raw.
+// These are the library's defaults; should it derive otherwise, the first
+// raw open fails where the password opens, and derivation is left to it.
+constexpr qsizetype kBytesSal = 16;
+constexpr int kBytesClave = 32;
+constexpr int kIteracionesClave = 64000;
+
+QMutex gMutexClaves;
+QHash<QByteArray, QByteArray> gClavesDerivadas;
+bool gDerivacionPropia = true;
+
+QByteArray indiceClave(const QByteArray& sal, const QByteArray& clave)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(sal);
+    h.addData(clave);
+    return h.result();
+}
+
+/// The raw key form for `ruta` (x'<hex>'), or an empty array when the file has
+/// no salt to read or derivation is left to the library.
+QByteArray claveCruda(const QString& ruta, const QByteArray& clave)
+{
+    {
+        QMutexLocker l(&gMutexClaves);
+        if (!gDerivacionPropia)
+            return {};
+    }
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray sal = f.read(kBytesSal);
+    if (sal.size() != kBytesSal)
+        return {};
+    const QByteArray indice = indiceClave(sal, clave);
+    QMutexLocker l(&gMutexClaves);
+    QByteArray derivada = gClavesDerivadas.value(indice);
+    if (derivada.isEmpty()) {
+        derivada.resize(kBytesClave);
+        if (PKCS5_PBKDF2_HMAC(clave.constData(), int(clave.size()), reinterpret_cast<const unsigned char*>(sal.constData()),
+                              int(sal.size()), kIteracionesClave, EVP_sha1(), kBytesClave,
+                              reinterpret_cast<unsigned char*>(derivada.data())) != 1)
+            return {};
+        gClavesDerivadas.insert(indice, derivada);
+    }
+    return "x'" + derivada.toHex() + "'";
+}
+
+void olvidarClave(const QString& ruta, const QByteArray& clave)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray indice = indiceClave(f.read(kBytesSal), clave);
+    QMutexLocker l(&gMutexClaves);
+    gClavesDerivadas.remove(indice);
+}
 
 QString puntoDe(int nivel)
 {
@@ -319,7 +384,13 @@ void BaseDatos::fijarTiempoEspera(int ms)
     gEsperaMs = ms;
 }
 
-std::unique_ptr<BaseDatos> BaseDatos::conectar(const QString& ruta, const QString& clave, Modo modo)
+bool BaseDatos::clavesGuardadas()
+{
+    QMutexLocker l(&gMutexClaves);
+    return gDerivacionPropia;
+}
+
+std::unique_ptr<BaseDatos> BaseDatos::conectar(const QString& ruta, const QString& clave, Modo modo, bool derivar)
 {
     const bool crear = modo == Modo::Nueva;
     const QFileInfo info(ruta);
@@ -342,13 +413,26 @@ std::unique_ptr<BaseDatos> BaseDatos::conectar(const QString& ruta, const QStrin
     std::unique_ptr<BaseDatos> bd(new BaseDatos(db, ruta));
     sqlite3_extended_result_codes(db, 1);
     const QByteArray k = clave.toUtf8();
-    if (!k.isEmpty() && sqlite3_key(db, k.constData(), int(k.size())) != SQLITE_OK)
+    const QByteArray cruda = !k.isEmpty() && !crear && derivar ? claveCruda(ruta, k) : QByteArray();
+    const QByteArray& dada = cruda.isEmpty() ? k : cruda;
+    if (!dada.isEmpty() && sqlite3_key(db, dada.constData(), int(dada.size())) != SQLITE_OK)
         throw fallo(db, SQLITE_ERROR, Momento::Apertura);
     bd->m_espera = std::make_unique<std::pair<int, QElapsedTimer>>(tiempoEspera(), QElapsedTimer());
     sqlite3_busy_handler(db, esperarTurno, bd->m_espera.get());
     // A wrong key or a foreign file shows itself only when the first page is
     // read: read it now so that it fails here and not in the first query.
     const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (check == SQLITE_NOTADB && !cruda.isEmpty()) {
+        // A wrong password, or a library that derives otherwise: the password
+        // itself tells which.
+        bd.reset();
+        olvidarClave(ruta, k);
+        std::unique_ptr<BaseDatos> conClave = conectar(ruta, clave, modo, false);
+        QMutexLocker l(&gMutexClaves);
+        gDerivacionPropia = false;
+        gClavesDerivadas.clear();
+        return conClave;
+    }
     if (check != SQLITE_OK)
         throw fallo(db, check, Momento::Apertura);
 

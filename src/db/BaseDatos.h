@@ -131,11 +131,15 @@ public:
     /// rolled the transaction back by itself.
     void deshacerNivel(int nivel);
 
+    /// Whether opening keeps the keys it derives (false once the library was
+    /// seen to derive them otherwise).
+    static bool clavesGuardadas();
+
 private:
 
     BaseDatos(sqlite3* db, QString ruta);
     enum class Modo { Existente, Nueva, ParaCopiar };
-    static std::unique_ptr<BaseDatos> conectar(const QString& ruta, const QString& clave, Modo modo);
+    static std::unique_ptr<BaseDatos> conectar(const QString& ruta, const QString& clave, Modo modo, bool derivar = true);
 
     sqlite3_stmt* preparar(const QString& sql);
     void devolver(sqlite3_stmt* st, const QString& sql);

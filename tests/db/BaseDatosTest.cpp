@@ -98,6 +98,30 @@ TEST_F(BaseDatosTest, OpenRefusesAtOnceWhatIsNotThisDatabase)
     EXPECT_NO_THROW(BaseDatos::abrir(otra, QStringLiteral("otra clave")));
 }
 
+// The key a password gives is kept for the process once a file opened: the
+// same file, and a byte copy of it, open again with that password only.
+TEST_F(BaseDatosTest, AKeptKeyOpensOnlyWithItsPasswordAndItsFilesSalt)
+{
+    const QString copia = carpeta.file(QStringLiteral("copia.mcr"));
+    ASSERT_TRUE(QFile::copy(ruta, copia));
+    const QString otra = crearBDPrueba(carpeta, QStringLiteral("otra.mcr"), kClave);
+    const auto contar = [](const QString& r, const QString& c) {
+        const auto bd = BaseDatos::abrir(r, c);
+        return bd->consulta(QStringLiteral("SELECT count(*) FROM sqlite_master")).value(0).toInt();
+    };
+    const int tablas = contar(ruta, kClave);
+    ASSERT_GT(tablas, 0);
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        EXPECT_EQ(contar(ruta, kClave), tablas);
+        EXPECT_EQ(contar(copia, kClave), tablas);
+        EXPECT_EQ(contar(otra, kClave), tablas);
+        EXPECT_EQ(fallaCon([&] { BaseDatos::abrir(copia, QStringLiteral("otra clave")); }).number(), ErrBD::ClaveNoValida);
+        EXPECT_EQ(fallaCon([&] { BaseDatos::abrir(ruta, kClave + QLatin1Char(' ')); }).number(), ErrBD::ClaveNoValida);
+    }
+    EXPECT_TRUE(BaseDatos::clavesGuardadas()) << "the keys derived here do not open the library's files";
+}
+
 TEST_F(BaseDatosTest, CreatingOverAnExistingFileIsRefusedAndLeavesIt)
 {
     const QByteArray antes = [&] {
