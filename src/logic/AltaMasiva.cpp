@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <optional>
@@ -237,10 +238,39 @@ void AltaMasiva::PonerEstado(int fila, int estado)
         poner(ColEstadoLinea, fila, letra);
 }
 
-void AltaMasiva::EscribirCuenta(int fila, const QVariant& cuenta)
+namespace {
+
+QString textoCuenta(const QVariant& cuenta)
 {
     const QString c = Valor::EsNulo(cuenta) ? QString() : Valor::Texto(cuenta).trimmed();
-    poner(ColCuenta, fila, c.isEmpty() ? QString() : TextoCuenta::conPuntos(c));
+    return c.isEmpty() ? QString() : TextoCuenta::conPuntos(c);
+}
+
+/// The due date as shown; null when the value is no date.
+QString textoFecha(const QVariant& fecha)
+{
+    const QDate d = Valor::EsNulo(fecha) ? QDate() : QDate::fromString(Valor::Texto(fecha).left(10), Qt::ISODate);
+    return d.isValid() ? FormatoPantalla::fecha(d) : QString();
+}
+
+/// The shown text of a stored one, worked out once per different text.
+template <typename Formato>
+QString recordado(QHash<QString, QString>& hechos, const QVariant& valor, Formato formato)
+{
+    if (Valor::EsNulo(valor))
+        return formato(valor);
+    const QString clave = Valor::Texto(valor);
+    auto i = hechos.constFind(clave);
+    if (i == hechos.constEnd())
+        i = hechos.insert(clave, formato(valor));
+    return *i;
+}
+
+} // namespace
+
+void AltaMasiva::EscribirCuenta(int fila, const QVariant& cuenta)
+{
+    poner(ColCuenta, fila, textoCuenta(cuenta));
 }
 
 void AltaMasiva::EscribirImporte(int fila, const QVariant& importe)
@@ -250,9 +280,9 @@ void AltaMasiva::EscribirImporte(int fila, const QVariant& importe)
 
 void AltaMasiva::EscribirFecha(int fila, const QVariant& fecha)
 {
-    const QDate d = Valor::EsNulo(fecha) ? QDate() : QDate::fromString(Valor::Texto(fecha).left(10), Qt::ISODate);
-    if (d.isValid())
-        poner(ColFechaVto, fila, FormatoPantalla::fecha(d));
+    const QString t = textoFecha(fecha);
+    if (!t.isNull())
+        poner(ColFechaVto, fila, t);
 }
 
 void AltaMasiva::EscribirTipoPagare(int fila, const QVariant& indicador)
@@ -342,6 +372,10 @@ void AltaMasiva::CargarTalonesSR()
     const QSet<qint64> conImagenes = CTalonesDB().IdsConImagenes(bolsa);
     // The rows' look-ups are read for the whole bag at once.
     ConsultasBolsa consultas(bolsa);
+    // A bag's documents share few accounts and due dates: each is shown
+    // from one text worked out once.
+    QHash<QString, QString> cuentas;
+    QHash<QString, QString> fechas;
     const bool redibujar = m_spr->ReDraw();
     m_spr->setReDraw(false);
     // The rows are added at once: the grid grows once, not per row.
@@ -356,7 +390,7 @@ void AltaMasiva::CargarTalonesSR()
         PonerEstado(fila, Valor::EsNulo(estado) ? 3 : estado.toInt());
         if (!Valor::EsNulo(estado))
             consultas.anotarEstado(id, qint16(estado.toInt()));
-        EscribirCuenta(fila, rs.value(QStringLiteral("CuentaCli")));
+        poner(ColCuenta, fila, recordado(cuentas, rs.value(QStringLiteral("CuentaCli")), textoCuenta));
         EscribirImporte(fila, rs.value(QStringLiteral("importe")));
         const auto campo = [&rs](const char* alias) {
             const QVariant v = rs.value(QString::fromLatin1(alias));
@@ -366,7 +400,9 @@ void AltaMasiva::CargarTalonesSR()
         poner(ColDCNumDoc, fila, campo("DCNumDoc"));
         poner(ColCodDoc, fila, campo("CodDoc"));
         poner(ColDCCodDoc, fila, campo("DCCodDoc"));
-        EscribirFecha(fila, rs.value(QStringLiteral("Fecha")));
+        const QString fecha = recordado(fechas, rs.value(QStringLiteral("Fecha")), textoFecha);
+        if (!fecha.isNull())
+            poner(ColFechaVto, fila, fecha);
         EscribirTipoPagare(fila, rs.value(QStringLiteral("IndCobroTimbre")));
         const QString codCliente = campo("CodCliente");
         if (!codCliente.isEmpty()) {

@@ -8,6 +8,8 @@
 ConsultasBolsa::ConsultasBolsa(double dblIdRemesa)
 {
     Recordset rs = CTalonesDB().GetDocumentosExistentesRemesa(dblIdRemesa);
+    if (!rs.isNull())
+        m_duplicados.reserve(rs.RecordCount());
     for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
         Duplicado d;
         d.cuenta = Valor::Texto(rs.value(QStringLiteral("Cuenta")));
@@ -18,9 +20,7 @@ ConsultasBolsa::ConsultasBolsa(double dblIdRemesa)
             d.documento.idOrdenante = Valor::Texto(rs.value(QStringLiteral("IdOrdenante")));
             d.documento.nombreEmpresa = Valor::Texto(rs.value(QStringLiteral("NombreEmpresa")));
         }
-        const qint64 id = rs.value(QStringLiteral("IdTalon")).toLongLong();
-        m_porClave.insert(clave(d.cuenta, d.numDoc), id);
-        m_duplicados.insert(id, d);
+        m_duplicados.insert(rs.value(QStringLiteral("IdTalon")).toLongLong(), d);
     }
 }
 
@@ -33,6 +33,12 @@ QString ConsultasBolsa::clave(const QString& cuenta, const QString& numDoc)
 void ConsultasBolsa::cambiarEstado(qint64 id, qint16 estado)
 {
     m_estados.insert(id, estado);
+    // The documents by account and number are only needed here, seldom.
+    if (!m_indexado) {
+        for (auto d = m_duplicados.cbegin(); d != m_duplicados.cend(); ++d)
+            m_porClave.insert(clave(d->cuenta, d->numDoc), d.key());
+        m_indexado = true;
+    }
     const auto i = m_duplicados.constFind(id);
     if (i == m_duplicados.constEnd()) {
         // A document not read may be anybody's duplicate: nothing read holds.

@@ -42,8 +42,10 @@ private:
     static QString clave(const QString& cuenta, const QString& numDoc);
 
     QHash<qint64, Duplicado> m_duplicados;
-    /// The documents read, by account and number without regard to case.
+    /// The documents read, by account and number without regard to case;
+    /// made at the first change of state.
     QMultiHash<QString, qint64> m_porClave;
+    bool m_indexado = false;
     QHash<qint64, qint16> m_estados;
     QHash<QString, bool> m_clientes;
 };

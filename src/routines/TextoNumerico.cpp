@@ -22,9 +22,42 @@ bool esDigito(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+/// Digits, with the decimal separator and at least one digit after it
+/// at most once, 15 digits in all: exactly the double the full reading
+/// gives, since both the integer and the power of ten are exact and one
+/// division rounds correctly. False for any other text.
+bool leerSencillo(QStringView t, QChar separador, double& valor)
+{
+    static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qint64 n = 0;
+    int digitos = 0;
+    int decimales = -1; // no separator yet
+    for (const QChar ch : t) {
+        if (esDigito(ch)) {
+            if (++digitos > 15)
+                return false;
+            n = n * 10 + (ch.unicode() - u'0');
+            if (decimales >= 0)
+                ++decimales;
+        } else if (ch == separador && decimales < 0 && digitos > 0) {
+            decimales = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digitos == 0 || decimales == 0)
+        return false;
+    valor = decimales > 0 ? double(n) / kPotencias[decimales] : double(n);
+    return true;
+}
+
 Lectura leer(const QString& texto, double& valor)
 {
     const Regional& r = Regional::actual();
+    // The usual numbers (ids, codes, amounts) are read without copies.
+    if (leerSencillo(QStringView(texto).trimmed(), r.separadorDecimal, valor))
+        return Lectura::Ok;
     const QString t = texto.trimmed();
     QString c; // the same number in the C locale's notation
     qsizetype i = 0;

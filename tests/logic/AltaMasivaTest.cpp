@@ -343,6 +343,44 @@ TEST_F(AltaMasivaTest, TheBagsLookUpsReadAtOnceGiveWhatEachRowsOwnCheckGives)
                                           + QLatin1Char('|') + celda(AltaMasiva::ColCliente, f));
 }
 
+TEST_F(AltaMasivaTest, TheLoadShowsEveryAccountAndDueDateAsTheRowsOwnRewriteShowsThem)
+{
+    cuenta(5, kCuenta);
+    cuenta(6, kOtraCuenta, QStringLiteral("C02"));
+    sql(QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente, IBAN) VALUES (7, ?, 'C01', 'ES12')"),
+        {QStringLiteral(" ") + kCuenta + QStringLiteral(" ")}); // the same account with blanks around
+    const struct {
+        qint64 id;
+        QVariant cuenta;
+        QVariant vto;
+    } documentos[] = {
+        {10, 5, QStringLiteral("2026-04-01")}, {11, 5, QStringLiteral("2026-04-01")}, // repeated
+        {12, 6, QStringLiteral("2026-04-01")}, {13, 7, QStringLiteral("2025-12-31")},
+        {14, 5, QStringLiteral("2025-12-31")}, {15, QVariant(), QStringLiteral("2025-12-31")},
+        {16, 6, QVariant()},                   {17, 5, QStringLiteral("")},
+        {18, 5, QStringLiteral("2026-02-30")}, {19, 5, QStringLiteral("2026-04-01 10:00")},
+        {20, 5, QStringLiteral("2026-04-01")}, {21, QVariant(), QStringLiteral("2026-04-01")},
+    };
+    for (const auto& d : documentos) {
+        talonBolsa(d.id, 1, QStringLiteral("%1").arg(1000000 + d.id), d.cuenta);
+        sql(QStringLiteral("UPDATE Talones SET FecVto = ? WHERE IdTalon = ?"), {d.vto, d.id});
+    }
+    am->CargarTalonesSR();
+    ASSERT_EQ(spr->MaxRows(), 12);
+    EXPECT_EQ(celda(AltaMasiva::ColCuenta, 1), QString::fromUtf8("2100·0418·45·0200051332"));
+    EXPECT_EQ(celda(AltaMasiva::ColFechaVto, 1), QStringLiteral("01/04/2026"));
+    for (int f = 1; f <= spr->MaxRows(); ++f) {
+        SCOPED_TRACE(f);
+        const QString cuentaCargada = celda(AltaMasiva::ColCuenta, f);
+        const QString vtoCargado = celda(AltaMasiva::ColFechaVto, f);
+        spr->SetText(AltaMasiva::ColCuenta, f, QStringLiteral("x"));
+        spr->SetText(AltaMasiva::ColFechaVto, f, QString());
+        am->RecargarTalonSR(am->IdFila(f), f);
+        EXPECT_EQ(cuentaCargada, celda(AltaMasiva::ColCuenta, f));
+        EXPECT_EQ(vtoCargado, celda(AltaMasiva::ColFechaVto, f));
+    }
+}
+
 TEST_F(AltaMasivaTest, ADocumentAnotherWorkstationTookIsNeitherSavedNorDeletedAndItsRowGoes)
 {
     cuenta(5, kCuenta);

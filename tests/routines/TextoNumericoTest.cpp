@@ -6,7 +6,10 @@
 
 #include "TestSupport.h"
 
+#include <QLocale>
+
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -199,5 +202,63 @@ TEST_F(TextoNumericoTest, Hex2GivesTwoDigitsOfAByteAndZerosOnFailure)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         EXPECT_EQ(Tools::strHex2(c.valor), c.hex);
+    }
+}
+
+namespace {
+
+// What the reading of a number must give: the text in the C locale's
+// notation (the regional separators turned into the C ones, grouping
+// dropped) read by the C locale, as the program has always read it.
+std::optional<double> lecturaDeReferencia(const QString& texto, const Regional& r)
+{
+    QString c;
+    for (const QChar ch : texto.trimmed()) {
+        if (ch == r.separadorDecimal)
+            c += QLatin1Char('.');
+        else if (ch != r.separadorMiles)
+            c += ch;
+    }
+    bool ok = false;
+    const double d = QLocale::c().toDouble(c, &ok);
+    if (!ok)
+        return std::nullopt;
+    return d + 0.0;
+}
+
+} // namespace
+
+TEST_F(TextoNumericoTest, ValorRegionalReadsEveryPlainNumberAsTheCLocaleReadsIt)
+{
+    for (const Regional& r : {Regional::espana(), conPunto()}) {
+        Regional::fijar(r);
+        const QString s(r.separadorDecimal);
+        QStringList textos = {
+            QStringLiteral("0"), QStringLiteral("007"), QStringLiteral("0000000"), QStringLiteral("1000001"),
+            QStringLiteral("4200"), QStringLiteral("  42 "), QStringLiteral("\t12\n"),
+            QStringLiteral("999999999999999"), QStringLiteral("9999999999999999"),
+            QStringLiteral("99999999999999999999"), QStringLiteral("9007199254740993"),
+            QStringLiteral("0") + s + QStringLiteral("1"), QStringLiteral("0") + s + QStringLiteral("3"),
+            QStringLiteral("0012") + s + QStringLiteral("50"), QStringLiteral("12") + s + QStringLiteral("345"),
+            QStringLiteral("999999999999") + s + QStringLiteral("99"),
+            QStringLiteral("12345678901234") + s + QStringLiteral("5"),
+            QStringLiteral("1") + s + QStringLiteral("00000000000001"),
+            QStringLiteral("0") + s + QStringLiteral("000000000000001"),
+            QStringLiteral("1") + s + QStringLiteral("000000000000001"),
+            QStringLiteral("123456789") + s + QStringLiteral("123456789"),
+        };
+        // Every amount up to a thousand, and some large ones, in cents.
+        for (qint64 n = 0; n <= 100000; ++n)
+            textos << QString::number(n / 100) + s + QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0'));
+        for (qint64 n = 123456789012; n < 123456789012 + 3000; ++n)
+            textos << QString::number(n / 1000) + s + QStringLiteral("%1").arg(n % 1000, 3, 10, QLatin1Char('0'));
+        for (const QString& t : textos) {
+            SCOPED_TRACE(t.toStdString());
+            const std::optional<double> esperado = lecturaDeReferencia(t, r);
+            ASSERT_TRUE(esperado.has_value());
+            const std::optional<double> leido = TextoNumerico::valorRegional(t);
+            ASSERT_TRUE(leido.has_value());
+            ASSERT_EQ(*leido, *esperado); // the same double, bit for bit
+        }
     }
 }
