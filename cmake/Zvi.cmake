@@ -10,8 +10,10 @@ function(zvi_warnings target)
 endfunction()
 
 # Nearly every file reads the same Qt headers (and every test GoogleTest's);
-# with ZVI_PCH they are compiled once per target. Off by default: a compile
-# cache cannot keep files built with a precompiled header.
+# with ZVI_PCH they are compiled once for each kind of target (libraries
+# without windows, libraries with windows, tests) and every target of that
+# kind reuses them. Off by default: a compile cache cannot keep files built
+# with a precompiled header.
 option(ZVI_PCH "Precompile the Qt headers of every library and test" OFF)
 set(ZVI_BIBLIOTECAS_VENTANAS widgets logic shell entry bulk exchange masterdata reports)
 set(ZVI_PCH_NUCLEO <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>
@@ -19,11 +21,35 @@ set(ZVI_PCH_NUCLEO <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <
 set(ZVI_PCH_VENTANAS ${ZVI_PCH_NUCLEO} <QApplication> <QCheckBox> <QComboBox> <QDialog>
   <QKeyEvent> <QLabel> <QLayout> <QLineEdit> <QPushButton> <QTimer> <QWidget>)
 set(ZVI_PCH_PRUEBAS ${ZVI_PCH_VENTANAS} <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
+# What each kind's header is compiled against: only what every target of the
+# kind has too, so that none of them differs from it in a definition.
+set(ZVI_PCH_NUCLEO_LIBS Qt6::Core)
+set(ZVI_PCH_VENTANAS_LIBS Qt6::Widgets Qt6::PrintSupport)
+set(ZVI_PCH_PRUEBAS_LIBS zvi_testsupport)
+# A test's own code is a thin layer over the libraries it drives: optimizing
+# it harder than this costs compile time and gains nothing when it runs.
+function(zvi_optimizar_prueba target)
+  target_compile_options(${target} PRIVATE -O1)
+endfunction()
 # zvi_pch(<target> <header list variable>)
 function(zvi_pch target cabeceras)
-  if(ZVI_PCH)
-    target_precompile_headers(${target} PRIVATE ${${cabeceras}})
+  if(NOT ZVI_PCH)
+    return()
   endif()
+  string(TOLOWER "zvi_pch_${cabeceras}" dueno)
+  string(REPLACE "zvi_pch_zvi_pch_" "zvi_pch_" dueno "${dueno}")
+  if(NOT TARGET ${dueno})
+    set(vacio ${PROJECT_BINARY_DIR}/${dueno}.cpp)
+    file(CONFIGURE OUTPUT ${vacio} CONTENT "// Compiles the shared precompiled header.\n")
+    add_library(${dueno} OBJECT ${vacio})
+    target_link_libraries(${dueno} PRIVATE ${${cabeceras}_LIBS})
+    zvi_warnings(${dueno})
+    if(cabeceras STREQUAL "ZVI_PCH_PRUEBAS")
+      zvi_optimizar_prueba(${dueno})
+    endif()
+    target_precompile_headers(${dueno} PRIVATE ${${cabeceras}})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${dueno})
 endfunction()
 
 # zvi_subsystem(<name> [DEPS lib...])
@@ -62,6 +88,7 @@ function(zvi_test name)
   endif()
   target_link_libraries(${exe} PRIVATE zvi_testsupport GTest::gtest GTest::gmock)
   zvi_warnings(${exe})
+  zvi_optimizar_prueba(${exe})
   zvi_pch(${exe} ZVI_PCH_PRUEBAS)
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
