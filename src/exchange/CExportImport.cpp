@@ -1,6 +1,7 @@
 #include "CExportImport.h"
 
 #include "ClassRegistry.h"
+#include "EscritorEnvio.h"
 #include "FicheroEnvioTemporal.h"
 #include "LineaEnvio.h"
 #include "MsgBox.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kBytesPorRegistro36 = 54;
 constexpr int kMaxSecuencia36 = 9999;
-constexpr qsizetype kVolcado = 1 << 18;
 
 // The two upper-case hexadecimal digits of every byte, side by side.
 struct TablaHex {
@@ -93,7 +93,7 @@ void CExportImport::Cerrar_Fichero()
 
 void CExportImport::emitir(QByteArrayView linea, bool contar)
 {
-    if (m_salida) {
+    if (m_salida || m_escritor) {
         m_pendiente.append(linea);
         if (m_pendiente.size() >= kVolcado)
             volcar();
@@ -104,6 +104,10 @@ void CExportImport::emitir(QByteArrayView linea, bool contar)
 
 void CExportImport::volcar()
 {
+    if (m_escritor) {
+        m_escritor->entregar(m_pendiente);
+        return;
+    }
     for (QIODevice* d : {m_salida, m_copia})
         if (d && d->write(m_pendiente) != m_pendiente.size())
             FicheroEnvioTemporal::fallar(ENOSPC, d == m_salida ? strFicheroExport : strFicheroHistorico);

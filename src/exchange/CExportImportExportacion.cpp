@@ -9,6 +9,7 @@
 #include "BaseDatos.h"
 #include "CTalonesDB.h"
 #include "DigitosControl.h"
+#include "EscritorEnvio.h"
 #include "FicheroEnvioTemporal.h"
 #include "LineaEnvio.h"
 #include "Reloj.h"
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr qint64 kMaxRegistrosImagen = 9999;
+// The blocks going round the files' threads.
+constexpr int kBloquesEscritura = 4;
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString texto(const Recordset& rs, const char* campo) { return Valor::Texto(rs.value(QString::fromUtf8(campo))); }
@@ -281,12 +284,19 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // The history copy is written with the file, not read back from it.
     FicheroEnvioTemporal envio(strFicheroExport);
     FicheroEnvioTemporal copia(strFicheroHistorico);
-    fijarSalida(&envio.archivo(), &copia.archivo());
+    // Both files are written from the same blocks while the next images
+    // are read; the writer's threads end before the files close. A block's
+    // last record takes it past kVolcado.
+    constexpr qsizetype kBloque = kVolcado + LineaEnvio::kLongitud + 2;
+    EscritorEnvio escritor({{&envio.archivo(), strFicheroExport}, {&copia.archivo(), strFicheroHistorico}},
+                           kBloque, kBloquesEscritura);
+    m_escritor = &escritor;
+    m_pendiente.reserve(kBloque);
     struct SinSalida {
         CExportImport& motor;
         ~SinSalida()
         {
-            motor.fijarSalida(nullptr);
+            motor.m_escritor = nullptr;
             motor.m_pendiente.clear();
         }
     } sinSalida{*this};
@@ -326,6 +336,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         sinRemesas(ids);
 
     volcar();
+    escritor.terminar();
     envio.asentar();
     copia.asentar();
     paso("escrito");
