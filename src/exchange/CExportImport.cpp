@@ -254,17 +254,35 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
         .texto(filtrado(tTalon.NumDoc + tTalon.CheckNumDoc), 8, "número de documento de la imagen")
         .texto(tBenef.strEntidad, 4, "entidad de la cuenta del cliente");
     const qsizetype prefijo = p.posicion();
-    // The record is filled in place: prefix, sequence, 54 pairs of digits.
-    std::array<char, LineaEnvio::kLongitud + 2> linea{};
+    // The record is filled in place: prefix, sequence, 54 pairs of digits;
+    // in place among the pending bytes when it goes to the files.
+    std::array<char, LineaEnvio::kLongitud + 2> plantilla{};
     const QByteArray cerrada = p.cerrar();
-    std::memcpy(linea.data(), cerrada.constData(), linea.size());
-    char* const datos = linea.data() + prefijo + 4;
+    std::memcpy(plantilla.data(), cerrada.constData(), plantilla.size());
+    const bool aFicheros = m_salida || m_escritor;
+    char* linea = plantilla.data();
+    char* datos = linea + prefijo + 4;
     int secuencia = 0;
     int enRegistro = kBytesPorRegistro36; // a new record starts with the next byte
     qint64 leidos = 0;
+    const auto abrirRegistro = [&] {
+        if (aFicheros) {
+            const qsizetype en = m_pendiente.size();
+            m_pendiente.resize(en + qsizetype(plantilla.size()));
+            linea = m_pendiente.data() + en;
+            std::memcpy(linea, plantilla.data(), plantilla.size());
+            datos = linea + prefijo + 4;
+        }
+    };
     const auto cerrarRegistro = [&] {
         std::memset(datos + 2 * enRegistro, ' ', size_t(2 * (kBytesPorRegistro36 - enRegistro)));
-        emitir(QByteArrayView(linea.data(), qsizetype(linea.size())));
+        if (!aFicheros) {
+            emitir(QByteArrayView(linea, qsizetype(plantilla.size())));
+            return;
+        }
+        ++lngNumRegistros;
+        if (m_pendiente.size() >= kVolcado)
+            volcar();
     };
     imgTalonAnv([&](const QByteArray& trozo) {
         leidos += trozo.size();
@@ -278,7 +296,8 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
                     cerrarRegistro();
                 if (++secuencia > kMaxSecuencia36)
                     LineaEnvio::rechazar("secuencia de la imagen del anverso", QString::number(secuencia));
-                char* const numero = linea.data() + prefijo;
+                abrirRegistro();
+                char* const numero = linea + prefijo;
                 numero[0] = char('0' + secuencia / 1000);
                 numero[1] = char('0' + secuencia / 100 % 10);
                 numero[2] = char('0' + secuencia / 10 % 10);

@@ -11,7 +11,7 @@
 namespace {
 // The disk writing of what was written is started every so many bytes, so
 // that little is left for the final flush.
-constexpr qint64 kTramoVolcado = qint64(8) << 20;
+constexpr qint64 kTramoVolcado = qint64(2) << 20;
 } // namespace
 
 EscritorEnvio::EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad, int bloques)
