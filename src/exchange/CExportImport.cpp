@@ -17,6 +17,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kBytesPorRegistro36 = 54;
@@ -35,6 +39,32 @@ struct TablaHex {
     }
 };
 constexpr TablaHex kHex;
+
+/// The upper-case hexadecimal digits of `n` bytes, two per byte: sixteen
+/// bytes at a time where the processor has SSE2 (every x86-64 has).
+void hexadecimal(const char* bytes, qsizetype n, char* destino)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i mascara = _mm_set1_epi8(0x0F);
+    const __m128i cero = _mm_set1_epi8('0');
+    const __m128i nueve = _mm_set1_epi8(9);
+    const __m128i salto = _mm_set1_epi8('A' - '0' - 10);
+    const auto digitos = [&](__m128i v) {
+        // '0' + v, and 'A' - 10 + v past 9.
+        return _mm_add_epi8(_mm_add_epi8(v, cero), _mm_and_si128(_mm_cmpgt_epi8(v, nueve), salto));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i altos = digitos(_mm_and_si128(_mm_srli_epi16(v, 4), mascara));
+        const __m128i bajos = digitos(_mm_and_si128(v, mascara));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + 2 * i), _mm_unpacklo_epi8(altos, bajos));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + 2 * i + 16), _mm_unpackhi_epi8(altos, bajos));
+    }
+#endif
+    for (; i < n; ++i)
+        std::memcpy(destino + 2 * i, kHex.pares + 2 * static_cast<unsigned char>(bytes[i]), 2);
+}
 
 } // namespace
 
@@ -306,9 +336,8 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
             }
             // The rest of this record's bytes, or of the piece, in one go.
             const qsizetype n = qMin<qsizetype>(kBytesPorRegistro36 - enRegistro, fin - c);
-            char* destino = datos + 2 * enRegistro;
-            for (qsizetype i = 0; i < n; ++i, ++c, destino += 2)
-                std::memcpy(destino, kHex.pares + 2 * static_cast<unsigned char>(*c), 2);
+            hexadecimal(c, n, datos + 2 * enRegistro);
+            c += n;
             enRegistro += int(n);
         }
     });
