@@ -3,8 +3,10 @@
 // produced file as `cp` does (the floor of writing that many bytes). The
 // counter "veces" is the export's throughput over the copy's (goal: at
 // least 0.3), "sobre_lectura" its time over reading the same fronts alone
-// through the engine (goal: at most 1.5); "rss_mb" is the growth of the peak memory over the whole run,
-// which stays flat because no image set or file is held in memory.
+// through the engine (goal: at most 1.5), the reading timed just before each
+// export so that both run under the same load of the machine; "rss_mb" is
+// the growth of the peak memory over the whole run, which stays flat because
+// no image set or file is held in memory.
 
 #include "BaseBench.h"
 #include "CExportImport.h"
@@ -28,7 +30,6 @@ constexpr int kBytesAnverso = 60 * 1024;
 
 QTemporaryDir* gCarpeta = nullptr;
 double gSegundosCopia = 0;
-double gSegundosLectura = 0;
 qint64 gBytesEnvio = 0;
 long gRssInicial = 0;
 
@@ -83,6 +84,18 @@ void vaciar()
     gdbDatos->ejecutar(QStringLiteral("DELETE FROM Historicos"));
 }
 
+/// Seconds to read every front alone through the engine.
+double leerAnversos()
+{
+    const auto inicio = std::chrono::steady_clock::now();
+    qint64 total = 0;
+    for (int i = 1; i <= kDocumentos; ++i)
+        gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"), i,
+                                      kBytesAnverso, [&](const QByteArray& t) { total += t.size(); });
+    benchmark::DoNotOptimize(total);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
 void BM_CopiaComoCp(benchmark::State& state)
 {
     // The file the export produces, made once.
@@ -114,7 +127,11 @@ void BM_Exportar(benchmark::State& state)
     Coleccion empresa{{QStringLiteral("idordenante"), QStringLiteral("A01")},
                       {QStringLiteral("idCuenta"), QStringLiteral("20950001991234567890")}};
     double total = 0;
+    double lectura = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        lectura += leerAnversos();
+        state.ResumeTiming();
         bool elegido = false;
         const auto inicio = std::chrono::steady_clock::now();
         CExportImport motor;
@@ -132,24 +149,14 @@ void BM_Exportar(benchmark::State& state)
     if (gSegundosCopia > 0)
         state.counters["veces"] = gSegundosCopia / media;
     // Goal: at most 1.5 times reading the same fronts alone.
-    if (gSegundosLectura > 0)
-        state.counters["sobre_lectura"] = media / gSegundosLectura;
+    state.counters["sobre_lectura"] = total / lectura;
     state.counters["rss_mb"] = double(rssMaximoKb() - gRssInicial) / 1024.0;
 }
 
 void BM_LeerAnversos(benchmark::State& state)
 {
-    double segundos = 0;
-    for (auto _ : state) {
-        const auto inicio = std::chrono::steady_clock::now();
-        qint64 total = 0;
-        for (int i = 1; i <= kDocumentos; ++i)
-            gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"), i,
-                                          kBytesAnverso, [&](const QByteArray& t) { total += t.size(); });
-        benchmark::DoNotOptimize(total);
-        segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    }
-    gSegundosLectura = segundos / double(state.iterations());
+    for (auto _ : state)
+        leerAnversos();
 }
 
 BENCHMARK(BM_LeerAnversos)->Unit(benchmark::kMillisecond)->Iterations(2);

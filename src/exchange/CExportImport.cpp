@@ -1,6 +1,7 @@
 #include "CExportImport.h"
 
 #include "ClassRegistry.h"
+#include "EscritorEnvio.h"
 #include "FicheroEnvioTemporal.h"
 #include "LineaEnvio.h"
 #include "MsgBox.h"
@@ -16,11 +17,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kBytesPorRegistro36 = 54;
 constexpr int kMaxSecuencia36 = 9999;
-constexpr qsizetype kVolcado = 1 << 18;
 
 // The two upper-case hexadecimal digits of every byte, side by side.
 struct TablaHex {
@@ -35,6 +39,32 @@ struct TablaHex {
     }
 };
 constexpr TablaHex kHex;
+
+/// The upper-case hexadecimal digits of `n` bytes, two per byte: sixteen
+/// bytes at a time where the processor has SSE2 (every x86-64 has).
+void hexadecimal(const char* bytes, qsizetype n, char* destino)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i mascara = _mm_set1_epi8(0x0F);
+    const __m128i cero = _mm_set1_epi8('0');
+    const __m128i nueve = _mm_set1_epi8(9);
+    const __m128i salto = _mm_set1_epi8('A' - '0' - 10);
+    const auto digitos = [&](__m128i v) {
+        // '0' + v, and 'A' - 10 + v past 9.
+        return _mm_add_epi8(_mm_add_epi8(v, cero), _mm_and_si128(_mm_cmpgt_epi8(v, nueve), salto));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i altos = digitos(_mm_and_si128(_mm_srli_epi16(v, 4), mascara));
+        const __m128i bajos = digitos(_mm_and_si128(v, mascara));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + 2 * i), _mm_unpacklo_epi8(altos, bajos));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + 2 * i + 16), _mm_unpackhi_epi8(altos, bajos));
+    }
+#endif
+    for (; i < n; ++i)
+        std::memcpy(destino + 2 * i, kHex.pares + 2 * static_cast<unsigned char>(bytes[i]), 2);
+}
 
 } // namespace
 
@@ -93,7 +123,7 @@ void CExportImport::Cerrar_Fichero()
 
 void CExportImport::emitir(QByteArrayView linea, bool contar)
 {
-    if (m_salida) {
+    if (m_salida || m_escritor) {
         m_pendiente.append(linea);
         if (m_pendiente.size() >= kVolcado)
             volcar();
@@ -104,6 +134,10 @@ void CExportImport::emitir(QByteArrayView linea, bool contar)
 
 void CExportImport::volcar()
 {
+    if (m_escritor) {
+        m_escritor->entregar(m_pendiente);
+        return;
+    }
     for (QIODevice* d : {m_salida, m_copia})
         if (d && d->write(m_pendiente) != m_pendiente.size())
             FicheroEnvioTemporal::fallar(ENOSPC, d == m_salida ? strFicheroExport : strFicheroHistorico);
@@ -250,17 +284,35 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
         .texto(filtrado(tTalon.NumDoc + tTalon.CheckNumDoc), 8, "número de documento de la imagen")
         .texto(tBenef.strEntidad, 4, "entidad de la cuenta del cliente");
     const qsizetype prefijo = p.posicion();
-    // The record is filled in place: prefix, sequence, 54 pairs of digits.
-    std::array<char, LineaEnvio::kLongitud + 2> linea{};
+    // The record is filled in place: prefix, sequence, 54 pairs of digits;
+    // in place among the pending bytes when it goes to the files.
+    std::array<char, LineaEnvio::kLongitud + 2> plantilla{};
     const QByteArray cerrada = p.cerrar();
-    std::memcpy(linea.data(), cerrada.constData(), linea.size());
-    char* const datos = linea.data() + prefijo + 4;
+    std::memcpy(plantilla.data(), cerrada.constData(), plantilla.size());
+    const bool aFicheros = m_salida || m_escritor;
+    char* linea = plantilla.data();
+    char* datos = linea + prefijo + 4;
     int secuencia = 0;
     int enRegistro = kBytesPorRegistro36; // a new record starts with the next byte
     qint64 leidos = 0;
+    const auto abrirRegistro = [&] {
+        if (aFicheros) {
+            const qsizetype en = m_pendiente.size();
+            m_pendiente.resize(en + qsizetype(plantilla.size()));
+            linea = m_pendiente.data() + en;
+            std::memcpy(linea, plantilla.data(), plantilla.size());
+            datos = linea + prefijo + 4;
+        }
+    };
     const auto cerrarRegistro = [&] {
         std::memset(datos + 2 * enRegistro, ' ', size_t(2 * (kBytesPorRegistro36 - enRegistro)));
-        emitir(QByteArrayView(linea.data(), qsizetype(linea.size())));
+        if (!aFicheros) {
+            emitir(QByteArrayView(linea, qsizetype(plantilla.size())));
+            return;
+        }
+        ++lngNumRegistros;
+        if (m_pendiente.size() >= kVolcado)
+            volcar();
     };
     imgTalonAnv([&](const QByteArray& trozo) {
         leidos += trozo.size();
@@ -274,7 +326,8 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
                     cerrarRegistro();
                 if (++secuencia > kMaxSecuencia36)
                     LineaEnvio::rechazar("secuencia de la imagen del anverso", QString::number(secuencia));
-                char* const numero = linea.data() + prefijo;
+                abrirRegistro();
+                char* const numero = linea + prefijo;
                 numero[0] = char('0' + secuencia / 1000);
                 numero[1] = char('0' + secuencia / 100 % 10);
                 numero[2] = char('0' + secuencia / 10 % 10);
@@ -283,9 +336,8 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
             }
             // The rest of this record's bytes, or of the piece, in one go.
             const qsizetype n = qMin<qsizetype>(kBytesPorRegistro36 - enRegistro, fin - c);
-            char* destino = datos + 2 * enRegistro;
-            for (qsizetype i = 0; i < n; ++i, ++c, destino += 2)
-                std::memcpy(destino, kHex.pares + 2 * static_cast<unsigned char>(*c), 2);
+            hexadecimal(c, n, datos + 2 * enRegistro);
+            c += n;
             enRegistro += int(n);
         }
     });

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class EscritorEnvio;
 class FicheroEnvioTemporal;
 class FrmDetalleHistorico;
 
@@ -353,6 +354,9 @@ private:
     bool m_filtrar = false;
     QIODevice* m_salida = nullptr;
     QIODevice* m_copia = nullptr;
+    EscritorEnvio* m_escritor = nullptr; // the files of the export under way
+    /// Records are handed to the files in blocks of at least this many bytes.
+    static constexpr qsizetype kVolcado = 1 << 18;
     QByteArray m_pendiente; // records not yet handed to the files
     std::unique_ptr<QFile> m_fichero;
     NombreEnvio m_nombreEnvio;

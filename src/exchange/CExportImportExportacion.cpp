@@ -9,6 +9,7 @@
 #include "BaseDatos.h"
 #include "CTalonesDB.h"
 #include "DigitosControl.h"
+#include "EscritorEnvio.h"
 #include "FicheroEnvioTemporal.h"
 #include "LineaEnvio.h"
 #include "Reloj.h"
@@ -23,9 +24,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <tuple>
+#include <utility>
+
 namespace {
 
 constexpr qint64 kMaxRegistrosImagen = 9999;
+// The blocks going round the files' threads.
+constexpr int kBloquesEscritura = 4;
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString texto(const Recordset& rs, const char* campo) { return Valor::Texto(rs.value(QString::fromUtf8(campo))); }
@@ -51,15 +57,23 @@ Importe importeDe(const QVariant& v)
     return Importe::deEurosSuma(v.toDouble());
 }
 
-/// The recorded size of a document's front image. Reading it walks the
-/// whole front field, which sits before it in the row; the pages read stay
-/// in the cache for the image records that follow.
-qint64 tamanoAnverso(qint64 idTalon)
+/// The bytes a document's front field holds (as BaseDatos::longitudBinario
+/// gives them: -1 without a row, 0 for a field of no bytes) and its recorded
+/// size, in one query. Reading the size walks the whole front field, which
+/// sits before it in the row; the pages read stay in the cache for the
+/// image records that follow.
+std::pair<qint64, qint64> anversoGuardado(qint64 idTalon)
 {
     Recordset rs;
-    gobjConexion->openrecordset(rs, QStringLiteral("SELECT SizeImgANV AS tamano FROM Imagenes_Talones WHERE IdTalon = ?"),
-                                {idTalon});
-    return rs.isNull() || rs.Eof() ? 0 : rs.value(QStringLiteral("tamano")).toLongLong();
+    gobjConexion->openrecordset(
+        rs,
+        QStringLiteral("SELECT CASE typeof(ImgTalonANV) WHEN 'blob' THEN length(ImgTalonANV) "
+                       "WHEN 'text' THEN length(CAST(ImgTalonANV AS BLOB)) ELSE 0 END AS guardado, "
+                       "SizeImgANV AS tamano FROM Imagenes_Talones WHERE IdTalon = ?"),
+        {idTalon});
+    if (rs.isNull() || rs.Eof())
+        return {-1, 0};
+    return {rs.value(QStringLiteral("guardado")).toLongLong(), rs.value(QStringLiteral("tamano")).toLongLong()};
 }
 
 } // namespace
@@ -197,16 +211,19 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
                 rellenar_MultiRefer();
             }
             const qint64 idTalon = qint64(tTalon.IdTalon);
-            const qint64 guardado = blnExportarImagenes
-                                        ? gdbDatos->longitudBinario(QStringLiteral("Imagenes_Talones"),
-                                                                    QStringLiteral("ImgTalonANV"), idTalon)
-                                        : -1;
+            // The check takes the stored bytes for the size unless they
+            // could exceed the records' numbering: the size costs a read of
+            // the whole image.
+            qint64 guardado = -1;
+            qint64 tamano = 0;
+            if (blnExportarImagenes && escribir) {
+                std::tie(guardado, tamano) = anversoGuardado(idTalon);
+            } else if (blnExportarImagenes) {
+                guardado = gdbDatos->longitudBinario(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"),
+                                                     idTalon);
+                tamano = guardado > qint64(kMaxRegistrosImagen) * 54 ? anversoGuardado(idTalon).second : guardado;
+            }
             if (guardado >= 0) {
-                // The check takes the stored bytes for the size unless they
-                // could exceed the records' numbering: the size costs a read
-                // of the whole image.
-                const bool leerTamano = escribir || guardado > qint64(kMaxRegistrosImagen) * 54;
-                const qint64 tamano = leerTamano ? tamanoAnverso(idTalon) : guardado;
                 comprobarAnverso(tamano, guardado);
                 Rellenar_Imagen(tamano);
                 if (escribir)
@@ -281,12 +298,19 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // The history copy is written with the file, not read back from it.
     FicheroEnvioTemporal envio(strFicheroExport);
     FicheroEnvioTemporal copia(strFicheroHistorico);
-    fijarSalida(&envio.archivo(), &copia.archivo());
+    // Both files are written from the same blocks while the next images
+    // are read; the writer's threads end before the files close. A block's
+    // last record takes it past kVolcado.
+    constexpr qsizetype kBloque = kVolcado + LineaEnvio::kLongitud + 2;
+    EscritorEnvio escritor({{&envio.archivo(), strFicheroExport}, {&copia.archivo(), strFicheroHistorico}},
+                           kBloque, kBloquesEscritura);
+    m_escritor = &escritor;
+    m_pendiente.reserve(kBloque);
     struct SinSalida {
         CExportImport& motor;
         ~SinSalida()
         {
-            motor.fijarSalida(nullptr);
+            motor.m_escritor = nullptr;
             motor.m_pendiente.clear();
         }
     } sinSalida{*this};
@@ -326,6 +350,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         sinRemesas(ids);
 
     volcar();
+    escritor.terminar();
     envio.asentar();
     copia.asentar();
     paso("escrito");

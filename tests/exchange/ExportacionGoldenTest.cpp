@@ -4,6 +4,7 @@
 
 #include "EnvioFixture.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 namespace {
@@ -107,6 +108,37 @@ TEST_F(ExportacionGolden, FrontImagesAtTheRecordAndChunkBoundaries)
     // Without images no image record is written.
     ASSERT_TRUE(exportar(QStringLiteral("40~")).has_value());
     EXPECT_FALSE(leer(ficheroExport).contains("\r\n3556"));
+}
+
+TEST_F(ExportacionGolden, LargeImagesOfOddSizesAcrossManyWriteBlocksAreWrittenWhole)
+{
+    // Several megabytes of image records: the files are written in many
+    // blocks, whose ends fall inside records and between remittances.
+    cliente(QStringLiteral("GENERICO"));
+    cuenta(2, QStringLiteral("0049150005"), QStringLiteral("GENERICO"));
+    const int tamanos[] = {0, 1, 53, 262143, -1, 262145, 16384 * 3 + 7, 539946, 300001, 54 * 4855};
+    qint64 id = 601;
+    for (const qint64 r : {60, 61}) {
+        remesa(r, QStringLiteral("Grandes %1").arg(r), QStringLiteral("ZVT"));
+        for (const int bytes : tamanos) {
+            talon({.id = id, .remesa = r, .cuenta = 2, .numDoc = QString::number(id)});
+            if (bytes >= 0) {
+                // Each image differs, so a block out of its place shows.
+                QByteArray datos = imagen(bytes);
+                for (char& c : datos)
+                    c = char(c ^ char(id));
+                imagenTalon(id, datos, bytes);
+            }
+            ++id;
+        }
+    }
+    ASSERT_TRUE(exportar(QStringLiteral("60~61~"), true).has_value());
+    const QByteArray envio = leer(ficheroExport);
+    // Pinned from the export that wrote every block from its reading thread.
+    EXPECT_EQ(envio.size(), 9440416);
+    EXPECT_EQ(QCryptographicHash::hash(envio, QCryptographicHash::Sha256).toHex().toStdString(),
+              "81a70be77780fd5fbe416e02344e380c016907360d1b192cd1c539a308a47bc5");
+    EXPECT_TRUE(leer(ficheroHist) == envio);
 }
 
 TEST_F(ExportacionGolden, EveryFieldAtItsWidestFillsItsPositionsExactly)

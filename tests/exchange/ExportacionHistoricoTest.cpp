@@ -3,6 +3,9 @@
 #include "EnvioFixture.h"
 #include "VariablesGlobales.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 class ExportacionHistorico : public EnvioTest {
@@ -97,6 +100,65 @@ TEST_F(ExportacionHistorico, AFailureWhileWritingLeavesNoFile)
     EXPECT_EQ(entradas(carpetaExport), QStringList());
     EXPECT_EQ(entradas(carpetaHist), QStringList());
     EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+}
+
+TEST_F(ExportacionHistorico, AFileThatCannotGrowOrACancelAmongLargeImagesLeavesNoFileAndNoRow)
+{
+    // About 1 MB of image records per remittance: several blocks are
+    // written while the next documents are read.
+    for (qint64 r : {10, 11, 12})
+        imagenTalon(r * 10, imagen(539946), 539946);
+    struct Caso {
+        const char* nombre;
+        rlim_t limite; // the largest file the process may write; 0: no limit
+        bool cancelar;
+    };
+    const Caso casos[] = {
+        {"full at the first block", 100 * 1024, false},
+        {"full in the middle", 1500 * 1024, false},
+        {"cancelled after the first remittance", 0, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        controles.eventos = 0;
+        controles.alProcesar = [&c](int vez) {
+            if (vez == 1 && c.cancelar)
+                gblnContinuarExportacion = false;
+        };
+        rlimit antes{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+        const auto senal = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+        if (c.limite) {
+            const rlimit limite{c.limite, antes.rlim_max};
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+        }
+        std::optional<Failure> fallo;
+        std::optional<CExportImport::TotalesExportacion> r;
+        try {
+            r = exportar(QStringLiteral("10~11~12~"), true, QString(), false, 3);
+        } catch (const Failure& f) {
+            fallo = f;
+        }
+        setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, senal);
+        if (c.cancelar) {
+            ASSERT_TRUE(r.has_value());
+            EXPECT_TRUE(r->cancelada);
+        } else {
+            ASSERT_TRUE(fallo.has_value());
+            EXPECT_EQ(fallo->number(), ErrNum::DiskFull);
+            EXPECT_TRUE(fallo->description().startsWith(QStringLiteral("Disco lleno: '"))) << fallo->description().toStdString();
+        }
+        EXPECT_EQ(entradas(carpetaExport), QStringList());
+        EXPECT_EQ(entradas(carpetaHist), QStringList());
+        EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas WHERE FEmision IS NOT NULL"), 0);
+    }
+    // The same send, with room and no cancel, is written whole.
+    controles.alProcesar = nullptr;
+    ASSERT_TRUE(exportar(QStringLiteral("10~11~12~"), true, QString(), false, 3).has_value());
+    EXPECT_EQ(leer(ficheroExport).count("\r\n36"), 3 * 9999);
+    EXPECT_TRUE(leer(ficheroHist) == leer(ficheroExport));
 }
 
 TEST_F(ExportacionHistorico, ProgressCountsExportedDocumentsAgainstTheExpectedOnes)

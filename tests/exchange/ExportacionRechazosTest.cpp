@@ -105,6 +105,57 @@ TEST_F(ExportacionRechazos, AnImageShorterThanItsRecordedSizeIsRefused)
     nadaEscrito();
 }
 
+TEST_F(ExportacionRechazos, StoredFrontsOfEveryKindGiveTheirSizeRecordAndDataOrARefusal)
+{
+    // The stored field and the recorded size as the table may hold them;
+    // what the send says of each: the size of record 35 and the data
+    // records' hexadecimal, or "rechazo".
+    struct Caso {
+        const char* nombre;
+        const char* campo; // SQL of the field
+        const char* tamano; // SQL of the recorded size
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"no field", "NULL", "3", "rechazo 5"},
+        {"no field, no size", "NULL", "NULL", "000000000"},
+        {"no size", "x'414243'", "NULL", "000000000"},
+        {"empty field", "x''", "0", "000000000"},
+        {"text field", "'ab'", "2", "000000002 6162"},
+        {"text field of two-byte letters", "'ñ'", "2", "000000002 C383"},
+        {"number field", "12345", "5", "rechazo 5"},
+        {"field longer than its size", "x'0102030405'", "2", "000000002 0102"},
+        {"field shorter than its size", "x'0102'", "3", "rechazo 5"},
+        {"size as text", "x'0A0B'", "'2'", "000000002 0A0B"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sql("DELETE FROM Imagenes_Talones");
+        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Imagenes_Talones (IdTalon, ImgTalonANV, SizeImgANV) VALUES (101, %1, %2)")
+                               .arg(QLatin1String(c.campo), QLatin1String(c.tamano)));
+        QByteArray visto;
+        try {
+            if (exportar(QStringLiteral("10~"), true).has_value()) {
+                for (const QByteArray& linea : leer(ficheroExport).split('\n')) {
+                    if (linea.startsWith("35"))
+                        visto += linea.mid(73, 9) + ' ';
+                    else if (linea.startsWith("36"))
+                        visto += linea.mid(42, 108).trimmed() + ' ';
+                }
+            }
+        } catch (const Failure& f) {
+            visto = "rechazo " + QByteArray::number(int(f.number()));
+        }
+        EXPECT_EQ(visto.trimmed().toStdString(), c.esperado);
+        QDir(carpetaExport).removeRecursively();
+        QDir(carpetaHist).removeRecursively();
+        QDir().mkpath(carpetaExport);
+        QDir().mkpath(carpetaHist);
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+    }
+}
+
 TEST_F(ExportacionRechazos, AnImageNeedingMoreThan9999DataRecordsIsRefusedBeforeWriting)
 {
     imagenTalon(101, imagen(9999 * 54 + 1), 9999 * 54 + 1);

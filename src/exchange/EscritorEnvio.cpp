@@ -1,0 +1,171 @@
+#include "EscritorEnvio.h"
+
+#include "FicheroEnvioTemporal.h"
+
+#include <QFileDevice>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// The disk writing of what was written is started every so many bytes, so
+// that little is left for the final flush.
+constexpr qint64 kTramoVolcado = qint64(2) << 20;
+} // namespace
+
+EscritorEnvio::EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad, int bloques)
+    : m_bloques(size_t(bloques)), m_pendientes(size_t(bloques), 0), m_canales(size_t(destinos.size()))
+{
+    for (int i = 0; i < bloques; ++i) {
+        m_bloques[size_t(i)].reserve(capacidad);
+        m_libres.push_back(i);
+    }
+    for (qsizetype i = 0; i < destinos.size(); ++i) {
+        m_canales[size_t(i)].dispositivo = destinos[i].dispositivo;
+        m_canales[size_t(i)].ruta = destinos[i].ruta;
+    }
+    try {
+        for (Canal& c : m_canales)
+            c.hilo = std::thread([this, &c] { escribir(c); });
+    } catch (...) {
+        pararHilos();
+        throw;
+    }
+}
+
+EscritorEnvio::~EscritorEnvio()
+{
+    pararHilos();
+}
+
+void EscritorEnvio::pararHilos()
+{
+    {
+        const std::lock_guard l(m_mutex);
+        m_parar = true;
+    }
+    m_hayTrabajo.notify_all();
+    for (Canal& c : m_canales)
+        if (c.hilo.joinable())
+            c.hilo.join();
+}
+
+void EscritorEnvio::fallarSiError() const
+{
+    for (const Canal& c : m_canales)
+        if (c.error != 0)
+            FicheroEnvioTemporal::fallar(c.error, c.ruta);
+}
+
+void EscritorEnvio::entregar(QByteArray& bloque)
+{
+    if (bloque.isEmpty())
+        return;
+    std::unique_lock l(m_mutex);
+    const auto conError = [this] {
+        for (const Canal& c : m_canales)
+            if (c.error != 0)
+                return true;
+        return false;
+    };
+    m_hayLibre.wait(l, [&] { return !m_libres.empty() || conError(); });
+    fallarSiError();
+    const int k = m_libres.back();
+    m_libres.pop_back();
+    m_bloques[size_t(k)].swap(bloque);
+    bloque.resize(0); // keeps its capacity
+    m_pendientes[size_t(k)] = int(m_canales.size());
+    for (Canal& c : m_canales)
+        c.cola.push_back(k);
+    l.unlock();
+    m_hayTrabajo.notify_all();
+}
+
+void EscritorEnvio::terminar()
+{
+    {
+        const std::lock_guard l(m_mutex);
+        m_fin = true;
+    }
+    m_hayTrabajo.notify_all();
+    for (Canal& c : m_canales)
+        if (c.hilo.joinable())
+            c.hilo.join();
+    const std::lock_guard l(m_mutex);
+    fallarSiError();
+}
+
+void EscritorEnvio::empezarVolcado(Canal& c, qint64 bytes)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    c.escritos += bytes;
+    if (c.escritos - c.volcados < kTramoVolcado)
+        return;
+    auto* f = qobject_cast<QFileDevice*>(c.dispositivo);
+    if (!f || f->handle() < 0 || !f->flush())
+        return; // the final flush reports what fails
+    // Only starts the writing: the data is on the disk after the final fsync.
+    ::sync_file_range(f->handle(), c.volcados, c.escritos - c.volcados, SYNC_FILE_RANGE_WRITE);
+    c.volcados = c.escritos;
+#else
+    Q_UNUSED(c);
+    Q_UNUSED(bytes);
+#endif
+}
+
+void EscritorEnvio::escribir(Canal& c)
+{
+    for (;;) {
+        int k = -1;
+        bool escribirlo = false;
+        {
+            std::unique_lock l(m_mutex);
+            m_hayTrabajo.wait(l, [&] { return m_parar || m_fin || !c.cola.empty(); });
+            if (m_parar)
+                return;
+            if (c.cola.empty())
+                break; // m_fin: everything handed is written
+            k = c.cola.front();
+            c.cola.pop_front();
+            escribirlo = c.error == 0;
+        }
+        int error = 0;
+        if (escribirlo) {
+            // Any short write is taken as the disk full, as the export always has.
+            try {
+                const QByteArray& b = m_bloques[size_t(k)];
+                if (c.dispositivo->write(b) != b.size())
+                    error = ENOSPC;
+                else
+                    empezarVolcado(c, b.size());
+            } catch (...) {
+                error = EIO;
+            }
+        }
+        {
+            const std::lock_guard l(m_mutex);
+            if (error != 0 && c.error == 0)
+                c.error = error;
+            if (--m_pendientes[size_t(k)] == 0)
+                m_libres.push_back(k);
+        }
+        m_hayLibre.notify_one();
+    }
+    // Each file's flush to the disk runs beside the other's.
+    int error = 0;
+    {
+        const std::lock_guard l(m_mutex);
+        if (c.error != 0)
+            return;
+    }
+    if (auto* f = qobject_cast<QFileDevice*>(c.dispositivo)) {
+        if (!f->flush())
+            error = f->error() == QFileDevice::ResourceError ? ENOSPC : EIO;
+        else if (f->handle() >= 0 && ::fsync(f->handle()) != 0)
+            error = errno;
+    }
+    const std::lock_guard l(m_mutex);
+    if (error != 0 && c.error == 0)
+        c.error = error;
+}

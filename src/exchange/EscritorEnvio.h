@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class QIODevice;
+
+/// Writes the blocks of a send to its files (the send file and its history
+/// copy), each file on a thread of its own, so that the export goes on
+/// reading images while the system copies and writes the blocks handed
+/// before. A fixed set of blocks goes round, so the memory does not grow
+/// with the send. Its threads end with it: it must end before the files
+/// close, and the files are not touched elsewhere meanwhile.
+class EscritorEnvio {
+public:
+    struct Destino {
+        QIODevice* dispositivo = nullptr;
+        QString ruta; // named in the failure
+    };
+
+    /// Starts one thread per file; `bloques` blocks of `capacidad` bytes
+    /// are held besides the one being filled.
+    EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad, int bloques);
+    /// Stops the threads after the write under way; what was not written
+    /// is left out (the files are then thrown away).
+    ~EscritorEnvio();
+    EscritorEnvio(const EscritorEnvio&) = delete;
+    EscritorEnvio& operator=(const EscritorEnvio&) = delete;
+
+    /// Hands the bytes of `bloque` to every file and leaves in it an empty
+    /// block of the same capacity, waiting for one while all are being
+    /// written. A failure of a file met meanwhile is raised, as a disk full.
+    void entregar(QByteArray& bloque);
+    /// Waits until every block handed is written and each file is flushed
+    /// to the disk, both files at once; raises the first file's failure.
+    void terminar();
+
+private:
+    struct Canal {
+        QIODevice* dispositivo = nullptr;
+        QString ruta;
+        std::deque<int> cola; // blocks still to write, in order
+        int error = 0; // errno of the first failure of this file
+        qint64 escritos = 0;
+        qint64 volcados = 0; // bytes whose writing to the disk was started
+        std::thread hilo;
+    };
+    void escribir(Canal& c);
+    void empezarVolcado(Canal& c, qint64 bytes);
+    void pararHilos();
+    /// Raises the failure of the first file that has one; under m_mutex.
+    void fallarSiError() const;
+
+    std::mutex m_mutex;
+    std::condition_variable m_hayTrabajo;
+    std::condition_variable m_hayLibre;
+    std::vector<QByteArray> m_bloques;
+    std::vector<int> m_pendientes; // files a block is still to be written to
+    std::vector<int> m_libres;
+    std::vector<Canal> m_canales;
+    bool m_fin = false;
+    bool m_parar = false;
+};
