@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cstring>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -78,7 +80,7 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
             imagenes = SaltoImagenes{-1, -1, 0};
         };
         for (qint64 inicio = lector.posicion(); lector.leerVista(bytes); inicio = lector.posicion()) {
-            if (bytes.contains('\n')) {
+            if (!bytes.isEmpty() && std::memchr(bytes.data(), '\n', size_t(bytes.size()))) {
                 finesAjenos = true;
                 break;
             }
