@@ -37,6 +37,12 @@ bool esImagen(QByteArrayView linea)
     return linea.size() >= 2 && linea[0] == '3' && (linea[1] == '5' || linea[1] == '6');
 }
 
+// A line of the send file holds no LF of its own.
+bool tieneLF(QByteArrayView linea)
+{
+    return !linea.isEmpty() && std::memchr(linea.data(), '\n', size_t(linea.size()));
+}
+
 } // namespace
 
 using CamposEnvio::campo;
@@ -80,7 +86,7 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
             imagenes = SaltoImagenes{-1, -1, 0};
         };
         for (qint64 inicio = lector.posicion(); lector.leerVista(bytes); inicio = lector.posicion()) {
-            if (!bytes.isEmpty() && std::memchr(bytes.data(), '\n', size_t(bytes.size()))) {
+            if (tieneLF(bytes)) {
                 finesAjenos = true;
                 break;
             }
@@ -88,6 +94,8 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
                 if (imagenes.desde < 0)
                     imagenes.desde = inicio;
                 ++imagenes.lineas;
+                // The rest of the run, without the tests of other records.
+                imagenes.lineas += lector.pasarMientras([](QByteArrayView l) { return esImagen(l) && !tieneLF(l); });
                 continue;
             }
             cerrarImagenes(inicio);
@@ -226,8 +234,12 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         ++lngNumRegistros;
         ++lngLineasLeidas;
         // The image records are only counted: they are not decoded.
-        if (esImagen(bytes))
+        if (esImagen(bytes)) {
+            const qint64 imagenes = lector.pasarMientras(esImagen);
+            lngNumRegistros += qint32(imagenes);
+            lngLineasLeidas += qint32(imagenes);
             continue;
+        }
         const QString linea = LectorLineasEnvio::decodificar(bytes);
         const QString tipo = linea.left(2);
         int minimo = 0;
