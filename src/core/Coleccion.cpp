@@ -4,7 +4,25 @@
 #include "Valor.h"
 
 namespace {
-QString fold(const QString& key) { return key.toCaseFolded(); }
+QString fold(const QString& key)
+{
+    // ASCII keys (the program's own) fold to their lower case; only others
+    // need the Unicode tables.
+    const char16_t* const u = reinterpret_cast<const char16_t*>(key.constData());
+    bool mayusculas = false;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (u[i] >= 0x80)
+            return key.toCaseFolded();
+        mayusculas = mayusculas || (u[i] >= u'A' && u[i] <= u'Z');
+    }
+    if (!mayusculas)
+        return key;
+    QString folded(key.size(), Qt::Uninitialized);
+    char16_t* const d = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < key.size(); ++i)
+        d[i] = (u[i] >= u'A' && u[i] <= u'Z') ? char16_t(u[i] + (u'a' - u'A')) : u[i];
+    return folded;
+}
 
 [[noreturn]] void missing(const QString& what)
 {

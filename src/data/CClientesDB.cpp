@@ -1,5 +1,6 @@
 #include "CClientesDB.h"
 
+#include "BusquedasImportacion.h"
 #include "MsgBox.h"
 #include "ValoresDatos.h"
 #include "TransaccionBD.h"
@@ -147,13 +148,35 @@ QString CClientesDB::TitularCuentaImport(Coleccion& colCliente)
     });
 }
 
-double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCuenta& respuesta)
+double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCuenta& respuesta,
+                                        BusquedasImportacion* busquedas)
 {
     return fuenteRecibida("CClientesDB.UpdateClienteImport", [&] {
         prepararGenerico(colCliente);
         const QString codigo = texto(colCliente[kCodigo]);
         const QString cuenta = colCliente.text(QStringLiteral("Cuenta"));
         const bool conCuenta = !cuenta.trimmed().isEmpty();
+        const auto idCuenta = [&](const QString& quien) {
+            if (busquedas)
+                if (const auto id = busquedas->idCuenta(texto(quien), texto(cuenta)))
+                    return *id;
+            return ObtieneIdCuenta(quien, cuenta);
+        };
+        const auto cuentaDeOtro = [&](QString& otro) {
+            if (busquedas)
+                if (const auto fila = busquedas->cuentaDeOtro(codigo, texto(colCliente[QStringLiteral("Cuenta")]))) {
+                    if (fila->first != 0)
+                        otro = fila->second;
+                    return fila->first;
+                }
+            return dblExisteCuentaOtroCliente(colCliente, otro);
+        };
+        const auto existeCliente = [&] {
+            if (busquedas)
+                if (const auto existe = busquedas->existeCliente(codigo))
+                    return *existe;
+            return blnExisteCliente(codigo);
+        };
 
         // Who holds the account is settled before anything is written, so
         // that no write lock is held while the user answers. The customer's
@@ -163,10 +186,10 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
         bool moverCuenta = false;
         QString titular = codigo;
         if (conCuenta)
-            clave = ObtieneIdCuenta(codigo, cuenta);
+            clave = idCuenta(codigo);
         if (conCuenta && clave == 0) {
             QString otro;
-            clave = dblExisteCuentaOtroCliente(colCliente, otro);
+            clave = cuentaDeOtro(otro);
             if (clave != 0 && esGenerico(codigo.toUpper())) {
                 titular = otro;
                 clave = 0;
@@ -182,7 +205,7 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
         std::optional<TransaccionBD> transaccion;
         if (!gdbDatos || !gdbDatos->enTransaccion())
             transaccion.emplace();
-        if (blnExisteCliente(codigo)) {
+        if (existeCliente()) {
             QStringList columnas;
             QVariantList valores;
             for (const QString& item : kPersonales) {
@@ -203,23 +226,28 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
             ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre, Referencia, Telefono, Movil, Email) "
                                     "VALUES (?, ?, ?, ?, ?, ?)"),
                      QVariantList{codigo} + personales);
+            if (busquedas)
+                busquedas->clienteInsertado(codigo);
         }
 
         if (conCuenta) {
             colCliente.set(kCodigo, titular);
-            if (moverCuenta)
+            if (moverCuenta) {
                 UpdateIdClienteCuenta(codigo, clave);
+                if (busquedas)
+                    busquedas->cuentaMovida(clave, codigo);
+            }
             if (clave == 0)
-                clave = ObtieneIdCuenta(titular, cuenta);
+                clave = idCuenta(titular);
             if (clave != 0) {
                 // The IBAN belongs on the record's customer's own row; after a
                 // No he normally has none, and it is stored nowhere.
                 const QString iban = Valor::Texto(colCliente[QStringLiteral("IBAN")]);
-                const double propia = ObtieneIdCuenta(titular, cuenta);
+                const double propia = idCuenta(titular);
                 if (!iban.isEmpty() && propia != 0)
                     UpdateIBAN(iban, propia);
             } else {
-                clave = InsertCuentaImport(colCliente);
+                clave = InsertCuentaImport(colCliente, busquedas);
             }
         }
         if (transaccion)
@@ -228,16 +256,19 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
     });
 }
 
-double CClientesDB::InsertCuentaImport(Coleccion& ColCta)
+double CClientesDB::InsertCuentaImport(Coleccion& ColCta, BusquedasImportacion* busquedas)
 {
     return fuenteRecibida("CClientesDB.InsertCuentaImport", [&] {
         double nueva = 0;
         const bool escrita = m_insertCuentaImport.ejecutar([&] {
-            nueva = GetMaxIdCuentaCliente() + 1;
+            // Within the run's write lock its own maximum is the table's.
+            nueva = (busquedas ? busquedas->maximoCuenta() : GetMaxIdCuentaCliente()) + 1;
             return gobjConexion->Execute(
                 QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente, IBAN) VALUES (?, ?, ?, ?)"),
                 {qint64(nueva), cuentaBD(ColCta), texto(ColCta[kCodigo]), texto(ColCta[QStringLiteral("IBAN")])}, true);
         });
+        if (escrita && busquedas)
+            busquedas->cuentaInsertada(nueva, cuentaBD(ColCta), texto(ColCta[kCodigo]));
         return escrita ? nueva : 0.0;
     });
 }

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class BusquedasImportacion;
+
 /// The customers (drawers of the documents, `Clientes`, shared by every
 /// company) and their bank accounts (`Cuentas_Cliente`).
 ///
@@ -46,7 +48,11 @@ public:
     /// Cliente": Yes moves that row to the record's customer, No leaves it
     /// with its holder. Either way the result is that row's key, and the IBAN
     /// goes only to a row of the record's customer.
-    double UpdateClienteImport(Coleccion& colCliente, const RespuestaCuenta& respuesta = {});
+    ///
+    /// With `busquedas` (an import run's) the look-ups it knows are answered
+    /// from it, and what is written is told to it.
+    double UpdateClienteImport(Coleccion& colCliente, const RespuestaCuenta& respuesta = {},
+                               BusquedasImportacion* busquedas = nullptr);
     /// The other customer whose row UpdateClienteImport would ask about for
     /// this record (the record made ready as that save makes it); "" when
     /// it would ask nothing. Writes nothing.
@@ -56,7 +62,7 @@ public:
     static bool PreguntaAsociarCuenta(const QString& titular, const QString& codigo);
     /// Inserts the account of the record with its IBAN under a new key; 0
     /// when six attempts clashed.
-    double InsertCuentaImport(Coleccion& ColCta);
+    double InsertCuentaImport(Coleccion& ColCta, BusquedasImportacion* busquedas = nullptr);
     /// The highest account key; 0 for an empty table.
     double GetMaxIdCuentaCliente();
     /// Key of the first row that holds the record's Cuenta for a customer

@@ -1,5 +1,6 @@
 #include "CTalonesDB.h"
 
+#include "BusquedasImportacion.h"
 #include "CriteriosConsulta.h"
 #include "Reloj.h"
 #include "TextoNumerico.h"
@@ -314,7 +315,7 @@ bool CTalonesDB::UpdateReferenciasTalon(double dblCodTalon, const Coleccion& col
     });
 }
 
-double CTalonesDB::InsertTalon(const Coleccion& colTalon)
+double CTalonesDB::InsertTalon(const Coleccion& colTalon, BusquedasImportacion* busquedas)
 {
     return fuentePropia("CTalonesDB.InsertTalon", [&] {
         constexpr const char* f = "CTalonesDB.InsertTalon";
@@ -334,7 +335,8 @@ double CTalonesDB::InsertTalon(const Coleccion& colTalon)
         };
         double nuevo = 0;
         const bool escrito = m_insertTalon.ejecutar([&] {
-            nuevo = GetMaxIdTalon() + 1;
+            // Within an import run's write lock its own maximum is the table's.
+            nuevo = (busquedas ? busquedas->maximoTalon() : GetMaxIdTalon()) + 1;
             QVariantList v{clave(nuevo)};
             v << datos;
             return ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, CodDoc, CCDoc, "
@@ -342,6 +344,8 @@ double CTalonesDB::InsertTalon(const Coleccion& colTalon)
                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                             v, true);
         });
+        if (escrito && busquedas)
+            busquedas->talonInsertado(nuevo, datos.at(8).toString(), datos.at(1), datos.at(10).toInt());
         return escrito ? nuevo : 0.0;
     });
 }
@@ -371,7 +375,8 @@ Recordset CTalonesDB::GetTalonesBenefRemesaExport(double dblidremesa)
     });
 }
 
-bool CTalonesDB::UpdateReferenciasTalonImport(double dblCodTalon, const Coleccion& colRef)
+bool CTalonesDB::UpdateReferenciasTalonImport(double dblCodTalon, const Coleccion& colRef,
+                                              BusquedasImportacion* busquedas)
 {
     return fuenteRecibida("CTalonesDB.UpdateReferenciasTalonImport", [&] {
         constexpr const char* f = "CTalonesDB.UpdateReferenciasTalonImport";
@@ -385,14 +390,19 @@ bool CTalonesDB::UpdateReferenciasTalonImport(double dblCodTalon, const Coleccio
                   << (Valor::EsNulo(importe) ? QVariant() : QVariant(ValoresDatos::centimosDeTexto(importe, f)));
         });
         const qint64 id = clave(dblCodTalon);
-        return m_referenciasImport.ejecutar([&] {
-            const double posicion = GetMaxPosicion(id) + 1;
+        double posicion = 0;
+        const bool escrita = m_referenciasImport.ejecutar([&] {
+            const std::optional<double> conocida = busquedas ? busquedas->maximoPosicion(double(id)) : std::nullopt;
+            posicion = (conocida ? *conocida : GetMaxPosicion(id)) + 1;
             QVariantList v{id, clave(posicion)};
             v << datos;
             return ejecutar(QStringLiteral("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) "
                                            "VALUES (?, ?, ?, ?, ?)"),
                             v, true);
         });
+        if (escrita && busquedas)
+            busquedas->referenciaInsertada(double(id), posicion);
+        return escrita;
     });
 }
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+class BusquedasImportacion;
+
 /// Data class of the documents: `Talones`, their reference lines
 /// (`Multireferencia`), image rows (`Imagenes_Talones`) and, where documents
 /// go, their import-log lines.
@@ -81,15 +83,18 @@ public:
     /// One line from the entry window (the caller deleted the old ones);
     /// true when it was stored.
     bool UpdateReferenciasTalon(double dblCodTalon, const Coleccion& colRef);
-    /// The new IdTalon; 0 after six clashing attempts (message shown).
-    double InsertTalon(const Coleccion& colTalon);
+    /// The new IdTalon; 0 after six clashing attempts (message shown). With
+    /// an import run's `busquedas`, the key comes from it and the row is told
+    /// to it.
+    double InsertTalon(const Coleccion& colTalon, BusquedasImportacion* busquedas = nullptr);
     double GetMaxIdTalon();
     /// The send file's documents (with account and customer), by IdTalon;
     /// Importe is text with two decimals and the workstation's separator.
     Recordset GetTalonesBenefRemesaExport(double dblidremesa);
     /// One imported line at the document's next position; false after six
     /// clashing attempts (message shown).
-    bool UpdateReferenciasTalonImport(double dblCodTalon, const Coleccion& colRef);
+    bool UpdateReferenciasTalonImport(double dblCodTalon, const Coleccion& colRef,
+                                      BusquedasImportacion* busquedas = nullptr);
     double GetMaxPosicion(const QVariant& dblCodTalon);
     /// Deletes the documents of one of the company's remittances with their
     /// log lines, reference lines and images, all or none.

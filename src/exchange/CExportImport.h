@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusquedasImportacion.h"
 #include "Coleccion.h"
 #include "ControlesExportacion.h"
 #include "ControlesImportacion.h"
@@ -125,6 +126,10 @@ public:
     /// Called with the name of each step of a send's completion ("escrito",
     /// "copia", "transaccion", "registrado", "nombrado"); tests stop there.
     static std::function<void(const char*)>& alPaso();
+    /// Test seam: true makes the import look its customers, accounts and
+    /// documents up one document at a time, as it does outside a
+    /// transaction, instead of once for the whole file.
+    static bool& busquedasPorDocumento();
 
     // Import: reading. -------------------------------------------------------
 
@@ -293,6 +298,8 @@ private:
     bool ComprobarTypeMultirefer();
     void anotar(const QString& texto);
     QString existeDocumentoEntidad(const QString& strEntidad, const QString& strNumDoc);
+    /// Whether the duplicate check (code 26) finds the document stored.
+    bool documentoRepetido(const QString& strEntidad, const QString& strNumDoc);
     void emitir(QByteArrayView linea, bool contar = true);
     QString filtrado(const QString& texto) const;
     /// Fills the remittance and its process date; false when the id is not
@@ -347,6 +354,8 @@ private:
         qint64 lineas = 0;
     };
     QList<SaltoImagenes> m_saltos;
+    BusquedasImportacion::Claves m_claves; // of the documents the check met
+    std::unique_ptr<BusquedasImportacion> m_busquedas; // the run's, inside its transaction
     mutable QSet<QString> m_clientesVistos; // arrClientes, for Buscar_Cliente
     mutable qsizetype m_clientesIndexados = 0;
     QHash<QString, bool> m_asociarCuentas; // "customer\naccount": Yes moves the row

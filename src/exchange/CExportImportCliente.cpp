@@ -143,7 +143,7 @@ qint32 CExportImport::GrabarCliente(bool blnImportBenef)
     // account nobody was asked about stays with its holder.
     const double cuenta = CClientesDB().UpdateClienteImport(colCliente, [this](const QString& codigo, const QString& c) {
         return m_asociarCuentas.value(codigo + QLatin1Char('\n') + c, false);
-    });
+    }, m_busquedas.get());
     if (cuenta != 0) {
         tTalon.IdCuenta = QString::number(qint64(cuenta));
         ++lngClientesImp;
@@ -209,9 +209,11 @@ qint32 CExportImport::GrabarMultiRefer()
     if (!tTalon.Referencia12.trimmed().isEmpty()) {
         // The records 30 replace the line made from the record 20's reference.
         talones.DeleteMultireferenciasTalon(dblIdTalonGrabado);
+        if (m_busquedas)
+            m_busquedas->referenciasBorradas(dblIdTalonGrabado);
         tTalon.Referencia12.clear();
     }
-    talones.UpdateReferenciasTalonImport(dblIdTalonGrabado, colRef);
+    talones.UpdateReferenciasTalonImport(dblIdTalonGrabado, colRef, m_busquedas.get());
     VaciaTypeMultirefer();
     return 0;
 }

@@ -9,9 +9,12 @@
 #include "LectorLineasEnvio.h"
 #include "ValoresDatos.h"
 #include "VariablesGlobales.h"
+#include "cConexion.h"
 
 #include <QFileInfo>
 #include <QSet>
+
+#include <cstring>
 
 namespace {
 
@@ -32,6 +35,12 @@ constexpr qint64 kSaltoMinimo = 1 << 16;
 bool esImagen(QByteArrayView linea)
 {
     return linea.size() >= 2 && linea[0] == '3' && (linea[1] == '5' || linea[1] == '6');
+}
+
+// A line of the send file holds no LF of its own.
+bool tieneLF(QByteArrayView linea)
+{
+    return !linea.isEmpty() && std::memchr(linea.data(), '\n', size_t(linea.size()));
 }
 
 } // namespace
@@ -64,7 +73,7 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
     bool saltar = false;
     bool finesAjenos = false;
     struct Documento {
-        QString codigo, entidad, oficina, dc, numero;
+        QString codigo, entidad, oficina, dc, numero, numDoc;
     };
     QList<Documento> documentos;
     {
@@ -77,7 +86,7 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
             imagenes = SaltoImagenes{-1, -1, 0};
         };
         for (qint64 inicio = lector.posicion(); lector.leerVista(bytes); inicio = lector.posicion()) {
-            if (bytes.contains('\n')) {
+            if (tieneLF(bytes)) {
                 finesAjenos = true;
                 break;
             }
@@ -85,6 +94,8 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
                 if (imagenes.desde < 0)
                     imagenes.desde = inicio;
                 ++imagenes.lineas;
+                // The rest of the run, without the tests of other records.
+                imagenes.lineas += lector.pasarMientras([](QByteArrayView l) { return esImagen(l) && !tieneLF(l); });
                 continue;
             }
             cerrarImagenes(inicio);
@@ -94,12 +105,12 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
                 saltar = !tipo.isEmpty() && tipo != strTipoProducto;
             } else if (esRegistro(bytes, '2')) {
                 documento = documento || cabecera;
-                if (cuentas && !saltar && bytes.size() >= 64) {
+                if (!saltar && bytes.size() >= 64) {
                     const QString l = LectorLineasEnvio::decodificar(bytes);
                     documentos << Documento{campo(l, 15, 26), campo(l, 39, 42), campo(l, 43, 46), campo(l, 57, 58),
-                                            campo(l, 47, 56)};
+                                            campo(l, 47, 56), campo(l, 27, 33)};
                 }
-            } else if (cuentas && !saltar && bytes.startsWith("25") && bytes.size() >= 15 && !documentos.isEmpty()
+            } else if (!saltar && bytes.startsWith("25") && bytes.size() >= 15 && !documentos.isEmpty()
                        && documentos.last().codigo.isEmpty()) {
                 documentos.last().codigo = campo(LectorLineasEnvio::decodificar(bytes), 15, 26);
             }
@@ -116,6 +127,15 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
         return QStringLiteral("El fichero no es un fichero de envío: no tiene cabecera con documentos. No se ha "
                               "importado nada.")
                + kCrLf;
+    // The keys the run looks up, as it will (a key it misses is looked up
+    // when met).
+    m_claves = BusquedasImportacion::Claves();
+    m_claves.clientes << QStringLiteral("GENERICO");
+    for (const Documento& d : std::as_const(documentos)) {
+        m_claves.clientes << codigoCliente(d.codigo);
+        m_claves.cuentas << d.entidad + d.oficina + d.dc + d.numero;
+        m_claves.documentos << d.numDoc;
+    }
     if (cuentas) {
         QSet<QString> vistas;
         for (const Documento& d : std::as_const(documentos)) {
@@ -170,6 +190,21 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         anotar(rechazo);
         return;
     }
+    // Inside the run's transaction nobody else writes (it holds the write
+    // lock): the file's customers, accounts and documents are read once and
+    // kept up to date by the run's own saves.
+    struct FinBusquedas {
+        CExportImport& motor;
+        ~FinBusquedas()
+        {
+            motor.m_busquedas.reset();
+            motor.m_claves = BusquedasImportacion::Claves();
+        }
+    } finBusquedas{*this};
+    if (gdbDatos && gdbDatos->enTransaccion() && !busquedasPorDocumento()) {
+        m_busquedas = std::make_unique<BusquedasImportacion>();
+        m_busquedas->cargar(m_claves);
+    }
     lngNumRegistros = 0;
     blnSaltarRemesa = false;
     QString strTipoAnterior;
@@ -199,8 +234,12 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         ++lngNumRegistros;
         ++lngLineasLeidas;
         // The image records are only counted: they are not decoded.
-        if (esImagen(bytes))
+        if (esImagen(bytes)) {
+            const qint64 imagenes = lector.pasarMientras(esImagen);
+            lngNumRegistros += qint32(imagenes);
+            lngLineasLeidas += qint32(imagenes);
             continue;
+        }
         const QString linea = LectorLineasEnvio::decodificar(bytes);
         const QString tipo = linea.left(2);
         int minimo = 0;
@@ -367,6 +406,12 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         anotar(QStringLiteral(" Falta Linea de Totales "));
     }
     m_saltos.clear();
+}
+
+bool& CExportImport::busquedasPorDocumento()
+{
+    static bool porDocumento = false;
+    return porDocumento;
 }
 
 void CExportImport::GrabarDatosImportacion(const QString& strRemesa, const QString& strTipoProducto)

@@ -72,6 +72,14 @@ QString CExportImport::existeDocumentoEntidad(const QString& strEntidad, const Q
     return descripcion.isEmpty() ? QStringLiteral(" ") : descripcion;
 }
 
+bool CExportImport::documentoRepetido(const QString& strEntidad, const QString& strNumDoc)
+{
+    if (m_busquedas)
+        if (const std::optional<bool> existe = m_busquedas->existeDocumento(strEntidad, strNumDoc))
+            return *existe;
+    return !existeDocumentoEntidad(strEntidad, strNumDoc).isEmpty();
+}
+
 bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
 {
     QString ultimoCuenta;
@@ -192,7 +200,7 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
             informar(23, ultimoCuenta);
         }
         // 18.
-        if (!entidad.isEmpty() && !existeDocumentoEntidad(entidad, tTalon.NumDoc).isEmpty()) {
+        if (!entidad.isEmpty() && documentoRepetido(entidad, tTalon.NumDoc)) {
             ultimoCuenta = QStringLiteral("El Número de Documento ya existe para la Entidad.");
             informar(26, ultimoCuenta);
         }
@@ -240,7 +248,7 @@ double CExportImport::GrabarTalon(const QString& strTipoProducto)
         return 0;
     }
     const Coleccion colTalon = ConstruirColTalon();
-    const double resultado = CTalonesDB().InsertTalon(colTalon);
+    const double resultado = CTalonesDB().InsertTalon(colTalon, m_busquedas.get());
     if (resultado != 0)
         CRemesasDB().UpdateImporteRemesaImport(colTalon.text(QStringLiteral("Importe")), dblIdRemesaActual, 0);
     dblIdTalonGrabado = resultado;
@@ -251,7 +259,7 @@ double CExportImport::GrabarTalon(const QString& strTipoProducto)
         colRef.Add(filtrado(tTalon.Referencia12), QStringLiteral("NumFact"));
         colRef.Add(QString(), QStringLiteral("Concepto"));
         colRef.Add(QStringLiteral("0"), QStringLiteral("importe"));
-        CTalonesDB().UpdateReferenciasTalonImport(dblIdTalonGrabado, colRef);
+        CTalonesDB().UpdateReferenciasTalonImport(dblIdTalonGrabado, colRef, m_busquedas.get());
     }
     if (resultado > 0) {
         ++lngTalonesImp;

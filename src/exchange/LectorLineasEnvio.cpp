@@ -3,6 +3,7 @@
 #include "CodePage.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -88,7 +89,10 @@ bool LectorLineasEnvio::leerVista(QByteArrayView& linea)
         return false;
     qsizetype desde = m_pos;
     for (;;) {
-        const qsizetype cr = m_bufer.indexOf('\r', desde);
+        // Straight to the C library: most lines are short image records.
+        const char* const bufer = m_bufer.constData();
+        const void* const hallado = std::memchr(bufer + desde, '\r', size_t(m_bufer.size() - desde));
+        const qsizetype cr = hallado ? static_cast<const char*>(hallado) - bufer : -1;
         if ((cr >= 0 ? cr : m_bufer.size()) - m_pos > m_largoMaximo) {
             m_excedida = true;
             m_base += m_bufer.size();

@@ -5,6 +5,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <cstring>
+
 /// Reads a send file line by line, as the import takes it: a line ends at
 /// CR LF or at a CR alone (an LF alone stays inside its line), its end is
 /// not part of it, and its bytes are Windows-1252. The last line need not
@@ -31,6 +33,12 @@ public:
     /// The next line's bytes where they were read, without a copy: valid
     /// until the next call.
     bool leerVista(QByteArrayView& linea);
+    /// Passes over the lines that follow, each as leerVista would give it,
+    /// while `cumple(linea)` holds: stops before the first that does not,
+    /// that is longer than the bound, or that is the last one without its
+    /// end, leaving it to leerVista. How many lines it passed over.
+    template <typename Fn>
+    qint64 pasarMientras(Fn&& cumple);
     /// The reading stopped at a line longer than the bound.
     bool excedida() const { return m_excedida; }
     /// Where in the source the next line begins.
@@ -51,3 +59,37 @@ private:
     bool m_fin = false;
     bool m_excedida = false;
 };
+
+template <typename Fn>
+qint64 LectorLineasEnvio::pasarMientras(Fn&& cumple)
+{
+    qint64 pasadas = 0;
+    while (!m_excedida) {
+        const char* const bufer = m_bufer.constData();
+        const qsizetype tam = m_bufer.size();
+        qsizetype pos = m_pos;
+        for (;;) {
+            const void* const hallado = std::memchr(bufer + pos, '\r', size_t(tam - pos));
+            const qsizetype cr = hallado ? static_cast<const char*>(hallado) - bufer : -1;
+            if ((cr >= 0 ? cr : tam) - pos > m_largoMaximo) {
+                m_pos = pos;
+                return pasadas;
+            }
+            // Without its CR, or its CR last in what was read: more is read.
+            if (cr < 0 || (cr + 1 == tam && !m_fin))
+                break;
+            if (!cumple(QByteArrayView(bufer + pos, cr - pos))) {
+                m_pos = pos;
+                return pasadas;
+            }
+            pos = cr + 1;
+            if (pos < tam && bufer[pos] == '\n')
+                ++pos;
+            ++pasadas;
+        }
+        m_pos = pos;
+        if (m_fin || !llenar())
+            return pasadas;
+    }
+    return pasadas;
+}

@@ -230,4 +230,59 @@ TEST(LectorLineasEnvio, SplitsAtCrLfAndCrKeepsLfAndReadsWindows1252)
     EXPECT_FALSE(lector.leer(l));
 }
 
+TEST(LectorLineasEnvio, PassingOverLinesGivesTheLinesThatReadingThemGives)
+{
+    // Image-like lines ("36…") of many lengths, so that line ends fall on
+    // both sides of each 64 KB read, among other lines; and the cases where
+    // the passing must stop and leave the line to the reading.
+    QByteArray largo;
+    for (int i = 0; i < 3000; ++i) {
+        largo += (i % 97 == 0 ? QByteArray("20") : QByteArray("36")) + QByteArray(i % 150, char('a' + i % 26));
+        largo += i % 11 == 0 ? "\r" : "\r\n";
+    }
+    const std::pair<const char*, QByteArray> casos[] = {
+        {"many lines across reads", largo},
+        {"a CR LF split across two reads", [] {
+             QByteArray b;
+             for (int i = 0; i < 642; ++i)
+                 b += "36" + QByteArray(98, 'x') + "\r\n";
+             return b + "36" + QByteArray(49, 'y') + "\r\n36z\r\n20";
+         }()},
+        {"an LF inside a line", "36a\r\n36b\nc\r\n36d\r\n"},
+        {"a line longer than the bound", "36a\r\n36" + QByteArray(2000, 'x') + "\r\n36b\r\n"},
+        {"a last line without its end", "36a\r\n36b"},
+        {"only a CR at the end", "36a\r"},
+    };
+    const auto pasa = [](QByteArrayView l) { return l.startsWith("36") && !l.contains('\n'); };
+    for (const auto& [nombre, bytes] : casos) {
+        SCOPED_TRACE(nombre);
+        QStringList leidas, conPasos;
+        qint64 finLeidas = 0, finConPasos = 0;
+        bool excedidaLeidas = false, excedidaConPasos = false;
+        for (const bool pasar : {false, true}) {
+            QByteArray copia = bytes;
+            QBuffer b(&copia);
+            b.open(QIODevice::ReadOnly);
+            LectorLineasEnvio lector(b);
+            QStringList& lineas = pasar ? conPasos : leidas;
+            QByteArrayView v;
+            while (lector.leerVista(v)) {
+                if (pasa(v)) {
+                    qint64 n = 1 + (pasar ? lector.pasarMientras(pasa) : 0);
+                    if (!lineas.isEmpty() && lineas.last().startsWith(QLatin1Char('#')))
+                        n += lineas.takeLast().mid(1).toLongLong();
+                    lineas << QLatin1Char('#') + QString::number(n);
+                } else {
+                    lineas << QString::fromLatin1(v);
+                }
+            }
+            (pasar ? finConPasos : finLeidas) = lector.posicion();
+            (pasar ? excedidaConPasos : excedidaLeidas) = lector.excedida();
+        }
+        EXPECT_EQ(conPasos, leidas);
+        EXPECT_EQ(finConPasos, finLeidas);
+        EXPECT_EQ(excedidaConPasos, excedidaLeidas);
+    }
+}
+
 } // namespace

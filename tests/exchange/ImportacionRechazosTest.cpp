@@ -1,7 +1,8 @@
 // What a send-file import must not store, ask or lose: the account question
 // asked before the run, documents around skipped blocks, signed numbers and
 // amounts, accounts the other windows refuse, the error file, the name of an
-// existing remittance, line ends and the preview of amounts it refuses.
+// existing remittance, line ends and the preview of amounts it refuses; and
+// the file's look-ups made once store what the per-document ones store.
 
 #include "BaseDatos.h"
 #include "DigitosControl.h"
@@ -296,6 +297,117 @@ TEST_F(ImportacionRechazos, ThePreviewShowsAnAmountTheImportRefusesAsNone)
     ASSERT_EQ(vista.sprTalones->MaxRows(), 2);
     for (int fila : {1, 2})
         EXPECT_EQ(vista.sprTalones->GetText(4, fila), FormatoPantalla::importeEuros(0)) << fila;
+}
+
+TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsStore)
+{
+    const auto cta = [](const char* numero) { return cuentaDe(QString::fromLatin1(numero)); };
+    // Stored before the run: a customer and its account, two accounts of
+    // other customers, documents that are duplicates (active, of this and of
+    // another company, letters in another case) and some that are not (not
+    // active, on another bank, on an account that is gone), and a reference
+    // line left behind above the last document.
+    const auto preparar = [&] {
+        for (const char* t : {"Multireferencia", "LogImportaciones", "Talones", "Cuentas_Cliente", "Clientes"})
+            gdbDatos->ejecutar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        sql("DELETE FROM Remesas WHERE IdTipo <> 'SR'");
+        remesa(11, QStringLiteral("GUARDADA"), QStringLiteral("ZVT"));
+        remesa(12, QStringLiteral("AJENA"), QStringLiteral("ZVT"), QVariant(), QString(), QString(), QStringLiteral("Z99"));
+        cliente(QStringLiteral("Cli1"));
+        cliente(QStringLiteral("OTRO"));
+        cliente(QStringLiteral("OTRO2"));
+        cuenta(1, cta("1230000001"), QStringLiteral("Cli1"));
+        cuenta(2, cta("1230000002"), QStringLiteral("OTRO"));
+        cuenta(3, cta("1230000003"), QStringLiteral("OTRO2"));
+        cuenta(4, cuentaDe(QStringLiteral("1230000004"), QStringLiteral("20950001")), QStringLiteral("OTRO2"));
+        talon({.id = 1, .remesa = 11, .cuenta = 1, .numDoc = QStringLiteral("0000100")});
+        talon({.id = 2, .remesa = 12, .cuenta = 2, .numDoc = QStringLiteral("0000200")});
+        talon({.id = 3, .remesa = 11, .cuenta = 1, .numDoc = QStringLiteral("0000300"), .estado = 3});
+        talon({.id = 4, .remesa = 11, .cuenta = 1, .numDoc = QStringLiteral("ab12")});
+        talon({.id = 5, .remesa = 11, .cuenta = 4, .numDoc = QStringLiteral("0000500")});
+        talon({.id = 6, .remesa = 11, .cuenta = 99, .numDoc = QStringLiteral("0000700")});
+        EnvioTest::referencia(7, 4, QStringLiteral("RESTO"), QString(), 100);
+    };
+
+    const auto doc = [](const char* cliente, const char* numero, const QString& cuenta) {
+        return documento(QString::fromLatin1(cliente), QString::fromLatin1(numero), QStringLiteral("0000000001000"),
+                         cuenta);
+    };
+    QString malaCuenta = cta("1230000010");
+    malaCuenta[9] = malaCuenta[9] == QLatin1Char('9') ? QLatin1Char('0') : QChar(malaCuenta[9].unicode() + 1);
+    const QString ruta = escribir({
+        cabecera(),
+        doc("cli1", "0000100", cta("1230000001")),    // stored customer in another case; stored duplicate
+        referencia(QStringLiteral("F1")),
+        referencia(QStringLiteral("F2")),
+        doc("NUEVO", "0000101", cta("1230000011")),   // new customer, new account
+        registro("25", {{15, QStringLiteral("NUEVO")}, {27, QStringLiteral("NOMBRE NUEVO")}}),
+        referencia(QStringLiteral("F3")),
+        doc("NUEVO", "0000101", cta("1230000011")),   // again: a duplicate inside the file
+        doc("nuevo", "0000102", cta("1230000012")),   // the same customer in another case, another account
+        doc("CLI3", "0000103", cta("1230000002")),    // another customer's account: Yes
+        doc("CLI4", "0000104", cta("1230000003")),    // another customer's account: No
+        doc("CLI3", "0000105", cta("1230000002")),    // the moved account again
+        doc("GENERICO", "0000106", cta("1230000001")), // a generic record on a held account
+        doc("CLI6", "0000200", cta("1230000013")),    // another company's duplicate
+        doc("CLI6", "0000300", cta("1230000013")),    // a stored document that is not active
+        doc("CLI7", "AB12", cta("1230000014")),       // letters, a duplicate in another case
+        doc("CLI8", "0000500", cta("1230000015")),    // stored on another bank
+        doc("CLI9", "0000700", cta("1230000016")),    // stored on an account that is gone
+        doc("CLI9", "0000107", malaCuenta),           // refused account
+        doc("CLIA", "0000108", cta("1230000017")),
+        doc("CLIB", "0000108", cta("1230000018")),    // a duplicate inside the file, another customer
+        pie(),
+    });
+
+    const auto volcado = [] {
+        QStringList filas;
+        for (const char* t : {"Clientes", "Cuentas_Cliente", "Remesas", "Talones", "Multireferencia",
+                              "LogImportaciones"}) {
+            Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t)
+                                              + QStringLiteral(" ORDER BY rowid"));
+            for (; !rs.Eof(); rs.MoveNext()) {
+                QStringList campos{QString::fromLatin1(t)};
+                for (int i = 0; i < rs.FieldCount(); ++i)
+                    campos << (rs.value(i).isValid() ? rs.value(i).toString() : QStringLiteral("<nulo>"));
+                filas << campos.join(QLatin1Char('|'));
+            }
+        }
+        return filas;
+    };
+    QList<std::pair<QStringList, QString>> resultados;
+    for (const bool porDocumento : {true, false}) {
+        SCOPED_TRACE(porDocumento ? "per document" : "whole file");
+        CExportImport::busquedasPorDocumento() = porDocumento;
+        preparar();
+        MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbYes);
+        MsgBox::nextAnswer(vb::vbNo);
+        ventana.texto.clear();
+        ejecutar(ruta);
+        EXPECT_EQ(MsgBox::shown().size(), 2);
+        resultados.append({volcado(), ventana.texto});
+    }
+    CExportImport::busquedasPorDocumento() = false;
+    ASSERT_EQ(resultados.size(), 2);
+    EXPECT_EQ(resultados.at(1).first, resultados.at(0).first);
+    EXPECT_EQ(resultados.at(1).second, resultados.at(0).second);
+
+    // What both stored, so that the comparison is not of two empty runs.
+    const QString incidencias = resultados.at(0).second;
+    const auto repetidos = incidencias.count(QStringLiteral("El Número de Documento ya existe para la Entidad."));
+    EXPECT_EQ(repetidos, 5) << incidencias.toStdString();
+    const QStringList filas = resultados.at(0).first;
+    for (const char* esperada : {"Clientes|NUEVO|NOMBRE NUEVO", "Multireferencia|7|5|F1"}) {
+        const bool hallada = std::any_of(filas.cbegin(), filas.cend(), [&](const QString& f) {
+            return f.startsWith(QString::fromLatin1(esperada));
+        });
+        EXPECT_TRUE(hallada) << esperada;
+    }
+    EXPECT_TRUE(filas.contains(QStringLiteral("Cuentas_Cliente|2|") + cta("1230000002") + QStringLiteral("|CLI3|<nulo>")))
+        << filas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(filas.contains(QStringLiteral("Cuentas_Cliente|3|") + cta("1230000003") + QStringLiteral("|OTRO2|<nulo>")))
+        << filas.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -1,0 +1,261 @@
+#include "BusquedasImportacion.h"
+
+#include "CDatosBase.h"
+#include "ValoresDatos.h"
+
+#include <functional>
+
+namespace {
+
+// Keys bound per statement; the rest of a short group is Null, so that one
+// prepared statement serves every group.
+constexpr int kPorGrupo = 100;
+
+// As the NOCASE collation compares: ASCII letters only.
+QString plegar(QString t)
+{
+    for (QChar& c : t)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return t;
+}
+
+QString marcas()
+{
+    QString m;
+    for (int i = 0; i < kPorGrupo; ++i)
+        m += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return m;
+}
+
+class Lectura : public CDatosBase {
+public:
+    // Every row of `sql` (its keys as "IN (%1)") for the distinct keys.
+    static void porGrupos(const QString& sql, const QSet<QString>& claves, const std::function<void(Recordset&)>& fila)
+    {
+        static const QString lista = marcas();
+        const QString sentencia = sql.arg(lista);
+        const QStringList todas(claves.begin(), claves.end());
+        for (qsizetype desde = 0; desde < todas.size(); desde += kPorGrupo) {
+            QVariantList valores;
+            for (int i = 0; i < kPorGrupo; ++i)
+                valores << (desde + i < todas.size() ? QVariant(todas.at(desde + i)) : QVariant());
+            for (Recordset rs = consulta(sentencia, valores); !rs.isNull() && !rs.Eof(); rs.MoveNext())
+                fila(rs);
+        }
+    }
+    static double maximo(const QString& sql) { return leerMaximo(sql); }
+    static Recordset lineasSobre(qint64 maximo)
+    {
+        return consulta(QStringLiteral("SELECT IdTalon, max(Posicion) FROM Multireferencia WHERE IdTalon > ? "
+                                       "GROUP BY IdTalon"),
+                        {maximo});
+    }
+};
+
+std::optional<QString> textoONinguno(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+// substr(Cuenta, 1, 4) as the engine takes it, while that is plain to see.
+std::optional<QString> entidadDe(const QString& cuenta)
+{
+    for (const QChar c : cuenta)
+        if (c.isSurrogate())
+            return std::nullopt;
+    return cuenta.left(4);
+}
+
+} // namespace
+
+void BusquedasImportacion::cargar(const Claves& claves)
+{
+    // Texts as bound; the engine is handed one spelling of each folded key
+    // and compares with the column's collation.
+    const auto unicas = [](const QStringList& lista, QSet<QString>& plegadas) {
+        QHash<QString, QString> una;
+        for (const QString& t : lista) {
+            const QString bound = ValoresDatos::texto(t);
+            una.insert(plegar(bound), bound);
+        }
+        QSet<QString> enlazar;
+        for (auto it = una.cbegin(); it != una.cend(); ++it) {
+            plegadas.insert(it.key());
+            enlazar.insert(it.value());
+        }
+        return enlazar;
+    };
+
+    Lectura::porGrupos(QStringLiteral("SELECT IdCliente FROM Clientes WHERE IdCliente IN (%1)"),
+                       unicas(claves.clientes, m_clavesClientes),
+                       [&](Recordset& rs) { m_clientes.insert(plegar(rs.value(0).toString())); });
+
+    Lectura::porGrupos(QStringLiteral("SELECT IdCuentaCliente, Cuenta, IdCliente FROM Cuentas_Cliente "
+                                      "WHERE Cuenta IN (%1)"),
+                       unicas(claves.cuentas, m_clavesCuentas), [&](Recordset& rs) {
+                           const qint64 id = rs.value(0).toLongLong();
+                           const QString cuenta = rs.value(1).toString();
+                           m_cuentas[plegar(cuenta)].append(FilaCuenta{id, textoONinguno(rs.value(2))});
+                           m_cuentaDeId.insert(id, cuenta);
+                       });
+
+    // A document whose account or remittance is missing may find them
+    // written by the run: its entity is then not known here.
+    Lectura::porGrupos(QStringLiteral("SELECT T.NumDoc, substr(CC.Cuenta, 1, 4), CC.IdCuentaCliente IS NULL "
+                                      "OR R.IdRemesa IS NULL FROM Talones T "
+                                      "LEFT JOIN Cuentas_Cliente CC ON CC.IdCuentaCliente = T.IdCuentaCliente "
+                                      "LEFT JOIN Remesas R ON R.IdRemesa = T.IdRemesa "
+                                      "WHERE T.Estado = 1 AND T.IdCuentaCliente IS NOT NULL AND T.NumDoc IN (%1)"),
+                       unicas(claves.documentos, m_clavesDocumentos), [&](Recordset& rs) {
+                           const bool dudosa = rs.value(2).toLongLong() != 0;
+                           const std::optional<QString> entidad = textoONinguno(rs.value(1));
+                           if (!dudosa && !entidad)
+                               return; // an account without text matches no entity
+                           m_documentos[plegar(rs.value(0).toString())].append(
+                               FilaDocumento{dudosa ? std::nullopt : entidad});
+                       });
+}
+
+std::optional<bool> BusquedasImportacion::existeCliente(const QString& codigo) const
+{
+    const QString clave = plegar(codigo);
+    if (!m_clavesClientes.contains(clave))
+        return std::nullopt;
+    return m_clientes.contains(clave);
+}
+
+void BusquedasImportacion::clienteInsertado(const QString& codigo)
+{
+    m_clientes.insert(plegar(codigo));
+}
+
+std::optional<double> BusquedasImportacion::idCuenta(const QString& cliente, const QString& cuenta) const
+{
+    const QString clave = plegar(cuenta);
+    if (!m_clavesCuentas.contains(clave))
+        return std::nullopt;
+    const QString quien = plegar(cliente);
+    qint64 id = 0;
+    const QList<FilaCuenta> filas = m_cuentas.value(clave);
+    for (const FilaCuenta& f : filas)
+        if (f.cliente && plegar(*f.cliente) == quien && f.id > id)
+            id = f.id;
+    return double(id);
+}
+
+std::optional<std::pair<double, QString>> BusquedasImportacion::cuentaDeOtro(const QString& cliente,
+                                                                               const QString& cuenta) const
+{
+    const QString clave = plegar(cuenta);
+    if (!m_clavesCuentas.contains(clave))
+        return std::nullopt;
+    const QString quien = plegar(cliente);
+    const QList<FilaCuenta> filas = m_cuentas.value(clave);
+    const FilaCuenta* primera = nullptr;
+    for (const FilaCuenta& f : filas)
+        if (f.cliente && plegar(*f.cliente) != quien && (!primera || f.id < primera->id))
+            primera = &f;
+    if (!primera)
+        return std::pair{0.0, QString()};
+    return std::pair{double(primera->id), *primera->cliente};
+}
+
+double BusquedasImportacion::maximoCuenta()
+{
+    if (!m_maximoCuenta)
+        m_maximoCuenta = qint64(Lectura::maximo(QStringLiteral("SELECT max(IdCuentaCliente) AS maximo FROM Cuentas_Cliente")));
+    return double(*m_maximoCuenta);
+}
+
+void BusquedasImportacion::cuentaInsertada(double id, const QString& cuenta, const QString& cliente)
+{
+    const qint64 clave = qint64(id);
+    m_maximoCuenta = std::max(m_maximoCuenta.value_or(clave), clave);
+    m_cuentas[plegar(cuenta)].append(FilaCuenta{clave, cliente});
+    m_cuentaDeId.insert(clave, cuenta);
+}
+
+void BusquedasImportacion::cuentaMovida(double id, const QString& cliente)
+{
+    const auto it = m_cuentaDeId.constFind(qint64(id));
+    if (it == m_cuentaDeId.cend())
+        return; // an account the file does not name: not kept here
+    for (FilaCuenta& f : m_cuentas[plegar(it.value())])
+        if (f.id == qint64(id))
+            f.cliente = cliente;
+}
+
+std::optional<bool> BusquedasImportacion::existeDocumento(const QString& entidad, const QString& numDoc) const
+{
+    const QString clave = plegar(numDoc);
+    if (!m_clavesDocumentos.contains(clave))
+        return std::nullopt;
+    bool dudosa = false;
+    const QList<FilaDocumento> filas = m_documentos.value(clave);
+    for (const FilaDocumento& f : filas) {
+        if (!f.entidad)
+            dudosa = true;
+        else if (*f.entidad == entidad)
+            return true;
+    }
+    if (dudosa)
+        return std::nullopt;
+    return false;
+}
+
+double BusquedasImportacion::maximoTalon()
+{
+    if (!m_maximoTalon) {
+        m_maximoTalon = qint64(Lectura::maximo(QStringLiteral("SELECT max(IdTalon) AS maximo FROM Talones")));
+        // Lines left behind by documents removed without them are found by
+        // the next documents given their keys.
+        for (Recordset rs = Lectura::lineasSobre(*m_maximoTalon); !rs.isNull() && !rs.Eof(); rs.MoveNext())
+            m_posicionesAjenas.insert(rs.value(0).toLongLong(), rs.value(1).toLongLong());
+    }
+    return double(*m_maximoTalon);
+}
+
+void BusquedasImportacion::talonInsertado(double id, const QString& numDoc, const QVariant& idCuenta, int estado)
+{
+    const qint64 clave = qint64(id);
+    m_maximoTalon = std::max(m_maximoTalon.value_or(clave), clave);
+    m_posiciones.insert(clave, m_posicionesAjenas.value(clave, 0));
+    if (estado != 1 || !idCuenta.isValid() || idCuenta.isNull())
+        return;
+    const QString documento = plegar(numDoc);
+    if (!m_clavesDocumentos.contains(documento))
+        return;
+    const auto cuenta = m_cuentaDeId.constFind(idCuenta.toLongLong());
+    std::optional<QString> entidad;
+    if (cuenta != m_cuentaDeId.cend())
+        entidad = entidadDe(cuenta.value());
+    if (!entidad) {
+        // Not known exactly: the database is asked for this number.
+        m_clavesDocumentos.remove(documento);
+        return;
+    }
+    m_documentos[documento].append(FilaDocumento{entidad});
+}
+
+std::optional<double> BusquedasImportacion::maximoPosicion(double idTalon) const
+{
+    const auto it = m_posiciones.constFind(qint64(idTalon));
+    if (it == m_posiciones.cend())
+        return std::nullopt;
+    return double(it.value());
+}
+
+void BusquedasImportacion::referenciaInsertada(double idTalon, double posicion)
+{
+    const auto it = m_posiciones.find(qint64(idTalon));
+    if (it != m_posiciones.end())
+        it.value() = std::max(it.value(), qint64(posicion));
+}
+
+void BusquedasImportacion::referenciasBorradas(double idTalon)
+{
+    m_posiciones.remove(qint64(idTalon));
+}

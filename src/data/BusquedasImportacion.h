@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <utility>
+
+/// The look-ups of one send-file import, read once for the keys its file
+/// holds instead of once per document, and kept up to date by the run's own
+/// writes. Only valid inside the run's transaction: it holds the write lock,
+/// so nobody else changes these rows meanwhile.
+///
+/// Keys compare as the NOCASE columns do (ASCII letters folded). A key the
+/// file did not hold, or whose rows can no longer be known exactly, answers
+/// nothing (std::nullopt): the caller then asks the database as always.
+/// Texts are passed as they are bound (ValoresDatos::texto).
+class BusquedasImportacion {
+public:
+    struct Claves {
+        QStringList clientes;   ///< customer codes
+        QStringList cuentas;    ///< account texts
+        QStringList documentos; ///< document numbers
+    };
+
+    /// Reads the rows of the keys; inside the run's transaction.
+    void cargar(const Claves& claves);
+
+    // Customers.
+    std::optional<bool> existeCliente(const QString& codigo) const;
+    void clienteInsertado(const QString& codigo);
+
+    // Accounts.
+    /// The customer's newest row of the account (0: none).
+    std::optional<double> idCuenta(const QString& cliente, const QString& cuenta) const;
+    /// The oldest row of the account held by another customer, with that
+    /// customer (0: none).
+    std::optional<std::pair<double, QString>> cuentaDeOtro(const QString& cliente, const QString& cuenta) const;
+    double maximoCuenta();
+    void cuentaInsertada(double id, const QString& cuenta, const QString& cliente);
+    void cuentaMovida(double id, const QString& cliente);
+
+    // Documents.
+    /// Whether an active document of that number is on an account whose
+    /// first four characters are `entidad`.
+    std::optional<bool> existeDocumento(const QString& entidad, const QString& numDoc) const;
+    double maximoTalon();
+    void talonInsertado(double id, const QString& numDoc, const QVariant& idCuenta, int estado);
+
+    // Reference lines of the documents saved by the run.
+    std::optional<double> maximoPosicion(double idTalon) const;
+    void referenciaInsertada(double idTalon, double posicion);
+    void referenciasBorradas(double idTalon);
+
+private:
+    struct FilaCuenta {
+        qint64 id;
+        std::optional<QString> cliente; // none: Null
+    };
+    struct FilaDocumento {
+        std::optional<QString> entidad; // none: not known exactly
+    };
+
+    QSet<QString> m_clavesClientes, m_clientes;
+    QSet<QString> m_clavesCuentas;
+    QHash<QString, QList<FilaCuenta>> m_cuentas; // by folded account
+    QHash<qint64, QString> m_cuentaDeId;         // account text of the rows read or written
+    QSet<QString> m_clavesDocumentos;
+    QHash<QString, QList<FilaDocumento>> m_documentos; // active ones, by folded number
+    std::optional<qint64> m_maximoCuenta, m_maximoTalon;
+    QHash<qint64, qint64> m_posiciones;      // lines of the run's documents
+    QHash<qint64, qint64> m_posicionesAjenas; // lines above the key maximum when the run began
+};
