@@ -375,6 +375,18 @@ Recordset CTalonesDB::GetTalonesBenefRemesaExport(double dblidremesa)
     });
 }
 
+Recordset CTalonesDB::GetMultireferenciasRemesaExport(double dblidremesa)
+{
+    return fuenteRecibida("CTalonesDB.GetMultireferenciasRemesaExport", [&] {
+        return consulta(QStringLiteral("SELECT M.IdTalon AS CodTalon, M.Posicion AS Posicion, M.NumFact AS NumFact, "
+                                       "M.Concepto AS Concepto, M.Importe / 100.0 AS Importe FROM Multireferencia M "
+                                       "WHERE M.IdTalon IN (SELECT T.IdTalon FROM Talones T WHERE T.IdRemesa = ? "
+                                       "AND T.IdRemesa IN ")
+                            + kRemesasEmpresa + QStringLiteral(") ORDER BY M.IdTalon, M.Posicion ASC"),
+                        {clave(dblidremesa), empresa()});
+    });
+}
+
 bool CTalonesDB::UpdateReferenciasTalonImport(double dblCodTalon, const Coleccion& colRef,
                                               BusquedasImportacion* busquedas)
 {

@@ -91,6 +91,9 @@ public:
     /// The send file's documents (with account and customer), by IdTalon;
     /// Importe is text with two decimals and the workstation's separator.
     Recordset GetTalonesBenefRemesaExport(double dblidremesa);
+    /// The reference lines of every document of the company's remittance,
+    /// as GetMultireferenciasTalon gives them, by document and position.
+    Recordset GetMultireferenciasRemesaExport(double dblidremesa);
     /// One imported line at the document's next position; false after six
     /// clashing attempts (message shown).
     bool UpdateReferenciasTalonImport(double dblCodTalon, const Coleccion& colRef,

@@ -120,6 +120,18 @@ public:
     /// Record 40.
     void Rellenar_Pie(Importe dblSumaImportesExp);
 
+    /// A reference line as the export reads it (record 30).
+    struct LineaReferencia {
+        QVariant Posicion;
+        QVariant NumFact;
+        QVariant Concepto;
+        QVariant Importe;
+        bool operator==(const LineaReferencia&) const = default;
+    };
+    /// The reference lines of the company's remittance, by document, each
+    /// document's in position order; no entry for a document without any.
+    static QHash<qint64, QList<LineaReferencia>> referenciasRemesa(double dblIdRemesa);
+
     /// The letter of the reader model for position 94 of record 10.
     static QString LetraLectora(const QString& strLectora);
 

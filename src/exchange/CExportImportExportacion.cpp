@@ -183,12 +183,25 @@ bool CExportImport::leerRemesa(const QString& id, const QDate& fechaProceso, con
     return true;
 }
 
+QHash<qint64, QList<CExportImport::LineaReferencia>> CExportImport::referenciasRemesa(double dblIdRemesa)
+{
+    QHash<qint64, QList<LineaReferencia>> lineas;
+    Recordset rs = CTalonesDB().GetMultireferenciasRemesaExport(dblIdRemesa);
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())
+        lineas[rs.value(QStringLiteral("CodTalon")).toLongLong()].append(
+            {rs.value(QStringLiteral("Posicion")), rs.value(QStringLiteral("NumFact")),
+             rs.value(QStringLiteral("Concepto")), rs.value(QStringLiteral("Importe"))});
+    return lineas;
+}
+
 void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, bool escribir, qint32 talonesPrevios,
                                    qint32 lngContSumaTalones)
 {
     const double dblId = id.trimmed().toDouble();
     Rellena_Cabeceras();
     Recordset rs = CTalonesDB().GetTalonesBenefRemesaExport(dblId);
+    // One query for the lines of the whole block, not one per document.
+    const QHash<qint64, QList<LineaReferencia>> referencias = referenciasRemesa(dblId);
     for (; !rs.isNull() && !rs.Eof() && gblnContinuarExportacion; rs.MoveNext()) {
         if (Valor::Numero(rs.value(QStringLiteral("Estado"))) == 1) {
             rellenarTalon(rs);
@@ -201,16 +214,15 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
             m_sumaBloque += tTalon.Importe;
             ++lngNumTalones;
             rellenar_Detalle();
-            Recordset refs = CTalonesDB().GetMultireferenciasTalon(tTalon.IdTalon, 0);
-            for (; !refs.isNull() && !refs.Eof(); refs.MoveNext()) {
+            const qint64 idTalon = qint64(tTalon.IdTalon);
+            for (const LineaReferencia& l : referencias.value(idTalon)) {
                 tMultirefer.IdTalon = tTalon.IdTalon;
-                tMultirefer.Posicion = qint32(Valor::Numero(refs.value(QStringLiteral("Posicion"))));
-                tMultirefer.NumFact = texto(refs, "NumFact");
-                tMultirefer.Concepto = texto(refs, "Concepto");
-                tMultirefer.Importe = importeDe(refs.value(QStringLiteral("Importe")));
+                tMultirefer.Posicion = qint32(Valor::Numero(l.Posicion));
+                tMultirefer.NumFact = Valor::Texto(l.NumFact);
+                tMultirefer.Concepto = Valor::Texto(l.Concepto);
+                tMultirefer.Importe = importeDe(l.Importe);
                 rellenar_MultiRefer();
             }
-            const qint64 idTalon = qint64(tTalon.IdTalon);
             // The check takes the stored bytes for the size unless they
             // could exceed the records' numbering: the size costs a read of
             // the whole image.

@@ -2,6 +2,7 @@
 // tests/exchange/golden/ (written from the record tables by
 // escribir_golden.py, which names the data each one is made of).
 
+#include "CTalonesDB.h"
 #include "EnvioFixture.h"
 
 #include <QCryptographicHash>
@@ -139,6 +140,73 @@ TEST_F(ExportacionGolden, LargeImagesOfOddSizesAcrossManyWriteBlocksAreWrittenWh
     EXPECT_EQ(QCryptographicHash::hash(envio, QCryptographicHash::Sha256).toHex().toStdString(),
               "81a70be77780fd5fbe416e02344e380c016907360d1b192cd1c539a308a47bc5");
     EXPECT_TRUE(leer(ficheroHist) == envio);
+}
+
+TEST_F(ExportacionGolden, TheReferenceLinesReadOncePerRemittanceAreEachDocumentsOwnInPositionOrder)
+{
+    cliente(QStringLiteral("CLI"), QStringLiteral("Nombre"));
+    cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"));
+    remesa(10, QStringLiteral("Remesa A"), QStringLiteral("ZVT"));
+    remesa(11, QStringLiteral("Otra"), QStringLiteral("ZVT"));
+    remesa(12, QStringLiteral("Ajena"), QStringLiteral("ZVT"), nulo(), QString(), QString(), QStringLiteral("B99"));
+    talon({.id = 101, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("1")}); // no line
+    talon({.id = 102, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("2")});
+    referencia(102, 1, QStringLiteral("F1"), QStringLiteral("Único"), 125);
+    talon({.id = 103, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("3")});
+    for (int pos = 1; pos <= 4; ++pos)
+        referencia(103, pos, QStringLiteral("F%1").arg(pos), QStringLiteral("Concepto %1").arg(pos), -pos);
+    // Stored out of position order.
+    talon({.id = 104, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("4")});
+    for (const int pos : {3, 1, 7, 2})
+        referencia(104, pos, QStringLiteral("G%1").arg(pos), QStringLiteral("ñ"), pos * 100);
+    sql("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) VALUES (104, 5, NULL, NULL, NULL)");
+    // Documents the file leaves out still have their own lines.
+    talon({.id = 105, .remesa = 10, .cuenta = nulo(), .numDoc = QStringLiteral("5")});
+    referencia(105, 1, QStringLiteral("H"), QStringLiteral("Sin cuenta"), 1);
+    talon({.id = 106, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("6"), .estado = 2});
+    referencia(106, 2, QStringLiteral("I"), QStringLiteral("Inactivo"), 2);
+    talon({.id = 111, .remesa = 11, .cuenta = 1, .numDoc = QStringLiteral("11")});
+    referencia(111, 1, QStringLiteral("J"), QStringLiteral("Otra remesa"), 3);
+    talon({.id = 121, .remesa = 12, .cuenta = 1, .numDoc = QStringLiteral("21")});
+    referencia(121, 1, QStringLiteral("K"), QStringLiteral("Otra empresa"), 4);
+    referencia(999, 1, QStringLiteral("L"), QStringLiteral("Sin documento"), 5);
+
+    const auto describir = [](const QList<CExportImport::LineaReferencia>& lineas) {
+        QStringList d;
+        for (const auto& l : lineas)
+            for (const QVariant& v : {l.Posicion, l.NumFact, l.Concepto, l.Importe})
+                d << QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
+        return d.join(QLatin1Char(' ')).toStdString();
+    };
+    for (const qint64 r : {10, 11}) {
+        SCOPED_TRACE(r);
+        const auto lineas = CExportImport::referenciasRemesa(double(r));
+        QList<qint64> talones;
+        for (Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT IdTalon FROM Talones WHERE IdRemesa = ?"), {r});
+             !rs.Eof(); rs.MoveNext())
+            talones << rs.value(0).toLongLong();
+        qsizetype conLineas = 0;
+        for (const qint64 t : talones) {
+            QList<CExportImport::LineaReferencia> propias;
+            for (Recordset rs = CTalonesDB().GetMultireferenciasTalon(double(t), 0); !rs.Eof(); rs.MoveNext())
+                propias.append({rs.value(QStringLiteral("Posicion")), rs.value(QStringLiteral("NumFact")),
+                                rs.value(QStringLiteral("Concepto")), rs.value(QStringLiteral("Importe"))});
+            EXPECT_TRUE(lineas.value(t) == propias)
+                << t << "\n batched:      " << describir(lineas.value(t)) << "\n per document: " << describir(propias);
+            conLineas += propias.isEmpty() ? 0 : 1;
+        }
+        EXPECT_EQ(lineas.size(), conLineas);
+    }
+    EXPECT_EQ(CExportImport::referenciasRemesa(10).value(104).size(), 5);
+    // Another company's remittance gives none.
+    EXPECT_TRUE(CExportImport::referenciasRemesa(12).isEmpty());
+    EXPECT_TRUE(CExportImport::referenciasRemesa(13).isEmpty());
+
+    ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
+    const QByteArray envio = leer(ficheroExport);
+    // Pinned from the export that read each document's lines on their own.
+    EXPECT_EQ(QCryptographicHash::hash(envio, QCryptographicHash::Sha256).toHex().toStdString(), "beb3f1a4dd103d40f956a757112321e6395430ec38305161390b6dcd7f7d0e49");
+    EXPECT_TRUE(envio.contains("Concepto 4") && envio.contains("Otra remesa") && !envio.contains("Inactivo"));
 }
 
 TEST_F(ExportacionGolden, EveryFieldAtItsWidestFillsItsPositionsExactly)
