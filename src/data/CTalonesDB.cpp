@@ -387,6 +387,19 @@ Recordset CTalonesDB::GetMultireferenciasRemesaExport(double dblidremesa)
     });
 }
 
+Recordset CTalonesDB::GetAnversosRemesaExport(double dblidremesa)
+{
+    return fuenteRecibida("CTalonesDB.GetAnversosRemesaExport", [&] {
+        return consulta(QStringLiteral("SELECT I.IdTalon AS CodTalon, CASE typeof(I.ImgTalonANV) "
+                                       "WHEN 'blob' THEN length(I.ImgTalonANV) "
+                                       "WHEN 'text' THEN length(CAST(I.ImgTalonANV AS BLOB)) ELSE 0 END AS guardado "
+                                       "FROM Imagenes_Talones I WHERE I.IdTalon IN (SELECT T.IdTalon FROM Talones T "
+                                       "WHERE T.IdRemesa = ? AND T.IdRemesa IN ")
+                            + kRemesasEmpresa + QStringLiteral(") ORDER BY I.IdTalon"),
+                        {clave(dblidremesa), empresa()});
+    });
+}
+
 bool CTalonesDB::UpdateReferenciasTalonImport(double dblCodTalon, const Coleccion& colRef,
                                               BusquedasImportacion* busquedas)
 {

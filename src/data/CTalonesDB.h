@@ -94,6 +94,10 @@ public:
     /// The reference lines of every document of the company's remittance,
     /// as GetMultireferenciasTalon gives them, by document and position.
     Recordset GetMultireferenciasRemesaExport(double dblidremesa);
+    /// CodTalon and the bytes its stored front field holds (guardado, 0 for
+    /// Null or a number), of the documents of the company's remittance that
+    /// have an image row.
+    Recordset GetAnversosRemesaExport(double dblidremesa);
     /// One imported line at the document's next position; false after six
     /// clashing attempts (message shown).
     bool UpdateReferenciasTalonImport(double dblCodTalon, const Coleccion& colRef,

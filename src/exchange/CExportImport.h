@@ -131,6 +131,9 @@ public:
     /// The reference lines of the company's remittance, by document, each
     /// document's in position order; no entry for a document without any.
     static QHash<qint64, QList<LineaReferencia>> referenciasRemesa(double dblIdRemesa);
+    /// The bytes each stored front field of the company's remittance holds,
+    /// as BaseDatos::longitudBinario gives them; no entry without an image row.
+    static QHash<qint64, qint64> anversosRemesa(double dblIdRemesa);
 
     /// The letter of the reader model for position 94 of record 10.
     static QString LetraLectora(const QString& strLectora);

@@ -194,6 +194,16 @@ QHash<qint64, QList<CExportImport::LineaReferencia>> CExportImport::referenciasR
     return lineas;
 }
 
+QHash<qint64, qint64> CExportImport::anversosRemesa(double dblIdRemesa)
+{
+    QHash<qint64, qint64> guardados;
+    Recordset rs = CTalonesDB().GetAnversosRemesaExport(dblIdRemesa);
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())
+        guardados.insert(rs.value(QStringLiteral("CodTalon")).toLongLong(),
+                         rs.value(QStringLiteral("guardado")).toLongLong());
+    return guardados;
+}
+
 void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, bool escribir, qint32 talonesPrevios,
                                    qint32 lngContSumaTalones)
 {
@@ -202,6 +212,9 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
     Recordset rs = CTalonesDB().GetTalonesBenefRemesaExport(dblId);
     // One query for the lines of the whole block, not one per document.
     const QHash<qint64, QList<LineaReferencia>> referencias = referenciasRemesa(dblId);
+    // The checking pass's front sizes, likewise.
+    const QHash<qint64, qint64> anversos =
+        blnExportarImagenes && !escribir ? anversosRemesa(dblId) : QHash<qint64, qint64>();
     for (; !rs.isNull() && !rs.Eof() && gblnContinuarExportacion; rs.MoveNext()) {
         if (Valor::Numero(rs.value(QStringLiteral("Estado"))) == 1) {
             rellenarTalon(rs);
@@ -231,8 +244,7 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
             if (blnExportarImagenes && escribir) {
                 std::tie(guardado, tamano) = anversoGuardado(idTalon);
             } else if (blnExportarImagenes) {
-                guardado = gdbDatos->longitudBinario(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"),
-                                                     idTalon);
+                guardado = anversos.value(idTalon, -1);
                 tamano = guardado > qint64(kMaxRegistrosImagen) * 54 ? anversoGuardado(idTalon).second : guardado;
             }
             if (guardado >= 0) {

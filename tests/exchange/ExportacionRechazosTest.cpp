@@ -156,6 +156,39 @@ TEST_F(ExportacionRechazos, StoredFrontsOfEveryKindGiveTheirSizeRecordAndDataOrA
     }
 }
 
+TEST_F(ExportacionRechazos, TheStoredFrontSizesReadOncePerRemittanceAreEachDocumentsOwn)
+{
+    // Document 101 has no image row; the others hold each kind of field.
+    const char* campos[] = {"NULL", "x''", "x'414243'", "'ab'", "'ñü'", "12345", "1.5", "zeroblob(600000)"};
+    qint64 id = 102;
+    for (const char* campo : campos) {
+        talon({.id = id, .remesa = 10, .cuenta = 1, .numDoc = QString::number(id)});
+        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Imagenes_Talones (IdTalon, ImgTalonANV, SizeImgANV) VALUES (?, %1, 3)")
+                               .arg(QString::fromUtf8(campo)),
+                           {id});
+        ++id;
+    }
+    talon({.id = id, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("9"), .estado = 2});
+    imagenTalon(id, imagen(7), 7);
+    imagenTalon(91, imagen(5), 5); // another remittance's
+    remesa(12, QStringLiteral("Ajena"), QStringLiteral("ZVT"), nulo(), QString(), QString(), QStringLiteral("B99"));
+    talon({.id = 121, .remesa = 12, .cuenta = 1, .numDoc = QStringLiteral("21")});
+    imagenTalon(121, imagen(4), 4);
+
+    const QHash<qint64, qint64> guardados = CExportImport::anversosRemesa(10);
+    qsizetype conFila = 0;
+    for (qint64 t = 101; t <= id; ++t) {
+        const qint64 propio =
+            gdbDatos->longitudBinario(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"), t);
+        EXPECT_EQ(guardados.value(t, -1), propio) << t;
+        conFila += propio >= 0 ? 1 : 0;
+    }
+    EXPECT_EQ(guardados.size(), conFila);
+    EXPECT_EQ(guardados.value(109, -1), 600000);
+    EXPECT_EQ(guardados.value(106, -1), 4);
+    EXPECT_TRUE(CExportImport::anversosRemesa(12).isEmpty());
+}
+
 TEST_F(ExportacionRechazos, AnImageNeedingMoreThan9999DataRecordsIsRefusedBeforeWriting)
 {
     imagenTalon(101, imagen(9999 * 54 + 1), 9999 * 54 + 1);
