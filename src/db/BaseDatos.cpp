@@ -54,6 +54,13 @@ QByteArray indiceClave(const QByteArray& sal, const QByteArray& clave)
     return h.result();
 }
 
+/// The file's salt: its first bytes (fewer when it is shorter).
+QByteArray salDe(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.read(kBytesSal) : QByteArray();
+}
+
 /// The raw key form for `ruta` (x'<hex>'), or an empty array when the file has
 /// no salt to read or derivation is left to the library.
 QByteArray claveCruda(const QString& ruta, const QByteArray& clave)
@@ -63,10 +70,7 @@ QByteArray claveCruda(const QString& ruta, const QByteArray& clave)
         if (!gDerivacionPropia)
             return {};
     }
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray sal = f.read(kBytesSal);
+    const QByteArray sal = salDe(ruta);
     if (sal.size() != kBytesSal)
         return {};
     const QByteArray indice = indiceClave(sal, clave);
@@ -85,10 +89,7 @@ QByteArray claveCruda(const QString& ruta, const QByteArray& clave)
 
 void olvidarClave(const QString& ruta, const QByteArray& clave)
 {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray indice = indiceClave(f.read(kBytesSal), clave);
+    const QByteArray indice = indiceClave(salDe(ruta), clave);
     QMutexLocker l(&gMutexClaves);
     gClavesDerivadas.remove(indice);
 }

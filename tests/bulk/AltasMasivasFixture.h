@@ -12,9 +12,32 @@
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
 #include "fpSpread.h"
+#include "cConexion.h"
 #include "frmZVI.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <memory>
+
+inline Recordset consulta(const QString& sql, const QVariantList& valores = {})
+{
+    Recordset rs;
+    gobjConexion->openrecordset(rs, sql, valores);
+    return rs;
+}
+
+/// A small TIFF, as the reader writes it.
+inline QByteArray tiff(int ancho, QRgb color)
+{
+    QImage img(ancho, ancho / 2, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "TIFF");
+    return b;
+}
 
 class AltasMasivasFixture : public VentanaTest {
 protected:

@@ -40,25 +40,6 @@
 
 namespace {
 
-Recordset consulta(const QString& sql, const QVariantList& valores = {})
-{
-    Recordset rs;
-    gobjConexion->openrecordset(rs, sql, valores);
-    return rs;
-}
-
-/// A small TIFF, as the reader writes it.
-QByteArray tiff(int ancho, QRgb color)
-{
-    QImage img(ancho, ancho / 2, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "TIFF");
-    return b;
-}
-
 /// The capture window on the demo company's bag with the test reader.
 class CapturaMasiva : public AltasMasivasFixture {
 protected:

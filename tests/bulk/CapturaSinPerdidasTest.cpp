@@ -31,24 +31,6 @@
 
 namespace {
 
-Recordset consulta(const QString& sql, const QVariantList& valores = {})
-{
-    Recordset rs;
-    gobjConexion->openrecordset(rs, sql, valores);
-    return rs;
-}
-
-QByteArray tiff(int ancho, QRgb color)
-{
-    QImage img(ancho, ancho / 2, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "TIFF");
-    return b;
-}
-
 /// The window on the demo company's bag (two stored cheques), shown, with
 /// the test reader.
 class CapturaSinPerdidas : public AltasMasivasFixture {

@@ -38,13 +38,6 @@
 
 namespace {
 
-Recordset consulta(const QString& sql, const QVariantList& valores = {})
-{
-    Recordset rs;
-    gobjConexion->openrecordset(rs, sql, valores);
-    return rs;
-}
-
 /// The capture window on the demo company's bag (two cheques with both
 /// images stored), with the demo's document types.
 class FrmAltasMasivasTest : public AltasMasivasFixture {
