@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -60,8 +59,7 @@ Importe importeDe(const QVariant& v)
 /// The bytes a document's front field holds (as BaseDatos::longitudBinario
 /// gives them: -1 without a row, 0 for a field of no bytes) and its recorded
 /// size, in one query. Reading the size walks the whole front field, which
-/// sits before it in the row; the pages read stay in the cache for the
-/// image records that follow.
+/// sits before it in the row.
 std::pair<qint64, qint64> anversoGuardado(qint64 idTalon)
 {
     Recordset rs;
@@ -74,6 +72,42 @@ std::pair<qint64, qint64> anversoGuardado(qint64 idTalon)
     if (rs.isNull() || rs.Eof())
         return {-1, 0};
     return {rs.value(QStringLiteral("guardado")).toLongLong(), rs.value(QStringLiteral("tamano")).toLongLong()};
+}
+
+/// A document's front as the writing pass needs it: the bytes the field
+/// holds and its recorded size, as anversoGuardado gives them, and the
+/// field's bytes themselves, read with them in the same walk of the row. A
+/// field longer than any front the records can carry is not read here.
+struct AnversoLeido {
+    qint64 guardado = -1;
+    qint64 tamano = 0;
+    QByteArray bytes;
+    bool leido = false;
+};
+
+AnversoLeido anversoConBytes(qint64 idTalon)
+{
+    constexpr qint64 kMaxBytes = kMaxRegistrosImagen * 54;
+    Recordset rs;
+    gobjConexion->openrecordset(
+        rs,
+        QStringLiteral("SELECT CASE typeof(ImgTalonANV) WHEN 'blob' THEN length(ImgTalonANV) "
+                       "WHEN 'text' THEN length(CAST(ImgTalonANV AS BLOB)) ELSE 0 END AS guardado, "
+                       "CASE typeof(ImgTalonANV) "
+                       "WHEN 'blob' THEN CASE WHEN length(ImgTalonANV) <= ? THEN ImgTalonANV END "
+                       "WHEN 'text' THEN CASE WHEN length(CAST(ImgTalonANV AS BLOB)) <= ? "
+                       "THEN CAST(ImgTalonANV AS BLOB) END END AS bytes, "
+                       "SizeImgANV AS tamano FROM Imagenes_Talones WHERE IdTalon = ?"),
+        {kMaxBytes, kMaxBytes, idTalon});
+    AnversoLeido a;
+    if (rs.isNull() || rs.Eof())
+        return a;
+    a.guardado = rs.value(QStringLiteral("guardado")).toLongLong();
+    a.tamano = rs.value(QStringLiteral("tamano")).toLongLong();
+    a.leido = a.guardado <= kMaxBytes;
+    if (a.leido)
+        a.bytes = rs.value(QStringLiteral("bytes")).toByteArray();
+    return a;
 }
 
 } // namespace
@@ -241,8 +275,12 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
             // the whole image.
             qint64 guardado = -1;
             qint64 tamano = 0;
+            AnversoLeido leido;
             if (blnExportarImagenes && escribir) {
-                std::tie(guardado, tamano) = anversoGuardado(idTalon);
+                // The front's pages are read once, with its size behind them.
+                leido = anversoConBytes(idTalon);
+                guardado = leido.guardado;
+                tamano = leido.tamano;
             } else if (blnExportarImagenes) {
                 guardado = anversos.value(idTalon, -1);
                 tamano = guardado > qint64(kMaxRegistrosImagen) * 54 ? anversoGuardado(idTalon).second : guardado;
@@ -251,9 +289,13 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
                 comprobarAnverso(tamano, guardado);
                 Rellenar_Imagen(tamano);
                 if (escribir)
-                    Rellenar_Anverso(tamano, [idTalon, tamano](const std::function<void(const QByteArray&)>& trozo) {
-                        gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"),
-                                                      idTalon, tamano, trozo);
+                    Rellenar_Anverso(tamano, [&leido, idTalon, tamano](const std::function<void(const QByteArray&)>& trozo) {
+                        if (!leido.leido || leido.bytes.size() < tamano) {
+                            gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"),
+                                                          QStringLiteral("ImgTalonANV"), idTalon, tamano, trozo);
+                        } else if (tamano > 0) {
+                            trozo(QByteArray::fromRawData(leido.bytes.constData(), qsizetype(tamano)));
+                        }
                     });
             }
         }

@@ -127,6 +127,9 @@ TEST_F(ExportacionRechazos, StoredFrontsOfEveryKindGiveTheirSizeRecordAndDataOrA
         {"field longer than its size", "x'0102030405'", "2", "000000002 0102"},
         {"field shorter than its size", "x'0102'", "3", "rechazo 5"},
         {"size as text", "x'0A0B'", "'2'", "000000002 0A0B"},
+        {"size as a real number", "x'0A0B0C'", "2.4", "000000002 0A0B"},
+        {"real field, size 0", "1.5", "0", "000000000"},
+        {"field longer than the records can hold, its size small", "zeroblob(540000)", "3", "000000003 000000"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
