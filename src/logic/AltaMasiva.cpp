@@ -369,9 +369,11 @@ void AltaMasiva::CargarTalonesSR()
     const double bolsa = gstrIdRemesaSR.trimmed().toDouble();
     CTalonesCtrl talones;
     Recordset rs = talones.GetTalonesRemesaSR(bolsa);
-    const QSet<qint64> conImagenes = CTalonesDB().IdsConImagenes(bolsa);
-    // The rows' look-ups are read for the whole bag at once.
+    // The rows' look-ups are read for the whole bag at once, while the bag's
+    // pages are still in the cache: the image rows' pages that follow push
+    // them out.
     ConsultasBolsa consultas(bolsa);
+    const QSet<qint64> conImagenes = CTalonesDB().IdsConImagenes(bolsa);
     // A bag's documents share few accounts and due dates: each is shown
     // from one text worked out once.
     QHash<QString, QString> cuentas;
