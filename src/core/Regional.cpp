@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -166,6 +167,24 @@ QString Regional::formatear(double value, const QString& pattern) const
 QString Regional::formatearCentimos(qint64 cents, const QString& pattern) const
 {
     const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+    if (pattern == QLatin1String("#,##0.00")) {
+        // The screens' amounts, written from the last digit back without the
+        // pattern's general reading; the same text render() gives.
+        char16_t texto[32];
+        qsizetype i = qsizetype(std::size(texto));
+        texto[--i] = char16_t(u'0' + magnitude % 10);
+        texto[--i] = char16_t(u'0' + magnitude / 10 % 10);
+        texto[--i] = separadorDecimal.unicode();
+        quint64 entero = magnitude / 100;
+        for (int cifras = 0; cifras == 0 || entero > 0; ++cifras, entero /= 10) {
+            if (cifras > 0 && cifras % 3 == 0)
+                texto[--i] = separadorMiles.unicode();
+            texto[--i] = char16_t(u'0' + entero % 10);
+        }
+        if (cents < 0)
+            texto[--i] = u'-';
+        return QString(reinterpret_cast<const QChar*>(texto + i), qsizetype(std::size(texto)) - i);
+    }
     const QString integer = QString::number(magnitude / 100);
     const QString fraction = QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
     return render(cents < 0, integer, fraction, pattern, *this);

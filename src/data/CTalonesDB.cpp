@@ -499,6 +499,8 @@ Recordset CTalonesDB::GetDocumentosExistentesRemesa(double dblIdRemesa)
         // The look-up of buscarDocumento with the document's own account and
         // number. The other documents are reached by their number first: a
         // bag may hold thousands of one customer's documents on one account.
+        // Most numbers are nobody else's: the number's index alone says so,
+        // without reading the document's own row again.
         return consulta(
             QStringLiteral(
                 "SELECT B.IdTalon AS IdTalon, CCB.Cuenta AS Cuenta, B.NumDoc AS NumDoc, "
@@ -506,11 +508,12 @@ Recordset CTalonesDB::GetDocumentosExistentesRemesa(double dblIdRemesa)
                 "O.Nombre AS NombreEmpresa "
                 "FROM Talones B INNER JOIN Remesas RB ON RB.IdRemesa = B.IdRemesa "
                 "INNER JOIN Cuentas_Cliente CCB ON CCB.IdCuentaCliente = B.IdCuentaCliente "
-                "LEFT JOIN Talones D ON D.IdTalon = (SELECT T.IdTalon FROM Talones T "
+                "LEFT JOIN Talones D ON D.IdTalon = CASE WHEN EXISTS (SELECT 1 FROM Talones X "
+                "WHERE X.NumDoc = B.NumDoc AND X.IdTalon <> B.IdTalon) THEN (SELECT T.IdTalon FROM Talones T "
                 "CROSS JOIN Cuentas_Cliente CC CROSS JOIN Remesas RT "
                 "WHERE T.NumDoc = B.NumDoc AND T.Estado = 1 AND T.IdTalon <> B.IdTalon "
                 "AND CC.IdCuentaCliente = T.IdCuentaCliente AND CC.Cuenta = CCB.Cuenta "
-                "AND RT.IdRemesa = T.IdRemesa ORDER BY T.IdTalon LIMIT 1) "
+                "AND RT.IdRemesa = T.IdRemesa ORDER BY T.IdTalon LIMIT 1) END "
                 "LEFT JOIN Remesas R ON R.IdRemesa = D.IdRemesa LEFT JOIN Ordenantes O ON O.IdOrdenante = R.IdOrdenante "
                 "WHERE B.IdRemesa = ? AND RB.IdOrdenante = ? AND CCB.Cuenta IS NOT NULL "
                 "AND B.NumDoc IS NOT NULL AND B.NumDoc <> '' ORDER BY B.IdTalon"),

@@ -369,9 +369,11 @@ void AltaMasiva::CargarTalonesSR()
     const double bolsa = gstrIdRemesaSR.trimmed().toDouble();
     CTalonesCtrl talones;
     Recordset rs = talones.GetTalonesRemesaSR(bolsa);
-    const QSet<qint64> conImagenes = CTalonesDB().IdsConImagenes(bolsa);
-    // The rows' look-ups are read for the whole bag at once.
+    // The rows' look-ups are read for the whole bag at once, while the bag's
+    // pages are still in the cache: the image rows' pages that follow push
+    // them out.
     ConsultasBolsa consultas(bolsa);
+    const QSet<qint64> conImagenes = CTalonesDB().IdsConImagenes(bolsa);
     // A bag's documents share few accounts and due dates: each is shown
     // from one text worked out once.
     QHash<QString, QString> cuentas;
@@ -392,22 +394,25 @@ void AltaMasiva::CargarTalonesSR()
             consultas.anotarEstado(id, qint16(estado.toInt()));
         poner(ColCuenta, fila, recordado(cuentas, rs.value(QStringLiteral("CuentaCli")), textoCuenta));
         EscribirImporte(fila, rs.value(QStringLiteral("importe")));
-        const auto campo = [&rs](const char* alias) {
-            const QVariant v = rs.value(QString::fromLatin1(alias));
-            return Valor::EsNulo(v) || Valor::Texto(v).trimmed().isEmpty() ? QString() : Valor::Texto(v);
+        const auto campo = [&rs](const QString& alias) {
+            const QVariant v = rs.value(alias);
+            if (Valor::EsNulo(v))
+                return QString();
+            const QString t = Valor::Texto(v);
+            return t.trimmed().isEmpty() ? QString() : t;
         };
-        poner(ColNumDoc, fila, campo("NumDoc"));
-        poner(ColDCNumDoc, fila, campo("DCNumDoc"));
-        poner(ColCodDoc, fila, campo("CodDoc"));
-        poner(ColDCCodDoc, fila, campo("DCCodDoc"));
+        poner(ColNumDoc, fila, campo(QStringLiteral("NumDoc")));
+        poner(ColDCNumDoc, fila, campo(QStringLiteral("DCNumDoc")));
+        poner(ColCodDoc, fila, campo(QStringLiteral("CodDoc")));
+        poner(ColDCCodDoc, fila, campo(QStringLiteral("DCCodDoc")));
         const QString fecha = recordado(fechas, rs.value(QStringLiteral("Fecha")), textoFecha);
         if (!fecha.isNull())
             poner(ColFechaVto, fila, fecha);
         EscribirTipoPagare(fila, rs.value(QStringLiteral("IndCobroTimbre")));
-        const QString codCliente = campo("CodCliente");
+        const QString codCliente = campo(QStringLiteral("CodCliente"));
         if (!codCliente.isEmpty()) {
             poner(ColCliente, fila, codCliente);
-            poner(ColNombre, fila, campo("Cliente"));
+            poner(ColNombre, fila, campo(QStringLiteral("Cliente")));
             consultas.anotarCliente(codCliente);
         }
         if (conImagenes.contains(id))

@@ -8,8 +8,8 @@ constexpr int kColCliente = 11;
 
 bool esGridBolsa(const QString& nombre)
 {
-    const QString n = nombre.toUpper();
-    return n == QLatin1String("SPRORDENES") || n == QLatin1String("SPRERRONEOS");
+    return nombre.compare(QLatin1String("SPRORDENES"), Qt::CaseInsensitive) == 0
+           || nombre.compare(QLatin1String("SPRERRONEOS"), Qt::CaseInsensitive) == 0;
 }
 } // namespace
 

@@ -8,8 +8,11 @@
 ConsultasBolsa::ConsultasBolsa(double dblIdRemesa)
 {
     Recordset rs = CTalonesDB().GetDocumentosExistentesRemesa(dblIdRemesa);
-    if (!rs.isNull())
+    if (!rs.isNull()) {
+        // Nearly every document of the bag has its account and number.
         m_duplicados.reserve(rs.RecordCount());
+        m_estados.reserve(rs.RecordCount());
+    }
     for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
         Duplicado d;
         d.cuenta = Valor::Texto(rs.value(QStringLiteral("Cuenta")));

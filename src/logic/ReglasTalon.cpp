@@ -26,7 +26,7 @@ bool esNumero(const QString& t)
     return TextoNumerico::valorRegional(t).has_value();
 }
 
-bool soloDigitos(const QString& t)
+bool soloDigitos(QStringView t)
 {
     if (t.isEmpty())
         return false;
@@ -84,9 +84,10 @@ QDate ReglasTalon::fechaDeTexto(const QString& t)
 {
     if (t.size() != 10 || t.at(2).isDigit() || t.at(5).isDigit())
         return QDate();
-    const QString a = t.mid(0, 2);
-    const QString b = t.mid(3, 2);
-    const QString anio = t.mid(6, 4);
+    const QStringView v(t);
+    const QStringView a = v.mid(0, 2);
+    const QStringView b = v.mid(3, 2);
+    const QStringView anio = v.mid(6, 4);
     if (!soloDigitos(a) || !soloDigitos(b) || !soloDigitos(anio))
         return QDate();
     const bool mesPrimero = gstrFormatoFecha.startsWith(QLatin1String("mm"), Qt::CaseInsensitive);

@@ -115,6 +115,9 @@ QString strDigitosIBAN(const QString& strCuenta)
 
 QString strDigitoControlDocumento(const QString& strDocumento)
 {
+    // Plain digits, every stored document's case, are their own whole part.
+    if (!strDocumento.isEmpty() && std::all_of(strDocumento.cbegin(), strDocumento.cend(), esDigito))
+        return QString::number(restoDigitos(strDocumento, 7));
     const auto n = leerNumero(strDocumento);
     if (!n)
         tiposNoCoinciden();

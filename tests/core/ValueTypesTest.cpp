@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 class ValueTypes : public ZviTest {};
 
@@ -163,6 +164,33 @@ TEST_F(ValueTypes, ImporteParsesAndFormatsInCents)
     for (int i = 0; i < 10; ++i)
         sum += *Importe::parse(QStringLiteral("0,10"));
     EXPECT_EQ(sum, Importe::deCentimos(100));
+}
+
+TEST_F(ValueTypes, TheScreensAmountPatternWritesCentsAsAnyEquivalentPatternDoes)
+{
+    // "#,###0.00" reads as the same pattern as "#,##0.00" but is written the
+    // general way; other separators and signs must not tell them apart.
+    Regional otra;
+    otra.separadorDecimal = QLatin1Char('.');
+    otra.separadorMiles = QLatin1Char(' ');
+    std::vector<qint64> centimos{0, 1, 5, 9, 10, 99, 100, 101, 999, 1000, 99999, 100000, 100001, 123456789,
+                                 99999999999, Importe::kMaximoCentimos, std::numeric_limits<qint64>::max()};
+    for (qint64 c = 1; c < 4000000000000; c = c * 3 + 7)
+        centimos.push_back(c);
+    for (const Regional& r : {Regional::espana(), otra}) {
+        for (const qint64 c : centimos) {
+            for (const qint64 v : {c, -c}) {
+                SCOPED_TRACE(v);
+                EXPECT_EQ(r.formatearCentimos(v, QStringLiteral("#,##0.00")),
+                          r.formatearCentimos(v, QStringLiteral("#,###0.00")));
+            }
+        }
+        const qint64 menor = std::numeric_limits<qint64>::min();
+        EXPECT_EQ(r.formatearCentimos(menor, QStringLiteral("#,##0.00")),
+                  r.formatearCentimos(menor, QStringLiteral("#,###0.00")));
+    }
+    EXPECT_EQ(Regional::espana().formatearCentimos(-123456789, QStringLiteral("#,##0.00")), QStringLiteral("-1.234.567,89"));
+    EXPECT_EQ(Regional::espana().formatearCentimos(-1, QStringLiteral("#,##0.00")), QStringLiteral("-0,01"));
 }
 
 TEST_F(ValueTypes, CodePagesRoundTripAndMarkForeignCharacters)

@@ -3,6 +3,7 @@
 #include "DocumentosRemesasFixture.h"
 #include "FilaValidacion.h"
 #include "FilaValidacionSpread.h"
+#include "ReglasTalon.h"
 #include "fpSpread.h"
 
 #include <QMap>
@@ -401,6 +402,34 @@ protected:
     }
     CTalonesCtrl ctrl;
 };
+
+TEST_F(TalonesCtrlValidarFilaTest, TheDueDateIsReadInTheSettingsOrderWithAnySeparatorAndDigitsOnly)
+{
+    const struct {
+        const char* formato;
+        const char* texto;
+        QDate esperada;
+    } casos[] = {
+        {"dd/mm/yyyy", "01/04/2026", QDate(2026, 4, 1)},
+        {"dd/mm/yyyy", "01-04-2026", QDate(2026, 4, 1)},
+        {"dd/mm/yyyy", "29/02/2028", QDate(2028, 2, 29)},
+        {"dd/mm/yyyy", "31/02/2026", QDate()},
+        {"dd/mm/yyyy", "00/04/2026", QDate()},
+        {"dd/mm/yyyy", "1/04/2026 ", QDate()},
+        {"dd/mm/yyyy", "01/04/26", QDate()},
+        {"dd/mm/yyyy", "01/04/20a6", QDate()},
+        {"dd/mm/yyyy", "+1/04/2026", QDate()},
+        {"dd/mm/yyyy", "01/04/ï¼026", QDate()}, // a wide digit
+        {"mm/dd/yyyy", "04/01/2026", QDate(2026, 4, 1)},
+        {"MM/DD/YYYY", "12/31/2025", QDate(2025, 12, 31)},
+        {"mm/dd/yyyy", "31/12/2025", QDate()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.formato) + " " + c.texto);
+        gstrFormatoFecha = QString::fromLatin1(c.formato);
+        EXPECT_EQ(ReglasTalon::fechaDeTexto(QString::fromUtf8(c.texto)), c.esperada);
+    }
+}
 
 TEST_F(TalonesCtrlValidarFilaTest, EmptyCustomerBecomesGenericUnlessTheAccountFailed)
 {

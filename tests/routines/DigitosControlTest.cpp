@@ -114,6 +114,21 @@ TEST_F(DigitosControl, DigitosDeDocumento)
     }
 }
 
+TEST_F(DigitosControl, APlainDigitTextGivesTheDigitOfTheSameTextReadAsANumber)
+{
+    // Blanks around make the text go the way of any number the settings
+    // write; the plain digits alone must give the same digit.
+    QStringList textos{QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("0000000"), QStringLiteral("0000007"),
+                       QStringLiteral("99999999999999999999"), QStringLiteral("123456789012345678901234567890")};
+    for (int n = 0; n < 3000; ++n)
+        textos << QStringLiteral("4200%1").arg(1000000 + n * 2713 % 9000000, 7, 10, QLatin1Char('0'));
+    for (const QString& t : textos) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(Globals::strDigitoControlDocumento(t),
+                  Globals::strDigitoControlDocumento(QLatin1Char(' ') + t + QLatin1Char(' ')));
+    }
+}
+
 TEST_F(DigitosControl, NIF)
 {
     const CasoBool casos[] = {
