@@ -1,7 +1,9 @@
 // The reading of a send file: lengths, blank lines, sequence, footer checks,
 // line ends and blocks of another type.
 
+#include "CamposEnvio.h"
 #include "ImportacionFixture.h"
+#include "Reloj.h"
 #include "LectorLineasEnvio.h"
 
 #include <QBuffer>
@@ -283,6 +285,33 @@ TEST(LectorLineasEnvio, PassingOverLinesGivesTheLinesThatReadingThemGives)
         EXPECT_EQ(finConPasos, finLeidas);
         EXPECT_EQ(excedidaConPasos, excedidaLeidas);
     }
+}
+
+TEST(CamposEnvio, ADateFieldWithTodaysYearGivenReadsAsTheDateCheckReadsIt)
+{
+    // The date as the check of "dd/mm/yy" texts reads it, the clock asked.
+    const auto comoLaComprobacion = [](const QString& seis) {
+        if (seis.size() != 6)
+            return QDate();
+        const QString texto = seis.mid(0, 2) + QLatin1Char('/') + seis.mid(2, 2) + QLatin1Char('/') + seis.mid(4, 2);
+        if (!Tools::blnFechaValida(texto))
+            return QDate();
+        return QDate(Tools::intAnioCompleto(seis.mid(4, 2).toInt()), seis.mid(2, 2).toInt(), seis.mid(0, 2).toInt());
+    };
+    const char* const campos[] = {"160326", "290224", "290225", "290200", "290276", "290277", "310426", "300426",
+                                  "000126", "011326", "010026", "311299", "010100", "16032", "1603266", "",
+                                  "16 326", "1a0326", "16/326", "-10326", "+10326", "\xd1" "03260", "161226"};
+    for (const QDateTime& hoy : {QDateTime(QDate(2026, 3, 16), QTime(10, 0)), QDateTime(QDate(2049, 12, 31), QTime(23, 0)),
+                                 QDateTime(QDate(2000, 1, 1), QTime(0, 0))}) {
+        Reloj::fijar(hoy);
+        for (const char* c : campos) {
+            const QString seis = QString::fromLatin1(c);
+            SCOPED_TRACE(seis.toStdString() + " " + hoy.toString(Qt::ISODate).toStdString());
+            EXPECT_EQ(CamposEnvio::fechaDe(seis, hoy.date().year()), comoLaComprobacion(seis));
+            EXPECT_EQ(CamposEnvio::fechaDe(seis), comoLaComprobacion(seis));
+        }
+    }
+    Reloj::liberar();
 }
 
 } // namespace
