@@ -85,6 +85,72 @@ TEST_F(ImportacionLectura, LongRunsOfImageRecordsCountAsTheLinesTheyAre)
     EXPECT_EQ(motor->lngTalonesImp, 3);
 }
 
+TEST_F(ImportacionLectura, TheLinesTheCheckKeptReadAsTheFileReadAgain)
+{
+    // Awkward readings: runs of images short and long (in a block taken, in
+    // a skipped one, first and last in the file, the last one unended),
+    // blank and short lines, CR alone, a last line without end, a final CR.
+    const auto imagenes = [](int n) {
+        QByteArray r;
+        for (int i = 0; i < n; ++i)
+            r += CodePage::aWindows1252(registro(i % 2 ? "36" : "35", {{5, QString::number(i)}})) + (i % 7 ? "\r\n" : "\r");
+        return r;
+    };
+    const auto bytes = [](const QStringList& lineas, const QByteArray& fin = "\r\n") {
+        QByteArray r;
+        for (const QString& l : lineas)
+            r += CodePage::aWindows1252(l) + fin;
+        return r;
+    };
+    const QByteArray bloque = bytes({cabecera(), detalle(QStringLiteral("0000001"))}) + imagenes(3)
+                              + bytes({registro("25", {{27, QStringLiteral("NOMBRE")}}), detalle(QStringLiteral("0000002"))})
+                              + imagenes(700) + bytes({registro("30", {{27, QStringLiteral("F")}}), QString()}, "\r")
+                              + bytes({registro("30", {}, 60), pie(2, 1712, QStringLiteral("2000"))});
+    const QByteArray otroTipo = bytes({cabecera(QStringLiteral("OEN")), detalle(QStringLiteral("0000003"))}) + imagenes(5)
+                                + bytes({QString(), pie(1, 8, QStringLiteral("1000"))});
+    const std::pair<const char*, QByteArray> casos[] = {
+        {"blocks taken and skipped", bloque + otroTipo + bloque},
+        {"images first and last, the last unended", imagenes(2) + bloque + imagenes(4).chopped(1)},
+        {"a last line without end", bloque + bytes({cabecera(), detalle(QStringLiteral("0000004"))}).chopped(2)},
+        {"a final CR alone", bloque + imagenes(1).chopped(2) + "\r"},
+        {"only lines of another type", otroTipo},
+    };
+    const auto volcado = [] {
+        QStringList filas;
+        for (const char* t : {"Clientes", "Remesas", "Talones", "Multireferencia", "LogImportaciones"}) {
+            Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t)
+                                              + QStringLiteral(" ORDER BY rowid"));
+            for (; !rs.Eof(); rs.MoveNext()) {
+                QStringList campos{QString::fromLatin1(t)};
+                for (int i = 0; i < rs.FieldCount(); ++i)
+                    campos << rs.value(i).toString();
+                filas << campos.join(QLatin1Char('|'));
+            }
+        }
+        return filas;
+    };
+    for (const auto& [nombre, contenido] : casos) {
+        SCOPED_TRACE(nombre);
+        QList<std::tuple<QString, QStringList, QList<qint64>>> resultados;
+        for (const qsizetype limite : {qsizetype(0), CExportImport::limiteLineasRevisadas()}) {
+            const qsizetype antes = CExportImport::limiteLineasRevisadas();
+            CExportImport::limiteLineasRevisadas() = limite;
+            TransaccionBD caso;
+            ventana.texto.clear();
+            const CExportImport& m = importarBytes(contenido);
+            CExportImport::limiteLineasRevisadas() = antes;
+            resultados.append({ventana.texto, volcado(),
+                               {m.lngNumRegistros, m.lngLineasLeidas, m.lngNumTalones, m.lngRemesasLeidas,
+                                m.lngTalonesImp, m.lngTalonesErroneas, m.lngClientesImp, m.lngClientesRepetidos}});
+            caso.rollback();
+        }
+        EXPECT_EQ(std::get<0>(resultados.at(1)), std::get<0>(resultados.at(0)));
+        EXPECT_EQ(std::get<1>(resultados.at(1)), std::get<1>(resultados.at(0)));
+        EXPECT_EQ(std::get<2>(resultados.at(1)), std::get<2>(resultados.at(0)));
+        EXPECT_FALSE(std::get<1>(resultados.at(0)).isEmpty());
+    }
+}
+
 TEST_F(ImportacionLectura, TableOfReadingFindings)
 {
     struct Caso {
