@@ -366,7 +366,7 @@ TEST(CamposEnvio, ADateFieldWithTodaysYearGivenReadsAsTheDateCheckReadsIt)
     };
     const char* const campos[] = {"160326", "290224", "290225", "290200", "290276", "290277", "310426", "300426",
                                   "000126", "011326", "010026", "311299", "010100", "16032", "1603266", "",
-                                  "16 326", "1a0326", "16/326", "-10326", "+10326", "\xd1" "03260", "161226"};
+                                  "16 326", "1a0326", "16/326", "-10326", "+10326", ("\xd1" "03260"), "161226"};
     for (const QDateTime& hoy : {QDateTime(QDate(2026, 3, 16), QTime(10, 0)), QDateTime(QDate(2049, 12, 31), QTime(23, 0)),
                                  QDateTime(QDate(2000, 1, 1), QTime(0, 0))}) {
         Reloj::fijar(hoy);
