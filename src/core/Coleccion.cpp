@@ -39,13 +39,20 @@ Coleccion::Coleccion(std::initializer_list<std::pair<QString, QVariant>> items)
 
 void Coleccion::Add(const QVariant& value, const QString& key)
 {
-    const QString folded = fold(key);
-    if (m_index.contains(folded))
+    QString folded = fold(key);
+    if (indexOfFolded(folded) >= 0)
         throw Failure(ErrNum::DuplicateCollectionKey, QStringLiteral("Coleccion"),
                       QStringLiteral("La clave ya está asociada a un elemento de esta colección: %1").arg(key));
-    m_index.insert(folded, int(m_items.size()));
-    m_exact.insert(key, int(m_items.size()));
-    m_items.append({key, value});
+    const int n = int(m_items.size());
+    m_items.append({key, folded, value});
+    if (m_items.size() > kSinIndice) {
+        if (m_index.isEmpty()) {
+            indexar();
+        } else {
+            m_index.insert(std::move(folded), n);
+            m_exact.insert(key, n);
+        }
+    }
 }
 
 void Coleccion::set(const QString& key, const QVariant& value)
@@ -54,7 +61,7 @@ void Coleccion::set(const QString& key, const QVariant& value)
     if (i < 0)
         Add(value, key);
     else
-        m_items[i].second = value;
+        m_items[i].value = value;
 }
 
 void Coleccion::Remove(const QString& key)
@@ -63,12 +70,7 @@ void Coleccion::Remove(const QString& key)
     if (i < 0)
         missing(key);
     m_items.removeAt(i);
-    m_index.clear();
-    m_exact.clear();
-    for (int n = 0; n < m_items.size(); ++n) {
-        m_index.insert(fold(m_items[n].first), n);
-        m_exact.insert(m_items[n].first, n);
-    }
+    indexar();
 }
 
 void Coleccion::clear()
@@ -78,13 +80,41 @@ void Coleccion::clear()
     m_exact.clear();
 }
 
+void Coleccion::indexar()
+{
+    m_index.clear();
+    m_exact.clear();
+    if (m_items.size() <= kSinIndice)
+        return;
+    for (int n = 0; n < m_items.size(); ++n) {
+        m_index.insert(m_items[n].folded, n);
+        m_exact.insert(m_items[n].key, n);
+    }
+}
+
+int Coleccion::indexOfFolded(const QString& folded) const
+{
+    if (!m_index.isEmpty())
+        return m_index.value(folded, -1);
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i].folded == folded)
+            return i;
+    return -1;
+}
+
 int Coleccion::indexOf(const QString& key) const
 {
     // Folding allocates; try the key as given first.
-    const auto exact = m_exact.constFind(key);
-    if (exact != m_exact.cend())
-        return exact.value();
-    return m_index.value(fold(key), -1);
+    if (!m_exact.isEmpty()) {
+        const auto exact = m_exact.constFind(key);
+        if (exact != m_exact.cend())
+            return exact.value();
+    } else {
+        for (int i = 0; i < m_items.size(); ++i)
+            if (m_items[i].key == key)
+                return i;
+    }
+    return indexOfFolded(fold(key));
 }
 
 QVariant Coleccion::Item(const QString& key) const
@@ -92,14 +122,14 @@ QVariant Coleccion::Item(const QString& key) const
     const int i = indexOf(key);
     if (i < 0)
         missing(key);
-    return m_items[i].second;
+    return m_items[i].value;
 }
 
 QVariant Coleccion::Item(int index) const
 {
     if (index < 1 || index > m_items.size())
         missing(QString::number(index));
-    return m_items[index - 1].second;
+    return m_items[index - 1].value;
 }
 
 QString Coleccion::text(const QString& key) const
@@ -116,7 +146,7 @@ QString Coleccion::key(int index) const
 {
     if (index < 1 || index > m_items.size())
         missing(QString::number(index));
-    return m_items[index - 1].first;
+    return m_items[index - 1].key;
 }
 
 QStringList Coleccion::keys() const
@@ -124,6 +154,6 @@ QStringList Coleccion::keys() const
     QStringList out;
     out.reserve(m_items.size());
     for (const auto& item : m_items)
-        out.append(item.first);
+        out.append(item.key);
     return out;
 }

@@ -35,9 +35,20 @@ public:
     QStringList keys() const;
 
 private:
-    int indexOf(const QString& key) const;
+    struct Elemento {
+        QString key;
+        QString folded;
+        QVariant value;
+    };
+    /// Up to this many items keys are found by a walk: a record of a dozen
+    /// fields is built and read once, and hashing it costs more.
+    static constexpr qsizetype kSinIndice = 16;
 
-    QList<std::pair<QString, QVariant>> m_items;
-    QHash<QString, int> m_index; // folded key → position in m_items
+    int indexOf(const QString& key) const;
+    int indexOfFolded(const QString& folded) const;
+    void indexar();
+
+    QList<Elemento> m_items;
+    QHash<QString, int> m_index; // folded key → position in m_items (past kSinIndice items)
     QHash<QString, int> m_exact; // key as added → position: callers mostly ask with it
 };

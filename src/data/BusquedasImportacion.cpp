@@ -3,6 +3,7 @@
 #include "CDatosBase.h"
 #include "ValoresDatos.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -14,8 +15,12 @@ constexpr int kPorGrupo = 100;
 // As the NOCASE collation compares: ASCII letters only.
 QString plegar(QString t)
 {
+    // Most keys have no capital letter: no copy for them.
+    const auto mayuscula = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    if (std::none_of(t.cbegin(), t.cend(), mayuscula))
+        return t;
     for (QChar& c : t)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        if (mayuscula(c))
             c = QChar(c.unicode() + ('a' - 'A'));
     return t;
 }

@@ -37,7 +37,7 @@ bool ReintentoClave::ejecutar(const std::function<bool()>& intento)
             // Inside the caller's transaction an attempt needs no savepoint of
             // its own: a refused row writes nothing and a failure is undone by
             // the caller's guard. A forced clash must undo the row it wrote.
-            const bool forzado = consumirChoque(m_aviso.textoMiembro());
+            const bool forzado = !choquesForzados().isEmpty() && consumirChoque(m_aviso.textoMiembro());
             std::optional<TransaccionBD> transaccion;
             if (forzado || !gdbDatos || !gdbDatos->enTransaccion())
                 transaccion.emplace();

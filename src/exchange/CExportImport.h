@@ -145,6 +145,10 @@ public:
     /// documents up one document at a time, as it does outside a
     /// transaction, instead of once for the whole file.
     static bool& busquedasPorDocumento();
+    /// The most bytes of lines other than images that the file's check keeps
+    /// for the run, which then reads them there instead of the file again (a
+    /// file whose lines take more is read again); test seam.
+    static qsizetype& limiteLineasRevisadas();
 
     // Import: reading. -------------------------------------------------------
 
@@ -369,6 +373,12 @@ private:
         qint64 lineas = 0;
     };
     QList<SaltoImagenes> m_saltos;
+    /// The lines other than images as the check read them, with their ends,
+    /// and where each run of image records stood among them (no bytes): the
+    /// run reads these when the check kept them all.
+    QByteArray m_lineasRevisadas;
+    QList<SaltoImagenes> m_saltosRevisados;
+    bool m_hayLineasRevisadas = false;
     BusquedasImportacion::Claves m_claves; // of the documents the check met
     std::unique_ptr<BusquedasImportacion> m_busquedas; // the run's, inside its transaction
     mutable QSet<QString> m_clientesVistos; // arrClientes, for Buscar_Cliente

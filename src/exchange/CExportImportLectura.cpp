@@ -7,10 +7,12 @@
 #include "CamposEnvio.h"
 #include "DigitosControl.h"
 #include "LectorLineasEnvio.h"
+#include "Reloj.h"
 #include "ValoresDatos.h"
 #include "VariablesGlobales.h"
 #include "cConexion.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QSet>
 
@@ -68,6 +70,9 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
 {
     m_fichero->seek(0);
     m_saltos.clear();
+    m_lineasRevisadas.clear();
+    m_saltosRevisados.clear();
+    m_hayLineasRevisadas = true;
     bool cabecera = false;
     bool documento = false;
     bool saltar = false;
@@ -83,6 +88,8 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
         const auto cerrarImagenes = [&](qint64 fin) {
             if (imagenes.desde >= 0 && fin - imagenes.desde >= kSaltoMinimo)
                 m_saltos << SaltoImagenes{imagenes.desde, fin, imagenes.lineas};
+            if (imagenes.desde >= 0 && m_hayLineasRevisadas)
+                m_saltosRevisados << SaltoImagenes{m_lineasRevisadas.size(), m_lineasRevisadas.size(), imagenes.lineas};
             imagenes = SaltoImagenes{-1, -1, 0};
         };
         for (qint64 inicio = lector.posicion(); lector.leerVista(bytes); inicio = lector.posicion()) {
@@ -99,6 +106,18 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
                 continue;
             }
             cerrarImagenes(inicio);
+            if (m_hayLineasRevisadas) {
+                // With the line end it had (none for a last line without one).
+                const qint64 fin = lector.posicion() - inicio - bytes.size();
+                if (m_lineasRevisadas.size() + bytes.size() + 2 > limiteLineasRevisadas()) {
+                    m_hayLineasRevisadas = false;
+                    m_lineasRevisadas = QByteArray();
+                    m_saltosRevisados.clear();
+                } else {
+                    m_lineasRevisadas.append(bytes);
+                    m_lineasRevisadas.append("\r\n", fin);
+                }
+            }
             if (esRegistro(bytes, '1') && bytes.size() >= 64) {
                 cabecera = true;
                 const QString tipo = campo(LectorLineasEnvio::decodificar(bytes), 27, 29).toUpper();
@@ -119,6 +138,11 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
         cerrarImagenes(lector.posicion());
     }
     m_fichero->seek(0);
+    if (finesAjenos || !documento) {
+        m_lineasRevisadas = QByteArray();
+        m_saltosRevisados.clear();
+        m_hayLineasRevisadas = false;
+    }
     if (finesAjenos)
         return QStringLiteral("Los fines de línea del fichero no son los de un fichero de envío (CR LF): no se ha "
                               "importado nada.")
@@ -207,22 +231,29 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
     }
     lngNumRegistros = 0;
     blnSaltarRemesa = false;
+    // Two-digit years are read against today's, asked once.
+    const int anioHoy = Reloj::hoy().year();
     QString strTipoAnterior;
     Importe dblSumaImportes;
 
-    LectorLineasEnvio lector(*m_fichero);
+    // The lines the check kept, else the file again.
+    QBuffer revisadas(&m_lineasRevisadas);
+    if (m_hayLineasRevisadas)
+        revisadas.open(QIODevice::ReadOnly);
+    const QList<SaltoImagenes>& saltos = m_hayLineasRevisadas ? m_saltosRevisados : m_saltos;
+    LectorLineasEnvio lector(m_hayLineasRevisadas ? static_cast<QIODevice&>(revisadas) : *m_fichero);
     QByteArrayView bytes;
     qsizetype salto = 0;
     for (;;) {
-        // The long runs of image records that the check met are only
-        // counted, without reading their bytes again.
-        while (salto < m_saltos.size() && m_saltos.at(salto).desde < lector.posicion())
+        // The runs of image records that the check met are only counted,
+        // without reading their bytes again.
+        while (salto < saltos.size() && saltos.at(salto).desde < lector.posicion())
             ++salto;
-        if (salto < m_saltos.size() && m_saltos.at(salto).desde == lector.posicion()
-            && lector.saltarA(m_saltos.at(salto).hasta)) {
+        if (salto < saltos.size() && saltos.at(salto).desde == lector.posicion()
+            && lector.saltarA(saltos.at(salto).hasta)) {
             if (!blnSaltarRemesa) {
-                lngNumRegistros += qint32(m_saltos.at(salto).lineas);
-                lngLineasLeidas += qint32(m_saltos.at(salto).lineas);
+                lngNumRegistros += qint32(saltos.at(salto).lineas);
+                lngLineasLeidas += qint32(saltos.at(salto).lineas);
             }
             ++salto;
             continue;
@@ -278,11 +309,11 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             if (tRemesa.IdTipo.isEmpty())
                 tRemesa.IdTipo = strTipoProducto;
             const QString numero = QString::number(lngRemesasLeidas);
-            tRemesa.FAlta = fechaDe(campo(linea, 30, 35));
+            tRemesa.FAlta = fechaDe(campo(linea, 30, 35), anioHoy);
             if (!tRemesa.FAlta.isValid())
                 anotar(QStringLiteral("Error en la remesa Nº ") + numero
                        + QStringLiteral(" Fecha alta errónea, se actualizará con la del día.") + kCrLf);
-            tRemesa.FEmision = fechaDe(campo(linea, 36, 41));
+            tRemesa.FEmision = fechaDe(campo(linea, 36, 41), anioHoy);
             dtmFechaProceso = tRemesa.FEmision;
             if (!tRemesa.FEmision.isValid())
                 anotar(QStringLiteral("Error en la remesa Nº ") + numero
@@ -341,7 +372,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             tTalon.Importe = CamposEnvio::importeDocumento(campo(linea, 64, 76));
             dblSumaImportes += tTalon.Importe;
             if (linea.size() >= 81)
-                tTalon.FecVto = fechaDe(campo(linea, 77, 82));
+                tTalon.FecVto = fechaDe(campo(linea, 77, 82), anioHoy);
             tTalon.IndCobroTimbre = campo(linea, 83, 83);
             tTalon.Referencia12 = campo(linea, 84, 95);
         } else if (tipo == QLatin1String("25")) {
@@ -406,6 +437,15 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         anotar(QStringLiteral(" Falta Linea de Totales "));
     }
     m_saltos.clear();
+    m_saltosRevisados.clear();
+    m_lineasRevisadas = QByteArray();
+    m_hayLineasRevisadas = false;
+}
+
+qsizetype& CExportImport::limiteLineasRevisadas()
+{
+    static qsizetype limite = qsizetype(16) << 20;
+    return limite;
 }
 
 bool& CExportImport::busquedasPorDocumento()

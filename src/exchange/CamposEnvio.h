@@ -2,6 +2,7 @@
 
 #include "Fechas.h"
 #include "Importe.h"
+#include "Reloj.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -68,15 +69,29 @@ inline qint64 numeroInicial(const QString& texto)
     return m.hasMatch() ? m.captured(0).toLongLong() : 0;
 }
 
-/// A "ddmmyy" field as a date; an invalid or blank one is no date.
-inline QDate fechaDe(const QString& seis)
+/// A "ddmmyy" field as a date, its year within 50 years of `anioHoy`; an
+/// invalid or blank one is no date.
+inline QDate fechaDe(const QString& seis, int anioHoy)
 {
     if (seis.size() != 6)
         return QDate();
-    const QString texto = seis.mid(0, 2) + QLatin1Char('/') + seis.mid(2, 2) + QLatin1Char('/') + seis.mid(4, 2);
-    if (!Tools::blnFechaValida(texto))
+    int n[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < 6; ++i) {
+        const char16_t c = seis[i].unicode();
+        if (c < u'0' || c > u'9')
+            return QDate();
+        n[i / 2] = n[i / 2] * 10 + (c - u'0');
+    }
+    const int anio = Tools::intAnioCompleto(n[2], anioHoy);
+    if (!QDate::isValid(anio, n[1], n[0]))
         return QDate();
-    return QDate(Tools::intAnioCompleto(seis.mid(4, 2).toInt()), seis.mid(2, 2).toInt(), seis.mid(0, 2).toInt());
+    return QDate(anio, n[1], n[0]);
+}
+
+/// The same, the year within 50 years of today.
+inline QDate fechaDe(const QString& seis)
+{
+    return fechaDe(seis, Reloj::hoy().year());
 }
 
 } // namespace CamposEnvio

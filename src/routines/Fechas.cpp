@@ -82,7 +82,11 @@ bool blnFechaValida(const QString& strFecha)
 
 int intAnioCompleto(int intAnioDosCifras)
 {
-    const int hoy = Reloj::hoy().year();
+    return intAnioCompleto(intAnioDosCifras, Reloj::hoy().year());
+}
+
+int intAnioCompleto(int intAnioDosCifras, int hoy)
+{
     const int anio = hoy - hoy % 100 + intAnioDosCifras % 100;
     if (anio > hoy + 50)
         return anio - 100;

@@ -15,6 +15,9 @@ bool blnFechaValida(const QString& strFecha);
 /// The year, within 50 years of today, that a two-digit year (0 to 99) read
 /// from a file stands for.
 int intAnioCompleto(int intAnioDosCifras);
+/// The same, with today's year given (a reading of many dates asks the
+/// clock once).
+int intAnioCompleto(int intAnioDosCifras, int anioHoy);
 
 /// Sets gstrFormatoFecha ("dd/mm/yyyy" or "mm/dd/yyyy") and
 /// gstrSeparadorFecha from the regional short-date settings of the run.

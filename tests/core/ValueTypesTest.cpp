@@ -70,6 +70,45 @@ TEST_F(ValueTypes, ColeccionMatchesKeysWithoutCaseAndKeepsOrder)
     }
 }
 
+TEST_F(ValueTypes, ColeccionFindsKeysAlikeWhetherSmallOrLarge)
+{
+    // Small records are walked, large ones indexed; growing past the bound
+    // and shrinking under it by removal find the same items.
+    for (const int n : {3, 16, 17, 40}) {
+        SCOPED_TRACE(n);
+        Coleccion c;
+        for (int i = 0; i < n; ++i)
+            c.Add(i, QStringLiteral("Clave%1").arg(i));
+        c.Add(QStringLiteral("ñ"), QStringLiteral("Año"));
+        EXPECT_EQ(c.Count(), n + 1);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(c.Item(QStringLiteral("Clave%1").arg(i)).toInt(), i);
+            EXPECT_EQ(c.Item(QStringLiteral("CLAVE%1").arg(i)).toInt(), i);
+            EXPECT_EQ(c.Item(QStringLiteral("clave%1").arg(i)).toInt(), i);
+        }
+        EXPECT_EQ(c.text(QStringLiteral("AÑO")), QStringLiteral("ñ"));
+        EXPECT_FALSE(c.contains(QStringLiteral("Clave%1").arg(n)));
+        EXPECT_THROW(c.Add(0, QStringLiteral("CLAVE0")), Failure);
+        EXPECT_THROW(c.Add(0, QStringLiteral("año")), Failure);
+        c.set(QStringLiteral("clave1"), QStringLiteral("uno"));
+        EXPECT_EQ(c.Item(2).toString(), QStringLiteral("uno"));
+        c.Remove(QStringLiteral("CLAVE0"));
+        c.Remove(QStringLiteral("aÑo"));
+        EXPECT_EQ(c.Count(), n - 1);
+        EXPECT_EQ(c.key(1), QStringLiteral("Clave1"));
+        for (int i = 1; i < n; ++i)
+            EXPECT_EQ(c.Item(QStringLiteral("CLAVE%1").arg(i)), i == 1 ? QVariant(QStringLiteral("uno")) : QVariant(i));
+        EXPECT_FALSE(c.contains(QStringLiteral("clave0")));
+        c.Add(5, QStringLiteral("Clave0"));
+        EXPECT_EQ(c.key(n), QStringLiteral("Clave0"));
+        EXPECT_EQ(c.Item(QStringLiteral("CLAVE0")).toInt(), 5);
+        c.clear();
+        EXPECT_FALSE(c.contains(QStringLiteral("clave1")));
+        c.Add(1, QStringLiteral("clave1"));
+        EXPECT_EQ(c.Item(QStringLiteral("Clave1")).toInt(), 1);
+    }
+}
+
 TEST_F(ValueTypes, NullIsNeitherEmptyTextNorZero)
 {
     EXPECT_TRUE(Valor::EsNulo(Valor::Nulo()));

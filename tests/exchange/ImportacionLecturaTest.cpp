@@ -1,7 +1,9 @@
 // The reading of a send file: lengths, blank lines, sequence, footer checks,
 // line ends and blocks of another type.
 
+#include "CamposEnvio.h"
 #include "ImportacionFixture.h"
+#include "Reloj.h"
 #include "LectorLineasEnvio.h"
 
 #include <QBuffer>
@@ -81,6 +83,72 @@ TEST_F(ImportacionLectura, LongRunsOfImageRecordsCountAsTheLinesTheyAre)
     importar(tomado + final);
     EXPECT_EQ(lecturas(), QStringList{QStringLiteral(" Falta Linea de Totales ")});
     EXPECT_EQ(motor->lngTalonesImp, 3);
+}
+
+TEST_F(ImportacionLectura, TheLinesTheCheckKeptReadAsTheFileReadAgain)
+{
+    // Awkward readings: runs of images short and long (in a block taken, in
+    // a skipped one, first and last in the file, the last one unended),
+    // blank and short lines, CR alone, a last line without end, a final CR.
+    const auto imagenes = [](int n) {
+        QByteArray r;
+        for (int i = 0; i < n; ++i)
+            r += CodePage::aWindows1252(registro(i % 2 ? "36" : "35", {{5, QString::number(i)}})) + (i % 7 ? "\r\n" : "\r");
+        return r;
+    };
+    const auto bytes = [](const QStringList& lineas, const QByteArray& fin = "\r\n") {
+        QByteArray r;
+        for (const QString& l : lineas)
+            r += CodePage::aWindows1252(l) + fin;
+        return r;
+    };
+    const QByteArray bloque = bytes({cabecera(), detalle(QStringLiteral("0000001"))}) + imagenes(3)
+                              + bytes({registro("25", {{27, QStringLiteral("NOMBRE")}}), detalle(QStringLiteral("0000002"))})
+                              + imagenes(700) + bytes({registro("30", {{27, QStringLiteral("F")}}), QString()}, "\r")
+                              + bytes({registro("30", {}, 60), pie(2, 1712, QStringLiteral("2000"))});
+    const QByteArray otroTipo = bytes({cabecera(QStringLiteral("OEN")), detalle(QStringLiteral("0000003"))}) + imagenes(5)
+                                + bytes({QString(), pie(1, 8, QStringLiteral("1000"))});
+    const std::pair<const char*, QByteArray> casos[] = {
+        {"blocks taken and skipped", bloque + otroTipo + bloque},
+        {"images first and last, the last unended", imagenes(2) + bloque + imagenes(4).chopped(1)},
+        {"a last line without end", bloque + bytes({cabecera(), detalle(QStringLiteral("0000004"))}).chopped(2)},
+        {"a final CR alone", bloque + imagenes(1).chopped(2) + "\r"},
+        {"only lines of another type", otroTipo},
+    };
+    const auto volcado = [] {
+        QStringList filas;
+        for (const char* t : {"Clientes", "Remesas", "Talones", "Multireferencia", "LogImportaciones"}) {
+            Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t)
+                                              + QStringLiteral(" ORDER BY rowid"));
+            for (; !rs.Eof(); rs.MoveNext()) {
+                QStringList campos{QString::fromLatin1(t)};
+                for (int i = 0; i < rs.FieldCount(); ++i)
+                    campos << rs.value(i).toString();
+                filas << campos.join(QLatin1Char('|'));
+            }
+        }
+        return filas;
+    };
+    for (const auto& [nombre, contenido] : casos) {
+        SCOPED_TRACE(nombre);
+        QList<std::tuple<QString, QStringList, QList<qint64>>> resultados;
+        for (const qsizetype limite : {qsizetype(0), CExportImport::limiteLineasRevisadas()}) {
+            const qsizetype antes = CExportImport::limiteLineasRevisadas();
+            CExportImport::limiteLineasRevisadas() = limite;
+            TransaccionBD caso;
+            ventana.texto.clear();
+            const CExportImport& m = importarBytes(contenido);
+            CExportImport::limiteLineasRevisadas() = antes;
+            resultados.append({ventana.texto, volcado(),
+                               {m.lngNumRegistros, m.lngLineasLeidas, m.lngNumTalones, m.lngRemesasLeidas,
+                                m.lngTalonesImp, m.lngTalonesErroneas, m.lngClientesImp, m.lngClientesRepetidos}});
+            caso.rollback();
+        }
+        EXPECT_EQ(std::get<0>(resultados.at(1)), std::get<0>(resultados.at(0)));
+        EXPECT_EQ(std::get<1>(resultados.at(1)), std::get<1>(resultados.at(0)));
+        EXPECT_EQ(std::get<2>(resultados.at(1)), std::get<2>(resultados.at(0)));
+        EXPECT_FALSE(std::get<1>(resultados.at(0)).isEmpty());
+    }
 }
 
 TEST_F(ImportacionLectura, TableOfReadingFindings)
@@ -283,6 +351,33 @@ TEST(LectorLineasEnvio, PassingOverLinesGivesTheLinesThatReadingThemGives)
         EXPECT_EQ(finConPasos, finLeidas);
         EXPECT_EQ(excedidaConPasos, excedidaLeidas);
     }
+}
+
+TEST(CamposEnvio, ADateFieldWithTodaysYearGivenReadsAsTheDateCheckReadsIt)
+{
+    // The date as the check of "dd/mm/yy" texts reads it, the clock asked.
+    const auto comoLaComprobacion = [](const QString& seis) {
+        if (seis.size() != 6)
+            return QDate();
+        const QString texto = seis.mid(0, 2) + QLatin1Char('/') + seis.mid(2, 2) + QLatin1Char('/') + seis.mid(4, 2);
+        if (!Tools::blnFechaValida(texto))
+            return QDate();
+        return QDate(Tools::intAnioCompleto(seis.mid(4, 2).toInt()), seis.mid(2, 2).toInt(), seis.mid(0, 2).toInt());
+    };
+    const char* const campos[] = {"160326", "290224", "290225", "290200", "290276", "290277", "310426", "300426",
+                                  "000126", "011326", "010026", "311299", "010100", "16032", "1603266", "",
+                                  "16 326", "1a0326", "16/326", "-10326", "+10326", ("\xd1" "03260"), "161226"};
+    for (const QDateTime& hoy : {QDateTime(QDate(2026, 3, 16), QTime(10, 0)), QDateTime(QDate(2049, 12, 31), QTime(23, 0)),
+                                 QDateTime(QDate(2000, 1, 1), QTime(0, 0))}) {
+        Reloj::fijar(hoy);
+        for (const char* c : campos) {
+            const QString seis = QString::fromLatin1(c);
+            SCOPED_TRACE(seis.toStdString() + " " + hoy.toString(Qt::ISODate).toStdString());
+            EXPECT_EQ(CamposEnvio::fechaDe(seis, hoy.date().year()), comoLaComprobacion(seis));
+            EXPECT_EQ(CamposEnvio::fechaDe(seis), comoLaComprobacion(seis));
+        }
+    }
+    Reloj::liberar();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -379,6 +380,11 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
     for (const bool porDocumento : {true, false}) {
         SCOPED_TRACE(porDocumento ? "per document" : "whole file");
         CExportImport::busquedasPorDocumento() = porDocumento;
+        // Per document, the run also reads the file again.
+        const qsizetype limite = CExportImport::limiteLineasRevisadas();
+        if (porDocumento)
+            CExportImport::limiteLineasRevisadas() = 0;
+        const auto restaurar = qScopeGuard([&] { CExportImport::limiteLineasRevisadas() = limite; });
         preparar();
         MsgBox::reset();
         MsgBox::nextAnswer(vb::vbYes);
