@@ -379,6 +379,7 @@ private:
     QByteArray m_lineasRevisadas;
     QList<SaltoImagenes> m_saltosRevisados;
     bool m_hayLineasRevisadas = false;
+    void olvidarLineasRevisadas();
     BusquedasImportacion::Claves m_claves; // of the documents the check met
     std::unique_ptr<BusquedasImportacion> m_busquedas; // the run's, inside its transaction
     mutable QSet<QString> m_clientesVistos; // arrClientes, for Buscar_Cliente

@@ -56,36 +56,18 @@ Importe importeDe(const QVariant& v)
     return Importe::deEurosSuma(v.toDouble());
 }
 
-/// The bytes a document's front field holds (as BaseDatos::longitudBinario
-/// gives them: -1 without a row, 0 for a field of no bytes) and its recorded
-/// size, in one query. Reading the size walks the whole front field, which
-/// sits before it in the row.
-std::pair<qint64, qint64> anversoGuardado(qint64 idTalon)
-{
-    Recordset rs;
-    gobjConexion->openrecordset(
-        rs,
-        QStringLiteral("SELECT CASE typeof(ImgTalonANV) WHEN 'blob' THEN length(ImgTalonANV) "
-                       "WHEN 'text' THEN length(CAST(ImgTalonANV AS BLOB)) ELSE 0 END AS guardado, "
-                       "SizeImgANV AS tamano FROM Imagenes_Talones WHERE IdTalon = ?"),
-        {idTalon});
-    if (rs.isNull() || rs.Eof())
-        return {-1, 0};
-    return {rs.value(QStringLiteral("guardado")).toLongLong(), rs.value(QStringLiteral("tamano")).toLongLong()};
-}
-
-/// A document's front as the writing pass needs it: the bytes the field
-/// holds and its recorded size, as anversoGuardado gives them, and the
-/// field's bytes themselves, read with them in the same walk of the row. A
-/// field longer than any front the records can carry is not read here.
-struct AnversoLeido {
+/// A document's front: the bytes its field holds (as
+/// BaseDatos::longitudBinario gives them: -1 without a row, 0 for a field of
+/// no bytes), its recorded size and the field's bytes, in one walk of the
+/// row: the size sits after the field. A field longer than any front the
+/// records can carry is not loaded (`bytes` stays empty).
+struct AnversoGuardado {
     qint64 guardado = -1;
     qint64 tamano = 0;
     QByteArray bytes;
-    bool leido = false;
 };
 
-AnversoLeido anversoConBytes(qint64 idTalon)
+AnversoGuardado anversoGuardado(qint64 idTalon)
 {
     constexpr qint64 kMaxBytes = kMaxRegistrosImagen * 54;
     Recordset rs;
@@ -99,14 +81,12 @@ AnversoLeido anversoConBytes(qint64 idTalon)
                        "THEN CAST(ImgTalonANV AS BLOB) END END AS bytes, "
                        "SizeImgANV AS tamano FROM Imagenes_Talones WHERE IdTalon = ?"),
         {kMaxBytes, kMaxBytes, idTalon});
-    AnversoLeido a;
+    AnversoGuardado a;
     if (rs.isNull() || rs.Eof())
         return a;
     a.guardado = rs.value(QStringLiteral("guardado")).toLongLong();
     a.tamano = rs.value(QStringLiteral("tamano")).toLongLong();
-    a.leido = a.guardado <= kMaxBytes;
-    if (a.leido)
-        a.bytes = rs.value(QStringLiteral("bytes")).toByteArray();
+    a.bytes = rs.value(QStringLiteral("bytes")).toByteArray();
     return a;
 }
 
@@ -275,22 +255,21 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
             // the whole image.
             qint64 guardado = -1;
             qint64 tamano = 0;
-            AnversoLeido leido;
+            AnversoGuardado leido;
             if (blnExportarImagenes && escribir) {
-                // The front's pages are read once, with its size behind them.
-                leido = anversoConBytes(idTalon);
+                leido = anversoGuardado(idTalon);
                 guardado = leido.guardado;
                 tamano = leido.tamano;
             } else if (blnExportarImagenes) {
                 guardado = anversos.value(idTalon, -1);
-                tamano = guardado > qint64(kMaxRegistrosImagen) * 54 ? anversoGuardado(idTalon).second : guardado;
+                tamano = guardado > qint64(kMaxRegistrosImagen) * 54 ? anversoGuardado(idTalon).tamano : guardado;
             }
             if (guardado >= 0) {
                 comprobarAnverso(tamano, guardado);
                 Rellenar_Imagen(tamano);
                 if (escribir)
                     Rellenar_Anverso(tamano, [&leido, idTalon, tamano](const std::function<void(const QByteArray&)>& trozo) {
-                        if (!leido.leido || leido.bytes.size() < tamano) {
+                        if (leido.bytes.size() < tamano) { // not loaded: too long
                             gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"),
                                                           QStringLiteral("ImgTalonANV"), idTalon, tamano, trozo);
                         } else if (tamano > 0) {

@@ -70,8 +70,7 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
 {
     m_fichero->seek(0);
     m_saltos.clear();
-    m_lineasRevisadas.clear();
-    m_saltosRevisados.clear();
+    olvidarLineasRevisadas();
     m_hayLineasRevisadas = true;
     bool cabecera = false;
     bool documento = false;
@@ -110,9 +109,7 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
                 // With the line end it had (none for a last line without one).
                 const qint64 fin = lector.posicion() - inicio - bytes.size();
                 if (m_lineasRevisadas.size() + bytes.size() + 2 > limiteLineasRevisadas()) {
-                    m_hayLineasRevisadas = false;
-                    m_lineasRevisadas = QByteArray();
-                    m_saltosRevisados.clear();
+                    olvidarLineasRevisadas();
                 } else {
                     m_lineasRevisadas.append(bytes);
                     m_lineasRevisadas.append("\r\n", fin);
@@ -138,11 +135,8 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
         cerrarImagenes(lector.posicion());
     }
     m_fichero->seek(0);
-    if (finesAjenos || !documento) {
-        m_lineasRevisadas = QByteArray();
-        m_saltosRevisados.clear();
-        m_hayLineasRevisadas = false;
-    }
+    if (finesAjenos || !documento)
+        olvidarLineasRevisadas();
     if (finesAjenos)
         return QStringLiteral("Los fines de línea del fichero no son los de un fichero de envío (CR LF): no se ha "
                               "importado nada.")
@@ -437,8 +431,13 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         anotar(QStringLiteral(" Falta Linea de Totales "));
     }
     m_saltos.clear();
-    m_saltosRevisados.clear();
+    olvidarLineasRevisadas();
+}
+
+void CExportImport::olvidarLineasRevisadas()
+{
     m_lineasRevisadas = QByteArray();
+    m_saltosRevisados.clear();
     m_hayLineasRevisadas = false;
 }
 
