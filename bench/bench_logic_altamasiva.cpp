@@ -1,8 +1,10 @@
 // Speed of the bulk-capture grid on one encrypted file whose bag holds 5 000
 // documents, all with their image row:
 // - loading the bag into the grid, every row checked again, against reading
-//   the bag's query alone (goal: within 3 times of it), and the check of
-//   every row alone, which the load cannot avoid;
+//   the bag's query alone (goal: within 3 times of it), and the two parts
+//   the load cannot avoid: the check of every row alone, and the look-up of
+//   which documents have their images stored (one encrypted page of the
+//   image table per document, whatever the query's shape);
 // - leaving a changed row for the next one (the cell normalised, the row
 //   checked, saved and rewritten from the database): goal under 20 ms.
 
@@ -10,6 +12,7 @@
 #include "BaseBench.h"
 #include "BolsaBench.h"
 #include "CTalonesCtrl.h"
+#include "CTalonesDB.h"
 #include "VariablesGlobales.h"
 #include "cConexion.h"
 #include "fpSpread.h"
@@ -106,6 +109,20 @@ void BM_ComprobarFilasSolas(benchmark::State& state)
     anotarFrenteAConsulta(state, segundos);
 }
 
+// Which of the bag's documents have their images stored, as the load asks it.
+void BM_ImagenesSolas(benchmark::State& state)
+{
+    double segundos = 0;
+    for (auto _ : state) {
+        const auto inicio = Reloj::now();
+        const QSet<qint64> conImagenes = CTalonesDB().IdsConImagenes(2);
+        segundos += std::chrono::duration<double>(Reloj::now() - inicio).count();
+        if (conImagenes.size() != kDocumentos)
+            state.SkipWithError("a document's images were not found");
+    }
+    anotarFrenteAConsulta(state, segundos);
+}
+
 void BM_SalirDeFilaCambiada(benchmark::State& state)
 {
     fpSpread spr;
@@ -136,6 +153,7 @@ void BM_SalirDeFilaCambiada(benchmark::State& state)
 BENCHMARK(BM_ConsultaBolsaSola)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CargarTalonesSR)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ComprobarFilasSolas)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImagenesSolas)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SalirDeFilaCambiada)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char** argv)
