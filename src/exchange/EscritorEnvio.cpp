@@ -12,6 +12,8 @@ namespace {
 // The disk writing of what was written is started every so many bytes, so
 // that little is left for the final flush.
 constexpr qint64 kTramoVolcado = qint64(2) << 20;
+// And forced to the disk every so many bytes, beside the writing.
+constexpr qint64 kTramoAsiento = qint64(32) << 20;
 } // namespace
 
 EscritorEnvio::EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad, int bloques)
@@ -24,10 +26,15 @@ EscritorEnvio::EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad
     for (qsizetype i = 0; i < destinos.size(); ++i) {
         m_canales[size_t(i)].dispositivo = destinos[i].dispositivo;
         m_canales[size_t(i)].ruta = destinos[i].ruta;
+        if (auto* f = qobject_cast<QFileDevice*>(destinos[i].dispositivo))
+            m_canales[size_t(i)].descriptor = f->handle();
     }
     try {
-        for (Canal& c : m_canales)
+        for (Canal& c : m_canales) {
             c.hilo = std::thread([this, &c] { escribir(c); });
+            if (c.descriptor >= 0)
+                c.asiento = std::thread([this, &c] { asentarPorTramos(c); });
+        }
     } catch (...) {
         pararHilos();
         throw;
@@ -46,9 +53,19 @@ void EscritorEnvio::pararHilos()
         m_parar = true;
     }
     m_hayTrabajo.notify_all();
-    for (Canal& c : m_canales)
+    m_hayAsiento.notify_all();
+    for (Canal& c : m_canales) {
         if (c.hilo.joinable())
             c.hilo.join();
+        if (c.asiento.joinable())
+            c.asiento.join();
+    }
+}
+
+void EscritorEnvio::anotarError(Canal& c, int error)
+{
+    if (error != 0 && c.error == 0)
+        c.error = error;
 }
 
 void EscritorEnvio::fallarSiError() const
@@ -89,11 +106,39 @@ void EscritorEnvio::terminar()
         m_fin = true;
     }
     m_hayTrabajo.notify_all();
-    for (Canal& c : m_canales)
+    m_hayAsiento.notify_all();
+    // A forcing under way may be the one that met the failure.
+    for (Canal& c : m_canales) {
         if (c.hilo.joinable())
             c.hilo.join();
+        if (c.asiento.joinable())
+            c.asiento.join();
+    }
     const std::lock_guard l(m_mutex);
     fallarSiError();
+}
+
+void EscritorEnvio::asentarPorTramos(Canal& c)
+{
+    for (;;) {
+        {
+            std::unique_lock l(m_mutex);
+            m_hayAsiento.wait(l, [&] { return m_parar || m_fin || c.asentar; });
+            if (m_parar || m_fin)
+                return; // the final flush forces the rest
+            c.asentar = false;
+        }
+        // Reports the failure of any write-back since the last one, once:
+        // it is kept for the final check.
+        const int error = ::fdatasync(c.descriptor) == 0 ? 0 : errno;
+        if (error != 0) {
+            {
+                const std::lock_guard l(m_mutex);
+                anotarError(c, error);
+            }
+            m_hayLibre.notify_one(); // raised at the next block handed
+        }
+    }
 }
 
 void EscritorEnvio::empezarVolcado(Canal& c, qint64 bytes)
@@ -108,6 +153,14 @@ void EscritorEnvio::empezarVolcado(Canal& c, qint64 bytes)
     // Only starts the writing: the data is on the disk after the final fsync.
     ::sync_file_range(f->handle(), c.volcados, c.escritos - c.volcados, SYNC_FILE_RANGE_WRITE);
     c.volcados = c.escritos;
+    if (c.volcados - c.asentados >= kTramoAsiento) {
+        c.asentados = c.volcados;
+        {
+            const std::lock_guard l(m_mutex);
+            c.asentar = true;
+        }
+        m_hayAsiento.notify_all();
+    }
 #else
     Q_UNUSED(c);
     Q_UNUSED(bytes);
@@ -145,8 +198,7 @@ void EscritorEnvio::escribir(Canal& c)
         }
         {
             const std::lock_guard l(m_mutex);
-            if (error != 0 && c.error == 0)
-                c.error = error;
+            anotarError(c, error);
             if (--m_pendientes[size_t(k)] == 0)
                 m_libres.push_back(k);
         }
@@ -166,6 +218,5 @@ void EscritorEnvio::escribir(Canal& c)
             error = errno;
     }
     const std::lock_guard l(m_mutex);
-    if (error != 0 && c.error == 0)
-        c.error = error;
+    anotarError(c, error);
 }

@@ -16,8 +16,11 @@ class QIODevice;
 /// copy), each file on a thread of its own, so that the export goes on
 /// reading images while the system copies and writes the blocks handed
 /// before. A fixed set of blocks goes round, so the memory does not grow
-/// with the send. Its threads end with it: it must end before the files
-/// close, and the files are not touched elsewhere meanwhile.
+/// with the send. Every few megabytes a third thread per file forces what
+/// was written to the disk, so that the final flush waits for little: the
+/// disk's own cache takes longer to empty the more it holds. Its threads end
+/// with it: it must end before the files close, and the files are not
+/// touched elsewhere meanwhile.
 class EscritorEnvio {
 public:
     struct Destino {
@@ -46,14 +49,23 @@ private:
     struct Canal {
         QIODevice* dispositivo = nullptr;
         QString ruta;
+        int descriptor = -1; // -1: not a file, nothing is forced on the way
         std::deque<int> cola; // blocks still to write, in order
         int error = 0; // errno of the first failure of this file
         qint64 escritos = 0;
         qint64 volcados = 0; // bytes whose writing to the disk was started
+        qint64 asentados = 0; // bytes up to the last forcing asked
+        bool asentar = false; // a forcing asked and not yet begun
         std::thread hilo;
+        std::thread asiento;
     };
     void escribir(Canal& c);
     void empezarVolcado(Canal& c, qint64 bytes);
+    /// The forcing thread of `c`: forces the file to the disk whenever asked,
+    /// until the end.
+    void asentarPorTramos(Canal& c);
+    /// Records the first failure of `c`; under m_mutex.
+    void anotarError(Canal& c, int error);
     void pararHilos();
     /// Raises the failure of the first file that has one; under m_mutex.
     void fallarSiError() const;
@@ -61,6 +73,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_hayTrabajo;
     std::condition_variable m_hayLibre;
+    std::condition_variable m_hayAsiento;
     std::vector<QByteArray> m_bloques;
     std::vector<int> m_pendientes; // files a block is still to be written to
     std::vector<int> m_libres;
