@@ -17,7 +17,8 @@ constexpr qint64 kTramoAsiento = qint64(32) << 20;
 } // namespace
 
 EscritorEnvio::EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad, int bloques)
-    : m_bloques(size_t(bloques)), m_pendientes(size_t(bloques), 0), m_canales(size_t(destinos.size()))
+    : m_bloques(size_t(bloques)), m_hexadecimales(size_t(bloques)), m_pendientes(size_t(bloques), 0),
+      m_canales(size_t(destinos.size()))
 {
     for (int i = 0; i < bloques; ++i) {
         m_bloques[size_t(i)].reserve(capacidad);
@@ -30,6 +31,7 @@ EscritorEnvio::EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad
             m_canales[size_t(i)].descriptor = f->handle();
     }
     try {
+        m_codificador = std::thread([this] { codificar(); });
         for (Canal& c : m_canales) {
             c.hilo = std::thread([this, &c] { escribir(c); });
             if (c.descriptor >= 0)
@@ -52,8 +54,11 @@ void EscritorEnvio::pararHilos()
         const std::lock_guard l(m_mutex);
         m_parar = true;
     }
+    m_hayBloque.notify_one();
     m_hayTrabajo.notify_all();
     m_hayAsiento.notify_all();
+    if (m_codificador.joinable())
+        m_codificador.join();
     for (Canal& c : m_canales) {
         if (c.hilo.joinable())
             c.hilo.join();
@@ -75,7 +80,7 @@ void EscritorEnvio::fallarSiError() const
             FicheroEnvioTemporal::fallar(c.error, c.ruta);
 }
 
-void EscritorEnvio::entregar(QByteArray& bloque)
+void EscritorEnvio::entregar(QByteArray& bloque, std::vector<TramoHexadecimal>& hexadecimales)
 {
     if (bloque.isEmpty())
         return;
@@ -92,10 +97,42 @@ void EscritorEnvio::entregar(QByteArray& bloque)
     m_libres.pop_back();
     m_bloques[size_t(k)].swap(bloque);
     bloque.resize(0); // keeps its capacity
+    m_hexadecimales[size_t(k)].swap(hexadecimales);
+    hexadecimales.clear();
     m_pendientes[size_t(k)] = int(m_canales.size());
-    for (Canal& c : m_canales)
-        c.cola.push_back(k);
+    m_porCodificar.push_back(k);
     l.unlock();
+    // Waking a thread is dear: only the one that takes the block.
+    m_hayBloque.notify_one();
+}
+
+void EscritorEnvio::codificar()
+{
+    for (;;) {
+        int k = -1;
+        {
+            std::unique_lock l(m_mutex);
+            m_hayBloque.wait(l, [&] { return m_parar || m_fin || !m_porCodificar.empty(); });
+            if (m_parar)
+                return;
+            if (m_porCodificar.empty()) {
+                m_codificados = true; // m_fin: nothing more is handed
+                break;
+            }
+            k = m_porCodificar.front();
+            m_porCodificar.pop_front();
+        }
+        // The block is this thread's alone until it is passed on.
+        char* const bytes = m_bloques[size_t(k)].data();
+        for (const TramoHexadecimal& t : m_hexadecimales[size_t(k)])
+            hexadecimalEnSitio(bytes + t.desde, t.bytes);
+        {
+            const std::lock_guard l(m_mutex);
+            for (Canal& c : m_canales)
+                c.cola.push_back(k);
+        }
+        m_hayTrabajo.notify_all();
+    }
     m_hayTrabajo.notify_all();
 }
 
@@ -105,8 +142,11 @@ void EscritorEnvio::terminar()
         const std::lock_guard l(m_mutex);
         m_fin = true;
     }
+    m_hayBloque.notify_one();
     m_hayTrabajo.notify_all();
     m_hayAsiento.notify_all();
+    if (m_codificador.joinable())
+        m_codificador.join();
     // A forcing under way may be the one that met the failure.
     for (Canal& c : m_canales) {
         if (c.hilo.joinable())
@@ -174,11 +214,11 @@ void EscritorEnvio::escribir(Canal& c)
         bool escribirlo = false;
         {
             std::unique_lock l(m_mutex);
-            m_hayTrabajo.wait(l, [&] { return m_parar || m_fin || !c.cola.empty(); });
+            m_hayTrabajo.wait(l, [&] { return m_parar || m_codificados || !c.cola.empty(); });
             if (m_parar)
                 return;
             if (c.cola.empty())
-                break; // m_fin: everything handed is written
+                break; // m_codificados: everything handed is written
             k = c.cola.front();
             c.cola.pop_front();
             escribirlo = c.error == 0;
