@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "EscritorEnvio.h"
 #include "FicheroEnvioTemporal.h"
+#include "HexadecimalEnSitio.h"
 #include "LineaEnvio.h"
 #include "MsgBox.h"
 #include "Reloj.h"
@@ -17,54 +18,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr int kBytesPorRegistro36 = 54;
 constexpr int kMaxSecuencia36 = 9999;
-
-// The two upper-case hexadecimal digits of every byte, side by side.
-struct TablaHex {
-    char pares[512];
-    constexpr TablaHex() : pares()
-    {
-        constexpr char digitos[] = "0123456789ABCDEF";
-        for (int b = 0; b < 256; ++b) {
-            pares[2 * b] = digitos[b >> 4];
-            pares[2 * b + 1] = digitos[b & 0x0F];
-        }
-    }
-};
-constexpr TablaHex kHex;
-
-/// The upper-case hexadecimal digits of `n` bytes, two per byte: sixteen
-/// bytes at a time where the processor has SSE2 (every x86-64 has).
-void hexadecimal(const char* bytes, qsizetype n, char* destino)
-{
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i mascara = _mm_set1_epi8(0x0F);
-    const __m128i cero = _mm_set1_epi8('0');
-    const __m128i nueve = _mm_set1_epi8(9);
-    const __m128i salto = _mm_set1_epi8('A' - '0' - 10);
-    const auto digitos = [&](__m128i v) {
-        // '0' + v, and 'A' - 10 + v past 9.
-        return _mm_add_epi8(_mm_add_epi8(v, cero), _mm_and_si128(_mm_cmpgt_epi8(v, nueve), salto));
-    };
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i altos = digitos(_mm_and_si128(_mm_srli_epi16(v, 4), mascara));
-        const __m128i bajos = digitos(_mm_and_si128(v, mascara));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + 2 * i), _mm_unpacklo_epi8(altos, bajos));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + 2 * i + 16), _mm_unpackhi_epi8(altos, bajos));
-    }
-#endif
-    for (; i < n; ++i)
-        std::memcpy(destino + 2 * i, kHex.pares + 2 * static_cast<unsigned char>(bytes[i]), 2);
-}
 
 } // namespace
 
@@ -135,7 +92,7 @@ void CExportImport::emitir(QByteArrayView linea, bool contar)
 void CExportImport::volcar()
 {
     if (m_escritor) {
-        m_escritor->entregar(m_pendiente);
+        m_escritor->entregar(m_pendiente, m_hexadecimales);
         return;
     }
     for (QIODevice* d : {m_salida, m_copia})
@@ -285,7 +242,9 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
         .texto(tBenef.strEntidad, 4, "entidad de la cuenta del cliente");
     const qsizetype prefijo = p.posicion();
     // The record is filled in place: prefix, sequence, 54 pairs of digits;
-    // in place among the pending bytes when it goes to the files.
+    // in place among the pending bytes when it goes to the files. The bytes
+    // are copied into the first half of the digits' room and spelt out there
+    // when the record closes, by the writer's thread when there is one.
     std::array<char, LineaEnvio::kLongitud + 2> plantilla{};
     const QByteArray cerrada = p.cerrar();
     std::memcpy(plantilla.data(), cerrada.constData(), plantilla.size());
@@ -306,6 +265,10 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
     };
     const auto cerrarRegistro = [&] {
         std::memset(datos + 2 * enRegistro, ' ', size_t(2 * (kBytesPorRegistro36 - enRegistro)));
+        if (m_escritor)
+            m_hexadecimales.push_back({qint32(datos - m_pendiente.constData()), enRegistro});
+        else
+            hexadecimalEnSitio(datos, enRegistro);
         if (!aFicheros) {
             emitir(QByteArrayView(linea, qsizetype(plantilla.size())));
             return;
@@ -336,7 +299,7 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
             }
             // The rest of this record's bytes, or of the piece, in one go.
             const qsizetype n = qMin<qsizetype>(kBytesPorRegistro36 - enRegistro, fin - c);
-            hexadecimal(c, n, datos + 2 * enRegistro);
+            std::memcpy(datos + enRegistro, c, size_t(n));
             c += n;
             enRegistro += int(n);
         }

@@ -5,6 +5,7 @@
 #include "ControlesExportacion.h"
 #include "ControlesImportacion.h"
 #include "FiltroCaracteres.h"
+#include "HexadecimalEnSitio.h"
 #include "Importe.h"
 #include "Recordset.h"
 #include "RegistrosEnvio.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class EscritorEnvio;
 class FicheroEnvioTemporal;
@@ -393,6 +395,7 @@ private:
     /// Records are handed to the files in blocks of at least this many bytes.
     static constexpr qsizetype kVolcado = 1 << 18;
     QByteArray m_pendiente; // records not yet handed to the files
+    std::vector<TramoHexadecimal> m_hexadecimales; // of m_pendiente, still to spell out
     std::unique_ptr<QFile> m_fichero;
     NombreEnvio m_nombreEnvio;
     NombreEnvio m_nombreCopia;

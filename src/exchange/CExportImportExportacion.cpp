@@ -357,6 +357,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         {
             motor.m_escritor = nullptr;
             motor.m_pendiente.clear();
+            motor.m_hexadecimales.clear();
         }
     } sinSalida{*this};
 

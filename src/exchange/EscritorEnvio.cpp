@@ -12,10 +12,13 @@ namespace {
 // The disk writing of what was written is started every so many bytes, so
 // that little is left for the final flush.
 constexpr qint64 kTramoVolcado = qint64(2) << 20;
+// And forced to the disk every so many bytes, beside the writing.
+constexpr qint64 kTramoAsiento = qint64(32) << 20;
 } // namespace
 
 EscritorEnvio::EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad, int bloques)
-    : m_bloques(size_t(bloques)), m_pendientes(size_t(bloques), 0), m_canales(size_t(destinos.size()))
+    : m_bloques(size_t(bloques)), m_hexadecimales(size_t(bloques)), m_pendientes(size_t(bloques), 0),
+      m_canales(size_t(destinos.size()))
 {
     for (int i = 0; i < bloques; ++i) {
         m_bloques[size_t(i)].reserve(capacidad);
@@ -24,10 +27,16 @@ EscritorEnvio::EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad
     for (qsizetype i = 0; i < destinos.size(); ++i) {
         m_canales[size_t(i)].dispositivo = destinos[i].dispositivo;
         m_canales[size_t(i)].ruta = destinos[i].ruta;
+        if (auto* f = qobject_cast<QFileDevice*>(destinos[i].dispositivo))
+            m_canales[size_t(i)].descriptor = f->handle();
     }
     try {
-        for (Canal& c : m_canales)
+        m_codificador = std::thread([this] { codificar(); });
+        for (Canal& c : m_canales) {
             c.hilo = std::thread([this, &c] { escribir(c); });
+            if (c.descriptor >= 0)
+                c.asiento = std::thread([this, &c] { asentarPorTramos(c); });
+        }
     } catch (...) {
         pararHilos();
         throw;
@@ -45,10 +54,23 @@ void EscritorEnvio::pararHilos()
         const std::lock_guard l(m_mutex);
         m_parar = true;
     }
+    m_hayBloque.notify_one();
     m_hayTrabajo.notify_all();
-    for (Canal& c : m_canales)
+    m_hayAsiento.notify_all();
+    if (m_codificador.joinable())
+        m_codificador.join();
+    for (Canal& c : m_canales) {
         if (c.hilo.joinable())
             c.hilo.join();
+        if (c.asiento.joinable())
+            c.asiento.join();
+    }
+}
+
+void EscritorEnvio::anotarError(Canal& c, int error)
+{
+    if (error != 0 && c.error == 0)
+        c.error = error;
 }
 
 void EscritorEnvio::fallarSiError() const
@@ -58,7 +80,7 @@ void EscritorEnvio::fallarSiError() const
             FicheroEnvioTemporal::fallar(c.error, c.ruta);
 }
 
-void EscritorEnvio::entregar(QByteArray& bloque)
+void EscritorEnvio::entregar(QByteArray& bloque, std::vector<TramoHexadecimal>& hexadecimales)
 {
     if (bloque.isEmpty())
         return;
@@ -75,10 +97,42 @@ void EscritorEnvio::entregar(QByteArray& bloque)
     m_libres.pop_back();
     m_bloques[size_t(k)].swap(bloque);
     bloque.resize(0); // keeps its capacity
+    m_hexadecimales[size_t(k)].swap(hexadecimales);
+    hexadecimales.clear();
     m_pendientes[size_t(k)] = int(m_canales.size());
-    for (Canal& c : m_canales)
-        c.cola.push_back(k);
+    m_porCodificar.push_back(k);
     l.unlock();
+    // Waking a thread is dear: only the one that takes the block.
+    m_hayBloque.notify_one();
+}
+
+void EscritorEnvio::codificar()
+{
+    for (;;) {
+        int k = -1;
+        {
+            std::unique_lock l(m_mutex);
+            m_hayBloque.wait(l, [&] { return m_parar || m_fin || !m_porCodificar.empty(); });
+            if (m_parar)
+                return;
+            if (m_porCodificar.empty()) {
+                m_codificados = true; // m_fin: nothing more is handed
+                break;
+            }
+            k = m_porCodificar.front();
+            m_porCodificar.pop_front();
+        }
+        // The block is this thread's alone until it is passed on.
+        char* const bytes = m_bloques[size_t(k)].data();
+        for (const TramoHexadecimal& t : m_hexadecimales[size_t(k)])
+            hexadecimalEnSitio(bytes + t.desde, t.bytes);
+        {
+            const std::lock_guard l(m_mutex);
+            for (Canal& c : m_canales)
+                c.cola.push_back(k);
+        }
+        m_hayTrabajo.notify_all();
+    }
     m_hayTrabajo.notify_all();
 }
 
@@ -88,12 +142,43 @@ void EscritorEnvio::terminar()
         const std::lock_guard l(m_mutex);
         m_fin = true;
     }
+    m_hayBloque.notify_one();
     m_hayTrabajo.notify_all();
-    for (Canal& c : m_canales)
+    m_hayAsiento.notify_all();
+    if (m_codificador.joinable())
+        m_codificador.join();
+    // A forcing under way may be the one that met the failure.
+    for (Canal& c : m_canales) {
         if (c.hilo.joinable())
             c.hilo.join();
+        if (c.asiento.joinable())
+            c.asiento.join();
+    }
     const std::lock_guard l(m_mutex);
     fallarSiError();
+}
+
+void EscritorEnvio::asentarPorTramos(Canal& c)
+{
+    for (;;) {
+        {
+            std::unique_lock l(m_mutex);
+            m_hayAsiento.wait(l, [&] { return m_parar || m_fin || c.asentar; });
+            if (m_parar || m_fin)
+                return; // the final flush forces the rest
+            c.asentar = false;
+        }
+        // Reports the failure of any write-back since the last one, once:
+        // it is kept for the final check.
+        const int error = ::fdatasync(c.descriptor) == 0 ? 0 : errno;
+        if (error != 0) {
+            {
+                const std::lock_guard l(m_mutex);
+                anotarError(c, error);
+            }
+            m_hayLibre.notify_one(); // raised at the next block handed
+        }
+    }
 }
 
 void EscritorEnvio::empezarVolcado(Canal& c, qint64 bytes)
@@ -108,6 +193,14 @@ void EscritorEnvio::empezarVolcado(Canal& c, qint64 bytes)
     // Only starts the writing: the data is on the disk after the final fsync.
     ::sync_file_range(f->handle(), c.volcados, c.escritos - c.volcados, SYNC_FILE_RANGE_WRITE);
     c.volcados = c.escritos;
+    if (c.volcados - c.asentados >= kTramoAsiento) {
+        c.asentados = c.volcados;
+        {
+            const std::lock_guard l(m_mutex);
+            c.asentar = true;
+        }
+        m_hayAsiento.notify_all();
+    }
 #else
     Q_UNUSED(c);
     Q_UNUSED(bytes);
@@ -121,11 +214,11 @@ void EscritorEnvio::escribir(Canal& c)
         bool escribirlo = false;
         {
             std::unique_lock l(m_mutex);
-            m_hayTrabajo.wait(l, [&] { return m_parar || m_fin || !c.cola.empty(); });
+            m_hayTrabajo.wait(l, [&] { return m_parar || m_codificados || !c.cola.empty(); });
             if (m_parar)
                 return;
             if (c.cola.empty())
-                break; // m_fin: everything handed is written
+                break; // m_codificados: everything handed is written
             k = c.cola.front();
             c.cola.pop_front();
             escribirlo = c.error == 0;
@@ -145,8 +238,7 @@ void EscritorEnvio::escribir(Canal& c)
         }
         {
             const std::lock_guard l(m_mutex);
-            if (error != 0 && c.error == 0)
-                c.error = error;
+            anotarError(c, error);
             if (--m_pendientes[size_t(k)] == 0)
                 m_libres.push_back(k);
         }
@@ -166,6 +258,5 @@ void EscritorEnvio::escribir(Canal& c)
             error = errno;
     }
     const std::lock_guard l(m_mutex);
-    if (error != 0 && c.error == 0)
-        c.error = error;
+    anotarError(c, error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HexadecimalEnSitio.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,9 +17,13 @@ class QIODevice;
 /// Writes the blocks of a send to its files (the send file and its history
 /// copy), each file on a thread of its own, so that the export goes on
 /// reading images while the system copies and writes the blocks handed
-/// before. A fixed set of blocks goes round, so the memory does not grow
-/// with the send. Its threads end with it: it must end before the files
-/// close, and the files are not touched elsewhere meanwhile.
+/// before. The image bytes of a block are spelt out in hexadecimal first,
+/// once for both files, on a thread of their own as well. A fixed set of blocks goes round, so the memory does not grow
+/// with the send. Every few megabytes a third thread per file forces what
+/// was written to the disk, so that the final flush waits for little: the
+/// disk's own cache takes longer to empty the more it holds. Its threads end
+/// with it: it must end before the files close, and the files are not
+/// touched elsewhere meanwhile.
 class EscritorEnvio {
 public:
     struct Destino {
@@ -34,10 +40,11 @@ public:
     EscritorEnvio(const EscritorEnvio&) = delete;
     EscritorEnvio& operator=(const EscritorEnvio&) = delete;
 
-    /// Hands the bytes of `bloque` to every file and leaves in it an empty
-    /// block of the same capacity, waiting for one while all are being
-    /// written. A failure of a file met meanwhile is raised, as a disk full.
-    void entregar(QByteArray& bloque);
+    /// Hands the bytes of `bloque` to every file, once its `hexadecimales`
+    /// are spelt out, and leaves in both empty ones of the same capacity,
+    /// waiting for a block while all are being written. A failure of a
+    /// file met meanwhile is raised, as a disk full.
+    void entregar(QByteArray& bloque, std::vector<TramoHexadecimal>& hexadecimales);
     /// Waits until every block handed is written and each file is flushed
     /// to the disk, both files at once; raises the first file's failure.
     void terminar();
@@ -46,22 +53,40 @@ private:
     struct Canal {
         QIODevice* dispositivo = nullptr;
         QString ruta;
+        int descriptor = -1; // -1: not a file, nothing is forced on the way
         std::deque<int> cola; // blocks still to write, in order
         int error = 0; // errno of the first failure of this file
         qint64 escritos = 0;
         qint64 volcados = 0; // bytes whose writing to the disk was started
+        qint64 asentados = 0; // bytes up to the last forcing asked
+        bool asentar = false; // a forcing asked and not yet begun
         std::thread hilo;
+        std::thread asiento;
     };
+    /// The thread that spells out the blocks handed, in order, and passes
+    /// them on to the files.
+    void codificar();
     void escribir(Canal& c);
     void empezarVolcado(Canal& c, qint64 bytes);
+    /// The forcing thread of `c`: forces the file to the disk whenever asked,
+    /// until the end.
+    void asentarPorTramos(Canal& c);
+    /// Records the first failure of `c`; under m_mutex.
+    void anotarError(Canal& c, int error);
     void pararHilos();
     /// Raises the failure of the first file that has one; under m_mutex.
     void fallarSiError() const;
 
     std::mutex m_mutex;
+    std::condition_variable m_hayBloque; // for the encoding thread alone
     std::condition_variable m_hayTrabajo;
     std::condition_variable m_hayLibre;
+    std::condition_variable m_hayAsiento;
     std::vector<QByteArray> m_bloques;
+    std::vector<std::vector<TramoHexadecimal>> m_hexadecimales; // of each block
+    std::deque<int> m_porCodificar; // blocks handed, in order
+    bool m_codificados = false; // every block handed is passed on to the files
+    std::thread m_codificador;
     std::vector<int> m_pendientes; // files a block is still to be written to
     std::vector<int> m_libres;
     std::vector<Canal> m_canales;
