@@ -2,6 +2,7 @@
 
 #include "BusquedasImportacion.h"
 #include "MsgBox.h"
+#include "SentenciasImportacion.h"
 #include "ValoresDatos.h"
 #include "TransaccionBD.h"
 #include "Valor.h"
@@ -21,6 +22,11 @@ const QString kCodigo = QStringLiteral("CodCliente");
 const QString kGenerico = QStringLiteral("GENERICO");
 const QStringList kPersonales = {QStringLiteral("Nombre"), QStringLiteral("Referencia"), QStringLiteral("Telefono"),
                                  QStringLiteral("Movil"), QStringLiteral("Email")};
+
+const QString kAltaCliente = QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre, Referencia, Telefono, Movil, Email) "
+                                            "VALUES (?, ?, ?, ?, ?, ?)");
+const QString kAltaCuenta =
+    QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente, IBAN) VALUES (?, ?, ?, ?)");
 
 bool esGenerico(const QString& codigo)
 {
@@ -149,7 +155,7 @@ QString CClientesDB::TitularCuentaImport(Coleccion& colCliente)
 }
 
 double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCuenta& respuesta,
-                                        BusquedasImportacion* busquedas)
+                                        BusquedasImportacion* busquedas, SentenciasImportacion* sentencias)
 {
     return fuenteRecibida("CClientesDB.UpdateClienteImport", [&] {
         prepararGenerico(colCliente);
@@ -220,12 +226,23 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
                              + QStringLiteral(" WHERE IdCliente = ?"),
                          valores + QVariantList{codigo});
         } else {
-            QVariantList personales;
-            for (const QString& item : kPersonales)
-                personales << textoONulo(colCliente[item]);
-            ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre, Referencia, Telefono, Movil, Email) "
-                                    "VALUES (?, ?, ?, ?, ?, ?)"),
-                     QVariantList{codigo} + personales);
+            if (sentencias) {
+                BaseDatos::Sentencia& alta = sentencias->de(SentenciasImportacion::AltaCliente, kAltaCliente);
+                alta.enlazar(1, codigo);
+                for (int n = 0; n < kPersonales.size(); ++n) {
+                    const QVariant valor = textoONulo(colCliente[kPersonales.at(n)]);
+                    if (valor.isValid())
+                        alta.enlazar(n + 2, valor.toString());
+                    else
+                        alta.enlazarNulo(n + 2);
+                }
+                SentenciasImportacion::ejecutar(alta);
+            } else {
+                QVariantList personales;
+                for (const QString& item : kPersonales)
+                    personales << textoONulo(colCliente[item]);
+                ejecutar(kAltaCliente, QVariantList{codigo} + personales);
+            }
             if (busquedas)
                 busquedas->clienteInsertado(codigo);
         }
@@ -247,7 +264,7 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
                 if (!iban.isEmpty() && propia != 0)
                     UpdateIBAN(iban, propia);
             } else {
-                clave = InsertCuentaImport(colCliente, busquedas);
+                clave = InsertCuentaImport(colCliente, busquedas, sentencias);
             }
         }
         if (transaccion)
@@ -256,16 +273,25 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
     });
 }
 
-double CClientesDB::InsertCuentaImport(Coleccion& ColCta, BusquedasImportacion* busquedas)
+double CClientesDB::InsertCuentaImport(Coleccion& ColCta, BusquedasImportacion* busquedas,
+                                       SentenciasImportacion* sentencias)
 {
     return fuenteRecibida("CClientesDB.InsertCuentaImport", [&] {
         double nueva = 0;
         const bool escrita = m_insertCuentaImport.ejecutar([&] {
             // Within the run's write lock its own maximum is the table's.
             nueva = (busquedas ? busquedas->maximoCuenta() : GetMaxIdCuentaCliente()) + 1;
-            return gobjConexion->Execute(
-                QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente, IBAN) VALUES (?, ?, ?, ?)"),
-                {qint64(nueva), cuentaBD(ColCta), texto(ColCta[kCodigo]), texto(ColCta[QStringLiteral("IBAN")])}, true);
+            if (sentencias) {
+                BaseDatos::Sentencia& alta = sentencias->de(SentenciasImportacion::AltaCuenta, kAltaCuenta);
+                alta.enlazar(1, qint64(nueva));
+                alta.enlazar(2, cuentaBD(ColCta));
+                alta.enlazar(3, texto(ColCta[kCodigo]));
+                alta.enlazar(4, texto(ColCta[QStringLiteral("IBAN")]));
+                return SentenciasImportacion::ejecutar(alta);
+            }
+            return gobjConexion->Execute(kAltaCuenta, {qint64(nueva), cuentaBD(ColCta), texto(ColCta[kCodigo]),
+                                                       texto(ColCta[QStringLiteral("IBAN")])},
+                                         true);
         });
         if (escrita && busquedas)
             busquedas->cuentaInsertada(nueva, cuentaBD(ColCta), texto(ColCta[kCodigo]));

@@ -12,6 +12,7 @@
 #include <functional>
 
 class BusquedasImportacion;
+class SentenciasImportacion;
 
 /// The customers (drawers of the documents, `Clientes`, shared by every
 /// company) and their bank accounts (`Cuentas_Cliente`).
@@ -50,9 +51,10 @@ public:
     /// goes only to a row of the record's customer.
     ///
     /// With `busquedas` (an import run's) the look-ups it knows are answered
-    /// from it, and what is written is told to it.
+    /// from it, and what is written is told to it; with `sentencias` the new
+    /// customer and account rows go through the run's held statements.
     double UpdateClienteImport(Coleccion& colCliente, const RespuestaCuenta& respuesta = {},
-                               BusquedasImportacion* busquedas = nullptr);
+                               BusquedasImportacion* busquedas = nullptr, SentenciasImportacion* sentencias = nullptr);
     /// The other customer whose row UpdateClienteImport would ask about for
     /// this record (the record made ready as that save makes it); "" when
     /// it would ask nothing. Writes nothing.
@@ -62,7 +64,8 @@ public:
     static bool PreguntaAsociarCuenta(const QString& titular, const QString& codigo);
     /// Inserts the account of the record with its IBAN under a new key; 0
     /// when six attempts clashed.
-    double InsertCuentaImport(Coleccion& ColCta, BusquedasImportacion* busquedas = nullptr);
+    double InsertCuentaImport(Coleccion& ColCta, BusquedasImportacion* busquedas = nullptr,
+                              SentenciasImportacion* sentencias = nullptr);
     /// The highest account key; 0 for an empty table.
     double GetMaxIdCuentaCliente();
     /// Key of the first row that holds the record's Cuenta for a customer

@@ -215,6 +215,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         CExportImport& motor;
         ~FinBusquedas()
         {
+            motor.m_sentencias.reset();
             motor.m_busquedas.reset();
             motor.m_claves = BusquedasImportacion::Claves();
         }
@@ -222,6 +223,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
     if (gdbDatos && gdbDatos->enTransaccion() && !busquedasPorDocumento()) {
         m_busquedas = std::make_unique<BusquedasImportacion>();
         m_busquedas->cargar(m_claves);
+        m_sentencias = std::make_unique<SentenciasImportacion>();
     }
     lngNumRegistros = 0;
     blnSaltarRemesa = false;
