@@ -55,6 +55,22 @@ public:
     /// customer and account rows go through the run's held statements.
     double UpdateClienteImport(Coleccion& colCliente, const RespuestaCuenta& respuesta = {},
                                BusquedasImportacion* busquedas = nullptr, SentenciasImportacion* sentencias = nullptr);
+    /// The record of UpdateClienteImport as an import run builds it.
+    struct ClienteImportado {
+        QString codigo;
+        QString nombre;
+        QString referencia;
+        QString telefono;
+        QString movil;
+        QString cuenta;
+        QString iban;
+        QString email;
+    };
+    /// UpdateClienteImport for an import run: the same checks, questions,
+    /// rows and look-ups, without the record collection; `cliente.codigo`
+    /// comes back as the collection's code would.
+    double UpdateClienteImport(ClienteImportado& cliente, const RespuestaCuenta& respuesta,
+                               BusquedasImportacion& busquedas, SentenciasImportacion& sentencias);
     /// The other customer whose row UpdateClienteImport would ask about for
     /// this record (the record made ready as that save makes it); "" when
     /// it would ask nothing. Writes nothing.

@@ -346,6 +346,7 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
     const QString ruta = escribir({
         cabecera(),
         doc("cli1", "0000100", cta("1230000001")),    // stored customer in another case; stored duplicate
+        registro("25", {{15, QStringLiteral("cli1")}, {27, QStringLiteral("NOMBRE | UNO")}, {71, QStringLiteral("600111222")}}),
         referencia(QStringLiteral("F1")),
         referencia(QStringLiteral("F2")),
         doc("NUEVO", "0000101", cta("1230000011")),   // new customer, new account
@@ -357,6 +358,8 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
         doc("CLI4", "0000104", cta("1230000003")),    // another customer's account: No
         doc("CLI3", "0000105", cta("1230000002")),    // the moved account again
         doc("GENERICO", "0000106", cta("1230000001")), // a generic record on a held account
+        registro("25", {{15, QStringLiteral("GENERICO")}, {27, QStringLiteral("NO SE GUARDA")}}),
+        doc(" generico", "0000118", cta("1230000023")), // a generic record with a new account
         doc("CLI6", "0000200", cta("1230000013")),    // another company's duplicate
         doc("CLI6", "0000300", cta("1230000013")),    // a stored document that is not active
         doc("CLI7", "AB12", cta("1230000014")),       // letters, a duplicate in another case
@@ -460,7 +463,7 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
     // The odd documents and lines were stored, so that they were compared.
     for (const char* esperada : {"Multireferencia|", "|F/4:QString|CONCEPTO / 4:QString|-12345:qlonglong",
                                  "|SOLA:QString|:QString|0:qlonglong", "|REF/20:QString", "|00/0113:QString",
-                                 "|NOMBRE / C:QString", "|F5:QString|:QString|999999999999:qlonglong",
+                                 "|NOMBRE / C:QString", "Clientes|Cli1:QString|NOMBRE / UNO:QString|", "|F5:QString|:QString|999999999999:qlonglong",
                                  "|N:QString|999999999999:qlonglong", "|0212:QString|2:QString|2026-03-16:QString|:QString|"}) {
         const bool hallada = std::any_of(filas.cbegin(), filas.cend(), [&](const QString& f) {
             return f.contains(QString::fromLatin1(esperada));
