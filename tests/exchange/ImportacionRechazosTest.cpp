@@ -357,7 +357,8 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
         doc("CLI3", "0000103", cta("1230000002")),    // another customer's account: Yes
         doc("CLI4", "0000104", cta("1230000003")),    // another customer's account: No
         doc("CLI3", "0000105", cta("1230000002")),    // the moved account again
-        doc("GENERICO", "0000106", cta("1230000001")), // a generic record on a held account
+        // A generic record on a held account, its IBAN (put right) going to the holder's row.
+        conCampos(doc("GENERICO", "0000106", cta("1230000001")), {{35, QStringLiteral("ES00")}}),
         registro("25", {{15, QStringLiteral("GENERICO")}, {27, QStringLiteral("NO SE GUARDA")}}),
         doc(" generico", "0000118", cta("1230000023")), // a generic record with a new account
         doc("CLI6", "0000200", cta("1230000013")),    // another company's duplicate
@@ -390,6 +391,7 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
                    {77, QStringLiteral("      ")}, {83, QStringLiteral("S")}}),
         conCampos(doc("CLID", "0000115", cta("1230000020")), {{34, QStringLiteral(" ")}, {63, QStringLiteral(" ")}}),
         conCampos(doc("CLIE", "0000116", cta("1230000021")), {{39, QString(20, QLatin1Char(' '))}}),
+        conCampos(doc("CLIF", "0000119", cta("1230000024")), {{35, QStringLiteral("es99")}}), // new account, IBAN
         referencia(QStringLiteral("F6")),
         conCampos(doc("", "0000117", cta("1230000022")), {}), // no customer: the document has no account
         referencia(QStringLiteral("F7")),
@@ -463,7 +465,8 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
     // The odd documents and lines were stored, so that they were compared.
     for (const char* esperada : {"Multireferencia|", "|F/4:QString|CONCEPTO / 4:QString|-12345:qlonglong",
                                  "|SOLA:QString|:QString|0:qlonglong", "|REF/20:QString", "|00/0113:QString",
-                                 "|NOMBRE / C:QString", "Clientes|Cli1:QString|NOMBRE / UNO:QString|", "|F5:QString|:QString|999999999999:qlonglong",
+                                 "|NOMBRE / C:QString", "Clientes|Cli1:QString|NOMBRE / UNO:QString|",
+                                 "|Cli1:QString|ES", "|CLIF:QString|ES", "|F5:QString|:QString|999999999999:qlonglong",
                                  "|N:QString|999999999999:qlonglong", "|0212:QString|2:QString|2026-03-16:QString|:QString|"}) {
         const bool hallada = std::any_of(filas.cbegin(), filas.cend(), [&](const QString& f) {
             return f.contains(QString::fromLatin1(esperada));
