@@ -33,6 +33,9 @@ bool esRegistro(QByteArrayView linea, char tipo)
 // passed over.
 constexpr qint64 kSaltoMinimo = 1 << 16;
 
+// The check reads the whole file (its images too) in pieces of this size.
+constexpr qsizetype kTrozoRevision = qsizetype(1) << 19;
+
 // Records 35 and 36 carry the images: the import passes over them.
 bool esImagen(QByteArrayView linea)
 {
@@ -81,7 +84,7 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
     };
     QList<Documento> documentos;
     {
-        LectorLineasEnvio lector(*m_fichero);
+        LectorLineasEnvio lector(*m_fichero, LectorLineasEnvio::kLargoMaximo, kTrozoRevision);
         QByteArrayView bytes;
         SaltoImagenes imagenes{-1, -1, 0};
         const auto cerrarImagenes = [&](qint64 fin) {
