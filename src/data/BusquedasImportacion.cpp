@@ -82,11 +82,14 @@ void BusquedasImportacion::cargar(const Claves& claves)
     // and compares with the column's collation.
     const auto unicas = [](const QStringList& lista, QSet<QString>& plegadas) {
         QHash<QString, QString> una;
+        una.reserve(lista.size());
         for (const QString& t : lista) {
             const QString bound = ValoresDatos::texto(t);
             una.insert(plegar(bound), bound);
         }
         QSet<QString> enlazar;
+        enlazar.reserve(una.size());
+        plegadas.reserve(plegadas.size() + una.size());
         for (auto it = una.cbegin(); it != una.cend(); ++it) {
             plegadas.insert(it.key());
             enlazar.insert(it.value());
@@ -94,6 +97,11 @@ void BusquedasImportacion::cargar(const Claves& claves)
         return enlazar;
     };
 
+    // Room for every key the file names, and for the run's own rows.
+    m_clientes.reserve(claves.clientes.size());
+    m_cuentas.reserve(claves.cuentas.size());
+    m_cuentaDeId.reserve(claves.cuentas.size());
+    m_posiciones.reserve(claves.documentos.size());
     Lectura::porGrupos(QStringLiteral("SELECT IdCliente FROM Clientes WHERE IdCliente IN (%1)"),
                        unicas(claves.clientes, m_clavesClientes),
                        [&](Recordset& rs) { m_clientes.insert(plegar(rs.value(0).toString())); });

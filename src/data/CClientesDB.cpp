@@ -2,6 +2,7 @@
 
 #include "BusquedasImportacion.h"
 #include "MsgBox.h"
+#include "SentenciasImportacion.h"
 #include "ValoresDatos.h"
 #include "TransaccionBD.h"
 #include "Valor.h"
@@ -21,6 +22,11 @@ const QString kCodigo = QStringLiteral("CodCliente");
 const QString kGenerico = QStringLiteral("GENERICO");
 const QStringList kPersonales = {QStringLiteral("Nombre"), QStringLiteral("Referencia"), QStringLiteral("Telefono"),
                                  QStringLiteral("Movil"), QStringLiteral("Email")};
+
+const QString kAltaCliente = QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre, Referencia, Telefono, Movil, Email) "
+                                            "VALUES (?, ?, ?, ?, ?, ?)");
+const QString kAltaCuenta =
+    QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente, IBAN) VALUES (?, ?, ?, ?)");
 
 bool esGenerico(const QString& codigo)
 {
@@ -149,7 +155,7 @@ QString CClientesDB::TitularCuentaImport(Coleccion& colCliente)
 }
 
 double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCuenta& respuesta,
-                                        BusquedasImportacion* busquedas)
+                                        BusquedasImportacion* busquedas, SentenciasImportacion* sentencias)
 {
     return fuenteRecibida("CClientesDB.UpdateClienteImport", [&] {
         prepararGenerico(colCliente);
@@ -220,12 +226,23 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
                              + QStringLiteral(" WHERE IdCliente = ?"),
                          valores + QVariantList{codigo});
         } else {
-            QVariantList personales;
-            for (const QString& item : kPersonales)
-                personales << textoONulo(colCliente[item]);
-            ejecutar(QStringLiteral("INSERT INTO Clientes (IdCliente, Nombre, Referencia, Telefono, Movil, Email) "
-                                    "VALUES (?, ?, ?, ?, ?, ?)"),
-                     QVariantList{codigo} + personales);
+            if (sentencias) {
+                BaseDatos::Sentencia& alta = sentencias->de(SentenciasImportacion::AltaCliente, kAltaCliente);
+                alta.enlazar(1, codigo);
+                for (int n = 0; n < kPersonales.size(); ++n) {
+                    const QVariant valor = textoONulo(colCliente[kPersonales.at(n)]);
+                    if (valor.isValid())
+                        alta.enlazar(n + 2, valor.toString());
+                    else
+                        alta.enlazarNulo(n + 2);
+                }
+                SentenciasImportacion::ejecutar(alta);
+            } else {
+                QVariantList personales;
+                for (const QString& item : kPersonales)
+                    personales << textoONulo(colCliente[item]);
+                ejecutar(kAltaCliente, QVariantList{codigo} + personales);
+            }
             if (busquedas)
                 busquedas->clienteInsertado(codigo);
         }
@@ -247,7 +264,7 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
                 if (!iban.isEmpty() && propia != 0)
                     UpdateIBAN(iban, propia);
             } else {
-                clave = InsertCuentaImport(colCliente, busquedas);
+                clave = InsertCuentaImport(colCliente, busquedas, sentencias);
             }
         }
         if (transaccion)
@@ -256,16 +273,149 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
     });
 }
 
-double CClientesDB::InsertCuentaImport(Coleccion& ColCta, BusquedasImportacion* busquedas)
+double CClientesDB::UpdateClienteImport(ClienteImportado& c, const RespuestaCuenta& respuesta,
+                                        BusquedasImportacion& busquedas, SentenciasImportacion& sentencias)
+{
+    return fuenteRecibida("CClientesDB.UpdateClienteImport", [&] {
+        // As prepararGenerico leaves the record.
+        QString* const personales[] = {&c.nombre, &c.referencia, &c.telefono, &c.movil, &c.email};
+        if (esGenerico(c.codigo.trimmed().toUpper()))
+            for (QString* t : personales)
+                *t = QString();
+        if (esGenerico(c.codigo.toUpper()))
+            c.codigo = kGenerico;
+        const QString codigo = texto(c.codigo);
+        const QString cuenta = c.cuenta;
+        const QString cuentaTexto = texto(cuenta);
+        const bool conCuenta = !cuenta.trimmed().isEmpty();
+        const auto idCuenta = [&](const QString& quien) {
+            if (const auto id = busquedas.idCuenta(texto(quien), cuentaTexto))
+                return *id;
+            return ObtieneIdCuenta(quien, cuenta);
+        };
+        const auto cuentaDeOtro = [&](QString& otro) {
+            if (const auto fila = busquedas.cuentaDeOtro(codigo, cuentaTexto)) {
+                if (fila->first != 0)
+                    otro = fila->second;
+                return fila->first;
+            }
+            Coleccion registro;
+            registro.Add(c.codigo, kCodigo);
+            registro.Add(cuenta, QStringLiteral("Cuenta"));
+            return dblExisteCuentaOtroCliente(registro, otro);
+        };
+        const auto existeCliente = [&] {
+            if (const auto existe = busquedas.existeCliente(codigo))
+                return *existe;
+            return blnExisteCliente(codigo);
+        };
+
+        // As the collection's form: who holds the account is settled before
+        // anything is written.
+        double clave = 0;
+        bool moverCuenta = false;
+        QString titular = codigo;
+        if (conCuenta)
+            clave = idCuenta(codigo);
+        if (conCuenta && clave == 0) {
+            QString otro;
+            clave = cuentaDeOtro(otro);
+            if (clave != 0 && esGenerico(codigo.toUpper())) {
+                titular = otro;
+                clave = 0;
+            } else if (clave != 0) {
+                moverCuenta = respuesta ? respuesta(codigo, cuenta) : PreguntaAsociarCuenta(otro, codigo);
+            }
+        }
+
+        std::optional<TransaccionBD> transaccion;
+        if (!gdbDatos || !gdbDatos->enTransaccion())
+            transaccion.emplace();
+        if (existeCliente()) {
+            QStringList columnas;
+            QVariantList valores;
+            for (int n = 0; n < kPersonales.size(); ++n) {
+                const QString& valor = *personales[n];
+                if (valor.trimmed().isEmpty())
+                    continue;
+                columnas << kPersonales.at(n) + QStringLiteral(" = ?");
+                valores << texto(valor);
+            }
+            if (!columnas.isEmpty())
+                ejecutar(QStringLiteral("UPDATE Clientes SET ") + columnas.join(QStringLiteral(" , "))
+                             + QStringLiteral(" WHERE IdCliente = ?"),
+                         valores + QVariantList{codigo});
+        } else {
+            BaseDatos::Sentencia& alta = sentencias.de(SentenciasImportacion::AltaCliente, kAltaCliente);
+            alta.enlazar(1, codigo);
+            for (int n = 0; n < kPersonales.size(); ++n) {
+                if (personales[n]->isEmpty())
+                    alta.enlazarNulo(n + 2);
+                else
+                    alta.enlazar(n + 2, texto(*personales[n]));
+            }
+            SentenciasImportacion::ejecutar(alta);
+            busquedas.clienteInsertado(codigo);
+        }
+
+        if (conCuenta) {
+            c.codigo = titular;
+            if (moverCuenta) {
+                UpdateIdClienteCuenta(codigo, clave);
+                busquedas.cuentaMovida(clave, codigo);
+            }
+            if (clave == 0)
+                clave = idCuenta(titular);
+            if (clave != 0) {
+                const double propia = idCuenta(titular);
+                if (!c.iban.isEmpty() && propia != 0)
+                    UpdateIBAN(c.iban, propia);
+            } else {
+                clave = fuenteRecibida("CClientesDB.InsertCuentaImport", [&] {
+                    const QString guardada = cuenta.isEmpty() ? QStringLiteral(" ") : cuentaTexto;
+                    const QString delTitular = texto(titular);
+                    const QString iban = texto(c.iban);
+                    double nueva = 0;
+                    const bool escrita = m_insertCuentaImport.ejecutar([&] {
+                        nueva = busquedas.maximoCuenta() + 1;
+                        BaseDatos::Sentencia& alta = sentencias.de(SentenciasImportacion::AltaCuenta, kAltaCuenta);
+                        alta.enlazar(1, qint64(nueva));
+                        alta.enlazar(2, guardada);
+                        alta.enlazar(3, delTitular);
+                        alta.enlazar(4, iban);
+                        return SentenciasImportacion::ejecutar(alta);
+                    });
+                    if (escrita)
+                        busquedas.cuentaInsertada(nueva, guardada, delTitular);
+                    return escrita ? nueva : 0.0;
+                });
+            }
+        }
+        if (transaccion)
+            transaccion->commit();
+        return clave;
+    });
+}
+
+double CClientesDB::InsertCuentaImport(Coleccion& ColCta, BusquedasImportacion* busquedas,
+                                       SentenciasImportacion* sentencias)
 {
     return fuenteRecibida("CClientesDB.InsertCuentaImport", [&] {
         double nueva = 0;
         const bool escrita = m_insertCuentaImport.ejecutar([&] {
             // Within the run's write lock its own maximum is the table's.
             nueva = (busquedas ? busquedas->maximoCuenta() : GetMaxIdCuentaCliente()) + 1;
-            return gobjConexion->Execute(
-                QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente, IBAN) VALUES (?, ?, ?, ?)"),
-                {qint64(nueva), cuentaBD(ColCta), texto(ColCta[kCodigo]), texto(ColCta[QStringLiteral("IBAN")])}, true);
+            if (sentencias) {
+                BaseDatos::Sentencia& alta = sentencias->de(SentenciasImportacion::AltaCuenta, kAltaCuenta);
+                alta.enlazar(1, qint64(nueva));
+                alta.enlazar(2, cuentaBD(ColCta));
+                alta.enlazar(3, texto(ColCta[kCodigo]));
+                alta.enlazar(4, texto(ColCta[QStringLiteral("IBAN")]));
+                return SentenciasImportacion::ejecutar(alta);
+            }
+            return gobjConexion->Execute(kAltaCuenta, {qint64(nueva), cuentaBD(ColCta), texto(ColCta[kCodigo]),
+                                                       texto(ColCta[QStringLiteral("IBAN")])},
+                                         true);
         });
         if (escrita && busquedas)
             busquedas->cuentaInsertada(nueva, cuentaBD(ColCta), texto(ColCta[kCodigo]));

@@ -12,6 +12,7 @@
 #include <functional>
 
 class BusquedasImportacion;
+class SentenciasImportacion;
 
 /// The customers (drawers of the documents, `Clientes`, shared by every
 /// company) and their bank accounts (`Cuentas_Cliente`).
@@ -50,9 +51,26 @@ public:
     /// goes only to a row of the record's customer.
     ///
     /// With `busquedas` (an import run's) the look-ups it knows are answered
-    /// from it, and what is written is told to it.
+    /// from it, and what is written is told to it; with `sentencias` the new
+    /// customer and account rows go through the run's held statements.
     double UpdateClienteImport(Coleccion& colCliente, const RespuestaCuenta& respuesta = {},
-                               BusquedasImportacion* busquedas = nullptr);
+                               BusquedasImportacion* busquedas = nullptr, SentenciasImportacion* sentencias = nullptr);
+    /// The record of UpdateClienteImport as an import run builds it.
+    struct ClienteImportado {
+        QString codigo;
+        QString nombre;
+        QString referencia;
+        QString telefono;
+        QString movil;
+        QString cuenta;
+        QString iban;
+        QString email;
+    };
+    /// UpdateClienteImport for an import run: the same checks, questions,
+    /// rows and look-ups, without the record collection; `cliente.codigo`
+    /// comes back as the collection's code would.
+    double UpdateClienteImport(ClienteImportado& cliente, const RespuestaCuenta& respuesta,
+                               BusquedasImportacion& busquedas, SentenciasImportacion& sentencias);
     /// The other customer whose row UpdateClienteImport would ask about for
     /// this record (the record made ready as that save makes it); "" when
     /// it would ask nothing. Writes nothing.
@@ -62,7 +80,8 @@ public:
     static bool PreguntaAsociarCuenta(const QString& titular, const QString& codigo);
     /// Inserts the account of the record with its IBAN under a new key; 0
     /// when six attempts clashed.
-    double InsertCuentaImport(Coleccion& ColCta, BusquedasImportacion* busquedas = nullptr);
+    double InsertCuentaImport(Coleccion& ColCta, BusquedasImportacion* busquedas = nullptr,
+                              SentenciasImportacion* sentencias = nullptr);
     /// The highest account key; 0 for an empty table.
     double GetMaxIdCuentaCliente();
     /// Key of the first row that holds the record's Cuenta for a customer

@@ -1,6 +1,7 @@
 #include "CRemesasDB.h"
 
 #include "Reloj.h"
+#include "SentenciasImportacion.h"
 #include "TextoNumerico.h"
 #include "TransaccionBD.h"
 #include "Valor.h"
@@ -303,14 +304,29 @@ qint32 CRemesasDB::UpdateImporteRemesa(const QString& strImporte, double dblidre
     });
 }
 
+namespace {
+const QString kSumaImporteImport = QStringLiteral("UPDATE Remesas SET Importe = COALESCE(Importe, 0) + ? "
+                                                  "WHERE IdRemesa = ? AND IdOrdenante = ?");
+} // namespace
+
 qint32 CRemesasDB::UpdateImporteRemesaImport(const QString& strImporte, double dblidremesa, const QVariant& dblIdTalon)
 {
     Q_UNUSED(dblIdTalon) // the import passes 0: the amount is always added to the declared total
     return fuentePropia("CRemesasDB.UpdateImporteRemesaImport", [&] {
-        ejecutar(QStringLiteral("UPDATE Remesas SET Importe = COALESCE(Importe, 0) + ? "
-                                "WHERE IdRemesa = ? AND IdOrdenante = ?"),
+        ejecutar(kSumaImporteImport,
                  {importeDeclarado(strImporte, "CRemesasDB.UpdateImporteRemesaImport"), clave(dblidremesa), empresa()});
         return qint32(0);
+    });
+}
+
+void CRemesasDB::SumarImporteImport(qint64 centimos, double dblidremesa, SentenciasImportacion& sentencias)
+{
+    fuentePropia("CRemesasDB.UpdateImporteRemesaImport", [&] {
+        BaseDatos::Sentencia& suma = sentencias.de(SentenciasImportacion::SumaRemesa, kSumaImporteImport);
+        suma.enlazar(1, centimos);
+        suma.enlazar(2, clave(dblidremesa));
+        suma.enlazar(3, gstrIdOrdenante);
+        SentenciasImportacion::ejecutar(suma);
     });
 }
 

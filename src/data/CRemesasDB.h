@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class SentenciasImportacion;
+
 /// Data class of the remittances (`Remesas`), the company's SR bag and the
 /// send links of a remittance (`Remesas_Historico`, `Historicos`).
 ///
@@ -68,6 +70,9 @@ public:
     qint32 UpdateFechaRemesa(const QString& StrFemision, double dblidremesa);
     qint32 UpdateImporteRemesa(const QString& strImporte, double dblidremesa);
     qint32 UpdateImporteRemesaImport(const QString& strImporte, double dblidremesa, const QVariant& dblIdTalon = 0);
+    /// UpdateImporteRemesaImport for an import run: the amount in cents,
+    /// through the run's held statement.
+    void SumarImporteImport(qint64 centimos, double dblidremesa, SentenciasImportacion& sentencias);
     /// The record's IdRemesa when its row was updated; 0 when IdRemesa is 0
     /// or no row of the company has it.
     double UpdateRemesaImportacion(const Coleccion& StrCRemesas);

@@ -3,6 +3,7 @@
 #include "BusquedasImportacion.h"
 #include "CriteriosConsulta.h"
 #include "Reloj.h"
+#include "SentenciasImportacion.h"
 #include "TextoNumerico.h"
 #include "TransaccionBD.h"
 #include "Valor.h"
@@ -347,6 +348,70 @@ double CTalonesDB::InsertTalon(const Coleccion& colTalon, BusquedasImportacion* 
         if (escrito && busquedas)
             busquedas->talonInsertado(nuevo, datos.at(8).toString(), datos.at(1), datos.at(10).toInt());
         return escrito ? nuevo : 0.0;
+    });
+}
+
+namespace {
+const QString kAltaTalon = QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, CodDoc, CCDoc, "
+                                          "FecVto, IndCobroTimbre, Importe, RefTal, NumDoc, ChkDoc, Estado) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kAltaReferencia = QStringLiteral("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) "
+                                               "VALUES (?, ?, ?, ?, ?)");
+} // namespace
+
+double CTalonesDB::InsertTalonImport(const TalonImportado& t, BusquedasImportacion& busquedas,
+                                     SentenciasImportacion& sentencias)
+{
+    return fuentePropia("CTalonesDB.InsertTalon", [&] {
+        BaseDatos::Sentencia& alta = sentencias.de(SentenciasImportacion::AltaTalon, kAltaTalon);
+        double nuevo = 0;
+        const bool escrito = m_insertTalon.ejecutar([&] {
+            // Within an import run's write lock its own maximum is the table's.
+            nuevo = busquedas.maximoTalon() + 1;
+            alta.enlazar(1, clave(nuevo));
+            alta.enlazar(2, t.idRemesa);
+            if (t.idCuenta)
+                alta.enlazar(3, *t.idCuenta);
+            else
+                alta.enlazarNulo(3);
+            alta.enlazar(4, t.codDoc);
+            alta.enlazar(5, t.chkCodDoc);
+            alta.enlazar(6, t.fecVto);
+            alta.enlazar(7, t.cobroTimbre);
+            alta.enlazar(8, t.importe);
+            alta.enlazar(9, t.refTal);
+            alta.enlazar(10, t.numDoc);
+            alta.enlazar(11, t.chkNumDoc);
+            alta.enlazar(12, t.estado);
+            return SentenciasImportacion::ejecutar(alta);
+        });
+        if (escrito)
+            busquedas.talonInsertado(nuevo, t.numDoc, t.idCuenta ? QVariant(*t.idCuenta) : QVariant(), int(t.estado));
+        return escrito ? nuevo : 0.0;
+    });
+}
+
+bool CTalonesDB::InsertReferenciaImport(double dblCodTalon, const QString& numFact, const QString& concepto,
+                                        qint64 importe, BusquedasImportacion& busquedas,
+                                        SentenciasImportacion& sentencias)
+{
+    return fuenteRecibida("CTalonesDB.UpdateReferenciasTalonImport", [&] {
+        const qint64 id = clave(dblCodTalon);
+        BaseDatos::Sentencia& alta = sentencias.de(SentenciasImportacion::AltaReferencia, kAltaReferencia);
+        double posicion = 0;
+        const bool escrita = m_referenciasImport.ejecutar([&] {
+            const std::optional<double> conocida = busquedas.maximoPosicion(double(id));
+            posicion = (conocida ? *conocida : GetMaxPosicion(id)) + 1;
+            alta.enlazar(1, id);
+            alta.enlazar(2, clave(posicion));
+            alta.enlazar(3, numFact);
+            alta.enlazar(4, concepto);
+            alta.enlazar(5, importe);
+            return SentenciasImportacion::ejecutar(alta);
+        });
+        if (escrita)
+            busquedas.referenciaInsertada(double(id), posicion);
+        return escrita;
     });
 }
 

@@ -11,7 +11,27 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class BusquedasImportacion;
+class SentenciasImportacion;
+
+/// A document of an import run in the forms it is stored in: texts as
+/// ValoresDatos::texto leaves them, the due date as ISO text, the amount
+/// in cents, no account as no value.
+struct TalonImportado {
+    qint64 idRemesa = 0;
+    std::optional<qint64> idCuenta;
+    QString codDoc;
+    QString chkCodDoc;
+    QString fecVto;
+    QString cobroTimbre;
+    qint64 importe = 0;
+    QString refTal;
+    QString numDoc;
+    QString chkNumDoc;
+    qint64 estado = 1;
+};
 
 /// Data class of the documents: `Talones`, their reference lines
 /// (`Multireferencia`), image rows (`Imagenes_Talones`) and, where documents
@@ -88,6 +108,10 @@ public:
     /// to it.
     double InsertTalon(const Coleccion& colTalon, BusquedasImportacion* busquedas = nullptr);
     double GetMaxIdTalon();
+    /// InsertTalon for an import run, through the run's held statement: the
+    /// same row, key, retries, messages and look-ups.
+    double InsertTalonImport(const TalonImportado& talon, BusquedasImportacion& busquedas,
+                             SentenciasImportacion& sentencias);
     /// The send file's documents (with account and customer), by IdTalon;
     /// Importe is text with two decimals and the workstation's separator.
     Recordset GetTalonesBenefRemesaExport(double dblidremesa);
@@ -103,6 +127,11 @@ public:
     bool UpdateReferenciasTalonImport(double dblCodTalon, const Coleccion& colRef,
                                       BusquedasImportacion* busquedas = nullptr);
     double GetMaxPosicion(const QVariant& dblCodTalon);
+    /// UpdateReferenciasTalonImport for an import run, with the line's
+    /// values as stored (texts as ValoresDatos::texto leaves them, the
+    /// amount in cents), through the run's held statement.
+    bool InsertReferenciaImport(double dblCodTalon, const QString& numFact, const QString& concepto, qint64 importe,
+                                BusquedasImportacion& busquedas, SentenciasImportacion& sentencias);
     /// Deletes the documents of one of the company's remittances with their
     /// log lines, reference lines and images, all or none.
     bool DeleteTalonesRemesa(double dblidremesa);

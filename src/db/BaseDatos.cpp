@@ -372,6 +372,11 @@ BaseDatos::~BaseDatos()
         Ocupacion::salirTransaccion();
     for (sqlite3_stmt* st : std::as_const(m_sentencias))
         sqlite3_finalize(st);
+    for (Sentencia* s : std::as_const(m_retenidas)) {
+        sqlite3_finalize(s->m_st);
+        s->m_st = nullptr;
+        s->m_bd = nullptr;
+    }
     sqlite3_close_v2(m_db);
 }
 
@@ -671,6 +676,113 @@ qint64 BaseDatos::ejecutar(const QString& sql, const QVariantList& valores)
         fallar(rc);
     }
     return sqlite3_total_changes(m_db) - antes;
+}
+
+std::unique_ptr<BaseDatos::Sentencia> BaseDatos::sentencia(const QString& sql)
+{
+    sqlite3_stmt* st = preparar(sql);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    std::unique_ptr<Sentencia> s(new Sentencia(this, st, sql));
+    m_retenidas.append(s.get());
+    return s;
+}
+
+BaseDatos::Sentencia::Sentencia(BaseDatos* bd, sqlite3_stmt* st, QString sql)
+    : m_bd(bd)
+    , m_st(st)
+    , m_sql(std::move(sql))
+{
+}
+
+BaseDatos::Sentencia::~Sentencia()
+{
+    if (!m_bd)
+        return;
+    m_bd->m_retenidas.removeOne(this);
+    sqlite3_finalize(m_st);
+}
+
+void BaseDatos::Sentencia::comprobar(int rc)
+{
+    if (!m_bd)
+        throw Failure(ErrNum::ObjectNotSet, kFuente, QStringLiteral("Variable de objeto o de bloque With no establecida"));
+    if (rc != SQLITE_OK) {
+        limpiar();
+        m_bd->fallar(rc);
+    }
+}
+
+void BaseDatos::Sentencia::limpiar()
+{
+    if (!m_st)
+        return;
+    sqlite3_reset(m_st);
+    sqlite3_clear_bindings(m_st);
+}
+
+void BaseDatos::Sentencia::enlazar(int n, qint64 valor)
+{
+    comprobar(m_st ? sqlite3_bind_int64(m_st, n, valor) : SQLITE_OK);
+}
+
+void BaseDatos::Sentencia::enlazar(int n, double valor)
+{
+    comprobar(m_st ? sqlite3_bind_double(m_st, n, valor) : SQLITE_OK);
+}
+
+void BaseDatos::Sentencia::enlazar(int n, QStringView texto)
+{
+    if (!m_st)
+        comprobar(SQLITE_OK);
+    // Short plain texts (codes, numbers) need no encoder and no allocation.
+    char corto[128];
+    bool ascii = texto.size() <= qsizetype(sizeof corto);
+    for (qsizetype i = 0; ascii && i < texto.size(); ++i) {
+        const char16_t c = texto[i].unicode();
+        ascii = c < 0x80;
+        corto[i] = char(c);
+    }
+    if (ascii) {
+        comprobar(sqlite3_bind_text(m_st, n, corto, int(texto.size()), SQLITE_TRANSIENT));
+        return;
+    }
+    const QByteArray t = texto.toUtf8();
+    comprobar(sqlite3_bind_text(m_st, n, t.constData(), int(t.size()), SQLITE_TRANSIENT));
+}
+
+void BaseDatos::Sentencia::enlazarNulo(int n)
+{
+    comprobar(m_st ? sqlite3_bind_null(m_st, n) : SQLITE_OK);
+}
+
+qint64 BaseDatos::Sentencia::ejecutar()
+{
+    comprobar(SQLITE_OK);
+    struct Fin {
+        Sentencia& s;
+        ~Fin() { s.limpiar(); }
+    } fin{*this};
+    sqlite3* db = m_bd->m_db;
+    const int antes = sqlite3_total_changes(db);
+    std::optional<Turnos> turnos;
+    for (;;) {
+        int rc = SQLITE_ROW;
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(m_st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (esOcupada(rc) && m_bd->repetible(m_sql)) {
+            if (!turnos)
+                turnos.emplace(m_bd->m_espera->first);
+            if (turnos->otraVez()) {
+                sqlite3_reset(m_st);
+                continue;
+            }
+        }
+        m_bd->fallar(rc);
+    }
+    return sqlite3_total_changes(db) - antes;
 }
 
 void BaseDatos::ejecutarScript(const QString& sql)

@@ -94,6 +94,41 @@ public:
     /// Row id of the last INSERT on this connection (counter columns).
     qint64 ultimoId() const;
 
+    /// One action statement prepared once and run many times (a long run of
+    /// saves), its values bound in their final types: no list of values and
+    /// no look-up of the text per run. It binds and runs as `ejecutar` does
+    /// (an empty text is "", not NULL; the same busy wait, the same errors)
+    /// and is reset, its values cleared, after every run. It is finalized
+    /// when destroyed or when its connection closes, whichever comes first;
+    /// once the connection is closed it refuses to run.
+    class Sentencia {
+    public:
+        ~Sentencia();
+        Sentencia(const Sentencia&) = delete;
+        Sentencia& operator=(const Sentencia&) = delete;
+
+        /// Values by position, from 1.
+        void enlazar(int n, qint64 valor);
+        void enlazar(int n, double valor);
+        void enlazar(int n, QStringView texto);
+        void enlazarNulo(int n);
+        /// Runs the statement with the values bound; the rows it changed.
+        qint64 ejecutar();
+
+    private:
+        friend class BaseDatos;
+        Sentencia(BaseDatos* bd, sqlite3_stmt* st, QString sql);
+        void limpiar();
+        void comprobar(int rc);
+
+        BaseDatos* m_bd;
+        sqlite3_stmt* m_st;
+        QString m_sql;
+    };
+    /// `sql` prepared as `ejecutar` prepares it (one statement only), held
+    /// until the object is destroyed.
+    std::unique_ptr<Sentencia> sentencia(const QString& sql);
+
     /// Writes `datos` into the long binary column of one row, TamanoTrozo
     /// bytes at a time (the last piece shorter). `fila` is the row id, i.e.
     /// the INTEGER PRIMARY KEY of the table. Table and column are names from
@@ -151,6 +186,7 @@ private:
     QString m_ruta;
     std::unique_ptr<QCollator> m_colacion;
     QHash<QString, sqlite3_stmt*> m_sentencias; // prepared once, reused
+    QList<Sentencia*> m_retenidas;             // held by their users, finalized at the latest here
     int m_profundidad = 0;                     // open transaction levels
     std::unique_ptr<std::pair<int, QElapsedTimer>> m_espera; // ms to wait, and since when
 };

@@ -9,6 +9,7 @@
 #include "Importe.h"
 #include "Recordset.h"
 #include "RegistrosEnvio.h"
+#include "SentenciasImportacion.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -216,6 +217,9 @@ public:
     /// checks; the new IdTalon, 0 when nothing was saved.
     double GrabarTalon(const QString& strTipoProducto);
     Coleccion ConstruirColTalon();
+    /// The run's save of a checked document (with m_sentencias): the row
+    /// ConstruirColTalon and InsertTalon store, without the record between.
+    double grabarTalonRetenido();
 
     // Import: customers and reference lines. -------------------------------------
     bool TypeBenefRelleno(bool blnpreview = false);
@@ -384,6 +388,7 @@ private:
     void olvidarLineasRevisadas();
     BusquedasImportacion::Claves m_claves; // of the documents the check met
     std::unique_ptr<BusquedasImportacion> m_busquedas; // the run's, inside its transaction
+    std::unique_ptr<SentenciasImportacion> m_sentencias; // held with m_busquedas, for the run's saves
     mutable QSet<QString> m_clientesVistos; // arrClientes, for Buscar_Cliente
     mutable qsizetype m_clientesIndexados = 0;
     QHash<QString, bool> m_asociarCuentas; // "customer\naccount": Yes moves the row

@@ -138,12 +138,32 @@ qint32 CExportImport::GrabarCliente(bool blnImportBenef)
         VaciaTypeBenef();
         return 0;
     }
-    Coleccion colCliente = ConstruirColCliente();
     // Asked before the run: no question while its write lock is held; an
     // account nobody was asked about stays with its holder.
-    const double cuenta = CClientesDB().UpdateClienteImport(colCliente, [this](const QString& codigo, const QString& c) {
+    const auto respuesta = [this](const QString& codigo, const QString& c) {
         return m_asociarCuentas.value(codigo + QLatin1Char('\n') + c, false);
-    }, m_busquedas.get());
+    };
+    double cuenta = 0;
+    if (m_sentencias && m_busquedas) {
+        CClientesDB::ClienteImportado cliente;
+        try {
+            // As ConstruirColCliente builds the record.
+            cliente.codigo = filtrado(tBenef.idCliente);
+            cliente.nombre = filtrado(tBenef.NombreCli);
+            cliente.referencia = filtrado(tBenef.RefCli);
+            cliente.telefono = tBenef.Telefono;
+            cliente.movil = tBenef.Movil;
+            cliente.cuenta = tBenef.strEntidad + tBenef.strOficina + tBenef.strDC + tBenef.strNumCuenta;
+            cliente.iban = tBenef.IBAN.trimmed();
+            cliente.email = filtrado(tBenef.Email);
+        } catch (const Failure& f) {
+            throw Failure(f.number(), QStringLiteral(" cImportSecuencial.ConstruirColCliente "), f.description());
+        }
+        cuenta = CClientesDB().UpdateClienteImport(cliente, respuesta, *m_busquedas, *m_sentencias);
+    } else {
+        Coleccion colCliente = ConstruirColCliente();
+        cuenta = CClientesDB().UpdateClienteImport(colCliente, respuesta, m_busquedas.get(), m_sentencias.get());
+    }
     if (cuenta != 0) {
         tTalon.IdCuenta = QString::number(qint64(cuenta));
         ++lngClientesImp;
@@ -201,6 +221,29 @@ Coleccion CExportImport::ConstruirColMultiRefer()
 qint32 CExportImport::GrabarMultiRefer()
 {
     if (!ComprobarTypeMultirefer()) {
+        VaciaTypeMultirefer();
+        return 0;
+    }
+    if (m_sentencias && m_busquedas) {
+        QString numFact;
+        QString concepto;
+        try {
+            numFact = filtrado(tMultirefer.NumFact);
+            concepto = filtrado(tMultirefer.Concepto);
+        } catch (const Failure& f) {
+            throw Failure(f.number(), QStringLiteral(" cImportSecuencial.ConstruirColMultiRefer "), f.description());
+        }
+        numFact.replace(QLatin1Char('|'), QLatin1Char('/'));
+        concepto.replace(QLatin1Char('|'), QLatin1Char('/'));
+        CTalonesDB talones;
+        if (!tTalon.Referencia12.trimmed().isEmpty()) {
+            // The records 30 replace the line made from the record 20's reference.
+            talones.DeleteMultireferenciasTalon(dblIdTalonGrabado);
+            m_busquedas->referenciasBorradas(dblIdTalonGrabado);
+            tTalon.Referencia12.clear();
+        }
+        talones.InsertReferenciaImport(dblIdTalonGrabado, numFact, concepto, tMultirefer.Importe.centimos(), *m_busquedas,
+                                       *m_sentencias);
         VaciaTypeMultirefer();
         return 0;
     }

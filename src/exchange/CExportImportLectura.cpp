@@ -33,6 +33,9 @@ bool esRegistro(QByteArrayView linea, char tipo)
 // passed over.
 constexpr qint64 kSaltoMinimo = 1 << 16;
 
+// The check reads the whole file (its images too) in pieces of this size.
+constexpr qsizetype kTrozoRevision = qsizetype(1) << 19;
+
 // Records 35 and 36 carry the images: the import passes over them.
 bool esImagen(QByteArrayView linea)
 {
@@ -81,7 +84,7 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
     };
     QList<Documento> documentos;
     {
-        LectorLineasEnvio lector(*m_fichero);
+        LectorLineasEnvio lector(*m_fichero, LectorLineasEnvio::kLargoMaximo, kTrozoRevision);
         QByteArrayView bytes;
         SaltoImagenes imagenes{-1, -1, 0};
         const auto cerrarImagenes = [&](qint64 fin) {
@@ -215,6 +218,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         CExportImport& motor;
         ~FinBusquedas()
         {
+            motor.m_sentencias.reset();
             motor.m_busquedas.reset();
             motor.m_claves = BusquedasImportacion::Claves();
         }
@@ -222,6 +226,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
     if (gdbDatos && gdbDatos->enTransaccion() && !busquedasPorDocumento()) {
         m_busquedas = std::make_unique<BusquedasImportacion>();
         m_busquedas->cargar(m_claves);
+        m_sentencias = std::make_unique<SentenciasImportacion>();
     }
     lngNumRegistros = 0;
     blnSaltarRemesa = false;

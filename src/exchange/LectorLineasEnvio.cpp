@@ -34,10 +34,9 @@ bool LectorLineasEnvio::llenar()
     m_base += m_pos;
     m_pos = 0;
     // Read straight after what is left: no copy of the chunk.
-    constexpr qsizetype kTrozo = 1 << 16;
     const qsizetype antes = m_bufer.size();
-    m_bufer.resize(antes + kTrozo);
-    const qint64 leidos = m_origen.read(m_bufer.data() + antes, kTrozo);
+    m_bufer.resize(antes + m_trozo);
+    const qint64 leidos = m_origen.read(m_bufer.data() + antes, m_trozo);
     m_bufer.resize(antes + qMax<qint64>(leidos, 0));
     if (leidos <= 0) {
         m_fin = true;

@@ -20,8 +20,13 @@ public:
     /// Records are 150 characters: a line of more than this is no record.
     static constexpr qsizetype kLargoMaximo = 1024;
 
-    explicit LectorLineasEnvio(QIODevice& origen, qsizetype largoMaximo = kLargoMaximo)
-        : m_origen(origen), m_largoMaximo(largoMaximo), m_base(origen.pos())
+    /// What is read from the source at a time, unless told otherwise.
+    static constexpr qsizetype kTrozo = qsizetype(1) << 16;
+
+    /// `trozo`: what is read at a time; a reader that goes through a whole
+    /// file (the check) reads in larger pieces, fewer calls to the system.
+    explicit LectorLineasEnvio(QIODevice& origen, qsizetype largoMaximo = kLargoMaximo, qsizetype trozo = kTrozo)
+        : m_origen(origen), m_largoMaximo(largoMaximo), m_trozo(trozo), m_base(origen.pos())
     {
     }
 
@@ -53,6 +58,7 @@ private:
 
     QIODevice& m_origen;
     qsizetype m_largoMaximo;
+    qsizetype m_trozo;
     QByteArray m_bufer;
     qint64 m_base = 0; // where in the source the buffer begins
     qsizetype m_pos = 0;

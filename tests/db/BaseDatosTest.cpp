@@ -327,6 +327,75 @@ TEST_F(BaseDatosTest, TheKeysOfTheSchemaRefuseOnlyTheRowsTheyIdentify)
     }
 }
 
+TEST_F(BaseDatosTest, AHeldStatementStoresAndFailsAsTheStatementRunOnce)
+{
+    auto bd = BaseDatos::abrir(ruta, kClave);
+    const QString alta = QStringLiteral("INSERT INTO Multireferencia (IdTalon, Posicion, NumFact, Concepto, Importe) "
+                                        "VALUES (?, ?, ?, ?, ?)");
+    const QString largo = QString(200, QLatin1Char('x')) + QStringLiteral("ñ");
+    struct Fila {
+        qint64 talon;
+        QVariant numFact; // Null, or a text
+        QString concepto;
+        double importe;
+    };
+    const Fila filas[] = {
+        {1, QStringLiteral("F-1"), QStringLiteral("Concepto"), 100},
+        {2, QVariant(), QString(), -0.5},
+        {3, QString(), QStringLiteral("Año | ñandú €"), 1e12},
+        {4, QStringLiteral("1234567890ab"), largo, 0},
+        {5, QStringLiteral("x"), QString(128, QLatin1Char('y')), 3},
+    };
+    auto retenida = bd->sentencia(alta);
+    TransaccionBD t(bd.get());
+    for (const Fila& f : filas) {
+        // The same values once through a list (as text kept apart) and once bound in place.
+        EXPECT_EQ(bd->ejecutar(alta, {f.talon, 1, f.numFact, f.concepto, f.importe}), 1);
+        retenida->enlazar(1, f.talon);
+        retenida->enlazar(2, qint64(2));
+        if (f.numFact.isValid())
+            retenida->enlazar(3, f.numFact.toString());
+        else
+            retenida->enlazarNulo(3);
+        retenida->enlazar(4, f.concepto);
+        retenida->enlazar(5, f.importe);
+        EXPECT_EQ(retenida->ejecutar(), 1);
+    }
+    t.commit();
+    Recordset rs = bd->consulta(QStringLiteral(
+        "SELECT a.IdTalon AS talon, typeof(a.NumFact) = typeof(b.NumFact) AND a.NumFact IS b.NumFact "
+        "AND typeof(a.Concepto) = typeof(b.Concepto) AND a.Concepto IS b.Concepto "
+        "AND typeof(a.Importe) = typeof(b.Importe) AND a.Importe IS b.Importe AS iguales "
+        "FROM Multireferencia a JOIN Multireferencia b ON b.IdTalon = a.IdTalon AND b.Posicion = 2 "
+        "WHERE a.Posicion = 1 ORDER BY a.IdTalon"));
+    int vistas = 0;
+    for (; !rs.Eof(); rs.MoveNext(), ++vistas)
+        EXPECT_EQ(rs.value(QStringLiteral("iguales")).toLongLong(), 1) << rs.value(QStringLiteral("talon")).toLongLong();
+    EXPECT_EQ(vistas, 5);
+
+    // A refused row fails as the statement run once fails, and the next run starts clean.
+    const Failure unaVez = fallaCon([&] { bd->ejecutar(alta, {1, 2, QStringLiteral("F"), QString(), 0}); });
+    retenida->enlazar(1, qint64(1));
+    retenida->enlazar(2, qint64(2));
+    const Failure retenidaFallo = fallaCon([&] { retenida->ejecutar(); });
+    EXPECT_EQ(retenidaFallo.number(), ErrNum::DuplicateKey);
+    EXPECT_EQ(retenidaFallo.number(), unaVez.number());
+    EXPECT_EQ(retenidaFallo.description(), unaVez.description());
+    EXPECT_EQ(retenidaFallo.source(), unaVez.source());
+    retenida->enlazar(1, qint64(9));
+    retenida->enlazar(2, qint64(1));
+    EXPECT_EQ(retenida->ejecutar(), 1);
+    Recordset limpia = bd->consulta(QStringLiteral("SELECT NumFact, Importe FROM Multireferencia WHERE IdTalon = 9"));
+    EXPECT_FALSE(limpia.value(0).isValid()) << "values of a refused run are not kept";
+    EXPECT_FALSE(limpia.value(1).isValid());
+
+    EXPECT_EQ(fallaCon([&] { bd->sentencia(QStringLiteral("DELETE FROM Bancos; DELETE FROM Clientes")); }).number(),
+              ErrBD::TextoTrasSentencia);
+    // Closing the connection first finalizes the held statement; it then refuses to run.
+    bd.reset();
+    EXPECT_EQ(fallaCon([&] { retenida->ejecutar(); }).number(), ErrNum::ObjectNotSet);
+}
+
 TEST_F(BaseDatosTest, WritesWaitForAnotherWorkstationThenReportTheLock)
 {
     BaseDatos::fijarTiempoEspera(50);

@@ -324,32 +324,43 @@ TEST(LectorLineasEnvio, PassingOverLinesGivesTheLinesThatReadingThemGives)
     const auto pasa = [](QByteArrayView l) { return l.startsWith("36") && !l.contains('\n'); };
     for (const auto& [nombre, bytes] : casos) {
         SCOPED_TRACE(nombre);
-        QStringList leidas, conPasos;
-        qint64 finLeidas = 0, finConPasos = 0;
-        bool excedidaLeidas = false, excedidaConPasos = false;
-        for (const bool pasar : {false, true}) {
-            QByteArray copia = bytes;
-            QBuffer b(&copia);
-            b.open(QIODevice::ReadOnly);
-            LectorLineasEnvio lector(b);
-            QStringList& lineas = pasar ? conPasos : leidas;
-            QByteArrayView v;
-            while (lector.leerVista(v)) {
-                if (pasa(v)) {
-                    qint64 n = 1 + (pasar ? lector.pasarMientras(pasa) : 0);
-                    if (!lineas.isEmpty() && lineas.last().startsWith(QLatin1Char('#')))
-                        n += lineas.takeLast().mid(1).toLongLong();
-                    lineas << QLatin1Char('#') + QString::number(n);
-                } else {
-                    lineas << QString::fromLatin1(v);
+        QStringList porOmision;
+        // In the usual pieces, then in pieces of other sizes (the check's
+        // larger ones among them): the same lines wherever the reads end.
+        for (const qsizetype trozo : {LectorLineasEnvio::kTrozo, qsizetype(4099), qsizetype(1) << 19}) {
+            SCOPED_TRACE(trozo);
+            QStringList leidas, conPasos;
+            qint64 finLeidas = 0, finConPasos = 0;
+            bool excedidaLeidas = false, excedidaConPasos = false;
+            for (const bool pasar : {false, true}) {
+                QByteArray copia = bytes;
+                QBuffer b(&copia);
+                b.open(QIODevice::ReadOnly);
+                LectorLineasEnvio lector(b, LectorLineasEnvio::kLargoMaximo, trozo);
+                QStringList& lineas = pasar ? conPasos : leidas;
+                QByteArrayView v;
+                while (lector.leerVista(v)) {
+                    if (pasa(v)) {
+                        qint64 n = 1 + (pasar ? lector.pasarMientras(pasa) : 0);
+                        if (!lineas.isEmpty() && lineas.last().startsWith(QLatin1Char('#')))
+                            n += lineas.takeLast().mid(1).toLongLong();
+                        lineas << QLatin1Char('#') + QString::number(n);
+                    } else {
+                        lineas << QString::fromLatin1(v);
+                    }
                 }
+                (pasar ? finConPasos : finLeidas) = lector.posicion();
+                (pasar ? excedidaConPasos : excedidaLeidas) = lector.excedida();
             }
-            (pasar ? finConPasos : finLeidas) = lector.posicion();
-            (pasar ? excedidaConPasos : excedidaLeidas) = lector.excedida();
+            EXPECT_EQ(conPasos, leidas);
+            EXPECT_EQ(finConPasos, finLeidas);
+            EXPECT_EQ(excedidaConPasos, excedidaLeidas);
+            if (trozo == LectorLineasEnvio::kTrozo) {
+                porOmision = leidas;
+            } else {
+                EXPECT_EQ(leidas, porOmision);
+            }
         }
-        EXPECT_EQ(conPasos, leidas);
-        EXPECT_EQ(finConPasos, finLeidas);
-        EXPECT_EQ(excedidaConPasos, excedidaLeidas);
     }
 }
 

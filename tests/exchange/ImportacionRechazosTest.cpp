@@ -58,6 +58,13 @@ protected:
         return registro("30", {{27, factura}, {89, QStringLiteral("+")}, {90, QStringLiteral("0000000000100")}});
     }
     static QString pie() { return registro("40", {}); }
+    /// `linea` with some fields written over, at their 1-based positions.
+    static QString conCampos(QString linea, std::initializer_list<std::pair<int, QString>> campos)
+    {
+        for (const auto& [pos, valor] : campos)
+            linea.replace(pos - 1, valor.size(), valor);
+        return linea;
+    }
 
     QString escribir(const QStringList& lineas, const QString& nombre = QStringLiteral("envio.csb"),
                      const QByteArray& fin = "\r\n")
@@ -339,6 +346,7 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
     const QString ruta = escribir({
         cabecera(),
         doc("cli1", "0000100", cta("1230000001")),    // stored customer in another case; stored duplicate
+        registro("25", {{15, QStringLiteral("cli1")}, {27, QStringLiteral("NOMBRE | UNO")}, {71, QStringLiteral("600111222")}}),
         referencia(QStringLiteral("F1")),
         referencia(QStringLiteral("F2")),
         doc("NUEVO", "0000101", cta("1230000011")),   // new customer, new account
@@ -349,7 +357,10 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
         doc("CLI3", "0000103", cta("1230000002")),    // another customer's account: Yes
         doc("CLI4", "0000104", cta("1230000003")),    // another customer's account: No
         doc("CLI3", "0000105", cta("1230000002")),    // the moved account again
-        doc("GENERICO", "0000106", cta("1230000001")), // a generic record on a held account
+        // A generic record on a held account, its IBAN (put right) going to the holder's row.
+        conCampos(doc("GENERICO", "0000106", cta("1230000001")), {{35, QStringLiteral("ES00")}}),
+        registro("25", {{15, QStringLiteral("GENERICO")}, {27, QStringLiteral("NO SE GUARDA")}}),
+        doc(" generico", "0000118", cta("1230000023")), // a generic record with a new account
         doc("CLI6", "0000200", cta("1230000013")),    // another company's duplicate
         doc("CLI6", "0000300", cta("1230000013")),    // a stored document that is not active
         doc("CLI7", "AB12", cta("1230000014")),       // letters, a duplicate in another case
@@ -358,6 +369,32 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
         doc("CLI9", "0000107", malaCuenta),           // refused account
         doc("CLIA", "0000108", cta("1230000017")),
         doc("CLIB", "0000108", cta("1230000018")),    // a duplicate inside the file, another customer
+        // The record 20's own reference line, then records 30 that replace
+        // it: a negative amount, a sign that is no sign, a "|" in the texts,
+        // a line without its invoice number (refused).
+        conCampos(doc("CLIC", "0000109", cta("1230000019")), {{84, QStringLiteral("REF|20")}}),
+        registro("25", {{15, QStringLiteral("CLIC")}, {27, QStringLiteral("NOMBRE | C")}, {62, QStringLiteral("912345678")},
+                        {71, QStringLiteral("6X")}, {80, QStringLiteral("c@c.es")}}),
+        registro("30", {{27, QStringLiteral("F|4")}, {39, QStringLiteral("CONCEPTO | 4")}, {89, QStringLiteral("-")},
+                        {90, QStringLiteral("0000000012345")}}),
+        registro("30", {{27, QStringLiteral("F5")}, {89, QStringLiteral("x")}, {90, QStringLiteral("0999999999999")}}),
+        registro("30", {{39, QStringLiteral("SIN FACTURA")}, {89, QStringLiteral("+")}, {90, QStringLiteral("0000000000001")}}),
+        conCampos(doc("CLIC", "0000110", cta("1230000019")), {{84, QStringLiteral("  SOLA  ")}}), // its reference alone
+        // Refused and odd documents: no amount, the largest amount, a number
+        // with a "|", a code that is not dated (today's date, no indicator),
+        // blank check digits, a customer without an account.
+        doc("CLID", "0000111", cta("1230000020")).replace(63, 13, QStringLiteral("0000000000000")),
+        doc("CLID", "0000112", cta("1230000020")).replace(63, 13, QStringLiteral("0999999999999")),
+        conCampos(doc("CLID", "0000113", cta("1230000020")), {{27, QStringLiteral("00|0113")}}),
+        conCampos(doc("CLID", "0000114", cta("1230000020")),
+                  {{59, QStringLiteral("0212")}, {63, Globals::strDigitoControlEntidad(QStringLiteral("0212"))},
+                   {77, QStringLiteral("      ")}, {83, QStringLiteral("S")}}),
+        conCampos(doc("CLID", "0000115", cta("1230000020")), {{34, QStringLiteral(" ")}, {63, QStringLiteral(" ")}}),
+        conCampos(doc("CLIE", "0000116", cta("1230000021")), {{39, QString(20, QLatin1Char(' '))}}),
+        conCampos(doc("CLIF", "0000119", cta("1230000024")), {{35, QStringLiteral("es99")}}), // new account, IBAN
+        referencia(QStringLiteral("F6")),
+        conCampos(doc("", "0000117", cta("1230000022")), {}), // no customer: the document has no account
+        referencia(QStringLiteral("F7")),
         pie(),
     });
 
@@ -369,12 +406,21 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
                                               + QStringLiteral(" ORDER BY rowid"));
             for (; !rs.Eof(); rs.MoveNext()) {
                 QStringList campos{QString::fromLatin1(t)};
+                // The stored type too: 1000 and "1000" are not the same value.
                 for (int i = 0; i < rs.FieldCount(); ++i)
-                    campos << (rs.value(i).isValid() ? rs.value(i).toString() : QStringLiteral("<nulo>"));
+                    campos << (rs.value(i).isValid() ? rs.value(i).toString() + QLatin1Char(':')
+                                                           + QString::fromLatin1(rs.value(i).typeName())
+                                                     : QStringLiteral("<nulo>"));
                 filas << campos.join(QLatin1Char('|'));
             }
         }
         return filas;
+    };
+    const auto contadores = [this] {
+        const ContadoresImportacion& c = ventana.contadores;
+        return QStringList{QString::number(c.ClientesImp), QString::number(c.ClientesRepetidos),
+                           QString::number(c.ClientesErroneos), QString::number(c.TalonesImp),
+                           QString::number(c.TalonesErroneas)};
     };
     QList<std::pair<QStringList, QString>> resultados;
     for (const bool porDocumento : {true, false}) {
@@ -392,7 +438,7 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
         ventana.texto.clear();
         ejecutar(ruta);
         EXPECT_EQ(MsgBox::shown().size(), 2);
-        resultados.append({volcado(), ventana.texto});
+        resultados.append({volcado() + contadores(), ventana.texto});
     }
     CExportImport::busquedasPorDocumento() = false;
     ASSERT_EQ(resultados.size(), 2);
@@ -404,16 +450,29 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
     const auto repetidos = incidencias.count(QStringLiteral("El Número de Documento ya existe para la Entidad."));
     EXPECT_EQ(repetidos, 5) << incidencias.toStdString();
     const QStringList filas = resultados.at(0).first;
-    for (const char* esperada : {"Clientes|NUEVO|NOMBRE NUEVO", "Multireferencia|7|5|F1"}) {
+    for (const char* esperada : {"Clientes|NUEVO:QString|NOMBRE NUEVO:QString", "Multireferencia|7:qlonglong|5:qlonglong|F1:QString"}) {
         const bool hallada = std::any_of(filas.cbegin(), filas.cend(), [&](const QString& f) {
             return f.startsWith(QString::fromLatin1(esperada));
         });
         EXPECT_TRUE(hallada) << esperada;
     }
-    EXPECT_TRUE(filas.contains(QStringLiteral("Cuentas_Cliente|2|") + cta("1230000002") + QStringLiteral("|CLI3|<nulo>")))
+    EXPECT_TRUE(filas.contains(QStringLiteral("Cuentas_Cliente|2:qlonglong|") + cta("1230000002")
+                               + QStringLiteral(":QString|CLI3:QString|<nulo>")))
         << filas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(filas.contains(QStringLiteral("Cuentas_Cliente|3|") + cta("1230000003") + QStringLiteral("|OTRO2|<nulo>")))
+    EXPECT_TRUE(filas.contains(QStringLiteral("Cuentas_Cliente|3:qlonglong|") + cta("1230000003")
+                               + QStringLiteral(":QString|OTRO2:QString|<nulo>")))
         << filas.join(QLatin1Char('\n')).toStdString();
+    // The odd documents and lines were stored, so that they were compared.
+    for (const char* esperada : {"Multireferencia|", "|F/4:QString|CONCEPTO / 4:QString|-12345:qlonglong",
+                                 "|SOLA:QString|:QString|0:qlonglong", "|REF/20:QString", "|00/0113:QString",
+                                 "|NOMBRE / C:QString", "Clientes|Cli1:QString|NOMBRE / UNO:QString|",
+                                 "|Cli1:QString|ES", "|CLIF:QString|ES", "|F5:QString|:QString|999999999999:qlonglong",
+                                 "|N:QString|999999999999:qlonglong", "|0212:QString|2:QString|2026-03-16:QString|:QString|"}) {
+        const bool hallada = std::any_of(filas.cbegin(), filas.cend(), [&](const QString& f) {
+            return f.contains(QString::fromLatin1(esperada));
+        });
+        EXPECT_TRUE(hallada) << esperada << "\n" << filas.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 } // namespace
