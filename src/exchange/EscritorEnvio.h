@@ -18,12 +18,12 @@ class QIODevice;
 /// copy), each file on a thread of its own, so that the export goes on
 /// reading images while the system copies and writes the blocks handed
 /// before. The image bytes of a block are spelt out in hexadecimal first,
-/// once for both files, on a thread of their own as well. A fixed set of blocks goes round, so the memory does not grow
-/// with the send. Every few megabytes a third thread per file forces what
-/// was written to the disk, so that the final flush waits for little: the
-/// disk's own cache takes longer to empty the more it holds. Its threads end
-/// with it: it must end before the files close, and the files are not
-/// touched elsewhere meanwhile.
+/// once for both files, on a thread of their own. A fixed set of blocks goes
+/// round, so the memory does not grow with the send. Every few megabytes
+/// another thread per file forces what was written to the disk, so that the
+/// final flush waits for little: the disk's own cache takes longer to empty
+/// the more it holds. Its threads end with it: it must end before the files
+/// close, and the files are not touched elsewhere meanwhile.
 class EscritorEnvio {
 public:
     struct Destino {
