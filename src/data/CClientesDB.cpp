@@ -159,23 +159,56 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
 {
     return fuenteRecibida("CClientesDB.UpdateClienteImport", [&] {
         prepararGenerico(colCliente);
-        const QString codigo = texto(colCliente[kCodigo]);
-        const QString cuenta = colCliente.text(QStringLiteral("Cuenta"));
+        const auto item = [&](const QString& clave) {
+            return colCliente.contains(clave) ? colCliente.text(clave) : QString();
+        };
+        ClienteImportado cliente{item(kCodigo),
+                                 item(QStringLiteral("Nombre")),
+                                 item(QStringLiteral("Referencia")),
+                                 item(QStringLiteral("Telefono")),
+                                 item(QStringLiteral("Movil")),
+                                 item(QStringLiteral("Cuenta")),
+                                 item(QStringLiteral("IBAN")),
+                                 item(QStringLiteral("Email"))};
+        const double clave = UpdateClienteImport(cliente, respuesta, busquedas, sentencias);
+        if (!cliente.cuenta.trimmed().isEmpty())
+            colCliente.set(kCodigo, cliente.codigo);
+        return clave;
+    });
+}
+
+double CClientesDB::UpdateClienteImport(ClienteImportado& c, const RespuestaCuenta& respuesta,
+                                        BusquedasImportacion* busquedas, SentenciasImportacion* sentencias)
+{
+    return fuenteRecibida("CClientesDB.UpdateClienteImport", [&] {
+        // As prepararGenerico leaves a record.
+        QString* const personales[] = {&c.nombre, &c.referencia, &c.telefono, &c.movil, &c.email};
+        if (esGenerico(c.codigo.trimmed().toUpper()))
+            for (QString* t : personales)
+                *t = QString();
+        if (esGenerico(c.codigo.toUpper()))
+            c.codigo = kGenerico;
+        const QString codigo = texto(c.codigo);
+        const QString cuenta = c.cuenta;
+        const QString cuentaTexto = texto(cuenta);
         const bool conCuenta = !cuenta.trimmed().isEmpty();
         const auto idCuenta = [&](const QString& quien) {
             if (busquedas)
-                if (const auto id = busquedas->idCuenta(texto(quien), texto(cuenta)))
+                if (const auto id = busquedas->idCuenta(texto(quien), cuentaTexto))
                     return *id;
             return ObtieneIdCuenta(quien, cuenta);
         };
         const auto cuentaDeOtro = [&](QString& otro) {
             if (busquedas)
-                if (const auto fila = busquedas->cuentaDeOtro(codigo, texto(colCliente[QStringLiteral("Cuenta")]))) {
+                if (const auto fila = busquedas->cuentaDeOtro(codigo, cuentaTexto)) {
                     if (fila->first != 0)
                         otro = fila->second;
                     return fila->first;
                 }
-            return dblExisteCuentaOtroCliente(colCliente, otro);
+            Coleccion registro;
+            registro.Add(c.codigo, kCodigo);
+            registro.Add(cuenta, QStringLiteral("Cuenta"));
+            return dblExisteCuentaOtroCliente(registro, otro);
         };
         const auto existeCliente = [&] {
             if (busquedas)
@@ -211,127 +244,8 @@ double CClientesDB::UpdateClienteImport(Coleccion& colCliente, const RespuestaCu
         std::optional<TransaccionBD> transaccion;
         if (!gdbDatos || !gdbDatos->enTransaccion())
             transaccion.emplace();
-        if (existeCliente()) {
-            QStringList columnas;
-            QVariantList valores;
-            for (const QString& item : kPersonales) {
-                const QString valor = colCliente.text(item);
-                if (valor.trimmed().isEmpty())
-                    continue;
-                columnas << item + QStringLiteral(" = ?");
-                valores << texto(valor);
-            }
-            if (!columnas.isEmpty())
-                ejecutar(QStringLiteral("UPDATE Clientes SET ") + columnas.join(QStringLiteral(" , "))
-                             + QStringLiteral(" WHERE IdCliente = ?"),
-                         valores + QVariantList{codigo});
-        } else {
-            if (sentencias) {
-                BaseDatos::Sentencia& alta = sentencias->de(SentenciasImportacion::AltaCliente, kAltaCliente);
-                alta.enlazar(1, codigo);
-                for (int n = 0; n < kPersonales.size(); ++n) {
-                    const QVariant valor = textoONulo(colCliente[kPersonales.at(n)]);
-                    if (valor.isValid())
-                        alta.enlazar(n + 2, valor.toString());
-                    else
-                        alta.enlazarNulo(n + 2);
-                }
-                SentenciasImportacion::ejecutar(alta);
-            } else {
-                QVariantList personales;
-                for (const QString& item : kPersonales)
-                    personales << textoONulo(colCliente[item]);
-                ejecutar(kAltaCliente, QVariantList{codigo} + personales);
-            }
-            if (busquedas)
-                busquedas->clienteInsertado(codigo);
-        }
-
-        if (conCuenta) {
-            colCliente.set(kCodigo, titular);
-            if (moverCuenta) {
-                UpdateIdClienteCuenta(codigo, clave);
-                if (busquedas)
-                    busquedas->cuentaMovida(clave, codigo);
-            }
-            if (clave == 0)
-                clave = idCuenta(titular);
-            if (clave != 0) {
-                // The IBAN belongs on the record's customer's own row; after a
-                // No he normally has none, and it is stored nowhere.
-                const QString iban = Valor::Texto(colCliente[QStringLiteral("IBAN")]);
-                const double propia = idCuenta(titular);
-                if (!iban.isEmpty() && propia != 0)
-                    UpdateIBAN(iban, propia);
-            } else {
-                clave = InsertCuentaImport(colCliente, busquedas, sentencias);
-            }
-        }
-        if (transaccion)
-            transaccion->commit();
-        return clave;
-    });
-}
-
-double CClientesDB::UpdateClienteImport(ClienteImportado& c, const RespuestaCuenta& respuesta,
-                                        BusquedasImportacion& busquedas, SentenciasImportacion& sentencias)
-{
-    return fuenteRecibida("CClientesDB.UpdateClienteImport", [&] {
-        // As prepararGenerico leaves the record.
-        QString* const personales[] = {&c.nombre, &c.referencia, &c.telefono, &c.movil, &c.email};
-        if (esGenerico(c.codigo.trimmed().toUpper()))
-            for (QString* t : personales)
-                *t = QString();
-        if (esGenerico(c.codigo.toUpper()))
-            c.codigo = kGenerico;
-        const QString codigo = texto(c.codigo);
-        const QString cuenta = c.cuenta;
-        const QString cuentaTexto = texto(cuenta);
-        const bool conCuenta = !cuenta.trimmed().isEmpty();
-        const auto idCuenta = [&](const QString& quien) {
-            if (const auto id = busquedas.idCuenta(texto(quien), cuentaTexto))
-                return *id;
-            return ObtieneIdCuenta(quien, cuenta);
-        };
-        const auto cuentaDeOtro = [&](QString& otro) {
-            if (const auto fila = busquedas.cuentaDeOtro(codigo, cuentaTexto)) {
-                if (fila->first != 0)
-                    otro = fila->second;
-                return fila->first;
-            }
-            Coleccion registro;
-            registro.Add(c.codigo, kCodigo);
-            registro.Add(cuenta, QStringLiteral("Cuenta"));
-            return dblExisteCuentaOtroCliente(registro, otro);
-        };
-        const auto existeCliente = [&] {
-            if (const auto existe = busquedas.existeCliente(codigo))
-                return *existe;
-            return blnExisteCliente(codigo);
-        };
-
-        // As the collection's form: who holds the account is settled before
-        // anything is written.
-        double clave = 0;
-        bool moverCuenta = false;
-        QString titular = codigo;
-        if (conCuenta)
-            clave = idCuenta(codigo);
-        if (conCuenta && clave == 0) {
-            QString otro;
-            clave = cuentaDeOtro(otro);
-            if (clave != 0 && esGenerico(codigo.toUpper())) {
-                titular = otro;
-                clave = 0;
-            } else if (clave != 0) {
-                moverCuenta = respuesta ? respuesta(codigo, cuenta) : PreguntaAsociarCuenta(otro, codigo);
-            }
-        }
-
-        std::optional<TransaccionBD> transaccion;
-        if (!gdbDatos || !gdbDatos->enTransaccion())
-            transaccion.emplace();
-        if (existeCliente()) {
+        const bool nuevo = !existeCliente();
+        if (!nuevo) {
             QStringList columnas;
             QVariantList valores;
             for (int n = 0; n < kPersonales.size(); ++n) {
@@ -345,8 +259,8 @@ double CClientesDB::UpdateClienteImport(ClienteImportado& c, const RespuestaCuen
                 ejecutar(QStringLiteral("UPDATE Clientes SET ") + columnas.join(QStringLiteral(" , "))
                              + QStringLiteral(" WHERE IdCliente = ?"),
                          valores + QVariantList{codigo});
-        } else {
-            BaseDatos::Sentencia& alta = sentencias.de(SentenciasImportacion::AltaCliente, kAltaCliente);
+        } else if (sentencias) {
+            BaseDatos::Sentencia& alta = sentencias->de(SentenciasImportacion::AltaCliente, kAltaCliente);
             alta.enlazar(1, codigo);
             for (int n = 0; n < kPersonales.size(); ++n) {
                 if (personales[n]->isEmpty())
@@ -355,40 +269,32 @@ double CClientesDB::UpdateClienteImport(ClienteImportado& c, const RespuestaCuen
                     alta.enlazar(n + 2, texto(*personales[n]));
             }
             SentenciasImportacion::ejecutar(alta);
-            busquedas.clienteInsertado(codigo);
+        } else {
+            QVariantList valores{codigo};
+            for (const QString* t : personales)
+                valores << (t->isEmpty() ? QVariant() : QVariant(texto(*t)));
+            ejecutar(kAltaCliente, valores);
         }
+        if (nuevo && busquedas)
+            busquedas->clienteInsertado(codigo);
 
         if (conCuenta) {
             c.codigo = titular;
             if (moverCuenta) {
                 UpdateIdClienteCuenta(codigo, clave);
-                busquedas.cuentaMovida(clave, codigo);
+                if (busquedas)
+                    busquedas->cuentaMovida(clave, codigo);
             }
             if (clave == 0)
                 clave = idCuenta(titular);
             if (clave != 0) {
+                // The IBAN belongs on the record's customer's own row; after a
+                // No he normally has none, and it is stored nowhere.
                 const double propia = idCuenta(titular);
                 if (!c.iban.isEmpty() && propia != 0)
                     UpdateIBAN(c.iban, propia);
             } else {
-                clave = fuenteRecibida("CClientesDB.InsertCuentaImport", [&] {
-                    const QString guardada = cuenta.isEmpty() ? QStringLiteral(" ") : cuentaTexto;
-                    const QString delTitular = texto(titular);
-                    const QString iban = texto(c.iban);
-                    double nueva = 0;
-                    const bool escrita = m_insertCuentaImport.ejecutar([&] {
-                        nueva = busquedas.maximoCuenta() + 1;
-                        BaseDatos::Sentencia& alta = sentencias.de(SentenciasImportacion::AltaCuenta, kAltaCuenta);
-                        alta.enlazar(1, qint64(nueva));
-                        alta.enlazar(2, guardada);
-                        alta.enlazar(3, delTitular);
-                        alta.enlazar(4, iban);
-                        return SentenciasImportacion::ejecutar(alta);
-                    });
-                    if (escrita)
-                        busquedas.cuentaInsertada(nueva, guardada, delTitular);
-                    return escrita ? nueva : 0.0;
-                });
+                clave = altaCuentaImport(cuenta, titular, c.iban, busquedas, sentencias);
             }
         }
         if (transaccion)
@@ -400,25 +306,32 @@ double CClientesDB::UpdateClienteImport(ClienteImportado& c, const RespuestaCuen
 double CClientesDB::InsertCuentaImport(Coleccion& ColCta, BusquedasImportacion* busquedas,
                                        SentenciasImportacion* sentencias)
 {
+    return altaCuentaImport(ColCta.text(QStringLiteral("Cuenta")), ColCta.text(kCodigo),
+                            ColCta.text(QStringLiteral("IBAN")), busquedas, sentencias);
+}
+
+double CClientesDB::altaCuentaImport(const QString& cuenta, const QString& titular, const QString& iban,
+                                     BusquedasImportacion* busquedas, SentenciasImportacion* sentencias)
+{
     return fuenteRecibida("CClientesDB.InsertCuentaImport", [&] {
+        const QString guardada = cuenta.isEmpty() ? QStringLiteral(" ") : texto(cuenta);
+        const QString delTitular = texto(titular);
+        const QString ibanTexto = texto(iban);
         double nueva = 0;
         const bool escrita = m_insertCuentaImport.ejecutar([&] {
             // Within the run's write lock its own maximum is the table's.
             nueva = (busquedas ? busquedas->maximoCuenta() : GetMaxIdCuentaCliente()) + 1;
-            if (sentencias) {
-                BaseDatos::Sentencia& alta = sentencias->de(SentenciasImportacion::AltaCuenta, kAltaCuenta);
-                alta.enlazar(1, qint64(nueva));
-                alta.enlazar(2, cuentaBD(ColCta));
-                alta.enlazar(3, texto(ColCta[kCodigo]));
-                alta.enlazar(4, texto(ColCta[QStringLiteral("IBAN")]));
-                return SentenciasImportacion::ejecutar(alta);
-            }
-            return gobjConexion->Execute(kAltaCuenta, {qint64(nueva), cuentaBD(ColCta), texto(ColCta[kCodigo]),
-                                                       texto(ColCta[QStringLiteral("IBAN")])},
-                                         true);
+            if (!sentencias)
+                return gobjConexion->Execute(kAltaCuenta, {qint64(nueva), guardada, delTitular, ibanTexto}, true);
+            BaseDatos::Sentencia& alta = sentencias->de(SentenciasImportacion::AltaCuenta, kAltaCuenta);
+            alta.enlazar(1, qint64(nueva));
+            alta.enlazar(2, guardada);
+            alta.enlazar(3, delTitular);
+            alta.enlazar(4, ibanTexto);
+            return SentenciasImportacion::ejecutar(alta);
         });
         if (escrita && busquedas)
-            busquedas->cuentaInsertada(nueva, cuentaBD(ColCta), texto(ColCta[kCodigo]));
+            busquedas->cuentaInsertada(nueva, guardada, delTitular);
         return escrita ? nueva : 0.0;
     });
 }

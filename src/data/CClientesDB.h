@@ -66,11 +66,11 @@ public:
         QString iban;
         QString email;
     };
-    /// UpdateClienteImport for an import run: the same checks, questions,
-    /// rows and look-ups, without the record collection; `cliente.codigo`
-    /// comes back as the collection's code would.
+    /// UpdateClienteImport on the fields themselves, which the collection's
+    /// form hands over: an import run saves through this one without
+    /// building a collection. `cliente` is left as the collection would be.
     double UpdateClienteImport(ClienteImportado& cliente, const RespuestaCuenta& respuesta,
-                               BusquedasImportacion& busquedas, SentenciasImportacion& sentencias);
+                               BusquedasImportacion* busquedas, SentenciasImportacion* sentencias);
     /// The other customer whose row UpdateClienteImport would ask about for
     /// this record (the record made ready as that save makes it); "" when
     /// it would ask nothing. Writes nothing.
@@ -152,6 +152,9 @@ public:
 private:
     static void LimpiarClienteGenerico(Coleccion& colCliente);
     static void prepararGenerico(Coleccion& colCliente);
+    /// InsertCuentaImport on the account's fields.
+    double altaCuentaImport(const QString& cuenta, const QString& titular, const QString& iban,
+                            BusquedasImportacion* busquedas, SentenciasImportacion* sentencias);
 
     ReintentoClave m_insertCuentaImport{AvisosChoque::InsertCuentaImport};
     ReintentoClave m_updatecuenta{AvisosChoque::Updatecuenta};

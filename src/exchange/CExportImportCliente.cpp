@@ -159,7 +159,7 @@ qint32 CExportImport::GrabarCliente(bool blnImportBenef)
         } catch (const Failure& f) {
             throw Failure(f.number(), QStringLiteral(" cImportSecuencial.ConstruirColCliente "), f.description());
         }
-        cuenta = CClientesDB().UpdateClienteImport(cliente, respuesta, *m_busquedas, *m_sentencias);
+        cuenta = CClientesDB().UpdateClienteImport(cliente, respuesta, m_busquedas.get(), m_sentencias.get());
     } else {
         Coleccion colCliente = ConstruirColCliente();
         cuenta = CClientesDB().UpdateClienteImport(colCliente, respuesta, m_busquedas.get(), m_sentencias.get());
