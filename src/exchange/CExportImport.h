@@ -27,6 +27,7 @@
 class EscritorEnvio;
 class FicheroEnvioTemporal;
 class FrmDetalleHistorico;
+struct TalonImportado;
 
 /// The engine of the exchange of send files: one instance carries one run
 /// (an export here), created by the window that starts it and dropped when
@@ -217,9 +218,9 @@ public:
     /// checks; the new IdTalon, 0 when nothing was saved.
     double GrabarTalon(const QString& strTipoProducto);
     Coleccion ConstruirColTalon();
-    /// The run's save of a checked document (with m_sentencias): the row
-    /// ConstruirColTalon and InsertTalon store, without the record between.
-    double grabarTalonRetenido();
+    /// The checked document in the forms an import run stores it in: the
+    /// row ConstruirColTalon and InsertTalon store, without the record.
+    TalonImportado talonImportado();
 
     // Import: customers and reference lines. -------------------------------------
     bool TypeBenefRelleno(bool blnpreview = false);

@@ -7,6 +7,7 @@
 #include "DigitosControl.h"
 #include "FicheroClientes.h"
 #include "TextoNumerico.h"
+#include "ValoresDatos.h"
 
 #include <QRegularExpression>
 
@@ -224,30 +225,20 @@ qint32 CExportImport::GrabarMultiRefer()
         VaciaTypeMultirefer();
         return 0;
     }
-    if (m_sentencias && m_busquedas) {
-        QString numFact;
-        QString concepto;
+    const bool retenido = m_sentencias && m_busquedas;
+    Coleccion colRef;
+    QString numFact;
+    QString concepto;
+    if (retenido) {
         try {
-            numFact = filtrado(tMultirefer.NumFact);
-            concepto = filtrado(tMultirefer.Concepto);
+            numFact = ValoresDatos::texto(filtrado(tMultirefer.NumFact));
+            concepto = ValoresDatos::texto(filtrado(tMultirefer.Concepto));
         } catch (const Failure& f) {
             throw Failure(f.number(), QStringLiteral(" cImportSecuencial.ConstruirColMultiRefer "), f.description());
         }
-        numFact.replace(QLatin1Char('|'), QLatin1Char('/'));
-        concepto.replace(QLatin1Char('|'), QLatin1Char('/'));
-        CTalonesDB talones;
-        if (!tTalon.Referencia12.trimmed().isEmpty()) {
-            // The records 30 replace the line made from the record 20's reference.
-            talones.DeleteMultireferenciasTalon(dblIdTalonGrabado);
-            m_busquedas->referenciasBorradas(dblIdTalonGrabado);
-            tTalon.Referencia12.clear();
-        }
-        talones.InsertReferenciaImport(dblIdTalonGrabado, numFact, concepto, tMultirefer.Importe.centimos(), *m_busquedas,
-                                       *m_sentencias);
-        VaciaTypeMultirefer();
-        return 0;
+    } else {
+        colRef = ConstruirColMultiRefer();
     }
-    const Coleccion colRef = ConstruirColMultiRefer();
     CTalonesDB talones;
     if (!tTalon.Referencia12.trimmed().isEmpty()) {
         // The records 30 replace the line made from the record 20's reference.
@@ -256,7 +247,11 @@ qint32 CExportImport::GrabarMultiRefer()
             m_busquedas->referenciasBorradas(dblIdTalonGrabado);
         tTalon.Referencia12.clear();
     }
-    talones.UpdateReferenciasTalonImport(dblIdTalonGrabado, colRef, m_busquedas.get());
+    if (retenido)
+        talones.InsertReferenciaImport(dblIdTalonGrabado, numFact, concepto, tMultirefer.Importe.centimos(), *m_busquedas,
+                                       *m_sentencias);
+    else
+        talones.UpdateReferenciasTalonImport(dblIdTalonGrabado, colRef, m_busquedas.get());
     VaciaTypeMultirefer();
     return 0;
 }

@@ -7,11 +7,11 @@
 #include "DigitosControl.h"
 #include "Fechas.h"
 #include "Reloj.h"
-#include "ValoresDatos.h"
 #include "TablaTextos.h"
 #include "TextoNumerico.h"
 #include "VariablesGlobales.h"
 #include "Valor.h"
+#include "ValoresDatos.h"
 #include "cConexion.h"
 
 namespace {
@@ -248,25 +248,37 @@ double CExportImport::GrabarTalon(const QString& strTipoProducto)
         ++lngTalonesErroneas;
         return 0;
     }
-    if (m_sentencias && m_busquedas)
-        return grabarTalonRetenido();
-    const Coleccion colTalon = ConstruirColTalon();
-    const double resultado = CTalonesDB().InsertTalon(colTalon, m_busquedas.get());
-    if (resultado != 0)
-        CRemesasDB().UpdateImporteRemesaImport(colTalon.text(QStringLiteral("Importe")), dblIdRemesaActual, 0);
+    const bool retenido = m_sentencias && m_busquedas;
+    double resultado = 0;
+    if (retenido) {
+        const TalonImportado t = talonImportado();
+        resultado = CTalonesDB().InsertTalonImport(t, *m_busquedas, *m_sentencias);
+        if (resultado != 0)
+            CRemesasDB().SumarImporteImport(t.importe, dblIdRemesaActual, *m_sentencias);
+    } else {
+        const Coleccion colTalon = ConstruirColTalon();
+        resultado = CTalonesDB().InsertTalon(colTalon, m_busquedas.get());
+        if (resultado != 0)
+            CRemesasDB().UpdateImporteRemesaImport(colTalon.text(QStringLiteral("Importe")), dblIdRemesaActual, 0);
+    }
     dblIdTalonGrabado = resultado;
     if (resultado != 0 && !tTalon.Referencia12.trimmed().isEmpty()) {
-        Coleccion colRef;
-        colRef.Add(dblIdTalonGrabado, QStringLiteral("CodTalon"));
-        colRef.Add(QString(), QStringLiteral("Posicion"));
-        colRef.Add(filtrado(tTalon.Referencia12), QStringLiteral("NumFact"));
-        colRef.Add(QString(), QStringLiteral("Concepto"));
-        colRef.Add(QStringLiteral("0"), QStringLiteral("importe"));
-        CTalonesDB().UpdateReferenciasTalonImport(dblIdTalonGrabado, colRef, m_busquedas.get());
+        if (retenido) {
+            CTalonesDB().InsertReferenciaImport(dblIdTalonGrabado, ValoresDatos::texto(filtrado(tTalon.Referencia12)),
+                                                QString(), 0, *m_busquedas, *m_sentencias);
+        } else {
+            Coleccion colRef;
+            colRef.Add(dblIdTalonGrabado, QStringLiteral("CodTalon"));
+            colRef.Add(QString(), QStringLiteral("Posicion"));
+            colRef.Add(filtrado(tTalon.Referencia12), QStringLiteral("NumFact"));
+            colRef.Add(QString(), QStringLiteral("Concepto"));
+            colRef.Add(QStringLiteral("0"), QStringLiteral("importe"));
+            CTalonesDB().UpdateReferenciasTalonImport(dblIdTalonGrabado, colRef, m_busquedas.get());
+        }
     }
     if (resultado > 0) {
         ++lngTalonesImp;
-        if (colTalon.Item(QStringLiteral("Estado")).toInt() == 3)
+        if (tTalon.Estado == 3)
             ++lngTalonesErroneas;
     } else {
         ++lngTalonesErroneas;
@@ -274,36 +286,13 @@ double CExportImport::GrabarTalon(const QString& strTipoProducto)
     return resultado;
 }
 
-namespace {
-
-/// A text item as ValoresDatos::texto stores it.
-QString textoBD(QString t)
-{
-    t.replace(QLatin1Char('|'), QLatin1Char('/'));
-    return t;
-}
-
-/// A date as a date column holds it ("yyyy-MM-dd").
-QString fechaBD(const QDate& d)
-{
-    const int anio = d.year();
-    if (anio < 1000 || anio > 9999)
-        return d.toString(Qt::ISODate);
-    const char16_t texto[10] = {
-        char16_t(u'0' + anio / 1000),         char16_t(u'0' + anio / 100 % 10), char16_t(u'0' + anio / 10 % 10),
-        char16_t(u'0' + anio % 10),           u'-',
-        char16_t(u'0' + d.month() / 10),      char16_t(u'0' + d.month() % 10),  u'-',
-        char16_t(u'0' + d.day() / 10),        char16_t(u'0' + d.day() % 10)};
-    return QString(reinterpret_cast<const QChar*>(texto), 10);
-}
-
-} // namespace
-
-double CExportImport::grabarTalonRetenido()
+TalonImportado CExportImport::talonImportado()
 {
     TalonImportado t;
     try {
-        const auto limpio = [&](const QString& s) { return s.isEmpty() ? QString() : textoBD(filtrado(s.trimmed())); };
+        const auto limpio = [&](const QString& s) {
+            return s.isEmpty() ? QString() : ValoresDatos::texto(filtrado(s.trimmed()));
+        };
         t.idRemesa = ValoresDatos::clave(dblIdRemesaActual, "CTalonesDB.InsertTalon");
         // No account is no value, never a text.
         if (const QString cuenta = tTalon.IdCuenta.trimmed(); !cuenta.isEmpty())
@@ -312,7 +301,8 @@ double CExportImport::grabarTalonRetenido()
         t.chkCodDoc = limpio(tTalon.CheckTipoDoc);
         t.numDoc = limpio(tTalon.NumDoc);
         t.chkNumDoc = limpio(tTalon.CheckNumDoc);
-        t.fecVto = fechaBD(tTalon.FecVto.isValid() && esFechado(tTalon.TipoDoc) ? tTalon.FecVto : Reloj::hoy());
+        t.fecVto = (tTalon.FecVto.isValid() && esFechado(tTalon.TipoDoc) ? tTalon.FecVto : Reloj::hoy())
+                       .toString(Qt::ISODate);
         t.importe = tTalon.Importe.centimos();
         t.refTal = limpio(tTalon.Referencia12);
         t.cobroTimbre = limpio(tTalon.IndCobroTimbre);
@@ -322,19 +312,5 @@ double CExportImport::grabarTalonRetenido()
             throw;
         throw Failure(f.number(), QStringLiteral(" cImportSecuencial.ConstruirColTalon "), f.description());
     }
-    const double resultado = CTalonesDB().InsertTalonImport(t, *m_busquedas, *m_sentencias);
-    if (resultado != 0)
-        CRemesasDB().SumarImporteImport(t.importe, dblIdRemesaActual, *m_sentencias);
-    dblIdTalonGrabado = resultado;
-    if (resultado != 0 && !tTalon.Referencia12.trimmed().isEmpty())
-        CTalonesDB().InsertReferenciaImport(dblIdTalonGrabado, textoBD(filtrado(tTalon.Referencia12)), QString(), 0,
-                                            *m_busquedas, *m_sentencias);
-    if (resultado > 0) {
-        ++lngTalonesImp;
-        if (tTalon.Estado == 3)
-            ++lngTalonesErroneas;
-    } else {
-        ++lngTalonesErroneas;
-    }
-    return resultado;
+    return t;
 }
