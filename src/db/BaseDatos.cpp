@@ -657,19 +657,24 @@ qint64 BaseDatos::ejecutar(const QString& sql, const QVariantList& valores)
 {
     Prestada st(preparar(sql), [this, &sql](sqlite3_stmt* s) { devolver(s, sql); });
     enlazar(st.get(), valores);
+    return correr(st.get(), sql);
+}
+
+qint64 BaseDatos::correr(sqlite3_stmt* st, const QString& sql)
+{
     const int antes = sqlite3_total_changes(m_db);
     std::optional<Turnos> turnos;
     for (;;) {
         int rc = SQLITE_ROW;
         while (rc == SQLITE_ROW)
-            rc = sqlite3_step(st.get());
+            rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
             break;
         if (esOcupada(rc) && repetible(sql)) {
             if (!turnos)
                 turnos.emplace(m_espera->first);
             if (turnos->otraVez()) {
-                sqlite3_reset(st.get());
+                sqlite3_reset(st);
                 continue;
             }
         }
@@ -763,26 +768,7 @@ qint64 BaseDatos::Sentencia::ejecutar()
         Sentencia& s;
         ~Fin() { s.limpiar(); }
     } fin{*this};
-    sqlite3* db = m_bd->m_db;
-    const int antes = sqlite3_total_changes(db);
-    std::optional<Turnos> turnos;
-    for (;;) {
-        int rc = SQLITE_ROW;
-        while (rc == SQLITE_ROW)
-            rc = sqlite3_step(m_st);
-        if (rc == SQLITE_DONE)
-            break;
-        if (esOcupada(rc) && m_bd->repetible(m_sql)) {
-            if (!turnos)
-                turnos.emplace(m_bd->m_espera->first);
-            if (turnos->otraVez()) {
-                sqlite3_reset(m_st);
-                continue;
-            }
-        }
-        m_bd->fallar(rc);
-    }
-    return sqlite3_total_changes(db) - antes;
+    return m_bd->correr(m_st, m_sql);
 }
 
 void BaseDatos::ejecutarScript(const QString& sql)

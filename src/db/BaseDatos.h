@@ -176,6 +176,9 @@ private:
     enum class Modo { Existente, Nueva, ParaCopiar };
     static std::unique_ptr<BaseDatos> conectar(const QString& ruta, const QString& clave, Modo modo, bool derivar = true);
 
+    /// Steps the bound statement `st` (its text `sql`) to its end, waiting
+    /// on a busy file as the text allows; the rows it changed.
+    qint64 correr(sqlite3_stmt* st, const QString& sql);
     sqlite3_stmt* preparar(const QString& sql);
     void devolver(sqlite3_stmt* st, const QString& sql);
     void enlazar(sqlite3_stmt* st, const QVariantList& valores);
