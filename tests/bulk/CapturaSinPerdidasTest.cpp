@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMultiMap>
 #include <QPushButton>
@@ -27,6 +26,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -319,6 +319,15 @@ QMap<QString, QString> leerLog(const QString& ruta, QStringList* lineas)
     return guardadas;
 }
 
+/// The complete "stored" lines of the log so far.
+qsizetype guardadasEnLog(const QString& ruta)
+{
+    QStringList lineas;
+    leerLog(ruta, &lineas);
+    return std::count_if(lineas.cbegin(), lineas.cend(),
+                         [](const QString& l) { return l.startsWith(QLatin1String("G ")); });
+}
+
 } // namespace
 
 TEST_F(CapturaSinPerdidas, AKilledWindowLosesNoStoredDeliveryAndHalfStoresNoRow)
@@ -343,15 +352,16 @@ TEST_F(CapturaSinPerdidas, AKilledWindowLosesNoStoredDeliveryAndHalfStoresNoRow)
         p.setArguments({QStringLiteral("--gtest_filter=CapturaSinPerdidasHija.TeclearYLeerSinFin")});
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.setStandardOutputFile(QProcess::nullDevice());
-        const qint64 antes = QFileInfo(log).size();
+        const qsizetype antes = guardadasEnLog(log);
         p.start();
         ASSERT_TRUE(p.waitForStarted());
         // The child has opened the window on the bag and stored a delivery
-        // before the kill can come, however slow the machine is.
-        for (int i = 0; i < 6000 && QFileInfo(log).size() <= antes && p.state() == QProcess::Running; ++i)
+        // before the kill can come, however slow the machine is: a delivery
+        // is logged as received before it is logged as stored.
+        for (int i = 0; i < 6000 && guardadasEnLog(log) <= antes && p.state() == QProcess::Running; ++i)
             p.waitForFinished(20);
         ASSERT_EQ(p.state(), QProcess::Running) << "the child ended by itself";
-        ASSERT_GT(QFileInfo(log).size(), antes) << "the child stored nothing";
+        ASSERT_GT(guardadasEnLog(log), antes) << "the child stored nothing";
         p.waitForFinished(QRandomGenerator::global()->bounded(800));
         ASSERT_EQ(p.state(), QProcess::Running) << "the child ended by itself";
         p.kill();
