@@ -149,8 +149,8 @@ void BM_Importar(benchmark::State& state)
         state.counters["veces"] = gSegundosFilas / media;
 }
 
-BENCHMARK(BM_FilasSolas)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Importar)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FilasSolas)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_Importar)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
