@@ -153,6 +153,9 @@ public:
     /// for the run, which then reads them there instead of the file again (a
     /// file whose lines take more is read again); test seam.
     static qsizetype& limiteLineasRevisadas();
+    /// Test seam: the file's check reads it in this many pieces at once,
+    /// whatever its size (0: as its size and the machine call for).
+    static int& piezasRevision();
 
     // Import: reading. -------------------------------------------------------
 

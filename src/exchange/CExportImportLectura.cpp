@@ -7,6 +7,7 @@
 #include "CamposEnvio.h"
 #include "DigitosControl.h"
 #include "LectorLineasEnvio.h"
+#include "RecorridoEnvio.h"
 #include "Reloj.h"
 #include "ValoresDatos.h"
 #include "VariablesGlobales.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <cstring>
 
 namespace {
 
@@ -32,21 +32,6 @@ bool esRegistro(QByteArrayView linea, char tipo)
 // Runs of image records shorter than this are read again rather than
 // passed over.
 constexpr qint64 kSaltoMinimo = 1 << 16;
-
-// The check reads the whole file (its images too) in pieces of this size.
-constexpr qsizetype kTrozoRevision = qsizetype(1) << 19;
-
-// Records 35 and 36 carry the images: the import passes over them.
-bool esImagen(QByteArrayView linea)
-{
-    return linea.size() >= 2 && linea[0] == '3' && (linea[1] == '5' || linea[1] == '6');
-}
-
-// A line of the send file holds no LF of its own.
-bool tieneLF(QByteArrayView linea)
-{
-    return !linea.isEmpty() && std::memchr(linea.data(), '\n', size_t(linea.size()));
-}
 
 } // namespace
 
@@ -71,46 +56,29 @@ QString CExportImport::codigoCliente(QString codigo) const
 
 QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std::pair<QString, QString>>* cuentas)
 {
-    m_fichero->seek(0);
     m_saltos.clear();
     olvidarLineasRevisadas();
     m_hayLineasRevisadas = true;
     bool cabecera = false;
     bool documento = false;
     bool saltar = false;
-    bool finesAjenos = false;
     struct Documento {
         QString codigo, entidad, oficina, dc, numero, numDoc;
     };
     QList<Documento> documentos;
-    {
-        LectorLineasEnvio lector(*m_fichero, LectorLineasEnvio::kLargoMaximo, kTrozoRevision);
-        QByteArrayView bytes;
-        SaltoImagenes imagenes{-1, -1, 0};
-        const auto cerrarImagenes = [&](qint64 fin) {
-            if (imagenes.desde >= 0 && fin - imagenes.desde >= kSaltoMinimo)
-                m_saltos << SaltoImagenes{imagenes.desde, fin, imagenes.lineas};
-            if (imagenes.desde >= 0 && m_hayLineasRevisadas)
-                m_saltosRevisados << SaltoImagenes{m_lineasRevisadas.size(), m_lineasRevisadas.size(), imagenes.lineas};
-            imagenes = SaltoImagenes{-1, -1, 0};
-        };
-        for (qint64 inicio = lector.posicion(); lector.leerVista(bytes); inicio = lector.posicion()) {
-            if (tieneLF(bytes)) {
-                finesAjenos = true;
-                break;
-            }
-            if (esImagen(bytes)) {
-                if (imagenes.desde < 0)
-                    imagenes.desde = inicio;
-                ++imagenes.lineas;
-                // The rest of the run, without the tests of other records.
-                imagenes.lineas += lector.pasarMientras([](QByteArrayView l) { return esImagen(l) && !tieneLF(l); });
-                continue;
-            }
+    SaltoImagenes imagenes{-1, -1, 0};
+    const auto cerrarImagenes = [&](qint64 fin) {
+        if (imagenes.desde >= 0 && fin - imagenes.desde >= kSaltoMinimo)
+            m_saltos << SaltoImagenes{imagenes.desde, fin, imagenes.lineas};
+        if (imagenes.desde >= 0 && m_hayLineasRevisadas)
+            m_saltosRevisados << SaltoImagenes{m_lineasRevisadas.size(), m_lineasRevisadas.size(), imagenes.lineas};
+        imagenes = SaltoImagenes{-1, -1, 0};
+    };
+    const RecorridoEnvio::Destino destino{
+        [&](QByteArrayView bytes, qint64 inicio, int fin) {
             cerrarImagenes(inicio);
             if (m_hayLineasRevisadas) {
                 // With the line end it had (none for a last line without one).
-                const qint64 fin = lector.posicion() - inicio - bytes.size();
                 if (m_lineasRevisadas.size() + bytes.size() + 2 > limiteLineasRevisadas()) {
                     olvidarLineasRevisadas();
                 } else {
@@ -133,10 +101,23 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
                        && documentos.last().codigo.isEmpty()) {
                 documentos.last().codigo = campo(LectorLineasEnvio::decodificar(bytes), 15, 26);
             }
-        }
-        finesAjenos = finesAjenos || lector.excedida();
-        cerrarImagenes(lector.posicion());
-    }
+        },
+        [&](qint64 inicio, qint64 lineas) {
+            if (imagenes.desde < 0)
+                imagenes.desde = inicio;
+            imagenes.lineas += lineas;
+        }};
+    // A large file is read in pieces at once; a piece that would hold too
+    // much is not, and the file is then read whole.
+    const QList<qint64> cortes = RecorridoEnvio::cortesPara(m_fichero->size(), piezasRevision());
+    std::optional<RecorridoEnvio::Resultado> resultado;
+    if (!cortes.isEmpty())
+        resultado = RecorridoEnvio::recorrerEnPiezas(*m_fichero, cortes, limiteLineasRevisadas() / (cortes.size() + 1),
+                                                     destino);
+    if (!resultado)
+        resultado = RecorridoEnvio::recorrer(*m_fichero, destino);
+    const bool finesAjenos = *resultado == RecorridoEnvio::Resultado::FinesAjenos;
+    cerrarImagenes(m_fichero->size());
     m_fichero->seek(0);
     if (finesAjenos || !documento)
         olvidarLineasRevisadas();
@@ -264,8 +245,8 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         ++lngNumRegistros;
         ++lngLineasLeidas;
         // The image records are only counted: they are not decoded.
-        if (esImagen(bytes)) {
-            const qint64 imagenes = lector.pasarMientras(esImagen);
+        if (RecorridoEnvio::esImagen(bytes)) {
+            const qint64 imagenes = lector.pasarMientras(RecorridoEnvio::esImagen);
             lngNumRegistros += qint32(imagenes);
             lngLineasLeidas += qint32(imagenes);
             continue;
@@ -444,6 +425,12 @@ void CExportImport::olvidarLineasRevisadas()
     m_lineasRevisadas = QByteArray();
     m_saltosRevisados.clear();
     m_hayLineasRevisadas = false;
+}
+
+int& CExportImport::piezasRevision()
+{
+    static int piezas = 0;
+    return piezas;
 }
 
 qsizetype& CExportImport::limiteLineasRevisadas()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstring>
+#include <limits>
 
 /// Reads a send file line by line, as the import takes it: a line ends at
 /// CR LF or at a CR alone (an LF alone stays inside its line), its end is
@@ -41,9 +42,10 @@ public:
     /// Passes over the lines that follow, each as leerVista would give it,
     /// while `cumple(linea)` holds: stops before the first that does not,
     /// that is longer than the bound, or that is the last one without its
-    /// end, leaving it to leerVista. How many lines it passed over.
+    /// end, leaving it to leerVista, or that begins at `hasta` or after it.
+    /// How many lines it passed over.
     template <typename Fn>
-    qint64 pasarMientras(Fn&& cumple);
+    qint64 pasarMientras(Fn&& cumple, qint64 hasta = std::numeric_limits<qint64>::max());
     /// The reading stopped at a line longer than the bound.
     bool excedida() const { return m_excedida; }
     /// Where in the source the next line begins.
@@ -67,7 +69,7 @@ private:
 };
 
 template <typename Fn>
-qint64 LectorLineasEnvio::pasarMientras(Fn&& cumple)
+qint64 LectorLineasEnvio::pasarMientras(Fn&& cumple, qint64 hasta)
 {
     qint64 pasadas = 0;
     while (!m_excedida) {
@@ -84,7 +86,7 @@ qint64 LectorLineasEnvio::pasarMientras(Fn&& cumple)
             // Without its CR, or its CR last in what was read: more is read.
             if (cr < 0 || (cr + 1 == tam && !m_fin))
                 break;
-            if (!cumple(QByteArrayView(bufer + pos, cr - pos))) {
+            if (m_base + pos >= hasta || !cumple(QByteArrayView(bufer + pos, cr - pos))) {
                 m_pos = pos;
                 return pasadas;
             }
