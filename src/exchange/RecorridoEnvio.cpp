@@ -145,7 +145,10 @@ struct Pieza {
                 return;
             }
             origen.seek(inicio);
-            LectorLineasEnvio lector(origen, LectorLineasEnvio::kLargoMaximo, kTrozo);
+            // A small piece needs no large reads.
+            const qint64 largo = qMin(hasta, tamano) - inicio + LectorLineasEnvio::kLargoMaximo + 8;
+            LectorLineasEnvio lector(origen, LectorLineasEnvio::kLargoMaximo,
+                                     qsizetype(qBound<qint64>(4096, largo, kTrozo)));
             qsizetype usado = 0;
             const auto cabe = [&](qsizetype mas) {
                 usado += mas + qsizetype(sizeof(Suceso));

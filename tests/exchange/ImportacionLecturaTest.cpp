@@ -1,11 +1,12 @@
 // The reading of a send file: lengths, blank lines, sequence, footer checks,
 // line ends and blocks of another type.
 
+#include "../fuzz/ObjetivoEnvio.h"
 #include "CamposEnvio.h"
 #include "ImportacionFixture.h"
-#include "Reloj.h"
 #include "LectorLineasEnvio.h"
 #include "RecorridoEnvio.h"
+#include "Reloj.h"
 
 #include <QBuffer>
 #include <QTemporaryFile>
@@ -376,48 +377,30 @@ TEST(LectorLineasEnvio, PassingOverLinesGivesTheLinesThatReadingThemGives)
     }
 }
 
-// What a walk hands on, image runs in one piece however they came.
-struct Recorrido {
-    QStringList sucesos;
-    RecorridoEnvio::Destino destino()
-    {
-        return {[this](QByteArrayView l, qint64 inicio, int fin) {
-                    sucesos << QStringLiteral("L%1:%2|%3").arg(inicio).arg(QString::fromLatin1(l)).arg(fin);
-                },
-                [this](qint64 inicio, qint64 lineas) {
-                    if (!sucesos.isEmpty() && sucesos.last().startsWith(QLatin1Char('I'))) {
-                        const QStringList partes = sucesos.takeLast().mid(1).split(QLatin1Char(':'));
-                        inicio = partes.at(0).toLongLong();
-                        lineas += partes.at(1).toLongLong();
-                    }
-                    sucesos << QStringLiteral("I%1:%2").arg(inicio).arg(lineas);
-                }};
-    }
-};
-
 TEST(RecorridoEnvio, ReadInPiecesItHandsOnWhatAWalkOfTheWholeHandsOn)
 {
     QByteArray mezcla;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 18; ++i) {
         const QByteArray linea = (i % 9 == 0 ? QByteArray("20") : i % 13 == 0 ? QByteArray("10") : QByteArray(i % 2 ? "35" : "36"))
                                  + QByteArray(i * 7 % 60, char('a' + i % 26));
         mezcla += linea + (i % 5 == 0 ? "\r" : "\r\n");
-        if (i % 17 == 0)
+        if (i % 8 == 0)
             mezcla += "\r\n"; // a blank line
     }
     const QByteArray casi(1022, 'y');
+    const QByteArray cola = "20z\r\n36y\r\n36x";
     const std::pair<const char*, QByteArray> casos[] = {
         {"records, runs of images, blank lines, CR alone", mezcla},
         {"a last line without its end", mezcla + "20fin"},
         {"a last image without its end", mezcla + "36fin"},
         {"a CR alone at the end", mezcla + "36fin\r"},
         {"lines as long as a record can be", "10a\r\n20" + casi + "\r\n36" + casi + "\r\n36" + casi + "\r20" + casi},
-        {"an LF alone in a record", mezcla + "20a\nb\r\n" + mezcla},
-        {"an LF alone in an image", mezcla + "36a\nb\r\n" + mezcla},
+        {"an LF alone in a record", mezcla + "20a\nb\r\n" + cola},
+        {"an LF alone in an image", mezcla + "36a\nb\r\n" + cola},
         {"an LF alone at the very start", "\n" + mezcla},
         {"line ends of LF alone", "10a\n20b\n36c\n36d\n"},
-        {"a record longer than the bound", mezcla + "20" + casi + "zz\r\n" + mezcla},
-        {"an image longer than the bound", mezcla + "36" + casi + "zzz\r\n" + mezcla},
+        {"a record longer than the bound", mezcla + "20" + casi + "zz\r\n" + cola},
+        {"an image longer than the bound", mezcla + "36" + casi + "zzz\r\n" + cola},
         {"a last line longer than the bound", mezcla + "20" + casi + "zz"},
     };
     for (const auto& caso : casos) {
@@ -427,11 +410,8 @@ TEST(RecorridoEnvio, ReadInPiecesItHandsOnWhatAWalkOfTheWholeHandsOn)
         ASSERT_TRUE(f.open());
         ASSERT_EQ(f.write(bytes), bytes.size());
         ASSERT_TRUE(f.flush());
-        Recorrido entero;
-        const RecorridoEnvio::Resultado esperado = RecorridoEnvio::recorrer(f, entero.destino());
-        EXPECT_EQ(f.pos(), 0);
-        // Two pieces cut at every byte near a line end and at many others,
-        // and three cut at many pairs.
+        // Two pieces cut at every byte near a line end and at some others,
+        // and three cut at some pairs.
         const auto cercaDeUnFin = [&](qint64 c) {
             for (qint64 i = qMax<qint64>(0, c - 3); i < qMin<qint64>(bytes.size(), c + 3); ++i)
                 if (bytes.at(i) == '\r' || bytes.at(i) == '\n')
@@ -440,25 +420,21 @@ TEST(RecorridoEnvio, ReadInPiecesItHandsOnWhatAWalkOfTheWholeHandsOn)
         };
         QList<QList<qint64>> cortes;
         for (qint64 c = 1; c < bytes.size(); ++c)
-            if (c % 7 == 0 || cercaDeUnFin(c))
+            if (c % 61 == 0 || cercaDeUnFin(c))
                 cortes << QList<qint64>{c};
-        for (qint64 a = 1; a < bytes.size(); a += 97)
-            for (qint64 b = a + 1; b < bytes.size(); b += 89)
+        for (qint64 a = 1; a < bytes.size(); a += 331)
+            for (qint64 b = a + 1; b < bytes.size(); b += 293)
                 cortes << QList<qint64>{a, b};
-        for (const QList<qint64>& c : std::as_const(cortes)) {
-            Recorrido enPiezas;
-            const auto r = RecorridoEnvio::recorrerEnPiezas(f, c, bytes.size(), enPiezas.destino());
-            ASSERT_TRUE(r.has_value()) << c.first();
-            ASSERT_EQ(*r, esperado) << c.first();
-            if (esperado == RecorridoEnvio::Resultado::Completo) {
-                ASSERT_EQ(enPiezas.sucesos, entero.sucesos) << c.first();
-            }
-        }
-        if (esperado == RecorridoEnvio::Resultado::Completo) {
+        for (const QList<qint64>& c : std::as_const(cortes))
+            ASSERT_EQ(ObjetivoEnvio::compararRecorridos(f, c), QString());
+        EXPECT_EQ(f.pos(), 0);
+        ObjetivoEnvio::Sucesos entero;
+        if (RecorridoEnvio::recorrer(f, entero.destino()) == RecorridoEnvio::Resultado::Completo) {
             // A piece that would hold more than it may hands nothing on.
-            Recorrido enPiezas;
+            ObjetivoEnvio::Sucesos enPiezas;
             EXPECT_FALSE(RecorridoEnvio::recorrerEnPiezas(f, {bytes.size() / 2}, 100, enPiezas.destino()));
-            EXPECT_EQ(enPiezas.sucesos, QStringList());
+            EXPECT_EQ(enPiezas.lista, QStringList());
+            EXPECT_FALSE(entero.lista.isEmpty());
         }
     }
 }

@@ -4,12 +4,14 @@
 // send file and as a single record inside a sound block, by the import on
 // an open database of the program's schema, each run in a transaction that
 // is rolled back. Returns "" or the broken rule; a file without a valid
-// header stores nothing. Header-only, so that the fuzz program and the
-// exchange tests' replay share it.
+// header stores nothing, and the check's walk of the file in pieces hands on
+// what its walk of the whole does. Header-only, so that the fuzz program and
+// the exchange tests' replay share it.
 
 #include "CExportImport.h"
 #include "CodePage.h"
 #include "Failure.h"
+#include "RecorridoEnvio.h"
 #include "TransaccionBD.h"
 #include "cConexion.h"
 
@@ -55,6 +57,46 @@ inline bool tieneCabecera(const QByteArray& bytes)
     return false;
 }
 
+/// What a walk of a send file hands on, a run of images as one however it
+/// came.
+struct Sucesos {
+    QStringList lista;
+    RecorridoEnvio::Destino destino()
+    {
+        return {[this](QByteArrayView l, qint64 inicio, int fin) {
+                    lista << QStringLiteral("L%1:%2|%3").arg(inicio).arg(QString::fromLatin1(l.toByteArray().toHex())).arg(fin);
+                },
+                [this](qint64 inicio, qint64 lineas) {
+                    if (!lista.isEmpty() && lista.last().startsWith(QLatin1Char('I'))) {
+                        const QStringList partes = lista.takeLast().mid(1).split(QLatin1Char(':'));
+                        inicio = partes.at(0).toLongLong();
+                        lineas += partes.at(1).toLongLong();
+                    }
+                    lista << QStringLiteral("I%1:%2").arg(inicio).arg(lineas);
+                }};
+    }
+};
+
+/// The walk of `fichero` cut at `cortes` against its walk whole; "" or how
+/// they differ.
+inline QString compararRecorridos(QFile& fichero, const QList<qint64>& cortes)
+{
+    Sucesos entero, enPiezas;
+    const RecorridoEnvio::Resultado esperado = RecorridoEnvio::recorrer(fichero, entero.destino());
+    const auto r = RecorridoEnvio::recorrerEnPiezas(fichero, cortes, qsizetype(1) << 40, enPiezas.destino());
+    QStringList cortados;
+    for (const qint64 c : cortes)
+        cortados << QString::number(c);
+    const QString donde = QStringLiteral(" (cut at ") + cortados.join(QLatin1Char(' ')) + QLatin1Char(')');
+    if (!r)
+        return QStringLiteral("the walk in pieces gave up") + donde;
+    if (*r != esperado)
+        return QStringLiteral("the walk in pieces ends otherwise") + donde;
+    if (esperado == RecorridoEnvio::Resultado::Completo && enPiezas.lista != entero.lista)
+        return QStringLiteral("the walk in pieces hands on other lines") + donde;
+    return QString();
+}
+
 /// One import of `bytes`; "" or what went wrong.
 inline QString importar(const QByteArray& bytes, const QString& tipo)
 {
@@ -74,6 +116,10 @@ inline QString importar(const QByteArray& bytes, const QString& tipo)
     motor.strCuentasValidas = QStringLiteral("123~");
     if (!motor.Abrir_Fichero(ruta))
         return QStringLiteral("cannot open the input");
+    for (const int piezas : {2, 3})
+        if (const QString otro = compararRecorridos(*motor.fichero(), RecorridoEnvio::cortesPara(bytes.size(), piezas));
+            !otro.isEmpty())
+            return otro;
     TransaccionBD t;
     const qint64 antes = contar("SELECT count(*) FROM Talones");
     const qint64 filasAntes = filasImportables();
