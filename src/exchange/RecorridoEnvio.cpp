@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -214,8 +215,17 @@ std::optional<RecorridoEnvio::Resultado> RecorridoEnvio::recorrerEnPiezas(QFile&
     {
         std::vector<std::thread> hilos;
         hilos.reserve(piezas.size() - 1);
-        for (size_t i = 1; i < piezas.size(); ++i)
-            hilos.emplace_back([&, i] { piezas[i].leer(false, descriptor, tamano, limite, basta); });
+        try {
+            for (size_t i = 1; i < piezas.size(); ++i)
+                hilos.emplace_back([&, i] { piezas[i].leer(false, descriptor, tamano, limite, basta); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the threads started stop, the file is
+            // read whole.
+            basta = true;
+            for (std::thread& h : hilos)
+                h.join();
+            return std::nullopt;
+        }
         piezas[0].leer(true, descriptor, tamano, limite, basta);
         for (std::thread& h : hilos)
             h.join();
