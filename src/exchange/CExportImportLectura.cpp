@@ -4,6 +4,7 @@
 #include "CExportImport.h"
 
 #include "CClientesDB.h"
+#include "CRemesasDB.h"
 #include "CamposEnvio.h"
 #include "DigitosControl.h"
 #include "LectorLineasEnvio.h"
@@ -435,8 +436,15 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             GrabarDatosImportacion(strRemesa, strTipoProducto);
         anotar(QStringLiteral(" Falta Linea de Totales "));
     }
+    escribirSumaRemesa();
     m_saltos.clear();
     olvidarLineasRevisadas();
+}
+
+void CExportImport::escribirSumaRemesa()
+{
+    if (m_sentencias)
+        CRemesasDB().EscribirSumaImport(*m_sentencias);
 }
 
 void CExportImport::olvidarLineasRevisadas()
@@ -463,11 +471,14 @@ void CExportImport::GrabarDatosImportacion(const QString& strRemesa, const QStri
     if (blnSaltarRemesa)
         return;
     if (dblIdRemesaActual == 0 || TypeRemesaRelleno()) {
+        escribirSumaRemesa();
         Rellena_tRemesa_Generales(strRemesa, strTipoProducto);
         GrabarRemesa();
     }
-    if (TypeordenanteRelleno())
+    if (TypeordenanteRelleno()) {
+        escribirSumaRemesa();
         Updateordenante();
+    }
     if (TypeBenefRelleno(false))
         GrabarCliente(false);
     if (TypeTalonRelleno()) {

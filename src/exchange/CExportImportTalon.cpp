@@ -37,6 +37,18 @@ bool sonDigitos(const QString& texto)
     return !texto.isEmpty();
 }
 
+// A run's documents mostly share their due dates: the last one's text is
+// kept.
+QString textoIso(const QDate& fecha)
+{
+    thread_local QDate ultima;
+    thread_local QString texto;
+    if (fecha != ultima || texto.isNull()) {
+        texto = fecha.toString(Qt::ISODate);
+        ultima = fecha;
+    }
+    return texto;
+}
 
 } // namespace
 
@@ -301,8 +313,7 @@ TalonImportado CExportImport::talonImportado()
         t.chkCodDoc = limpio(tTalon.CheckTipoDoc);
         t.numDoc = limpio(tTalon.NumDoc);
         t.chkNumDoc = limpio(tTalon.CheckNumDoc);
-        t.fecVto = (tTalon.FecVto.isValid() && esFechado(tTalon.TipoDoc) ? tTalon.FecVto : Reloj::hoy())
-                       .toString(Qt::ISODate);
+        t.fecVto = textoIso(tTalon.FecVto.isValid() && esFechado(tTalon.TipoDoc) ? tTalon.FecVto : Reloj::hoy());
         t.importe = tTalon.Importe.centimos();
         t.refTal = limpio(tTalon.Referencia12);
         t.cobroTimbre = limpio(tTalon.IndCobroTimbre);
