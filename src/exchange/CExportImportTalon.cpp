@@ -96,10 +96,12 @@ bool CExportImport::documentoRepetido(const QString& strEntidad, const QString& 
 bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
 {
     QString ultimoCuenta;
-    const QString prefijo = QStringLiteral("Error en el documento nº ") + QString::number(lngTalonesImp + 1)
-                            + QStringLiteral(" - ");
+    // Made only for a document that has something to report.
+    const auto prefijo = [this] {
+        return QStringLiteral("Error en el documento nº ") + QString::number(lngTalonesImp + 1) + QStringLiteral(" - ");
+    };
     const auto informar = [&](qint16 codigo, const QString& mensaje) {
-        anotar(prefijo + mensaje + kCrLf);
+        anotar(prefijo() + mensaje + kCrLf);
         tTalon.Estado = 3;
         intError = codigo;
         Rellena_strErrores(intError);
@@ -220,7 +222,7 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
         return true;
     } catch (const Failure&) {
         tTalon.Estado = 3;
-        anotar(prefijo + ultimoCuenta + kCrLf);
+        anotar(prefijo() + ultimoCuenta + kCrLf);
         return false;
     }
 }
