@@ -272,19 +272,24 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             continue;
         }
         const QString linea = LectorLineasEnvio::decodificar(bytes);
-        const QString tipo = linea.left(2);
+        // The record type, its first two characters, as a number (0 for
+        // any that is not two digits).
+        const auto cifra = [&](qsizetype i) {
+            return linea.size() > i && linea[i] >= QLatin1Char('0') && linea[i] <= QLatin1Char('9');
+        };
+        const int tipo = cifra(0) && cifra(1) ? (linea[0].unicode() - u'0') * 10 + (linea[1].unicode() - u'0') : 0;
         int minimo = 0;
-        if (tipo == QLatin1String("10")) {
+        if (tipo == 10) {
             ++lngRemesasLeidas;
             minimo = 64;
-        } else if (tipo == QLatin1String("20")) {
+        } else if (tipo == 20) {
             ++lngNumTalones;
             minimo = 64;
-        } else if (tipo == QLatin1String("25")) {
+        } else if (tipo == 25) {
             minimo = 15;
-        } else if (tipo == QLatin1String("30")) {
+        } else if (tipo == 30) {
             minimo = 90;
-        } else if (tipo == QLatin1String("40")) {
+        } else if (tipo == 40) {
             minimo = 52;
         }
         if (linea.size() < minimo) {
@@ -298,7 +303,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             continue;
         }
 
-        if (tipo == QLatin1String("10")) {
+        if (tipo == 10) {
             // A document still pending belongs to the block before a block
             // that is skipped: saved now, with that block's dates.
             if (const QString t = campo(linea, 27, 29).toUpper(); !t.isEmpty() && t != strTipoProducto
@@ -343,7 +348,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
                 arrOrdenantes << tOrdenante.strIdOrdenante;
             blnSaltarRemesa = false;
             strTipoAnterior = QStringLiteral("10");
-        } else if (tipo == QLatin1String("20")) {
+        } else if (tipo == 20) {
             static const QStringList antes20{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("25"),
                                              QStringLiteral("30")};
             if (!antes20.contains(strTipoAnterior)) {
@@ -375,7 +380,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
                 tTalon.FecVto = fechaDe(campo(linea, 77, 82), anioHoy);
             tTalon.IndCobroTimbre = campo(linea, 83, 83);
             tTalon.Referencia12 = campo(linea, 84, 95);
-        } else if (tipo == QLatin1String("25")) {
+        } else if (tipo == 25) {
             if (strTipoAnterior != QLatin1String("20")) {
                 if (lngNumRegistros == 1) {
                     anotar(QStringLiteral("Falta la cabecera, Se grabará la remesa con valores por defecto ") + kCrLf);
@@ -395,7 +400,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             tBenef.Telefono = campo(linea, 62, 70);
             tBenef.Movil = campo(linea, 71, 79);
             tBenef.Email = campo(linea, 80, 141);
-        } else if (tipo == QLatin1String("30")) {
+        } else if (tipo == 30) {
             if (lngNumRegistros == 1) {
                 anotar(QStringLiteral(" No se grabará la multireferencia por no tener Talon al que asociarla ") + kCrLf);
                 continue;
@@ -412,7 +417,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             tMultirefer.Importe = centimosDe(campo(linea, 90, 102));
             if (tMultirefer.Signo == QLatin1String("-"))
                 tMultirefer.Importe = -tMultirefer.Importe;
-        } else if (tipo == QLatin1String("40")) {
+        } else if (tipo == 40) {
             strTipoAnterior = QStringLiteral("40");
             GrabarDatosImportacion(strRemesa, strTipoProducto);
             if (numeroInicial(campo(linea, 52, 61)) != lngNumRegistros)
