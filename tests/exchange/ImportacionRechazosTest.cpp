@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <functional>
+
 namespace {
 
 class ImportacionRechazos : public ImportacionTest {
@@ -112,6 +114,32 @@ protected:
         return QStringList{QString::number(c.ClientesImp), QString::number(c.ClientesRepetidos),
                            QString::number(c.ClientesErroneos), QString::number(c.TalonesImp),
                            QString::number(c.TalonesErroneas)};
+    }
+    /// The import of `ruta` into `remesa` made the per-document way and the
+    /// whole-file way, each after `preparar` and with `respuestas` to its
+    /// questions: what each stored and counted, and the incidence text.
+    QList<std::pair<QStringList, QString>> deAmbasFormas(const QString& ruta, const QString& remesa,
+                                                         const std::function<void()>& preparar,
+                                                         const QList<int>& respuestas)
+    {
+        QList<std::pair<QStringList, QString>> resultados;
+        for (const bool porDocumento : {true, false}) {
+            SCOPED_TRACE(porDocumento ? "per document" : "whole file");
+            CExportImport::busquedasPorDocumento() = porDocumento;
+            const auto restaurar = qScopeGuard([] { CExportImport::busquedasPorDocumento() = false; });
+            for (const char* t : {"Multireferencia", "LogImportaciones", "Talones", "Cuentas_Cliente", "Clientes"})
+                gdbDatos->ejecutar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+            sql("DELETE FROM Remesas WHERE IdTipo <> 'SR'");
+            preparar();
+            MsgBox::reset();
+            for (const int r : respuestas)
+                MsgBox::nextAnswer(r);
+            ventana.texto.clear();
+            ejecutar(ruta, remesa);
+            EXPECT_EQ(MsgBox::shown().size(), respuestas.size());
+            resultados.append({volcado() + contadores(), ventana.texto});
+        }
+        return resultados;
     }
 };
 
@@ -522,23 +550,14 @@ TEST_F(ImportacionRechazos, TheRemittanceTotalOfTheWholeFilesRunIsThePerDocument
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        QList<std::pair<QStringList, QString>> resultados;
-        for (const bool porDocumento : {true, false}) {
-            SCOPED_TRACE(porDocumento ? "per document" : "whole file");
-            CExportImport::busquedasPorDocumento() = porDocumento;
-            const auto restaurar = qScopeGuard([] { CExportImport::busquedasPorDocumento() = false; });
-            for (const char* t : {"Multireferencia", "LogImportaciones", "Talones", "Cuentas_Cliente", "Clientes"})
-                gdbDatos->ejecutar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
-            sql("DELETE FROM Remesas WHERE IdTipo <> 'SR'");
-            remesa(11, QStringLiteral("GUARDADA"), QStringLiteral("ZVT"));
-            sql("UPDATE Remesas SET Importe = ? WHERE IdRemesa = 11", {c.guardado});
-            MsgBox::reset();
-            MsgBox::nextAnswer(vb::vbNo); // the stored remittance keeps its documents
-            ventana.texto.clear();
-            ejecutar(ruta, c.remesa);
-            EXPECT_EQ(MsgBox::shown().size(), c.remesa == QLatin1String("GUARDADA") ? 1 : 0);
-            resultados.append({volcado() + contadores(), ventana.texto});
-        }
+        const bool guardada = c.remesa == QLatin1String("GUARDADA");
+        const auto resultados = deAmbasFormas(
+            ruta, c.remesa,
+            [&] {
+                remesa(11, QStringLiteral("GUARDADA"), QStringLiteral("ZVT"));
+                sql("UPDATE Remesas SET Importe = ? WHERE IdRemesa = 11", {c.guardado});
+            },
+            guardada ? QList<int>{vb::vbNo} : QList<int>{}); // it keeps its documents
         ASSERT_EQ(resultados.size(), 2);
         EXPECT_EQ(resultados.at(1).first, resultados.at(0).first);
         EXPECT_EQ(resultados.at(1).second, resultados.at(0).second);
@@ -550,6 +569,37 @@ TEST_F(ImportacionRechazos, TheRemittanceTotalOfTheWholeFilesRunIsThePerDocument
         });
         EXPECT_TRUE(hallada) << filas.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+TEST_F(ImportacionRechazos, AnAccountMovedByTheRunIsTheNewHoldersOwnForHisNextDocuments)
+{
+    // Moved by the answer Yes, the account is then the customer's own row:
+    // his next documents go on it without a question, and the IBAN of a
+    // record goes to it.
+    const QString movida = cuentaDe(QStringLiteral("1230000002"));
+    const QString ruta = escribir({
+        cabecera(),
+        documento(QStringLiteral("CLM1"), QStringLiteral("0000301"), QStringLiteral("0000000001000"), movida),
+        conCampos(documento(QStringLiteral("CLM1"), QStringLiteral("0000302"), QStringLiteral("0000000001000"), movida),
+                  {{35, QStringLiteral("ES00")}}),
+        documento(QStringLiteral("clm1"), QStringLiteral("0000303"), QStringLiteral("0000000001000"), movida),
+        pie(),
+    });
+    const auto resultados = deAmbasFormas(
+        ruta, QStringLiteral("IMPORTADA"),
+        [&] {
+            cliente(QStringLiteral("OTRO"));
+            cuenta(2, movida, QStringLiteral("OTRO"));
+        },
+        {vb::vbYes, vb::vbYes}); // asked for each spelling of the code
+    ASSERT_EQ(resultados.size(), 2);
+    EXPECT_EQ(resultados.at(1).first, resultados.at(0).first);
+    EXPECT_EQ(resultados.at(1).second, resultados.at(0).second);
+    const QStringList filas = resultados.at(1).first;
+    const bool hallada = std::any_of(filas.cbegin(), filas.cend(), [&](const QString& f) {
+        return f.startsWith(QStringLiteral("Cuentas_Cliente|2:qlonglong|") + movida + QStringLiteral(":QString|CLM1:QString|ES"));
+    });
+    EXPECT_TRUE(hallada) << filas.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
