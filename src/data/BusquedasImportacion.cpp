@@ -79,8 +79,9 @@ std::optional<QString> entidadDe(const QString& cuenta)
 void BusquedasImportacion::cargar(const Claves& claves)
 {
     // Texts as bound; the engine is handed one spelling of each folded key
-    // and compares with the column's collation.
-    const auto unicas = [](const QStringList& lista, QSet<QString>& plegadas) {
+    // and compares with the column's collation. Every folded key is entered
+    // in `plegadas`, with no row yet.
+    const auto unicas = [](const QStringList& lista, auto& plegadas) {
         QHash<QString, QString> una;
         una.reserve(lista.size());
         for (const QString& t : lista) {
@@ -91,27 +92,31 @@ void BusquedasImportacion::cargar(const Claves& claves)
         enlazar.reserve(una.size());
         plegadas.reserve(plegadas.size() + una.size());
         for (auto it = una.cbegin(); it != una.cend(); ++it) {
-            plegadas.insert(it.key());
+            plegadas[it.key()];
             enlazar.insert(it.value());
         }
         return enlazar;
     };
 
-    // Room for every key the file names, and for the run's own rows.
-    m_clientes.reserve(claves.clientes.size());
-    m_cuentas.reserve(claves.cuentas.size());
+    // Room for the run's own rows.
     m_cuentaDeId.reserve(claves.cuentas.size());
     m_posiciones.reserve(claves.documentos.size());
     Lectura::porGrupos(QStringLiteral("SELECT IdCliente FROM Clientes WHERE IdCliente IN (%1)"),
-                       unicas(claves.clientes, m_clavesClientes),
-                       [&](Recordset& rs) { m_clientes.insert(plegar(rs.value(0).toString())); });
+                       unicas(claves.clientes, m_clientes), [&](Recordset& rs) {
+                           const auto it = m_clientes.find(plegar(rs.value(0).toString()));
+                           if (it != m_clientes.end())
+                               it.value() = true;
+                       });
 
     Lectura::porGrupos(QStringLiteral("SELECT IdCuentaCliente, Cuenta, IdCliente FROM Cuentas_Cliente "
                                       "WHERE Cuenta IN (%1)"),
-                       unicas(claves.cuentas, m_clavesCuentas), [&](Recordset& rs) {
+                       unicas(claves.cuentas, m_cuentas), [&](Recordset& rs) {
                            const qint64 id = rs.value(0).toLongLong();
                            const QString cuenta = rs.value(1).toString();
-                           m_cuentas[plegar(cuenta)].append(FilaCuenta{id, textoONinguno(rs.value(2))});
+                           const std::optional<QString> cliente = textoONinguno(rs.value(2));
+                           const auto it = m_cuentas.find(plegar(cuenta));
+                           if (it != m_cuentas.end())
+                               it.value().append(FilaCuenta{id, cliente, cliente ? plegar(*cliente) : QString()});
                            m_cuentaDeId.insert(id, cuenta);
                        });
 
@@ -122,39 +127,41 @@ void BusquedasImportacion::cargar(const Claves& claves)
                                       "LEFT JOIN Cuentas_Cliente CC ON CC.IdCuentaCliente = T.IdCuentaCliente "
                                       "LEFT JOIN Remesas R ON R.IdRemesa = T.IdRemesa "
                                       "WHERE T.Estado = 1 AND T.IdCuentaCliente IS NOT NULL AND T.NumDoc IN (%1)"),
-                       unicas(claves.documentos, m_clavesDocumentos), [&](Recordset& rs) {
+                       unicas(claves.documentos, m_documentos), [&](Recordset& rs) {
                            const bool dudosa = rs.value(2).toLongLong() != 0;
                            const std::optional<QString> entidad = textoONinguno(rs.value(1));
                            if (!dudosa && !entidad)
                                return; // an account without text matches no entity
-                           m_documentos[plegar(rs.value(0).toString())].append(
-                               FilaDocumento{dudosa ? std::nullopt : entidad});
+                           const auto it = m_documentos.find(plegar(rs.value(0).toString()));
+                           if (it != m_documentos.end())
+                               it.value().append(FilaDocumento{dudosa ? std::nullopt : entidad});
                        });
 }
 
 std::optional<bool> BusquedasImportacion::existeCliente(const QString& codigo) const
 {
-    const QString clave = plegar(codigo);
-    if (!m_clavesClientes.contains(clave))
+    const auto it = m_clientes.constFind(plegar(codigo));
+    if (it == m_clientes.cend())
         return std::nullopt;
-    return m_clientes.contains(clave);
+    return it.value();
 }
 
 void BusquedasImportacion::clienteInsertado(const QString& codigo)
 {
-    m_clientes.insert(plegar(codigo));
+    const auto it = m_clientes.find(plegar(codigo));
+    if (it != m_clientes.end())
+        it.value() = true;
 }
 
 std::optional<double> BusquedasImportacion::idCuenta(const QString& cliente, const QString& cuenta) const
 {
-    const QString clave = plegar(cuenta);
-    if (!m_clavesCuentas.contains(clave))
+    const auto filas = m_cuentas.constFind(plegar(cuenta));
+    if (filas == m_cuentas.cend())
         return std::nullopt;
     const QString quien = plegar(cliente);
     qint64 id = 0;
-    const QList<FilaCuenta> filas = m_cuentas.value(clave);
-    for (const FilaCuenta& f : filas)
-        if (f.cliente && plegar(*f.cliente) == quien && f.id > id)
+    for (const FilaCuenta& f : filas.value())
+        if (f.cliente && f.plegado == quien && f.id > id)
             id = f.id;
     return double(id);
 }
@@ -162,14 +169,13 @@ std::optional<double> BusquedasImportacion::idCuenta(const QString& cliente, con
 std::optional<std::pair<double, QString>> BusquedasImportacion::cuentaDeOtro(const QString& cliente,
                                                                                const QString& cuenta) const
 {
-    const QString clave = plegar(cuenta);
-    if (!m_clavesCuentas.contains(clave))
+    const auto filas = m_cuentas.constFind(plegar(cuenta));
+    if (filas == m_cuentas.cend())
         return std::nullopt;
     const QString quien = plegar(cliente);
-    const QList<FilaCuenta> filas = m_cuentas.value(clave);
     const FilaCuenta* primera = nullptr;
-    for (const FilaCuenta& f : filas)
-        if (f.cliente && plegar(*f.cliente) != quien && (!primera || f.id < primera->id))
+    for (const FilaCuenta& f : filas.value())
+        if (f.cliente && f.plegado != quien && (!primera || f.id < primera->id))
             primera = &f;
     if (!primera)
         return std::pair{0.0, QString()};
@@ -187,7 +193,9 @@ void BusquedasImportacion::cuentaInsertada(double id, const QString& cuenta, con
 {
     const qint64 clave = qint64(id);
     m_maximoCuenta = std::max(m_maximoCuenta.value_or(clave), clave);
-    m_cuentas[plegar(cuenta)].append(FilaCuenta{clave, cliente});
+    const auto filas = m_cuentas.find(plegar(cuenta));
+    if (filas != m_cuentas.end())
+        filas.value().append(FilaCuenta{clave, cliente, plegar(cliente)});
     m_cuentaDeId.insert(clave, cuenta);
 }
 
@@ -196,19 +204,23 @@ void BusquedasImportacion::cuentaMovida(double id, const QString& cliente)
     const auto it = m_cuentaDeId.constFind(qint64(id));
     if (it == m_cuentaDeId.cend())
         return; // an account the file does not name: not kept here
-    for (FilaCuenta& f : m_cuentas[plegar(it.value())])
-        if (f.id == qint64(id))
+    const auto filas = m_cuentas.find(plegar(it.value()));
+    if (filas == m_cuentas.end())
+        return;
+    for (FilaCuenta& f : filas.value())
+        if (f.id == qint64(id)) {
             f.cliente = cliente;
+            f.plegado = plegar(cliente);
+        }
 }
 
 std::optional<bool> BusquedasImportacion::existeDocumento(const QString& entidad, const QString& numDoc) const
 {
-    const QString clave = plegar(numDoc);
-    if (!m_clavesDocumentos.contains(clave))
+    const auto filas = m_documentos.constFind(plegar(numDoc));
+    if (filas == m_documentos.cend())
         return std::nullopt;
     bool dudosa = false;
-    const QList<FilaDocumento> filas = m_documentos.value(clave);
-    for (const FilaDocumento& f : filas) {
+    for (const FilaDocumento& f : filas.value()) {
         if (!f.entidad)
             dudosa = true;
         else if (*f.entidad == entidad)
@@ -238,8 +250,8 @@ void BusquedasImportacion::talonInsertado(double id, const QString& numDoc, cons
     m_posiciones.insert(clave, m_posicionesAjenas.value(clave, 0));
     if (estado != 1 || !idCuenta.isValid() || idCuenta.isNull())
         return;
-    const QString documento = plegar(numDoc);
-    if (!m_clavesDocumentos.contains(documento))
+    const auto filas = m_documentos.find(plegar(numDoc));
+    if (filas == m_documentos.end())
         return;
     const auto cuenta = m_cuentaDeId.constFind(idCuenta.toLongLong());
     std::optional<QString> entidad;
@@ -247,10 +259,10 @@ void BusquedasImportacion::talonInsertado(double id, const QString& numDoc, cons
         entidad = entidadDe(cuenta.value());
     if (!entidad) {
         // Not known exactly: the database is asked for this number.
-        m_clavesDocumentos.remove(documento);
+        m_documentos.erase(filas);
         return;
     }
-    m_documentos[documento].append(FilaDocumento{entidad});
+    filas.value().append(FilaDocumento{entidad});
 }
 
 std::optional<double> BusquedasImportacion::maximoPosicion(double idTalon) const

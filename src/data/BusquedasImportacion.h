@@ -60,17 +60,17 @@ private:
     struct FilaCuenta {
         qint64 id;
         std::optional<QString> cliente; // none: Null
+        QString plegado;                // the customer folded
     };
     struct FilaDocumento {
         std::optional<QString> entidad; // none: not known exactly
     };
 
-    QSet<QString> m_clavesClientes, m_clientes;
-    QSet<QString> m_clavesCuentas;
-    QHash<QString, QList<FilaCuenta>> m_cuentas; // by folded account
-    QHash<qint64, QString> m_cuentaDeId;         // account text of the rows read or written
-    QSet<QString> m_clavesDocumentos;
-    QHash<QString, QList<FilaDocumento>> m_documentos; // active ones, by folded number
+    // Keyed by the file's keys, folded; a key the file did not hold is absent.
+    QHash<QString, bool> m_clientes;                   // whether a row has it
+    QHash<QString, QList<FilaCuenta>> m_cuentas;       // the account's rows
+    QHash<qint64, QString> m_cuentaDeId;               // account text of the rows read or written
+    QHash<QString, QList<FilaDocumento>> m_documentos; // the active ones
     std::optional<qint64> m_maximoCuenta, m_maximoTalon;
     QHash<qint64, qint64> m_posiciones;      // lines of the run's documents
     QHash<qint64, qint64> m_posicionesAjenas; // lines above the key maximum when the run began

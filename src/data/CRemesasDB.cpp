@@ -9,6 +9,8 @@
 #include "VariablesGlobales.h"
 #include "cConexion.h"
 
+#include <utility>
+
 using ValoresDatos::clave;
 
 namespace {
@@ -322,12 +324,62 @@ qint32 CRemesasDB::UpdateImporteRemesaImport(const QString& strImporte, double d
 void CRemesasDB::SumarImporteImport(qint64 centimos, double dblidremesa, SentenciasImportacion& sentencias)
 {
     fuentePropia("CRemesasDB.UpdateImporteRemesaImport", [&] {
+        using Suma = SentenciasImportacion::TotalRemesa;
+        Suma& s = sentencias.suma();
+        const qint64 remesa = clave(dblidremesa);
+        if (s.estado != Suma::Ninguna && (s.remesa != remesa || s.ordenante != gstrIdOrdenante))
+            escribirSuma(sentencias);
+        if (s.estado == Suma::Ninguna) {
+            // The row as the statement finds it; only a whole number (or
+            // none) adds up the same in one write as in one per document.
+            s.remesa = remesa;
+            s.ordenante = gstrIdOrdenante;
+            s.sumada = false;
+            const Recordset rs = consulta(QStringLiteral("SELECT Importe FROM Remesas WHERE IdRemesa = ? AND IdOrdenante = ?"),
+                                          {remesa, gstrIdOrdenante});
+            const QVariant v = rs.isNull() || rs.Eof() ? QVariant() : rs.value(0);
+            if (rs.isNull() || rs.Eof())
+                s.estado = Suma::SinFila;
+            else if (!v.isValid() || v.isNull() || v.typeId() == QMetaType::LongLong)
+                s = Suma{Suma::Diferida, remesa, gstrIdOrdenante, v.toLongLong(), false};
+            else
+                s.estado = Suma::Directa;
+        }
+        if (s.estado == Suma::SinFila)
+            return; // the statement would change no row
+        if (s.estado == Suma::Diferida) {
+            qint64 total = 0;
+            if (!__builtin_add_overflow(s.total, centimos, &total)) {
+                s.total = total;
+                s.sumada = true;
+                return;
+            }
+            // Past the whole numbers the engine adds in floating point:
+            // from here on, row by row as it always was.
+            escribirSuma(sentencias);
+            s.remesa = remesa;
+            s.ordenante = gstrIdOrdenante;
+            s.estado = Suma::Directa;
+        }
         BaseDatos::Sentencia& suma = sentencias.de(SentenciasImportacion::SumaRemesa, kSumaImporteImport);
         suma.enlazar(1, centimos);
-        suma.enlazar(2, clave(dblidremesa));
+        suma.enlazar(2, remesa);
         suma.enlazar(3, gstrIdOrdenante);
         SentenciasImportacion::ejecutar(suma);
     });
+}
+
+void CRemesasDB::EscribirSumaImport(SentenciasImportacion& sentencias)
+{
+    fuentePropia("CRemesasDB.UpdateImporteRemesaImport", [&] { escribirSuma(sentencias); });
+}
+
+void CRemesasDB::escribirSuma(SentenciasImportacion& sentencias)
+{
+    const SentenciasImportacion::TotalRemesa escrita = std::exchange(sentencias.suma(), SentenciasImportacion::TotalRemesa());
+    if (escrita.estado == SentenciasImportacion::TotalRemesa::Diferida && escrita.sumada)
+        ejecutar(QStringLiteral("UPDATE Remesas SET Importe = ? WHERE IdRemesa = ? AND IdOrdenante = ?"),
+                 {escrita.total, escrita.remesa, escrita.ordenante});
 }
 
 double CRemesasDB::UpdateRemesaImportacion(const Coleccion& StrCRemesas)

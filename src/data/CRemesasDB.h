@@ -70,9 +70,13 @@ public:
     qint32 UpdateFechaRemesa(const QString& StrFemision, double dblidremesa);
     qint32 UpdateImporteRemesa(const QString& strImporte, double dblidremesa);
     qint32 UpdateImporteRemesaImport(const QString& strImporte, double dblidremesa, const QVariant& dblIdTalon = 0);
-    /// UpdateImporteRemesaImport for an import run: the amount in cents,
-    /// through the run's held statement.
+    /// UpdateImporteRemesaImport for an import run: the amount in cents.
+    /// The run's amounts for one remittance are kept in `sentencias` and
+    /// written by EscribirSumaImport (or by the amount of another one): the
+    /// run calls it before anything else reads or writes that total.
     void SumarImporteImport(qint64 centimos, double dblidremesa, SentenciasImportacion& sentencias);
+    /// Writes the total SumarImporteImport kept, if any.
+    void EscribirSumaImport(SentenciasImportacion& sentencias);
     /// The record's IdRemesa when its row was updated; 0 when IdRemesa is 0
     /// or no row of the company has it.
     double UpdateRemesaImportacion(const Coleccion& StrCRemesas);
@@ -101,6 +105,7 @@ public:
     Recordset GetRemesasMenorFecha(const QString& strFecha);
 
 private:
+    void escribirSuma(SentenciasImportacion& sentencias);
     double guardar(ReintentoClave& reintento, const Coleccion& StrCRemesas, bool permitirUpdate, const char* fuente);
 
     ReintentoClave m_updateRemesa{AvisosChoque::UpdateRemesa};

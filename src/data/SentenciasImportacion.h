@@ -21,6 +21,24 @@ public:
     /// duplicate included.
     static bool ejecutar(BaseDatos::Sentencia& sentencia);
 
+    /// The amounts a run adds to one remittance's total, kept here and
+    /// written once (CRemesasDB::SumarImporteImport, EscribirSumaImport).
+    struct TotalRemesa {
+        enum Estado {
+            Ninguna,  ///< nothing kept
+            Diferida, ///< `total` is what the row would hold now
+            SinFila,  ///< no row of the company has that key: nothing to write
+            Directa,  ///< a stored total that is no whole number: added row by row
+        };
+        Estado estado = Ninguna;
+        qint64 remesa = 0;
+        QString ordenante;
+        qint64 total = 0;
+        bool sumada = false; ///< some amount was added since the row was read
+    };
+    TotalRemesa& suma() { return m_suma; }
+
 private:
+    TotalRemesa m_suma;
     std::array<std::unique_ptr<BaseDatos::Sentencia>, Cuantas> m_sentencias;
 };

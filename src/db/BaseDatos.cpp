@@ -697,6 +697,7 @@ BaseDatos::Sentencia::Sentencia(BaseDatos* bd, sqlite3_stmt* st, QString sql)
     : m_bd(bd)
     , m_st(st)
     , m_sql(std::move(sql))
+    , m_textos(sqlite3_bind_parameter_count(st))
 {
 }
 
@@ -740,20 +741,26 @@ void BaseDatos::Sentencia::enlazar(int n, QStringView texto)
 {
     if (!m_st)
         comprobar(SQLITE_OK);
-    // Short plain texts (codes, numbers) need no encoder and no allocation.
-    char corto[128];
-    bool ascii = texto.size() <= qsizetype(sizeof corto);
+    if (n < 1 || n > m_textos.size()) {
+        // Out of range: the engine says so.
+        const QByteArray t = texto.toUtf8();
+        comprobar(sqlite3_bind_text(m_st, n, t.isEmpty() ? "" : t.constData(), int(t.size()), SQLITE_TRANSIENT));
+        return;
+    }
+    // The text stays here, its room reused run after run, until the
+    // statement is reset and its values cleared: the engine copies nothing.
+    QByteArray& t = m_textos[n - 1];
+    t.resize(texto.size());
+    char* d = t.data();
+    bool ascii = true;
     for (qsizetype i = 0; ascii && i < texto.size(); ++i) {
         const char16_t c = texto[i].unicode();
         ascii = c < 0x80;
-        corto[i] = char(c);
+        d[i] = char(c);
     }
-    if (ascii) {
-        comprobar(sqlite3_bind_text(m_st, n, corto, int(texto.size()), SQLITE_TRANSIENT));
-        return;
-    }
-    const QByteArray t = texto.toUtf8();
-    comprobar(sqlite3_bind_text(m_st, n, t.constData(), int(t.size()), SQLITE_TRANSIENT));
+    if (!ascii)
+        t = texto.toUtf8();
+    comprobar(sqlite3_bind_text(m_st, n, t.isEmpty() ? "" : t.constData(), int(t.size()), SQLITE_STATIC));
 }
 
 void BaseDatos::Sentencia::enlazarNulo(int n)

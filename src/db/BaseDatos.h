@@ -124,6 +124,7 @@ public:
         BaseDatos* m_bd;
         sqlite3_stmt* m_st;
         QString m_sql;
+        QList<QByteArray> m_textos; // the bound texts, held until the statement is reset
     };
     /// `sql` prepared as `ejecutar` prepares it (one statement only), held
     /// until the object is destroyed.

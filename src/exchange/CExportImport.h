@@ -224,6 +224,9 @@ public:
     /// The checked document in the forms an import run stores it in: the
     /// row ConstruirColTalon and InsertTalon store, without the record.
     TalonImportado talonImportado();
+    /// Writes the remittance total the run's saves kept, before anything
+    /// else reads or writes it, and at the end of the run.
+    void escribirSumaRemesa();
 
     // Import: customers and reference lines. -------------------------------------
     bool TypeBenefRelleno(bool blnpreview = false);

@@ -49,11 +49,13 @@ void CExportImport::VaciaTypeBenef() { tBenef = tBenefEnvio(); }
 
 bool CExportImport::ComprobarTypeBenef(bool blnImportBenef)
 {
-    const QString prefijo = blnImportBenef ? QStringLiteral("Error en el Cliente nº ")
-                                                 + QString::number(lngClientesErroneos + lngClientesImp + 1)
-                                           : QStringLiteral("Error en el documento nº ")
-                                                 + QString::number(lngTalonesImp + 1);
-    const auto linea = [&](const QString& mensaje) { anotar(prefijo + QStringLiteral(" - ") + mensaje + kCrLf); };
+    // Made only for a record that has something to report.
+    const auto prefijo = [&] {
+        return blnImportBenef ? QStringLiteral("Error en el Cliente nº ")
+                                    + QString::number(lngClientesErroneos + lngClientesImp + 1)
+                              : QStringLiteral("Error en el documento nº ") + QString::number(lngTalonesImp + 1);
+    };
+    const auto linea = [&](const QString& mensaje) { anotar(prefijo() + QStringLiteral(" - ") + mensaje + kCrLf); };
     bool aceptado = true;
     QString ultimo;
     try {
@@ -187,18 +189,21 @@ void CExportImport::VaciaTypeMultirefer() { tMultirefer = tMultireferEnvio(); }
 bool CExportImport::ComprobarTypeMultirefer()
 {
     // The line's place among its document's records 30 names it.
-    const QString prefijo = QStringLiteral("Error en la referencia nº ") + QString::number(qMax(1, m_referenciaTalon))
-                            + QStringLiteral(" del Talon nº ") + QString::number(lngTalonesImp) + QStringLiteral(" - ");
+    // Made only for a line that has something to report.
+    const auto prefijo = [this] {
+        return QStringLiteral("Error en la referencia nº ") + QString::number(qMax(1, m_referenciaTalon))
+               + QStringLiteral(" del Talon nº ") + QString::number(lngTalonesImp) + QStringLiteral(" - ");
+    };
     bool aceptada = true;
     if (tMultirefer.NumFact.trimmed().isEmpty()) {
-        anotar(prefijo + QStringLiteral("El Numero de factura de la referencia es incorrecto") + kCrLf);
+        anotar(prefijo() + QStringLiteral("El Numero de factura de la referencia es incorrecto") + kCrLf);
         intError = 16;
         Rellena_strErrores(intError);
         aceptada = false;
     }
     const QString signo = tMultirefer.Signo;
     if (signo != QLatin1String("+") && signo != QLatin1String("-") && !signo.trimmed().isEmpty()) {
-        anotar(prefijo + QStringLiteral("El signo del importe no es valido, se tomará el importe como positivo") + kCrLf);
+        anotar(prefijo() + QStringLiteral("El signo del importe no es valido, se tomará el importe como positivo") + kCrLf);
         intError = 29;
         Rellena_strErrores(intError);
     }

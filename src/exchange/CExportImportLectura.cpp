@@ -4,6 +4,7 @@
 #include "CExportImport.h"
 
 #include "CClientesDB.h"
+#include "CRemesasDB.h"
 #include "CamposEnvio.h"
 #include "DigitosControl.h"
 #include "LectorLineasEnvio.h"
@@ -252,19 +253,24 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             continue;
         }
         const QString linea = LectorLineasEnvio::decodificar(bytes);
-        const QString tipo = linea.left(2);
+        // The record type, its first two characters, as a number (0 for
+        // any that is not two digits).
+        const auto cifra = [&](qsizetype i) {
+            return linea.size() > i && linea[i] >= QLatin1Char('0') && linea[i] <= QLatin1Char('9');
+        };
+        const int tipo = cifra(0) && cifra(1) ? (linea[0].unicode() - u'0') * 10 + (linea[1].unicode() - u'0') : 0;
         int minimo = 0;
-        if (tipo == QLatin1String("10")) {
+        if (tipo == 10) {
             ++lngRemesasLeidas;
             minimo = 64;
-        } else if (tipo == QLatin1String("20")) {
+        } else if (tipo == 20) {
             ++lngNumTalones;
             minimo = 64;
-        } else if (tipo == QLatin1String("25")) {
+        } else if (tipo == 25) {
             minimo = 15;
-        } else if (tipo == QLatin1String("30")) {
+        } else if (tipo == 30) {
             minimo = 90;
-        } else if (tipo == QLatin1String("40")) {
+        } else if (tipo == 40) {
             minimo = 52;
         }
         if (linea.size() < minimo) {
@@ -278,7 +284,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             continue;
         }
 
-        if (tipo == QLatin1String("10")) {
+        if (tipo == 10) {
             // A document still pending belongs to the block before a block
             // that is skipped: saved now, with that block's dates.
             if (const QString t = campo(linea, 27, 29).toUpper(); !t.isEmpty() && t != strTipoProducto
@@ -323,7 +329,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
                 arrOrdenantes << tOrdenante.strIdOrdenante;
             blnSaltarRemesa = false;
             strTipoAnterior = QStringLiteral("10");
-        } else if (tipo == QLatin1String("20")) {
+        } else if (tipo == 20) {
             static const QStringList antes20{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("25"),
                                              QStringLiteral("30")};
             if (!antes20.contains(strTipoAnterior)) {
@@ -355,7 +361,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
                 tTalon.FecVto = fechaDe(campo(linea, 77, 82), anioHoy);
             tTalon.IndCobroTimbre = campo(linea, 83, 83);
             tTalon.Referencia12 = campo(linea, 84, 95);
-        } else if (tipo == QLatin1String("25")) {
+        } else if (tipo == 25) {
             if (strTipoAnterior != QLatin1String("20")) {
                 if (lngNumRegistros == 1) {
                     anotar(QStringLiteral("Falta la cabecera, Se grabará la remesa con valores por defecto ") + kCrLf);
@@ -375,7 +381,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             tBenef.Telefono = campo(linea, 62, 70);
             tBenef.Movil = campo(linea, 71, 79);
             tBenef.Email = campo(linea, 80, 141);
-        } else if (tipo == QLatin1String("30")) {
+        } else if (tipo == 30) {
             if (lngNumRegistros == 1) {
                 anotar(QStringLiteral(" No se grabará la multireferencia por no tener Talon al que asociarla ") + kCrLf);
                 continue;
@@ -392,7 +398,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             tMultirefer.Importe = centimosDe(campo(linea, 90, 102));
             if (tMultirefer.Signo == QLatin1String("-"))
                 tMultirefer.Importe = -tMultirefer.Importe;
-        } else if (tipo == QLatin1String("40")) {
+        } else if (tipo == 40) {
             strTipoAnterior = QStringLiteral("40");
             GrabarDatosImportacion(strRemesa, strTipoProducto);
             if (numeroInicial(campo(linea, 52, 61)) != lngNumRegistros)
@@ -416,8 +422,15 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             GrabarDatosImportacion(strRemesa, strTipoProducto);
         anotar(QStringLiteral(" Falta Linea de Totales "));
     }
+    escribirSumaRemesa();
     m_saltos.clear();
     olvidarLineasRevisadas();
+}
+
+void CExportImport::escribirSumaRemesa()
+{
+    if (m_sentencias)
+        CRemesasDB().EscribirSumaImport(*m_sentencias);
 }
 
 void CExportImport::olvidarLineasRevisadas()
@@ -450,11 +463,14 @@ void CExportImport::GrabarDatosImportacion(const QString& strRemesa, const QStri
     if (blnSaltarRemesa)
         return;
     if (dblIdRemesaActual == 0 || TypeRemesaRelleno()) {
+        escribirSumaRemesa();
         Rellena_tRemesa_Generales(strRemesa, strTipoProducto);
         GrabarRemesa();
     }
-    if (TypeordenanteRelleno())
+    if (TypeordenanteRelleno()) {
+        escribirSumaRemesa();
         Updateordenante();
+    }
     if (TypeBenefRelleno(false))
         GrabarCliente(false);
     if (TypeTalonRelleno()) {

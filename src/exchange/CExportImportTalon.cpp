@@ -37,6 +37,18 @@ bool sonDigitos(const QString& texto)
     return !texto.isEmpty();
 }
 
+// A run's documents mostly share their due dates: the last one's text is
+// kept.
+QString textoIso(const QDate& fecha)
+{
+    thread_local QDate ultima;
+    thread_local QString texto;
+    if (fecha != ultima || texto.isNull()) {
+        texto = fecha.toString(Qt::ISODate);
+        ultima = fecha;
+    }
+    return texto;
+}
 
 } // namespace
 
@@ -84,10 +96,12 @@ bool CExportImport::documentoRepetido(const QString& strEntidad, const QString& 
 bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
 {
     QString ultimoCuenta;
-    const QString prefijo = QStringLiteral("Error en el documento nº ") + QString::number(lngTalonesImp + 1)
-                            + QStringLiteral(" - ");
+    // Made only for a document that has something to report.
+    const auto prefijo = [this] {
+        return QStringLiteral("Error en el documento nº ") + QString::number(lngTalonesImp + 1) + QStringLiteral(" - ");
+    };
     const auto informar = [&](qint16 codigo, const QString& mensaje) {
-        anotar(prefijo + mensaje + kCrLf);
+        anotar(prefijo() + mensaje + kCrLf);
         tTalon.Estado = 3;
         intError = codigo;
         Rellena_strErrores(intError);
@@ -208,7 +222,7 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
         return true;
     } catch (const Failure&) {
         tTalon.Estado = 3;
-        anotar(prefijo + ultimoCuenta + kCrLf);
+        anotar(prefijo() + ultimoCuenta + kCrLf);
         return false;
     }
 }
@@ -301,8 +315,7 @@ TalonImportado CExportImport::talonImportado()
         t.chkCodDoc = limpio(tTalon.CheckTipoDoc);
         t.numDoc = limpio(tTalon.NumDoc);
         t.chkNumDoc = limpio(tTalon.CheckNumDoc);
-        t.fecVto = (tTalon.FecVto.isValid() && esFechado(tTalon.TipoDoc) ? tTalon.FecVto : Reloj::hoy())
-                       .toString(Qt::ISODate);
+        t.fecVto = textoIso(tTalon.FecVto.isValid() && esFechado(tTalon.TipoDoc) ? tTalon.FecVto : Reloj::hoy());
         t.importe = tTalon.Importe.centimos();
         t.refTal = limpio(tTalon.Referencia12);
         t.cobroTimbre = limpio(tTalon.IndCobroTimbre);

@@ -18,7 +18,8 @@ inline QString campo(const QString& linea, int desde, int hasta)
 {
     if (linea.size() < desde)
         return QString();
-    return linea.mid(desde - 1, hasta - desde + 1).trimmed();
+    // Trimmed before it is copied: one copy.
+    return QStringView(linea).mid(desde - 1, hasta - desde + 1).trimmed().toString();
 }
 
 /// The same positions as read, blanks kept.
@@ -34,15 +35,24 @@ inline QString tal(const QString& linea, int desde, int hasta)
 /// amount either: the document check then reports it.
 inline Importe centimosDe(const QString& texto, qint64 maximo = Importe::kMaximoCentimos)
 {
-    static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString t = texto.trimmed();
-    if (!numero.match(t).hasMatch())
+    // An optional sign and digits alone, read as they come: past `maximo`
+    // the rest no longer matters.
+    const QStringView t = QStringView(texto).trimmed();
+    qsizetype i = 0;
+    const bool negativo = !t.isEmpty() && t[0] == QLatin1Char('-');
+    if (!t.isEmpty() && (t[0] == QLatin1Char('+') || negativo))
+        ++i;
+    if (i == t.size())
         return Importe();
-    bool ok = false;
-    const qint64 c = t.toLongLong(&ok);
-    if (!ok || c > maximo || c < -maximo)
-        return Importe();
-    return Importe::deCentimos(c);
+    qint64 c = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t d = t[i].unicode();
+        if (d < u'0' || d > u'9')
+            return Importe();
+        if (__builtin_mul_overflow(c, 10, &c) || __builtin_add_overflow(c, qint64(d - u'0'), &c) || c > maximo)
+            return Importe();
+    }
+    return Importe::deCentimos(negativo ? -c : c);
 }
 
 /// Cents of a document's amount field: digits alone, at most what the
@@ -50,11 +60,10 @@ inline Importe centimosDe(const QString& texto, qint64 maximo = Importe::kMaximo
 /// amount (0), which the document check refuses.
 inline Importe importeDocumento(const QString& texto)
 {
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
-    const QString t = texto.trimmed();
-    if (!digitos.match(t).hasMatch())
+    const QStringView t = QStringView(texto).trimmed();
+    if (t.isEmpty() || t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-'))
         return Importe();
-    return centimosDe(t);
+    return centimosDe(texto);
 }
 
 /// The widest total a footer can carry (15 digits).

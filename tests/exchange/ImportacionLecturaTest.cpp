@@ -9,6 +9,7 @@
 #include "Reloj.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 namespace {
@@ -464,6 +465,50 @@ TEST(CamposEnvio, ADateFieldWithTodaysYearGivenReadsAsTheDateCheckReadsIt)
         }
     }
     Reloj::liberar();
+}
+
+TEST(CamposEnvio, FieldsAndAmountsReadAsTheirPatternsReadThem)
+{
+    // A field is its positions trimmed, empty but not null once the line
+    // reaches them.
+    const QString linea = QStringLiteral("20  AB  \t 12 ") + QChar(0x00a0) + QStringLiteral("x   ");
+    for (int desde = 1; desde <= linea.size() + 2; ++desde)
+        for (int hasta = desde; hasta <= linea.size() + 3; ++hasta) {
+            SCOPED_TRACE(std::to_string(desde) + "-" + std::to_string(hasta));
+            const QString esperado = linea.size() < desde ? QString() : linea.mid(desde - 1, hasta - desde + 1).trimmed();
+            const QString leido = CamposEnvio::campo(linea, desde, hasta);
+            EXPECT_EQ(leido, esperado);
+            EXPECT_EQ(leido.isNull(), esperado.isNull());
+        }
+
+    // Amounts: an optional sign (none for a document) and digits, within
+    // the largest amount given.
+    const auto comoElPatron = [](const QString& texto, const char* patron, qint64 maximo) {
+        const QString t = texto.trimmed();
+        if (!QRegularExpression(QString::fromLatin1(patron)).match(t).hasMatch())
+            return Importe();
+        bool ok = false;
+        const qint64 c = t.toLongLong(&ok);
+        return !ok || c > maximo || c < -maximo ? Importe() : Importe::deCentimos(c);
+    };
+    const QString textos[] = {QString(), QStringLiteral(""), QStringLiteral("   "), QStringLiteral("0"), QStringLiteral("+0"),
+                              QStringLiteral("-0"), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("+-1"),
+                              QStringLiteral("12 3"), QStringLiteral(" 0000000001000 "), QStringLiteral("\t123\n"),
+                              QStringLiteral("123\n\n"), QStringLiteral("-000000001234"), QStringLiteral("+000000001234"),
+                              QStringLiteral("0999999999999"), QStringLiteral("999999999999"), QStringLiteral("1000000000000"),
+                              QStringLiteral("-999999999999"), QStringLiteral("-1000000000000"), QStringLiteral("999999999999999"),
+                              QStringLiteral("1000000000000000"), QStringLiteral("9223372036854775807"),
+                              QStringLiteral("9223372036854775808"), QStringLiteral("-9223372036854775808"),
+                              QStringLiteral("99999999999999999999999999"), QStringLiteral("00000000000000000000000000012"),
+                              QStringLiteral("1e3"), QStringLiteral("0x10"), QStringLiteral("1.5"), QStringLiteral("1,5"),
+                              QStringLiteral("12a"), QString::fromUtf8("\xef\xbc\x91\xef\xbc\x92"), QString::fromUtf8("\xd9\xa1\xd9\xa2"),
+                              QString::fromUtf8("\xc2\xa0" "12" "\xc2\xa0")};
+    for (const QString& t : textos) {
+        SCOPED_TRACE(t.toStdString());
+        for (const qint64 maximo : {Importe::kMaximoCentimos, CamposEnvio::kMaximoTotal})
+            EXPECT_EQ(CamposEnvio::centimosDe(t, maximo), comoElPatron(t, "^[+-]?[0-9]+$", maximo));
+        EXPECT_EQ(CamposEnvio::importeDocumento(t), comoElPatron(t, "^[0-9]+$", Importe::kMaximoCentimos));
+    }
 }
 
 } // namespace

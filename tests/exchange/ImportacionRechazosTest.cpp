@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <functional>
+
 namespace {
 
 class ImportacionRechazos : public ImportacionTest {
@@ -85,6 +87,59 @@ protected:
         return uno("SELECT (SELECT count(*) FROM Remesas WHERE IdTipo <> 'SR') + (SELECT count(*) FROM Talones) + "
                    "(SELECT count(*) FROM Clientes) + (SELECT count(*) FROM Cuentas_Cliente) + "
                    "(SELECT count(*) FROM Multireferencia) + (SELECT count(*) FROM LogImportaciones)");
+    }
+    /// Every stored row of the tables an import writes, with each value's
+    /// stored type: 1000 and "1000" are not the same value.
+    static QStringList volcado()
+    {
+        QStringList filas;
+        for (const char* t : {"Clientes", "Cuentas_Cliente", "Remesas", "Talones", "Multireferencia",
+                              "LogImportaciones"}) {
+            Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t)
+                                              + QStringLiteral(" ORDER BY rowid"));
+            for (; !rs.Eof(); rs.MoveNext()) {
+                QStringList campos{QString::fromLatin1(t)};
+                for (int i = 0; i < rs.FieldCount(); ++i)
+                    campos << (rs.value(i).isValid() ? rs.value(i).toString() + QLatin1Char(':')
+                                                           + QString::fromLatin1(rs.value(i).typeName())
+                                                     : QStringLiteral("<nulo>"));
+                filas << campos.join(QLatin1Char('|'));
+            }
+        }
+        return filas;
+    }
+    QStringList contadores() const
+    {
+        const ContadoresImportacion& c = ventana.contadores;
+        return QStringList{QString::number(c.ClientesImp), QString::number(c.ClientesRepetidos),
+                           QString::number(c.ClientesErroneos), QString::number(c.TalonesImp),
+                           QString::number(c.TalonesErroneas)};
+    }
+    /// The import of `ruta` into `remesa` made the per-document way and the
+    /// whole-file way, each after `preparar` and with `respuestas` to its
+    /// questions: what each stored and counted, and the incidence text.
+    QList<std::pair<QStringList, QString>> deAmbasFormas(const QString& ruta, const QString& remesa,
+                                                         const std::function<void()>& preparar,
+                                                         const QList<int>& respuestas)
+    {
+        QList<std::pair<QStringList, QString>> resultados;
+        for (const bool porDocumento : {true, false}) {
+            SCOPED_TRACE(porDocumento ? "per document" : "whole file");
+            CExportImport::busquedasPorDocumento() = porDocumento;
+            const auto restaurar = qScopeGuard([] { CExportImport::busquedasPorDocumento() = false; });
+            for (const char* t : {"Multireferencia", "LogImportaciones", "Talones", "Cuentas_Cliente", "Clientes"})
+                gdbDatos->ejecutar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+            sql("DELETE FROM Remesas WHERE IdTipo <> 'SR'");
+            preparar();
+            MsgBox::reset();
+            for (const int r : respuestas)
+                MsgBox::nextAnswer(r);
+            ventana.texto.clear();
+            ejecutar(ruta, remesa);
+            EXPECT_EQ(MsgBox::shown().size(), respuestas.size());
+            resultados.append({volcado() + contadores(), ventana.texto});
+        }
+        return resultados;
     }
 };
 
@@ -398,30 +453,6 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
         pie(),
     });
 
-    const auto volcado = [] {
-        QStringList filas;
-        for (const char* t : {"Clientes", "Cuentas_Cliente", "Remesas", "Talones", "Multireferencia",
-                              "LogImportaciones"}) {
-            Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t)
-                                              + QStringLiteral(" ORDER BY rowid"));
-            for (; !rs.Eof(); rs.MoveNext()) {
-                QStringList campos{QString::fromLatin1(t)};
-                // The stored type too: 1000 and "1000" are not the same value.
-                for (int i = 0; i < rs.FieldCount(); ++i)
-                    campos << (rs.value(i).isValid() ? rs.value(i).toString() + QLatin1Char(':')
-                                                           + QString::fromLatin1(rs.value(i).typeName())
-                                                     : QStringLiteral("<nulo>"));
-                filas << campos.join(QLatin1Char('|'));
-            }
-        }
-        return filas;
-    };
-    const auto contadores = [this] {
-        const ContadoresImportacion& c = ventana.contadores;
-        return QStringList{QString::number(c.ClientesImp), QString::number(c.ClientesRepetidos),
-                           QString::number(c.ClientesErroneos), QString::number(c.TalonesImp),
-                           QString::number(c.TalonesErroneas)};
-    };
     QList<std::pair<QStringList, QString>> resultados;
     for (const bool porDocumento : {true, false}) {
         SCOPED_TRACE(porDocumento ? "per document" : "whole file");
@@ -473,6 +504,102 @@ TEST_F(ImportacionRechazos, TheWholeFilesLookUpsStoreWhatThePerDocumentLookUpsSt
         });
         EXPECT_TRUE(hallada) << esperada << "\n" << filas.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+TEST_F(ImportacionRechazos, TheRemittanceTotalOfTheWholeFilesRunIsThePerDocumentSavesTotal)
+{
+    // Blocks that end with and without their totals line, a block of another
+    // type skipped after a pending document, refused documents and the
+    // largest amount, imported into a new remittance and into a stored one
+    // whose total is none, a whole number, one the documents take past the
+    // whole numbers, and totals that are no whole number.
+    const auto doc = [](const char* cliente, const char* numero, const char* cuenta,
+                        const QString& centimos = QStringLiteral("0000000001000")) {
+        return documento(QString::fromLatin1(cliente), QString::fromLatin1(numero), centimos,
+                         cuentaDe(QString::fromLatin1(cuenta)));
+    };
+    const QString ruta = escribir({
+        cabecera(),
+        doc("CLA1", "0000201", "1230000031"),
+        doc("CLA2", "0000202", "1230000032", QStringLiteral("0000000000000")),
+        doc("CLA3", "0000203", "1230000033", QStringLiteral("0999999999999")),
+        cabecera(QStringLiteral("OEN")),
+        doc("CLA4", "0000204", "1230000034"),
+        pie(),
+        cabecera(),
+        conCampos(doc("CLA5", "0000205", "1230000035"), {{77, QStringLiteral("150326")}}), // another due date
+        referencia(QStringLiteral("F1")),
+        doc("CLA5", "0000205", "1230000035"), // refused: a duplicate inside the file
+        pie(),
+        cabecera(),
+        doc("CLA6", "0000206", "1230000036"),
+    });
+    const QString suma = QStringLiteral("1000000003999");
+    const struct {
+        const char* caso;
+        QString remesa;
+        QVariant guardado; // the stored remittance's total; none for a new remittance
+        QString final;     // how the remittance's row ends
+    } casos[] = {
+        {"new remittance", QStringLiteral("NUEVA"), QVariant(), QStringLiteral("|") + suma + QStringLiteral(":qlonglong")},
+        {"no total", QStringLiteral("GUARDADA"), QVariant(), QStringLiteral("|") + suma + QStringLiteral(":qlonglong")},
+        {"whole number", QStringLiteral("GUARDADA"), qint64(250), QStringLiteral("|1000000004249:qlonglong")},
+        {"past the whole numbers", QStringLiteral("GUARDADA"), qint64(9223372036854775000), QStringLiteral(":double")},
+        {"a fraction", QStringLiteral("GUARDADA"), 0.5, QStringLiteral("|1000000003999.5:double")},
+        {"a text", QStringLiteral("GUARDADA"), QStringLiteral("x12"), QStringLiteral("|") + suma + QStringLiteral(":qlonglong")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const bool guardada = c.remesa == QLatin1String("GUARDADA");
+        const auto resultados = deAmbasFormas(
+            ruta, c.remesa,
+            [&] {
+                remesa(11, QStringLiteral("GUARDADA"), QStringLiteral("ZVT"));
+                sql("UPDATE Remesas SET Importe = ? WHERE IdRemesa = 11", {c.guardado});
+            },
+            guardada ? QList<int>{vb::vbNo} : QList<int>{}); // it keeps its documents
+        ASSERT_EQ(resultados.size(), 2);
+        EXPECT_EQ(resultados.at(1).first, resultados.at(0).first);
+        EXPECT_EQ(resultados.at(1).second, resultados.at(0).second);
+        // The remittance took the documents' amounts.
+        const QStringList filas = resultados.at(1).first;
+        const bool hallada = std::any_of(filas.cbegin(), filas.cend(), [&](const QString& f) {
+            return f.startsWith(QStringLiteral("Remesas|")) && f.contains(QStringLiteral("|") + c.remesa + QLatin1Char(':'))
+                   && f.endsWith(c.final);
+        });
+        EXPECT_TRUE(hallada) << filas.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(ImportacionRechazos, AnAccountMovedByTheRunIsTheNewHoldersOwnForHisNextDocuments)
+{
+    // Moved by the answer Yes, the account is then the customer's own row:
+    // his next documents go on it without a question, and the IBAN of a
+    // record goes to it.
+    const QString movida = cuentaDe(QStringLiteral("1230000002"));
+    const QString ruta = escribir({
+        cabecera(),
+        documento(QStringLiteral("CLM1"), QStringLiteral("0000301"), QStringLiteral("0000000001000"), movida),
+        conCampos(documento(QStringLiteral("CLM1"), QStringLiteral("0000302"), QStringLiteral("0000000001000"), movida),
+                  {{35, QStringLiteral("ES00")}}),
+        documento(QStringLiteral("clm1"), QStringLiteral("0000303"), QStringLiteral("0000000001000"), movida),
+        pie(),
+    });
+    const auto resultados = deAmbasFormas(
+        ruta, QStringLiteral("IMPORTADA"),
+        [&] {
+            cliente(QStringLiteral("OTRO"));
+            cuenta(2, movida, QStringLiteral("OTRO"));
+        },
+        {vb::vbYes, vb::vbYes}); // asked for each spelling of the code
+    ASSERT_EQ(resultados.size(), 2);
+    EXPECT_EQ(resultados.at(1).first, resultados.at(0).first);
+    EXPECT_EQ(resultados.at(1).second, resultados.at(0).second);
+    const QStringList filas = resultados.at(1).first;
+    const bool hallada = std::any_of(filas.cbegin(), filas.cend(), [&](const QString& f) {
+        return f.startsWith(QStringLiteral("Cuentas_Cliente|2:qlonglong|") + movida + QStringLiteral(":QString|CLM1:QString|ES"));
+    });
+    EXPECT_TRUE(hallada) << filas.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
