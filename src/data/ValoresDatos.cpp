@@ -197,6 +197,16 @@ QString texto(const QVariant& valor)
     return t;
 }
 
+QString texto(const QString& valor)
+{
+    // A null text reads as the QVariant that holds it reads.
+    if (valor.isNull())
+        return texto(QVariant(valor));
+    QString t = valor;
+    t.replace(QLatin1Char('|'), QLatin1Char('/'));
+    return t;
+}
+
 QVariant textoONulo(const QVariant& valor)
 {
     if (!valor.isValid() || valor.isNull() || (valor.typeId() == QMetaType::QString && valor.toString().isEmpty()))

@@ -55,6 +55,8 @@ qint64 entero(const QVariant& valor, const char* fuente);
 
 /// A text as the old quoting stored it: "|" becomes "/", Null becomes "".
 QString texto(const QVariant& valor);
+/// texto of a QVariant holding `valor`, without making one.
+QString texto(const QString& valor);
 /// The same, with Null and "" as Null.
 QVariant textoONulo(const QVariant& valor);
 

@@ -393,3 +393,15 @@ TEST_F(Convenciones, LikePrefixesMatchTheirTextLiterally)
     EXPECT_EQ(valor(sqlPrefijo, {ValoresDatos::escaparLike(QStringLiteral("a\\"))}).toString(), QStringLiteral("3"));
     EXPECT_EQ(valor(sqlPrefijo, {ValoresDatos::escaparLike(QStringLiteral("10"))}).toString(), QStringLiteral("1,2"));
 }
+
+TEST(ValoresDatosTexto, ATextReadsAsTheQVariantHoldingIt)
+{
+    for (const QString& t : {QString(), QStringLiteral(""), QStringLiteral("A"), QStringLiteral("a|b|"), QStringLiteral("|"),
+                             QString::fromUtf8("\xc3\xb1|\xe2\x82\xac"), QStringLiteral("  | ")}) {
+        SCOPED_TRACE(t.toStdString());
+        const QString directo = ValoresDatos::texto(t);
+        const QString porVariant = ValoresDatos::texto(QVariant(t));
+        EXPECT_EQ(directo, porVariant);
+        EXPECT_EQ(directo.isNull(), porVariant.isNull());
+    }
+}
