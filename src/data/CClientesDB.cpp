@@ -34,10 +34,14 @@ bool esGenerico(const QString& codigo)
 }
 
 /// An account text as stored: an empty account is one blank.
+QString cuentaBD(const QString& cuenta)
+{
+    return cuenta.isEmpty() ? QStringLiteral(" ") : texto(cuenta);
+}
+
 QString cuentaBD(const Coleccion& col)
 {
-    const QString cuenta = col.text(QStringLiteral("Cuenta"));
-    return cuenta.isEmpty() ? QStringLiteral(" ") : texto(cuenta);
+    return cuentaBD(col.text(QStringLiteral("Cuenta")));
 }
 
 // The run company's documents on some accounts; `cuentas` selects the
@@ -314,7 +318,7 @@ double CClientesDB::altaCuentaImport(const QString& cuenta, const QString& titul
                                      BusquedasImportacion* busquedas, SentenciasImportacion* sentencias)
 {
     return fuenteRecibida("CClientesDB.InsertCuentaImport", [&] {
-        const QString guardada = cuenta.isEmpty() ? QStringLiteral(" ") : texto(cuenta);
+        const QString guardada = cuentaBD(cuenta);
         const QString delTitular = texto(titular);
         const QString ibanTexto = texto(iban);
         double nueva = 0;
