@@ -13,16 +13,27 @@ namespace {
 constexpr int kPorGrupo = 100;
 
 // As the NOCASE collation compares: ASCII letters only.
-QString plegar(QString t)
+char16_t plegada(char16_t c)
 {
-    // Most keys have no capital letter: no copy for them.
-    const auto mayuscula = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
-    if (std::none_of(t.cbegin(), t.cend(), mayuscula))
-        return t;
-    for (QChar& c : t)
-        if (mayuscula(c))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return t;
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// The entry of `texto` in `hash`, or its end.
+template <class Hash>
+auto entrada(Hash& hash, QStringView texto)
+{
+    const std::optional<BusquedasImportacion::Clave> clave = BusquedasImportacion::Clave::de(texto);
+    return clave ? hash.find(*clave) : hash.end();
+}
+
+bool igualesPlegadas(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (plegada(a[i].unicode()) != plegada(b[i].unicode()))
+            return false;
+    return true;
 }
 
 QString marcas()
@@ -36,11 +47,10 @@ QString marcas()
 class Lectura : public CDatosBase {
 public:
     // Every row of `sql` (its keys as "IN (%1)") for the distinct keys.
-    static void porGrupos(const QString& sql, const QSet<QString>& claves, const std::function<void(Recordset&)>& fila)
+    static void porGrupos(const QString& sql, const QStringList& todas, const std::function<void(Recordset&)>& fila)
     {
         static const QString lista = marcas();
         const QString sentencia = sql.arg(lista);
-        const QStringList todas(claves.begin(), claves.end());
         for (qsizetype desde = 0; desde < todas.size(); desde += kPorGrupo) {
             QVariantList valores;
             for (int i = 0; i < kPorGrupo; ++i)
@@ -76,24 +86,34 @@ std::optional<QString> entidadDe(const QString& cuenta)
 
 } // namespace
 
+std::optional<BusquedasImportacion::Clave> BusquedasImportacion::Clave::de(QStringView texto)
+{
+    if (texto.size() > kLargo)
+        return std::nullopt;
+    Clave c;
+    c.m_largo = quint8(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        c.m_letras[size_t(i)] = plegada(texto[i].unicode());
+    return c;
+}
+
 void BusquedasImportacion::cargar(const Claves& claves)
 {
     // Texts as bound; the engine is handed one spelling of each folded key
     // and compares with the column's collation. Every folded key is entered
-    // in `plegadas`, with no row yet.
+    // in `plegadas`, with no row yet; a key too long to hold here is left to
+    // the run's own queries.
     const auto unicas = [](const QStringList& lista, auto& plegadas) {
-        QHash<QString, QString> una;
-        una.reserve(lista.size());
+        QStringList enlazar;
+        enlazar.reserve(lista.size());
+        plegadas.reserve(plegadas.size() + lista.size());
         for (const QString& t : lista) {
             const QString bound = ValoresDatos::texto(t);
-            una.insert(plegar(bound), bound);
-        }
-        QSet<QString> enlazar;
-        enlazar.reserve(una.size());
-        plegadas.reserve(plegadas.size() + una.size());
-        for (auto it = una.cbegin(); it != una.cend(); ++it) {
-            plegadas[it.key()];
-            enlazar.insert(it.value());
+            const std::optional<Clave> clave = Clave::de(bound);
+            if (!clave || plegadas.contains(*clave))
+                continue;
+            plegadas.emplace(*clave);
+            enlazar << bound;
         }
         return enlazar;
     };
@@ -103,9 +123,9 @@ void BusquedasImportacion::cargar(const Claves& claves)
     m_posiciones.reserve(claves.documentos.size());
     Lectura::porGrupos(QStringLiteral("SELECT IdCliente FROM Clientes WHERE IdCliente IN (%1)"),
                        unicas(claves.clientes, m_clientes), [&](Recordset& rs) {
-                           const auto it = m_clientes.find(plegar(rs.value(0).toString()));
-                           if (it != m_clientes.end())
-                               it.value() = true;
+                           if (const auto clave = Clave::de(rs.value(0).toString()))
+                               if (const auto it = m_clientes.find(*clave); it != m_clientes.end())
+                                   it.value() = true;
                        });
 
     Lectura::porGrupos(QStringLiteral("SELECT IdCuentaCliente, Cuenta, IdCliente FROM Cuentas_Cliente "
@@ -114,9 +134,9 @@ void BusquedasImportacion::cargar(const Claves& claves)
                            const qint64 id = rs.value(0).toLongLong();
                            const QString cuenta = rs.value(1).toString();
                            const std::optional<QString> cliente = textoONinguno(rs.value(2));
-                           const auto it = m_cuentas.find(plegar(cuenta));
-                           if (it != m_cuentas.end())
-                               it.value().append(FilaCuenta{id, cliente, cliente ? plegar(*cliente) : QString()});
+                           if (const auto clave = Clave::de(cuenta))
+                               if (const auto it = m_cuentas.find(*clave); it != m_cuentas.end())
+                                   it.value().append(FilaCuenta{id, cliente});
                            m_cuentaDeId.insert(id, cuenta);
                        });
 
@@ -132,15 +152,15 @@ void BusquedasImportacion::cargar(const Claves& claves)
                            const std::optional<QString> entidad = textoONinguno(rs.value(1));
                            if (!dudosa && !entidad)
                                return; // an account without text matches no entity
-                           const auto it = m_documentos.find(plegar(rs.value(0).toString()));
-                           if (it != m_documentos.end())
-                               it.value().append(FilaDocumento{dudosa ? std::nullopt : entidad});
+                           if (const auto clave = Clave::de(rs.value(0).toString()))
+                               if (const auto it = m_documentos.find(*clave); it != m_documentos.end())
+                                   it.value().append(FilaDocumento{dudosa ? std::nullopt : entidad});
                        });
 }
 
 std::optional<bool> BusquedasImportacion::existeCliente(const QString& codigo) const
 {
-    const auto it = m_clientes.constFind(plegar(codigo));
+    const auto it = entrada(m_clientes, codigo);
     if (it == m_clientes.cend())
         return std::nullopt;
     return it.value();
@@ -148,20 +168,19 @@ std::optional<bool> BusquedasImportacion::existeCliente(const QString& codigo) c
 
 void BusquedasImportacion::clienteInsertado(const QString& codigo)
 {
-    const auto it = m_clientes.find(plegar(codigo));
+    const auto it = entrada(m_clientes, codigo);
     if (it != m_clientes.end())
         it.value() = true;
 }
 
 std::optional<double> BusquedasImportacion::idCuenta(const QString& cliente, const QString& cuenta) const
 {
-    const auto filas = m_cuentas.constFind(plegar(cuenta));
+    const auto filas = entrada(m_cuentas, cuenta);
     if (filas == m_cuentas.cend())
         return std::nullopt;
-    const QString quien = plegar(cliente);
     qint64 id = 0;
     for (const FilaCuenta& f : filas.value())
-        if (f.cliente && f.plegado == quien && f.id > id)
+        if (f.cliente && igualesPlegadas(*f.cliente, cliente) && f.id > id)
             id = f.id;
     return double(id);
 }
@@ -169,13 +188,12 @@ std::optional<double> BusquedasImportacion::idCuenta(const QString& cliente, con
 std::optional<std::pair<double, QString>> BusquedasImportacion::cuentaDeOtro(const QString& cliente,
                                                                                const QString& cuenta) const
 {
-    const auto filas = m_cuentas.constFind(plegar(cuenta));
+    const auto filas = entrada(m_cuentas, cuenta);
     if (filas == m_cuentas.cend())
         return std::nullopt;
-    const QString quien = plegar(cliente);
     const FilaCuenta* primera = nullptr;
     for (const FilaCuenta& f : filas.value())
-        if (f.cliente && f.plegado != quien && (!primera || f.id < primera->id))
+        if (f.cliente && !igualesPlegadas(*f.cliente, cliente) && (!primera || f.id < primera->id))
             primera = &f;
     if (!primera)
         return std::pair{0.0, QString()};
@@ -193,9 +211,9 @@ void BusquedasImportacion::cuentaInsertada(double id, const QString& cuenta, con
 {
     const qint64 clave = qint64(id);
     m_maximoCuenta = std::max(m_maximoCuenta.value_or(clave), clave);
-    const auto filas = m_cuentas.find(plegar(cuenta));
+    const auto filas = entrada(m_cuentas, cuenta);
     if (filas != m_cuentas.end())
-        filas.value().append(FilaCuenta{clave, cliente, plegar(cliente)});
+        filas.value().append(FilaCuenta{clave, cliente});
     m_cuentaDeId.insert(clave, cuenta);
 }
 
@@ -204,19 +222,17 @@ void BusquedasImportacion::cuentaMovida(double id, const QString& cliente)
     const auto it = m_cuentaDeId.constFind(qint64(id));
     if (it == m_cuentaDeId.cend())
         return; // an account the file does not name: not kept here
-    const auto filas = m_cuentas.find(plegar(it.value()));
+    const auto filas = entrada(m_cuentas, it.value());
     if (filas == m_cuentas.end())
         return;
     for (FilaCuenta& f : filas.value())
-        if (f.id == qint64(id)) {
+        if (f.id == qint64(id))
             f.cliente = cliente;
-            f.plegado = plegar(cliente);
-        }
 }
 
 std::optional<bool> BusquedasImportacion::existeDocumento(const QString& entidad, const QString& numDoc) const
 {
-    const auto filas = m_documentos.constFind(plegar(numDoc));
+    const auto filas = entrada(m_documentos, numDoc);
     if (filas == m_documentos.cend())
         return std::nullopt;
     bool dudosa = false;
@@ -250,7 +266,7 @@ void BusquedasImportacion::talonInsertado(double id, const QString& numDoc, cons
     m_posiciones.insert(clave, m_posicionesAjenas.value(clave, 0));
     if (estado != 1 || !idCuenta.isValid() || idCuenta.isNull())
         return;
-    const auto filas = m_documentos.find(plegar(numDoc));
+    const auto filas = entrada(m_documentos, numDoc);
     if (filas == m_documentos.end())
         return;
     const auto cuenta = m_cuentaDeId.constFind(idCuenta.toLongLong());

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -56,21 +57,36 @@ public:
     void referenciaInsertada(double idTalon, double posicion);
     void referenciasBorradas(double idTalon);
 
+    /// A key folded as the NOCASE columns compare it, held in place: the
+    /// file's keys are short fields, and a look-up then neither allocates
+    /// nor follows a pointer to compare. A longer text has none (not kept).
+    class Clave {
+    public:
+        static constexpr qsizetype kLargo = 23;
+        static std::optional<Clave> de(QStringView texto);
+        QStringView vista() const { return QStringView(m_letras.data(), m_largo); }
+        friend bool operator==(const Clave& a, const Clave& b) { return a.vista() == b.vista(); }
+        friend size_t qHash(const Clave& c, size_t semilla = 0) { return qHash(c.vista(), semilla); }
+
+    private:
+        std::array<char16_t, kLargo> m_letras{};
+        quint8 m_largo = 0;
+    };
+
 private:
     struct FilaCuenta {
         qint64 id;
         std::optional<QString> cliente; // none: Null
-        QString plegado;                // the customer folded
     };
     struct FilaDocumento {
         std::optional<QString> entidad; // none: not known exactly
     };
 
     // Keyed by the file's keys, folded; a key the file did not hold is absent.
-    QHash<QString, bool> m_clientes;                   // whether a row has it
-    QHash<QString, QList<FilaCuenta>> m_cuentas;       // the account's rows
-    QHash<qint64, QString> m_cuentaDeId;               // account text of the rows read or written
-    QHash<QString, QList<FilaDocumento>> m_documentos; // the active ones
+    QHash<Clave, bool> m_clientes;                   // whether a row has it
+    QHash<Clave, QList<FilaCuenta>> m_cuentas;       // the account's rows
+    QHash<qint64, QString> m_cuentaDeId;             // account text of the rows read or written
+    QHash<Clave, QList<FilaDocumento>> m_documentos; // the active ones
     std::optional<qint64> m_maximoCuenta, m_maximoTalon;
     QHash<qint64, qint64> m_posiciones;      // lines of the run's documents
     QHash<qint64, qint64> m_posicionesAjenas; // lines above the key maximum when the run began
