@@ -22,7 +22,7 @@ char16_t plegada(char16_t c)
 template <class Hash>
 auto entrada(Hash& hash, QStringView texto)
 {
-    const std::optional<BusquedasImportacion::Clave> clave = BusquedasImportacion::Clave::de(texto);
+    const std::optional<BusquedasImportacion::Clave> clave = BusquedasImportacion::Clave::plegado(texto);
     return clave ? hash.find(*clave) : hash.end();
 }
 
@@ -76,26 +76,25 @@ std::optional<QString> textoONinguno(const QVariant& v)
 }
 
 // substr(Cuenta, 1, 4) as the engine takes it, while that is plain to see.
-std::optional<QString> entidadDe(const QString& cuenta)
+std::optional<BusquedasImportacion::Entidad> entidadDe(QStringView cuenta)
 {
     for (const QChar c : cuenta)
         if (c.isSurrogate())
             return std::nullopt;
-    return cuenta.left(4);
+    return BusquedasImportacion::Entidad::de(cuenta.first(qMin<qsizetype>(4, cuenta.size())));
+}
+
+// What the run keeps of an account text.
+auto cuentaConocida(const QString& cuenta)
+{
+    struct {
+        std::optional<BusquedasImportacion::Clave> clave;
+        std::optional<BusquedasImportacion::Entidad> entidad;
+    } c{BusquedasImportacion::Clave::plegado(cuenta), entidadDe(cuenta)};
+    return c;
 }
 
 } // namespace
-
-std::optional<BusquedasImportacion::Clave> BusquedasImportacion::Clave::de(QStringView texto)
-{
-    if (texto.size() > kLargo)
-        return std::nullopt;
-    Clave c;
-    c.m_largo = quint8(texto.size());
-    for (qsizetype i = 0; i < texto.size(); ++i)
-        c.m_letras[size_t(i)] = plegada(texto[i].unicode());
-    return c;
-}
 
 void BusquedasImportacion::cargar(const Claves& claves)
 {
@@ -109,7 +108,7 @@ void BusquedasImportacion::cargar(const Claves& claves)
         plegadas.reserve(plegadas.size() + lista.size());
         for (const QString& t : lista) {
             const QString bound = ValoresDatos::texto(t);
-            const std::optional<Clave> clave = Clave::de(bound);
+            const std::optional<Clave> clave = Clave::plegado(bound);
             if (!clave || plegadas.contains(*clave))
                 continue;
             plegadas.emplace(*clave);
@@ -123,7 +122,7 @@ void BusquedasImportacion::cargar(const Claves& claves)
     m_posiciones.reserve(claves.documentos.size());
     Lectura::porGrupos(QStringLiteral("SELECT IdCliente FROM Clientes WHERE IdCliente IN (%1)"),
                        unicas(claves.clientes, m_clientes), [&](Recordset& rs) {
-                           if (const auto clave = Clave::de(rs.value(0).toString()))
+                           if (const auto clave = Clave::plegado(rs.value(0).toString()))
                                if (const auto it = m_clientes.find(*clave); it != m_clientes.end())
                                    it.value() = true;
                        });
@@ -134,10 +133,11 @@ void BusquedasImportacion::cargar(const Claves& claves)
                            const qint64 id = rs.value(0).toLongLong();
                            const QString cuenta = rs.value(1).toString();
                            const std::optional<QString> cliente = textoONinguno(rs.value(2));
-                           if (const auto clave = Clave::de(cuenta))
-                               if (const auto it = m_cuentas.find(*clave); it != m_cuentas.end())
+                           const auto conocida = cuentaConocida(cuenta);
+                           if (conocida.clave)
+                               if (const auto it = m_cuentas.find(*conocida.clave); it != m_cuentas.end())
                                    it.value().append(FilaCuenta{id, cliente});
-                           m_cuentaDeId.insert(id, cuenta);
+                           m_cuentaDeId.insert(id, CuentaConocida{conocida.clave, conocida.entidad});
                        });
 
     // A document whose account or remittance is missing may find them
@@ -152,9 +152,10 @@ void BusquedasImportacion::cargar(const Claves& claves)
                            const std::optional<QString> entidad = textoONinguno(rs.value(1));
                            if (!dudosa && !entidad)
                                return; // an account without text matches no entity
-                           if (const auto clave = Clave::de(rs.value(0).toString()))
+                           const std::optional<Entidad> exacta = dudosa ? std::nullopt : Entidad::de(*entidad);
+                           if (const auto clave = Clave::plegado(rs.value(0).toString()))
                                if (const auto it = m_documentos.find(*clave); it != m_documentos.end())
-                                   it.value().append(FilaDocumento{dudosa ? std::nullopt : entidad});
+                                   it.value().append(FilaDocumento{exacta});
                        });
 }
 
@@ -214,7 +215,8 @@ void BusquedasImportacion::cuentaInsertada(double id, const QString& cuenta, con
     const auto filas = entrada(m_cuentas, cuenta);
     if (filas != m_cuentas.end())
         filas.value().append(FilaCuenta{clave, cliente});
-    m_cuentaDeId.insert(clave, cuenta);
+    const auto conocida = cuentaConocida(cuenta);
+    m_cuentaDeId.insert(clave, CuentaConocida{conocida.clave, conocida.entidad});
 }
 
 void BusquedasImportacion::cuentaMovida(double id, const QString& cliente)
@@ -222,7 +224,9 @@ void BusquedasImportacion::cuentaMovida(double id, const QString& cliente)
     const auto it = m_cuentaDeId.constFind(qint64(id));
     if (it == m_cuentaDeId.cend())
         return; // an account the file does not name: not kept here
-    const auto filas = entrada(m_cuentas, it.value());
+    if (!it.value().clave)
+        return;
+    const auto filas = m_cuentas.find(*it.value().clave);
     if (filas == m_cuentas.end())
         return;
     for (FilaCuenta& f : filas.value())
@@ -239,7 +243,7 @@ std::optional<bool> BusquedasImportacion::existeDocumento(const QString& entidad
     for (const FilaDocumento& f : filas.value()) {
         if (!f.entidad)
             dudosa = true;
-        else if (*f.entidad == entidad)
+        else if (f.entidad->vista() == entidad)
             return true;
     }
     if (dudosa)
@@ -270,9 +274,9 @@ void BusquedasImportacion::talonInsertado(double id, const QString& numDoc, cons
     if (filas == m_documentos.end())
         return;
     const auto cuenta = m_cuentaDeId.constFind(idCuenta.toLongLong());
-    std::optional<QString> entidad;
+    std::optional<Entidad> entidad;
     if (cuenta != m_cuentaDeId.cend())
-        entidad = entidadDe(cuenta.value());
+        entidad = cuenta.value().entidad;
     if (!entidad) {
         // Not known exactly: the database is asked for this number.
         m_documentos.erase(filas);

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <array>
@@ -57,21 +58,43 @@ public:
     void referenciaInsertada(double idTalon, double posicion);
     void referenciasBorradas(double idTalon);
 
-    /// A key folded as the NOCASE columns compare it, held in place: the
-    /// file's keys are short fields, and a look-up then neither allocates
-    /// nor follows a pointer to compare. A longer text has none (not kept).
-    class Clave {
+    /// A short text held in place: a look-up then neither allocates nor
+    /// follows a pointer to compare. A longer text has none (not held).
+    template <qsizetype N>
+    class TextoCorto {
     public:
-        static constexpr qsizetype kLargo = 23;
-        static std::optional<Clave> de(QStringView texto);
+        static constexpr qsizetype kLargo = N;
+        /// `texto` as it is.
+        static std::optional<TextoCorto> de(QStringView texto) { return copia(texto, [](char16_t c) { return c; }); }
+        /// `texto` as the NOCASE columns compare it: ASCII letters folded.
+        static std::optional<TextoCorto> plegado(QStringView texto)
+        {
+            return copia(texto, [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; });
+        }
         QStringView vista() const { return QStringView(m_letras.data(), m_largo); }
-        friend bool operator==(const Clave& a, const Clave& b) { return a.vista() == b.vista(); }
-        friend size_t qHash(const Clave& c, size_t semilla = 0) { return qHash(c.vista(), semilla); }
+        friend bool operator==(const TextoCorto& a, const TextoCorto& b) { return a.vista() == b.vista(); }
+        friend size_t qHash(const TextoCorto& t, size_t semilla = 0) { return qHash(t.vista(), semilla); }
 
     private:
-        std::array<char16_t, kLargo> m_letras{};
+        template <class Letra>
+        static std::optional<TextoCorto> copia(QStringView texto, Letra letra)
+        {
+            if (texto.size() > N)
+                return std::nullopt;
+            TextoCorto t;
+            t.m_largo = quint8(texto.size());
+            for (qsizetype i = 0; i < texto.size(); ++i)
+                t.m_letras[size_t(i)] = letra(texto[i].unicode());
+            return t;
+        }
+        std::array<char16_t, N> m_letras{};
         quint8 m_largo = 0;
     };
+    /// The file's keys, folded: short fields of the file.
+    using Clave = TextoCorto<23>;
+    /// An account's entity: its first four characters, as the engine's
+    /// substr counts them (a character beyond the BMP takes two units).
+    using Entidad = TextoCorto<8>;
 
 private:
     struct FilaCuenta {
@@ -79,14 +102,19 @@ private:
         std::optional<QString> cliente; // none: Null
     };
     struct FilaDocumento {
-        std::optional<QString> entidad; // none: not known exactly
+        std::optional<Entidad> entidad; // none: not known exactly
+    };
+    struct CuentaConocida {
+        std::optional<Clave> clave;     // none: not held here
+        std::optional<Entidad> entidad; // none: not known exactly
     };
 
     // Keyed by the file's keys, folded; a key the file did not hold is absent.
-    QHash<Clave, bool> m_clientes;                   // whether a row has it
-    QHash<Clave, QList<FilaCuenta>> m_cuentas;       // the account's rows
-    QHash<qint64, QString> m_cuentaDeId;             // account text of the rows read or written
-    QHash<Clave, QList<FilaDocumento>> m_documentos; // the active ones
+    // An account or a document number has one row or none almost always.
+    QHash<Clave, bool> m_clientes;                                 // whether a row has it
+    QHash<Clave, QVarLengthArray<FilaCuenta, 1>> m_cuentas;        // the account's rows
+    QHash<qint64, CuentaConocida> m_cuentaDeId;                    // the accounts of the rows read or written
+    QHash<Clave, QVarLengthArray<FilaDocumento, 1>> m_documentos;  // the active ones
     std::optional<qint64> m_maximoCuenta, m_maximoTalon;
     QHash<qint64, qint64> m_posiciones;      // lines of the run's documents
     QHash<qint64, qint64> m_posicionesAjenas; // lines above the key maximum when the run began

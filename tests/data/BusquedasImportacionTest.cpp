@@ -22,16 +22,16 @@ TEST(BusquedasImportacionClave, AKeyFoldsAsTheNocaseColumnsCompare)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto.toStdString());
-        const std::optional<Clave> clave = Clave::de(c.texto);
+        const std::optional<Clave> clave = Clave::plegado(c.texto);
         ASSERT_EQ(clave.has_value(), c.plegada.has_value());
         if (!clave)
             continue;
         EXPECT_EQ(clave->vista().toString(), *c.plegada);
-        EXPECT_EQ(*clave, *Clave::de(*c.plegada));
-        EXPECT_EQ(qHash(*clave, 7), qHash(*Clave::de(*c.plegada), 7));
+        EXPECT_EQ(*clave, *Clave::plegado(*c.plegada));
+        EXPECT_EQ(qHash(*clave, 7), qHash(*Clave::plegado(*c.plegada), 7));
     }
-    EXPECT_FALSE(*Clave::de(u"ab") == *Clave::de(u"ab "));
-    EXPECT_FALSE(*Clave::de(u"Ñ") == *Clave::de(u"ñ"));
+    EXPECT_FALSE(*Clave::plegado(u"ab") == *Clave::plegado(u"ab "));
+    EXPECT_FALSE(*Clave::plegado(u"Ñ") == *Clave::plegado(u"ñ"));
 }
 
 // Customers, accounts and documents are found whatever the case of their
