@@ -34,6 +34,21 @@ bool esRegistro(QByteArrayView linea, char tipo)
 // passed over.
 constexpr qint64 kSaltoMinimo = 1 << 16;
 
+// A document's account as the run spells it: entity, office, check digits
+// and number, each field trimmed as CamposEnvio::campo reads it.
+QString cuentaDelDocumento(const QString& linea)
+{
+    const auto trozo = [&](int desde, int hasta) {
+        return linea.size() < desde ? QStringView() : QStringView(linea).mid(desde - 1, hasta - desde + 1).trimmed();
+    };
+    const QStringView trozos[] = {trozo(39, 42), trozo(43, 46), trozo(57, 58), trozo(47, 56)};
+    QString cuenta;
+    cuenta.reserve(20);
+    for (const QStringView t : trozos)
+        cuenta += t;
+    return cuenta;
+}
+
 } // namespace
 
 using CamposEnvio::campo;
@@ -64,7 +79,8 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
     bool documento = false;
     bool saltar = false;
     struct Documento {
-        QString codigo, entidad, oficina, dc, numero, numDoc;
+        QString linea;  // the record 20, decoded
+        QString codigo; // its customer, else its record 25's
     };
     QList<Documento> documentos;
     SaltoImagenes imagenes{-1, -1, 0};
@@ -95,8 +111,7 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
                 documento = documento || cabecera;
                 if (!saltar && bytes.size() >= 64) {
                     const QString l = LectorLineasEnvio::decodificar(bytes);
-                    documentos << Documento{campo(l, 15, 26), campo(l, 39, 42), campo(l, 43, 46), campo(l, 57, 58),
-                                            campo(l, 47, 56), campo(l, 27, 33)};
+                    documentos << Documento{l, campo(l, 15, 26)};
                 }
             } else if (!saltar && bytes.startsWith("25") && bytes.size() >= 15 && !documentos.isEmpty()
                        && documentos.last().codigo.isEmpty()) {
@@ -133,11 +148,14 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
     // The keys the run looks up, as it will (a key it misses is looked up
     // when met).
     m_claves = BusquedasImportacion::Claves();
+    m_claves.clientes.reserve(documentos.size() + 1);
+    m_claves.cuentas.reserve(documentos.size());
+    m_claves.documentos.reserve(documentos.size());
     m_claves.clientes << QStringLiteral("GENERICO");
     for (const Documento& d : std::as_const(documentos)) {
         m_claves.clientes << codigoCliente(d.codigo);
-        m_claves.cuentas << d.entidad + d.oficina + d.dc + d.numero;
-        m_claves.documentos << d.numDoc;
+        m_claves.cuentas << cuentaDelDocumento(d.linea);
+        m_claves.documentos << campo(d.linea, 27, 33);
     }
     if (cuentas) {
         QSet<QString> vistas;
@@ -146,12 +164,13 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
             if (codigo.trimmed().isEmpty())
                 continue;
             try {
-                if (!cuentaAdmitida(d.entidad, d.oficina, d.dc, d.numero))
+                if (!cuentaAdmitida(campo(d.linea, 39, 42), campo(d.linea, 43, 46), campo(d.linea, 57, 58),
+                                    campo(d.linea, 47, 56)))
                     continue;
             } catch (const Failure&) {
                 continue; // the save refuses this customer
             }
-            const QString cuenta = d.entidad + d.oficina + d.dc + d.numero;
+            const QString cuenta = cuentaDelDocumento(d.linea);
             if (cuenta.isEmpty() || vistas.contains(codigo + QLatin1Char('\n') + cuenta))
                 continue;
             vistas.insert(codigo + QLatin1Char('\n') + cuenta);
