@@ -40,17 +40,20 @@ QString marcas()
 {
     QString m;
     for (int i = 0; i < kPorGrupo; ++i)
-        m += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+        m += i == 0 ? QStringLiteral("(?)") : QStringLiteral(", (?)");
     return m;
 }
 
 class Lectura : public CDatosBase {
 public:
-    // Every row of `sql` (its keys as "IN (%1)") for the distinct keys.
+    // Every row of `sql` for the distinct keys: they are the rows of "k(c)",
+    // which the statement walks first ("k CROSS JOIN"), finding each key
+    // through the column's index; a list of keys after IN would be sorted
+    // into a temporary index first, for every group.
     static void porGrupos(const QString& sql, const QStringList& todas, const std::function<void(Recordset&)>& fila)
     {
         static const QString lista = marcas();
-        const QString sentencia = sql.arg(lista);
+        const QString sentencia = QStringLiteral("WITH k(c) AS (VALUES %1) ").arg(lista) + sql;
         for (qsizetype desde = 0; desde < todas.size(); desde += kPorGrupo) {
             QVariantList valores;
             for (int i = 0; i < kPorGrupo; ++i)
@@ -120,15 +123,16 @@ void BusquedasImportacion::cargar(const Claves& claves)
     // Room for the run's own rows.
     m_cuentaDeId.reserve(claves.cuentas.size());
     m_posiciones.reserve(claves.documentos.size());
-    Lectura::porGrupos(QStringLiteral("SELECT IdCliente FROM Clientes WHERE IdCliente IN (%1)"),
+    // Keys bound with no collation compare with the column's, on the left.
+    Lectura::porGrupos(QStringLiteral("SELECT C.IdCliente FROM k CROSS JOIN Clientes C ON C.IdCliente = k.c"),
                        unicas(claves.clientes, m_clientes), [&](Recordset& rs) {
                            if (const auto clave = Clave::plegado(rs.value(0).toString()))
                                if (const auto it = m_clientes.find(*clave); it != m_clientes.end())
                                    it.value() = true;
                        });
 
-    Lectura::porGrupos(QStringLiteral("SELECT IdCuentaCliente, Cuenta, IdCliente FROM Cuentas_Cliente "
-                                      "WHERE Cuenta IN (%1)"),
+    Lectura::porGrupos(QStringLiteral("SELECT CC.IdCuentaCliente, CC.Cuenta, CC.IdCliente FROM k "
+                                      "CROSS JOIN Cuentas_Cliente CC ON CC.Cuenta = k.c"),
                        unicas(claves.cuentas, m_cuentas), [&](Recordset& rs) {
                            const qint64 id = rs.value(0).toLongLong();
                            const QString cuenta = rs.value(1).toString();
@@ -143,10 +147,10 @@ void BusquedasImportacion::cargar(const Claves& claves)
     // A document whose account or remittance is missing may find them
     // written by the run: its entity is then not known here.
     Lectura::porGrupos(QStringLiteral("SELECT T.NumDoc, substr(CC.Cuenta, 1, 4), CC.IdCuentaCliente IS NULL "
-                                      "OR R.IdRemesa IS NULL FROM Talones T "
+                                      "OR R.IdRemesa IS NULL FROM k CROSS JOIN Talones T ON T.NumDoc = k.c "
                                       "LEFT JOIN Cuentas_Cliente CC ON CC.IdCuentaCliente = T.IdCuentaCliente "
                                       "LEFT JOIN Remesas R ON R.IdRemesa = T.IdRemesa "
-                                      "WHERE T.Estado = 1 AND T.IdCuentaCliente IS NOT NULL AND T.NumDoc IN (%1)"),
+                                      "WHERE T.Estado = 1 AND T.IdCuentaCliente IS NOT NULL"),
                        unicas(claves.documentos, m_documentos), [&](Recordset& rs) {
                            const bool dudosa = rs.value(2).toLongLong() != 0;
                            const std::optional<QString> entidad = textoONinguno(rs.value(1));
