@@ -22,6 +22,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -698,6 +699,7 @@ BaseDatos::Sentencia::Sentencia(BaseDatos* bd, sqlite3_stmt* st, QString sql)
     , m_st(st)
     , m_sql(std::move(sql))
     , m_textos(sqlite3_bind_parameter_count(st))
+    , m_enlazados(size_t(m_textos.size()), false)
 {
 }
 
@@ -725,16 +727,25 @@ void BaseDatos::Sentencia::limpiar()
         return;
     sqlite3_reset(m_st);
     sqlite3_clear_bindings(m_st);
+    std::fill(m_enlazados.begin(), m_enlazados.end(), false);
+}
+
+void BaseDatos::Sentencia::enlazado(int n)
+{
+    if (n >= 1 && size_t(n) <= m_enlazados.size())
+        m_enlazados[size_t(n) - 1] = true;
 }
 
 void BaseDatos::Sentencia::enlazar(int n, qint64 valor)
 {
     comprobar(m_st ? sqlite3_bind_int64(m_st, n, valor) : SQLITE_OK);
+    enlazado(n);
 }
 
 void BaseDatos::Sentencia::enlazar(int n, double valor)
 {
     comprobar(m_st ? sqlite3_bind_double(m_st, n, valor) : SQLITE_OK);
+    enlazado(n);
 }
 
 void BaseDatos::Sentencia::enlazar(int n, QStringView texto)
@@ -748,7 +759,7 @@ void BaseDatos::Sentencia::enlazar(int n, QStringView texto)
         return;
     }
     // The text stays here, its room reused run after run, until the
-    // statement is reset and its values cleared: the engine copies nothing.
+    // parameter is bound again: the engine copies nothing.
     QByteArray& t = m_textos[n - 1];
     t.resize(texto.size());
     char* d = t.data();
@@ -761,19 +772,31 @@ void BaseDatos::Sentencia::enlazar(int n, QStringView texto)
     if (!ascii)
         t = texto.toUtf8();
     comprobar(sqlite3_bind_text(m_st, n, t.isEmpty() ? "" : t.constData(), int(t.size()), SQLITE_STATIC));
+    enlazado(n);
 }
 
 void BaseDatos::Sentencia::enlazarNulo(int n)
 {
     comprobar(m_st ? sqlite3_bind_null(m_st, n) : SQLITE_OK);
+    enlazado(n);
 }
 
 qint64 BaseDatos::Sentencia::ejecutar()
 {
     comprobar(SQLITE_OK);
+    // A value this run did not bind is Null, as in a statement run once;
+    // clearing every value after each run would cost more than these.
+    for (size_t i = 0; i < m_enlazados.size(); ++i)
+        if (!m_enlazados[i])
+            comprobar(sqlite3_bind_null(m_st, int(i) + 1));
     struct Fin {
         Sentencia& s;
-        ~Fin() { s.limpiar(); }
+        ~Fin()
+        {
+            if (s.m_st)
+                sqlite3_reset(s.m_st);
+            std::fill(s.m_enlazados.begin(), s.m_enlazados.end(), false);
+        }
     } fin{*this};
     return m_bd->correr(m_st, m_sql);
 }

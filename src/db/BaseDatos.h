@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <utility>
 
 struct sqlite3;
@@ -120,11 +121,13 @@ public:
         Sentencia(BaseDatos* bd, sqlite3_stmt* st, QString sql);
         void limpiar();
         void comprobar(int rc);
+        void enlazado(int n);
 
         BaseDatos* m_bd;
         sqlite3_stmt* m_st;
         QString m_sql;
-        QList<QByteArray> m_textos; // the bound texts, held until the statement is reset
+        QList<QByteArray> m_textos;   // the bound texts, held until bound again
+        std::vector<bool> m_enlazados; // the values bound for the next run
     };
     /// `sql` prepared as `ejecutar` prepares it (one statement only), held
     /// until the object is destroyed.
