@@ -99,6 +99,25 @@ auto cuentaConocida(const QString& cuenta)
 
 } // namespace
 
+std::optional<BusquedasImportacion::TextoCorto> BusquedasImportacion::TextoCorto::de(QStringView texto)
+{
+    if (texto.size() > kLargo)
+        return std::nullopt;
+    TextoCorto t;
+    t.m_largo = quint8(texto.size());
+    std::copy(texto.utf16(), texto.utf16() + texto.size(), t.m_letras.begin());
+    return t;
+}
+
+std::optional<BusquedasImportacion::TextoCorto> BusquedasImportacion::TextoCorto::plegado(QStringView texto)
+{
+    std::optional<TextoCorto> t = de(texto);
+    if (t)
+        for (qsizetype i = 0; i < t->m_largo; ++i)
+            t->m_letras[size_t(i)] = plegada(t->m_letras[size_t(i)]);
+    return t;
+}
+
 void BusquedasImportacion::cargar(const Claves& claves)
 {
     // Texts as bound; the engine is handed one spelling of each folded key

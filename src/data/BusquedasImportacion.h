@@ -60,41 +60,26 @@ public:
 
     /// A short text held in place: a look-up then neither allocates nor
     /// follows a pointer to compare. A longer text has none (not held).
-    template <qsizetype N>
     class TextoCorto {
     public:
-        static constexpr qsizetype kLargo = N;
+        static constexpr qsizetype kLargo = 23;
         /// `texto` as it is.
-        static std::optional<TextoCorto> de(QStringView texto) { return copia(texto, [](char16_t c) { return c; }); }
+        static std::optional<TextoCorto> de(QStringView texto);
         /// `texto` as the NOCASE columns compare it: ASCII letters folded.
-        static std::optional<TextoCorto> plegado(QStringView texto)
-        {
-            return copia(texto, [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; });
-        }
+        static std::optional<TextoCorto> plegado(QStringView texto);
         QStringView vista() const { return QStringView(m_letras.data(), m_largo); }
         friend bool operator==(const TextoCorto& a, const TextoCorto& b) { return a.vista() == b.vista(); }
         friend size_t qHash(const TextoCorto& t, size_t semilla = 0) { return qHash(t.vista(), semilla); }
 
     private:
-        template <class Letra>
-        static std::optional<TextoCorto> copia(QStringView texto, Letra letra)
-        {
-            if (texto.size() > N)
-                return std::nullopt;
-            TextoCorto t;
-            t.m_largo = quint8(texto.size());
-            for (qsizetype i = 0; i < texto.size(); ++i)
-                t.m_letras[size_t(i)] = letra(texto[i].unicode());
-            return t;
-        }
-        std::array<char16_t, N> m_letras{};
+        std::array<char16_t, kLargo> m_letras{};
         quint8 m_largo = 0;
     };
     /// The file's keys, folded: short fields of the file.
-    using Clave = TextoCorto<23>;
+    using Clave = TextoCorto;
     /// An account's entity: its first four characters, as the engine's
-    /// substr counts them (a character beyond the BMP takes two units).
-    using Entidad = TextoCorto<8>;
+    /// substr counts them.
+    using Entidad = TextoCorto;
 
 private:
     struct FilaCuenta {
