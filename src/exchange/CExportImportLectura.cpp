@@ -122,6 +122,10 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
             if (imagenes.desde < 0)
                 imagenes.desde = inicio;
             imagenes.lineas += lineas;
+        },
+        [&](qint64 bytes) {
+            if (m_hayLineasRevisadas && bytes <= limiteLineasRevisadas())
+                m_lineasRevisadas.reserve(qsizetype(bytes));
         }};
     // A large file is read in pieces at once; a piece that would hold too
     // much is not, and the file is then read whole.

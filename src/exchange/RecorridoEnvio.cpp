@@ -240,6 +240,15 @@ std::optional<RecorridoEnvio::Resultado> RecorridoEnvio::recorrerEnPiezas(QFile&
         if (piezas[i].apartada || piezas[i].fin != siguiente)
             return std::nullopt;
     }
+    if (destino.previstos) {
+        qint64 bytes = 0;
+        for (const Pieza& p : piezas) {
+            bytes += p.bytes.size();
+            for (const Pieza::Suceso& s : p.sucesos)
+                bytes += s.fin;
+        }
+        destino.previstos(bytes);
+    }
     for (const Pieza& p : piezas)
         for (const Pieza::Suceso& s : p.sucesos) {
             if (s.imagenes != 0)

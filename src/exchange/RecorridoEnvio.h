@@ -24,6 +24,9 @@ public:
         /// `lineas` image records one after another, from `inicio` on. A run
         /// may come in several calls, one after another.
         std::function<void(qint64 inicio, qint64 lineas)> imagenes;
+        /// Optional: the bytes of the lines to be handed on, their ends
+        /// included, when they are known before the first is.
+        std::function<void(qint64 bytes)> previstos = nullptr;
     };
 
     enum class Resultado {
