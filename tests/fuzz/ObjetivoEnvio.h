@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace ObjetivoEnvio {
 
 class Ventana : public ControlesImportacion {
@@ -61,10 +63,13 @@ inline bool tieneCabecera(const QByteArray& bytes)
 /// came.
 struct Sucesos {
     QStringList lista;
+    qint64 entregados = 0;           // the bytes of the lines handed on, their ends included
+    std::optional<qint64> previstos; // what the walk told of them beforehand
     RecorridoEnvio::Destino destino()
     {
         return {[this](QByteArrayView l, qint64 inicio, int fin) {
                     lista << QStringLiteral("L%1:%2|%3").arg(inicio).arg(QString::fromLatin1(l.toByteArray().toHex())).arg(fin);
+                    entregados += l.size() + fin;
                 },
                 [this](qint64 inicio, qint64 lineas) {
                     if (!lista.isEmpty() && lista.last().startsWith(QLatin1Char('I'))) {
@@ -73,7 +78,8 @@ struct Sucesos {
                         lineas += partes.at(1).toLongLong();
                     }
                     lista << QStringLiteral("I%1:%2").arg(inicio).arg(lineas);
-                }};
+                },
+                [this](qint64 bytes) { previstos = bytes; }};
     }
 };
 
@@ -94,6 +100,8 @@ inline QString compararRecorridos(QFile& fichero, const QList<qint64>& cortes)
         return QStringLiteral("the walk in pieces ends otherwise") + donde;
     if (esperado == RecorridoEnvio::Resultado::Completo && enPiezas.lista != entero.lista)
         return QStringLiteral("the walk in pieces hands on other lines") + donde;
+    if (esperado == RecorridoEnvio::Resultado::Completo && enPiezas.previstos != enPiezas.entregados)
+        return QStringLiteral("the walk in pieces foretold other bytes than it handed on") + donde;
     return QString();
 }
 
