@@ -188,5 +188,8 @@ void terminar()
 
 int main(int argc, char** argv)
 {
-    return BaseBench::ejecutar<QApplication>(argc, argv, &preparar, &terminar);
+    const int r = BaseBench::ejecutar<QApplication>(argc, argv, &preparar, &terminar);
+    delete gCarpeta;
+    delete gImagenes;
+    return r;
 }

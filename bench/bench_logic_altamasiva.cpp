@@ -158,5 +158,7 @@ BENCHMARK(BM_SalirDeFilaCambiada)->Unit(benchmark::kMillisecond)->Iterations(50)
 
 int main(int argc, char** argv)
 {
-    return BaseBench::ejecutar<QApplication>(argc, argv, &preparar);
+    const int r = BaseBench::ejecutar<QApplication>(argc, argv, &preparar);
+    delete gCarpeta;
+    return r;
 }

@@ -151,5 +151,8 @@ BENCHMARK(BM_LecturaContinua)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 int main(int argc, char** argv)
 {
-    return BaseBench::ejecutar<QApplication>(argc, argv, &preparar);
+    const int r = BaseBench::ejecutar<QApplication>(argc, argv, &preparar);
+    delete gCarpeta;
+    delete gImagenes;
+    return r;
 }
