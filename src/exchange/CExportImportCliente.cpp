@@ -11,6 +11,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
@@ -20,10 +23,18 @@ bool CExportImport::cuentaAdmitida(const QString& entidad, const QString& oficin
 {
     // The checks of the customer window and the customer file; a blank
     // account keeps the reading it always had.
-    const QString cuenta = entidad + oficina + dc + numero;
-    if (!cuenta.isEmpty())
-        return FicheroClientes::comprobarCuenta(cuenta) == FicheroClientes::Cuenta::Valida;
-    return dc == Globals::strDigitosControl(entidad + oficina, numero);
+    const qsizetype largo = entidad.size() + oficina.size() + dc.size() + numero.size();
+    if (largo == 0)
+        return dc == Globals::strDigitosControl(entidad + oficina, numero);
+    // Only twenty characters can make a valid account: those are joined in
+    // place, no text made.
+    if (largo != 20)
+        return false;
+    std::array<QChar, 20> cuenta;
+    auto fin = cuenta.begin();
+    for (const QString* parte : {&entidad, &oficina, &dc, &numero})
+        fin = std::copy(parte->cbegin(), parte->cend(), fin);
+    return FicheroClientes::comprobarCuenta(QStringView(cuenta.data(), cuenta.size())) == FicheroClientes::Cuenta::Valida;
 }
 
 bool CExportImport::TypeBenefRelleno(bool blnpreview)

@@ -18,11 +18,13 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool esFechado(const QString& tipoDoc)
+bool esFechado(QStringView tipoDoc)
 {
-    static const QStringList prefijos{QStringLiteral("82"), QStringLiteral("90"), QStringLiteral("91"),
-                                      QStringLiteral("83"), QStringLiteral("77")};
-    return prefijos.contains(tipoDoc.left(2));
+    const QStringView tipo2 = tipoDoc.left(2);
+    for (const char* prefijo : {"82", "90", "91", "83", "77"})
+        if (tipo2 == QLatin1String(prefijo))
+            return true;
+    return false;
 }
 
 bool esNumero(const QString& texto) { return TextoNumerico::valorRegional(texto).has_value(); }
@@ -111,8 +113,8 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
         if (!dtmFechaProceso.isValid())
             dtmFechaProceso = Reloj::hoy();
         const QString tipo = tTalon.TipoDoc;
-        const QString tipo2 = tipo.left(2);
-        const bool propio = strTipoProducto.left(2) == QLatin1String("ZV");
+        const QStringView tipo2 = QStringView(tipo).left(2);
+        const bool propio = QStringView(strTipoProducto).left(2) == QLatin1String("ZV");
 
         // 1. Dated codes: due date, and the bearer indicator.
         if (esFechado(tipo)) {
@@ -171,11 +173,11 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
             informar(28, QStringLiteral("El código de documento debe ser numerico."));
         } else {
             if (!tipo.isEmpty() && !tTalon.CheckTipoDoc.trimmed().isEmpty()
-                && tTalon.CheckTipoDoc != Globals::strDigitoControlEntidad(tipo))
+                && !Globals::blnDigitoControlEntidadIgual(tTalon.CheckTipoDoc, tipo))
                 informar(18, QStringLiteral("El dígito de control del Código de documento es incorrecto."));
             if (!tTalon.NumDoc.isEmpty() && numDocNumero && tipo.trimmed() != QLatin1String("8299")
                 && !tTalon.CheckNumDoc.trimmed().isEmpty()
-                && tTalon.CheckNumDoc != Globals::strDigitoControlDocumento(tipo + tTalon.NumDoc))
+                && !Globals::blnDigitoControlDocumentoIgual(tTalon.CheckNumDoc, tipo, tTalon.NumDoc))
                 informar(17, QStringLiteral("El dígito de control del Número de documento es incorrecto."));
         }
         // 14. The threshold as the tree labels have it: up to and including
