@@ -2,25 +2,30 @@
 
 #include "CodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace {
 
-// Windows-1252 to text through a table: every character of the page is one
-// UTF-16 unit, and a file holds many long lines of images.
+// Windows-1252 is Latin-1 but for 0x80-0x9F: the library's wide copy of
+// the bytes, then those few put right through a table.
 QString texto(const char* bytes, qsizetype n)
 {
-    static const std::array<char16_t, 256> tabla = [] {
-        std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            t[size_t(b)] = CodePage::deWindows1252(QByteArray(1, char(b))).at(0).unicode();
+    static const std::array<char16_t, 0x20> tabla = [] {
+        std::array<char16_t, 0x20> t{};
+        for (int b = 0; b < 0x20; ++b)
+            t[size_t(b)] = CodePage::deWindows1252(QByteArray(1, char(0x80 + b))).at(0).unicode();
         return t;
     }();
-    QString s(n, Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(s.data());
-    for (qsizetype i = 0; i < n; ++i)
-        d[i] = tabla[static_cast<unsigned char>(bytes[i])];
+    const auto propio = [](char b) { return static_cast<unsigned char>(b) - 0x80u < 0x20u; };
+    QString s = QString::fromLatin1(bytes, n);
+    if (std::any_of(bytes, bytes + n, propio)) {
+        char16_t* d = reinterpret_cast<char16_t*>(s.data());
+        for (qsizetype i = 0; i < n; ++i)
+            if (propio(bytes[i]))
+                d[i] = tabla[static_cast<unsigned char>(bytes[i]) - 0x80u];
+    }
     return s;
 }
 

@@ -3,6 +3,7 @@
 
 #include "../fuzz/ObjetivoEnvio.h"
 #include "CamposEnvio.h"
+#include "CodePage.h"
 #include "ImportacionFixture.h"
 #include "LectorLineasEnvio.h"
 #include "RecorridoEnvio.h"
@@ -310,6 +311,28 @@ TEST(LectorLineasEnvio, SplitsAtCrLfAndCrKeepsLfAndReadsWindows1252)
     ASSERT_TRUE(lector.leer(l));
     EXPECT_EQ(l, QStringLiteral("y"));
     EXPECT_FALSE(lector.leer(l));
+}
+
+TEST(LectorLineasEnvio, DecodesEveryByteAsTheCodePageDoes)
+{
+    // Every byte alone, every byte among plain text at each place, and
+    // lines of several lengths mixing the bytes Latin-1 and the page read
+    // differently with the ones they read alike.
+    QList<QByteArray> lineas{QByteArray()};
+    for (int b = 0; b < 256; ++b) {
+        lineas << QByteArray(1, char(b));
+        lineas << QByteArray("2056 ") + char(b) + QByteArray(" fin");
+    }
+    QByteArray todos;
+    for (int b = 255; b >= 0; --b)
+        todos += char(b);
+    for (qsizetype n = 1; n <= todos.size(); n += 37)
+        lineas << todos.left(n) << todos.right(n);
+    lineas << QByteArray(150, '\x80') << QByteArray(150, '\x9f') << QByteArray(150, '\xa0') << QByteArray(150, 'a');
+    for (const QByteArray& l : std::as_const(lineas)) {
+        SCOPED_TRACE(l.toHex().toStdString());
+        EXPECT_EQ(LectorLineasEnvio::decodificar(l), CodePage::deWindows1252(l));
+    }
 }
 
 TEST(LectorLineasEnvio, PassingOverLinesGivesTheLinesThatReadingThemGives)
