@@ -8,9 +8,8 @@
 
 namespace {
 
-// Windows-1252 is Latin-1 but for 0x80-0x9F: the library's wide copy of
-// the bytes, then those few put right through a table.
-QString texto(const char* bytes, qsizetype n)
+// Windows-1252 is Latin-1 but for 0x80-0x9F.
+const std::array<char16_t, 0x20>& propios()
 {
     static const std::array<char16_t, 0x20> tabla = [] {
         std::array<char16_t, 0x20> t{};
@@ -18,15 +17,42 @@ QString texto(const char* bytes, qsizetype n)
             t[size_t(b)] = CodePage::deWindows1252(QByteArray(1, char(0x80 + b))).at(0).unicode();
         return t;
     }();
-    const auto propio = [](char b) { return static_cast<unsigned char>(b) - 0x80u < 0x20u; };
-    QString s = QString::fromLatin1(bytes, n);
-    if (std::any_of(bytes, bytes + n, propio)) {
+    return tabla;
+}
+
+bool esPropio(char b)
+{
+    return static_cast<unsigned char>(b) - 0x80u < 0x20u;
+}
+
+char16_t caracter(char b)
+{
+    return esPropio(b) ? propios()[static_cast<unsigned char>(b) - 0x80u] : char16_t(static_cast<unsigned char>(b));
+}
+
+// The library's wide copy of the bytes, then the few the page reads
+// otherwise put right. An empty line is an empty text, never a null one.
+QString texto(const char* bytes, qsizetype n)
+{
+    QString s = QString::fromLatin1(n > 0 ? bytes : "", n);
+    if (std::any_of(bytes, bytes + n, esPropio)) {
         char16_t* d = reinterpret_cast<char16_t*>(s.data());
         for (qsizetype i = 0; i < n; ++i)
-            if (propio(bytes[i]))
-                d[i] = tabla[static_cast<unsigned char>(bytes[i]) - 0x80u];
+            d[i] = caracter(bytes[i]);
     }
     return s;
+}
+
+// The bytes whose character is a blank, as trimming a text finds it.
+bool esBlanco(char b)
+{
+    static const std::array<bool, 256> blancos = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[size_t(c)] = QChar(caracter(char(c))).isSpace();
+        return t;
+    }();
+    return blancos[static_cast<unsigned char>(b)];
 }
 
 } // namespace
@@ -51,6 +77,21 @@ bool LectorLineasEnvio::llenar()
 }
 
 QString LectorLineasEnvio::decodificar(QByteArrayView bytes) { return texto(bytes.data(), bytes.size()); }
+
+QString LectorLineasEnvio::campo(QByteArrayView linea, int desde, int hasta)
+{
+    if (linea.size() < desde)
+        return QString();
+    // As far as the line goes, as a text's mid takes it.
+    QByteArrayView v = linea.sliced(desde - 1);
+    if (const qsizetype largo = hasta - desde + 1; largo >= 0 && largo < v.size())
+        v = v.first(largo);
+    while (!v.isEmpty() && esBlanco(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && esBlanco(v.back()))
+        v.chop(1);
+    return texto(v.data(), v.size());
+}
 
 bool LectorLineasEnvio::leer(QString& linea)
 {

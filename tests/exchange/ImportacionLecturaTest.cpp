@@ -332,6 +332,38 @@ TEST(LectorLineasEnvio, DecodesEveryByteAsTheCodePageDoes)
     for (const QByteArray& l : std::as_const(lineas)) {
         SCOPED_TRACE(l.toHex().toStdString());
         EXPECT_EQ(LectorLineasEnvio::decodificar(l), CodePage::deWindows1252(l));
+        EXPECT_FALSE(LectorLineasEnvio::decodificar(l).isNull());
+    }
+}
+
+TEST(LectorLineasEnvio, AFieldOfTheBytesIsTheFieldOfTheDecodedLine)
+{
+    // Blanks of every kind around and inside, bytes the page reads apart
+    // from Latin-1 (one of them a blank in Latin-1 only), every field of
+    // short lines and the fields the import takes of whole records.
+    QList<QByteArray> lineas{QByteArray(), QByteArray(""), QByteArray(" "), QByteArray("\xa0"), QByteArray("\x85")};
+    const QByteArray bordes[] = {" ", "\t", "\n", "\x0b", "\x0c", "\r", "\xa0", "\x85", "\x1f", "\x81", "\x80", "x"};
+    for (const QByteArray& a : bordes)
+        for (const QByteArray& b : bordes)
+            lineas << a + "AB" + b + "C" + a << b + a + b << a + "\xd1" + b;
+    QByteArray todos;
+    for (int c = 0; c < 256; ++c)
+        todos += char(c);
+    lineas << todos;
+    QByteArray registro = "2056A01        C1          1234567390120000011910000001234" "5678901233  1234560000000100010326N";
+    registro += QByteArray(150 - registro.size(), ' ');
+    lineas << registro << registro.left(60) << registro.replace(' ', '\xa0');
+    for (const QByteArray& l : std::as_const(lineas)) {
+        const QString decodificada = LectorLineasEnvio::decodificar(l);
+        for (int desde = 1; desde <= l.size() + 2; ++desde) {
+            for (int hasta = desde; hasta <= l.size() + 3; ++hasta) {
+                SCOPED_TRACE(QStringLiteral("%1 %2-%3").arg(QString::fromLatin1(l.toHex())).arg(desde).arg(hasta).toStdString());
+                const QString esperado = CamposEnvio::campo(decodificada, desde, hasta);
+                const QString leido = LectorLineasEnvio::campo(l, desde, hasta);
+                ASSERT_EQ(leido, esperado);
+                ASSERT_EQ(leido.isNull(), esperado.isNull());
+            }
+        }
     }
 }
 
