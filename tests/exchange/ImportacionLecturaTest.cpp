@@ -522,6 +522,28 @@ TEST(CamposEnvio, ADateFieldWithTodaysYearGivenReadsAsTheDateCheckReadsIt)
     Reloj::liberar();
 }
 
+TEST(CamposEnvio, AnAccountJoinedAtOnceIsThePartsAddedAndABlankTextIsOneTrimmedEmpty)
+{
+    // Null, empty, blank and filled parts in every place: the text and
+    // whether it is null, as adding the parts gives them.
+    const QString partes[] = {QString(), QStringLiteral(""), QStringLiteral(" "), QStringLiteral("9163"),
+                              QStringLiteral("0001"), QStringLiteral("12"), QStringLiteral("1234567890")};
+    for (const QString& a : partes)
+        for (const QString& b : partes)
+            for (const QString& c : partes)
+                for (const QString& d : partes) {
+                    const QString sumada = a + b + c + d;
+                    const QString junta = CamposEnvio::cuenta(a, b, c, d);
+                    ASSERT_EQ(junta, sumada) << a.isNull() << b.isNull() << c.isNull() << d.isNull();
+                    ASSERT_EQ(junta.isNull(), sumada.isNull()) << a.size() << b.size() << c.size() << d.size();
+                }
+    const QString textos[] = {QString(), QStringLiteral(""), QStringLiteral(" "), QStringLiteral(" \t\r\n\v\f"),
+                              QString(QChar(0x00A0)), QString(QChar(0x0085)), QString(QChar(0x2026)),
+                              QString(QChar(0x3000)), QStringLiteral(" x "), QStringLiteral("x"), QString(QChar(0x1F))};
+    for (const QString& t : textos)
+        EXPECT_EQ(CamposEnvio::enBlanco(t), t.trimmed().isEmpty()) << t.toStdString();
+}
+
 TEST(CamposEnvio, FieldsAndAmountsReadAsTheirPatternsReadThem)
 {
     // A field is its positions trimmed, empty but not null once the line
