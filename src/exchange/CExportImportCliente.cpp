@@ -214,14 +214,14 @@ bool CExportImport::ComprobarTypeMultirefer()
                + QStringLiteral(" del Talon nº ") + QString::number(lngTalonesImp) + QStringLiteral(" - ");
     };
     bool aceptada = true;
-    if (tMultirefer.NumFact.trimmed().isEmpty()) {
+    if (CamposEnvio::enBlanco(tMultirefer.NumFact)) {
         anotar(prefijo() + QStringLiteral("El Numero de factura de la referencia es incorrecto") + kCrLf);
         intError = 16;
         Rellena_strErrores(intError);
         aceptada = false;
     }
     const QString signo = tMultirefer.Signo;
-    if (signo != QLatin1String("+") && signo != QLatin1String("-") && !signo.trimmed().isEmpty()) {
+    if (signo != QLatin1String("+") && signo != QLatin1String("-") && !CamposEnvio::enBlanco(signo)) {
         anotar(prefijo() + QStringLiteral("El signo del importe no es valido, se tomará el importe como positivo") + kCrLf);
         intError = 29;
         Rellena_strErrores(intError);
@@ -264,7 +264,7 @@ qint32 CExportImport::GrabarMultiRefer()
         colRef = ConstruirColMultiRefer();
     }
     CTalonesDB talones;
-    if (!tTalon.Referencia12.trimmed().isEmpty()) {
+    if (!CamposEnvio::enBlanco(tTalon.Referencia12)) {
         // The records 30 replace the line made from the record 20's reference.
         talones.DeleteMultireferenciasTalon(dblIdTalonGrabado);
         if (m_busquedas)

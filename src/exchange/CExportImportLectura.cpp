@@ -214,7 +214,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
     blnSaltarRemesa = false;
     // Two-digit years are read against today's, asked once.
     const int anioHoy = Reloj::hoy().year();
-    QString strTipoAnterior;
+    int tipoAnterior = 0; // the last record type handled, 0 before any
     Importe dblSumaImportes;
 
     // The lines the check kept, else the file again.
@@ -328,16 +328,14 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             else
                 arrOrdenantes << tOrdenante.strIdOrdenante;
             blnSaltarRemesa = false;
-            strTipoAnterior = QStringLiteral("10");
+            tipoAnterior = 10;
         } else if (tipo == 20) {
-            static const QStringList antes20{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("25"),
-                                             QStringLiteral("30")};
-            if (!antes20.contains(strTipoAnterior)) {
+            if (tipoAnterior != 10 && tipoAnterior != 20 && tipoAnterior != 25 && tipoAnterior != 30) {
                 if (lngNumRegistros == 1)
                     anotar(QStringLiteral("Falta la cabecera, Se grabará la remesa con valores por defecto ") + kCrLf);
                 anotar(QStringLiteral("Error en secuencia ") + kCrLf);
             }
-            strTipoAnterior = QStringLiteral("20");
+            tipoAnterior = 20;
             GrabarDatosImportacion(strRemesa, strTipoProducto);
             m_referenciaTalon = 0;
             tBenef.idCliente = campo(15, 26);
@@ -362,14 +360,14 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             tTalon.IndCobroTimbre = campo(83, 83);
             tTalon.Referencia12 = campo(84, 95);
         } else if (tipo == 25) {
-            if (strTipoAnterior != QLatin1String("20")) {
+            if (tipoAnterior != 20) {
                 if (lngNumRegistros == 1) {
                     anotar(QStringLiteral("Falta la cabecera, Se grabará la remesa con valores por defecto ") + kCrLf);
                     Rellena_tRemesa_Generales(strRemesa, strTipoProducto);
                 }
                 anotar(QStringLiteral("Error en secuencia ") + kCrLf);
             }
-            strTipoAnterior = QStringLiteral("25");
+            tipoAnterior = 25;
             if (tBenef.idCliente.isEmpty()) {
                 tBenef.idCliente = campo(15, 26);
                 if (Buscar_Cliente(tBenef.idCliente))
@@ -386,10 +384,9 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
                 anotar(QStringLiteral(" No se grabará la multireferencia por no tener Talon al que asociarla ") + kCrLf);
                 continue;
             }
-            static const QStringList antes30{QStringLiteral("25"), QStringLiteral("20"), QStringLiteral("30")};
-            if (!antes30.contains(strTipoAnterior))
+            if (tipoAnterior != 25 && tipoAnterior != 20 && tipoAnterior != 30)
                 anotar(QStringLiteral("Error en secuencia ") + kCrLf);
-            strTipoAnterior = QStringLiteral("30");
+            tipoAnterior = 30;
             GrabarDatosImportacion(strRemesa, strTipoProducto);
             ++m_referenciaTalon;
             tMultirefer.NumFact = campo(27, 38);
@@ -399,7 +396,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             if (tMultirefer.Signo == QLatin1String("-"))
                 tMultirefer.Importe = -tMultirefer.Importe;
         } else if (tipo == 40) {
-            strTipoAnterior = QStringLiteral("40");
+            tipoAnterior = 40;
             GrabarDatosImportacion(strRemesa, strTipoProducto);
             if (numeroInicial(campo(52, 61)) != lngNumRegistros)
                 anotar(QStringLiteral("El total de registros de la linea de totales no es correcto") + kCrLf);
@@ -415,10 +412,10 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         // Records 35, 36, other types and lines beginning with blanks are
         // passed over, counted.
     }
-    if (strTipoAnterior != QLatin1String("40") && !blnSaltarRemesa) {
+    if (tipoAnterior != 40 && !blnSaltarRemesa) {
         // An empty or unrelated file (no record of a block handled) creates
         // nothing.
-        if (!strTipoAnterior.isEmpty())
+        if (tipoAnterior != 0)
             GrabarDatosImportacion(strRemesa, strTipoProducto);
         anotar(QStringLiteral(" Falta Linea de Totales "));
     }

@@ -288,7 +288,7 @@ double CExportImport::GrabarTalon(const QString& strTipoProducto)
             CRemesasDB().UpdateImporteRemesaImport(colTalon.text(QStringLiteral("Importe")), dblIdRemesaActual, 0);
     }
     dblIdTalonGrabado = resultado;
-    if (resultado != 0 && !tTalon.Referencia12.trimmed().isEmpty()) {
+    if (resultado != 0 && !enBlanco(tTalon.Referencia12)) {
         if (retenido) {
             CTalonesDB().InsertReferenciaImport(dblIdTalonGrabado, ValoresDatos::texto(filtrado(tTalon.Referencia12)),
                                                 QString(), 0, *m_busquedas, *m_sentencias);
