@@ -43,16 +43,20 @@ QString texto(const char* bytes, qsizetype n)
     return s;
 }
 
-// The bytes whose character is a blank, as trimming a text finds it.
-bool esBlanco(char b)
+// The bytes whose character is a blank, as trimming a text finds it: in
+// ASCII, most of a record, the space and the controls from tab to CR.
+inline bool esBlanco(char b)
 {
-    static const std::array<bool, 256> blancos = [] {
-        std::array<bool, 256> t{};
-        for (int c = 0; c < 256; ++c)
-            t[size_t(c)] = QChar(caracter(char(c))).isSpace();
+    const auto u = static_cast<unsigned char>(b);
+    if (u < 0x80)
+        return u == ' ' || (u >= '\t' && u <= '\r');
+    static const std::array<bool, 0x80> altos = [] {
+        std::array<bool, 0x80> t{};
+        for (int c = 0; c < 0x80; ++c)
+            t[size_t(c)] = QChar(caracter(char(0x80 + c))).isSpace();
         return t;
     }();
-    return blancos[static_cast<unsigned char>(b)];
+    return altos[u - 0x80];
 }
 
 } // namespace
