@@ -4,6 +4,7 @@
 
 #include "CClientesDB.h"
 #include "CTalonesDB.h"
+#include "CamposEnvio.h"
 #include "DigitosControl.h"
 #include "FicheroClientes.h"
 #include "TextoNumerico.h"
@@ -11,8 +12,18 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The usual account, twenty digits, needs no pattern.
+bool veinteDigitos(QStringView cuenta)
+{
+    return cuenta.size() == 20
+           && std::all_of(cuenta.begin(), cuenta.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
 } // namespace
 
 bool CExportImport::cuentaAdmitida(const QString& entidad, const QString& oficina, const QString& dc,
@@ -20,10 +31,18 @@ bool CExportImport::cuentaAdmitida(const QString& entidad, const QString& oficin
 {
     // The checks of the customer window and the customer file; a blank
     // account keeps the reading it always had.
-    const QString cuenta = entidad + oficina + dc + numero;
-    if (!cuenta.isEmpty())
-        return FicheroClientes::comprobarCuenta(cuenta) == FicheroClientes::Cuenta::Valida;
-    return dc == Globals::strDigitosControl(entidad + oficina, numero);
+    const qsizetype largo = entidad.size() + oficina.size() + dc.size() + numero.size();
+    if (largo == 0)
+        return dc == Globals::strDigitosControl(entidad + oficina, numero);
+    // Only twenty characters can make a valid account: those are joined in
+    // place, no text made.
+    if (largo != 20)
+        return false;
+    std::array<QChar, 20> cuenta;
+    auto fin = cuenta.begin();
+    for (const QString* parte : {&entidad, &oficina, &dc, &numero})
+        fin = std::copy(parte->cbegin(), parte->cend(), fin);
+    return FicheroClientes::comprobarCuenta(QStringView(cuenta.data(), cuenta.size())) == FicheroClientes::Cuenta::Valida;
 }
 
 bool CExportImport::TypeBenefRelleno(bool blnpreview)
@@ -63,7 +82,7 @@ bool CExportImport::ComprobarTypeBenef(bool blnImportBenef)
         tBenef.idCliente.remove(QLatin1Char('-'));
         if (Globals::blnValidarCIF(tBenef.idCliente) || Globals::blnValidarNIF(QString(tBenef.idCliente)))
             tBenef.idCliente = tBenef.idCliente.toUpper();
-        if (tBenef.idCliente.trimmed().isEmpty()) {
+        if (CamposEnvio::enBlanco(tBenef.idCliente)) {
             ultimo = QStringLiteral(" Clave de Cliente incorrecta ");
             linea(ultimo);
             intError = 12;
@@ -83,27 +102,27 @@ bool CExportImport::ComprobarTypeBenef(bool blnImportBenef)
             Rellena_strErrores(intError);
         }
         // 3. IBAN prefix, put right silently.
-        if (!tBenef.IBAN.trimmed().isEmpty()) {
-            const QString cuenta = tBenef.strEntidad + tBenef.strOficina + tBenef.strDC + tBenef.strNumCuenta;
+        if (!CamposEnvio::enBlanco(tBenef.IBAN)) {
+            const QString cuenta = CamposEnvio::cuenta(tBenef.strEntidad, tBenef.strOficina, tBenef.strDC, tBenef.strNumCuenta);
             QString calculado;
             static const QRegularExpression veinte(QStringLiteral("^[0-9]{20}$"));
-            if (veinte.match(cuenta).hasMatch())
+            if (veinteDigitos(cuenta) || veinte.match(cuenta).hasMatch())
                 calculado = Globals::strDigitosIBAN(cuenta);
             if (tBenef.IBAN.toUpper() != calculado)
                 tBenef.IBAN = calculado;
         }
         // 4-6.
-        if (!tBenef.Email.trimmed().isEmpty() && !Globals::blnValidarEmail(tBenef.Email.trimmed())) {
+        if (!CamposEnvio::enBlanco(tBenef.Email) && !Globals::blnValidarEmail(tBenef.Email.trimmed())) {
             ultimo = QStringLiteral(" Email del Cliente incorrecto, no se actualizará este campo ");
             linea(ultimo);
             tBenef.Email.clear();
         }
-        if (!tBenef.Telefono.trimmed().isEmpty() && !TextoNumerico::valorRegional(tBenef.Telefono).has_value()) {
+        if (!CamposEnvio::enBlanco(tBenef.Telefono) && !TextoNumerico::valorRegional(tBenef.Telefono).has_value()) {
             ultimo = QStringLiteral(" Telefono del Cliente incorrecto, no se actualizará este campo ");
             linea(ultimo);
             tBenef.Telefono.clear();
         }
-        if (!tBenef.Movil.trimmed().isEmpty() && !TextoNumerico::valorRegional(tBenef.Movil).has_value()) {
+        if (!CamposEnvio::enBlanco(tBenef.Movil) && !TextoNumerico::valorRegional(tBenef.Movil).has_value()) {
             ultimo = QStringLiteral(" Movil del Cliente incorrecto, no se actualizará este campo ");
             linea(ultimo);
             tBenef.Movil.clear();
@@ -156,7 +175,7 @@ qint32 CExportImport::GrabarCliente(bool blnImportBenef)
             cliente.referencia = filtrado(tBenef.RefCli);
             cliente.telefono = tBenef.Telefono;
             cliente.movil = tBenef.Movil;
-            cliente.cuenta = tBenef.strEntidad + tBenef.strOficina + tBenef.strDC + tBenef.strNumCuenta;
+            cliente.cuenta = CamposEnvio::cuenta(tBenef.strEntidad, tBenef.strOficina, tBenef.strDC, tBenef.strNumCuenta);
             cliente.iban = tBenef.IBAN.trimmed();
             cliente.email = filtrado(tBenef.Email);
         } catch (const Failure& f) {
@@ -195,14 +214,14 @@ bool CExportImport::ComprobarTypeMultirefer()
                + QStringLiteral(" del Talon nº ") + QString::number(lngTalonesImp) + QStringLiteral(" - ");
     };
     bool aceptada = true;
-    if (tMultirefer.NumFact.trimmed().isEmpty()) {
+    if (CamposEnvio::enBlanco(tMultirefer.NumFact)) {
         anotar(prefijo() + QStringLiteral("El Numero de factura de la referencia es incorrecto") + kCrLf);
         intError = 16;
         Rellena_strErrores(intError);
         aceptada = false;
     }
     const QString signo = tMultirefer.Signo;
-    if (signo != QLatin1String("+") && signo != QLatin1String("-") && !signo.trimmed().isEmpty()) {
+    if (signo != QLatin1String("+") && signo != QLatin1String("-") && !CamposEnvio::enBlanco(signo)) {
         anotar(prefijo() + QStringLiteral("El signo del importe no es valido, se tomará el importe como positivo") + kCrLf);
         intError = 29;
         Rellena_strErrores(intError);
@@ -245,7 +264,7 @@ qint32 CExportImport::GrabarMultiRefer()
         colRef = ConstruirColMultiRefer();
     }
     CTalonesDB talones;
-    if (!tTalon.Referencia12.trimmed().isEmpty()) {
+    if (!CamposEnvio::enBlanco(tTalon.Referencia12)) {
         // The records 30 replace the line made from the record 20's reference.
         talones.DeleteMultireferenciasTalon(dblIdTalonGrabado);
         if (m_busquedas)

@@ -237,7 +237,7 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
     blnSaltarRemesa = false;
     // Two-digit years are read against today's, asked once.
     const int anioHoy = Reloj::hoy().year();
-    QString strTipoAnterior;
+    int tipoAnterior = 0; // the last record type handled, 0 before any
     Importe dblSumaImportes;
 
     // The lines the check kept, else the file again.
@@ -275,13 +275,13 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             lngLineasLeidas += qint32(imagenes);
             continue;
         }
-        const QString linea = LectorLineasEnvio::decodificar(bytes);
+        // Only the fields taken are decoded: a byte is one character.
+        const QByteArrayView linea = bytes;
+        const auto campo = [&linea](int desde, int hasta) { return LectorLineasEnvio::campo(linea, desde, hasta); };
         // The record type, its first two characters, as a number (0 for
         // any that is not two digits).
-        const auto cifra = [&](qsizetype i) {
-            return linea.size() > i && linea[i] >= QLatin1Char('0') && linea[i] <= QLatin1Char('9');
-        };
-        const int tipo = cifra(0) && cifra(1) ? (linea[0].unicode() - u'0') * 10 + (linea[1].unicode() - u'0') : 0;
+        const auto cifra = [&](qsizetype i) { return linea.size() > i && linea[i] >= '0' && linea[i] <= '9'; };
+        const int tipo = cifra(0) && cifra(1) ? (linea[0] - '0') * 10 + (linea[1] - '0') : 0;
         int minimo = 0;
         if (tipo == 10) {
             ++lngRemesasLeidas;
@@ -310,30 +310,30 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         if (tipo == 10) {
             // A document still pending belongs to the block before a block
             // that is skipped: saved now, with that block's dates.
-            if (const QString t = campo(linea, 27, 29).toUpper(); !t.isEmpty() && t != strTipoProducto
+            if (const QString t = campo(27, 29).toUpper(); !t.isEmpty() && t != strTipoProducto
                 && !blnSaltarRemesa && (TypeTalonRelleno() || TypeMultireferRelleno()))
                 GrabarDatosImportacion(strRemesa, strTipoProducto);
-            tOrdenante.strIdOrdenante = campo(linea, 5, 14);
-            tRemesa.IdTipo = campo(linea, 27, 29).toUpper();
+            tOrdenante.strIdOrdenante = campo(5, 14);
+            tRemesa.IdTipo = campo(27, 29).toUpper();
             if (tRemesa.IdTipo.isEmpty())
                 tRemesa.IdTipo = strTipoProducto;
             const QString numero = QString::number(lngRemesasLeidas);
-            tRemesa.FAlta = fechaDe(campo(linea, 30, 35), anioHoy);
+            tRemesa.FAlta = fechaDe(campo(30, 35), anioHoy);
             if (!tRemesa.FAlta.isValid())
                 anotar(QStringLiteral("Error en la remesa Nº ") + numero
                        + QStringLiteral(" Fecha alta errónea, se actualizará con la del día.") + kCrLf);
-            tRemesa.FEmision = fechaDe(campo(linea, 36, 41), anioHoy);
+            tRemesa.FEmision = fechaDe(campo(36, 41), anioHoy);
             dtmFechaProceso = tRemesa.FEmision;
             if (!tRemesa.FEmision.isValid())
                 anotar(QStringLiteral("Error en la remesa Nº ") + numero
                        + QStringLiteral(" Fecha proceso errónea, se actualizará con la del día.") + kCrLf);
-            tOrdenante.IBAN = campo(linea, 42, 45).toUpper();
-            tOrdenante.strEntidad = campo(linea, 46, 49);
-            tOrdenante.strOficina = campo(linea, 50, 53);
-            tOrdenante.strNumCuenta = campo(linea, 54, 63);
-            tOrdenante.strDC = campo(linea, 64, 65);
-            tRemesa.Referencia12 = campo(linea, 66, 77);
-            tRemesa.Referencia16 = campo(linea, 78, 93);
+            tOrdenante.IBAN = campo(42, 45).toUpper();
+            tOrdenante.strEntidad = campo(46, 49);
+            tOrdenante.strOficina = campo(50, 53);
+            tOrdenante.strNumCuenta = campo(54, 63);
+            tOrdenante.strDC = campo(64, 65);
+            tRemesa.Referencia12 = campo(66, 77);
+            tRemesa.Referencia16 = campo(78, 93);
             if (tRemesa.IdTipo != strTipoProducto) {
                 anotar(QStringLiteral("Error en la remesa Nº ") + numero
                        + QStringLiteral(" No se importará ni la remesa ni sus Documentos por ser de un tipo distinto al "
@@ -351,85 +351,82 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
             else
                 arrOrdenantes << tOrdenante.strIdOrdenante;
             blnSaltarRemesa = false;
-            strTipoAnterior = QStringLiteral("10");
+            tipoAnterior = 10;
         } else if (tipo == 20) {
-            static const QStringList antes20{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("25"),
-                                             QStringLiteral("30")};
-            if (!antes20.contains(strTipoAnterior)) {
+            if (tipoAnterior != 10 && tipoAnterior != 20 && tipoAnterior != 25 && tipoAnterior != 30) {
                 if (lngNumRegistros == 1)
                     anotar(QStringLiteral("Falta la cabecera, Se grabará la remesa con valores por defecto ") + kCrLf);
                 anotar(QStringLiteral("Error en secuencia ") + kCrLf);
             }
-            strTipoAnterior = QStringLiteral("20");
+            tipoAnterior = 20;
             GrabarDatosImportacion(strRemesa, strTipoProducto);
             m_referenciaTalon = 0;
-            tBenef.idCliente = campo(linea, 15, 26);
+            tBenef.idCliente = campo(15, 26);
             if (Buscar_Cliente(tBenef.idCliente))
                 ++lngClientesRepetidos;
             else
                 arrClientes << tBenef.idCliente;
             tTalon.Referencia12.clear();
-            tTalon.NumDoc = campo(linea, 27, 33);
-            tTalon.CheckNumDoc = campo(linea, 34, 34);
-            tBenef.IBAN = campo(linea, 35, 38).toUpper();
-            tBenef.strEntidad = campo(linea, 39, 42);
-            tBenef.strOficina = campo(linea, 43, 46);
-            tBenef.strNumCuenta = campo(linea, 47, 56);
-            tBenef.strDC = campo(linea, 57, 58);
-            tTalon.TipoDoc = campo(linea, 59, 62);
-            tTalon.CheckTipoDoc = campo(linea, 63, 63);
-            tTalon.Importe = CamposEnvio::importeDocumento(campo(linea, 64, 76));
+            tTalon.NumDoc = campo(27, 33);
+            tTalon.CheckNumDoc = campo(34, 34);
+            tBenef.IBAN = campo(35, 38).toUpper();
+            tBenef.strEntidad = campo(39, 42);
+            tBenef.strOficina = campo(43, 46);
+            tBenef.strNumCuenta = campo(47, 56);
+            tBenef.strDC = campo(57, 58);
+            tTalon.TipoDoc = campo(59, 62);
+            tTalon.CheckTipoDoc = campo(63, 63);
+            tTalon.Importe = CamposEnvio::importeDocumento(campo(64, 76));
             dblSumaImportes += tTalon.Importe;
             if (linea.size() >= 81)
-                tTalon.FecVto = fechaDe(campo(linea, 77, 82), anioHoy);
-            tTalon.IndCobroTimbre = campo(linea, 83, 83);
-            tTalon.Referencia12 = campo(linea, 84, 95);
+                tTalon.FecVto = fechaDe(campo(77, 82), anioHoy);
+            tTalon.IndCobroTimbre = campo(83, 83);
+            tTalon.Referencia12 = campo(84, 95);
         } else if (tipo == 25) {
-            if (strTipoAnterior != QLatin1String("20")) {
+            if (tipoAnterior != 20) {
                 if (lngNumRegistros == 1) {
                     anotar(QStringLiteral("Falta la cabecera, Se grabará la remesa con valores por defecto ") + kCrLf);
                     Rellena_tRemesa_Generales(strRemesa, strTipoProducto);
                 }
                 anotar(QStringLiteral("Error en secuencia ") + kCrLf);
             }
-            strTipoAnterior = QStringLiteral("25");
+            tipoAnterior = 25;
             if (tBenef.idCliente.isEmpty()) {
-                tBenef.idCliente = campo(linea, 15, 26);
+                tBenef.idCliente = campo(15, 26);
                 if (Buscar_Cliente(tBenef.idCliente))
                     ++lngClientesRepetidos;
                 else
                     arrClientes << tBenef.idCliente;
             }
-            tBenef.NombreCli = campo(linea, 27, 61);
-            tBenef.Telefono = campo(linea, 62, 70);
-            tBenef.Movil = campo(linea, 71, 79);
-            tBenef.Email = campo(linea, 80, 141);
+            tBenef.NombreCli = campo(27, 61);
+            tBenef.Telefono = campo(62, 70);
+            tBenef.Movil = campo(71, 79);
+            tBenef.Email = campo(80, 141);
         } else if (tipo == 30) {
             if (lngNumRegistros == 1) {
                 anotar(QStringLiteral(" No se grabará la multireferencia por no tener Talon al que asociarla ") + kCrLf);
                 continue;
             }
-            static const QStringList antes30{QStringLiteral("25"), QStringLiteral("20"), QStringLiteral("30")};
-            if (!antes30.contains(strTipoAnterior))
+            if (tipoAnterior != 25 && tipoAnterior != 20 && tipoAnterior != 30)
                 anotar(QStringLiteral("Error en secuencia ") + kCrLf);
-            strTipoAnterior = QStringLiteral("30");
+            tipoAnterior = 30;
             GrabarDatosImportacion(strRemesa, strTipoProducto);
             ++m_referenciaTalon;
-            tMultirefer.NumFact = campo(linea, 27, 38);
-            tMultirefer.Concepto = campo(linea, 39, 88);
-            tMultirefer.Signo = campo(linea, 89, 89);
-            tMultirefer.Importe = centimosDe(campo(linea, 90, 102));
+            tMultirefer.NumFact = campo(27, 38);
+            tMultirefer.Concepto = campo(39, 88);
+            tMultirefer.Signo = campo(89, 89);
+            tMultirefer.Importe = centimosDe(campo(90, 102));
             if (tMultirefer.Signo == QLatin1String("-"))
                 tMultirefer.Importe = -tMultirefer.Importe;
         } else if (tipo == 40) {
-            strTipoAnterior = QStringLiteral("40");
+            tipoAnterior = 40;
             GrabarDatosImportacion(strRemesa, strTipoProducto);
-            if (numeroInicial(campo(linea, 52, 61)) != lngNumRegistros)
+            if (numeroInicial(campo(52, 61)) != lngNumRegistros)
                 anotar(QStringLiteral("El total de registros de la linea de totales no es correcto") + kCrLf);
-            if (numeroInicial(campo(linea, 42, 51)) != lngNumTalones)
+            if (numeroInicial(campo(42, 51)) != lngNumTalones)
                 anotar(QStringLiteral("El numero de registros 2056 de la linea de totales no es correcto") + kCrLf);
             // Compared in cents, exactly.
-            if (centimosDe(campo(linea, 27, 41), CamposEnvio::kMaximoTotal) != dblSumaImportes)
+            if (centimosDe(campo(27, 41), CamposEnvio::kMaximoTotal) != dblSumaImportes)
                 anotar(QStringLiteral("La suma total de importes no es correcta") + kCrLf);
             dblSumaImportes = Importe();
             lngNumRegistros = 0;
@@ -438,10 +435,10 @@ void CExportImport::LeerImportacion(const QString& strFichero, const QString& st
         // Records 35, 36, other types and lines beginning with blanks are
         // passed over, counted.
     }
-    if (strTipoAnterior != QLatin1String("40") && !blnSaltarRemesa) {
+    if (tipoAnterior != 40 && !blnSaltarRemesa) {
         // An empty or unrelated file (no record of a block handled) creates
         // nothing.
-        if (!strTipoAnterior.isEmpty())
+        if (tipoAnterior != 0)
             GrabarDatosImportacion(strRemesa, strTipoProducto);
         anotar(QStringLiteral(" Falta Linea de Totales "));
     }

@@ -4,6 +4,7 @@
 
 #include "CRemesasDB.h"
 #include "CTalonesDB.h"
+#include "CamposEnvio.h"
 #include "DigitosControl.h"
 #include "Fechas.h"
 #include "Reloj.h"
@@ -14,16 +15,24 @@
 #include "ValoresDatos.h"
 #include "cConexion.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool esFechado(const QString& tipoDoc)
+// The first two characters of a document code are one of `codigos`, each
+// of two characters; compared in place, as every document is.
+bool entre(QStringView tipoDoc, std::initializer_list<const char*> codigos)
 {
-    static const QStringList prefijos{QStringLiteral("82"), QStringLiteral("90"), QStringLiteral("91"),
-                                      QStringLiteral("83"), QStringLiteral("77")};
-    return prefijos.contains(tipoDoc.left(2));
+    const QStringView dos = tipoDoc.left(2);
+    return dos.size() == 2 && std::any_of(codigos.begin(), codigos.end(), [&](const char* c) {
+               return dos[0] == QLatin1Char(c[0]) && dos[1] == QLatin1Char(c[1]);
+           });
 }
+
+bool esFechado(QStringView tipoDoc) { return entre(tipoDoc, {"82", "90", "91", "83", "77"}); }
 
 bool esNumero(const QString& texto) { return TextoNumerico::valorRegional(texto).has_value(); }
 
@@ -51,6 +60,8 @@ QString textoIso(const QDate& fecha)
 }
 
 } // namespace
+
+using CamposEnvio::enBlanco;
 
 bool CExportImport::TypeTalonRelleno() const
 {
@@ -111,8 +122,13 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
         if (!dtmFechaProceso.isValid())
             dtmFechaProceso = Reloj::hoy();
         const QString tipo = tTalon.TipoDoc;
-        const QString tipo2 = tipo.left(2);
-        const bool propio = strTipoProducto.left(2) == QLatin1String("ZV");
+        const QStringView tipo2 = QStringView(tipo).left(2);
+        const bool propio = QStringView(strTipoProducto).left(2) == QLatin1String("ZV");
+        const bool zvt = strTipoProducto == QLatin1String("ZVT");
+        const bool zvn = strTipoProducto == QLatin1String("ZVN");
+        const bool oet = strTipoProducto == QLatin1String("OET");
+        const bool oen = strTipoProducto == QLatin1String("OEN");
+        const bool sinCheckNumDoc = QStringView(tipo).trimmed() == QLatin1String("8299");
 
         // 1. Dated codes: due date, and the bearer indicator.
         if (esFechado(tipo)) {
@@ -133,7 +149,7 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
             }
             if (tipo2 != QLatin1String("77")) {
                 const QString ind = tTalon.IndCobroTimbre;
-                if (ind.trimmed().isEmpty() || (ind != QLatin1String("S") && ind != QLatin1String("N")))
+                if (enBlanco(ind) || (ind != QLatin1String("S") && ind != QLatin1String("N")))
                     informar(5, QStringLiteral("El Indicador A la Orden es incorrecto"));
                 else if (ind == QLatin1String("S") && tipo2 == QLatin1String("90"))
                     informar(31, QStringLiteral("El Indicador A la Orden es incorrecto para el Código de Documento"));
@@ -144,25 +160,25 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
             tTalon.IndCobroTimbre.clear();
         }
         // 2-5.
-        if (tTalon.IdCuenta.trimmed().isEmpty())
+        if (enBlanco(tTalon.IdCuenta))
             informar(6, QStringLiteral("Datos de Cliente erroneos, no se asociará el documento a ningún cliente"));
         if (tTalon.Importe.centimos() <= 0)
             informar(7, QStringLiteral("El importe es incorrecto"));
-        if (tTalon.NumDoc.trimmed().isEmpty())
+        if (enBlanco(tTalon.NumDoc))
             informar(8, QStringLiteral("Falta el Numero de Talon"));
-        if (tipo.trimmed() != QLatin1String("8299") && tTalon.CheckNumDoc.trimmed().isEmpty())
+        if (!sinCheckNumDoc && enBlanco(tTalon.CheckNumDoc))
             informar(9, QStringLiteral("Falta el Check del Numero de Talon"));
         // 6-8.
-        if (tipo.trimmed().isEmpty()) {
+        if (enBlanco(tipo)) {
             informar(10, QStringLiteral("Falta el código de documento"));
         } else {
             if (!strTiposDocumento.contains(tipo2))
                 informar(24, QStringLiteral("El código de documento es incorrecto"));
-            if (tipo2 == QLatin1String("77") && (strTipoProducto == QLatin1String("ZVT") || strTipoProducto == QLatin1String("ZVN")))
+            if (tipo2 == QLatin1String("77") && (zvt || zvn))
                 informar(32, QStringLiteral("El código de Documento es incorrecto si la remesa es Zelvarone"));
         }
         // 9-13.
-        if (tTalon.CheckTipoDoc.trimmed().isEmpty())
+        if (enBlanco(tTalon.CheckTipoDoc))
             informar(11, QStringLiteral("Falta el Check del código de documento"));
         const bool numDocNumero = sonDigitos(tTalon.NumDoc);
         if (!tTalon.NumDoc.isEmpty() && !numDocNumero)
@@ -170,28 +186,25 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
         if (!tipo.isEmpty() && !esNumero(tipo)) {
             informar(28, QStringLiteral("El código de documento debe ser numerico."));
         } else {
-            if (!tipo.isEmpty() && !tTalon.CheckTipoDoc.trimmed().isEmpty()
-                && tTalon.CheckTipoDoc != Globals::strDigitoControlEntidad(tipo))
+            if (!tipo.isEmpty() && !enBlanco(tTalon.CheckTipoDoc)
+                && !Globals::blnDigitoControlEntidadIgual(tTalon.CheckTipoDoc, tipo))
                 informar(18, QStringLiteral("El dígito de control del Código de documento es incorrecto."));
-            if (!tTalon.NumDoc.isEmpty() && numDocNumero && tipo.trimmed() != QLatin1String("8299")
-                && !tTalon.CheckNumDoc.trimmed().isEmpty()
-                && tTalon.CheckNumDoc != Globals::strDigitoControlDocumento(tipo + tTalon.NumDoc))
+            if (!tTalon.NumDoc.isEmpty() && numDocNumero && !sinCheckNumDoc && !enBlanco(tTalon.CheckNumDoc)
+                && !Globals::blnDigitoControlDocumentoIgual(tTalon.CheckNumDoc, tipo, tTalon.NumDoc))
                 informar(17, QStringLiteral("El dígito de control del Número de documento es incorrecto."));
         }
         // 14. The threshold as the tree labels have it: up to and including
         // it is "<=", above it ">"; compared in cents.
         const qint64 umbral = qint64(glngImporteTruncable) * 100;
         const qint64 centimos = tTalon.Importe.centimos();
-        if ((strTipoProducto == QLatin1String("OEN") || strTipoProducto == QLatin1String("ZVN")) && centimos <= umbral)
+        if ((oen || zvn) && centimos <= umbral)
             informar(20, QStringLiteral("El importe del talon debe ser mayor que ") + gstrImporteTruncable
                              + QStringLiteral(" para el tipo de remesa elegido"));
-        else if ((strTipoProducto == QLatin1String("OET") || strTipoProducto == QLatin1String("ZVT")) && centimos > umbral)
+        else if ((oet || zvt) && centimos > umbral)
             informar(21, QStringLiteral("El importe del talon debe ser menor o igual que ") + gstrImporteTruncable
                              + QStringLiteral(" para el tipo de remesa elegido"));
         // 15.
-        static const QStringList limitados{QStringLiteral("43"), QStringLiteral("76"), QStringLiteral("83"),
-                                           QStringLiteral("91"), QStringLiteral("77")};
-        if (tipo.size() >= 2 && limitados.contains(tipo2)) {
+        if (entre(tipo, {"43", "76", "83", "91", "77"})) {
             const Importe limite = Importe::deEuros(TextoNumerico::valorRegional(gstrImporteValidacion).value_or(0));
             if (tTalon.Importe >= limite)
                 informar(30, QStringLiteral("El Importe del Talón es incorrecto, tiene que ser menor que ")
@@ -200,15 +213,14 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
         }
         // 16-17.
         const QString entidad = tBenef.strEntidad.trimmed();
-        if ((strTipoProducto == QLatin1String("ZVT") || strTipoProducto == QLatin1String("ZVN")) && !entidad.isEmpty()
+        if ((zvt || zvn) && !entidad.isEmpty()
             && entidad != QLatin1String("9163")) {
             ultimoCuenta = QStringLiteral("Cuenta de Cliente erronea, el tipo de remesa es Zelvarone y la cuenta no es "
                                           "Zelvarone")
                            + kCrLf;
             informar(22, ultimoCuenta);
         }
-        if ((strTipoProducto == QLatin1String("OET") || strTipoProducto == QLatin1String("OEN"))
-            && entidad == QLatin1String("9163")) {
+        if ((oet || oen) && entidad == QLatin1String("9163")) {
             ultimoCuenta = QStringLiteral("Cuenta de Cliente erronea, el tipo de remesa es 'Otras Entidades' y la cuenta "
                                           "es Zelvarone")
                            + kCrLf;
@@ -276,7 +288,7 @@ double CExportImport::GrabarTalon(const QString& strTipoProducto)
             CRemesasDB().UpdateImporteRemesaImport(colTalon.text(QStringLiteral("Importe")), dblIdRemesaActual, 0);
     }
     dblIdTalonGrabado = resultado;
-    if (resultado != 0 && !tTalon.Referencia12.trimmed().isEmpty()) {
+    if (resultado != 0 && !enBlanco(tTalon.Referencia12)) {
         if (retenido) {
             CTalonesDB().InsertReferenciaImport(dblIdTalonGrabado, ValoresDatos::texto(filtrado(tTalon.Referencia12)),
                                                 QString(), 0, *m_busquedas, *m_sentencias);

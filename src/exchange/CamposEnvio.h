@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
+
 /// How the readers of a send file take its fields (positions 1-based, both
 /// ends included).
 namespace CamposEnvio {
@@ -28,6 +30,22 @@ inline QString tal(const QString& linea, int desde, int hasta)
     if (linea.size() < desde)
         return QString();
     return linea.mid(desde - 1, hasta - desde + 1);
+}
+
+/// The four parts of an account as one text, as adding them gives it (null
+/// while every part is), made in one piece.
+inline QString cuenta(const QString& entidad, const QString& oficina, const QString& dc, const QString& numero)
+{
+    QString c = entidad;
+    if (const qsizetype largo = entidad.size() + oficina.size() + dc.size() + numero.size(); largo > c.size())
+        c.reserve(largo);
+    return c.append(oficina).append(dc).append(numero);
+}
+
+/// Nothing but blanks, as trimming would leave it empty.
+inline bool enBlanco(QStringView texto)
+{
+    return std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.isSpace(); });
 }
 
 /// Cents of an amount field: the digits taken as a number when they form

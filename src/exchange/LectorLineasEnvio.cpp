@@ -2,26 +2,61 @@
 
 #include "CodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace {
 
-// Windows-1252 to text through a table: every character of the page is one
-// UTF-16 unit, and a file holds many long lines of images.
-QString texto(const char* bytes, qsizetype n)
+// Windows-1252 is Latin-1 but for 0x80-0x9F.
+const std::array<char16_t, 0x20>& propios()
 {
-    static const std::array<char16_t, 256> tabla = [] {
-        std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            t[size_t(b)] = CodePage::deWindows1252(QByteArray(1, char(b))).at(0).unicode();
+    static const std::array<char16_t, 0x20> tabla = [] {
+        std::array<char16_t, 0x20> t{};
+        for (int b = 0; b < 0x20; ++b)
+            t[size_t(b)] = CodePage::deWindows1252(QByteArray(1, char(0x80 + b))).at(0).unicode();
         return t;
     }();
-    QString s(n, Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(s.data());
-    for (qsizetype i = 0; i < n; ++i)
-        d[i] = tabla[static_cast<unsigned char>(bytes[i])];
+    return tabla;
+}
+
+bool esPropio(char b)
+{
+    return static_cast<unsigned char>(b) - 0x80u < 0x20u;
+}
+
+char16_t caracter(char b)
+{
+    return esPropio(b) ? propios()[static_cast<unsigned char>(b) - 0x80u] : char16_t(static_cast<unsigned char>(b));
+}
+
+// The library's wide copy of the bytes, then the few the page reads
+// otherwise put right. An empty line is an empty text, never a null one.
+QString texto(const char* bytes, qsizetype n)
+{
+    QString s = QString::fromLatin1(n > 0 ? bytes : "", n);
+    if (std::any_of(bytes, bytes + n, esPropio)) {
+        char16_t* d = reinterpret_cast<char16_t*>(s.data());
+        for (qsizetype i = 0; i < n; ++i)
+            d[i] = caracter(bytes[i]);
+    }
     return s;
+}
+
+// The bytes whose character is a blank, as trimming a text finds it: in
+// ASCII, most of a record, the space and the controls from tab to CR.
+inline bool esBlanco(char b)
+{
+    const auto u = static_cast<unsigned char>(b);
+    if (u < 0x80)
+        return u == ' ' || (u >= '\t' && u <= '\r');
+    static const std::array<bool, 0x80> altos = [] {
+        std::array<bool, 0x80> t{};
+        for (int c = 0; c < 0x80; ++c)
+            t[size_t(c)] = QChar(caracter(char(0x80 + c))).isSpace();
+        return t;
+    }();
+    return altos[u - 0x80];
 }
 
 } // namespace
@@ -46,6 +81,21 @@ bool LectorLineasEnvio::llenar()
 }
 
 QString LectorLineasEnvio::decodificar(QByteArrayView bytes) { return texto(bytes.data(), bytes.size()); }
+
+QString LectorLineasEnvio::campo(QByteArrayView linea, int desde, int hasta)
+{
+    if (linea.size() < desde)
+        return QString();
+    // As far as the line goes, as a text's mid takes it.
+    QByteArrayView v = linea.sliced(desde - 1);
+    if (const qsizetype largo = hasta - desde + 1; largo >= 0 && largo < v.size())
+        v = v.first(largo);
+    while (!v.isEmpty() && esBlanco(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && esBlanco(v.back()))
+        v.chop(1);
+    return texto(v.data(), v.size());
+}
 
 bool LectorLineasEnvio::leer(QString& linea)
 {

@@ -54,6 +54,9 @@ public:
     bool saltarA(qint64 posicion);
     /// Windows-1252 bytes as text.
     static QString decodificar(QByteArrayView bytes);
+    /// The field CamposEnvio::campo takes of the decoded line, decoding
+    /// only the field.
+    static QString campo(QByteArrayView linea, int desde, int hasta);
 
 private:
     bool llenar();

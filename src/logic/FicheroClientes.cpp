@@ -2,6 +2,8 @@
 
 #include "DigitosControl.h"
 
+#include <algorithm>
+
 namespace FicheroClientes {
 
 Linea leer(const QString& texto, qsizetype numero)
@@ -31,7 +33,7 @@ Linea leer(const QString& texto, qsizetype numero)
     return l;
 }
 
-Cuenta comprobarCuenta(const QString& cuenta)
+Cuenta comprobarCuenta(QStringView cuenta)
 {
     if (cuenta.isEmpty())
         return Cuenta::NoNumerica;
@@ -40,9 +42,9 @@ Cuenta comprobarCuenta(const QString& cuenta)
             return Cuenta::NoNumerica;
     if (cuenta.size() != 20)
         return Cuenta::Largo;
-    if (cuenta.mid(8, 2) != Globals::strDigitosControl(cuenta.left(8), cuenta.mid(10)))
+    if (!Globals::blnDigitosControlIguales(cuenta.mid(8, 2), cuenta.left(8), cuenta.mid(10)))
         return Cuenta::DigitoControl;
-    if (cuenta == QString(20, QLatin1Char('0')))
+    if (std::all_of(cuenta.cbegin(), cuenta.cend(), [](QChar c) { return c == QLatin1Char('0'); }))
         return Cuenta::Ceros;
     return Cuenta::Valida;
 }

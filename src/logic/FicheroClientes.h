@@ -37,7 +37,7 @@ struct Linea {
 };
 
 Linea leer(const QString& texto, qsizetype numero);
-Cuenta comprobarCuenta(const QString& cuenta);
+Cuenta comprobarCuenta(QStringView cuenta);
 
 /// The incidence text of a line's class ("" for Completa) and of an
 /// account check ("" for Valida).

@@ -14,6 +14,7 @@
 namespace {
 
 const QString kFuente = QStringLiteral("Talvenor");
+const QString kLetrasNIF = QStringLiteral("TRWAGMYFPDXBNJZSQVHLCKE");
 
 [[noreturn]] void tiposNoCoinciden()
 {
@@ -23,6 +24,27 @@ const QString kFuente = QStringLiteral("Talvenor");
 bool esDigito(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool sonDigitos(QStringView t)
+{
+    return !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), esDigito);
+}
+
+// A one-digit text's digit is the number.
+bool esElDigito(QStringView texto, int n)
+{
+    return texto.size() == 1 && texto[0] == QLatin1Char(char('0' + n));
+}
+
+// Blanks (spaces alone) around, as sinBlancos drops them.
+QStringView sinEspacios(QStringView t)
+{
+    while (!t.isEmpty() && t.front() == QLatin1Char(' '))
+        t = t.sliced(1);
+    while (!t.isEmpty() && t.back() == QLatin1Char(' '))
+        t.chop(1);
+    return t;
 }
 
 using Cadenas::sinBlancos;
@@ -68,7 +90,7 @@ std::optional<NumeroTexto> leerNumero(const QString& text, const Regional& r = R
 }
 
 /// Remainder by `m` of a digit text of any length, exactly.
-int restoDigitos(const QString& digits, int m)
+int restoDigitos(QStringView digits, int m)
 {
     int rest = 0;
     for (const QChar c : digits)
@@ -82,11 +104,22 @@ int digitoCCC(int suma)
     return d == 11 ? 0 : d == 10 ? 1 : d;
 }
 
-} // namespace
+// A code's leading digits as a number, within 32 bits.
+qint64 valorEntidad(QStringView strCodigo)
+{
+    qint64 valor = 0;
+    for (const QChar c : strCodigo) {
+        if (!esDigito(c))
+            break;
+        valor = valor * 10 + valorDigito(c);
+        if (valor > std::numeric_limits<qint32>::max())
+            throw Failure(ErrNum::Overflow, kFuente, QStringLiteral("Desbordamiento"));
+    }
+    return valor;
+}
 
-namespace Globals {
-
-QString strDigitosControl(const QString& strEntidadOficina, const QString& strCuenta)
+// The two digits, 0 to 9 each.
+std::array<int, 2> digitosCCC(QStringView strEntidadOficina, QStringView strCuenta)
 {
     static constexpr std::array<int, 10> pesos{1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
     // Entity and office stand in for the last eight of ten positions; the
@@ -97,7 +130,23 @@ QString strDigitosControl(const QString& strEntidadOficina, const QString& strCu
     int s2 = 0;
     for (int i = 0; i < 10; ++i)
         s2 += (i < strCuenta.size() ? valorDigito(strCuenta[i]) : 0) * pesos[size_t(i)];
-    return QString::number(digitoCCC(s1)) + QString::number(digitoCCC(s2));
+    return {digitoCCC(s1), digitoCCC(s2)};
+}
+
+} // namespace
+
+namespace Globals {
+
+QString strDigitosControl(const QString& strEntidadOficina, const QString& strCuenta)
+{
+    const std::array<int, 2> d = digitosCCC(strEntidadOficina, strCuenta);
+    return QString::number(d[0]) + QString::number(d[1]);
+}
+
+bool blnDigitosControlIguales(QStringView dc, QStringView strEntidadOficina, QStringView strCuenta)
+{
+    const std::array<int, 2> d = digitosCCC(strEntidadOficina, strCuenta);
+    return dc.size() == 2 && dc[0] == QLatin1Char(char('0' + d[0])) && dc[1] == QLatin1Char(char('0' + d[1]));
 }
 
 QString strDigitosIBAN(const QString& strCuenta)
@@ -127,17 +176,26 @@ QString strDigitoControlDocumento(const QString& strDocumento)
     return QString::number(n->negativo ? -resto : resto);
 }
 
+bool blnDigitoControlDocumentoIgual(QStringView digito, QStringView codigo, QStringView numero)
+{
+    // The remainder of the joined digits, carried from the code to the number.
+    if (sonDigitos(codigo) && sonDigitos(numero)) {
+        int resto = restoDigitos(codigo, 7);
+        for (const QChar c : numero)
+            resto = (resto * 10 + valorDigito(c)) % 7;
+        return esElDigito(digito, resto);
+    }
+    return digito == strDigitoControlDocumento(codigo.toString().append(numero));
+}
+
+bool blnDigitoControlEntidadIgual(QStringView digito, QStringView strCodigo)
+{
+    return esElDigito(digito, valorEntidad(strCodigo) % 7);
+}
+
 QString strDigitoControlEntidad(const QString& strCodigo)
 {
-    qint64 valor = 0;
-    for (const QChar c : strCodigo) {
-        if (!esDigito(c))
-            break;
-        valor = valor * 10 + valorDigito(c);
-        if (valor > std::numeric_limits<qint32>::max())
-            throw Failure(ErrNum::Overflow, kFuente, QStringLiteral("Desbordamiento"));
-    }
-    return QString::number(valor % 7);
+    return QString::number(valorEntidad(strCodigo) % 7);
 }
 
 bool blnValidarNIF(QString& strNIF)
@@ -154,19 +212,33 @@ bool blnValidarNIF(QString& strNIF)
     const double valor = (n->entero.isEmpty() ? 0.0 : n->entero.toDouble())
         + (n->decimales.isEmpty() ? 0.0 : (QStringLiteral("0.") + n->decimales).toDouble());
     const qint64 numero = qint64(std::nearbyint(valor));
-    static const QString letras = QStringLiteral("TRWAGMYFPDXBNJZSQVHLCKE");
-    return strNIF.back().toUpper() == letras.at(std::llabs(numero % 23));
+    return strNIF.back().toUpper() == kLetrasNIF.at(std::llabs(numero % 23));
 }
 
 bool blnValidarNIF(const QString& strNIF)
 {
+    if (strNIF.size() > 10)
+        return false;
+    // The usual texts are settled without a copy: plain digits before the
+    // letter, or a character no number is written with.
+    const QStringView t = sinEspacios(strNIF);
+    if (t.isEmpty())
+        return false;
+    const QStringView numero = t.chopped(1);
+    if (sonDigitos(numero))
+        return t.back().toUpper() == kLetrasNIF.at(restoDigitos(numero, 23));
+    const Regional& r = Regional::actual();
+    for (const QChar c : numero)
+        if (!esDigito(c) && !c.isSpace() && c != QLatin1Char('+') && c != QLatin1Char('-') && c != r.separadorDecimal
+            && c != r.separadorMiles)
+            return false;
     QString copia = strNIF;
     return blnValidarNIF(copia);
 }
 
 bool blnValidarCIF(const QString& strCIF)
 {
-    if (sinBlancos(strCIF).size() != 9)
+    if (sinEspacios(strCIF).size() != 9)
         return false;
     // Positions are read in the text as given, blanks included.
     for (int i = 1; i <= 7; ++i) {

@@ -11,6 +11,10 @@ namespace Globals {
 /// character that is not a digit counts as 0; missing characters count as 0.
 QString strDigitosControl(const QString& strEntidadOficina, const QString& strCuenta);
 
+/// Whether `dc` is what strDigitosControl gives for these parts, without
+/// making a text (an import checks one account per document).
+bool blnDigitosControlIguales(QStringView dc, QStringView strEntidadOficina, QStringView strCuenta);
+
 /// "ES" followed by the two IBAN check digits of a 20-digit account. A
 /// character that is not a digit raises failure 13.
 QString strDigitosIBAN(const QString& strCuenta);
@@ -20,9 +24,18 @@ QString strDigitosIBAN(const QString& strCuenta);
 /// failure 13.
 QString strDigitoControlDocumento(const QString& strDocumento);
 
+/// Whether `digito` is what strDigitoControlDocumento gives for `codigo`
+/// followed by `numero`, the two not joined when both are plain digits
+/// (failure 13 as it raises).
+bool blnDigitoControlDocumentoIgual(QStringView digito, QStringView codigo, QStringView numero);
+
 /// The mod-7 check digit of a document code: its leading digits, remainder by
 /// 7. A leading number beyond 32 bits raises failure 6.
 QString strDigitoControlEntidad(const QString& strCodigo);
+
+/// Whether `digito` is what strDigitoControlEntidad gives (failure 6 as it
+/// raises).
+bool blnDigitoControlEntidadIgual(QStringView digito, QStringView strCodigo);
 
 /// True when the text is a Spanish NIF: a number and its control letter. A
 /// text of at most 10 characters is trimmed in the caller's variable.

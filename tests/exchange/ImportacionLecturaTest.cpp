@@ -3,6 +3,7 @@
 
 #include "../fuzz/ObjetivoEnvio.h"
 #include "CamposEnvio.h"
+#include "CodePage.h"
 #include "ImportacionFixture.h"
 #include "LectorLineasEnvio.h"
 #include "RecorridoEnvio.h"
@@ -312,6 +313,60 @@ TEST(LectorLineasEnvio, SplitsAtCrLfAndCrKeepsLfAndReadsWindows1252)
     EXPECT_FALSE(lector.leer(l));
 }
 
+TEST(LectorLineasEnvio, DecodesEveryByteAsTheCodePageDoes)
+{
+    // Every byte alone, every byte among plain text at each place, and
+    // lines of several lengths mixing the bytes Latin-1 and the page read
+    // differently with the ones they read alike.
+    QList<QByteArray> lineas{QByteArray()};
+    for (int b = 0; b < 256; ++b) {
+        lineas << QByteArray(1, char(b));
+        lineas << QByteArray("2056 ") + char(b) + QByteArray(" fin");
+    }
+    QByteArray todos;
+    for (int b = 255; b >= 0; --b)
+        todos += char(b);
+    for (qsizetype n = 1; n <= todos.size(); n += 37)
+        lineas << todos.left(n) << todos.right(n);
+    lineas << QByteArray(150, '\x80') << QByteArray(150, '\x9f') << QByteArray(150, '\xa0') << QByteArray(150, 'a');
+    for (const QByteArray& l : std::as_const(lineas)) {
+        SCOPED_TRACE(l.toHex().toStdString());
+        EXPECT_EQ(LectorLineasEnvio::decodificar(l), CodePage::deWindows1252(l));
+        EXPECT_FALSE(LectorLineasEnvio::decodificar(l).isNull());
+    }
+}
+
+TEST(LectorLineasEnvio, AFieldOfTheBytesIsTheFieldOfTheDecodedLine)
+{
+    // Blanks of every kind around and inside, bytes the page reads apart
+    // from Latin-1 (one of them a blank in Latin-1 only), every field of
+    // short lines and the fields the import takes of whole records.
+    QList<QByteArray> lineas{QByteArray(), QByteArray(""), QByteArray(" "), QByteArray("\xa0"), QByteArray("\x85")};
+    const QByteArray bordes[] = {" ", "\t", "\n", "\x0b", "\x0c", "\r", "\xa0", "\x85", "\x1f", "\x81", "\x80", "x"};
+    for (const QByteArray& a : bordes)
+        for (const QByteArray& b : bordes)
+            lineas << a + "AB" + b + "C" + a << b + a + b << a + "\xd1" + b;
+    QByteArray todos;
+    for (int c = 0; c < 256; ++c)
+        todos += char(c);
+    lineas << todos;
+    QByteArray registro = "2056A01        C1          1234567390120000011910000001234" "5678901233  1234560000000100010326N";
+    registro += QByteArray(150 - registro.size(), ' ');
+    lineas << registro << registro.left(60) << registro.replace(' ', '\xa0');
+    for (const QByteArray& l : std::as_const(lineas)) {
+        const QString decodificada = LectorLineasEnvio::decodificar(l);
+        for (int desde = 1; desde <= l.size() + 2; ++desde) {
+            for (int hasta = desde; hasta <= l.size() + 3; ++hasta) {
+                SCOPED_TRACE(QStringLiteral("%1 %2-%3").arg(QString::fromLatin1(l.toHex())).arg(desde).arg(hasta).toStdString());
+                const QString esperado = CamposEnvio::campo(decodificada, desde, hasta);
+                const QString leido = LectorLineasEnvio::campo(l, desde, hasta);
+                ASSERT_EQ(leido, esperado);
+                ASSERT_EQ(leido.isNull(), esperado.isNull());
+            }
+        }
+    }
+}
+
 TEST(LectorLineasEnvio, PassingOverLinesGivesTheLinesThatReadingThemGives)
 {
     // Image-like lines ("36…") of many lengths, so that line ends fall on
@@ -465,6 +520,28 @@ TEST(CamposEnvio, ADateFieldWithTodaysYearGivenReadsAsTheDateCheckReadsIt)
         }
     }
     Reloj::liberar();
+}
+
+TEST(CamposEnvio, AnAccountJoinedAtOnceIsThePartsAddedAndABlankTextIsOneTrimmedEmpty)
+{
+    // Null, empty, blank and filled parts in every place: the text and
+    // whether it is null, as adding the parts gives them.
+    const QString partes[] = {QString(), QStringLiteral(""), QStringLiteral(" "), QStringLiteral("9163"),
+                              QStringLiteral("0001"), QStringLiteral("12"), QStringLiteral("1234567890")};
+    for (const QString& a : partes)
+        for (const QString& b : partes)
+            for (const QString& c : partes)
+                for (const QString& d : partes) {
+                    const QString sumada = a + b + c + d;
+                    const QString junta = CamposEnvio::cuenta(a, b, c, d);
+                    ASSERT_EQ(junta, sumada) << a.isNull() << b.isNull() << c.isNull() << d.isNull();
+                    ASSERT_EQ(junta.isNull(), sumada.isNull()) << a.size() << b.size() << c.size() << d.size();
+                }
+    const QString textos[] = {QString(), QStringLiteral(""), QStringLiteral(" "), QStringLiteral(" \t\r\n\v\f"),
+                              QString(QChar(0x00A0)), QString(QChar(0x0085)), QString(QChar(0x2026)),
+                              QString(QChar(0x3000)), QStringLiteral(" x "), QStringLiteral("x"), QString(QChar(0x1F))};
+    for (const QString& t : textos)
+        EXPECT_EQ(CamposEnvio::enBlanco(t), t.trimmed().isEmpty()) << t.toStdString();
 }
 
 TEST(CamposEnvio, FieldsAndAmountsReadAsTheirPatternsReadThem)

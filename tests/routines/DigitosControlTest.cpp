@@ -238,3 +238,76 @@ TEST_F(DigitosControl, CuentaSinGuiones)
     EXPECT_EQ(Globals::strCuentaSinGuiones(cuenta), QStringLiteral("21000418450200051332"));
     EXPECT_EQ(cuenta, QStringLiteral("21000418450200051332"));
 }
+
+namespace {
+
+// What a check gives: its answer, or the number of the failure it raised.
+template <typename Fn>
+QString resultado(Fn&& comprobar)
+{
+    try {
+        return comprobar() ? QStringLiteral("si") : QStringLiteral("no");
+    } catch (const Failure& f) {
+        return QStringLiteral("fallo %1").arg(f.number());
+    }
+}
+
+// Texts a send file or a window can bring: blanks, letters, signs,
+// separators, characters beyond ASCII, empty and over-long ones.
+const QStringList& textosRaros()
+{
+    static const QStringList textos{QString(), QStringLiteral(" "), QStringLiteral("0"), QStringLiteral("7"),
+                                    QStringLiteral("9"), QStringLiteral("00"), QStringLiteral("08"),
+                                    QStringLiteral("45"), QStringLiteral("4"), QStringLiteral(" 4"),
+                                    QStringLiteral("4 "), QStringLiteral("A"), QStringLiteral("-1"),
+                                    QStringLiteral("+3"), QStringLiteral("1,5"), QStringLiteral("1.000"),
+                                    QStringLiteral("9012"), QStringLiteral("9163"), QStringLiteral("21000418"),
+                                    QStringLiteral("0200051332"), QStringLiteral("0000001"),
+                                    QStringLiteral("02000X1332"), QStringLiteral("12AB"),
+                                    QString::fromUtf8("١٢٣"), QString::fromUtf8("ñ9"), QStringLiteral("\t12\n"),
+                                    QString(QChar(0x00A0)) + QStringLiteral("12"), QStringLiteral("2147483647"),
+                                    QStringLiteral("2147483648"), QStringLiteral("99999999999999999999999999"),
+                                    QStringLiteral("12345678Z"), QStringLiteral("C1"), QStringLiteral("   ")};
+    return textos;
+}
+
+} // namespace
+
+TEST_F(DigitosControl, TheChecksMadeWithoutATextAnswerAsTheTextsCompared)
+{
+    // Every pair and trio of awkward texts, against the comparison of the
+    // texts the checks make.
+    const QStringList& t = textosRaros();
+    for (const QString& digito : t) {
+        for (const QString& a : t) {
+            SCOPED_TRACE(QStringLiteral("[%1] [%2]").arg(digito, a).toStdString());
+            EXPECT_EQ(resultado([&] { return Globals::blnDigitoControlEntidadIgual(digito, a); }),
+                      resultado([&] { return digito == Globals::strDigitoControlEntidad(a); }));
+            for (const QString& b : t) {
+                SCOPED_TRACE(b.toStdString());
+                EXPECT_EQ(resultado([&] { return Globals::blnDigitosControlIguales(digito, a, b); }),
+                          resultado([&] { return digito == Globals::strDigitosControl(a, b); }));
+                EXPECT_EQ(resultado([&] { return Globals::blnDigitoControlDocumentoIgual(digito, a, b); }),
+                          resultado([&] { return digito == Globals::strDigitoControlDocumento(a + b); }));
+            }
+        }
+    }
+}
+
+TEST_F(DigitosControl, ANIFLeftAsItWasIsCheckedAsTheOneTrimmedInPlace)
+{
+    QStringList nifs = textosRaros();
+    nifs << QStringLiteral("12345678z") << QStringLiteral(" 12345678Z ") << QStringLiteral("00000000T")
+         << QStringLiteral("0T") << QStringLiteral("T") << QStringLiteral("1.234.567L") << QStringLiteral("1234567,4L")
+         << QStringLiteral("1234567,5L") << QStringLiteral("-12345678Z") << QStringLiteral("+12345678Z")
+         << QStringLiteral(" 1234 5678Z") << QStringLiteral("\t12345678Z") << QStringLiteral("12345678\tZ")
+         << QStringLiteral("123456789Z1") << QStringLiteral("X1234567L") << QStringLiteral("1234567XL")
+         << QString::fromUtf8("12345678ñ") << QString::fromUtf8("١٢٣٤٥٦٧٨Z") << QStringLiteral("A58818501");
+    for (int n = 0; n < 23; ++n)
+        nifs << QStringLiteral("1234567") + QStringLiteral("TRWAGMYFPDXBNJZSQVHLCKE").at(n);
+    for (const QString& nif : std::as_const(nifs)) {
+        SCOPED_TRACE(nif.toStdString());
+        QString enSitio = nif;
+        EXPECT_EQ(Globals::blnValidarNIF(nif), Globals::blnValidarNIF(enSitio));
+    }
+}
