@@ -87,16 +87,6 @@ std::optional<BusquedasImportacion::Entidad> entidadDe(QStringView cuenta)
     return BusquedasImportacion::Entidad::de(cuenta.first(qMin<qsizetype>(4, cuenta.size())));
 }
 
-// What the run keeps of an account text.
-auto cuentaConocida(const QString& cuenta)
-{
-    struct {
-        std::optional<BusquedasImportacion::Clave> clave;
-        std::optional<BusquedasImportacion::Entidad> entidad;
-    } c{BusquedasImportacion::Clave::plegado(cuenta), entidadDe(cuenta)};
-    return c;
-}
-
 } // namespace
 
 std::optional<BusquedasImportacion::TextoCorto> BusquedasImportacion::TextoCorto::de(QStringView texto)
@@ -116,6 +106,11 @@ std::optional<BusquedasImportacion::TextoCorto> BusquedasImportacion::TextoCorto
         for (qsizetype i = 0; i < t->m_largo; ++i)
             t->m_letras[size_t(i)] = plegada(t->m_letras[size_t(i)]);
     return t;
+}
+
+BusquedasImportacion::CuentaConocida BusquedasImportacion::conocida(const QString& cuenta)
+{
+    return CuentaConocida{Clave::plegado(cuenta), entidadDe(cuenta)};
 }
 
 void BusquedasImportacion::cargar(const Claves& claves)
@@ -156,11 +151,11 @@ void BusquedasImportacion::cargar(const Claves& claves)
                            const qint64 id = rs.value(0).toLongLong();
                            const QString cuenta = rs.value(1).toString();
                            const std::optional<QString> cliente = textoONinguno(rs.value(2));
-                           const auto conocida = cuentaConocida(cuenta);
-                           if (conocida.clave)
-                               if (const auto it = m_cuentas.find(*conocida.clave); it != m_cuentas.end())
+                           const CuentaConocida leida = conocida(cuenta);
+                           if (leida.clave)
+                               if (const auto it = m_cuentas.find(*leida.clave); it != m_cuentas.end())
                                    it.value().append(FilaCuenta{id, cliente});
-                           m_cuentaDeId.insert(id, CuentaConocida{conocida.clave, conocida.entidad});
+                           m_cuentaDeId.insert(id, leida);
                        });
 
     // A document whose account or remittance is missing may find them
@@ -238,8 +233,7 @@ void BusquedasImportacion::cuentaInsertada(double id, const QString& cuenta, con
     const auto filas = entrada(m_cuentas, cuenta);
     if (filas != m_cuentas.end())
         filas.value().append(FilaCuenta{clave, cliente});
-    const auto conocida = cuentaConocida(cuenta);
-    m_cuentaDeId.insert(clave, CuentaConocida{conocida.clave, conocida.entidad});
+    m_cuentaDeId.insert(clave, conocida(cuenta));
 }
 
 void BusquedasImportacion::cuentaMovida(double id, const QString& cliente)

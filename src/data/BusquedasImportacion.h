@@ -93,6 +93,8 @@ private:
         std::optional<Clave> clave;     // none: not held here
         std::optional<Entidad> entidad; // none: not known exactly
     };
+    /// What the run keeps of an account text.
+    static CuentaConocida conocida(const QString& cuenta);
 
     // Keyed by the file's keys, folded; a key the file did not hold is absent.
     // An account or a document number has one row or none almost always.
