@@ -10,15 +10,13 @@
 #include "TextoNumerico.h"
 #include "ValoresDatos.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <array>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The usual account, twenty digits, needs no pattern.
+// An account of twenty digits.
 bool veinteDigitos(QStringView cuenta)
 {
     return cuenta.size() == 20
@@ -105,8 +103,7 @@ bool CExportImport::ComprobarTypeBenef(bool blnImportBenef)
         if (!CamposEnvio::enBlanco(tBenef.IBAN)) {
             const QString cuenta = CamposEnvio::cuenta(tBenef.strEntidad, tBenef.strOficina, tBenef.strDC, tBenef.strNumCuenta);
             QString calculado;
-            static const QRegularExpression veinte(QStringLiteral("^[0-9]{20}$"));
-            if (veinteDigitos(cuenta) || veinte.match(cuenta).hasMatch())
+            if (veinteDigitos(cuenta))
                 calculado = Globals::strDigitosIBAN(cuenta);
             if (tBenef.IBAN.toUpper() != calculado)
                 tBenef.IBAN = calculado;

@@ -37,16 +37,6 @@ bool esElDigito(QStringView texto, int n)
     return texto.size() == 1 && texto[0] == QLatin1Char(char('0' + n));
 }
 
-// Blanks (spaces alone) around, as sinBlancos drops them.
-QStringView sinEspacios(QStringView t)
-{
-    while (!t.isEmpty() && t.front() == QLatin1Char(' '))
-        t = t.sliced(1);
-    while (!t.isEmpty() && t.back() == QLatin1Char(' '))
-        t.chop(1);
-    return t;
-}
-
 using Cadenas::sinBlancos;
 
 int valorDigito(QChar c)
@@ -221,7 +211,7 @@ bool blnValidarNIF(const QString& strNIF)
         return false;
     // The usual texts are settled without a copy: plain digits before the
     // letter, or a character no number is written with.
-    const QStringView t = sinEspacios(strNIF);
+    const QStringView t = sinBlancos(QStringView(strNIF));
     if (t.isEmpty())
         return false;
     const QStringView numero = t.chopped(1);
@@ -238,7 +228,7 @@ bool blnValidarNIF(const QString& strNIF)
 
 bool blnValidarCIF(const QString& strCIF)
 {
-    if (sinEspacios(strCIF).size() != 9)
+    if (sinBlancos(QStringView(strCIF)).size() != 9)
         return false;
     // Positions are read in the text as given, blanks included.
     for (int i = 1; i <= 7; ++i) {
