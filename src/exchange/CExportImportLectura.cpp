@@ -34,24 +34,8 @@ bool esRegistro(QByteArrayView linea, char tipo)
 // passed over.
 constexpr qint64 kSaltoMinimo = 1 << 16;
 
-// A document's account as the run spells it: entity, office, check digits
-// and number, each field trimmed as CamposEnvio::campo reads it.
-QString cuentaDelDocumento(const QString& linea)
-{
-    const auto trozo = [&](int desde, int hasta) {
-        return linea.size() < desde ? QStringView() : QStringView(linea).mid(desde - 1, hasta - desde + 1).trimmed();
-    };
-    const QStringView trozos[] = {trozo(39, 42), trozo(43, 46), trozo(57, 58), trozo(47, 56)};
-    QString cuenta;
-    cuenta.reserve(20);
-    for (const QStringView t : trozos)
-        cuenta += t;
-    return cuenta;
-}
-
 } // namespace
 
-using CamposEnvio::campo;
 using CamposEnvio::centimosDe;
 using CamposEnvio::fechaDe;
 using CamposEnvio::numeroInicial;
@@ -79,8 +63,15 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
     bool documento = false;
     bool saltar = false;
     struct Documento {
-        QString linea;  // the record 20, decoded
-        QString codigo; // its customer, else its record 25's
+        QByteArray linea; // the record 20
+        QString codigo;   // its customer, else its record 25's
+    };
+    const auto campoDe = [](const Documento& d, int desde, int hasta) {
+        return LectorLineasEnvio::campo(d.linea, desde, hasta);
+    };
+    // Spelt as the run spells it.
+    const auto cuentaDe = [&](const Documento& d) {
+        return CamposEnvio::cuenta(campoDe(d, 39, 42), campoDe(d, 43, 46), campoDe(d, 57, 58), campoDe(d, 47, 56));
     };
     QList<Documento> documentos;
     SaltoImagenes imagenes{-1, -1, 0};
@@ -105,17 +96,16 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
             }
             if (esRegistro(bytes, '1') && bytes.size() >= 64) {
                 cabecera = true;
-                const QString tipo = campo(LectorLineasEnvio::decodificar(bytes), 27, 29).toUpper();
+                const QString tipo = LectorLineasEnvio::campo(bytes, 27, 29).toUpper();
                 saltar = !tipo.isEmpty() && tipo != strTipoProducto;
             } else if (esRegistro(bytes, '2')) {
                 documento = documento || cabecera;
                 if (!saltar && bytes.size() >= 64) {
-                    const QString l = LectorLineasEnvio::decodificar(bytes);
-                    documentos << Documento{l, campo(l, 15, 26)};
+                    documentos << Documento{bytes.toByteArray(), LectorLineasEnvio::campo(bytes, 15, 26)};
                 }
             } else if (!saltar && bytes.startsWith("25") && bytes.size() >= 15 && !documentos.isEmpty()
                        && documentos.last().codigo.isEmpty()) {
-                documentos.last().codigo = campo(LectorLineasEnvio::decodificar(bytes), 15, 26);
+                documentos.last().codigo = LectorLineasEnvio::campo(bytes, 15, 26);
             }
         },
         [&](qint64 inicio, qint64 lineas) {
@@ -158,8 +148,8 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
     m_claves.clientes << QStringLiteral("GENERICO");
     for (const Documento& d : std::as_const(documentos)) {
         m_claves.clientes << codigoCliente(d.codigo);
-        m_claves.cuentas << cuentaDelDocumento(d.linea);
-        m_claves.documentos << campo(d.linea, 27, 33);
+        m_claves.cuentas << cuentaDe(d);
+        m_claves.documentos << campoDe(d, 27, 33);
     }
     if (cuentas) {
         QSet<QString> vistas;
@@ -168,13 +158,12 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
             if (codigo.trimmed().isEmpty())
                 continue;
             try {
-                if (!cuentaAdmitida(campo(d.linea, 39, 42), campo(d.linea, 43, 46), campo(d.linea, 57, 58),
-                                    campo(d.linea, 47, 56)))
+                if (!cuentaAdmitida(campoDe(d, 39, 42), campoDe(d, 43, 46), campoDe(d, 57, 58), campoDe(d, 47, 56)))
                     continue;
             } catch (const Failure&) {
                 continue; // the save refuses this customer
             }
-            const QString cuenta = cuentaDelDocumento(d.linea);
+            const QString cuenta = cuentaDe(d);
             if (cuenta.isEmpty() || vistas.contains(codigo + QLatin1Char('\n') + cuenta))
                 continue;
             vistas.insert(codigo + QLatin1Char('\n') + cuenta);
