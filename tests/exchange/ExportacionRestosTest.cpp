@@ -98,13 +98,11 @@ protected:
 
 TEST_F(ExportacionRestos, AKilledExportsTemporaryFilesGoAtTheNextExportButNotThoseOfARunningOne)
 {
-    ASSERT_TRUE(matadaEn("escrito"));
-    ASSERT_EQ(temporales(carpetaExport).size(), 1);
-    ASSERT_EQ(temporales(carpetaHist).size(), 1);
     QProcess* corriendo = detenidaEn("escrito");
     ASSERT_NE(corriendo, nullptr);
-    const QStringList suyos = temporales(carpetaExport) + temporales(carpetaHist);
-    ASSERT_EQ(suyos.size(), 4);
+    ASSERT_TRUE(matadaEn("escrito"));
+    ASSERT_EQ(temporales(carpetaExport).size(), 2);
+    ASSERT_EQ(temporales(carpetaHist).size(), 2);
 
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
     // The running export's files are still there; the killed one's went.
@@ -123,17 +121,17 @@ TEST_F(ExportacionRestos, AKilledExportsTemporaryFilesGoAtTheNextExportButNotTho
 
 TEST_F(ExportacionRestos, ACopyNamedButNeverRecordedGoesAtTheNextExportButNotOneStillBeingRecorded)
 {
-    ASSERT_TRUE(matadaEn("copia"));
-    ASSERT_EQ(visibles(carpetaHist), QStringList{QStringLiteral("hist160326.csb")});
     ASSERT_NE(detenidaEn("copia"), nullptr);
+    ASSERT_EQ(visibles(carpetaHist), QStringList{QStringLiteral("hist160326.csb")});
+    ASSERT_TRUE(matadaEn("copia"));
     ASSERT_EQ(visibles(carpetaHist), (QStringList{"hist160326.csb", "hist1603261.csb"}));
 
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
     // The killed export's copy went and its name served the new send; the
     // copy of the export still before its commit stays, complete.
     EXPECT_EQ(visibles(carpetaHist), (QStringList{"hist160326.csb", "hist1603261.csb"}));
-    EXPECT_EQ(QFileInfo(ficheroHist).fileName(), QStringLiteral("hist160326.csb"));
-    EXPECT_TRUE(mismosBytes(leer(QDir(carpetaHist).filePath(QStringLiteral("hist1603261.csb"))), completo));
+    EXPECT_EQ(QFileInfo(ficheroHist).fileName(), QStringLiteral("hist1603261.csb"));
+    EXPECT_TRUE(mismosBytes(leer(QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"))), completo));
     EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 1);
     EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
 }
