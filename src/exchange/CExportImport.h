@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+class EnvioPendiente;
 class EscritorEnvio;
 class FicheroEnvioTemporal;
 class FrmDetalleHistorico;
@@ -101,6 +102,16 @@ public:
                                                          const QString& strFecha, const QString& strRutaExport,
                                                          bool& blnCambiarNb, qint32 lngContSumaTalones,
                                                          bool blnExportarImagenes = false);
+    /// Finishes what sends cut short by a crash left, from the records kept
+    /// beside the open database that no running export holds: a send never
+    /// recorded loses its history copy and temporary files; a send recorded
+    /// without its send file gets it, from its complete temporary file or
+    /// its copy, under the name it would have taken (never a second one).
+    /// Where that cannot be done, its copy is marked as having no send file
+    /// (CHistoricosCtrl::sinFicheroEnvio). Then the temporary files that no
+    /// running export holds are removed from the send and history folders.
+    /// Every export runs it first.
+    static void completarEnviosPendientes();
     /// Fills `tRemesa` from the current row of `CRemesasDB.GetRemesa`.
     void Rellena_Type_Remesa(const Recordset& rs);
     /// Fills `tOrdenante` from the current row of `COrdenantesDB.Getordenante`.
@@ -359,7 +370,10 @@ private:
     /// Gives the written file its name: the user's (replacing) or the first
     /// free candidate other than `excluida` at that moment (never
     /// replacing). The path given.
-    static QString nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida);
+    static QString nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida,
+                           const std::function<void(const QString&)>& antes = {});
+    /// Finishes one send cut short (completarEnviosPendientes).
+    static void completarEnvio(EnvioPendiente& pendiente);
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);
     /// Takes back the send `historico` and the process dates it stored.

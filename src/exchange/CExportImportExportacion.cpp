@@ -9,6 +9,7 @@
 #include "BaseDatos.h"
 #include "CTalonesDB.h"
 #include "DigitosControl.h"
+#include "EnvioPendiente.h"
 #include "EscritorEnvio.h"
 #include "FicheroEnvioTemporal.h"
 #include "LineaEnvio.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 
 #include <utility>
 
@@ -289,6 +291,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                                   const QString& strRutaExport, bool& blnCambiarNb, qint32 lngContSumaTalones,
                                   bool blnExportarImagenes)
 {
+    completarEnviosPendientes();
     gblnContinuarExportacion = true;
     QStringList ids = strRemesas.chopped(strRemesas.isEmpty() ? 0 : 1).split(QLatin1Char('~'));
     if (strRemesas.isEmpty())
@@ -399,13 +402,37 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     escritor.terminar();
     envio.asentar();
     copia.asentar();
+    // What a run after a crash needs to finish this send or take it back.
+    EnvioPendiente pendiente(gdbDatos->ruta());
+    {
+        QJsonObject datos{{QStringLiteral("historico"), QString::number(qint64(CHistoricosDB().GetMaxIdHistorico()))},
+                          {QStringLiteral("temporal"), envio.ruta()},
+                          {QStringLiteral("temporalId"), envio.identidad().texto()},
+                          {QStringLiteral("temporalCopia"), copia.ruta()},
+                          {QStringLiteral("temporalCopiaId"), copia.identidad().texto()},
+                          {QStringLiteral("carpeta"), m_nombreEnvio.carpeta},
+                          {QStringLiteral("raiz"), m_nombreEnvio.raiz},
+                          {QStringLiteral("extension"), m_nombreEnvio.extension},
+                          {QStringLiteral("elegido"), m_nombreEnvio.elegido}};
+        // The clerk agreed to replace this file; only it may be replaced later.
+        if (m_nombreEnvio.elegido)
+            datos.insert(QStringLiteral("sustituible"), FicheroEnvioTemporal::firma(nombreLibre(m_nombreEnvio)));
+        pendiente.anotar(datos);
+    }
     paso("escrito");
 
     // A kill at any moment leaves no send file, or one whose remittances are
     // recorded as sent with their process date: the copy takes its name
     // first, then the rows and dates are stored at once, and only then does
     // the send file take its name.
-    strFicheroHistorico = nombrar(copia, m_nombreCopia, strFicheroExport);
+    try {
+        strFicheroHistorico = nombrar(copia, m_nombreCopia, strFicheroExport, [&pendiente](const QString& ruta) {
+            pendiente.anotar({{QStringLiteral("copia"), ruta}});
+        });
+    } catch (...) {
+        pendiente.terminar();
+        throw;
+    }
     paso("copia");
     std::optional<qint64> historico;
     QList<std::pair<double, QVariant>> fechasAnteriores;
@@ -438,18 +465,24 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         t.commit();
     } catch (...) {
         QFile::remove(strFicheroHistorico);
+        pendiente.terminar();
         throw;
     }
     paso("registrado");
     try {
-        strFicheroExport = nombrar(envio, m_nombreEnvio, QString());
+        strFicheroExport = nombrar(envio, m_nombreEnvio, QString(), [&pendiente](const QString& ruta) {
+            pendiente.anotar({{QStringLiteral("envio"), ruta}});
+        });
     } catch (...) {
-        // No send file: the send is taken back, its copy with it.
+        // No send file: the send is taken back, its copy with it. Should
+        // that fail, the record stays for the next run to finish it.
         deshacerRegistro(*historico, fechasAnteriores);
         QFile::remove(strFicheroHistorico);
+        pendiente.terminar();
         throw;
     }
     paso("nombrado");
+    pendiente.terminar();
     if (m_controles)
         m_controles->mostrarRutas(strFicheroExport, strFicheroHistorico);
 

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 QString CExportImport::textoIncidencia(qint16 codigo)
 {
     switch (codigo) {
@@ -122,6 +124,9 @@ bool CExportImport::RellenaFicheroLog(const QString& strFicheroLog)
     // A full disk shows only when what is held is written out.
     const bool escrito = m_fichero->write(bytes) == bytes.size() && m_fichero->flush();
     Cerrar_Fichero();
+    // An error file cut short, or empty, would say the file had no errors.
+    if (!escrito)
+        ::unlink(QFile::encodeName(strFicheroLog).constData());
     return escrito;
 }
 

@@ -3,6 +3,7 @@
 #include "CExportImport.h"
 
 #include "BaseDatos.h"
+#include "CHistoricosCtrl.h"
 #include "CarpetaPrograma.h"
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
@@ -63,22 +64,30 @@ QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida
         // The send file's own path is never a copy's: the send would replace it.
         if (!otra.isEmpty() && QFileInfo(ruta).absoluteFilePath() == otra)
             continue;
-        if (!QFileInfo::exists(ruta) && !QFileInfo(ruta).isSymLink())
+        // A send marked as having no send file keeps its copy's name.
+        if (!QFileInfo::exists(ruta) && !QFileInfo(ruta).isSymLink()
+            && !QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(ruta)))
             return ruta;
     }
     throw Failure(ErrNum::Overflow, kFuente, QStringLiteral("Desbordamiento"));
 }
 
-QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida)
+QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida,
+                               const std::function<void(const QString&)>& antes)
 {
+    // `antes` learns each name before the file may take it.
     if (n.elegido) {
         const QString ruta = nombreLibre(n);
+        if (antes)
+            antes(ruta);
         f.nombrarSustituyendo(ruta);
         return ruta;
     }
     // Another workstation may have taken the free name since it was shown.
     for (;;) {
         const QString ruta = nombreLibre(n, excluida);
+        if (antes)
+            antes(ruta);
         if (f.nombrarSinSustituir(ruta))
             return ruta;
     }

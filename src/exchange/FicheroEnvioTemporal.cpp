@@ -1,14 +1,17 @@
 #include "FicheroEnvioTemporal.h"
 
 #include "Failure.h"
+#include "cConexion.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,30 @@ FicheroEnvioTemporal::Enlazar& enlazar()
 {
     static FicheroEnvioTemporal::Enlazar e = &::link;
     return e;
+}
+
+FicheroEnvioTemporal::Identidad identidadDe(const struct stat& st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+/// Takes the file's lock without waiting: false only when another open
+/// file holds it. A file system without these locks leaves the file
+/// unlocked (and the clean-up, unable to lock it either, leaves it).
+bool bloquear(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    return errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR;
+}
+
+/// Whether `ruta` still names the file open as `fd`.
+bool mismoFichero(int fd, const QString& ruta)
+{
+    struct stat abierto;
+    struct stat nombrado;
+    return ::fstat(fd, &abierto) == 0 && ::lstat(nativa(ruta).constData(), &nombrado) == 0
+           && S_ISREG(nombrado.st_mode) && identidadDe(abierto) == identidadDe(nombrado);
 }
 
 /// A file system that has no hard links (exFAT, FAT, many network shares).
@@ -53,6 +80,40 @@ void FicheroEnvioTemporal::fallar(int error, const QString& ruta)
     }
 }
 
+FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::de(const QString& ruta)
+{
+    struct stat st;
+    if (::lstat(nativa(ruta).constData(), &st) != 0)
+        return {};
+    return identidadDe(st);
+}
+
+QString FicheroEnvioTemporal::Identidad::texto() const
+{
+    return QStringLiteral("%1:%2").arg(dispositivo).arg(nodo);
+}
+
+FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::leer(const QString& texto)
+{
+    const QStringList partes = texto.split(QLatin1Char(':'));
+    if (partes.size() != 2)
+        return {};
+    return {partes[0].toULongLong(), partes[1].toULongLong()};
+}
+
+QString FicheroEnvioTemporal::firma(const QString& ruta)
+{
+    struct stat st;
+    if (::lstat(nativa(ruta).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2:%3:%4.%5")
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec));
+}
+
 FicheroEnvioTemporal::FicheroEnvioTemporal(const QString& destino)
 {
     const QFileInfo info(destino);
@@ -62,26 +123,96 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(const QString& destino)
                                    .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         const QString ruta = info.dir().filePath(nombre);
         const int fd = ::open(nativa(ruta).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            m_ruta = ruta;
-            m_archivo.setFileName(ruta);
-            if (!m_archivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-                ::close(fd);
-                ::unlink(nativa(ruta).constData());
-                fallar(EIO, ruta);
-            }
-            return;
+        if (fd < 0) {
+            if (errno != EEXIST)
+                fallar(errno, ruta);
+            continue;
         }
-        if (errno != EEXIST)
-            fallar(errno, ruta);
+        // A clean-up may take the new file before it is locked: it is then
+        // gone, and another name is tried.
+        if (!bloquear(fd) || !mismoFichero(fd, ruta)) {
+            ::close(fd);
+            continue;
+        }
+        struct stat st;
+        m_cerrojo = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (m_cerrojo < 0 || ::fstat(fd, &st) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(nativa(ruta).constData());
+            fallar(error, ruta);
+        }
+        m_identidad = identidadDe(st);
+        m_ruta = ruta;
+        m_archivo.setFileName(ruta);
+        if (!m_archivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            ::unlink(nativa(ruta).constData());
+            fallar(EIO, ruta);
+        }
+        return;
     }
+}
+
+FicheroEnvioTemporal::FicheroEnvioTemporal(Adoptado, const QString& ruta, int cerrojo, const Identidad& identidad)
+    : m_ruta(ruta), m_adoptado(true), m_cerrojo(cerrojo), m_identidad(identidad)
+{
+    m_archivo.setFileName(ruta);
+}
+
+std::unique_ptr<FicheroEnvioTemporal> FicheroEnvioTemporal::adoptar(const QString& ruta, const Identidad& identidad)
+{
+    if (ruta.isEmpty() || !identidad.valida())
+        return nullptr;
+    const int fd = ::open(nativa(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (!bloquear(fd) || !mismoFichero(fd, ruta) || ::fstat(fd, &st) != 0 || !(identidadDe(st) == identidad)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<FicheroEnvioTemporal>(new FicheroEnvioTemporal(Adoptado{}, ruta, fd, identidad));
 }
 
 FicheroEnvioTemporal::~FicheroEnvioTemporal()
 {
     m_archivo.close();
-    if (!m_nombrado && !m_ruta.isEmpty())
+    // One taken over complete stays when it could not be named now.
+    if (!m_nombrado && !m_adoptado && !m_ruta.isEmpty())
         ::unlink(nativa(m_ruta).constData());
+    if (m_cerrojo >= 0)
+        ::close(m_cerrojo);
+}
+
+void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta)
+{
+    static const QRegularExpression resto(QStringLiteral("^\\.(.+)\\.[0-9a-f]{16}\\.tmp$"));
+    if (carpeta.trimmed().isEmpty())
+        return;
+    const QDir dir(carpeta);
+    const QString base = gdbDatos ? QFileInfo(gdbDatos->ruta()).fileName() : QString();
+    for (const QString& nombre : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = resto.match(nombre);
+        if (!m.hasMatch())
+            continue;
+        // The upkeep of a database in this folder writes the same form of
+        // name without these locks.
+        const QString destino = m.captured(1);
+        if (destino.endsWith(QLatin1String(".mcr"), Qt::CaseInsensitive)
+            || destino.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)
+            || (!base.isEmpty() && destino.compare(base, Qt::CaseInsensitive) == 0))
+            continue;
+        const QString ruta = dir.filePath(nombre);
+        const int fd = ::open(nativa(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // Only a file this lock could be taken on and that still has its
+        // name is removed: an export writing it holds the lock.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && mismoFichero(fd, ruta))
+            ::unlink(nativa(ruta).constData());
+        ::close(fd);
+    }
 }
 
 void FicheroEnvioTemporal::asentar()

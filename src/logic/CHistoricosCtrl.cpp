@@ -8,6 +8,9 @@
 #include "VariablesGlobales.h"
 #include "fpSpread.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 QDate leerFecha(const QString& texto, const char* fuente)
@@ -27,6 +30,17 @@ Recordset enviosDeEmpresa(double dblidremesa)
 }
 
 } // namespace
+
+QString CHistoricosCtrl::marcaSinEnvio(const QString& copia)
+{
+    const QFileInfo info(copia.trimmed());
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".sinenvio"));
+}
+
+bool CHistoricosCtrl::sinFicheroEnvio(const QString& copia)
+{
+    return !copia.trimmed().isEmpty() && QFileInfo::exists(marcaSinEnvio(copia));
+}
 
 std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremesa, const QString& strFechaDesde,
                                                                const QString& strFechaHasta)

@@ -22,6 +22,12 @@ public:
         QString fecha;
     };
 
+    /// The mark beside the history copy `copia` of a send recorded whose
+    /// send file could not be given its name after a crash.
+    static QString marcaSinEnvio(const QString& copia);
+    /// Whether the send of the history copy `copia` has no send file.
+    static bool sinFicheroEnvio(const QString& copia);
+
     /// The send files of `dblidremesa`, in the order read. With both dates
     /// given (texts in the run's date format) only those generated from
     /// `strFechaDesde` to `strFechaHasta`, both days included; with either

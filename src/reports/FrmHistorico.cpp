@@ -44,6 +44,11 @@ QString formatoPicker()
 
 } // namespace
 
+QColor FrmHistorico::colorSinEnvio()
+{
+    return QColor(0xC0, 0x60, 0x00);
+}
+
 void FrmHistorico::fijarVistaPrevia(VistaPrevia vista)
 {
     vistaPrevia() = std::move(vista);
@@ -75,6 +80,11 @@ FrmHistorico::FrmHistorico(double remesa, QWidget* parent)
     lblSinArchivo->setObjectName(QStringLiteral("lblSinArchivo"));
     lblSinArchivo->setStyleSheet(QStringLiteral("color: red;"));
     lblSinArchivo->setVisible(false);
+    lblSinEnvio = new QLabel(QStringLiteral("En naranja, los envíos registrados que no llegaron a tener fichero de envío."),
+                             this);
+    lblSinEnvio->setObjectName(QStringLiteral("lblSinEnvio"));
+    lblSinEnvio->setStyleSheet(QStringLiteral("color: %1;").arg(colorSinEnvio().name()));
+    lblSinEnvio->setVisible(false);
 
     FraParam = new QGroupBox(LoadResString(10564), this);
     FraParam->setObjectName(QStringLiteral("FraParam"));
@@ -123,6 +133,7 @@ FrmHistorico::FrmHistorico(double remesa, QWidget* parent)
     auto* todo = new QVBoxLayout(this);
     todo->addWidget(sprHistorico, 1);
     todo->addWidget(lblSinArchivo);
+    todo->addWidget(lblSinEnvio);
     todo->addWidget(FraParam);
     todo->addLayout(botones);
 
@@ -200,17 +211,23 @@ void FrmHistorico::CargarLista()
 void FrmHistorico::marcarSinArchivo()
 {
     bool alguno = false;
+    bool sinEnvio = false;
     for (int r = 1; r <= sprHistorico->MaxRows(); ++r) {
         const QString archivo = sprHistorico->GetText(1, r).trimmed();
-        const bool falta = !archivo.isEmpty() && !QFileInfo::exists(archivo);
+        // A send recorded whose send file never got its name weighs more
+        // than a copy gone since.
+        const bool noEnviado = CHistoricosCtrl::sinFicheroEnvio(archivo);
+        const bool falta = !noEnviado && !archivo.isEmpty() && !QFileInfo::exists(archivo);
         alguno = alguno || falta;
+        sinEnvio = sinEnvio || noEnviado;
         for (int c = 1; c <= sprHistorico->MaxCols(); ++c) {
             sprHistorico->setCol(c);
             sprHistorico->setRow(r);
-            sprHistorico->setForeColor(falta ? QColor(Qt::red) : QColor());
+            sprHistorico->setForeColor(noEnviado ? colorSinEnvio() : falta ? QColor(Qt::red) : QColor());
         }
     }
     lblSinArchivo->setVisible(alguno);
+    lblSinEnvio->setVisible(sinEnvio);
 }
 
 void FrmHistorico::habilitarAceptar()

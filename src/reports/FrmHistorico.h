@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 
 #include <functional>
@@ -30,6 +31,8 @@ public:
     /// Installs the send-file preview; an empty function removes it.
     static void fijarVistaPrevia(VistaPrevia vista);
     static bool hayVistaPrevia();
+    /// The colour of the rows of sends recorded without a send file.
+    static QColor colorSinEnvio();
 
     /// `remesa`: the remittance whose sends are listed (0 lists nothing).
     explicit FrmHistorico(double remesa = 0, QWidget* parent = nullptr);
@@ -47,6 +50,7 @@ public:
     QPushButton* cmdCancelar;
     /// Says what the rows in red are; shown only when there is one.
     QLabel* lblSinArchivo;
+    QLabel* lblSinEnvio;
 
     /// The list again, by the chosen option.
     void cmdActualizar_Click();

@@ -1,0 +1,221 @@
+// What exports cut short by a kill leave, and what the next export does with
+// it: temporary files and copies never recorded go, unless a running export
+// still holds them; a send recorded without its send file gets it, once.
+// The killed exports run in child processes (ExportacionHija, beside the
+// kill tests), stopped for good at one step of their completion.
+
+#include "EnvioFixture.h"
+#include "FrmHistorico.h"
+#include "fpSpread.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+
+#include <memory>
+
+namespace {
+
+class ExportacionRestos : public EnvioTest {
+protected:
+    void SetUp() override
+    {
+        EnvioTest::SetUp();
+        cliente(QStringLiteral("CLI"), QStringLiteral("Nombre"));
+        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"), QStringLiteral("ES45"));
+        for (qint64 r : {10, 11, 12, 13}) {
+            remesa(r, QStringLiteral("Remesa %1").arg(r), QStringLiteral("ZVT"));
+            talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
+        }
+        // The send the children make of remittances 10 and 11.
+        ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
+        completo = leer(ficheroExport);
+        ASSERT_FALSE(completo.isEmpty());
+        for (const QString& c : {carpetaExport, carpetaHist})
+            for (const QString& n : entradas(c))
+                QFile::remove(QDir(c).filePath(n));
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        sql("UPDATE Remesas SET FEmision = NULL");
+    }
+    void TearDown() override
+    {
+        for (auto& p : hijas) {
+            p->kill();
+            p->waitForFinished();
+        }
+        hijas.clear();
+        EnvioTest::TearDown();
+    }
+
+    /// A child export of remittances 10 and 11 standing for good at `paso`,
+    /// still running; null when it never got there.
+    QProcess* detenidaEn(const char* paso)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZVI_EXPORTAR_BD"), rutaBD);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_CLAVE"), clave());
+        env.insert(QStringLiteral("ZVI_EXPORTAR_EXPORT"), carpetaExport);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_HIST"), carpetaHist);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_PASO"), QString::fromLatin1(paso));
+        p->setProcessEnvironment(env);
+        p->setProgram(QCoreApplication::applicationFilePath());
+        p->setArguments({QStringLiteral("--gtest_filter=ExportacionHija.ExportarHastaUnPaso")});
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start();
+        if (!p->waitForStarted())
+            return nullptr;
+        const QByteArray marca = QByteArray("PASO ") + paso;
+        QByteArray salida;
+        while (!salida.contains(marca) && p->state() == QProcess::Running && p->waitForReadyRead(30000))
+            salida += p->readAllStandardOutput();
+        if (!salida.contains(marca))
+            return nullptr;
+        hijas.push_back(std::move(p));
+        return hijas.back().get();
+    }
+    /// A child export killed at `paso`.
+    bool matadaEn(const char* paso)
+    {
+        QProcess* p = detenidaEn(paso);
+        if (!p)
+            return false;
+        p->kill();
+        p->waitForFinished();
+        return true;
+    }
+
+    static QStringList temporales(const QString& c)
+    {
+        return entradas(c).filter(QRegularExpression(QStringLiteral("^\\..*\\.tmp$")));
+    }
+    static QStringList visibles(const QString& c) { return QDir(c).entryList(QDir::Files, QDir::Name); }
+
+    QByteArray completo;
+    std::vector<std::unique_ptr<QProcess>> hijas;
+};
+
+TEST_F(ExportacionRestos, AKilledExportsTemporaryFilesGoAtTheNextExportButNotThoseOfARunningOne)
+{
+    QProcess* corriendo = detenidaEn("escrito");
+    ASSERT_NE(corriendo, nullptr);
+    ASSERT_TRUE(matadaEn("escrito"));
+    ASSERT_EQ(temporales(carpetaExport).size(), 2);
+    ASSERT_EQ(temporales(carpetaHist).size(), 2);
+
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    // The running export's files are still there; the killed one's went.
+    EXPECT_EQ(temporales(carpetaExport).size(), 1);
+    EXPECT_EQ(temporales(carpetaHist).size(), 1);
+    EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    EXPECT_TRUE(mismosBytes(leer(ficheroHist), leer(ficheroExport)));
+
+    corriendo->kill();
+    corriendo->waitForFinished();
+    ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(temporales(carpetaHist), QStringList());
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
+}
+
+TEST_F(ExportacionRestos, ACopyNamedButNeverRecordedGoesAtTheNextExportButNotOneStillBeingRecorded)
+{
+    ASSERT_NE(detenidaEn("copia"), nullptr);
+    ASSERT_EQ(visibles(carpetaHist), QStringList{QStringLiteral("hist160326.csb")});
+    ASSERT_TRUE(matadaEn("copia"));
+    ASSERT_EQ(visibles(carpetaHist), (QStringList{"hist160326.csb", "hist1603261.csb"}));
+
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    // The killed export's copy went and its name served the new send; the
+    // copy of the export still before its commit stays, complete.
+    EXPECT_EQ(visibles(carpetaHist), (QStringList{"hist160326.csb", "hist1603261.csb"}));
+    EXPECT_EQ(QFileInfo(ficheroHist).fileName(), QStringLiteral("hist1603261.csb"));
+    EXPECT_TRUE(mismosBytes(leer(QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"))), completo));
+    EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 1);
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
+}
+
+TEST_F(ExportacionRestos, ASendRecordedWithoutItsFileGetsItOnceAtTheNextExport)
+{
+    struct Caso {
+        const char* nombre;
+        const char* paso;
+        bool sinTemporal; // another workstation's clean-up took it meanwhile
+    };
+    const Caso casos[] = {
+        {"from its temporary file", "registrado", false},
+        {"from its history copy", "registrado", true},
+        {"already named", "nombrado", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (const QString& d : {carpetaExport, carpetaHist})
+            for (const QString& n : entradas(d))
+                QFile::remove(QDir(d).filePath(n));
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        sql("UPDATE Remesas SET FEmision = NULL");
+
+        ASSERT_TRUE(matadaEn(c.paso));
+        ASSERT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 2);
+        if (c.sinTemporal) {
+            for (const QString& n : temporales(carpetaExport))
+                ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(n)));
+        }
+
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        // The recorded send has its file under the name it would have
+        // taken, and the new send the next one.
+        EXPECT_EQ(visibles(carpetaExport), (QStringList{"160326.csb", "1603261.csb"}));
+        EXPECT_TRUE(mismosBytes(leer(QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))), completo));
+        EXPECT_EQ(QFileInfo(ficheroExport).fileName(), QStringLiteral("1603261.csb"));
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
+        EXPECT_EQ(temporales(carpetaHist), QStringList());
+
+        // Only once.
+        ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+        EXPECT_EQ(visibles(carpetaExport), (QStringList{"160326.csb", "1603261.csb", "1603262.csb"}));
+        sql("DELETE FROM Remesas_Historico WHERE IdRemesa IN (12, 13)");
+    }
+}
+
+TEST_F(ExportacionRestos, ASendThatCannotGetItsFileIsMarkedInTheHistoryList)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    const QString copia = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos")).value(0).toString();
+    // Neither its temporary file nor its copy is left to make it from.
+    for (const QString& n : temporales(carpetaExport))
+        ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(n)));
+    ASSERT_TRUE(QFile::remove(copia));
+
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+
+    FrmHistorico w(10);
+    w.show();
+    QApplication::processEvents();
+    auto* grid = w.findChild<fpSpread*>(QStringLiteral("sprHistorico"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->MaxRows(), 1);
+    EXPECT_EQ(grid->GetText(1, 1), copia);
+    for (int col = 1; col <= 2; ++col) {
+        grid->setCol(col);
+        grid->setRow(1);
+        EXPECT_EQ(grid->ForeColor(), QColor(0xC0, 0x60, 0x00)) << col;
+    }
+    auto* aviso = w.findChild<QLabel*>(QStringLiteral("lblSinEnvio"));
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_TRUE(aviso->isVisible());
+    EXPECT_EQ(aviso->text(),
+              QStringLiteral("En naranja, los envíos registrados que no llegaron a tener fichero de envío."));
+    EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("lblSinArchivo"))->isVisible());
+
+    // A send of the same day that has its file is not marked.
+    FrmHistorico otra(12);
+    otra.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(otra.findChild<QLabel*>(QStringLiteral("lblSinEnvio"))->isVisible());
+}
+
+} // namespace
