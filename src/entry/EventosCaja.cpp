@@ -66,6 +66,8 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
+        if (!ke->isAutoRepeat())
+            m_pulsadas.insert(ke->key());
         const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());
         int codigo = CodigosTecla::codigoTecla(ke);
         if (keyDown && codigo != 0) {
@@ -96,7 +98,10 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (keyUp && !ke->isAutoRepeat()) {
+        // A key pressed in another box (the Tab that brought the focus here,
+        // the key that filled the box before) is no key of this one.
+        const bool pulsadaAqui = m_pulsadas.remove(ke->key());
+        if (keyUp && !ke->isAutoRepeat() && pulsadaAqui) {
             const int codigo = CodigosTecla::codigoTecla(ke);
             const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());
             ejecutar([&] { keyUp(codigo, shift); });
@@ -109,6 +114,9 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::FocusOut: {
         const auto razon = static_cast<QFocusEvent*>(event)->reason();
+        // The keys still down are released wherever the focus goes now.
+        if (razon != Qt::PopupFocusReason && razon != Qt::ActiveWindowFocusReason)
+            m_pulsadas.clear();
         // A combo's own list taking the focus is no leaving of the box.
         if (lostFocus && watched == m_control && razon != Qt::PopupFocusReason)
             ejecutar(lostFocus);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 
@@ -13,7 +14,8 @@ class QWidget;
 /// character instead), KeyUp, GotFocus and LostFocus. Each handler runs
 /// through the window's failure guard. Owned by the control. A box that
 /// moves on when full also says so (`llena`): a key typed into it then
-/// moves on first and lands in the next box.
+/// moves on first and lands in the next box. KeyUp runs only for a key
+/// pressed in this box.
 class EventosCaja : public QObject {
     Q_OBJECT
 public:
@@ -43,4 +45,6 @@ private:
 
     QWidget* m_control;
     bool m_activo = true;
+    /// Keys pressed in this box and not released yet.
+    QSet<int> m_pulsadas;
 };

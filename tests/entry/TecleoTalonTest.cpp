@@ -199,6 +199,28 @@ TEST_F(TecleoTalon, AKeyInAFullBoxMovesOnFirstAndGoesToTheNextBox)
     EXPECT_EQ(nombre(foco()), QStringLiteral("txtDC"));
 }
 
+TEST_F(TecleoTalon, ATabIntoAFullBoxMovesOneBoxOn)
+{
+    abrir(kOET, kTalonOET);
+    w->txtOficina->setFocus();
+    w->txtOficina->selectAll();
+    entregarPendientes();
+    // The stored office typed again: the first change, and the move on.
+    escribir(cuentaUno().mid(4, 4));
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtDC"));
+    EXPECT_EQ(w->txtDC->selectedText(), w->txtDC->text());
+    // The Tab's release lands in the full box it moved to.
+    QTest::keyPress(destino(), Qt::Key_Tab);
+    entregarPendientes();
+    QTest::keyRelease(destino(), Qt::Key_Tab);
+    entregarPendientes();
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumCuenta")) << "the box is not skipped";
+    EXPECT_EQ(w->txtNumCuenta->selectedText(), w->txtNumCuenta->text());
+    escribir(QStringLiteral("1234567890"));
+    EXPECT_EQ(w->txtNumCuenta->text(), QStringLiteral("1234567890"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+}
+
 TEST_F(TecleoTalon, AfterTheAdvanceADigitReplacesTheSelectedCheckDigit)
 {
     abrir(kOEN);
