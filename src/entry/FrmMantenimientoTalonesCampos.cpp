@@ -163,8 +163,8 @@ void FrmMantenimientoTalones::conectarCampos()
             MarcarCambio();
         };
         ec->keyDown = suprimeMarca;
-        seguirSiLlena(c);
     }
+    seguirSiLlena(txtChkDocumento);
     // The code's check digit skips a date that takes no focus.
     const auto vecesChkCodDoc = [this] { return dtpFecha->isEnabled() ? 1 : 2; };
     SeguirAlLlenar(txtChkCodDoc, [this] { return lleno(txtChkCodDoc) && !txtChkCodDoc->hasSelectedText(); },
