@@ -4,6 +4,8 @@
 #include "CodigosTecla.h"
 #include "Ventanas.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -32,6 +34,21 @@ bool EventosCaja::ejecutar(const std::function<void()>& fn)
     return Ventanas::ejecutar(m_control->window(), fn);
 }
 
+void EventosCaja::pasarTecla(const QKeyEvent* tecla)
+{
+    QWidget* destino = QApplication::focusWidget();
+    if (!destino || destino == m_control || m_control->isAncestorOf(destino)
+        || destino->window() != m_control->window())
+        return;
+    // Only a box takes the key on: on a button it would press it.
+    if (!qobject_cast<QLineEdit*>(destino) && !qobject_cast<QComboBox*>(destino)
+        && !qobject_cast<QAbstractSpinBox*>(destino))
+        return;
+    QKeyEvent copia(tecla->type(), tecla->key(), tecla->modifiers(), tecla->text(), tecla->isAutoRepeat(),
+                    ushort(tecla->count()));
+    QApplication::sendEvent(destino, &copia);
+}
+
 bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_activo)
@@ -39,6 +56,18 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (llena) {
+            const int caracter = CodigosTecla::codigoCaracter(ke);
+            bool movida = false;
+            if (caracter >= 32)
+                ejecutar([&] { movida = llena(caracter); });
+            if (movida) {
+                pasarTecla(ke);
+                return true;
+            }
+        }
+        if (!ke->isAutoRepeat())
+            m_pulsadas.insert(ke->key());
         const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());
         int codigo = CodigosTecla::codigoTecla(ke);
         if (keyDown && codigo != 0) {
@@ -69,7 +98,10 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (keyUp && !ke->isAutoRepeat()) {
+        // A key pressed in another box (the Tab that brought the focus here,
+        // the key that filled the box before) is no key of this one.
+        const bool pulsadaAqui = m_pulsadas.remove(ke->key());
+        if (keyUp && !ke->isAutoRepeat() && pulsadaAqui) {
             const int codigo = CodigosTecla::codigoTecla(ke);
             const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());
             ejecutar([&] { keyUp(codigo, shift); });
@@ -82,6 +114,9 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::FocusOut: {
         const auto razon = static_cast<QFocusEvent*>(event)->reason();
+        // The keys still down are released wherever the focus goes now.
+        if (razon != Qt::PopupFocusReason && razon != Qt::ActiveWindowFocusReason)
+            m_pulsadas.clear();
         // A combo's own list taking the focus is no leaving of the box.
         if (lostFocus && watched == m_control && razon != Qt::PopupFocusReason)
             ejecutar(lostFocus);

@@ -607,7 +607,7 @@ void FrmMantenimientoTalones::InicializarTalonNuevo()
             txtEntidad->setText(ReglasFichaTalon::kEntidadPropia);
             txtEntidad->setReadOnly(true);
             lblDescBanco->setText(CTalonesCtrl().GetNombreBanco(txtEntidad->text().trimmed()));
-            AvanzarFoco();
+            AvanzarDesde(txtEntidad);
         }
         lblPagueseA->setText(COrdenantesCtrl().GetDescOrdenante(gstrIdOrdenante));
     } catch (const std::exception& e) {
@@ -750,16 +750,83 @@ void FrmMantenimientoTalones::VolverAlTalon()
 
 // Small helpers. -------------------------------------------------------------------
 
-void FrmMantenimientoTalones::AvanzarFoco(int veces)
+namespace {
+
+/// Tabs from the box that has the focus, as the clerk's Tab key does.
+void tabular(QWidget* ventana, int veces)
 {
-    // A queued Tab: the focus moves once the running handler has ended.
-    for (int i = 0; i < veces; ++i)
-        QTimer::singleShot(0, this, [this] {
-            if (QWidget* w = focusWidget()) {
-                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                QApplication::sendEvent(w, &tab);
-            }
-        });
+    for (int i = 0; i < veces; ++i) {
+        if (QWidget* w = ventana->focusWidget()) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(w, &tab);
+        }
+    }
+}
+
+bool tieneFoco(const QWidget* ventana, const QWidget* caja)
+{
+    const QWidget* f = ventana->focusWidget();
+    return f && (f == caja || caja->isAncestorOf(f));
+}
+
+} // namespace
+
+void FrmMantenimientoTalones::AvanzarDesde(QWidget* caja, int veces, std::function<bool()> sigue)
+{
+    // Keys that bunch up ask a full box to move on again and again; it moves
+    // once, and only while the clerk is still in it.
+    if (m_avancesPendientes.contains(caja))
+        return;
+    m_avancesPendientes.insert(caja);
+    QTimer::singleShot(0, this, [this, caja, veces, sigue = std::move(sigue)] {
+        if (!m_avancesPendientes.remove(caja) || !tieneFoco(this, caja))
+            return;
+        if (sigue && !sigue())
+            return;
+        tabular(this, veces);
+    });
+}
+
+bool FrmMantenimientoTalones::AvanzarAhora(QWidget* caja, int veces)
+{
+    m_avancesPendientes.remove(caja);
+    tabular(this, veces);
+    return !tieneFoco(this, caja);
+}
+
+void FrmMantenimientoTalones::SeguirAlLlenar(QWidget* caja, std::function<bool()> llena, std::function<int()> veces,
+                                             bool soloDigitos, bool marca)
+{
+    EventosCaja::de(caja)->llena = [this, caja, llena = std::move(llena), veces = std::move(veces), soloDigitos,
+                                    marca](int tecla) {
+        if ((soloDigitos && (tecla < '0' || tecla > '9')) || !llena())
+            return false;
+        if (!CmdxAceptar->isEnabled()) {
+            if (!marca)
+                return false;
+            MarcarCambio();
+        }
+        return AvanzarAhora(caja, veces ? veces() : 1);
+    };
+}
+
+void FrmMantenimientoTalones::SeleccionarTexto(QWidget* caja)
+{
+    if (auto* l = qobject_cast<QLineEdit*>(caja))
+        l->selectAll();
+    else if (auto* c = qobject_cast<QComboBox*>(caja); c && c->lineEdit())
+        c->lineEdit()->selectAll();
+    else if (auto* f = qobject_cast<QDateEdit*>(caja); f && f->sectionCount() > 0) {
+        // A date is typed section by section: from its first one on.
+        f->setCurrentSectionIndex(0);
+        f->setSelectedSection(f->sectionAt(0));
+    }
+}
+
+void FrmMantenimientoTalones::EnviarFoco(QWidget* caja)
+{
+    caja->setFocus();
+    SeleccionarTexto(caja);
 }
 
 void FrmMantenimientoTalones::MarcarCambio()

@@ -6,7 +6,10 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+
+#include <functional>
 
 class Comunica;
 class QAbstractButton;
@@ -203,8 +206,22 @@ private:
     void cmdxCancelar_Click();
     void CmdxAceptar_Click();
     void BorrarEscaneosAbandonados();
-    /// Queues one Tab keystroke: the focus moves on once the handler ends.
-    void AvanzarFoco(int veces = 1);
+    /// Queues the move of a full box: once the running handler has ended,
+    /// the focus moves `veces` stops on from `caja`, when it is still there
+    /// and `sigue` (if given) still holds. A box has one move queued at most,
+    /// however many keys ask for it.
+    void AvanzarDesde(QWidget* caja, int veces = 1, std::function<bool()> sigue = {});
+    /// Moves on from `caja` now; its queued move is dropped. True when the
+    /// focus has left it.
+    bool AvanzarAhora(QWidget* caja, int veces = 1);
+    /// A character typed into `caja` while `llena` holds moves on first and
+    /// lands in the next box. `soloDigitos`: only a digit does; `marca`: the
+    /// key marks a change, so it moves on before the first change too.
+    void SeguirAlLlenar(QWidget* caja, std::function<bool()> llena, std::function<int()> veces, bool soloDigitos,
+                        bool marca);
+    /// Puts the clerk in `caja` with its text selected: the first key replaces it.
+    void EnviarFoco(QWidget* caja);
+    static void SeleccionarTexto(QWidget* caja);
     void MarcarCambio();
     void fijarTipoRemesa(const QString& tipo);
     void mostrarFallo(const std::exception& e);
@@ -226,6 +243,9 @@ private:
     void txtNumImporte_Change();
     QString formatoImporte(const QString& texto, const QString& patron) const;
     void CarryTecla(QLineEdit* caja, int maximo);
+    /// The digit filter of a box of `enteros` digits as the key lands: a
+    /// selected text is replaced by the key, so it does not count.
+    static void FiltrarDigitos(QLineEdit* caja, int& key, int enteros);
     bool cuentaLlena(QLineEdit* caja) const;
 
     // FrmMantenimientoTalonesCliente.cpp
@@ -250,7 +270,7 @@ private:
     bool blnDatosClienteVacios() const;
     bool blnDocumentoExistente(const QString& strCuenta, const QString& strNumDoc);
     void ReiniciarTrasGrabar(bool nuevo);
-    void PonerFoco(int foco);
+    QWidget* PonerFoco(int foco);
 
     // FrmMantenimientoTalonesLectora.cpp
     void conectarLectora();
@@ -283,6 +303,7 @@ private:
     void EscribirLinea1(bool recortar);
     void txtImporteFactura_KeyPress(int& keyAscii);
 
+    QSet<QWidget*> m_avancesPendientes;
     bool m_cargadaVentana = false;
     int m_led = 2;
     int m_indiceCodDoc = -1;

@@ -82,9 +82,15 @@ void FrmMantenimientoTalones::conectarCampos()
     };
     const auto avanzarSiLleno = [this](QLineEdit* c) {
         return [this, c](int, int) {
-            if (CmdxAceptar->isEnabled() && lleno(c))
-                AvanzarFoco();
+            const auto sigue = [this, c] { return CmdxAceptar->isEnabled() && lleno(c); };
+            if (sigue())
+                AvanzarDesde(c, 1, sigue);
         };
+    };
+    // A digit typed into a full box, nothing of it selected, is the next
+    // box's first.
+    const auto seguirSiLlena = [this](QLineEdit* c) {
+        SeguirAlLlenar(c, [c] { return lleno(c) && !c->hasSelectedText(); }, {}, true, true);
     };
     const auto suprimeMarca = [this](int& codigo, int) {
         if (codigo == vbKeyDelete)
@@ -107,6 +113,13 @@ void FrmMantenimientoTalones::conectarCampos()
             MarcarCambio();
     };
     e->keyUp = avanzarSiLleno(txtEntidad);
+    // An own-bank entity marks no change of its own.
+    SeguirAlLlenar(
+        txtEntidad,
+        [this, otrasOBolsa] {
+            return lleno(txtEntidad) && !txtEntidad->hasSelectedText() && (otrasOBolsa() || CmdxAceptar->isEnabled());
+        },
+        {}, true, true);
     Ventanas::conectar(txtEntidad, &QLineEdit::textChanged, this, &FrmMantenimientoTalones::txtEntidad_Change);
     for (QLineEdit* c : {txtOficina, txtDC, txtNumCuenta}) {
         EventosCaja* ec = EventosCaja::de(c);
@@ -119,6 +132,7 @@ void FrmMantenimientoTalones::conectarCampos()
         };
         ec->keyDown = suprimeMarca;
         ec->keyUp = avanzarSiLleno(c);
+        seguirSiLlena(c);
     }
     Ventanas::conectar(txtOficina, &QLineEdit::textChanged, this, [this] {
         txtOficinaBis->setText(txtOficina->text().trimmed());
@@ -140,30 +154,38 @@ void FrmMantenimientoTalones::conectarCampos()
     n->keyDown = suprimeMarca;
     n->gotFocus = [this] { txtNumDoc_GotFocus(); };
     n->lostFocus = [this] { txtNumDoc_LostFocus(); };
+    seguirSiLlena(txtNumDoc);
     Ventanas::conectar(txtNumDoc, &QLineEdit::textChanged, this, &FrmMantenimientoTalones::txtNumDoc_Change);
     for (QLineEdit* c : {txtChkDocumento, txtChkCodDoc}) {
         EventosCaja* ec = EventosCaja::de(c);
         ec->keyPress = [this, c](int& key) {
-            Globals::blnKeyPressImporte(c, key, 1, 0, false);
+            FiltrarDigitos(c, key, 1);
             MarcarCambio();
         };
         ec->keyDown = suprimeMarca;
     }
-    Ventanas::conectar(txtChkDocumento, &QLineEdit::textChanged, this, [this] {
-        if (CmdxAceptar->isEnabled() && lleno(txtChkDocumento))
-            AvanzarFoco();
-    });
-    Ventanas::conectar(txtChkCodDoc, &QLineEdit::textChanged, this, [this] {
-        if (CmdxAceptar->isEnabled() && lleno(txtChkCodDoc))
-            AvanzarFoco(dtpFecha->isEnabled() ? 1 : 2);
-    });
+    seguirSiLlena(txtChkDocumento);
+    // The code's check digit skips a date that takes no focus.
+    const auto vecesChkCodDoc = [this] { return dtpFecha->isEnabled() ? 1 : 2; };
+    SeguirAlLlenar(txtChkCodDoc, [this] { return lleno(txtChkCodDoc) && !txtChkCodDoc->hasSelectedText(); },
+                   vecesChkCodDoc, true, true);
+    for (QLineEdit* c : {txtChkDocumento, txtChkCodDoc})
+        Ventanas::conectar(c, &QLineEdit::textChanged, this, [this, c, vecesChkCodDoc] {
+            const auto sigue = [this, c] { return CmdxAceptar->isEnabled() && lleno(c); };
+            if (sigue())
+                AvanzarDesde(c, c == txtChkCodDoc ? vecesChkCodDoc() : 1, sigue);
+        });
 
     // The code.
     EventosCaja* cod = EventosCaja::de(cboCodDoc);
     cod->keyPress = [this](int& key) {
-        Globals::blnKeyPressImporte(cboCodDoc->lineEdit(), key, 4, 0, false);
+        FiltrarDigitos(cboCodDoc->lineEdit(), key, 4);
         MarcarCambio();
     };
+    SeguirAlLlenar(
+        cboCodDoc,
+        [this] { return cboCodDoc->currentText().size() >= 4 && !cboCodDoc->lineEdit()->hasSelectedText(); }, {},
+        true, true);
     cod->gotFocus = [this] {
         cboCodDoc->lineEdit()->end(false);
         picCodDocValidos->move(cboCodDoc->mapTo(picCodDocValidos->parentWidget(),
@@ -213,8 +235,9 @@ void FrmMantenimientoTalones::conectarCampos()
             codigo = 0;
     };
     imp->keyUp = [this](int, int) {
-        if (CmdxAceptar->isEnabled() && txtNumImporte->text().size() >= 13)
-            AvanzarFoco();
+        const auto sigue = [this] { return CmdxAceptar->isEnabled() && txtNumImporte->text().size() >= 13; };
+        if (sigue())
+            AvanzarDesde(txtNumImporte, 1, sigue);
     };
     imp->gotFocus = [this] {
         if (!txtNumImporte->text().isEmpty())
@@ -299,7 +322,7 @@ void FrmMantenimientoTalones::txtNumDoc_Change()
     if (CmdxAceptar->isEnabled() && txtNumDoc->isVisible()) {
         txtNumDoc->setFocus();
         if (lleno(txtNumDoc))
-            AvanzarFoco();
+            AvanzarDesde(txtNumDoc, 1, [this] { return CmdxAceptar->isEnabled() && lleno(txtNumDoc); });
     }
 }
 
@@ -313,6 +336,26 @@ void FrmMantenimientoTalones::CarryTecla(QLineEdit* caja, int maximo)
     // Writing the text leaves the caret at its start; it ends after the
     // first character.
     caja->setCursorPosition(1);
+}
+
+void FrmMantenimientoTalones::FiltrarDigitos(QLineEdit* caja, int& key, int enteros)
+{
+    if (!caja->hasSelectedText() || key == vbKeyBack) {
+        Globals::blnKeyPressImporte(caja, key, enteros, 0, false);
+        return;
+    }
+    // The key replaces the selected text: the filter judges the rest.
+    const QString texto = caja->text();
+    const int inicio = int(caja->selectionStart());
+    Globals::EstadoCaja resto;
+    resto.texto = texto.left(inicio) + texto.mid(inicio + caja->selectedText().size());
+    resto.inicio = inicio;
+    const QString antes = resto.texto;
+    Globals::blnKeyPressImporte(resto, key, enteros, 0, false);
+    if (resto.texto != antes) {
+        caja->setText(resto.texto);
+        caja->setCursorPosition(resto.inicio);
+    }
 }
 
 void FrmMantenimientoTalones::txtNumDoc_GotFocus()
@@ -343,7 +386,8 @@ void FrmMantenimientoTalones::cboCodDoc_Change()
     txtCodDocBis->setText(cboCodDoc->currentText());
     ReglasCodigo(false);
     if (CmdxAceptar->isEnabled() && cboCodDoc->currentText().size() == 4)
-        AvanzarFoco();
+        AvanzarDesde(cboCodDoc, 1,
+                     [this] { return CmdxAceptar->isEnabled() && cboCodDoc->currentText().size() == 4; });
 }
 
 void FrmMantenimientoTalones::cboCodDoc_Click()
@@ -398,9 +442,11 @@ void FrmMantenimientoTalones::txtNumImporte_KeyPress(int& keyAscii)
     MarcarCambio();
     if (keyAscii != 0 || Globals::intKeyPressNumerico(tecla) == 0)
         return;
-    AvanzarFoco();
+    // The refused digit is the number's: it moves on with the focus, now,
+    // so that the keys after it follow it there.
     if (tecla >= '0' && tecla <= '9' && !lleno(txtNumDoc))
         mintTeclaPendiente = tecla;
+    AvanzarAhora(txtNumImporte);
 }
 
 void FrmMantenimientoTalones::txtNumImporte_Change()

@@ -40,10 +40,14 @@ void FrmMantenimientoTalones::conectarCliente()
     clave->lostFocus = [this] { txtClaveCli_LostFocus(); };
     clave->gotFocus = [this] { CarryTecla(txtClaveCli, txtClaveCli->maxLength()); };
     clave->keyPress = [this](int&) { mblnClientePorCuenta = false; };
-    clave->keyUp = [this](int, int) {
-        if (CmdxAceptar->isEnabled() && txtClaveCli->text().size() == txtClaveCli->maxLength())
-            AvanzarFoco();
+    const auto claveLlena = [this] { return txtClaveCli->text().size() == txtClaveCli->maxLength(); };
+    clave->keyUp = [this, claveLlena](int, int) {
+        const auto sigue = [this, claveLlena] { return CmdxAceptar->isEnabled() && claveLlena(); };
+        if (sigue())
+            AvanzarDesde(txtClaveCli, 1, sigue);
     };
+    SeguirAlLlenar(
+        txtClaveCli, [this, claveLlena] { return claveLlena() && !txtClaveCli->hasSelectedText(); }, {}, false, false);
     Ventanas::conectar(txtClaveCli, &QLineEdit::textChanged, this, [this] { mblnCuentaTecleada = false; });
 
     for (QLineEdit* c : {txtNombreCli, txtReferenciaCli, txtTelefonoCli, txtMovilCli, txtEmailCli}) {
@@ -53,11 +57,15 @@ void FrmMantenimientoTalones::conectarCliente()
         });
         EventosCaja* ec = EventosCaja::de(c);
         ec->keyUp = [this, c](int, int) {
-            if (CmdxAceptar->isEnabled() && c->text().size() >= c->maxLength())
-                AvanzarFoco();
+            const auto sigue = [this, c] { return CmdxAceptar->isEnabled() && c->text().size() >= c->maxLength(); };
+            if (sigue())
+                AvanzarDesde(c, 1, sigue);
         };
-        if (c == txtTelefonoCli || c == txtMovilCli)
-            ec->keyPress = [c](int& key) { Globals::blnKeyPressImporte(c, key, 9, 0, false); };
+        const bool telefono = c == txtTelefonoCli || c == txtMovilCli;
+        if (telefono)
+            ec->keyPress = [c](int& key) { FiltrarDigitos(c, key, 9); };
+        SeguirAlLlenar(
+            c, [c] { return c->text().size() >= c->maxLength() && !c->hasSelectedText(); }, {}, telefono, true);
     }
 
     Ventanas::conectar(cmdSelCliente, &QToolButton::clicked, this, &FrmMantenimientoTalones::cmdSelCliente_Click);
@@ -354,7 +362,7 @@ void FrmMantenimientoTalones::cmdxAceptarCliente_Click()
         RellenaCliente(!a.conCuenta);
         VolverAlTalon();
         if (a.focoImporte)
-            txtNumImporte->setFocus();
+            EnviarFoco(txtNumImporte);
     }
     TabStopPaneles(false);
     LayoutSoloCliente(false);

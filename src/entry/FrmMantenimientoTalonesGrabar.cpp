@@ -44,7 +44,7 @@ bool FrmMantenimientoTalones::blnDocumentoExistente(const QString& strCuenta, co
     return true;
 }
 
-void FrmMantenimientoTalones::PonerFoco(int foco)
+QWidget* FrmMantenimientoTalones::PonerFoco(int foco)
 {
     using F = ChequeoTalon::Foco;
     QWidget* destino = nullptr;
@@ -62,7 +62,8 @@ void FrmMantenimientoTalones::PonerFoco(int foco)
     case F::Ninguno: break;
     }
     if (destino)
-        destino->setFocus();
+        EnviarFoco(destino);
+    return destino;
 }
 
 void FrmMantenimientoTalones::CmdxAceptar_Click()
@@ -132,9 +133,13 @@ void FrmMantenimientoTalones::CmdxAceptar_Click()
             txtEntidad->setReadOnly(false);
         if (r.reescribirImporte && !txtNumImporte->text().isEmpty())
             txtNumImporte->setText(formatoImporte(txtNumImporte->text(), QStringLiteral("#0.#0")));
-        PonerFoco(int(r.foco));
+        QWidget* destino = PonerFoco(int(r.foco));
         if (!r.cancelado)
             MsgBox::Show(r.mensaje, vb::vbInformation | vb::vbOKOnly, LoadResString(11202), this);
+        // The box may have taken the focus meanwhile: the clerk comes back
+        // to a selected value, replaced by the first key.
+        if (destino)
+            SeleccionarTexto(destino);
         return;
     }
 

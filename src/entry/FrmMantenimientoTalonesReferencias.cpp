@@ -55,9 +55,14 @@ void FrmMantenimientoTalones::conectarReferencias()
             codigo = 0;
     };
     imp->keyUp = [this](int, int) {
-        if (CmdxAceptar->isEnabled() && txtImporteFactura->text().size() > 12)
-            AvanzarFoco(2);
+        const auto sigue = [this] { return CmdxAceptar->isEnabled() && txtImporteFactura->text().size() > 12; };
+        if (sigue())
+            AvanzarDesde(txtImporteFactura, 2, sigue);
     };
+    // A character typed into a full number or concept is the next box's.
+    for (QLineEdit* c : {txtNumFactura, txtConceptoFactura})
+        SeguirAlLlenar(
+            c, [c] { return c->text().size() >= c->maxLength() && !c->hasSelectedText(); }, {}, false, true);
 
     Ventanas::conectar(cmdMultiRefer, &QToolButton::clicked, this, &FrmMantenimientoTalones::cmdMultiRefer_Click);
     Ventanas::conectar(cmdAltaRef, &QPushButton::clicked, this, &FrmMantenimientoTalones::cmdAltaRef_Click);
@@ -148,7 +153,7 @@ void FrmMantenimientoTalones::EspejoFactura(QLineEdit* caja)
     if (importe)
         CalcularTotalReferencias();
     else if (CmdxAceptar->isEnabled() && caja->text().size() == caja->maxLength())
-        AvanzarFoco();
+        AvanzarDesde(caja, 1, [this, caja] { return CmdxAceptar->isEnabled() && caja->text().size() == caja->maxLength(); });
 }
 
 void FrmMantenimientoTalones::txtImporteFactura_KeyPress(int& keyAscii)
@@ -163,10 +168,11 @@ void FrmMantenimientoTalones::txtImporteFactura_KeyPress(int& keyAscii)
     if (!ReglasFichaTalon::blnImporteReferenciaLleno(txtImporteFactura->text(), separador))
         return;
     // The customer key box is the second stop after the amount. Only a
-    // character goes on into it: Enter moves on and types nothing.
-    AvanzarFoco(2);
+    // character goes on into it: Enter moves on and types nothing. The move
+    // is made now, so that the keys after it follow it there.
     if (tecla >= 32 && txtClaveCli->text().size() < txtClaveCli->maxLength())
         mintTeclaPendiente = tecla;
+    AvanzarAhora(txtImporteFactura, 2);
 }
 
 // The panel. -----------------------------------------------------------------------

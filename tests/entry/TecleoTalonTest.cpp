@@ -1,0 +1,336 @@
+#include "EntradaFixture.h"
+
+#include "DigitosControl.h"
+#include "fpSpread.h"
+
+#include <QDateEdit>
+#include <QToolButton>
+
+// Typing as a clerk types: keys go to the box that has the focus, the next
+// key is often pressed before the last one is released, and keys can arrive
+// in a burst before the window has run anything it queued. No key may be
+// dropped or land two boxes on; a box the window sends the clerk to has its
+// text selected, and the first key replaces it.
+namespace {
+
+class TecleoTalon : public EntradaFixture {
+protected:
+    static QWidget* destino()
+    {
+        QWidget* f = QApplication::focusWidget();
+        EXPECT_NE(f, nullptr) << "no box has the focus";
+        return f;
+    }
+    static void pulsar(QChar c) { QTest::keyPress(destino(), char(c.unicode())); }
+    static void soltar(QChar c) { QTest::keyRelease(destino(), char(c.unicode())); }
+
+    /// Typing at a person's pace, the window running what it queued between
+    /// any two events; the key after each of `llenan` (the keys that fill a
+    /// box) is pressed before that key is released.
+    void solapado(const QString& texto, std::initializer_list<qsizetype> llenan)
+    {
+        const auto llena = [&](qsizetype i) { return std::find(llenan.begin(), llenan.end(), i) != llenan.end(); };
+        bool pulsada = false; // pressed with the key before it
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            if (!pulsada) {
+                pulsar(texto.at(i));
+                entregarPendientes();
+            }
+            pulsada = llena(i) && i + 1 < texto.size();
+            if (pulsada) {
+                pulsar(texto.at(i + 1));
+                entregarPendientes();
+            }
+            soltar(texto.at(i));
+            entregarPendientes();
+        }
+    }
+    /// Every key pressed and released before the window runs what it queued.
+    static void rafaga(const QString& texto)
+    {
+        for (const QChar c : texto) {
+            pulsar(c);
+            soltar(c);
+        }
+    }
+    /// Every key pressed, then every key released, all in one burst.
+    static void pulsacionesYSueltas(const QString& texto)
+    {
+        for (const QChar c : texto)
+            pulsar(c);
+        for (const QChar c : texto)
+            soltar(c);
+    }
+    /// Types `texto` key by key into the box that has the focus, letting the
+    /// window run what it queued after each key.
+    void escribir(const QString& texto)
+    {
+        for (const QChar c : texto) {
+            pulsar(c);
+            soltar(c);
+            entregarPendientes();
+        }
+    }
+
+    /// The next message box as a real one: while it is up the window loses
+    /// the focus, and gets it back when the box closes.
+    void esperaComoCaja(const QString& texto, int boton = vb::vbOK)
+    {
+        MsgBox::nextAnswer([this, texto, boton](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, texto);
+            QWidget caja;
+            caja.setObjectName(QStringLiteral("cajaMensaje"));
+            caja.resize(200, 80);
+            caja.show();
+            caja.activateWindow();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), &caja);
+            caja.hide();
+            w->activateWindow();
+            QCoreApplication::processEvents();
+            return boton;
+        });
+    }
+
+    QString cuentaEnCajas() const
+    {
+        return w->txtEntidad->text() + w->txtOficina->text() + w->txtDC->text() + w->txtNumCuenta->text();
+    }
+    static QString nombre(const QWidget* c) { return c ? c->objectName() : QStringLiteral("(none)"); }
+};
+
+/// The three ways the keys of one typing arrive: at a person's pace with
+/// the next key pressed before the one that fills a box is released, a
+/// burst of presses and releases, a burst of presses and then their
+/// releases.
+class TecleoTalonFormas : public TecleoTalon, public ::testing::WithParamInterface<int> {
+protected:
+    /// Types `texto`; `llenan` are the positions of the keys that fill a box.
+    void teclear(const QString& texto, std::initializer_list<qsizetype> llenan)
+    {
+        switch (GetParam()) {
+        case 0: solapado(texto, llenan); break;
+        case 1: rafaga(texto); break;
+        default: pulsacionesYSueltas(texto); break;
+        }
+        entregarPendientes();
+    }
+};
+
+TEST_P(TecleoTalonFormas, TheOfficeKeepsItsFirstDigit)
+{
+    abrir(kOEN);
+    ASSERT_EQ(foco(), w->txtEntidad);
+    teclear(QStringLiteral("00491500"), {3, 7});
+    EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("0049"));
+    EXPECT_EQ(w->txtOficina->text(), QStringLiteral("1500"));
+    EXPECT_EQ(w->txtDC->text(), QString());
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtDC")) << "one move for each full box";
+}
+
+TEST_P(TecleoTalonFormas, TheAccountNumberAndTheAmountKeepEveryKey)
+{
+    abrir(kOEN);
+    const QString c = cuentaUno();
+    teclear(c + QStringLiteral("150,00"), {3, 7, 9, 19});
+    EXPECT_EQ(cuentaEnCajas(), c);
+    EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("UNO")) << "the account was looked up";
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+    EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("150,00")) << "the amount's first digit is not lost";
+    EXPECT_EQ(w->txtImporteBis->text(), QStringLiteral("150,00"));
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_P(TecleoTalonFormas, TheNumberCodeAndCheckDigitsKeepEveryKey)
+{
+    abrir(kOEN);
+    const QString numero = QStringLiteral("1234567");
+    const QString codigo = QStringLiteral("4200");
+    const QString dNumero = Globals::strDigitoControlDocumento(codigo + numero);
+    const QString dCodigo = Globals::strDigitoControlEntidad(codigo);
+    w->txtNumDoc->setFocus();
+    entregarPendientes();
+    teclear(numero + dNumero + codigo + dCodigo, {6, 7, 11, 12});
+    EXPECT_EQ(w->txtNumDoc->text(), numero);
+    EXPECT_EQ(w->txtChkDocumento->text(), dNumero);
+    EXPECT_EQ(w->cboCodDoc->currentText(), codigo);
+    EXPECT_EQ(w->txtChkCodDoc->text(), dCodigo);
+    EXPECT_EQ(nombre(foco()), QStringLiteral("dtpFecha")) << "the code's check digit moves on once";
+}
+
+TEST_P(TecleoTalonFormas, TheCustomerAndReferenceBoxesKeepEveryKey)
+{
+    abrir(kOEN);
+    w->txtNumFactura->setFocus();
+    entregarPendientes();
+    // Twelve characters fill the invoice number; the rest is the concept.
+    teclear(QStringLiteral("FACTURA00001CONCEPTO"), {11});
+    EXPECT_EQ(w->txtNumFactura->text(), QStringLiteral("FACTURA00001"));
+    EXPECT_EQ(w->txtConceptoFactura->text(), QStringLiteral("CONCEPTO"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtConceptoFactura"));
+
+    w->txtTelefonoCli->setFocus();
+    entregarPendientes();
+    // Nine digits fill the telephone; the rest is the mobile.
+    teclear(QStringLiteral("912345678612"), {8});
+    EXPECT_EQ(w->txtTelefonoCli->text(), QStringLiteral("912345678"));
+    EXPECT_EQ(w->txtMovilCli->text(), QStringLiteral("612"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtMovilCli"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formas, TecleoTalonFormas, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == 0   ? "Solapado"
+                                                : i.param == 1 ? "Rafaga"
+                                                               : "PulsacionesYSueltas");
+                         });
+
+TEST_F(TecleoTalon, AKeyInAFullBoxMovesOnFirstAndGoesToTheNextBox)
+{
+    abrir(kOEN);
+    escribir(QStringLiteral("0049"));
+    // The office full, its move not run yet: the next key goes on with it.
+    w->txtOficina->setFocus();
+    entregarPendientes();
+    rafaga(QStringLiteral("15002"));
+    entregarPendientes();
+    EXPECT_EQ(w->txtOficina->text(), QStringLiteral("1500"));
+    EXPECT_EQ(w->txtDC->text(), QStringLiteral("2"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtDC"));
+}
+
+TEST_F(TecleoTalon, ATabIntoAFullBoxMovesOneBoxOn)
+{
+    abrir(kOET, kTalonOET);
+    w->txtOficina->setFocus();
+    w->txtOficina->selectAll();
+    entregarPendientes();
+    // The stored office typed again: the first change, and the move on.
+    escribir(cuentaUno().mid(4, 4));
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtDC"));
+    EXPECT_EQ(w->txtDC->selectedText(), w->txtDC->text());
+    // The Tab's release lands in the full box it moved to.
+    QTest::keyPress(destino(), Qt::Key_Tab);
+    entregarPendientes();
+    QTest::keyRelease(destino(), Qt::Key_Tab);
+    entregarPendientes();
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumCuenta")) << "the box is not skipped";
+    EXPECT_EQ(w->txtNumCuenta->selectedText(), w->txtNumCuenta->text());
+    escribir(QStringLiteral("1234567890"));
+    EXPECT_EQ(w->txtNumCuenta->text(), QStringLiteral("1234567890"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+}
+
+TEST_F(TecleoTalon, AfterTheAdvanceADigitReplacesTheSelectedCheckDigit)
+{
+    abrir(kOEN);
+    const QString codigo = QStringLiteral("4200");
+    const QString dCodigo = Globals::strDigitoControlEntidad(codigo);
+    const QString malo = QString::number((dCodigo.toInt() + 1) % 10);
+    w->cboCodDoc->setFocus();
+    entregarPendientes();
+    escribir(codigo + malo);
+    ASSERT_EQ(w->txtChkCodDoc->text(), malo);
+    ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+
+    // Back to the code: the clerk types it again over its selected text,
+    // and the advance takes him to the check digit with its digit selected.
+    QTest::keyClick(destino(), Qt::Key_Backtab);
+    QTest::keyClick(destino(), Qt::Key_Backtab);
+    entregarPendientes();
+    ASSERT_EQ(nombre(foco()), QStringLiteral("cboCodDoc"));
+    escribir(codigo);
+    EXPECT_EQ(w->cboCodDoc->currentText(), codigo) << "the typed code replaces the selected one";
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtChkCodDoc"));
+    EXPECT_EQ(w->txtChkCodDoc->selectedText(), malo);
+    escribir(dCodigo);
+    EXPECT_EQ(w->txtChkCodDoc->text(), dCodigo) << "the digit replaces the selected one";
+    EXPECT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+
+    // The same over the number's check digit after the number's advance.
+    const QString numero = QStringLiteral("1234567");
+    const QString dNumero = Globals::strDigitoControlDocumento(codigo + numero);
+    w->txtNumDoc->setFocus();
+    entregarPendientes();
+    escribir(numero + QString::number((dNumero.toInt() + 1) % 10));
+    QTest::keyClick(destino(), Qt::Key_Backtab);
+    QTest::keyClick(destino(), Qt::Key_Backtab);
+    entregarPendientes();
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumDoc"));
+    escribir(numero);
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtChkDocumento"));
+    escribir(dNumero);
+    EXPECT_EQ(w->txtChkDocumento->text(), dNumero);
+    EXPECT_EQ(nombre(foco()), QStringLiteral("cboCodDoc"));
+}
+
+TEST_F(TecleoTalon, ACheckDigitErrorSendsTheClerkToTheSelectedDigit)
+{
+    abrir(kOET);
+    const QString numero = QStringLiteral("0000901");
+    const QString codigo = QStringLiteral("4200");
+    const QString dCodigo = Globals::strDigitoControlEntidad(codigo);
+    teclearDocumento(cuentaUno(), QStringLiteral("100"), codigo, numero);
+    // A wrong code check digit, typed over the right one.
+    w->txtChkCodDoc->setFocus();
+    w->txtChkCodDoc->selectAll();
+    QTest::keyClick(w->txtChkCodDoc, Qt::Key_Backspace);
+    QTest::keyClick(w->txtChkCodDoc, char('0' + (dCodigo.toInt() + 1) % 10));
+    entregarPendientes();
+    esperaComoCaja(QStringLiteral("El dígito de control del Código de Documento no es válido."));
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    EXPECT_EQ(guardados(numero), 0);
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtChkCodDoc"));
+    EXPECT_TRUE(w->txtChkCodDoc->hasSelectedText()) << "the box the window sends the clerk to is selected";
+    escribir(dCodigo);
+    EXPECT_EQ(w->txtChkCodDoc->text(), dCodigo);
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    EXPECT_EQ(guardados(numero), 1);
+}
+
+TEST_F(TecleoTalon, AfterADueDateErrorTheTypedDateReplacesTheSelectedOne)
+{
+    abrir(kOET);
+    const QString numero = QStringLiteral("0000902");
+    teclearDocumento(cuentaUno(), QStringLiteral("100"), QStringLiteral("4200"), numero);
+    entregarPendientes();
+    ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+    // A day too late, typed; then the save by its key, the focus still in the date.
+    escribir(QStringLiteral("24032026"));
+    ASSERT_EQ(w->dtpFecha->date(), QDate(2026, 3, 24));
+    esperaComoCaja(QStringLiteral("La Fecha de Vencimiento del Talón es incorrecta, no puede ser superior\r"
+                                  "al siguiente día habil de la fecha de proceso de la remesa."));
+    QTest::keyClick(destino(), Qt::Key_A, Qt::AltModifier);
+    // The button's key presses it once its press has been shown.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !shown().isEmpty(); }, 5000));
+    EXPECT_EQ(guardados(numero), 0);
+    ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+    escribir(QStringLiteral("20032026"));
+    EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 20)) << "the typed digits replace the date";
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    EXPECT_EQ(guardados(numero), 1);
+}
+
+TEST_F(TecleoTalon, TheAmountTheCustomerChoiceSendsTheClerkToIsSelected)
+{
+    abrir(kOEN);
+    w->txtNumImporte->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("250"));
+    // The shared account's two holders: the choice ends in the amount.
+    const QString c = cuentaCompartida();
+    w->txtEntidad->setFocus();
+    entregarPendientes();
+    escribir(c);
+    ASSERT_TRUE(w->fraListaCliente->isVisible());
+    w->sprClientes->SetActiveCell(1, 1);
+    emit w->sprClientes->Click(1, 1);
+    QTest::mouseClick(w->cmdxAceptarCliente, Qt::LeftButton);
+    entregarPendientes();
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+    EXPECT_EQ(w->txtNumImporte->selectedText(), w->txtNumImporte->text());
+    escribir(QStringLiteral("75"));
+    EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("75"));
+}
+
+} // namespace
