@@ -1,5 +1,6 @@
 #include "FrmHistorico.h"
 
+#include "AnchoColumnas.h"
 #include "AyudasSpread.h"
 #include "CHistoricosCtrl.h"
 #include "CodigosTecla.h"
@@ -195,6 +196,7 @@ void FrmHistorico::CargarLista()
     sprHistorico->setBlockMode(false);
     marcarSinArchivo();
     habilitarAceptar();
+    Globals::AjustarColumnasSpread(sprHistorico, {1, 2});
 }
 
 void FrmHistorico::marcarSinArchivo()
@@ -258,6 +260,7 @@ bool FrmHistorico::eventFilter(QObject* watched, QEvent* event)
 
 void FrmHistorico::keyPressEvent(QKeyEvent* event)
 {
-    if (!TeclasVentana::teclaVentana(this, event, false))
+    // A key its control left reaches the window: Esc closes it from any control.
+    if (!TeclasVentana::teclaVentana(this, event, true))
         QDialog::keyPressEvent(event);
 }
