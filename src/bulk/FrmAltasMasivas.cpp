@@ -120,7 +120,7 @@ void FrmAltasMasivas::construir()
     txtIncidencias = new QPlainTextEdit(picIncidencias);
     txtIncidencias->setObjectName(QStringLiteral("txtIncidencias"));
     txtIncidencias->setReadOnly(true);
-    txtIncidencias->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtIncidencias->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     inc->addWidget(txtIncidencias);
     picIncidencias->setFixedWidth(px(4200));
     abajo->addWidget(picIncidencias);

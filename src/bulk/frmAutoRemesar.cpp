@@ -1,5 +1,6 @@
 #include "frmAutoRemesar.h"
 
+#include "AnchoColumnas.h"
 #include "AyudasSpread.h"
 #include "AyudasVentana.h"
 #include "CTalonesCtrl.h"
@@ -148,7 +149,7 @@ void frmAutoRemesar::construir()
     txtIncidencias = new QPlainTextEdit(fraErroneos);
     txtIncidencias->setObjectName(QStringLiteral("txtIncidencias"));
     txtIncidencias->setReadOnly(true);
-    txtIncidencias->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtIncidencias->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txtIncidencias->setFixedHeight(90);
     lErr->addWidget(txtIncidencias);
     raiz->addWidget(fraErroneos, 1);
@@ -165,7 +166,8 @@ void frmAutoRemesar::construir()
     botones->addWidget(cmdCerrar);
     raiz->addLayout(botones);
 
-    setFixedSize(640, 520);
+    setMinimumSize(640, 520);
+    raiz->setSizeConstraint(QLayout::SetMinimumSize);
 
     Ventanas::conectar(cmdRemesar, &QPushButton::clicked, this, &frmAutoRemesar::cmdRemesar_Click);
     Ventanas::conectar(cmdCerrar, &QPushButton::clicked, this, [this] { reject(); });
@@ -253,6 +255,7 @@ void frmAutoRemesar::CargarPendientesRemesar()
         }
         sprTalones->setReDraw(true);
 
+        Globals::AjustarColumnasSpread(sprErroneos, {ColCuenta, ColDocumento, ColCliente});
         if (sprErroneos->MaxRows() > 0) {
             qint32 col = 1;
             Globals::OrdenarSpread(sprErroneos, col, false);
@@ -341,6 +344,9 @@ void frmAutoRemesar::BorrarErroneo()
             ImagenesDocumento::BorrarTalon(talon.toDouble(), principal ? principal->mstrDirImagenes : QString(),
                                            gstrIdRemesaSR.trimmed().toDouble());
         CargarPendientesRemesar();
+        // The main window behind lists the bag too.
+        if (auto* zvi = dynamic_cast<frmZVI*>(parentWidget()))
+            zvi->RefrescarVista();
     }
     txtIncidencias->clear();
     lblDoc->clear();

@@ -171,9 +171,8 @@ FrmExportacion::FrmExportacion(QWidget* parent)
     txtIncidencias = new QPlainTextEdit(this);
     txtIncidencias->setObjectName(QStringLiteral("txtIncidencias"));
     txtIncidencias->setReadOnly(true);
-    txtIncidencias->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtIncidencias->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txtIncidencias->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtIncidencias->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtIncidencias->setMinimumHeight(txtIncidencias->fontMetrics().lineSpacing() * 6);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -408,7 +407,8 @@ void FrmExportacion::keyPressEvent(QKeyEvent* event)
     // While a send is written only Cancel answers.
     if (m_generando)
         return;
-    if (!TeclasVentana::teclaVentana(this, event, false))
+    // A key its control left reaches the window: Esc closes it from any control.
+    if (!TeclasVentana::teclaVentana(this, event, true))
         QDialog::keyPressEvent(event);
 }
 

@@ -106,7 +106,7 @@ frmImportando::frmImportando(QWidget* parent)
     txtIncidencias->setObjectName(QStringLiteral("txtIncidencias"));
     txtIncidencias->setReadOnly(true);
     txtIncidencias->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtIncidencias->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtIncidencias->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txtIncidencias->setMinimumSize(txtIncidencias->fontMetrics().averageCharWidth() * 96,
                                    txtIncidencias->fontMetrics().lineSpacing() * 16);
 

@@ -238,6 +238,13 @@ bool FrmMantenimientoRemesas::eventFilter(QObject* watched, QEvent* event)
     const int caracter = CodigosTecla::codigoCaracter(tecla);
     if (caracter == 0 || caracter == CodigosTecla::vbKeyEscape || caracter == CodigosTecla::vbKeyTab)
         return false;
+    // Enter belongs to the default button, before any box's key filter: it
+    // types nothing and changes nothing.
+    if (texto && caracter == CodigosTecla::vbKeyReturn) {
+        if (cmdXAceptar->isEnabled())
+            cmdXAceptar->click();
+        return true;
+    }
     // Backspace in an empty box changes nothing and is dropped.
     if (texto && caracter == CodigosTecla::vbKeyBack && texto->text().isEmpty())
         return true;

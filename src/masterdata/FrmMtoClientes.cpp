@@ -1,5 +1,6 @@
 #include "FrmMtoClientes.h"
 
+#include "AnchoColumnas.h"
 #include "AyudasSpread.h"
 #include "AyudasVentana.h"
 #include "CClientesCtrl.h"
@@ -247,6 +248,7 @@ void FrmMtoClientes::CargaClientes()
     try {
         sprClientes->setBlockMode(false);
         CClientesCtrl().GetClientes(sprClientes, false, QString(), false);
+        Globals::AjustarColumnasSpread(sprClientes, {1, 2, 3});
     } catch (const Failure& f) {
         MostrarFallo(f.number(), f.description());
     }
@@ -496,7 +498,8 @@ bool FrmMtoClientes::eventFilter(QObject* watched, QEvent* event)
 
 void FrmMtoClientes::keyPressEvent(QKeyEvent* event)
 {
-    if (!TeclasVentana::teclaVentana(this, event, false))
+    // A key its control left reaches the window: Esc closes it from any control.
+    if (!TeclasVentana::teclaVentana(this, event, true))
         QDialog::keyPressEvent(event);
 }
 

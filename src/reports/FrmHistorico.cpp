@@ -1,5 +1,6 @@
 #include "FrmHistorico.h"
 
+#include "AnchoColumnas.h"
 #include "AyudasSpread.h"
 #include "CHistoricosCtrl.h"
 #include "CodigosTecla.h"
@@ -206,6 +207,7 @@ void FrmHistorico::CargarLista()
     sprHistorico->setBlockMode(false);
     marcarSinArchivo();
     habilitarAceptar();
+    Globals::AjustarColumnasSpread(sprHistorico, {1, 2});
 }
 
 void FrmHistorico::marcarSinArchivo()
@@ -275,6 +277,7 @@ bool FrmHistorico::eventFilter(QObject* watched, QEvent* event)
 
 void FrmHistorico::keyPressEvent(QKeyEvent* event)
 {
-    if (!TeclasVentana::teclaVentana(this, event, false))
+    // A key its control left reaches the window: Esc closes it from any control.
+    if (!TeclasVentana::teclaVentana(this, event, true))
         QDialog::keyPressEvent(event);
 }

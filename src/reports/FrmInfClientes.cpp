@@ -50,6 +50,8 @@ FrmInfClientes::FrmInfClientes(QWidget* parent)
         b->setAutoDefault(false);
         SinEspacio::en(b);
     }
+    // Enter on an option prints in that order.
+    CmdAceptar->setDefault(true);
     auto* botones = new QHBoxLayout;
     botones->addStretch();
     botones->addWidget(CmdAceptar);

@@ -1,5 +1,6 @@
 #include "FrmInfTalones.h"
 
+#include "AnchoColumnas.h"
 #include "AyudasSpread.h"
 #include "CInformes.h"
 #include "CRemesasCtrl.h"
@@ -180,6 +181,7 @@ void FrmInfTalones::CargarRemesasInforme()
     else
         CRemesasCtrl().LoadSpreadRemesasExportacion(this, SprRemesas, QStringLiteral("Por fecha"),
                                                     dtpFechaEnvio->date().toString(Qt::ISODate), tipo, false);
+    Globals::AjustarColumnasSpread(SprRemesas, {2, 3});
     seleccionarTodas(ChkRemesas->isChecked());
 }
 

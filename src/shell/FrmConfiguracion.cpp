@@ -98,6 +98,8 @@ FrmConfiguracion::FrmConfiguracion(ControlInactividad* inactividad, QWidget* par
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
     cmdAceptar->setProperty("Tag", QStringLiteral("0001"));
     cmdAceptar->setAutoDefault(false);
+    // Enter in the limit box stores it.
+    cmdAceptar->setDefault(true);
     SinEspacio::en(cmdAceptar);
 
     auto* cabecera = new QGridLayout(banda);

@@ -58,6 +58,8 @@ frmEmpresas::frmEmpresas(QWidget* parent)
     cmdAceptar->setProperty("Tag", QStringLiteral("0001"));
     cmdCancelar = boton(this, "cmdCancelar");
     cmdCancelar->setProperty("Tag", QStringLiteral("0002"));
+    // Enter in the list goes on to the users of the chosen companies.
+    cmdAceptar->setDefault(true);
 
     sprEmpresas = new fpSpread(this);
     sprEmpresas->setObjectName(QStringLiteral("sprEmpresas"));
@@ -120,6 +122,9 @@ void frmEmpresas::showEvent(QShowEvent* event)
 void frmEmpresas::keyPressEvent(QKeyEvent* event)
 {
     Ventanas::ejecutar(this, [&] { Globals::TeclaEscape(event->key() == Qt::Key_Escape ? 27 : event->key(), this); });
+    // Enter left by the list runs the default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        QDialog::keyPressEvent(event);
 }
 
 void frmEmpresas::CargarEmpresas()

@@ -343,9 +343,11 @@ void frmLogon::SeleccionarUltimoUsuario()
     if (mstrUltimoUsuario.trimmed().isEmpty())
         return;
     const int i = cboUsuario->findText(mstrUltimoUsuario, Qt::MatchFixedString);
-    if (i >= 0 && CUsuariosCtrl().ExisteUsuario(mstrUltimoUsuario))
+    if (i >= 0 && CUsuariosCtrl().ExisteUsuario(mstrUltimoUsuario)) {
         cboUsuario->setCurrentIndex(i);
-    else if (cboUsuario->count() > 0)
+        // The user is known: what the clerk types first is his password.
+        txtPassword->setFocus();
+    } else if (cboUsuario->count() > 0)
         cboUsuario->setCurrentIndex(0);
 }
 
@@ -519,8 +521,8 @@ void frmLogon::cmdCancelar_Click()
         return;
     }
     CargarUsuarios();
-    SeleccionarUltimoUsuario();
     MostrarPasoUsuario();
+    SeleccionarUltimoUsuario();
     txtPassword->clear();
 }
 

@@ -97,6 +97,18 @@ frmZVI* frmZVI::Instancia()
     return instancia().data();
 }
 
+QSize frmZVI::tamanoInicial(const QRect& disponible)
+{
+    // Without a window manager to maximise it the window keeps this size:
+    // most of the screen, so that the grids show their rows, never less than
+    // its design nor more than the screen.
+    const QSize diseno(px(11115), px(8310));
+    if (disponible.isEmpty())
+        return diseno;
+    const QSize parte(disponible.width() * 9 / 10, disponible.height() * 9 / 10);
+    return parte.expandedTo(diseno).boundedTo(disponible.size());
+}
+
 frmZVI::frmZVI(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmZVI"));
@@ -104,7 +116,7 @@ frmZVI::frmZVI(QWidget* parent) : QMainWindow(parent)
                                            [this] { FrmCerrarApp::Mostrar(this); },
                                            [this] { cierrePorInactividad(); });
     setProperty("Tag", QStringLiteral("0675"));
-    resize(px(11115), px(8310));
+    resize(tamanoInicial(screen()->availableGeometry()));
     construir();
     conectarGrids();
     instancia() = this;

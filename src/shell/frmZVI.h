@@ -44,6 +44,8 @@ public:
     static frmZVI* Abrir(const QString& strUser);
     /// The open main window, null when none.
     static frmZVI* Instancia();
+    /// The size the window opens at on a screen whose free area is `disponible`.
+    static QSize tamanoInicial(const QRect& disponible);
 
     explicit frmZVI(QWidget* parent = nullptr);
     ~frmZVI() override;

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -321,6 +322,55 @@ TEST_F(frmAutoRemesarTest, TheMainWindowBehindShowsTheDistributedBagBeforeTheSen
     for (const QString& t : nodos)
         enArbol += t.startsWith(QStringLiteral("Remesa automática ")) ? 1 : 0;
     EXPECT_EQ(enArbol, automaticas());
+}
+
+TEST_F(frmAutoRemesarTest, TheMainWindowBehindLosesADeletedErroneousDocument)
+{
+    const QStringList ids = bolsa();
+    pulsar(rama(gstrAltaDocumentos));
+    ASSERT_EQ(w->sprGrid(1)->MaxRows(), 2) << "the bag on show";
+    erroneo(ids.at(0));
+    abrir();
+    ASSERT_EQ(v->sprErroneos->MaxRows(), 1);
+    v->sprErroneos->setFocus();
+    // No deletes nothing and leaves the main window as it was.
+    MsgBox::nextAnswer(vb::vbNo);
+    QTest::keyClick(v->sprErroneos, Qt::Key_Delete);
+    EXPECT_EQ(w->sprGrid(1)->MaxRows(), 2);
+    MsgBox::nextAnswer(vb::vbYes);
+    QTest::keyClick(v->sprErroneos, Qt::Key_Delete);
+    ASSERT_EQ(bolsa(), QStringList{ids.at(1)});
+    EXPECT_EQ(w->sprGrid(1)->MaxRows(), 1) << "the bag's grid is read again";
+    EXPECT_EQ(arbol()->SelectedItem(), rama(gstrAltaDocumentos)) << "on the same node";
+    EXPECT_TRUE(v->isVisible());
+}
+
+TEST_F(frmAutoRemesarTest, TheErroneousDocumentsShowTheirAccountAndCustomerWholeAndTheIncidencesWrap)
+{
+    const QStringList ids = bolsa();
+    erroneo(ids.at(0));
+    const QString larga = QStringLiteral("DISTRIBUCIONES FERRETERAS DEL CANTÁBRICO");
+    gdbDatos->ejecutar(QStringLiteral("UPDATE Clientes SET Nombre = ? WHERE IdCliente = (SELECT C.IdCliente FROM "
+                                      "Cuentas_Cliente C JOIN Talones T ON T.IdCuentaCliente = C.IdCuentaCliente "
+                                      "WHERE T.IdTalon = ?)"),
+                       {larga, ids.at(0).toLongLong()});
+    abrir();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+    ASSERT_EQ(v->sprErroneos->MaxRows(), 1);
+    ASSERT_EQ(v->sprErroneos->GetText(frmAutoRemesar::ColCliente, 1), larga);
+    const QFontMetrics fm(v->sprErroneos->font());
+    int ancho = 0;
+    for (int c : {int(frmAutoRemesar::ColCuenta), int(frmAutoRemesar::ColDocumento), int(frmAutoRemesar::ColCliente)}) {
+        const QString texto = v->sprErroneos->GetText(c, 1);
+        EXPECT_GE(v->sprErroneos->columnWidth(c - 1), fm.horizontalAdvance(texto)) << texto.toStdString();
+        ancho += v->sprErroneos->columnWidth(c - 1);
+    }
+    EXPECT_GE(v->sprErroneos->viewport()->width(), ancho) << "no sideways scroll";
+
+    // A long incidence line folds at the box's edge instead of running off it.
+    v->txtIncidencias->setPlainText(QString(40, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("palabra ")));
+    QApplication::processEvents();
+    EXPECT_EQ(v->txtIncidencias->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(frmAutoRemesarTest, AFailedDistributionSaysWhyAndLeavesTheBagAndTheWindowAsTheyWere)

@@ -18,6 +18,7 @@
 #include "frmEnvioZelv.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
@@ -701,6 +702,21 @@ TEST_F(FrmExportacionTest, TheListsTypesAndDescriptionsFitTheirColumns)
             const QString texto = v->SprRemesas->GetText(c, r);
             EXPECT_GE(v->SprRemesas->columnWidth(c - 1), fm.horizontalAdvance(texto)) << texto.toStdString();
         }
+}
+
+TEST_F(FrmExportacionTest, EscClosesTheWindowWhicheverControlHasTheFocus)
+{
+    abrir();
+    for (QWidget* control : std::initializer_list<QWidget*>{v->SprRemesas, v->TxtRutaExport, v->cmbCuentas, v->dtpFecha,
+                                                            v->txtIncidencias, v->CmdSalir}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        v->show();
+        v->activateWindow();
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(v->isVisible());
+    }
+    EXPECT_TRUE(MsgBox::shown().isEmpty());
 }
 
 class CapturaExportacion : public FrmExportacionTest {};

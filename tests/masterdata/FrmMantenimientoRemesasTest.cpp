@@ -500,3 +500,36 @@ TEST_F(RemesaFichaTest, EnterSavesEscClosesFromAnyBoxAndTheDialogCentresOnTheMai
         });
     }
 }
+
+TEST_F(RemesaFichaTest, EnterInTheAmountBoxRunsAceptarAndIsNoChangeByItself)
+{
+    const qint64 id = remesaDemo("ZVT");
+    cargar();
+    w->show();
+    frmZVI::PeticionRemesa p;
+    p.PIdRemesa = double(id);
+    // Unchanged: Enter finds Aceptar disabled, asks nothing and leaves the window open.
+    abrir(p, [&](QDialog& d) {
+        QLineEdit* importe = caja(d, "txtImporte");
+        enfocar(importe);
+        QTest::keyClick(importe, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(aceptar(d)->isEnabled());
+        EXPECT_TRUE(mensajes().isEmpty());
+        pulsar(hijo<QPushButton>(d, QStringLiteral("cmdXCancelar")));
+    });
+    // A typed amount: Enter in the box saves it and closes the window.
+    abrir(p, [&](QDialog& d) {
+        hijo<QDateEdit>(d, QStringLiteral("dtpFEmision"))->setDate(Reloj::hoy());
+        QLineEdit* importe = caja(d, "txtImporte");
+        enfocar(importe);
+        importe->selectAll();
+        QTest::keyClicks(importe, QStringLiteral("1234,5"));
+        MsgBox::nextAnswer(vb::vbYes);
+        QTest::keyClick(importe, Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible()) << "Enter runs Aceptar";
+    });
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(mensajes()[0].text, QStringLiteral("Los datos serán grabados.\r\n¿Desea continuar?"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Importe FROM Remesas WHERE IdRemesa = ?"), {id}).toLongLong(), 123450);
+}

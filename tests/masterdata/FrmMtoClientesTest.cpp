@@ -671,6 +671,56 @@ TEST_F(ClientesTest, TheMainWindowsCommandOpensIt)
     EXPECT_TRUE(abierta);
 }
 
+TEST_F(ClientesTest, EscClosesTheWindowFromAGridOrABoxAlsoAfterTheDeleteQuestion)
+{
+    struct Caso {
+        const char* nombre;
+        const char* control; ///< nullptr: wherever the delete question left the focus
+    } casos[] = {{"customer list", "sprClientes"},
+                 {"accounts", "sprCuentas"},
+                 {"name box", "txtNombreCli"},
+                 {"after the delete question", nullptr}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        v->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+        if (c.control) {
+            hijo<QWidget>(c.control)->setFocus();
+        } else {
+            elegir(QStringLiteral("CLI002"));
+            MsgBox::nextAnswer(vb::vbNo);
+            pulsar(boton("cmdBajaCli"));
+            ASSERT_FALSE(mensajes().isEmpty());
+        }
+        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : v.get();
+        QTest::keyClick(foco, Qt::Key_Escape);
+        EXPECT_FALSE(v->isVisible()) << "focus on " << foco->objectName().toStdString();
+        v.reset();
+    }
+}
+
+TEST_F(ClientesTest, TheCustomerListShowsItsCodesAndNamesWhole)
+{
+    const QString larga = QStringLiteral("DISTRIBUCIONES FERRETERAS DEL CANTÁBRICO");
+    gdbDatos->ejecutar(QStringLiteral("UPDATE Clientes SET Nombre = ? WHERE IdCliente = 'CLI002'"), {larga});
+    abrir();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+    const QFontMetrics fm(clientes()->font());
+    bool vista = false;
+    for (int r = 1; r <= clientes()->MaxRows(); ++r)
+        for (int c : {1, 2, 3}) {
+            const QString texto = clientes()->GetText(c, r);
+            vista = vista || texto == larga;
+            EXPECT_GE(clientes()->columnWidth(c - 1), fm.horizontalAdvance(texto)) << texto.toStdString();
+        }
+    EXPECT_TRUE(vista);
+    int ancho = 0;
+    for (int c : {1, 2, 3})
+        ancho += clientes()->columnWidth(c - 1);
+    EXPECT_GE(clientes()->viewport()->width(), ancho) << "no sideways scroll";
+}
+
 // Pictures of the three modes. ---------------------------------------------------------------
 
 TEST_F(ClientesTest, CapturaSeleccion)

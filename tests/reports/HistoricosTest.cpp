@@ -332,6 +332,37 @@ TEST_F(HistoricosTest, UnEnvioSinSuArchivoSeMuestraEnRojoConUnAviso)
     EXPECT_TRUE(aviso->isVisible());
 }
 
+TEST_F(HistoricosTest, EscCierraLaVentanaConElFocoEnCualquierControl)
+{
+    FrmHistorico w(10);
+    for (const char* nombre : {"sprHistorico", "OptCriterio(0)", "cmdCancelar"}) {
+        SCOPED_TRACE(nombre);
+        w.show();
+        w.activateWindow();
+        QWidget* control = hijo<QWidget>(w, nombre);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(HistoricosTest, LaRutaDelArchivoSeVeEnteraEnSuColumna)
+{
+    const QString larga = QStringLiteral("/home/cajero/Talvenor/instalacion/demo/Historico/hist011226_2.csb");
+    historico(4, QStringLiteral("2026-12-07"), larga, {10});
+    FrmHistorico w(10);
+    w.show();
+    QApplication::processEvents();
+    auto* grid = hijo<fpSpread>(w, "sprHistorico");
+    ASSERT_EQ(grid->MaxRows(), 3);
+    const QFontMetrics fm(grid->font());
+    for (int r = 1; r <= grid->MaxRows(); ++r)
+        EXPECT_GE(grid->columnWidth(0), fm.horizontalAdvance(grid->GetText(1, r))) << grid->GetText(1, r).toStdString();
+    // The grid shows its columns without a sideways scroll.
+    EXPECT_GE(grid->viewport()->width(), grid->columnWidth(0) + grid->columnWidth(1));
+}
+
 /// The preview as a caller fills it: two blocks of a file and a row whose
 /// block got no node.
 class DetalleHistoricoTest : public InformesTest {

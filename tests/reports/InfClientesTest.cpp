@@ -108,6 +108,20 @@ TEST_F(InfClientesTest, LaVentanaDeOpcionesImprimeElOrdenElegido)
     EXPECT_EQ(shown()[1].title, QStringLiteral("Clientes"));
 }
 
+TEST_F(InfClientesTest, EnterImprimeElOrdenElegidoDesdeLaOpcionConElFoco)
+{
+    FrmInfClientes w;
+    w.show();
+    w.activateWindow();
+    QTest::mouseClick(w.OptOrdenacion[1], Qt::LeftButton, {}, QPoint(8, w.OptOrdenacion[1]->height() / 2));
+    w.OptOrdenacion[1]->setFocus();
+    const QString t = imprimir([&] { QTest::keyClick(w.OptOrdenacion[1], Qt::Key_Return); });
+    ASSERT_GE(filas(t).size(), 2) << "Enter runs Aceptar";
+    EXPECT_EQ(filas(t).at(1), QStringLiteral("A10 ALMACENES SUR REF-A 0049.0001.11.0000000002"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.CmdAceptar->isDefault());
+}
+
 TEST_F(InfClientesTest, ElSelectorAbreCadaVentanaDeOpcionesYSigueAbierto)
 {
     frmElegirInforme w;

@@ -287,6 +287,22 @@ TEST_F(FrmInfTalonesTest, EscCierraLaVentanaConElFocoEnUnControl)
     }
 }
 
+TEST_F(FrmInfTalonesTest, LasRemesasSeVenEnterasEnSusColumnas)
+{
+    const QString larga = QStringLiteral("REMESA DE OTRAS ENTIDADES DEL DÍA DIECISÉIS DE MARZO, SEGUNDA ENTREGA");
+    sql(QStringLiteral("UPDATE Remesas SET Descripcion = ? WHERE Descripcion = 'SEGUNDA'"), {larga});
+    FrmInfTalones w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(descripciones(*w.SprRemesas).contains(larga));
+    const QFontMetrics fm(w.SprRemesas->font());
+    for (int r = 1; r <= w.SprRemesas->MaxRows(); ++r)
+        for (int c : {2, 3}) {
+            const QString texto = w.SprRemesas->GetText(c, r);
+            EXPECT_GE(w.SprRemesas->columnWidth(c - 1), fm.horizontalAdvance(texto)) << texto.toStdString();
+        }
+}
+
 TEST_F(FrmInfTalonesTest, CapturaFrmInfTalones)
 {
     FrmInfTalones w;

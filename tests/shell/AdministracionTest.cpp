@@ -508,3 +508,23 @@ TEST_F(Empresas, AceptarOpensTheUsersOfEachSelectedCompanyInTurn)
     pulsar(w, "cmdAceptar");
     EXPECT_EQ(vistas, (QStringList{QStringLiteral("Empresa : OTRA"), QStringLiteral("Empresa : ") + kNombreOrdenante}));
 }
+
+TEST_F(Empresas, EnterInTheListRunsAceptarOnTheActiveCompany)
+{
+    empresa(QStringLiteral("A02"), QStringLiteral(" OTRA "));
+    frmEmpresas w;
+    abrir(w);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* grid = hijo<fpSpread>(w, "sprEmpresas");
+    ASSERT_EQ(QApplication::focusWidget(), grid) << "the list has the focus on opening";
+    QStringList vistas;
+    Ventanas::alAbrir(QStringLiteral("frmUsuarios"), [&](QDialog& d) {
+        vistas << hijo<QLabel>(d, "lblEmpresa")->text();
+        d.reject();
+        return d.result();
+    });
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(vistas, QStringList{QStringLiteral("Empresa : OTRA")});
+    EXPECT_TRUE(w.isVisible());
+}

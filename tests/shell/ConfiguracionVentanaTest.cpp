@@ -197,3 +197,20 @@ TEST_F(ConfiguracionVentana, ANewLimitIsStoredAndAppliedAtOnce)
         delete c;
     }
 }
+
+TEST_F(ConfiguracionVentana, EnterInTheLimitBoxRunsAceptar)
+{
+    ControlInactividad* c = principal(5);
+    FrmConfiguracion w(c);
+    w.show();
+    w.activateWindow();
+    w.txtInactividad->setFocus();
+    escribir(w, QStringLiteral("12"));
+    QTest::keyClick(w.txtInactividad, Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible()) << "Enter runs Aceptar";
+    EXPECT_EQ(registrado(), QStringLiteral("12"));
+    EXPECT_EQ(glngMinutosInactividad, 12);
+    EXPECT_TRUE(shown().isEmpty()) << "stored, so closing asks nothing";
+    c->desactivar();
+    delete c;
+}

@@ -245,3 +245,36 @@ TEST_F(LogonUso, ImportarIsOfferedOnlyWhenTheImportIsInstalledAlsoAfterAChangeOf
         logon.Descargar();
     }
 }
+
+TEST_F(LogonUso, WithTheLastUserPreselectedTheClerkTypesThePasswordStraightAway)
+{
+    struct Caso {
+        const char* nombre;
+        bool recordado;
+        const char* foco;
+    } casos[] = {{"remembered user", true, "txtPassword"}, {"nobody remembered", false, "cboUsuario"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ClassRegistry().CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
+                                       QStringLiteral("Usuario"), c.recordado ? kCodUsuario : QString());
+        auto w = cargar();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.foco));
+        if (!c.recordado)
+            continue;
+        ASSERT_EQ(hijo<QComboBox>(*w, "cboUsuario")->currentText(), kCodUsuario);
+        // No click first: the keys go wherever the focus stands.
+        QTest::keyClicks(QApplication::focusWidget(), kPassword);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(pasoEmpresa(*w)) << "the password was taken";
+        EXPECT_TRUE(shown().isEmpty());
+
+        // Back from the company step the password box waits again, empty.
+        QTest::mouseClick(hijo<QPushButton>(*w, "cmdCancelar"), Qt::LeftButton);
+        ASSERT_FALSE(pasoEmpresa(*w));
+        EXPECT_EQ(QApplication::focusWidget(), hijo<QLineEdit>(*w, "txtPassword"));
+        EXPECT_TRUE(hijo<QLineEdit>(*w, "txtPassword")->text().isEmpty());
+    }
+}

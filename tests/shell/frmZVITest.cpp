@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -460,6 +461,34 @@ TEST_F(frmZVITest, TheLayoutKeepsTreeLeftGridRightAndTotalsAtTheFoot)
     QApplication::processEvents();
     EXPECT_GE(panel->width(), panel->minimumSizeHint().width());
     EXPECT_GE(panel->width(), 67);
+}
+
+TEST_F(frmZVITest, TheWindowOpensAtAShareOfItsScreenThatShowsTheGrids)
+{
+    struct Caso {
+        const char* nombre;
+        QRect disponible;
+        int filasMinimas; ///< document rows the grid shows at that size
+    } casos[] = {{"1440x900", QRect(0, 0, 1440, 860), 8},
+                 {"1920x1080", QRect(0, 0, 1920, 1040), 12},
+                 {"1366x768 beside a side panel", QRect(70, 0, 1296, 768), 5},
+                 {"a small screen", QRect(0, 0, 800, 600), 0}};
+    frmZVI& v = cargar();
+    EXPECT_EQ(v.size(), frmZVI::tamanoInicial(v.screen()->availableGeometry())) << "opens at its screen's share";
+    v.show();
+    pulsar(rama(gstrAltaDocumentos));
+    fpSpread* documentos = v.sprGrid(1);
+    ASSERT_GT(documentos->MaxRows(), 0);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QSize t = frmZVI::tamanoInicial(c.disponible);
+        EXPECT_LE(t.width(), c.disponible.width());
+        EXPECT_LE(t.height(), c.disponible.height());
+        v.resize(t);
+        QApplication::processEvents();
+        EXPECT_GE(documentos->viewport()->height() / documentos->rowHeight(0), c.filasMinimas)
+            << "at " << t.width() << "x" << t.height();
+    }
 }
 
 // Pictures of the main window in each kind of node (./dev capturas).
