@@ -31,7 +31,8 @@ QPushButton* boton(QWidget* padre, const char* nombre)
 {
     auto* b = new QPushButton(padre);
     b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
+    // A button reached with Tab runs itself on Enter.
+    b->setAutoDefault(true);
     return b;
 }
 

@@ -528,3 +528,18 @@ TEST_F(Empresas, EnterInTheListRunsAceptarOnTheActiveCompany)
     EXPECT_EQ(vistas, QStringList{QStringLiteral("Empresa : OTRA")});
     EXPECT_TRUE(w.isVisible());
 }
+
+// A button the clerk tabbed to runs itself on Enter, not the default one.
+TEST_F(Empresas, EnterOnAFocusedButtonRunsThatButton)
+{
+    frmEmpresas w;
+    abrir(w);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // Going on to the users would open their window, which no handler expects.
+    auto* cancelar = hijo<QPushButton>(w, "cmdCancelar");
+    cancelar->setFocus();
+    QTest::keyClick(cancelar, Qt::Key_Return);
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_FALSE(w.isVisible());
+}
