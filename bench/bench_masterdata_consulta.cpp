@@ -5,7 +5,8 @@
 // against the search's query run and read alone. The search's counter
 // "veces" is the query's time over the search's, each search timed right
 // after a query of its own so that both meet the same load (goal: at least
-// 0.5, the search at most twice its query).
+// 0.5, the search at most twice its query); "veces_cpu" is the same over the
+// process's processor time, which other programs' load disturbs less.
 
 #include "BaseBench.h"
 #include "CTalonesDB.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -53,6 +55,13 @@ void preparar()
 
 using Reloj = std::chrono::steady_clock;
 
+double segundosCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 /// The criteria of the window's one line, run and read.
 void leerConsulta()
 {
@@ -86,18 +95,25 @@ void BM_BuscarEnVentana(benchmark::State& state)
     auto* grid = v.findChild<fpSpread*>(QStringLiteral("sprGrid"));
     double consulta = 0;
     double busqueda = 0;
+    double consultaCpu = 0;
+    double busquedaCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const auto antes = Reloj::now();
+        const double antesCpu = segundosCpu();
         leerConsulta();
+        consultaCpu += segundosCpu() - antesCpu;
         consulta += std::chrono::duration<double>(Reloj::now() - antes).count();
         state.ResumeTiming();
         const auto inicio = Reloj::now();
+        const double inicioCpu = segundosCpu();
         buscar->click();
+        busquedaCpu += segundosCpu() - inicioCpu;
         busqueda += std::chrono::duration<double>(Reloj::now() - inicio).count();
         benchmark::DoNotOptimize(grid->MaxRows());
     }
     state.counters["veces"] = consulta / busqueda;
+    state.counters["veces_cpu"] = consultaCpu / busquedaCpu;
     // 50 000 documents, four headers, four subtotals and the total.
     if (grid->MaxRows() != kDocumentos + 9)
         state.SkipWithError("the grid does not hold the whole result");
