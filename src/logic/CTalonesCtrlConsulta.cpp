@@ -14,7 +14,6 @@
 #include <QDate>
 #include <QHash>
 
-
 namespace {
 
 struct DatosRemesa {
