@@ -2,7 +2,11 @@
 // one company (100 remittances of the four types, half of them on a
 // customer account): the panel's criteria built, the grid emptied, filled
 // with its group headers, documents, subtotals and total, and locked;
-// against the search's query run and read alone.
+// against the search's query run and read alone. The search's counter
+// "veces" is the query's time over the search's, each search timed right
+// after a query of its own so that both meet the same load (goal: at least
+// 0.5, the search at most twice its query); "veces_cpu" is the same over the
+// process's processor time, which other programs' load disturbs less.
 
 #include "BaseBench.h"
 #include "CTalonesDB.h"
@@ -14,6 +18,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -46,17 +53,31 @@ void preparar()
     t.commit();
 }
 
-/// The search alone: the criteria of the window's one line, run and read.
-void BM_ConsultaSola(benchmark::State& state)
+using Reloj = std::chrono::steady_clock;
+
+double segundosCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+/// The criteria of the window's one line, run and read.
+void leerConsulta()
 {
     gCriteriosConsulta = {CriterioConsulta{CriterioConsulta::Conector::Ninguno, 9, QStringLiteral("="),
                                            QStringLiteral("4200")}};
-    for (auto _ : state) {
-        qint64 n = 0;
-        for (Recordset rs = CTalonesDB().FiltrarDocumentos(); !rs.Eof(); rs.MoveNext())
-            n += rs.value(QStringLiteral("CodTalon")).toLongLong();
-        benchmark::DoNotOptimize(n);
-    }
+    qint64 n = 0;
+    for (Recordset rs = CTalonesDB().FiltrarDocumentos(); !rs.Eof(); rs.MoveNext())
+        n += rs.value(QStringLiteral("CodTalon")).toLongLong();
+    benchmark::DoNotOptimize(n);
+}
+
+/// The query alone.
+void BM_ConsultaSola(benchmark::State& state)
+{
+    for (auto _ : state)
+        leerConsulta();
 }
 
 /// "Buscar" pressed on the window with "Cod. Documento" = 4200.
@@ -72,10 +93,27 @@ void BM_BuscarEnVentana(benchmark::State& state)
     v.findChild<QLineEdit*>(QStringLiteral("txtBuscar(0)"))->setText(QStringLiteral("4200"));
     QPushButton* buscar = v.findChild<QPushButton*>(QStringLiteral("CmdBuscar"));
     auto* grid = v.findChild<fpSpread*>(QStringLiteral("sprGrid"));
+    double consulta = 0;
+    double busqueda = 0;
+    double consultaCpu = 0;
+    double busquedaCpu = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto antes = Reloj::now();
+        const double antesCpu = segundosCpu();
+        leerConsulta();
+        consultaCpu += segundosCpu() - antesCpu;
+        consulta += std::chrono::duration<double>(Reloj::now() - antes).count();
+        state.ResumeTiming();
+        const auto inicio = Reloj::now();
+        const double inicioCpu = segundosCpu();
         buscar->click();
+        busquedaCpu += segundosCpu() - inicioCpu;
+        busqueda += std::chrono::duration<double>(Reloj::now() - inicio).count();
         benchmark::DoNotOptimize(grid->MaxRows());
     }
+    state.counters["veces"] = consulta / busqueda;
+    state.counters["veces_cpu"] = consultaCpu / busquedaCpu;
     // 50 000 documents, four headers, four subtotals and the total.
     if (grid->MaxRows() != kDocumentos + 9)
         state.SkipWithError("the grid does not hold the whole result");

@@ -14,11 +14,10 @@
 #include <QDate>
 #include <QHash>
 
-#include <optional>
-
 namespace {
 
 struct DatosRemesa {
+    QString id;
     QString tipo;
     QString descripcion;
     QString ultimoEnvio; ///< as the grid shows it
@@ -120,15 +119,22 @@ QString CTalonesCtrl::EtiquetaTipo(const QString& codigo)
     return QString();
 }
 
-bool CTalonesCtrl::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
+namespace {
+
+/// Runs the document search and hands its rows, in order, to `entregar`;
+/// `reservar` first learns how many documents there are.
+template <class Reservar, class Entregar>
+void recorrerConsulta(Reservar&& reservar, Entregar&& entregar)
 {
+    using Fila = CTalonesCtrl::FilaConsulta;
+    using ClaseFila = CTalonesCtrl::ClaseFila;
     // The search brings each document's own columns; the remittance's (its
     // type, description and last send) and the account's (number and
     // holder), which many documents share, are read apart, once each.
     CTalonesDB talones;
     Recordset rs = talones.FiltrarDocumentosFilas();
     if (rs.isNull() || rs.Eof())
-        return false;
+        return;
 
     CRemesasDB remesas;
     QHash<qint64, DatosRemesa> leidas;
@@ -137,6 +143,7 @@ bool CTalonesCtrl::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
         if (it != leidas.constEnd())
             return *it;
         DatosRemesa d;
+        d.id = QString::number(id);
         Recordset r = remesas.GetRemesa(double(id));
         if (!r.isNull() && !r.Eof()) {
             d.tipo = r.value(QStringLiteral("IdTipo")).toString();
@@ -161,6 +168,25 @@ bool CTalonesCtrl::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
         }
         return *cuentas.insert(id, d);
     };
+    // Document codes and due dates repeat from one document to the next:
+    // each text is made once and shared by the rows that show it. Both texts
+    // depend on the stored text alone, Null reading as "".
+    QHash<QString, QString> codigos;
+    auto codigo = [&](const QVariant& v) -> QString {
+        const QString clave = v.toString();
+        auto it = codigos.constFind(clave);
+        if (it != codigos.constEnd())
+            return *it;
+        return *codigos.insert(clave, textoOVacio(v));
+    };
+    QHash<QString, QString> fechas;
+    auto fecha = [&](const QVariant& v) -> QString {
+        const QString clave = v.toString();
+        auto it = fechas.constFind(clave);
+        if (it != fechas.constEnd())
+            return *it;
+        return *fechas.insert(clave, textoFecha(v));
+    };
 
     // Columns by position: looked up once, not once per document.
     const auto columna = [&rs](const char* alias) {
@@ -177,8 +203,7 @@ bool CTalonesCtrl::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
     const int cImporte = columna("ImporteCentimos");
     const int cNumDoc = columna("NumDoc");
     const int cCodDoc = columna("CodDoc");
-    // Every document, a header and a subtotal per type, the total.
-    filas.reserve(filas.size() + std::size_t(rs.RecordCount()) + 11);
+    reservar(rs.RecordCount());
 
     Importe subtotal;
     Importe total;
@@ -190,48 +215,58 @@ bool CTalonesCtrl::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
         const DatosRemesa& r = remesa(idRemesa);
 
         if (primera) {
-            filas.push_back(filaCabecera(r.tipo));
+            entregar(filaCabecera(r.tipo));
             grupo = r.tipo;
             primera = false;
         } else if (r.tipo != grupo) {
             total += subtotal;
-            filas.push_back(filaSuma(ClaseFila::Subtotal, subtotal));
+            entregar(filaSuma(ClaseFila::Subtotal, subtotal));
             subtotal = Importe();
-            filas.push_back(filaCabecera(r.tipo));
+            entregar(filaCabecera(r.tipo));
             grupo = r.tipo;
         }
 
-        FilaConsulta f;
+        Fila f;
         f.clase = ClaseFila::Documento;
-        f.fondo = colorDocumento();
-        f.celdas[ColIdRemesa - 1] = QString::number(idRemesa);
-        f.celdas[ColIdTalon - 1] = QString::number(idTalon);
-        f.celdas[ColRemesa - 1] = r.descripcion;
-        f.imagen = ImagenEstado(rs.value(cEstado).toInt());
+        f.fondo = CTalonesCtrl::colorDocumento();
+        f.celdas[CTalonesCtrl::ColIdRemesa - 1] = r.id;
+        f.celdas[CTalonesCtrl::ColIdTalon - 1] = QString::number(idTalon);
+        f.celdas[CTalonesCtrl::ColRemesa - 1] = r.descripcion;
+        f.imagen = CTalonesCtrl::ImagenEstado(rs.value(cEstado).toInt());
         // No account, or no customer, leaves its cell empty.
         if (const QVariant idCuenta = rs.value(cIdCuenta); !idCuenta.isNull()) {
             const DatosCuenta& c = cuenta(idCuenta.toLongLong());
-            f.celdas[ColCuenta - 1] = c.cuenta;
+            f.celdas[CTalonesCtrl::ColCuenta - 1] = c.cuenta;
             if (c.conCliente)
-                f.celdas[ColCliente - 1] = c.cliente;
+                f.celdas[CTalonesCtrl::ColCliente - 1] = c.cliente;
         }
-        f.celdas[ColNumDoc - 1] = textoOVacio(rs.value(cNumDoc));
-        f.celdas[ColCodDoc - 1] = textoOVacio(rs.value(cCodDoc));
-        f.celdas[ColVto - 1] = textoFecha(rs.value(cFecha));
-        f.celdas[ColEnviado - 1] = r.ultimoEnvio;
+        f.celdas[CTalonesCtrl::ColNumDoc - 1] = textoOVacio(rs.value(cNumDoc));
+        f.celdas[CTalonesCtrl::ColCodDoc - 1] = codigo(rs.value(cCodDoc));
+        f.celdas[CTalonesCtrl::ColVto - 1] = fecha(rs.value(cFecha));
+        f.celdas[CTalonesCtrl::ColEnviado - 1] = r.ultimoEnvio;
         const QVariant importe = rs.value(cImporte);
         if (!importe.isNull()) {
             const Importe i = Importe::deCentimos(importe.toLongLong());
-            f.celdas[ColImporte - 1] = textoImporte(i);
+            f.celdas[CTalonesCtrl::ColImporte - 1] = textoImporte(i);
             subtotal += i;
         }
-        filas.push_back(std::move(f));
+        entregar(std::move(f));
     }
     if (primera)
-        return false;
+        return;
     total += subtotal;
-    filas.push_back(filaSuma(ClaseFila::Subtotal, subtotal));
-    filas.push_back(filaSuma(ClaseFila::Total, total));
+    entregar(filaSuma(ClaseFila::Subtotal, subtotal));
+    entregar(filaSuma(ClaseFila::Total, total));
+}
+
+} // namespace
+
+bool CTalonesCtrl::FiltrarDocumentos(std::vector<FilaConsulta>& filas)
+{
+    recorrerConsulta(
+        // Every document, a header and a subtotal per type, the total.
+        [&](qint64 documentos) { filas.reserve(filas.size() + std::size_t(documentos) + 11); },
+        [&](FilaConsulta&& f) { filas.push_back(std::move(f)); });
     return false;
 }
 
@@ -249,20 +284,34 @@ void celdaFecha(fpSpread* spr, int col, int row)
         spr->setTypeDateSeparator(gstrSeparadorFecha.at(0));
 }
 
-void celdaImporte(fpSpread* spr, int col, int row)
+/// The separators of amount cells, found once for a run of rows: finding
+/// the thousands one formats a number.
+struct Separadores {
+    QChar decimal = TextoNumerico::separadorDecimal().at(0);
+    QChar miles = [] {
+        const QString m = Tools::strSeparadorMiles();
+        return m.isEmpty() ? QChar() : m.at(0);
+    }();
+};
+
+void celdaImporte(fpSpread* spr, int col, int row, const Separadores& s)
 {
     spr->setCol(col);
     spr->setRow(row);
     spr->setCellType(CellType::Float);
     spr->setTypeFloatDecimalPlaces(2);
-    spr->setTypeFloatDecimalChar(TextoNumerico::separadorDecimal().at(0));
-    const QString miles = Tools::strSeparadorMiles();
-    spr->setTypeFloatSepChar(miles.isEmpty() ? QChar() : miles.at(0));
+    spr->setTypeFloatDecimalChar(s.decimal);
+    spr->setTypeFloatSepChar(s.miles);
 }
+
+/// How many rows the grid takes at a time from the search: few enough for
+/// the rows on their way to take little memory.
+constexpr std::size_t kTramo = 256;
 } // namespace
 
 void CTalonesCtrl::Escribir(fpSpread* sprGrid, const std::vector<FilaConsulta>& filas)
 {
+    const Separadores separadores;
     int r = sprGrid->MaxRows();
     sprGrid->setMaxRows(r + int(filas.size()));
     for (const FilaConsulta& f : filas) {
@@ -291,7 +340,7 @@ void CTalonesCtrl::Escribir(fpSpread* sprGrid, const std::vector<FilaConsulta>& 
             if (f.clase == ClaseFila::Documento && (c == ColVto || c == ColEnviado))
                 celdaFecha(sprGrid, c, r);
             else if (c == ColImporte)
-                celdaImporte(sprGrid, c, r);
+                celdaImporte(sprGrid, c, r, separadores);
             sprGrid->SetText(c, r, t);
         }
     }
@@ -299,17 +348,25 @@ void CTalonesCtrl::Escribir(fpSpread* sprGrid, const std::vector<FilaConsulta>& 
 
 bool CTalonesCtrl::FiltrarDocumentos(fpSpread* sprGrid)
 {
+    // The rows go to the grid a few at a time as the search makes them,
+    // instead of all of them held twice.
     std::vector<FilaConsulta> filas;
-    std::optional<Failure> fallo;
+    filas.reserve(kTramo);
     try {
-        FiltrarDocumentos(filas);
-    } catch (const Failure& f) {
-        fallo = f;
+        recorrerConsulta([](qint64) {},
+                         [&](FilaConsulta&& f) {
+                             filas.push_back(std::move(f));
+                             if (filas.size() == kTramo) {
+                                 Escribir(sprGrid, filas);
+                                 filas.clear();
+                             }
+                         });
+    } catch (const Failure&) {
+        // Rows found before a failure stay in the grid, as the search left them.
+        Escribir(sprGrid, filas);
+        throw;
     }
-    // Rows found before a failure stay in the grid, as the search left them.
     Escribir(sprGrid, filas);
-    if (fallo)
-        throw *fallo;
     return false;
 }
 

@@ -506,6 +506,8 @@ void FrmConsultaDoc::AjustarColumnas()
     std::array<int, CTalonesCtrl::NumColumnas + 1> necesita{};
     std::array<QSet<QString>, CTalonesCtrl::NumColumnas + 1> textos;
     std::array<int, CTalonesCtrl::NumColumnas + 1> largo{};
+    std::array<QString, CTalonesCtrl::NumColumnas + 1> anterior;
+    std::array<bool, CTalonesCtrl::NumColumnas + 1> hayAnterior{};
     const QList<int> columnas{remesa, cliente, CTalonesCtrl::ColCuenta, CTalonesCtrl::ColNumDoc,
                               CTalonesCtrl::ColCodDoc, CTalonesCtrl::ColVto, CTalonesCtrl::ColEnviado,
                               CTalonesCtrl::ColImporte};
@@ -528,7 +530,13 @@ void FrmConsultaDoc::AjustarColumnas()
             const QString t = sprGrid->GetText(c, f);
             const std::size_t i = std::size_t(c);
             if (c == remesa || c == cliente) {
-                textos[i].insert(t);
+                // A remittance's documents come together, and mostly a
+                // customer's too: a name is looked up once per run of rows.
+                if (!hayAnterior[i] || t != anterior[i]) {
+                    textos[i].insert(t);
+                    anterior[i] = t;
+                    hayAnterior[i] = true;
+                }
             } else if (t.size() >= largo[i]) {
                 if (t.size() > largo[i])
                     textos[i].clear();

@@ -2,6 +2,7 @@
 #include "CriteriosConsulta.h"
 #include "CTalonesCtrl.h"
 #include "RemesasCtrlFixture.h"
+#include "TransaccionBD.h"
 #include "TreeView.h"
 #include "fpSpread.h"
 
@@ -249,6 +250,72 @@ TEST_F(RemesasCtrlVentanaTest, TheQueryGridShowsRowsSubtotalsTotalsAndColours)
     gCriteriosConsulta[0].valor = QStringLiteral("9999");
     CTalonesCtrl().FiltrarDocumentos(&sprConsulta);
     EXPECT_EQ(sprConsulta.MaxRows(), 7);
+}
+
+TEST_F(RemesasCtrlVentanaTest, ALongQueryResultFillsTheGridWithTheSearchsRows)
+{
+    // More rows than the grid takes at a time, groups long and short, with
+    // due dates, codes, accounts, states and amounts that repeat and vary.
+    gstrIdRemesaSR = QStringLiteral("9");
+    gCriteriosConsulta = {CriterioConsulta{CriterioConsulta::Conector::Ninguno, 9, QStringLiteral("="),
+                                           QStringLiteral("4200")}};
+    remesa(1, QStringLiteral("A01"), QStringLiteral("OET"), QStringLiteral("Marzo"));
+    remesa(2, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("Abril"));
+    remesa(3, QStringLiteral("A01"), QStringLiteral("ZVN"), QStringLiteral("Mayo"));
+    envio(1, {2}, QStringLiteral("2026-03-12"));
+    cuenta(1, QStringLiteral("00491234561234567890"), QStringLiteral("C01"), QStringLiteral("CLIENTE UNO"));
+    cuenta(2, QStringLiteral("21001111220123456789"), QStringLiteral("C02"), QStringLiteral("CLIENTE DOS"));
+    TransaccionBD t;
+    for (int i = 1; i <= 700; ++i) {
+        const qint64 r = i <= 3 ? 3 : 1 + i % 2;
+        const QVariant cuentaDoc = i % 3 == 0 ? QVariant() : QVariant(1 + i % 2);
+        const QString vto = QDate(2026, 4, 1).addDays(i % 40).toString(Qt::ISODate);
+        talon(i, r, cuentaDoc, 100 * i + i % 7, 1 + i % 4, QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0')), vto);
+    }
+    talon(701, 1, QVariant(), 5, 1, QStringLiteral("0000701"), QStringLiteral("2026-04-01"), QStringLiteral("4201"));
+    t.commit();
+    std::vector<CTalonesCtrl::FilaConsulta> esperadas;
+    CTalonesCtrl().FiltrarDocumentos(esperadas);
+    ASSERT_EQ(esperadas.size(), 700u + 3 * 2 + 1);
+
+    QWidget frmConsultaDoc;
+    auto& spr = *new fpSpread(&frmConsultaDoc);
+    spr.setObjectName(QStringLiteral("sprGrid"));
+    spr.setMaxCols(12);
+    CTalonesCtrl().FiltrarDocumentos(&spr);
+    ASSERT_EQ(spr.MaxRows(), int(esperadas.size()));
+    for (int r = 1; r <= spr.MaxRows(); ++r) {
+        const CTalonesCtrl::FilaConsulta& f = esperadas[std::size_t(r - 1)];
+        ASSERT_EQ(fila(&spr, r), f.celdas) << r;
+        EXPECT_EQ(imagen(&spr, 1, r), f.imagen) << r;
+        spr.setCol(3);
+        EXPECT_EQ(spr.BackColor(), f.fondo) << r;
+        EXPECT_EQ(spr.FontBold(), f.negrita || f.etiquetaNegrita) << r;
+        EXPECT_EQ(spr.Lock(), f.bloqueada) << r;
+        spr.setCol(9);
+        EXPECT_EQ(spr.FontBold(), f.negrita) << r;
+        const bool documento = f.clase == CTalonesCtrl::ClaseFila::Documento;
+        if (documento) {
+            const int id = f.celda(11).toInt();
+            EXPECT_EQ(f.celda(8), QDate(2026, 4, 1).addDays(id % 40).toString(QStringLiteral("dd/MM/yyyy"))) << r;
+            EXPECT_EQ(f.celda(7), "4200") << r;
+        }
+        for (int c : {8, 9}) {
+            spr.setCol(c);
+            EXPECT_EQ(spr.cellType(), documento && !f.celda(c).isEmpty() ? CellType::Date : CellType::Edit) << r;
+        }
+        spr.setCol(10);
+        EXPECT_EQ(spr.cellType(), f.celda(10).isEmpty() ? CellType::Edit : CellType::Float) << r;
+        if (!f.celda(10).isEmpty()) {
+            EXPECT_EQ(spr.TypeFloatDecimalChar(), QLatin1Char(',')) << r;
+            EXPECT_EQ(spr.TypeFloatSepChar(), QLatin1Char('.')) << r;
+            EXPECT_EQ(spr.TypeFloatDecimalPlaces(), 2) << r;
+        }
+    }
+    // Spot checks of what the search itself made.
+    EXPECT_EQ(spr.GetText(8, 2), "07/04/2026");
+    EXPECT_EQ(spr.GetText(9, spr.MaxRows() - 2), "12/03/2026");
+    EXPECT_EQ(spr.GetText(9, spr.MaxRows()), "Total");
 }
 
 } // namespace
