@@ -227,6 +227,7 @@ double CClientesDB::UpdateClienteImport(ClienteImportado& c, const RespuestaCuen
         // business of this record.
         double clave = 0;
         bool moverCuenta = false;
+        bool sinCuenta = false;
         QString titular = codigo;
         if (conCuenta)
             clave = idCuenta(codigo);
@@ -236,10 +237,16 @@ double CClientesDB::UpdateClienteImport(ClienteImportado& c, const RespuestaCuen
             if (clave != 0 && esGenerico(codigo.toUpper())) {
                 titular = otro;
                 clave = 0;
+            } else if (clave != 0 && respuesta) {
+                // An answer about another holder is no answer about this
+                // one: his row stays his, and the record gets none.
+                const std::optional<bool> r = respuesta(codigo, cuenta, otro);
+                moverCuenta = r.value_or(false);
+                sinCuenta = !r;
             } else if (clave != 0) {
                 // Either way the document goes on the row that holds the
                 // account; No only leaves that row with its customer.
-                moverCuenta = respuesta ? respuesta(codigo, cuenta) : PreguntaAsociarCuenta(otro, codigo);
+                moverCuenta = PreguntaAsociarCuenta(otro, codigo);
             }
         }
 
@@ -282,7 +289,9 @@ double CClientesDB::UpdateClienteImport(ClienteImportado& c, const RespuestaCuen
         if (nuevo && busquedas)
             busquedas->clienteInsertado(codigo);
 
-        if (conCuenta) {
+        if (sinCuenta) {
+            clave = 0;
+        } else if (conCuenta) {
             c.codigo = titular;
             if (moverCuenta) {
                 UpdateIdClienteCuenta(codigo, clave);

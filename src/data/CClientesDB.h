@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class BusquedasImportacion;
 class SentenciasImportacion;
@@ -35,8 +36,12 @@ public:
     /// existing one gets only its name.
     bool UpdateClienteFromFile(Coleccion& colCliente);
     /// The answer given beforehand for a record's customer `codigo` and
-    /// account text `cuenta` that another customer holds: true moves the row.
-    using RespuestaCuenta = std::function<bool(const QString& codigo, const QString& cuenta)>;
+    /// account text `cuenta` that the customer `titular` holds now: true
+    /// moves the row, false leaves it with its holder. None when the answer
+    /// was given about another holder: the row is then neither moved nor
+    /// given to the record, which keeps no account.
+    using RespuestaCuenta =
+        std::function<std::optional<bool>(const QString& codigo, const QString& cuenta, const QString& titular)>;
 
     /// The send-file save: the customer (an existing one gets only the items
     /// that are not blank), then its account. Result: the account key for
@@ -48,7 +53,8 @@ public:
     /// gives the answer, or without one the user is asked "Asociar Cuenta
     /// Cliente": Yes moves that row to the record's customer, No leaves it
     /// with its holder. Either way the result is that row's key, and the IBAN
-    /// goes only to a row of the record's customer.
+    /// goes only to a row of the record's customer; an answer about another
+    /// holder gives 0, the customer saved without the account.
     ///
     /// With `busquedas` (an import run's) the look-ups it knows are answered
     /// from it, and what is written is told to it; with `sentencias` the new

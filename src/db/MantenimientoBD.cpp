@@ -381,8 +381,9 @@ bool hacerCopia(PunteroEspera& puntero)
     try {
         nuevaBD = copiarJuntoA(nuevaCopia, bdReal, gstrPasswordBD, filas);
         comoElOriginal(nuevaBD, bdReal);
-        // A backup is a new file private to its owner unless it replaces one.
-        comoElOriginal(nuevaCopia, QFileInfo::exists(copiaReal) ? copiaReal : QString());
+        // The backup holds what the database holds: whoever may read the
+        // one may read the other, in a folder the group shares as well.
+        comoElOriginal(nuevaCopia, bdReal);
         sustituir(nuevaBD, bdReal);
         nuevaBD.clear();
         sustituir(nuevaCopia, copiaReal);

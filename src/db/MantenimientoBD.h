@@ -20,7 +20,7 @@
 /// link reaches is the one replaced. A database file with a second (hard)
 /// name is refused, since a rename gives the new data to one name only. The
 /// new file keeps the mode and, where it can, the group of the file it
-/// replaces; a backup made from nothing is readable by its owner only.
+/// replaces; the backup takes those of the database file.
 ///
 /// Compaction, repair and backup hold the presence lock of the database
 /// exclusively for their whole work, so they are refused with 3356 while

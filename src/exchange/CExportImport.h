@@ -188,12 +188,14 @@ public:
     /// With `blnpreview` nothing is stored: the file's blocks and documents
     /// are shown in the history-detail window `frm`, the customer-file
     /// flavour with `blnprevBenef`. False only for a preview whose file could
-    /// not be opened.
+    /// not be opened, or whose line ends are not the send file's (a box
+    /// says so with the import's text).
     bool Importacion_global(const QString& strFichero, const QString& strRemesa, const QString& strTipoProducto,
                             FrmDetalleHistorico* frm = nullptr, bool blnpreview = false, bool blnprevBenef = false);
     /// The customers of a send file and their accounts alone, as one
     /// transaction, reported into the window given at construction (three
-    /// counters). Always false.
+    /// counters). A file whose line ends are not the send file's is refused
+    /// with the import's text in the incidence box. Always false.
     bool Importacion_Benef(const QString& strFichero);
     /// Reads the open file for its customers (records 20, 25 and 40).
     void LeerImportacion_benef(const QString& strFichero);
@@ -321,6 +323,12 @@ private:
     /// header and document). With `cuentas` it also lists the customers and
     /// accounts of the documents that the run would store, one each.
     QString revisarFichero(const QString& strTipoProducto, QList<std::pair<QString, QString>>* cuentas = nullptr);
+    /// The refusal of a file whose line ends are not the send file's, as
+    /// the incidence box shows it; "" for a file whose line ends are. Reads
+    /// the open file and leaves it at its start.
+    QString revisarFinesLinea();
+    /// The text of that refusal, without a line end.
+    static QString textoFinesAjenos();
     /// Asks, once per customer and account, about the accounts of `cuentas`
     /// that another customer holds; the answers go to the run's saves.
     void preguntarCuentas(const QList<std::pair<QString, QString>>& cuentas);
@@ -412,7 +420,12 @@ private:
     std::unique_ptr<SentenciasImportacion> m_sentencias; // held with m_busquedas, for the run's saves
     mutable QSet<QString> m_clientesVistos; // arrClientes, for Buscar_Cliente
     mutable qsizetype m_clientesIndexados = 0;
-    QHash<QString, bool> m_asociarCuentas; // "customer\naccount": Yes moves the row
+    /// The answer to an account question, and the holder it named.
+    struct AsociacionPreguntada {
+        QString titular;
+        bool asociar = false;
+    };
+    QHash<QString, AsociacionPreguntada> m_asociarCuentas; // "customer\naccount"
     const FiltroCaracteres* m_filtro = nullptr;
     bool m_filtrar = false;
     QIODevice* m_salida = nullptr;

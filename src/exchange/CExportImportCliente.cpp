@@ -158,9 +158,22 @@ qint32 CExportImport::GrabarCliente(bool blnImportBenef)
         return 0;
     }
     // Asked before the run: no question while its write lock is held; an
-    // account nobody was asked about stays with its holder.
-    const auto respuesta = [this](const QString& codigo, const QString& c) {
-        return m_asociarCuentas.value(codigo + QLatin1Char('\n') + c, false);
+    // account nobody was asked about stays with its holder. Another
+    // workstation may have given it to someone else since: the answer was
+    // about the holder named in the question, and about nobody else.
+    QString otroTitular;
+    QString titularPreguntado;
+    const auto respuesta = [&](const QString& codigo, const QString& c,
+                               const QString& titular) -> std::optional<bool> {
+        const auto it = m_asociarCuentas.constFind(codigo + QLatin1Char('\n') + c);
+        if (it == m_asociarCuentas.cend())
+            return false;
+        if (it->titular.compare(titular, Qt::CaseInsensitive) != 0) {
+            otroTitular = titular;
+            titularPreguntado = it->titular;
+            return std::nullopt;
+        }
+        return it->asociar;
     };
     double cuenta = 0;
     if (m_sentencias && m_busquedas) {
@@ -183,11 +196,19 @@ qint32 CExportImport::GrabarCliente(bool blnImportBenef)
         Coleccion colCliente = ConstruirColCliente();
         cuenta = CClientesDB().UpdateClienteImport(colCliente, respuesta, m_busquedas.get(), m_sentencias.get());
     }
+    if (!otroTitular.isEmpty())
+        anotar((blnImportBenef ? QStringLiteral("Error en el Cliente nº ")
+                                     + QString::number(lngClientesErroneos + lngClientesImp + 1)
+                               : QStringLiteral("Error en el documento nº ") + QString::number(lngTalonesImp + 1))
+               + QStringLiteral(" - La cuenta leída está asociada ahora al cliente '") + otroTitular
+               + QStringLiteral("', no al cliente '") + titularPreguntado
+               + QStringLiteral("' por el que se preguntó: no se asociará el documento a ninguna cuenta") + kCrLf);
     if (cuenta != 0) {
         tTalon.IdCuenta = QString::number(qint64(cuenta));
         ++lngClientesImp;
     } else {
         ++lngClientesErroneos;
+        tTalon.IdCuenta.clear();
         VaciaTypeBenef();
     }
     return 0;

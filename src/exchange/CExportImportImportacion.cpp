@@ -77,6 +77,14 @@ bool CExportImport::Importacion_global(const QString& strFichero, const QString&
             return false;
         }
         try {
+            // Nothing read from such a file could be shown as it is: the
+            // reason, and no empty window.
+            if (const QString rechazo = revisarFinesLinea(); !rechazo.isEmpty()) {
+                Cerrar_Fichero();
+                MsgBox::Show(textoFinesAjenos() + kCrLf + LoadResString(11262), vb::vbInformation,
+                             LoadResString(10561));
+                return false;
+            }
             LeerImportacionPreview(strFichero, strRemesa, strTipoProducto, blnprevBenef);
         } catch (...) {
             Cerrar_Fichero();
@@ -211,6 +219,11 @@ void CExportImport::LeerImportacion_benef(const QString& strFichero)
     Q_UNUSED(strFichero)
     if (!m_fichero)
         return;
+    // Refused as the full import refuses it, and said so.
+    if (const QString rechazo = revisarFinesLinea(); !rechazo.isEmpty()) {
+        anotar(rechazo);
+        return;
+    }
     lngNumRegistros = 0;
     lngNumTalones = 0;
     Importe dblSumaImportes;

@@ -132,9 +132,7 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
     if (finesAjenos || !documento)
         olvidarLineasRevisadas();
     if (finesAjenos)
-        return QStringLiteral("Los fines de línea del fichero no son los de un fichero de envío (CR LF): no se ha "
-                              "importado nada.")
-               + kCrLf;
+        return textoFinesAjenos() + kCrLf;
     if (!documento)
         return QStringLiteral("El fichero no es un fichero de envío: no tiene cabecera con documentos. No se ha "
                               "importado nada.")
@@ -173,6 +171,27 @@ QString CExportImport::revisarFichero(const QString& strTipoProducto, QList<std:
     return QString();
 }
 
+QString CExportImport::textoFinesAjenos()
+{
+    return QStringLiteral("Los fines de línea del fichero no son los de un fichero de envío (CR LF): no se ha "
+                          "importado nada.");
+}
+
+QString CExportImport::revisarFinesLinea()
+{
+    // Walked as the full import's check walks it, keeping nothing.
+    const RecorridoEnvio::Destino nada{[](QByteArrayView, qint64, int) {}, [](qint64, qint64) {}};
+    const QList<qint64> cortes = RecorridoEnvio::cortesPara(m_fichero->size(), piezasRevision());
+    std::optional<RecorridoEnvio::Resultado> resultado;
+    if (!cortes.isEmpty())
+        resultado = RecorridoEnvio::recorrerEnPiezas(*m_fichero, cortes, limiteLineasRevisadas() / (cortes.size() + 1),
+                                                     nada);
+    if (!resultado)
+        resultado = RecorridoEnvio::recorrer(*m_fichero, nada);
+    m_fichero->seek(0);
+    return *resultado == RecorridoEnvio::Resultado::FinesAjenos ? textoFinesAjenos() + kCrLf : QString();
+}
+
 void CExportImport::preguntarCuentas(const QList<std::pair<QString, QString>>& cuentas)
 {
     CClientesDB clientes;
@@ -186,7 +205,8 @@ void CExportImport::preguntarCuentas(const QList<std::pair<QString, QString>>& c
         // Keyed as the save will ask for it.
         const QString clave = ValoresDatos::texto(c[QStringLiteral("CodCliente")]) + QLatin1Char('\n') + cuenta;
         if (!m_asociarCuentas.contains(clave))
-            m_asociarCuentas.insert(clave, CClientesDB::PreguntaAsociarCuenta(titular, c.text(QStringLiteral("CodCliente"))));
+            m_asociarCuentas.insert(
+                clave, {titular, CClientesDB::PreguntaAsociarCuenta(titular, c.text(QStringLiteral("CodCliente")))});
     }
 }
 

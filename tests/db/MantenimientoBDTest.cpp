@@ -684,8 +684,51 @@ TEST_F(MantenimientoBDTest, TheNewDatabaseFileKeepsTheModeOfTheOneItReplaces)
         EXPECT_EQ(shown().size(), m.avisaDelExito ? 1 : 0) << m.nombre;
         EXPECT_EQ(modo(gstrRutaBD), 0660) << m.nombre;
         if (QByteArray(m.nombre) == "backup") {
-            EXPECT_EQ(modo(gstrRutaCopiaBD), 0600) << "a backup made from nothing stays private";
+            EXPECT_EQ(modo(gstrRutaCopiaBD), 0660) << "a backup takes the database file's mode";
         }
+    }
+}
+
+TEST_F(MantenimientoBDTest, TheBackupTakesTheModeAndGroupOfTheDatabaseFile)
+{
+    const auto estado = [](const QString& ruta) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? std::pair{int(st.st_mode & 07777), st.st_gid}
+                                                                      : std::pair{-1, gid_t(-1)};
+    };
+    // The database of a group of users: theirs to read and write, and of
+    // another group than this user's own where the user may give it one.
+    gobjConexion->closeConnection();
+    const QByteArray bd = QFile::encodeName(gstrRutaBD);
+    ASSERT_EQ(::chmod(bd.constData(), 0660), 0);
+    gid_t grupos[64];
+    const int n = ::getgroups(64, grupos);
+    gid_t grupo = ::getegid();
+    for (int i = 0; i < n; ++i)
+        if (grupos[i] != ::getegid())
+            grupo = grupos[i];
+    if (grupo == ::getegid() && ::geteuid() == 0)
+        grupo = ::getegid() + 4242;
+    if (::chown(bd.constData(), uid_t(-1), grupo) != 0)
+        grupo = estado(gstrRutaBD).second;
+    gobjConexion->openConnection(gstrRutaBD);
+
+    // A new backup, then one that replaces a private one.
+    for (const bool existe : {false, true}) {
+        SCOPED_TRACE(existe ? "replacing a private backup" : "new");
+        if (existe) {
+            ASSERT_EQ(::chmod(QFile::encodeName(gstrRutaCopiaBD).constData(), 0600), 0);
+        }
+        MsgBox::reset();
+        if (existe)
+            MsgBox::nextAnswer(vb::vbYes);
+        MsgBox::nextAnswer(vb::vbOK);
+        Tools::CopiaSeguridad();
+        ASSERT_EQ(shown().size(), existe ? 2 : 1);
+        EXPECT_EQ(shown().last().text, QStringLiteral("La copia de seguridad se ha realizado correctamente."));
+        EXPECT_EQ(estado(gstrRutaCopiaBD), std::pair(0660, grupo));
+        EXPECT_EQ(estado(gstrRutaBD), std::pair(0660, grupo));
+        EXPECT_EQ(bancosEn(gstrRutaCopiaBD), kBancos);
     }
 }
 

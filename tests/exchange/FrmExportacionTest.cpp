@@ -185,6 +185,10 @@ struct CasoRechazo {
 QList<CasoRechazo> casosRechazo()
 {
     const QString noSeGenera = QStringLiteral("\r\nEl fichero de exportación no se generará");
+    // The demo's promissory note falls due a month after the day.
+    const QString kPagareZvtVenceLuego = QStringLiteral(
+        "UPDATE Talones SET FecVto = '2026-04-15' WHERE CodDoc = '8200' AND IdRemesa = (SELECT IdRemesa FROM Remesas "
+        "WHERE IdTipo = 'ZVT')");
     const QList<CasoRechazo> casos{
         {"a process date before today, before the selection is looked at", QDate(2026, 3, 15), {}, {},
          QStringLiteral("La Fecha de Proceso debe de ser mayor o igual a la del día."), kCaption, vb::vbExclamation},
@@ -197,7 +201,7 @@ QList<CasoRechazo> casosRechazo()
                         "Se interrumpirá el proceso."),
          kCaption, vb::vbExclamation},
         {"two types", QDate(2026, 3, 16), {kOen, kZvn}, {}, LoadResString(10731), kCaption, vb::vbExclamation},
-        {"own bank: a document due after its stored process date", QDate(2026, 3, 16), {kZvt}, {},
+        {"own bank: a document due after its stored process date", QDate(2026, 3, 16), {kZvt}, {kPagareZvtVenceLuego},
          QStringLiteral("Existen talones cuya fecha de vencimiento es mayor a la fecha de proceso: 09/03/2026, en la "
                         "remesa: ZELVARONE HASTA EL UMBRAL\r\n\r\nEl fichero de exportación no se generará."),
          kErrorExport, vb::vbInformation},
@@ -223,7 +227,7 @@ QList<CasoRechazo> casosRechazo()
              + noSeGenera,
          kErrorExport, vb::vbInformation},
         {"documents due later and no stored process date", QDate(2026, 3, 16), {kZvt},
-         {QStringLiteral("UPDATE Remesas SET FEmision = NULL WHERE IdTipo = 'ZVT'")},
+         {kPagareZvtVenceLuego, QStringLiteral("UPDATE Remesas SET FEmision = NULL WHERE IdTipo = 'ZVT'")},
          QStringLiteral("La remesa 'ZELVARONE HASTA EL UMBRAL' tiene documentos que vencen después de la fecha de "
                         "proceso elegida y no tiene fecha de proceso propia.\r\nEl fichero de exportación no se "
                         "generará."),

@@ -12,6 +12,7 @@
 #include "ImportacionFixture.h"
 #include "LectorLineasEnvio.h"
 #include "MsgBox.h"
+#include "TreeView.h"
 #include "fpSpread.h"
 
 #include <QBuffer>
@@ -190,6 +191,64 @@ TEST_F(ImportacionRechazos, TheAccountQuestionIsAskedOncePerAccountBeforeTheRunW
     }
 }
 
+TEST_F(ImportacionRechazos, AnAccountGivenToAThirdCustomerWhileTheQuestionIsOpenStaysHisAndNoDocumentTakesIt)
+{
+    const QString cuenta = cuentaDe(QStringLiteral("1230000001"));
+    for (const bool porDocumento : {false, true}) {
+        SCOPED_TRACE(porDocumento ? "per document" : "whole file");
+        CExportImport::busquedasPorDocumento() = porDocumento;
+        const auto restaurar = qScopeGuard([] { CExportImport::busquedasPorDocumento() = false; });
+        for (const int respuesta : {vb::vbYes, vb::vbNo}) {
+            SCOPED_TRACE(respuesta == vb::vbYes ? "Yes" : "No");
+            for (const char* t : {"LogImportaciones", "Multireferencia", "Talones", "Cuentas_Cliente", "Clientes"})
+                gdbDatos->ejecutar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+            sql("DELETE FROM Remesas WHERE Descripcion = 'IMPORTADA'");
+            cliente(QStringLiteral("OTRO"));
+            cliente(QStringLiteral("TERCERO"));
+            this->cuenta(1, cuenta, QStringLiteral("OTRO"));
+            const QString ruta = escribir({cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000777")),
+                                           documento(QStringLiteral("CLI1"), QStringLiteral("0000778")), pie()});
+            MsgBox::reset();
+            BaseDatos::fijarTiempoEspera(20);
+            QString escritura = QStringLiteral("no box");
+            MsgBox::nextAnswer([&](const MsgBox::Shown& caja) {
+                // Another workstation gives the account to a third customer
+                // while the clerk reads the question about OTRO.
+                EXPECT_TRUE(caja.text.contains(QStringLiteral("'OTRO'"))) << caja.text.toStdString();
+                try {
+                    auto otra = BaseDatos::abrir(gstrRutaBD, gstrPasswordBD);
+                    otra->ejecutar(
+                        QStringLiteral("UPDATE Cuentas_Cliente SET IdCliente = 'TERCERO' WHERE IdCuentaCliente = 1"));
+                    escritura.clear();
+                } catch (const Failure& f) {
+                    escritura = QString::number(f.number()) + QLatin1Char(' ') + f.description();
+                }
+                return respuesta;
+            });
+            ventana.texto.clear();
+            ejecutar(ruta);
+            EXPECT_EQ(MsgBox::shown().size(), 1);
+            ASSERT_EQ(escritura, QString());
+            EXPECT_EQ(texto("SELECT group_concat(IdCuentaCliente || IdCliente, ' ') FROM Cuentas_Cliente"),
+                      QStringLiteral("1TERCERO"))
+                << "never moved from a customer nobody was asked about";
+            EXPECT_EQ(texto("SELECT group_concat(NumDoc || ':' || Estado || ':' || ifnull(IdCuentaCliente, '-'), ' ') "
+                            "FROM (SELECT * FROM Talones ORDER BY IdTalon)"),
+                      QStringLiteral("0000777:3:- 0000778:3:-"))
+                << "stored as documents with an incidence, on nobody's account";
+            EXPECT_EQ(uno("SELECT count(DISTINCT IdTalon) FROM LogImportaciones"), 2);
+            EXPECT_EQ(uno("SELECT count(*) FROM Clientes WHERE IdCliente = 'CLI1'"), 1);
+            for (const char* n : {"1", "2"})
+                EXPECT_TRUE(lineas().contains(QStringLiteral("Error en el documento nº ") + QString::fromLatin1(n)
+                                              + QStringLiteral(" - La cuenta leída está asociada ahora al cliente "
+                                                               "'TERCERO', no al cliente 'OTRO' por el que se "
+                                                               "preguntó: no se asociará el documento a ninguna "
+                                                               "cuenta")))
+                    << ventana.texto.toStdString();
+        }
+    }
+}
+
 TEST_F(ImportacionRechazos, TheCustomersOwnRowOfTheAccountIsTakenWithoutAQuestion)
 {
     const QString cuenta = cuentaDe(QStringLiteral("1230000001"));
@@ -330,6 +389,59 @@ TEST_F(ImportacionRechazos, AFileWithoutTheSendFilesLineEndsCreatesNothingAndSay
         EXPECT_TRUE(lineas().contains(QStringLiteral("Los fines de línea del fichero no son los de un fichero de envío "
                                                      "(CR LF): no se ha importado nada.")))
             << ventana.texto.toStdString();
+    }
+}
+
+TEST_F(ImportacionRechazos, TheCustomersOnlyImportAndThePreviewSayWhyTheyRefuseForeignLineEnds)
+{
+    const QString aviso = QStringLiteral("Los fines de línea del fichero no son los de un fichero de envío (CR LF): no "
+                                         "se ha importado nada.");
+    const QStringList bloque{cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), pie()};
+    QStringList largo;
+    for (int i = 0; i < 7; ++i)
+        largo += bloque;
+    struct Caso {
+        const char* nombre;
+        QStringList lineas;
+        QByteArray fin;
+    };
+    const Caso casos[] = {
+        // Shorter than a line may be: read as one line that begins as a
+        // document.
+        {"LF, a short file that begins with a document",
+         {documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), pie()},
+         "\n"},
+        {"LF, a short file", bloque, "\n"},
+        {"LF", largo, "\n"},
+        {"no line end", largo, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = escribir(c.lineas, QStringLiteral("envio.csb"), c.fin);
+        const qint64 antes = filasGuardadas();
+        ventana.texto.clear();
+        ventana.contadores = ContadoresImportacion{.ClientesImp = -1, .ClientesRepetidos = -1, .ClientesErroneos = -1};
+        CExportImport(&ventana).Importacion_Benef(ruta);
+        EXPECT_EQ(filasGuardadas(), antes);
+        EXPECT_EQ(contadores().mid(0, 3), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
+        EXPECT_EQ(ventana.texto, QStringLiteral("** COMENZANDO LA IMPORTACIÓN **\r\n\r\n") + aviso
+                                     + QStringLiteral("\r\n\r\n\r\n** IMPORTACIÓN FINALIZADA **\r\n"));
+
+        for (const bool clientes : {false, true}) {
+            SCOPED_TRACE(clientes ? "customers' preview" : "preview");
+            MsgBox::reset();
+            MsgBox::nextAnswer(vb::vbOK);
+            FrmDetalleHistorico vista;
+            EXPECT_FALSE(CExportImport(static_cast<ControlesImportacion*>(nullptr))
+                             .Importacion_global(ruta, QString(), QStringLiteral("ZVT"), &vista, true, clientes))
+                << "no empty window is shown";
+            ASSERT_EQ(MsgBox::shown().size(), 1);
+            EXPECT_EQ(MsgBox::shown().first().text, aviso + QStringLiteral("\r\nNo se puede mostrar el fichero."));
+            EXPECT_EQ(MsgBox::shown().first().style, vb::vbInformation);
+            EXPECT_EQ(MsgBox::shown().first().title, QStringLiteral("Relación de Históricos"));
+            EXPECT_EQ(vista.trwRemesas->Count(), 0);
+            EXPECT_EQ(vista.sprTalones->MaxRows(), 0);
+        }
     }
 }
 

@@ -92,7 +92,10 @@ public:
         return id;
     }
 
-    void documento(double idRemesa, double idCuenta, const QString& entidad, const Documento& d)
+    /// A promissory note falls due on `vencimiento`: a remittance's is due
+    /// by its process date, so that it can be sent as it is.
+    void documento(double idRemesa, double idCuenta, const QString& entidad, const Documento& d,
+                   const QDate& vencimiento)
     {
         const QString numero = QStringLiteral("%1").arg(++m_numero, 7, 10, QLatin1Char('0'));
         const bool pagare = d.codigo.startsWith(QLatin1String("82"));
@@ -102,7 +105,7 @@ public:
             {QStringLiteral("IdCtaCliente"), idCuenta},
             {QStringLiteral("CodDoc"), d.codigo},
             {QStringLiteral("ChkCodDoc"), Globals::strDigitoControlEntidad(d.codigo)},
-            {QStringLiteral("FechaVto"), pagare ? m_hoy.addDays(30) : m_hoy},
+            {QStringLiteral("FechaVto"), pagare ? vencimiento : m_hoy},
             {QStringLiteral("CobroTimbre"), pagare ? QStringLiteral("N") : QString()},
             {QStringLiteral("Importe"), d.euros},
             {QStringLiteral("RefTal"), QString()},
@@ -277,9 +280,10 @@ bool DatosDemo::crear(const QString& passwordCajero, double umbral, const QStrin
         double total = 0;
         for (const Documento& d : r.documentos)
             total += d.euros;
-        const double id = escritor.remesa(r.tipo, r.descripcion, total, hoy.addDays(-7 + n), n + 1);
+        const QDate proceso = hoy.addDays(-7 + n);
+        const double id = escritor.remesa(r.tipo, r.descripcion, total, proceso, n + 1);
         for (const Documento& d : r.documentos)
-            escritor.documento(id, idsCuentas.at(d.cliente).at(d.cuenta), entidadDe(d), d);
+            escritor.documento(id, idsCuentas.at(d.cliente).at(d.cuenta), entidadDe(d), d, proceso);
         idsRemesas << id;
         ++n;
     }
@@ -288,7 +292,7 @@ bool DatosDemo::crear(const QString& passwordCajero, double umbral, const QStrin
     const double bolsa = CRemesasDB().GetIdRemesaEmpresaSR();
     exigir(bolsa > 0, QStringLiteral("la bolsa de documentos"));
     for (const Documento& d : {Documento{0, 0, 740.00, cheque}, Documento{3, 0, 5200.00, cheque}})
-        escritor.documento(bolsa, idsCuentas.at(d.cliente).at(d.cuenta), entidadDe(d), d);
+        escritor.documento(bolsa, idsCuentas.at(d.cliente).at(d.cuenta), entidadDe(d), d, hoy);
 
     // The remittance of other entities up to the threshold has been sent.
     const QDate envio = hoy.addDays(-3);
