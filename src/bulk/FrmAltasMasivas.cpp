@@ -252,6 +252,8 @@ void FrmAltasMasivas::construir()
     Ventanas::conectar(sprOrdenes, &fpSpread::KeyUp, this,
                        [this](int& keyCode, int shift) { sprOrdenes_KeyUp(keyCode, shift); });
     Ventanas::conectar(sprOrdenes, &fpSpread::Change, this, &FrmAltasMasivas::sprOrdenes_Change);
+    Ventanas::conectar(sprOrdenes, &fpSpread::EditorClosed, this,
+                       [this](int col, int row) { aplicar(logica().EdicionTerminada(col, row)); });
     Ventanas::conectar(sprOrdenes, &fpSpread::LostFocus, this, &FrmAltasMasivas::sprOrdenes_LostFocus);
     Ventanas::conectar(sprOrdenes, &fpSpread::TopLeftChange, this, &FrmAltasMasivas::sprOrdenes_TopLeftChange);
     Ventanas::conectar(sprOrdenes, &fpSpread::ButtonClicked, this, &FrmAltasMasivas::sprOrdenes_ButtonClicked);
@@ -606,6 +608,16 @@ void FrmAltasMasivas::CmdIniciar_Click()
 {
     if (objLectora)
         objLectora->Leer();
+}
+
+void FrmAltasMasivas::changeEvent(QEvent* event)
+{
+    // A window that comes up over this one (the closing countdown, a box)
+    // leaves a cell being typed in open; its row is stored when the clerk
+    // ends the edit.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && sprOrdenes->EditMode())
+        logica().InterrumpirEdicion();
+    QDialog::changeEvent(event);
 }
 
 bool FrmAltasMasivas::eventFilter(QObject* watched, QEvent* event)

@@ -101,6 +101,7 @@ protected:
     /// pending row first.
     void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void objLectora_LectoraDatos(const Coleccion& Dato);

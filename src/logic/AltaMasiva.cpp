@@ -608,6 +608,9 @@ bool AltaMasiva::ComprobarMarca(int fila, bool selColumn, bool validarCtanCltes,
 AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, int newRow)
 {
     Pasos p;
+    const bool interrumpida = m_filaInterrumpida > 0 && row == m_filaInterrumpida && col == m_colInterrumpida;
+    if (interrumpida)
+        m_filaInterrumpida = m_colInterrumpida = 0;
     // 1.
     if (row < 0)
         return p;
@@ -718,23 +721,11 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
         }
         if (col == ColCodDoc)
             CeldaEdicionCentrada(row);
-        const QString codigo = texto(ColCodDoc, row);
-        if (codigo.size() > 1 && familia(codigo) == QLatin1String("90"))
-            poner(ColTipoPagare, row, kAlPortador);
-        const double id = IdFila(row);
-        if (!blnLineaVacia(row)) {
-            if (id == 0) {
-                if (GrabarTalonSR(row, newRow, !mblnClienteModificado, false).hecha)
-                    poner(ColModificada, row, QString());
-            } else if (texto(ColModificada, row) == QLatin1String("S")) {
-                // A failed save keeps the row as typed and still pending.
-                if (GrabarTalonSR(row, newRow, true, false).hecha) {
-                    mdblIdTalonEdicion = id;
-                    mlngFilaEdicion = row;
-                    RecargarTalonSR(mdblIdTalonEdicion, mlngFilaEdicion);
-                }
-            }
-        }
+        GuardarFilaDejada(row, newRow);
+    } else if (interrumpida && filaValida) {
+        // The edit a delivery or a box came over ends here: its row is
+        // stored as if the cursor had left it.
+        GuardarFilaDejada(row, 0);
     }
     // 5.
     if (newRow != row)
@@ -768,6 +759,27 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
     return p;
 }
 
+void AltaMasiva::GuardarFilaDejada(int fila, int filaDestino)
+{
+    const QString codigo = texto(ColCodDoc, fila);
+    if (codigo.size() > 1 && familia(codigo) == QLatin1String("90"))
+        poner(ColTipoPagare, fila, kAlPortador);
+    const double id = IdFila(fila);
+    if (blnLineaVacia(fila))
+        return;
+    if (id == 0) {
+        if (GrabarTalonSR(fila, filaDestino, !mblnClienteModificado, false).hecha)
+            poner(ColModificada, fila, QString());
+    } else if (texto(ColModificada, fila) == QLatin1String("S")) {
+        // A failed save keeps the row as typed and still pending.
+        if (GrabarTalonSR(fila, filaDestino, true, false).hecha) {
+            mdblIdTalonEdicion = id;
+            mlngFilaEdicion = fila;
+            RecargarTalonSR(mdblIdTalonEdicion, mlngFilaEdicion);
+        }
+    }
+}
+
 void AltaMasiva::CeldaCambiada(int col, int row)
 {
     if (row < 1 || row > m_spr->MaxRows())
@@ -798,6 +810,28 @@ void AltaMasiva::TerminarEdicion()
     m_spr->setEditMode(false);
     if (texto(col, fila) != antes)
         CeldaCambiada(col, fila);
+}
+
+void AltaMasiva::InterrumpirEdicion()
+{
+    if (!m_spr->EditMode())
+        return;
+    m_colInterrumpida = m_spr->ActiveCol();
+    m_filaInterrumpida = m_spr->ActiveRow();
+}
+
+AltaMasiva::Pasos AltaMasiva::EdicionTerminada(int col, int row)
+{
+    Pasos p;
+    if (m_filaInterrumpida == 0 || col != m_colInterrumpida || row != m_filaInterrumpida)
+        return p;
+    m_filaInterrumpida = m_colInterrumpida = 0;
+    if (row < 1 || row > m_spr->MaxRows())
+        return p;
+    GuardarFilaDejada(row, 0);
+    p.actualizarFila = true;
+    p.quitarFilas = !m_fueraDeBolsa.isEmpty();
+    return p;
 }
 
 AltaMasiva::Pasos AltaMasiva::GuardarPendiente()
@@ -854,6 +888,7 @@ bool AltaMasiva::QuitarFilasFueraDeBolsa()
     m_fueraDeBolsa.clear();
     const int filas = m_spr->MaxRows();
     if (alguna) {
+        m_filaInterrumpida = m_colInterrumpida = 0;
         mlngFilaActual = filas > 0 ? qBound(1, m_spr->ActiveRow(), filas) : 0;
         mlngFilaDestino = mlngFilaActual;
     }

@@ -141,6 +141,15 @@ public:
     /// Commits the text of an open editor as a change of its cell, so that
     /// a move made by code (a delivery, a close) finds it in the grid.
     void TerminarEdicion();
+    /**
+     * Something the clerk did not do (a delivery, a box) came while a cell
+     * is being typed in: the edit stays open with its text, and its row is
+     * checked and stored as soon as the edit ends, however it ends.
+     */
+    void InterrumpirEdicion();
+    /// The editor of (col, row) is gone: the row of an interrupted edit is
+    /// stored now (a move out of the cell has stored it already).
+    Pasos EdicionTerminada(int col, int row);
 
     /**
      * Before the window closes, whatever closes it: the active row's pending
@@ -189,7 +198,9 @@ public:
      * items, one "IDERR"): appends its row, locks the read cells, stores it
      * with its scans, writes the stored customer and runs the leave-cell
      * pass from the active cell to the new row's account. The record is the
-     * delivery's own, so one delivery never sees another's data.
+     * delivery's own, so one delivery never sees another's data. While a
+     * cell is being typed in, the cursor and the editor stay where they are
+     * (InterrumpirEdicion).
      */
     Pasos MuestraDatos(const Coleccion& datos);
     /// True for the record of a failed read.
@@ -266,6 +277,9 @@ public:
 
 private:
     void AvisarFueraDeBolsa(int fila, bool borrado);
+    /// The row the cursor left is stored when it holds something: a row
+    /// never stored always, a stored one when it is marked changed.
+    void GuardarFilaDejada(int fila, int filaDestino);
     void MarcarConImagenes(int fila);
     void MarcarSinImagenes(int fila);
     bool ComprobarMarca(int fila, bool selColumn, bool validarCtanCltes, Pasos& p);
@@ -287,4 +301,7 @@ private:
     TiposVisibles m_tipos;
     TiposDocumento m_familias;
     QList<double> m_fueraDeBolsa;
+    /// The cell of an interrupted edit; row 0 when none.
+    int m_colInterrumpida = 0;
+    int m_filaInterrumpida = 0;
 };

@@ -49,8 +49,10 @@ bool AltaMasiva::blnLecturaFallida(const Coleccion& datos)
 
 AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
 {
-    // The text being typed belongs to the cell the delivery's pass leaves.
-    TerminarEdicion();
+    // A cell being typed in keeps its editor and its text: the delivery
+    // becomes its row without moving the clerk.
+    const bool tecleando = m_spr->EditMode();
+    InterrumpirEdicion();
     const bool sinDatos = blnLecturaFallida(datos);
     if (sinDatos)
         mintIdErr = datos.text(QStringLiteral("IDERR")).trimmed().toInt();
@@ -125,6 +127,11 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
             poner(ColCliente, f, Valor::EsNulo(codigo) ? QString() : Valor::Texto(codigo));
             poner(ColNombre, f, Valor::EsNulo(nombre) ? QString() : Valor::Texto(nombre));
         }
+    }
+    if (tecleando) {
+        Pasos p;
+        p.quitarFilas = !m_fueraDeBolsa.isEmpty();
+        return p;
     }
     // 7. The leave-cell pass completes the row and shows it.
     Pasos p = ProcesarCambioCelda(colAntes, filaAntes, ColCuenta, f);

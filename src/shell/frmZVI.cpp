@@ -591,6 +591,13 @@ bool frmZVI::preguntarSalir()
            == vb::vbYes;
 }
 
+void frmZVI::terminarEdiciones()
+{
+    for (fpSpread* g : m_sprGrid)
+        if (g->EditMode())
+            g->setEditMode(false);
+}
+
 void frmZVI::cerrarBaseDatos()
 {
     gobjConexion->closeConnection();
@@ -608,6 +615,8 @@ void frmZVI::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+        // The question left a cell being typed in open: it is stored first.
+        Ventanas::ejecutar(this, [this] { terminarEdiciones(); });
         m_saliendo = true;
         Ventanas::ejecutar(this, [this] { cerrarBaseDatos(); });
     }
@@ -631,6 +640,8 @@ void frmZVI::cierrePorInactividad()
     for (auto it = abiertas.crbegin(); it != abiertas.crend(); ++it)
         if (auto* v = qobject_cast<QWidget*>(const_cast<QObject*>(*it)); v && v != this)
             v->close();
+    // The countdown left a cell being typed in open: what it holds is stored.
+    Ventanas::ejecutar(this, [this] { terminarEdiciones(); });
     m_saliendo = true;
     Ventanas::ejecutar(this, [this] { cerrarBaseDatos(); });
     close();

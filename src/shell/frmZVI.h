@@ -244,6 +244,8 @@ private:
     void ejecutarMenu(const QString& name);
     bool preguntarSalir();
     void cerrarBaseDatos();
+    /// What is being typed in a grid's cell is committed, and so stored.
+    void terminarEdiciones();
     void CargarTextosYArbol();
     void CargarNodosRemesas(const QString& strTipo);
     void RefrescarRemesasNodo();

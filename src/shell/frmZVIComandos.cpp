@@ -556,6 +556,9 @@ void frmZVI::ejecutarMenu(const QString& name)
 
 void frmZVI::ejecutarComando(const QString& key)
 {
+    // A command the clerk runs leaves the cell being typed in first: the
+    // windows it opens no longer end an edit by taking the focus.
+    terminarEdiciones();
     if (key == QLatin1String("SALIR")) {
         mnuArchivo_Salir_Click();
         return;

@@ -1124,7 +1124,9 @@ void fpSpread::commitData(QWidget* editor)
 
 void fpSpread::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    if (m_editando && editor == m_editor) {
+    const bool propio = m_editando && editor == m_editor;
+    const int colEditada = m_editCol, filaEditada = m_editRow;
+    if (propio) {
         m_editando = false;
         m_editor = nullptr;
         const int col = m_editCol, fila = m_editRow;
@@ -1164,6 +1166,8 @@ void fpSpread::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         }
     }
     QTableView::closeEditor(editor, hint);
+    if (propio)
+        emit EditorClosed(colEditada, filaEditada);
 }
 
 void fpSpread::terminarEdicion(bool guardar)

@@ -248,6 +248,9 @@ signals:
     void EditStart(int col, int row, bool& cancel);
     /// The edit of (col, row) ends; cancel drops what was typed.
     void EditEnd(int col, int row, bool changeMade, bool& cancel);
+    /// The editor of (col, row) is gone: after EditEnd, Change and the move
+    /// its key made (Tab), if any. The cell holds what the edit left in it.
+    void EditorClosed(int col, int row);
     void ButtonClicked(int col, int row);
     /// The grid (or its editor) lost the focus to another control.
     void LostFocus();

@@ -3,6 +3,7 @@
 #include "fpSpreadModelo.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -97,6 +98,18 @@ QWidget* fpSpreadDelegado::createEditor(QWidget* parent, const QStyleOptionViewI
     editor->setObjectName(QStringLiteral("fpSpreadEditor"));
     m_editor = editor;
     return editor;
+}
+
+bool fpSpreadDelegado::eventFilter(QObject* objeto, QEvent* evento)
+{
+    // Another window coming up (a box, the closing countdown) takes the
+    // focus without ending the edit: nothing typed is committed, and when
+    // the grid's window is active again its editor has the focus back with
+    // its text, so the next keys go on with the same value.
+    if (evento->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent*>(evento)->reason() == Qt::ActiveWindowFocusReason)
+        return false;
+    return QStyledItemDelegate::eventFilter(objeto, evento);
 }
 
 void fpSpreadDelegado::setEditorData(QWidget* editor, const QModelIndex& index) const

@@ -25,6 +25,9 @@ public:
     /// The editor open now, if any.
     QWidget* editorActual() const { return m_editor; }
 
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     fpSpreadModelo* m_modelo;
     mutable QPointer<QWidget> m_editor;

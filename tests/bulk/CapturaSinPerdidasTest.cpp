@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -166,10 +167,177 @@ TEST_F(CapturaSinPerdidas, TextBeingTypedWhenADeliveryArrivesIsStored)
     lectora()->documento(entrega(31));
     entregarPendientes();
     ASSERT_EQ(grid()->MaxRows(), filas + 1);
-    EXPECT_EQ(celda(AltaMasiva::ColImporte, 2), QStringLiteral("77,00"));
-    EXPECT_EQ(importe(id2), 7700) << "stored as the delivery moved the cursor away";
+    ASSERT_NE(editor(), nullptr) << "the clerk's edit stays open under the delivery";
+    EXPECT_EQ(editor()->text(), QStringLiteral("77,00"));
     w->close();
     EXPECT_EQ(importe(id2), 7700);
+}
+
+namespace {
+
+/// A key typed where the focus is, as the keyboard types it.
+void teclaEnFoco(Qt::Key k)
+{
+    QTest::keyClick(static_cast<QWidget*>(nullptr), k);
+    QApplication::processEvents();
+}
+
+void teclearEnFoco(const QString& texto)
+{
+    for (const QChar c : texto)
+        QTest::keyClick(static_cast<QWidget*>(nullptr), c.toLatin1());
+    QApplication::processEvents();
+}
+
+/// What a box of the program does to the window under it: it takes the
+/// focus while it is up, and the window gets it back when the box closes.
+void cajaEncima(QWidget* ventana)
+{
+    QDialog caja(ventana);
+    caja.setObjectName(QStringLiteral("caja"));
+    auto* aceptar = new QPushButton(QStringLiteral("Aceptar"), &caja);
+    aceptar->setFocus();
+    caja.show();
+    caja.activateWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(caja.isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), aceptar);
+    caja.hide();
+    ventana->activateWindow();
+    QApplication::processEvents();
+}
+
+const QString kCuentaLeida = QStringLiteral("21000400064000000055");
+
+} // namespace
+
+TEST_F(CapturaSinPerdidas, ADeliveryWhileACellIsBeingTypedLeavesTheClerkInItAndStoresBoth)
+{
+    const struct {
+        const char* nombre;
+        int col;
+        bool filaNueva; // a row added with Insert, its account typed
+        const char* antes;
+        const char* despues;
+        const char* queda;
+    } casos[] = {
+        {"the amount of a stored row", AltaMasiva::ColImporte, false, "77", "7,00", "777,00"},
+        {"the due date of a stored row", AltaMasiva::ColFechaVto, false, "15/0", "6/2026", "15/06/2026"},
+        {"the amount of a row added with Insert", AltaMasiva::ColImporte, true, "77", "7,00", "777,00"},
+    };
+    int numero = 61;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        const qint64 antes = documentos();
+        int fila = 2;
+        if (c.filaNueva) {
+            grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+            grid()->setFocus();
+            tecla(Qt::Key_Insert);
+            fila = grid()->MaxRows();
+            teclear(kCuentaLeida);
+            for (int i = 0; i < 5; ++i)
+                tecla(Qt::Key_Tab);
+            ASSERT_EQ(grid()->ActiveCol(), c.col);
+            teclear(QString::fromLatin1(c.antes));
+        } else {
+            editarCelda(c.col, fila);
+            teclear(QString::fromLatin1(c.antes));
+        }
+        ASSERT_NE(editor(), nullptr);
+        ASSERT_EQ(editor()->text(), QString::fromLatin1(c.antes));
+        const int filas = grid()->MaxRows();
+
+        lectora()->documento(entrega(numero));
+        entregarPendientes();
+
+        // The delivery is a row of its own, stored at once...
+        ASSERT_EQ(grid()->MaxRows(), filas + 1);
+        const int leida = filas + 1;
+        EXPECT_GT(id(leida), 0);
+        // ...and the clerk is still in his cell, with what he typed.
+        EXPECT_EQ(grid()->ActiveRow(), fila);
+        EXPECT_EQ(grid()->ActiveCol(), c.col);
+        ASSERT_NE(editor(), nullptr) << "the delivery closed the editor";
+        EXPECT_EQ(editor()->text(), QString::fromLatin1(c.antes));
+        EXPECT_EQ(QApplication::focusWidget(), editor());
+
+        teclearEnFoco(QString::fromLatin1(c.despues));
+        teclaEnFoco(Qt::Key_Return);
+        EXPECT_FALSE(grid()->EditMode());
+        EXPECT_EQ(celda(c.col, fila), QString::fromLatin1(c.queda));
+        ASSERT_GT(id(fila), 0) << "the row was not stored";
+        if (c.col == AltaMasiva::ColImporte) {
+            EXPECT_EQ(importe(id(fila)), 77700);
+        } else {
+            EXPECT_EQ(consulta(QStringLiteral("SELECT FecVto FROM Talones WHERE IdTalon = ?"), {qint64(id(fila))})
+                          .value(0)
+                          .toString(),
+                      QStringLiteral("2026-06-15"));
+        }
+
+        // The delivered document: its read values, its images, the reader's account only.
+        const QString num = QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
+        EXPECT_EQ(celda(AltaMasiva::ColNumDoc, leida), num);
+        EXPECT_EQ(celda(AltaMasiva::ColCuenta, leida), QString::fromUtf8("2100·0400·06·4000000055"));
+        EXPECT_EQ(celda(AltaMasiva::ColImporte, leida), QStringLiteral("250,00"));
+        Recordset rs = consulta(QStringLiteral("SELECT T.NumDoc, T.Importe, C.Cuenta, I.SizeImgANV, I.SizeImgREV, "
+                                               "length(I.ImgTalonANV), length(I.ImgTalonREV) FROM Talones T "
+                                               "LEFT JOIN Cuentas_Cliente C ON C.IdCuentaCliente = T.IdCuentaCliente "
+                                               "LEFT JOIN Imagenes_Talones I ON I.IdTalon = T.IdTalon "
+                                               "WHERE T.IdTalon = ?"),
+                                {qint64(id(leida))});
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_EQ(rs.value(0).toString(), num);
+        EXPECT_EQ(rs.value(1).toLongLong(), 25000);
+        EXPECT_EQ(rs.value(2).toString(), kCuentaLeida);
+        EXPECT_GT(rs.value(3).toLongLong(), 0);
+        EXPECT_GT(rs.value(4).toLongLong(), 0);
+        EXPECT_EQ(rs.value(5).toLongLong(), rs.value(3).toLongLong());
+        EXPECT_EQ(rs.value(6).toLongLong(), rs.value(4).toLongLong());
+        EXPECT_EQ(documentos(), antes + (c.filaNueva ? 2 : 1));
+        EXPECT_EQ(MsgBox::shown().size(), 0) << "no box was needed";
+        w.reset();
+        ++numero;
+    }
+}
+
+TEST_F(CapturaSinPerdidas, WithoutAnOpenEditorADeliveryTakesTheCursorToItsRow)
+{
+    abrir();
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+    grid()->setFocus();
+    lectora()->documento(entrega(71));
+    entregarPendientes();
+    EXPECT_EQ(grid()->ActiveRow(), grid()->MaxRows());
+    EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+}
+
+TEST_F(CapturaSinPerdidas, AReaderErrorBoxOverAnOpenEditorTakesNothingOfWhatIsTyped)
+{
+    abrir();
+    const double id2 = id(2);
+    const qint64 guardado = importe(id2);
+    editarCelda(AltaMasiva::ColImporte, 2);
+    teclear(QStringLiteral("77"));
+    MsgBox::nextAnswer([this](const MsgBox::Shown& s) {
+        EXPECT_EQ(s.title, QStringLiteral("Lectora de Cheques"));
+        // While the box is up nothing of the cell is committed or stored.
+        cajaEncima(w.get());
+        return vb::vbOK;
+    });
+    lectora()->error(7, QStringLiteral("Atasco"));
+    entregarPendientes();
+    EXPECT_EQ(MsgBox::shown().size(), 1);
+    EXPECT_EQ(importe(id2), guardado);
+    ASSERT_NE(editor(), nullptr) << "the box closed the editor";
+    EXPECT_EQ(editor()->text(), QStringLiteral("77"));
+    EXPECT_EQ(QApplication::focusWidget(), editor());
+    teclearEnFoco(QStringLiteral("7,00"));
+    teclaEnFoco(Qt::Key_Return);
+    EXPECT_EQ(celda(AltaMasiva::ColImporte, 2), QStringLiteral("777,00"));
+    EXPECT_EQ(importe(id2), 77700);
 }
 
 TEST_F(CapturaSinPerdidas, ALaterKeystrokeNeverDropsAPendingChangeOfAStoredRow)

@@ -351,6 +351,99 @@ TEST_F(FrmAltasMasivasTest, TheEndOfTheRunByInactivitySavesThePendingRowFirst)
     EXPECT_EQ(importe(id2), 7700);
 }
 
+TEST_F(FrmAltasMasivasTest, TheCountdownCancelledOverAnOpenEditorTakesNothingOfWhatIsTyped)
+{
+    VentanasBulk::instalar();
+    glngMinutosInactividad = 1;
+    frmZVI principal;
+    principal.Form_Load();
+    principal.show();
+    bool visto = false;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        auto& v = static_cast<FrmAltasMasivas&>(d);
+        w.reset();
+        fpSpread* g = v.sprOrdenes;
+        QApplication::processEvents();
+        const double id2 = g->GetText(AltaMasiva::ColIdTalon, 2).toDouble();
+        const qint64 antes = importe(id2);
+        g->SetActiveCell(AltaMasiva::ColImporte, 2);
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_F2);
+        QApplication::processEvents();
+        auto* e = g->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QStringLiteral("77"));
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [&](QDialog& cuenta) {
+            QApplication::processEvents();
+            visto = true;
+            EXPECT_TRUE(cuenta.isActiveWindow());
+            // Nothing of the cell is committed or stored while it is up.
+            EXPECT_TRUE(g->EditMode());
+            EXPECT_EQ(importe(id2), antes);
+            QTest::mouseClick(cuenta.findChild<QPushButton*>(QStringLiteral("cmdCancelar")), Qt::LeftButton);
+            return cuenta.result();
+        });
+        principal.inactividad()->TmrInactividad_Timer();
+        principal.inactividad()->TmrInactividad_Timer();
+        v.activateWindow();
+        QApplication::processEvents();
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(importe(id2), antes);
+        EXPECT_TRUE(g->EditMode()) << "the countdown closed the editor";
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        for (const QChar c : QStringLiteral("7,00"))
+            QTest::keyClick(static_cast<QWidget*>(nullptr), c.toLatin1());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(g->GetText(AltaMasiva::ColImporte, 2), QStringLiteral("777,00"));
+        EXPECT_EQ(importe(id2), 77700);
+        QTest::mouseClick(v.CmdxSalir, Qt::LeftButton);
+        return d.result();
+    });
+    principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
+    EXPECT_TRUE(visto);
+}
+
+TEST_F(FrmAltasMasivasTest, TheEndOfTheRunByInactivityStoresTheAmountStillBeingTyped)
+{
+    VentanasBulk::instalar();
+    glngMinutosInactividad = 1;
+    frmZVI principal;
+    principal.Form_Load();
+    principal.show();
+    double id2 = 0;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        auto& v = static_cast<FrmAltasMasivas&>(d);
+        w.reset();
+        fpSpread* g = v.sprOrdenes;
+        QApplication::processEvents();
+        id2 = g->GetText(AltaMasiva::ColIdTalon, 2).toDouble();
+        g->SetActiveCell(AltaMasiva::ColImporte, 2);
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_F2);
+        QApplication::processEvents();
+        auto* e = g->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QStringLiteral("777,00"));
+        Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
+            QApplication::processEvents();
+            for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
+                QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
+            return cuenta.result();
+        });
+        principal.inactividad()->TmrInactividad_Timer();
+        principal.inactividad()->TmrInactividad_Timer();
+        return d.result();
+    });
+    principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
+    SalidaPrograma::olvidar();
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+    EXPECT_EQ(importe(id2), 77700);
+}
+
 TEST_F(FrmAltasMasivasTest, CapturaAltaMasiva)
 {
     FrmAltasMasivas& v = abrir();

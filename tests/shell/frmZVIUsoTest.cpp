@@ -188,6 +188,82 @@ TEST_F(frmZVIUso, EnterTabAndAClickStoreTheTypedAmountAndTheGridShowsOnlyWhatIsS
     EXPECT_EQ(g.GetText(4, 1), FormatoPantalla::importe(Importe::deCentimos(900)));
 }
 
+TEST_F(frmZVIUso, TheCountdownCancelledOverAnAmountBeingTypedTakesNothingOfIt)
+{
+    frmZVI& v = mostrar();
+    pulsar(rama(gstrZelvMenor)->child(0));
+    fpSpread& g = *v.sprGrid(1);
+    ASSERT_GE(g.MaxRows(), 1);
+    const double t = g.GetText(6, 1).toDouble();
+    const qint64 antes = importeGuardado(t);
+    g.SetActiveCell(4, 1);
+    if (g.operationMode() != fpSpread::OperationMode::Normal)
+        v.sprGrid_DblClick(1, 4, 1);
+    g.setFocus();
+    g.setEditMode(true);
+    ASSERT_TRUE(g.EditMode());
+    QLineEdit* e = editor(g);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, QStringLiteral("77"));
+    ASSERT_EQ(QApplication::focusWidget(), e);
+    glngMinutosInactividad = 1;
+    gblnActividad = false;
+    bool visto = false;
+    Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [&](QDialog& cuenta) {
+        QApplication::processEvents();
+        visto = true;
+        EXPECT_TRUE(cuenta.isActiveWindow());
+        EXPECT_TRUE(g.EditMode());
+        EXPECT_EQ(importeGuardado(t), antes) << "stored while the countdown was up";
+        QTest::mouseClick(cuenta.findChild<QPushButton*>(QStringLiteral("cmdCancelar")), Qt::LeftButton);
+        return cuenta.result();
+    });
+    v.inactividad()->TmrInactividad_Timer();
+    v.activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(visto);
+    EXPECT_EQ(importeGuardado(t), antes);
+    EXPECT_TRUE(g.EditMode()) << "the countdown closed the editor";
+    EXPECT_EQ(QApplication::focusWidget(), e);
+    for (const QChar c : QStringLiteral("7,00"))
+        QTest::keyClick(static_cast<QWidget*>(nullptr), c.toLatin1());
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(importeGuardado(t), 77700);
+    EXPECT_EQ(g.GetText(4, 1), FormatoPantalla::importe(Importe::deCentimos(77700)));
+}
+
+TEST_F(frmZVIUso, TheEndOfTheRunByInactivityStoresTheAmountStillBeingTyped)
+{
+    frmZVI& v = mostrar();
+    pulsar(rama(gstrZelvMenor)->child(0));
+    fpSpread& g = *v.sprGrid(1);
+    ASSERT_GE(g.MaxRows(), 1);
+    const double t = g.GetText(6, 1).toDouble();
+    g.SetActiveCell(4, 1);
+    if (g.operationMode() != fpSpread::OperationMode::Normal)
+        v.sprGrid_DblClick(1, 4, 1);
+    g.setFocus();
+    g.setEditMode(true);
+    QLineEdit* e = editor(g);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, QStringLiteral("777,00"));
+    glngMinutosInactividad = 1;
+    gblnActividad = false;
+    Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
+        QApplication::processEvents();
+        for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
+            QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
+        return cuenta.result();
+    });
+    v.inactividad()->TmrInactividad_Timer();
+    SalidaPrograma::olvidar();
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+    EXPECT_EQ(importeGuardado(t), 77700);
+}
+
 TEST_F(frmZVIUso, ADescriptionIsTrimmedBeforeTheDuplicateCheckAndStoredWithEnter)
 {
     frmZVI& v = mostrar();
