@@ -38,6 +38,23 @@
 
 namespace {
 
+/// Opens the editor of cell (`col`, `fila`) as a clerk does (to the cell,
+/// F2), empties it and types `texto`; the editor, left open, or null.
+QLineEdit* empezarATeclear(fpSpread* g, int col, int fila, const QString& texto)
+{
+    g->SetActiveCell(col, fila);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_F2);
+    QApplication::processEvents();
+    auto* e = g->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+    if (!e)
+        return nullptr;
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, texto);
+    return e;
+}
+
 /// The capture window on the demo company's bag (two cheques with both
 /// images stored), with the demo's document types.
 class FrmAltasMasivasTest : public AltasMasivasFixture {
@@ -62,15 +79,8 @@ protected:
     /// the text, Enter.
     void teclearImporte(int fila, const QString& texto)
     {
-        grid()->SetActiveCell(AltaMasiva::ColImporte, fila);
-        grid()->setFocus();
-        QTest::keyClick(grid(), Qt::Key_F2);
-        QApplication::processEvents();
-        auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+        auto* e = empezarATeclear(grid(), AltaMasiva::ColImporte, fila, texto);
         ASSERT_NE(e, nullptr);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
         QTest::keyClick(e, Qt::Key_Return);
         QApplication::processEvents();
     }
@@ -186,15 +196,8 @@ TEST_F(FrmAltasMasivasTest, ClosingWhileACellIsStillBeingTypedKeepsWhatWasTyped)
     FrmAltasMasivas& v = abrir();
     v.show();
     const double id2 = id(2);
-    grid()->SetActiveCell(AltaMasiva::ColImporte, 2);
-    grid()->setFocus();
-    QTest::keyClick(grid(), Qt::Key_F2);
-    QApplication::processEvents();
-    auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+    auto* e = empezarATeclear(grid(), AltaMasiva::ColImporte, 2, QStringLiteral("61,00"));
     ASSERT_NE(e, nullptr);
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, QStringLiteral("61,00"));
     ASSERT_TRUE(grid()->EditMode());
     v.close();
     EXPECT_EQ(importe(id2), 6100);
@@ -288,15 +291,8 @@ TEST_F(FrmAltasMasivasTest, TypingACustomerNameOffersTheNamesBeginningWithIt)
 {
     FrmAltasMasivas& v = abrir();
     v.show();
-    grid()->SetActiveCell(AltaMasiva::ColNombre, 1);
-    grid()->setFocus();
-    QTest::keyClick(grid(), Qt::Key_F2);
-    QApplication::processEvents();
-    auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+    auto* e = empezarATeclear(grid(), AltaMasiva::ColNombre, 1, QStringLiteral("fer"));
     ASSERT_NE(e, nullptr);
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, QStringLiteral("fer"));
     ASSERT_NE(e->completer(), nullptr);
     const QStringList nombres = static_cast<QStringListModel*>(e->completer()->model())->stringList();
     ASSERT_FALSE(nombres.isEmpty());
@@ -323,14 +319,7 @@ TEST_F(FrmAltasMasivasTest, TheEndOfTheRunByInactivitySavesThePendingRowFirst)
         w.reset(); // the fixture's helpers look at this window
         fpSpread* g = v.sprOrdenes;
         id2 = g->GetText(AltaMasiva::ColIdTalon, 2).toDouble();
-        g->SetActiveCell(AltaMasiva::ColImporte, 2);
-        g->setFocus();
-        QTest::keyClick(g, Qt::Key_F2);
-        QApplication::processEvents();
-        auto* e = g->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, QStringLiteral("77,00"));
+        auto* e = empezarATeclear(g, AltaMasiva::ColImporte, 2, QStringLiteral("77,00"));
         QTest::keyClick(e, Qt::Key_Return);
         // The clerk walks away: the countdown runs out.
         Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
@@ -366,14 +355,7 @@ TEST_F(FrmAltasMasivasTest, TheCountdownCancelledOverAnOpenEditorTakesNothingOfW
         QApplication::processEvents();
         const double id2 = g->GetText(AltaMasiva::ColIdTalon, 2).toDouble();
         const qint64 antes = importe(id2);
-        g->SetActiveCell(AltaMasiva::ColImporte, 2);
-        g->setFocus();
-        QTest::keyClick(g, Qt::Key_F2);
-        QApplication::processEvents();
-        auto* e = g->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, QStringLiteral("77"));
+        auto* e = empezarATeclear(g, AltaMasiva::ColImporte, 2, QStringLiteral("77"));
         EXPECT_EQ(QApplication::focusWidget(), e);
         Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [&](QDialog& cuenta) {
             QApplication::processEvents();
@@ -420,14 +402,7 @@ TEST_F(FrmAltasMasivasTest, TheEndOfTheRunByInactivityStoresTheAmountStillBeingT
         fpSpread* g = v.sprOrdenes;
         QApplication::processEvents();
         id2 = g->GetText(AltaMasiva::ColIdTalon, 2).toDouble();
-        g->SetActiveCell(AltaMasiva::ColImporte, 2);
-        g->setFocus();
-        QTest::keyClick(g, Qt::Key_F2);
-        QApplication::processEvents();
-        auto* e = g->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, QStringLiteral("777,00"));
+        EXPECT_NE(empezarATeclear(g, AltaMasiva::ColImporte, 2, QStringLiteral("777,00")), nullptr);
         Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
             QApplication::processEvents();
             for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
