@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -123,8 +125,10 @@ private:
     bool m_diferido = false;
     bool m_datosCambiados = false;
     const ImageList* m_imagenes = nullptr;
-    // Settings are never changed in place, so cells may share them.
-    std::shared_ptr<FormatoCelda> m_ultimoFormato;
+    // Settings are never changed in place, so cells may share them: a row
+    // mostly gives its cells a few settings of their own (a date, an amount).
+    std::array<std::shared_ptr<FormatoCelda>, 4> m_recientes;
+    std::size_t m_siguienteReciente = 0;
 };
 
 template <typename F>
@@ -140,11 +144,14 @@ void fpSpreadModelo::cambiarFormato(int col, int fila, F&& cambio)
         return; // a setting written again costs nothing
     if (nuevo == *m_columnas[size_t(col)].formato) {
         c->formato.reset();
-    } else if (m_ultimoFormato && nuevo == *m_ultimoFormato) {
-        c->formato = m_ultimoFormato; // loaders set the same settings row after row
+    } else if (const auto igual = std::find_if(m_recientes.begin(), m_recientes.end(),
+                                               [&nuevo](const auto& r) { return r && nuevo == *r; });
+               igual != m_recientes.end()) {
+        c->formato = *igual; // loaders set the same few settings row after row
     } else {
         c->formato = std::make_shared<FormatoCelda>(std::move(nuevo));
-        m_ultimoFormato = c->formato;
+        m_recientes[m_siguienteReciente] = c->formato;
+        m_siguienteReciente = (m_siguienteReciente + 1) % m_recientes.size();
     }
     avisarCambio(col, fila);
 }

@@ -410,6 +410,44 @@ TEST_F(GridTest, DateCellsRefuseImpossibleDates)
     }
 }
 
+// Rows give their cells a few settings of their own in turn, as the
+// loaders do; a later change to one cell leaves the others as they were.
+TEST_F(GridTest, CellsGivenSettingsInTurnKeepEachTheirOwn)
+{
+    grid->setMaxRows(6);
+    for (int fila = 1; fila <= 6; ++fila) {
+        grid->setRow(fila);
+        grid->setCol(2);
+        grid->setCellType(CellType::Date);
+        grid->setTypeDateSeparator(QLatin1Char('-'));
+        grid->setCol(3);
+        grid->setCellType(CellType::Float);
+        grid->setTypeFloatDecimalPlaces(2);
+        grid->setCol(4);
+        grid->setCellType(CellType::Float);
+        grid->setTypeFloatDecimalPlaces(0);
+    }
+    grid->setCol(3);
+    grid->setRow(4);
+    grid->setTypeFloatDecimalPlaces(3);
+    grid->setCol(2);
+    grid->setTypeDateSeparator(QLatin1Char('.'));
+    for (int fila = 1; fila <= 6; ++fila) {
+        grid->setRow(fila);
+        grid->setCol(2);
+        EXPECT_EQ(grid->cellType(), CellType::Date) << fila;
+        EXPECT_EQ(grid->TypeDateSeparator(), QLatin1Char(fila == 4 ? '.' : '-')) << fila;
+        grid->setCol(3);
+        EXPECT_EQ(grid->cellType(), CellType::Float) << fila;
+        EXPECT_EQ(grid->TypeFloatDecimalPlaces(), fila == 4 ? 3 : 2) << fila;
+        grid->setCol(4);
+        EXPECT_EQ(grid->TypeFloatDecimalPlaces(), 0) << fila;
+    }
+    grid->setCol(1);
+    grid->setRow(1);
+    EXPECT_EQ(grid->cellType(), CellType::Edit) << "a column without settings of its own";
+}
+
 TEST_F(GridTest, ComboCellsKeepTheirOwnListAndIndex)
 {
     grid->setCol(3);
