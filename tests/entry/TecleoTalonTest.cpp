@@ -333,4 +333,53 @@ TEST_F(TecleoTalon, TheAmountTheCustomerChoiceSendsTheClerkToIsSelected)
     EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("75"));
 }
 
+TEST_F(TecleoTalon, AKeyHeldUntilItFillsABoxMovesOnAtItsRelease)
+{
+    // As X delivers a held key: its press, then a release and a press for
+    // each repeat, then the release when the clerk lets it go.
+    const auto mantener = [](char c, int pulsaciones) {
+        const auto tecla = [c](bool pulsa, bool repite) {
+            QTest::simulateEvent(destino(), pulsa, Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QLatin1Char(c)),
+                                 repite);
+        };
+        tecla(true, false);
+        for (int i = 1; i < pulsaciones; ++i) {
+            tecla(false, true);
+            tecla(true, true);
+        }
+        tecla(false, false);
+    };
+    struct Caso {
+        const char* caja;
+        char tecla;
+        int pulsaciones;
+        const char* destino;
+        QStringList textos; // the office, the check digits, the number
+    };
+    const Caso casos[] = {
+        {"txtOficina", '1', 4, "txtDC", {QStringLiteral("1111"), QString(), QString()}},
+        {"txtOficina", '1', 6, "txtNumCuenta", {QStringLiteral("1111"), QStringLiteral("11"), QString()}},
+        {"txtNumCuenta", '7', 10, "txtNumImporte", {QString(), QString(), QStringLiteral("7777777777")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.caja) + " " + std::to_string(c.pulsaciones));
+        abrir(kOEN);
+        w->findChild<QLineEdit*>(QLatin1String(c.caja))->setFocus();
+        entregarPendientes();
+        mantener(c.tecla, c.pulsaciones);
+        entregarPendientes();
+        EXPECT_EQ(QStringList({w->txtOficina->text(), w->txtDC->text(), w->txtNumCuenta->text()}), c.textos);
+        EXPECT_EQ(nombre(foco()), QLatin1String(c.destino)) << "a full box moves on at the key's release";
+        w.reset();
+    }
+    // The customer's telephone the same.
+    abrir(kOEN);
+    w->txtTelefonoCli->setFocus();
+    entregarPendientes();
+    mantener('6', 9);
+    entregarPendientes();
+    EXPECT_EQ(w->txtTelefonoCli->text(), QStringLiteral("666666666"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtMovilCli"));
+}
+
 } // namespace
