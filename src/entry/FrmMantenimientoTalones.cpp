@@ -47,6 +47,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -790,7 +791,13 @@ void FrmMantenimientoTalones::AvanzarDesde(QWidget* caja, int veces, std::functi
 bool FrmMantenimientoTalones::AvanzarAhora(QWidget* caja, int veces)
 {
     m_avancesPendientes.remove(caja);
+    m_teclaLlevada = nullptr;
     tabular(this, veces);
+    // A box that took a carried key keeps it: the next key goes after it.
+    if (QLineEdit* llevada = std::exchange(m_teclaLlevada, nullptr); llevada && llevada->hasFocus()) {
+        llevada->deselect();
+        llevada->setCursorPosition(int(llevada->text().size()));
+    }
     return !tieneFoco(this, caja);
 }
 

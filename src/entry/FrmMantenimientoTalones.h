@@ -304,6 +304,8 @@ private:
     void txtImporteFactura_KeyPress(int& keyAscii);
 
     QSet<QWidget*> m_avancesPendientes;
+    /// The box that took the carried key during the move now being made.
+    QLineEdit* m_teclaLlevada = nullptr;
     bool m_cargadaVentana = false;
     int m_led = 2;
     int m_indiceCodDoc = -1;

@@ -333,9 +333,11 @@ void FrmMantenimientoTalones::CarryTecla(QLineEdit* caja, int maximo)
     const int tecla = mintTeclaPendiente;
     mintTeclaPendiente = 0;
     caja->setText(caja->text() + QChar(tecla));
-    // Writing the text leaves the caret at its start; it ends after the
-    // first character.
-    caja->setCursorPosition(1);
+    // The key stays where it went, the caret after it. The Tab that brings
+    // the focus selects the whole box once this handler has run: the move
+    // that carried the key clears that selection (AvanzarAhora).
+    caja->setCursorPosition(int(caja->text().size()));
+    m_teclaLlevada = caja;
 }
 
 void FrmMantenimientoTalones::FiltrarDigitos(QLineEdit* caja, int& key, int enteros)

@@ -178,6 +178,45 @@ TEST_P(TecleoTalonFormas, TheCustomerAndReferenceBoxesKeepEveryKey)
     EXPECT_EQ(nombre(foco()), QStringLiteral("txtMovilCli"));
 }
 
+TEST_P(TecleoTalonFormas, AKeyTheAmountRefusesStaysInTheNumber)
+{
+    // An eleventh integer digit and a third decimal go on into the number,
+    // and the keys after them follow them there.
+    struct Caso {
+        const char* nombre;
+        QString importe;
+        QString mostrado;
+    };
+    const Caso casos[] = {
+        {"an eleventh integer digit", QStringLiteral("1234567890"), QStringLiteral("1.234.567.890,00")},
+        {"a third decimal", QStringLiteral("150,00"), QStringLiteral("150,00")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir(kOEN);
+        w->txtNumImporte->setFocus();
+        entregarPendientes();
+        const qsizetype llevada = c.importe.size();
+        teclear(c.importe + QStringLiteral("1234567"), {llevada, llevada + 6});
+        EXPECT_EQ(w->txtNumImporte->text(), c.mostrado);
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("1234567")) << "the carried key is not replaced";
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtChkDocumento")) << "the full number moves on";
+        w.reset();
+    }
+}
+
+TEST_P(TecleoTalonFormas, AKeyTheReferenceAmountRefusesStaysInTheCustomerKey)
+{
+    abrir(kOEN);
+    EntradaFixture::teclear(w->txtNombreCli, QStringLiteral("X"));
+    w->txtImporteFactura->setFocus();
+    entregarPendientes();
+    teclear(QStringLiteral("12,34KZ"), {5});
+    EXPECT_EQ(w->txtImporteFactura->text(), QStringLiteral("12,34"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtClaveCli"));
+    EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("KZ"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formas, TecleoTalonFormas, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int>& i) {
                              return std::string(i.param == 0   ? "Solapado"
@@ -331,6 +370,22 @@ TEST_F(TecleoTalon, TheAmountTheCustomerChoiceSendsTheClerkToIsSelected)
     EXPECT_EQ(w->txtNumImporte->selectedText(), w->txtNumImporte->text());
     escribir(QStringLiteral("75"));
     EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("75"));
+}
+
+TEST_F(TecleoTalon, ACarriedKeyGoesAfterTheCustomerKeysCharactersWithTheCaretAfterIt)
+{
+    abrir(kOEN);
+    teclear(w->txtClaveCli, QStringLiteral("CL"));
+    teclear(w->txtNombreCli, QStringLiteral("X"));
+    w->txtImporteFactura->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("15,00I"));
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtClaveCli"));
+    EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("CLI"));
+    EXPECT_FALSE(w->txtClaveCli->hasSelectedText());
+    EXPECT_EQ(w->txtClaveCli->cursorPosition(), 3);
+    escribir(QStringLiteral("1"));
+    EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("CLI1"));
 }
 
 TEST_F(TecleoTalon, AKeyHeldUntilItFillsABoxMovesOnAtItsRelease)
