@@ -1,6 +1,8 @@
 #include "EntradaFixture.h"
 
+#include "Coleccion.h"
 #include "DigitosControl.h"
+#include "LectoraPrueba.h"
 #include "fpSpread.h"
 
 #include <QDateEdit>
@@ -92,6 +94,21 @@ protected:
         });
     }
 
+    /// A delivery of the reader: a cheque drawn on the first account, with
+    /// or without its due date.
+    static Coleccion lecturaCheque(const QString& fechaVto, const QString& numDoc = QStringLiteral("0000777"))
+    {
+        const QString c = cuentaUno();
+        Coleccion d;
+        d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
+        d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
+        d.Add(c.mid(10), QStringLiteral("Cuenta"));
+        d.Add(QStringLiteral("40.000,00"), QStringLiteral("Importe"));
+        d.Add(numDoc, QStringLiteral("NumDoc"));
+        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
+        d.Add(fechaVto, QStringLiteral("FechaVto"));
+        return d;
+    }
     QString cuentaEnCajas() const
     {
         return w->txtEntidad->text() + w->txtOficina->text() + w->txtDC->text() + w->txtNumCuenta->text();
@@ -386,6 +403,66 @@ TEST_F(TecleoTalon, ACarriedKeyGoesAfterTheCustomerKeysCharactersWithTheCaretAft
     EXPECT_EQ(w->txtClaveCli->cursorPosition(), 3);
     escribir(QStringLiteral("1"));
     EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("CLI1"));
+}
+
+TEST_F(TecleoTalon, ADeliveryBetweenTwoKeysLeavesTheReadValuesToTheReader)
+{
+    // The delivery arrives after the press of a key: before its release, or
+    // with the next key already down. A second cheque of the same code
+    // follows while the clerk goes on typing.
+    for (const bool solapada : {false, true}) {
+        SCOPED_TRACE(solapada ? "the next key already down" : "before the key's release");
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        w->txtNumImporte->setFocus();
+        entregarPendientes();
+        escribir(QStringLiteral("25"));
+        for (const QString& numero : {QStringLiteral("0000777"), QStringLiteral("0000778")}) {
+            SCOPED_TRACE(numero.toStdString());
+            pulsar(QLatin1Char('0'));
+            entregarPendientes();
+            lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), numero));
+            entregarPendientes();
+            if (solapada) {
+                pulsar(QLatin1Char('5'));
+                entregarPendientes();
+                soltar(QLatin1Char('0'));
+                soltar(QLatin1Char('5'));
+            } else {
+                soltar(QLatin1Char('0'));
+                entregarPendientes();
+                escribir(QStringLiteral("5"));
+            }
+            entregarPendientes();
+            escribir(QStringLiteral("6"));
+            EXPECT_EQ(w->txtNumDoc->text(), numero);
+            EXPECT_EQ(w->txtChkDocumento->text(), Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero));
+            EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200")) << "the read code is not replaced";
+            EXPECT_EQ(w->txtChkCodDoc->text(), Globals::strDigitoControlEntidad(QStringLiteral("4200")));
+            EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 20)) << "the read due date is not replaced";
+            EXPECT_EQ(w->txtImporteBis->text(), QStringLiteral("40.000,00"));
+            EXPECT_EQ(cuentaEnCajas(), cuentaUno());
+            EXPECT_EQ(nombre(foco()), QStringLiteral("dtpFecha")) << "past the boxes the read filled";
+            EXPECT_FALSE(w->dtpFecha->findChild<QLineEdit*>()->hasSelectedText());
+        }
+        w.reset();
+    }
+}
+
+TEST_F(TecleoTalon, AfterADeliveryWithoutADueDateTheClerkTypesIt)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    w->txtNumImporte->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("25"));
+    lectora()->documento(lecturaCheque(QString()));
+    entregarPendientes();
+    EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200"));
+    ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+    escribir(QStringLiteral("25032026"));
+    EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25)) << "the date the read left to the clerk takes his keys";
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777"));
 }
 
 TEST_F(TecleoTalon, AKeyHeldUntilItFillsABoxMovesOnAtItsRelease)
