@@ -66,8 +66,8 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
-        if (!ke->isAutoRepeat())
-            m_pulsadas.insert(ke->key());
+        // A held key's repeats type here too: its release is this box's.
+        m_pulsadas.insert(ke->key());
         const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());
         int codigo = CodigosTecla::codigoTecla(ke);
         if (keyDown && codigo != 0) {
@@ -99,8 +99,11 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(event);
         // A key pressed in another box (the Tab that brought the focus here,
-        // the key that filled the box before) is no key of this one.
-        const bool pulsadaAqui = m_pulsadas.remove(ke->key());
+        // the key that filled the box before) is no key of this one. A held
+        // key comes with a release before each repeat; only the last one
+        // lets it go.
+        const bool pulsadaAqui =
+            ke->isAutoRepeat() ? m_pulsadas.contains(ke->key()) : m_pulsadas.remove(ke->key());
         if (keyUp && !ke->isAutoRepeat() && pulsadaAqui) {
             const int codigo = CodigosTecla::codigoTecla(ke);
             const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());

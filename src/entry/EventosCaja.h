@@ -15,7 +15,8 @@ class QWidget;
 /// through the window's failure guard. Owned by the control. A box that
 /// moves on when full also says so (`llena`): a key typed into it then
 /// moves on first and lands in the next box. KeyUp runs only for a key
-/// pressed in this box.
+/// pressed in this box (a held key that repeats here included), at its
+/// last release.
 class EventosCaja : public QObject {
     Q_OBJECT
 public:

@@ -47,6 +47,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -773,6 +774,13 @@ bool tieneFoco(const QWidget* ventana, const QWidget* caja)
 
 void FrmMantenimientoTalones::AvanzarDesde(QWidget* caja, int veces, std::function<bool()> sigue)
 {
+    // A delivery's writes ask for their moves one after another while the
+    // focus is still where the first one put it: they add up.
+    if (m_aplicandoLectura) {
+        if (!sigue || sigue())
+            m_movimientosLectura += veces;
+        return;
+    }
     // Keys that bunch up ask a full box to move on again and again; it moves
     // once, and only while the clerk is still in it.
     if (m_avancesPendientes.contains(caja))
@@ -790,7 +798,13 @@ void FrmMantenimientoTalones::AvanzarDesde(QWidget* caja, int veces, std::functi
 bool FrmMantenimientoTalones::AvanzarAhora(QWidget* caja, int veces)
 {
     m_avancesPendientes.remove(caja);
+    m_teclaLlevada = nullptr;
     tabular(this, veces);
+    // A box that took a carried key keeps it: the next key goes after it.
+    if (QLineEdit* llevada = std::exchange(m_teclaLlevada, nullptr); llevada && llevada->hasFocus()) {
+        llevada->deselect();
+        llevada->setCursorPosition(int(llevada->text().size()));
+    }
     return !tieneFoco(this, caja);
 }
 
@@ -808,6 +822,35 @@ void FrmMantenimientoTalones::SeguirAlLlenar(QWidget* caja, std::function<bool()
         }
         return AvanzarAhora(caja, veces ? veces() : 1);
     };
+}
+
+void FrmMantenimientoTalones::AvanzarTrasLectura(const QList<QWidget*>& leidas)
+{
+    m_aplicandoLectura = false;
+    const int veces = std::exchange(m_movimientosLectura, 0);
+    // A move the clerk's keys asked for before the delivery was for a value
+    // it has replaced.
+    m_avancesPendientes.clear();
+    // The number's write puts the focus in it; a panel the account's look-up
+    // opened keeps it.
+    if (veces > 0 && tieneFoco(this, txtNumDoc))
+        tabular(this, veces);
+    for (QWidget* caja : leidas)
+        if (tieneFoco(this, caja))
+            QuitarSeleccion(caja);
+}
+
+void FrmMantenimientoTalones::QuitarSeleccion(QWidget* caja)
+{
+    if (auto* l = qobject_cast<QLineEdit*>(caja)) {
+        l->deselect();
+        l->setCursorPosition(int(l->text().size()));
+    } else if (auto* c = qobject_cast<QComboBox*>(caja); c && c->lineEdit()) {
+        c->lineEdit()->deselect();
+        c->lineEdit()->setCursorPosition(int(c->lineEdit()->text().size()));
+    } else if (auto* f = qobject_cast<QDateEdit*>(caja)) {
+        f->setSelectedSection(QDateTimeEdit::NoSection);
+    }
 }
 
 void FrmMantenimientoTalones::SeleccionarTexto(QWidget* caja)

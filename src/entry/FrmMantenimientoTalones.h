@@ -219,9 +219,14 @@ private:
     /// key marks a change, so it moves on before the first change too.
     void SeguirAlLlenar(QWidget* caja, std::function<bool()> llena, std::function<int()> veces, bool soloDigitos,
                         bool marca);
+    /// After a delivery has filled the boxes: the moves their writes asked
+    /// for are made together from where the number's write put the focus,
+    /// and the box reached keeps no value of `leidas` selected.
+    void AvanzarTrasLectura(const QList<QWidget*>& leidas);
     /// Puts the clerk in `caja` with its text selected: the first key replaces it.
     void EnviarFoco(QWidget* caja);
     static void SeleccionarTexto(QWidget* caja);
+    static void QuitarSeleccion(QWidget* caja);
     void MarcarCambio();
     void fijarTipoRemesa(const QString& tipo);
     void mostrarFallo(const std::exception& e);
@@ -236,6 +241,8 @@ private:
     void txtNumDoc_Change();
     void txtNumDoc_GotFocus();
     void txtNumDoc_LostFocus();
+    void ChkDigito_Change(QLineEdit* caja);
+    int vecesChkCodDoc() const;
     void cboCodDoc_Change();
     void cboCodDoc_Click();
     void ReglasCodigo(bool porClick);
@@ -304,6 +311,11 @@ private:
     void txtImporteFactura_KeyPress(int& keyAscii);
 
     QSet<QWidget*> m_avancesPendientes;
+    /// While a delivery fills the boxes: the moves their writes ask for.
+    bool m_aplicandoLectura = false;
+    int m_movimientosLectura = 0;
+    /// The box that took the carried key during the move now being made.
+    QLineEdit* m_teclaLlevada = nullptr;
     bool m_cargadaVentana = false;
     int m_led = 2;
     int m_indiceCodDoc = -1;

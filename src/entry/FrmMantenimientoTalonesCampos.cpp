@@ -165,16 +165,10 @@ void FrmMantenimientoTalones::conectarCampos()
         ec->keyDown = suprimeMarca;
     }
     seguirSiLlena(txtChkDocumento);
-    // The code's check digit skips a date that takes no focus.
-    const auto vecesChkCodDoc = [this] { return dtpFecha->isEnabled() ? 1 : 2; };
     SeguirAlLlenar(txtChkCodDoc, [this] { return lleno(txtChkCodDoc) && !txtChkCodDoc->hasSelectedText(); },
-                   vecesChkCodDoc, true, true);
+                   [this] { return vecesChkCodDoc(); }, true, true);
     for (QLineEdit* c : {txtChkDocumento, txtChkCodDoc})
-        Ventanas::conectar(c, &QLineEdit::textChanged, this, [this, c, vecesChkCodDoc] {
-            const auto sigue = [this, c] { return CmdxAceptar->isEnabled() && lleno(c); };
-            if (sigue())
-                AvanzarDesde(c, c == txtChkCodDoc ? vecesChkCodDoc() : 1, sigue);
-        });
+        Ventanas::conectar(c, &QLineEdit::textChanged, this, [this, c] { ChkDigito_Change(c); });
 
     // The code.
     EventosCaja* cod = EventosCaja::de(cboCodDoc);
@@ -333,9 +327,11 @@ void FrmMantenimientoTalones::CarryTecla(QLineEdit* caja, int maximo)
     const int tecla = mintTeclaPendiente;
     mintTeclaPendiente = 0;
     caja->setText(caja->text() + QChar(tecla));
-    // Writing the text leaves the caret at its start; it ends after the
-    // first character.
-    caja->setCursorPosition(1);
+    // The key stays where it went, the caret after it. The Tab that brings
+    // the focus selects the whole box once this handler has run: the move
+    // that carried the key clears that selection (AvanzarAhora).
+    caja->setCursorPosition(int(caja->text().size()));
+    m_teclaLlevada = caja;
 }
 
 void FrmMantenimientoTalones::FiltrarDigitos(QLineEdit* caja, int& key, int enteros)
@@ -372,6 +368,21 @@ void FrmMantenimientoTalones::txtNumDoc_LostFocus()
         if (ok)
             txtNumDoc->setText(QStringLiteral("%1").arg(v, 7, 10, QLatin1Char('0')));
     }
+}
+
+// The check digits. ----------------------------------------------------------------
+
+void FrmMantenimientoTalones::ChkDigito_Change(QLineEdit* caja)
+{
+    const auto sigue = [this, caja] { return CmdxAceptar->isEnabled() && lleno(caja); };
+    if (sigue())
+        AvanzarDesde(caja, caja == txtChkCodDoc ? vecesChkCodDoc() : 1, sigue);
+}
+
+int FrmMantenimientoTalones::vecesChkCodDoc() const
+{
+    // The code's check digit skips a date that takes no focus.
+    return dtpFecha->isEnabled() ? 1 : 2;
 }
 
 // The code. ------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -180,6 +181,23 @@ void FrmMantenimientoTalones::MuestraDatos()
                      vb::vbInformation | vb::vbOKOnly, LoadResString(10057), this);
         return;
     }
+    // The moves the writes ask for are made together once every box is
+    // filled (AvanzarTrasLectura).
+    m_aplicandoLectura = true;
+    m_movimientosLectura = 0;
+    const auto fin = qScopeGuard([this] {
+        m_aplicandoLectura = false;
+        m_movimientosLectura = 0;
+    });
+    // The number and the check digits of the last read again are no change
+    // of their boxes: their rules run all the same, as for every delivery.
+    const auto poner = [](QLineEdit* caja, const QString& texto, const std::function<void()>& regla) {
+        if (caja->text() == texto)
+            regla();
+        else
+            caja->setText(texto);
+    };
+    QList<QWidget*> leidas{txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumImporte, txtNumDoc};
     txtEntidad->setText(entidad);
     txtOficina->setText(item(d, "Oficina"));
     txtNumCuenta->setText(item(d, "Cuenta"));
@@ -189,7 +207,7 @@ void FrmMantenimientoTalones::MuestraDatos()
         txtDC->clear();
     }
     txtNumImporte->setText(item(d, "Importe"));
-    txtNumDoc->setText(item(d, "NumDoc"));
+    poner(txtNumDoc, item(d, "NumDoc"), [this] { txtNumDoc_Change(); });
     // The code's rule runs for every delivery: the code of the last read
     // again is no change of the box's text.
     const auto ponerCodigo = [this](const QString& codigo) {
@@ -208,9 +226,13 @@ void FrmMantenimientoTalones::MuestraDatos()
             o->setAutoExclusive(true);
         ponerCodigo(tipo);
         const QString c = cboCodDoc->currentText();
+        leidas << cboCodDoc;
         try {
-            txtChkCodDoc->setText(Globals::strDigitoControlEntidad(c));
-            txtChkDocumento->setText(Globals::strDigitoControlDocumento(c + txtNumDoc->text()));
+            poner(txtChkCodDoc, Globals::strDigitoControlEntidad(c), [this] { ChkDigito_Change(txtChkCodDoc); });
+            leidas << txtChkCodDoc;
+            poner(txtChkDocumento, Globals::strDigitoControlDocumento(c + txtNumDoc->text()),
+                  [this] { ChkDigito_Change(txtChkDocumento); });
+            leidas << txtChkDocumento;
         } catch (const std::exception&) {
             // A code or number that is not digits leaves its check digit to the user.
         }
@@ -230,6 +252,7 @@ void FrmMantenimientoTalones::MuestraDatos()
     if (vto.isValid()) {
         dtpFecha->setDate(vto);
         picTapaFecha->hide();
+        leidas << dtpFecha;
     } else {
         const QString codigo = cboCodDoc->currentText().trimmed();
         if (codigo.size() > 1
@@ -239,6 +262,7 @@ void FrmMantenimientoTalones::MuestraDatos()
             picTapaFecha->show();
         }
     }
+    AvanzarTrasLectura(leidas);
     if (blnTalonTieneImagen(-1, true) && blnExisteDirImg) {
         CmdVerDoc->setEnabled(true);
         MostrarImagen(-1, true, false);

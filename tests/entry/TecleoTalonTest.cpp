@@ -1,6 +1,8 @@
 #include "EntradaFixture.h"
 
+#include "Coleccion.h"
 #include "DigitosControl.h"
+#include "LectoraPrueba.h"
 #include "fpSpread.h"
 
 #include <QDateEdit>
@@ -92,6 +94,21 @@ protected:
         });
     }
 
+    /// A delivery of the reader: a cheque drawn on the first account, with
+    /// or without its due date.
+    static Coleccion lecturaCheque(const QString& fechaVto, const QString& numDoc = QStringLiteral("0000777"))
+    {
+        const QString c = cuentaUno();
+        Coleccion d;
+        d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
+        d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
+        d.Add(c.mid(10), QStringLiteral("Cuenta"));
+        d.Add(QStringLiteral("40.000,00"), QStringLiteral("Importe"));
+        d.Add(numDoc, QStringLiteral("NumDoc"));
+        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
+        d.Add(fechaVto, QStringLiteral("FechaVto"));
+        return d;
+    }
     QString cuentaEnCajas() const
     {
         return w->txtEntidad->text() + w->txtOficina->text() + w->txtDC->text() + w->txtNumCuenta->text();
@@ -176,6 +193,45 @@ TEST_P(TecleoTalonFormas, TheCustomerAndReferenceBoxesKeepEveryKey)
     EXPECT_EQ(w->txtTelefonoCli->text(), QStringLiteral("912345678"));
     EXPECT_EQ(w->txtMovilCli->text(), QStringLiteral("612"));
     EXPECT_EQ(nombre(foco()), QStringLiteral("txtMovilCli"));
+}
+
+TEST_P(TecleoTalonFormas, AKeyTheAmountRefusesStaysInTheNumber)
+{
+    // An eleventh integer digit and a third decimal go on into the number,
+    // and the keys after them follow them there.
+    struct Caso {
+        const char* nombre;
+        QString importe;
+        QString mostrado;
+    };
+    const Caso casos[] = {
+        {"an eleventh integer digit", QStringLiteral("1234567890"), QStringLiteral("1.234.567.890,00")},
+        {"a third decimal", QStringLiteral("150,00"), QStringLiteral("150,00")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir(kOEN);
+        w->txtNumImporte->setFocus();
+        entregarPendientes();
+        const qsizetype llevada = c.importe.size();
+        teclear(c.importe + QStringLiteral("1234567"), {llevada, llevada + 6});
+        EXPECT_EQ(w->txtNumImporte->text(), c.mostrado);
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("1234567")) << "the carried key is not replaced";
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtChkDocumento")) << "the full number moves on";
+        w.reset();
+    }
+}
+
+TEST_P(TecleoTalonFormas, AKeyTheReferenceAmountRefusesStaysInTheCustomerKey)
+{
+    abrir(kOEN);
+    EntradaFixture::teclear(w->txtNombreCli, QStringLiteral("X"));
+    w->txtImporteFactura->setFocus();
+    entregarPendientes();
+    teclear(QStringLiteral("12,34KZ"), {5});
+    EXPECT_EQ(w->txtImporteFactura->text(), QStringLiteral("12,34"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtClaveCli"));
+    EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("KZ"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formas, TecleoTalonFormas, ::testing::Values(0, 1, 2),
@@ -331,6 +387,131 @@ TEST_F(TecleoTalon, TheAmountTheCustomerChoiceSendsTheClerkToIsSelected)
     EXPECT_EQ(w->txtNumImporte->selectedText(), w->txtNumImporte->text());
     escribir(QStringLiteral("75"));
     EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("75"));
+}
+
+TEST_F(TecleoTalon, ACarriedKeyGoesAfterTheCustomerKeysCharactersWithTheCaretAfterIt)
+{
+    abrir(kOEN);
+    teclear(w->txtClaveCli, QStringLiteral("CL"));
+    teclear(w->txtNombreCli, QStringLiteral("X"));
+    w->txtImporteFactura->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("15,00I"));
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtClaveCli"));
+    EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("CLI"));
+    EXPECT_FALSE(w->txtClaveCli->hasSelectedText());
+    EXPECT_EQ(w->txtClaveCli->cursorPosition(), 3);
+    escribir(QStringLiteral("1"));
+    EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("CLI1"));
+}
+
+TEST_F(TecleoTalon, ADeliveryBetweenTwoKeysLeavesTheReadValuesToTheReader)
+{
+    // The delivery arrives after the press of a key: before its release, or
+    // with the next key already down. A second cheque of the same code
+    // follows while the clerk goes on typing.
+    for (const bool solapada : {false, true}) {
+        SCOPED_TRACE(solapada ? "the next key already down" : "before the key's release");
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        w->txtNumImporte->setFocus();
+        entregarPendientes();
+        escribir(QStringLiteral("25"));
+        for (const QString& numero : {QStringLiteral("0000777"), QStringLiteral("0000778")}) {
+            SCOPED_TRACE(numero.toStdString());
+            pulsar(QLatin1Char('0'));
+            entregarPendientes();
+            lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), numero));
+            entregarPendientes();
+            if (solapada) {
+                pulsar(QLatin1Char('5'));
+                entregarPendientes();
+                soltar(QLatin1Char('0'));
+                soltar(QLatin1Char('5'));
+            } else {
+                soltar(QLatin1Char('0'));
+                entregarPendientes();
+                escribir(QStringLiteral("5"));
+            }
+            entregarPendientes();
+            escribir(QStringLiteral("6"));
+            EXPECT_EQ(w->txtNumDoc->text(), numero);
+            EXPECT_EQ(w->txtChkDocumento->text(), Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero));
+            EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200")) << "the read code is not replaced";
+            EXPECT_EQ(w->txtChkCodDoc->text(), Globals::strDigitoControlEntidad(QStringLiteral("4200")));
+            EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 20)) << "the read due date is not replaced";
+            EXPECT_EQ(w->txtImporteBis->text(), QStringLiteral("40.000,00"));
+            EXPECT_EQ(cuentaEnCajas(), cuentaUno());
+            EXPECT_EQ(nombre(foco()), QStringLiteral("dtpFecha")) << "past the boxes the read filled";
+            EXPECT_FALSE(w->dtpFecha->findChild<QLineEdit*>()->hasSelectedText());
+        }
+        w.reset();
+    }
+}
+
+TEST_F(TecleoTalon, AfterADeliveryWithoutADueDateTheClerkTypesIt)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    w->txtNumImporte->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("25"));
+    lectora()->documento(lecturaCheque(QString()));
+    entregarPendientes();
+    EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200"));
+    ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+    escribir(QStringLiteral("25032026"));
+    EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25)) << "the date the read left to the clerk takes his keys";
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777"));
+}
+
+TEST_F(TecleoTalon, AKeyHeldUntilItFillsABoxMovesOnAtItsRelease)
+{
+    // As X delivers a held key: its press, then a release and a press for
+    // each repeat, then the release when the clerk lets it go.
+    const auto mantener = [](char c, int pulsaciones) {
+        const auto tecla = [c](bool pulsa, bool repite) {
+            QTest::simulateEvent(destino(), pulsa, Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QLatin1Char(c)),
+                                 repite);
+        };
+        tecla(true, false);
+        for (int i = 1; i < pulsaciones; ++i) {
+            tecla(false, true);
+            tecla(true, true);
+        }
+        tecla(false, false);
+    };
+    struct Caso {
+        const char* caja;
+        char tecla;
+        int pulsaciones;
+        const char* destino;
+        QStringList textos; // the office, the check digits, the number
+    };
+    const Caso casos[] = {
+        {"txtOficina", '1', 4, "txtDC", {QStringLiteral("1111"), QString(), QString()}},
+        {"txtOficina", '1', 6, "txtNumCuenta", {QStringLiteral("1111"), QStringLiteral("11"), QString()}},
+        {"txtNumCuenta", '7', 10, "txtNumImporte", {QString(), QString(), QStringLiteral("7777777777")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.caja) + " " + std::to_string(c.pulsaciones));
+        abrir(kOEN);
+        w->findChild<QLineEdit*>(QLatin1String(c.caja))->setFocus();
+        entregarPendientes();
+        mantener(c.tecla, c.pulsaciones);
+        entregarPendientes();
+        EXPECT_EQ(QStringList({w->txtOficina->text(), w->txtDC->text(), w->txtNumCuenta->text()}), c.textos);
+        EXPECT_EQ(nombre(foco()), QLatin1String(c.destino)) << "a full box moves on at the key's release";
+        w.reset();
+    }
+    // The customer's telephone the same.
+    abrir(kOEN);
+    w->txtTelefonoCli->setFocus();
+    entregarPendientes();
+    mantener('6', 9);
+    entregarPendientes();
+    EXPECT_EQ(w->txtTelefonoCli->text(), QStringLiteral("666666666"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtMovilCli"));
 }
 
 } // namespace
