@@ -37,6 +37,10 @@ void mnuHerram_ImportacionFicherosClientes_Click(frmZVI& principal)
     PausaInactividad pausa(&principal);
     PunteroEspera puntero;
     frmImportando ventana(&principal);
+    // Shown once, modal from the start, and kept up until the clerk closes
+    // it: hidden and shown again as a modal, a window manager may leave it
+    // unmapped while it blocks the main window.
+    ventana.setWindowModality(Qt::ApplicationModal);
     try {
         ventana.Cargar();
         const QString titulo = QStringLiteral("Importando Clientes y Cuentas Cliente ...");
@@ -49,17 +53,16 @@ void mnuHerram_ImportacionFicherosClientes_Click(frmZVI& principal)
             fichero, [&](const QString& texto) { ventana.anotar(texto); },
             [&](qsizetype hechas, qsizetype total) { ventana.progreso(hechas, total); });
         ventana.anotar(kCRLF + QStringLiteral("Importación de Cliente y Cuentas Cliente finalizada") + kCRLF + kCRLF);
-        ventana.Finalizar();
-        ventana.hide();
         pausa.reanudar();
         puntero.restaurar();
     } catch (const Failure& f) {
         pausa.reanudar();
         puntero.restaurar();
         ventana.anotar(kCRLF + QStringLiteral("Aviso: ") + f.description() + kCRLF + LoadResString(11471) + kCRLF);
-        MsgBox::Show(QStringLiteral("Error en la importación de Clientes."), vb::vbInformation, QString(), &principal);
-        ventana.hide();
+        MsgBox::Show(QStringLiteral("Error en la importación de Clientes."), vb::vbInformation, QString(), &ventana);
     }
+    // Ended either way: the window says so in place of the busy wheel.
+    ventana.Finalizar();
     Ventanas::modal(ventana);
 }
 

@@ -3,8 +3,9 @@
 class frmZVI;
 
 /// The main window's customer-file command (Tools menu, "de &Clientes"):
-/// the file chosen, the progress window shown while CClientesCtrl imports
-/// it, then the window again, modal, with everything the import told.
+/// the file chosen, the progress window shown once, modal, while
+/// CClientesCtrl imports it, and kept with everything the import told until
+/// the clerk closes it.
 namespace ImportacionClientes {
 
 void mnuHerram_ImportacionFicherosClientes_Click(frmZVI& principal);

@@ -29,13 +29,16 @@ public:
     {
         setFixedSize(40, 40);
         m_reloj.start();
-        auto* t = new QTimer(this);
-        t->setInterval(80);
-        connect(t, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-        t->start();
+        m_tic = new QTimer(this);
+        m_tic->setInterval(80);
+        connect(m_tic, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     }
 
 protected:
+    // It turns only while it is on view.
+    void showEvent(QShowEvent*) override { m_tic->start(); }
+    void hideEvent(QHideEvent*) override { m_tic->stop(); }
+
     void paintEvent(QPaintEvent*) override
     {
         constexpr int kRayos = 12;
@@ -60,6 +63,7 @@ protected:
 
 private:
     QElapsedTimer m_reloj;
+    QTimer* m_tic = nullptr;
 };
 
 QLabel* etiquetaNegrita(QWidget* padre, const char* nombre, const QString& texto)

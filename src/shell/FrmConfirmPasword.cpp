@@ -75,6 +75,9 @@ FrmConfirmPasword::FrmConfirmPasword(QWidget* parent)
     Globals::CentrarFormulario(this);
 
     Ventanas::conectar(cmdAceptar, &QPushButton::clicked, this, &FrmConfirmPasword::cmdAceptar_Click);
+    // Enter in either box tries the boxes as they are, so that an empty one is
+    // told rather than passed over in silence.
+    Ventanas::conectar(txtPassword, &QLineEdit::returnPressed, this, &FrmConfirmPasword::cmdAceptar_Click);
     Ventanas::conectar(txtConfirmar, &QLineEdit::returnPressed, this, &FrmConfirmPasword::cmdAceptar_Click);
     Ventanas::conectar(cmdCancelar, &QPushButton::clicked, this, [this] { reject(); });
 }

@@ -320,7 +320,7 @@ void frmLogon::ComprobarFicheroUsuarios()
             return;
         PunteroEspera puntero;
         s_importacion.Importacion(gstrFicheroEmpresa);
-        CargarUsuarios();
+        RecargarUsuarios();
     } catch (const Failure& f) {
         MsgBox::Show(LoadResString(10772) + QString::number(f.number()) + QLatin1Char(' ') + f.description(),
                      vb::vbExclamation, LoadResString(10771), this);
@@ -340,15 +340,46 @@ void frmLogon::CargarUsuarios()
 
 void frmLogon::SeleccionarUltimoUsuario()
 {
-    if (mstrUltimoUsuario.trimmed().isEmpty())
-        return;
-    const int i = cboUsuario->findText(mstrUltimoUsuario, Qt::MatchFixedString);
-    if (i >= 0 && CUsuariosCtrl().ExisteUsuario(mstrUltimoUsuario)) {
-        cboUsuario->setCurrentIndex(i);
-        // The user is known: what the clerk types first is his password.
+    if (!mstrUltimoUsuario.trimmed().isEmpty()) {
+        const int i = cboUsuario->findText(mstrUltimoUsuario, Qt::MatchFixedString);
+        if (i >= 0 && CUsuariosCtrl().ExisteUsuario(mstrUltimoUsuario))
+            cboUsuario->setCurrentIndex(i);
+        else if (cboUsuario->count() > 0)
+            cboUsuario->setCurrentIndex(0);
+    }
+    EnfocarPassword();
+}
+
+void frmLogon::RecargarUsuarios()
+{
+    // A reload must not take the clerk away from the user he chose.
+    const QString elegido = cboUsuario->currentText();
+    CargarUsuarios();
+    ElegirUsuario(elegido);
+    EnfocarPassword();
+}
+
+bool frmLogon::ElegirUsuario(const QString& codigo)
+{
+    const int i = codigo.trimmed().isEmpty() ? -1 : cboUsuario->findText(codigo.trimmed(), Qt::MatchFixedString);
+    if (i < 0)
+        return false;
+    cboUsuario->setCurrentIndex(i);
+    return true;
+}
+
+void frmLogon::EnfocarPassword()
+{
+    // With a user chosen, what the clerk types is his password.
+    if (!fraUsuario->isHidden() && cboUsuario->currentIndex() >= 0)
         txtPassword->setFocus();
-    } else if (cboUsuario->count() > 0)
-        cboUsuario->setCurrentIndex(0);
+}
+
+void frmLogon::PasswordRechazada()
+{
+    // Left as typed but selected: the next try replaces it.
+    EnfocarPassword();
+    txtPassword->selectAll();
 }
 
 // Steps. -----------------------------------------------------------------------
@@ -443,6 +474,7 @@ void frmLogon::AceptarUsuario()
         puntero.restaurar();
         MsgBox::Show(LoadResString(10602) + QStringLiteral("\r\n") + LoadResString(10616), vb::vbInformation,
                      kTituloRechazo, this);
+        PasswordRechazada();
         if (contar) {
             const int ms = m_espera.fallo();
             if (ms > 0) {
@@ -456,6 +488,7 @@ void frmLogon::AceptarUsuario()
         puntero.restaurar();
         MsgBox::Show(LoadResString(10601) + QStringLiteral("\r\n") + LoadResString(10616), vb::vbInformation,
                      kTituloRechazo, this);
+        PasswordRechazada();
         return;
     case CUsuariosCtrl::ResultadoLogon::Aceptado:
         break;
@@ -469,7 +502,7 @@ void frmLogon::AceptarUsuario()
         frmEmpresas empresas(this);
         empresas.mlngIdAdministrador = mlngIdUsuarioInicial;
         Ventanas::modal(empresas);
-        CargarUsuarios();
+        RecargarUsuarios();
         CmdAceptarEmpresa->show();
         cmdAceptar->hide();
         return;
@@ -522,8 +555,11 @@ void frmLogon::cmdCancelar_Click()
     }
     CargarUsuarios();
     MostrarPasoUsuario();
-    SeleccionarUltimoUsuario();
+    // The user who reached the company step stays chosen.
+    if (!ElegirUsuario(m_strUser))
+        SeleccionarUltimoUsuario();
     txtPassword->clear();
+    EnfocarPassword();
 }
 
 void frmLogon::cmdImportar_Click()
@@ -531,7 +567,7 @@ void frmLogon::cmdImportar_Click()
     if (!s_importarUsuarios)
         return;
     s_importarUsuarios(*this);
-    CargarUsuarios();
+    RecargarUsuarios();
 }
 
 void frmLogon::Esperando(bool on)

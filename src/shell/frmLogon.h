@@ -91,6 +91,10 @@ private:
     void ComprobarFicheroUsuarios();
     void fallarInicio(bool avisado);
     void SeleccionarUltimoUsuario();
+    void RecargarUsuarios();
+    bool ElegirUsuario(const QString& codigo);
+    void EnfocarPassword();
+    void PasswordRechazada();
     void SeleccionarEmpresa();
     void MostrarEmpresas();
     void MostrarSeleccionEmpresa(const QString& strUser);

@@ -12,8 +12,10 @@
 #include "Ventanas.h"
 #include "frmImportando.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -220,4 +222,83 @@ TEST_F(ImportacionClientesVentana, CapturaImportando)
     v.show();
     v.progreso(40, 100);
     Capturas::guardar(&v, QStringLiteral("frmImportando-progreso"));
+}
+
+namespace {
+
+/// Counts the shows and hides of the result window, as a window manager
+/// would see them, and whether it was modal when it first came up.
+class VigiaImportando : public QObject {
+public:
+    VigiaImportando() { qApp->installEventFilter(this); }
+    ~VigiaImportando() override { qApp->removeEventFilter(this); }
+
+    int muestras = 0;
+    int ocultaciones = 0;
+    bool modalAlMostrar = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!o->isWidgetType() || o->objectName() != QLatin1String("frmImportando"))
+            return false;
+        if (e->type() == QEvent::Show) {
+            if (muestras++ == 0)
+                modalAlMostrar = static_cast<QWidget*>(o)->isModal();
+        } else if (e->type() == QEvent::Hide) {
+            ++ocultaciones;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// The result window comes up once, already modal, and stays up from the
+// import's start until the clerk closes it; when it waits for him it says
+// the import ended and the busy wheel and bar are gone, after a failure too.
+TEST_F(ImportacionClientesVentana, TheResultWindowIsShownOnceAndStaysUpUntilClosed)
+{
+    escribirFichero(MuestrasImportacion::ficheroClientes());
+    for (const bool falla : {true, false}) {
+        SCOPED_TRACE(falla ? "failed import" : "import");
+        MsgBox::reset();
+        w.reset();
+        if (falla) {
+            gdbDatos->ejecutar(QStringLiteral("CREATE TRIGGER rechazo BEFORE INSERT ON Clientes "
+                                              "BEGIN SELECT RAISE(ABORT, 'cliente rechazado'); END"));
+            MsgBox::nextAnswer(vb::vbOK);
+        } else {
+            gdbDatos->ejecutar(QStringLiteral("DROP TRIGGER rechazo"));
+        }
+        VigiaImportando vigia;
+        bool visible = false;
+        int muestras = -1;
+        int ocultaciones = -1;
+        bool terminada = false;
+        bool ocupada = true;
+        Ventanas::alAbrir(QStringLiteral("frmImportando"), [&](QDialog& d) {
+            auto& v = static_cast<frmImportando&>(d);
+            visible = v.isVisible();
+            muestras = vigia.muestras;
+            ocultaciones = vigia.ocultaciones;
+            terminada = v.fraImpFinalizada->isVisible() && v.Label2->isVisible();
+            auto* rueda = v.Gif89a1->findChild<QTimer*>();
+            ocupada = v.Gif89a1->isVisible() || v.prgImportando->isVisible() || (rueda && rueda->isActive());
+            QTest::keyClick(v.txtIncidencias, Qt::Key_Escape);
+            return v.result();
+        });
+        ejecutar(fichero);
+        ASSERT_EQ(shown().size(), falla ? 3 : 2);
+        if (falla) {
+            EXPECT_EQ(shown().at(1).text, QStringLiteral("Error en la importación de Clientes."));
+        }
+        EXPECT_TRUE(visible);
+        EXPECT_EQ(muestras, 1) << "shown once";
+        EXPECT_EQ(ocultaciones, 0) << "never hidden before the clerk closes it";
+        EXPECT_TRUE(vigia.modalAlMostrar) << "modal from its one show";
+        EXPECT_TRUE(terminada) << "it says the import ended";
+        EXPECT_FALSE(ocupada) << "no busy wheel or bar left turning";
+        EXPECT_EQ(vigia.ocultaciones, 1) << "closed by the clerk";
+    }
 }

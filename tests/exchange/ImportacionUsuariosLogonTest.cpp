@@ -5,20 +5,27 @@
 
 #include "CClientesCtrl.h"
 #include "CImportacionOrdenantes.h"
+#include "Capturas.h"
 #include "CarpetaPrograma.h"
+#include "DatosDemo.h"
+#include "DigitosControl.h"
 #include "FrmConfirmPasword.h"
 #include "IniFile.h"
 #include "InstalarExchange.h"
 #include "MuestrasImportacion.h"
+#include "Recordset.h"
 #include "VariablesGlobales.h"
+#include "cConexion.h"
 #include "Ventanas.h"
 #include "frmZVI.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -159,7 +166,7 @@ TEST_F(ImportacionUsuariosLogon, TheStartUpOfferComesOnlyForAChangedFile)
 
     escribir(programa, MuestrasImportacion::ficheroEmpresas()
                            + MuestrasImportacion::registro(QStringLiteral("EVA"), QStringLiteral("Eva"),
-                                                           QStringLiteral("B12345674"), QStringLiteral("Ferretería del Sur, S.L."),
+                                                           QStringLiteral("B76543214"), QStringLiteral("Ferretería del Sur, S.L."),
                                                            QStringLiteral("21000418"), QStringLiteral("450200051")));
     MsgBox::nextAnswer(vb::vbNo);
     w = cargar();
@@ -252,4 +259,44 @@ TEST_F(ImportacionUsuariosLogon, SampleFilesImportAndAreKept)
     QString texto;
     CClientesCtrl().Importacion(clientes, [&](const QString& t) { texto += t; });
     EXPECT_TRUE(texto.endsWith(QStringLiteral("Importación realizada con éxito."))) << texto.toStdString();
+}
+
+// Imported by hand into the demo, the sample users file adds its own
+// companies and leaves the demo's as they were: its tax ids are valid and
+// none of them is the demo's.
+TEST_F(ImportacionUsuariosLogon, TheSampleUsersFileLeavesTheDemoCompaniesAsTheyAre)
+{
+    const qint32 usuario = glngIdUsuario;
+    Capturas::cargarDatosDemo();
+    glngIdUsuario = usuario;
+    const auto empresas = [] {
+        QMap<QString, QString> r;
+        for (Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT Idordenante, Nombre FROM Ordenantes")); !rs.Eof();
+             rs.MoveNext())
+            r.insert(rs.value(0).toString(), rs.value(1).toString());
+        return r;
+    };
+    const QMap<QString, QString> antes = empresas();
+    ASSERT_TRUE(antes.contains(DatosDemo::empresa()));
+
+    QSet<QString> ids;
+    for (const QByteArray& linea : MuestrasImportacion::ficheroEmpresas().split('\n')) {
+        if (linea.trimmed().isEmpty())
+            continue;
+        const QString id = QString::fromLatin1(linea.mid(49, 10)).trimmed();
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(Globals::blnValidarCIF(id) || Globals::blnValidarNIF(id)) << "a valid tax id";
+        EXPECT_FALSE(antes.contains(id)) << "not one of the demo's companies";
+        ids.insert(id);
+    }
+    ASSERT_EQ(ids.size(), 2);
+
+    const QString muestra = carpeta.write(QStringLiteral("muestra.ini"), MuestrasImportacion::ficheroEmpresas());
+    MsgBox::nextAnswer(vb::vbOK);
+    CImportacionOrdenantes().Importacion(muestra);
+    EXPECT_EQ(shown().last().text, kExito);
+    const QMap<QString, QString> despues = empresas();
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+        EXPECT_EQ(despues.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(despues.size(), antes.size() + ids.size()) << "the sample's companies are added";
 }

@@ -51,13 +51,13 @@ inline QByteArray ficheroClientes()
 /// Two users: one in two companies, one in the second.
 inline QByteArray ficheroEmpresas()
 {
-    return registro(QStringLiteral("ANA"), QStringLiteral("Ana Ibáñez"), QStringLiteral("B12345674"),
+    return registro(QStringLiteral("ANA"), QStringLiteral("Ana Ibáñez"), QStringLiteral("B76543214"),
                     QStringLiteral("Ferretería del Sur, S.L."), QStringLiteral("21000418"), QStringLiteral("450200051"),
                     QStringLiteral("Cuenta principal"), QStringLiteral("PRINCIPAL"))
-           + registro(QStringLiteral("ANA"), QStringLiteral("Ana Ibáñez"), QStringLiteral("A58818501"),
+           + registro(QStringLiteral("ANA"), QStringLiteral("Ana Ibáñez"), QStringLiteral("A24680241"),
                       QStringLiteral("Talleres del Norte, S.A."), QStringLiteral("00491500"), QStringLiteral("051234567"),
                       QStringLiteral("Cobros"), QStringLiteral("COBROS"))
-           + registro(QStringLiteral("LUIS"), QStringLiteral("Luis Peña"), QStringLiteral("A58818501"),
+           + registro(QStringLiteral("LUIS"), QStringLiteral("Luis Peña"), QStringLiteral("A24680241"),
                       QStringLiteral("Talleres del Norte, S.A."), QStringLiteral("00491500"), QStringLiteral("051234567"),
                       QStringLiteral("Cobros"), QStringLiteral("COBROS"));
 }

@@ -252,7 +252,7 @@ TEST_F(LogonUso, WithTheLastUserPreselectedTheClerkTypesThePasswordStraightAway)
         const char* nombre;
         bool recordado;
         const char* foco;
-    } casos[] = {{"remembered user", true, "txtPassword"}, {"nobody remembered", false, "cboUsuario"}};
+    } casos[] = {{"remembered user", true, "txtPassword"}, {"nobody remembered", false, "txtPassword"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         ClassRegistry().CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
@@ -277,4 +277,207 @@ TEST_F(LogonUso, WithTheLastUserPreselectedTheClerkTypesThePasswordStraightAway)
         EXPECT_EQ(QApplication::focusWidget(), hijo<QLineEdit>(*w, "txtPassword"));
         EXPECT_TRUE(hijo<QLineEdit>(*w, "txtPassword")->text().isEmpty());
     }
+}
+
+namespace {
+
+/// The logon as the clerk meets it on his desktop: the window active, the
+/// keys going wherever the focus stands.
+class LogonTeclas : public LogonUso {
+protected:
+    std::unique_ptr<frmLogon> activa(const QString& recordado = QString())
+    {
+        ClassRegistry().CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
+                                       QStringLiteral("Usuario"), recordado);
+        auto w = cargar();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return w;
+    }
+    static QString foco()
+    {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f->objectName() : QString();
+    }
+    /// Types into whatever has the focus, as the keyboard does.
+    static void teclear(const QString& texto)
+    {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), texto);
+    }
+    static void tecla(Qt::Key k)
+    {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), k);
+    }
+    /// The clerk picks `codigo` in the list with the arrow keys and goes on
+    /// to the password box with Tab.
+    static void elegir(frmLogon& w, const QString& codigo)
+    {
+        auto* cbo = hijo<QComboBox>(w, "cboUsuario");
+        QTest::mouseClick(hijo<QLineEdit>(w, "txtPassword"), Qt::LeftButton);
+        QTest::keyClick(hijo<QLineEdit>(w, "txtPassword"), Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), cbo);
+        const int destino = cbo->findText(codigo);
+        ASSERT_GE(destino, 0);
+        while (cbo->currentIndex() != destino) {
+            const int antes = cbo->currentIndex();
+            QTest::keyClick(cbo, antes < destino ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(cbo->currentIndex(), antes);
+        }
+        QTest::keyClick(cbo, Qt::Key_Tab);
+        ASSERT_EQ(foco(), QStringLiteral("txtPassword"));
+    }
+};
+
+} // namespace
+
+TEST_F(LogonTeclas, OnTheFirstStartThePasswordTypedGoesToTheFirstUser)
+{
+    auto w = activa();
+    const QString admin = Tools::strUsuarioAdministrador();
+    ASSERT_EQ(hijo<QComboBox>(*w, "cboUsuario")->currentText(), admin);
+    EXPECT_EQ(foco(), QStringLiteral("txtPassword"));
+    teclear(Tools::strPasswordAdministrador());
+    EXPECT_EQ(hijo<QLineEdit>(*w, "txtPassword")->text(), Tools::strPasswordAdministrador());
+    // The administrator's default password is taken: he must choose another.
+    bool pedida = false;
+    Ventanas::alAbrir(QStringLiteral("FrmConfirmPasword"), [&](QDialog& d) {
+        pedida = true;
+        d.reject();
+        return d.result();
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    tecla(Qt::Key_Return);
+    EXPECT_TRUE(pedida) << "the typed password reached the check";
+}
+
+// A refused password is left selected in its box with the cursor there, so
+// that the next try replaces it, whether it was sent by Enter or by a click.
+TEST_F(LogonTeclas, AfterARefusalTheNextTryReplacesTheRefusedPassword)
+{
+    for (const bool conClick : {false, true}) {
+        SCOPED_TRACE(conClick ? "Aceptar clicked" : "Enter");
+        MsgBox::reset();
+        auto w = activa();
+        elegir(*w, kCodUsuario);
+        teclear(QStringLiteral("mala"));
+        MsgBox::nextAnswer(vb::vbOK);
+        if (conClick)
+            QTest::mouseClick(hijo<QPushButton>(*w, "cmdAceptar"), Qt::LeftButton);
+        else
+            tecla(Qt::Key_Return);
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_TRUE(shown().last().text.startsWith(LoadResString(10602)));
+        EXPECT_FALSE(pasoEmpresa(*w));
+        EXPECT_EQ(foco(), QStringLiteral("txtPassword"));
+        EXPECT_EQ(hijo<QComboBox>(*w, "cboUsuario")->currentText(), kCodUsuario);
+        teclear(kPassword);
+        EXPECT_EQ(hijo<QLineEdit>(*w, "txtPassword")->text(), kPassword);
+        tecla(Qt::Key_Return);
+        EXPECT_TRUE(pasoEmpresa(*w)) << "the second try got in";
+        EXPECT_EQ(shown().size(), 1);
+    }
+}
+
+// Back from the company step the user who got there stays chosen, with the
+// cursor in the empty password box, also when no user is remembered and
+// after a change of company.
+TEST_F(LogonTeclas, CancelInTheCompanyStepKeepsTheUserWithTheCursorInThePassword)
+{
+    {
+        SCOPED_TRACE("logon");
+        auto w = activa();
+        ASSERT_NE(hijo<QComboBox>(*w, "cboUsuario")->currentText(), kCodUsuario) << "another user comes first";
+        elegir(*w, kCodUsuario);
+        teclear(kPassword);
+        tecla(Qt::Key_Return);
+        ASSERT_TRUE(pasoEmpresa(*w));
+        QTest::mouseClick(hijo<QPushButton>(*w, "cmdCancelar"), Qt::LeftButton);
+        ASSERT_FALSE(pasoEmpresa(*w));
+        EXPECT_EQ(hijo<QComboBox>(*w, "cboUsuario")->currentText(), kCodUsuario);
+        EXPECT_EQ(foco(), QStringLiteral("txtPassword"));
+        EXPECT_TRUE(hijo<QLineEdit>(*w, "txtPassword")->text().isEmpty());
+        teclear(kPassword);
+        tecla(Qt::Key_Return);
+        EXPECT_TRUE(pasoEmpresa(*w)) << "in again with the keys alone";
+    }
+    {
+        SCOPED_TRACE("change of company");
+        ClassRegistry().CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
+                                       QStringLiteral("Usuario"), QString());
+        frmLogon logon;
+        logon.Cargar(frmLogon::Modo::CambioEmpresa, kCodUsuario, nullptr);
+        ASSERT_FALSE(gblnSalir);
+        logon.show();
+        logon.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&logon));
+        QTest::mouseClick(hijo<QPushButton>(logon, "cmdCancelar"), Qt::LeftButton);
+        ASSERT_FALSE(pasoEmpresa(logon));
+        EXPECT_EQ(hijo<QComboBox>(logon, "cboUsuario")->currentText(), kCodUsuario);
+        EXPECT_EQ(foco(), QStringLiteral("txtPassword"));
+        logon.Descargar();
+    }
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+// "Importar Usuarios" reloads the list; the user chosen before stays chosen
+// and the cursor goes back to his password.
+TEST_F(LogonTeclas, AfterImportarTheChosenUserStaysChosen)
+{
+    frmLogon::fijarImportacionUsuarios(std::function<void(frmLogon&)>([](frmLogon&) {
+        gobjConexion->Execute(QStringLiteral("INSERT INTO Usuarios (CodUsuario, Nombre, Activo, Permisos) "
+                                             "VALUES ('AAA', 'Importado', -1, '0000')"));
+    }));
+    auto w = activa();
+    elegir(*w, kCodUsuario);
+    QTest::mouseClick(hijo<QPushButton>(*w, "cmdImportar"), Qt::LeftButton);
+    auto* cbo = hijo<QComboBox>(*w, "cboUsuario");
+    ASSERT_EQ(cbo->itemText(0), QStringLiteral("AAA")) << "the imported user is listed first";
+    EXPECT_EQ(cbo->currentText(), kCodUsuario);
+    EXPECT_EQ(foco(), QStringLiteral("txtPassword"));
+    teclear(kPassword);
+    tecla(Qt::Key_Return);
+    EXPECT_TRUE(pasoEmpresa(*w));
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+// Enter in "Confirmar Password" with both boxes empty says why nothing
+// happens, from either box, and the window waits for the new password.
+TEST_F(LogonTeclas, EnterWithBothBoxesEmptySaysWhyTheNewPasswordIsRefused)
+{
+    auto w = activa();
+    const QString admin = Tools::strUsuarioAdministrador();
+    ASSERT_EQ(hijo<QComboBox>(*w, "cboUsuario")->currentText(), admin);
+    QStringList textos;
+    Ventanas::alAbrir(QStringLiteral("FrmConfirmPasword"), [&](QDialog& d) {
+        auto* pw = d.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+        auto* conf = d.findChild<QLineEdit*>(QStringLiteral("txtConfirmar"));
+        for (QLineEdit* caja : {pw, conf}) {
+            SCOPED_TRACE(caja->objectName().toStdString());
+            const auto antes = MsgBox::shown().size();
+            MsgBox::nextAnswer(vb::vbOK);
+            QTest::keyClick(caja, Qt::Key_Return);
+            EXPECT_EQ(MsgBox::shown().size(), antes + 1) << "Enter says something";
+            if (MsgBox::shown().size() > antes) {
+                EXPECT_EQ(MsgBox::shown().last().text, LoadResString(11397));
+                EXPECT_EQ(MsgBox::shown().last().title, LoadResString(10618));
+                EXPECT_EQ(MsgBox::shown().last().icon, vb::vbInformation);
+            }
+            EXPECT_TRUE(d.isVisible());
+        }
+        // The new password is then typed and taken with Enter alone.
+        QTest::keyClicks(pw, QStringLiteral("Nueva2026"));
+        QTest::keyClicks(conf, QStringLiteral("Nueva2026"));
+        QTest::keyClick(conf, Qt::Key_Return);
+        return d.result();
+    });
+    Ventanas::alAbrir(QStringLiteral("frmEmpresas"), [](QDialog& d) {
+        d.reject();
+        return d.result();
+    });
+    QTest::mouseClick(hijo<QLineEdit>(*w, "txtPassword"), Qt::LeftButton);
+    teclear(Tools::strPasswordAdministrador());
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(CUsuariosCtrl().Logon(admin, QStringLiteral("Nueva2026")), CUsuariosCtrl::ResultadoLogon::Aceptado);
 }
