@@ -42,9 +42,17 @@ enum Texto : qint32 {
     TituloCopia = 10824,
     CopiaRealizada = 10825,
     VariosNombres = 11403,
+    GrupoPerdido = 11404,
 };
 
 std::function<void(MantenimientoBD::Paso)> gObservador;
+
+int darGrupoDelSistema(const char* ruta, gid_t grupo)
+{
+    return ::chown(ruta, uid_t(-1), grupo);
+}
+
+MantenimientoBD::DarGrupo gDarGrupo = darGrupoDelSistema;
 
 void paso(MantenimientoBD::Paso p)
 {
@@ -140,16 +148,34 @@ void exigirUnSoloNombre(const QString& ruta)
 
 /// The new file of an upkeep takes the mode and, where the user may give
 /// it, the group of the file it replaces, so that every user who could open
-/// that file still can. Without a model it stays private.
-void comoElOriginal(const QString& temporal, const QString& modelo)
+/// that file still can. A group that cannot be given takes the group's
+/// rights away, so that the file's own group never gains what the other
+/// group had: false then, when that group had any. Without a model it stays
+/// private.
+bool comoElOriginal(const QString& temporal, const QString& modelo)
 {
     struct stat st {};
     if (modelo.isEmpty() || ::stat(QFile::encodeName(modelo).constData(), &st) != 0)
-        return;
+        return true;
     const QByteArray ruta = QFile::encodeName(temporal);
-    static_cast<void>(::chown(ruta.constData(), uid_t(-1), st.st_gid) == 0);
-    if (::chmod(ruta.constData(), st.st_mode & 0777) != 0)
+    mode_t modo = st.st_mode & 0777;
+    bool conservado = true;
+    if (gDarGrupo(ruta.constData(), st.st_gid) != 0) {
+        struct stat nuevo {};
+        if (::stat(ruta.constData(), &nuevo) != 0 || nuevo.st_gid != st.st_gid) {
+            conservado = (modo & 0070) == 0;
+            modo &= ~mode_t(0070);
+        }
+    }
+    if (::chmod(ruta.constData(), modo) != 0)
         fallarArchivo(errno, temporal);
+    return conservado;
+}
+
+/// The success text of an upkeep, with the lost group said after it.
+QString conGrupo(const QString& texto, bool grupoConservado)
+{
+    return grupoConservado ? texto : texto + kCrLf + LoadResString(GrupoPerdido);
 }
 
 /// Removes the temporary files that a killed upkeep left beside `ruta`.
@@ -338,21 +364,22 @@ bool reabrir()
 
 /// What every failure of compaction, repair and backup ends in: the reason,
 /// then the database opened again.
-void informarFallo(const Failure& f, PunteroEspera& puntero)
+void informarFallo(const Failure& f, PunteroEspera& puntero, bool grupoConservado = true)
 {
     puntero.restaurar();
     const QString texto = f.number() == ErrNum::OpenedByOtherUser
                               ? LoadResString(NoSePudoRealizar) + QStringLiteral(".") + LoadResString(AbiertaPorOtro)
                               : f.description();
-    MsgBox::Show(texto, vb::vbExclamation, titulo(TituloAplicacion));
+    MsgBox::Show(conGrupo(texto, grupoConservado), vb::vbExclamation, titulo(TituloAplicacion));
     if (!reabrir())
         avisoApertura(TituloAplicacion);
 }
 
 /// The common part of both backups, up to the live database replaced by the
 /// fresh copy. False when the user kept the old backup (the database is open
-/// again then).
-bool hacerCopia(PunteroEspera& puntero)
+/// again then). `grupoConservado` turns false when the new files could not
+/// take the database's group.
+bool hacerCopia(PunteroEspera& puntero, bool& grupoConservado)
 {
     const QString copia = gstrRutaCopiaBD;
     if (QFileInfo::exists(copia) || QFileInfo::exists(MantenimientoBD::formaMcr(copia))) {
@@ -380,13 +407,15 @@ bool hacerCopia(PunteroEspera& puntero)
     QString nuevaBD;
     try {
         nuevaBD = copiarJuntoA(nuevaCopia, bdReal, gstrPasswordBD, filas);
-        comoElOriginal(nuevaBD, bdReal);
+        const bool bdConGrupo = comoElOriginal(nuevaBD, bdReal);
         // The backup holds what the database holds: whoever may read the
         // one may read the other, in a folder the group shares as well.
-        comoElOriginal(nuevaCopia, bdReal);
+        const bool copiaConGrupo = comoElOriginal(nuevaCopia, bdReal);
         sustituir(nuevaBD, bdReal);
         nuevaBD.clear();
+        grupoConservado = bdConGrupo;
         sustituir(nuevaCopia, copiaReal);
+        grupoConservado = bdConGrupo && copiaConGrupo;
     } catch (...) {
         borrarTemporal(nuevaCopia);
         if (!nuevaBD.isEmpty())
@@ -406,8 +435,9 @@ void copiaSeguridad(const std::function<void()>& despues)
         avisoCierre(TituloCopia);
         return;
     }
+    bool grupoConservado = true;
     try {
-        if (!hacerCopia(puntero))
+        if (!hacerCopia(puntero, grupoConservado))
             return;
         if (!reabrir()) {
             puntero.restaurar();
@@ -416,9 +446,10 @@ void copiaSeguridad(const std::function<void()>& despues)
         }
         puntero.restaurar();
         despues();
-        MsgBox::Show(LoadResString(CopiaRealizada), vb::vbInformation, titulo(TituloCopia));
+        MsgBox::Show(conGrupo(LoadResString(CopiaRealizada), grupoConservado),
+                     grupoConservado ? vb::vbInformation : vb::vbExclamation, titulo(TituloCopia));
     } catch (const Failure& f) {
-        informarFallo(f, puntero);
+        informarFallo(f, puntero, grupoConservado);
     }
 }
 
@@ -453,6 +484,11 @@ QString rutaTemporalSalida(const QString& rutaBD)
 void fijarObservador(std::function<void(Paso)> observador)
 {
     gObservador = std::move(observador);
+}
+
+void fijarDarGrupo(DarGrupo darGrupo)
+{
+    gDarGrupo = darGrupo ? std::move(darGrupo) : DarGrupo(darGrupoDelSistema);
 }
 
 } // namespace MantenimientoBD
@@ -499,6 +535,7 @@ void CompactarBD(const QString& strModo)
         avisoCierre(TituloAplicacion);
         return;
     }
+    bool grupoConservado = true;
     try {
         {
             BloqueoPresencia bloqueo;
@@ -507,8 +544,9 @@ void CompactarBD(const QString& strModo)
             QMap<QString, qint64> filas;
             const QString nueva = compactarJuntoA(gstrRutaBD, real, gstrPasswordBD, filas);
             try {
-                comoElOriginal(nueva, real);
+                const bool nuevaConGrupo = comoElOriginal(nueva, real);
                 sustituir(nueva, real);
+                grupoConservado = nuevaConGrupo;
             } catch (...) {
                 borrarTemporal(nueva);
                 throw;
@@ -520,10 +558,10 @@ void CompactarBD(const QString& strModo)
             return;
         }
         puntero.restaurar();
-        MsgBox::Show(LoadResString(strModo.isEmpty() ? Compactada : Reparada), vb::vbInformation,
-                     titulo(TituloAplicacion));
+        MsgBox::Show(conGrupo(LoadResString(strModo.isEmpty() ? Compactada : Reparada), grupoConservado),
+                     grupoConservado ? vb::vbInformation : vb::vbExclamation, titulo(TituloAplicacion));
     } catch (const Failure& f) {
-        informarFallo(f, puntero);
+        informarFallo(f, puntero, grupoConservado);
     }
 }
 
@@ -564,7 +602,8 @@ void CompactarBDSalida()
         QMap<QString, qint64> filas;
         const QString nueva = compactarJuntoA(gstrRutaBD, destino, gstrPasswordBD, filas);
         try {
-            comoElOriginal(nueva, gstrRutaBD);
+            // Nobody is left to tell: the rights alone follow.
+            static_cast<void>(comoElOriginal(nueva, gstrRutaBD));
             sustituir(nueva, destino);
         } catch (...) {
             borrarTemporal(nueva);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <sys/types.h>
+
 /// Upkeep of the one database file `gstrRutaBD`: the first database from the
 /// seed, compaction and repair, backups (with the purge of old remittances)
 /// and the exit compaction.
@@ -20,7 +22,9 @@
 /// link reaches is the one replaced. A database file with a second (hard)
 /// name is refused, since a rename gives the new data to one name only. The
 /// new file keeps the mode and, where it can, the group of the file it
-/// replaces; the backup takes those of the database file.
+/// replaces; the backup takes those of the database file. A group that
+/// cannot be given loses its rights on the new file, and the final message
+/// says so.
 ///
 /// Compaction, repair and backup hold the presence lock of the database
 /// exclusively for their whole work, so they are refused with 3356 while
@@ -81,5 +85,10 @@ enum class Paso {
 
 /// Called at every step of every copy; none by default.
 void fijarObservador(std::function<void(Paso)> observador);
+
+/// Gives the file `ruta` the group `grupo`: 0, or -1 with errno set, as
+/// chown. The system's by default (an empty one puts it back).
+using DarGrupo = std::function<int(const char* ruta, gid_t grupo)>;
+void fijarDarGrupo(DarGrupo darGrupo);
 
 } // namespace MantenimientoBD

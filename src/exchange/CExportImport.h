@@ -332,6 +332,11 @@ private:
     /// Asks, once per customer and account, about the accounts of `cuentas`
     /// that another customer holds; the answers go to the run's saves.
     void preguntarCuentas(const QList<std::pair<QString, QString>>& cuentas);
+    /// Inside the run's transaction, before it writes: an account that
+    /// nobody else held when the questions were asked and that another
+    /// workstation has given to someone since is left to its holder, as one
+    /// whose holder changed after the question.
+    void revisarCuentasSinTitular();
     /// The account checks of every window (check digits, digits only, not
     /// all zeros).
     static bool cuentaAdmitida(const QString& entidad, const QString& oficina, const QString& dc,
@@ -420,12 +425,21 @@ private:
     std::unique_ptr<SentenciasImportacion> m_sentencias; // held with m_busquedas, for the run's saves
     mutable QSet<QString> m_clientesVistos; // arrClientes, for Buscar_Cliente
     mutable qsizetype m_clientesIndexados = 0;
-    /// The answer to an account question, and the holder it named.
+    /// The answer to an account question, and the holder it named ("" for
+    /// an account that had none then, which is never moved).
     struct AsociacionPreguntada {
         QString titular;
         bool asociar = false;
     };
     QHash<QString, AsociacionPreguntada> m_asociarCuentas; // "customer\naccount"
+    /// The file's accounts nobody else held at the questions, under the same
+    /// key, with the customer and account the questions were asked with;
+    /// and the database's change count then.
+    QHash<QString, std::pair<QString, QString>> m_cuentasSinTitular;
+    qint64 m_versionPreguntas = -1;
+    /// Why the record being saved has no account when its data are sound:
+    /// the document's incidence and log line say it instead.
+    QString m_motivoSinCuenta;
     const FiltroCaracteres* m_filtro = nullptr;
     bool m_filtrar = false;
     QIODevice* m_salida = nullptr;

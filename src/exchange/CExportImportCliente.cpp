@@ -196,13 +196,20 @@ qint32 CExportImport::GrabarCliente(bool blnImportBenef)
         Coleccion colCliente = ConstruirColCliente();
         cuenta = CClientesDB().UpdateClienteImport(colCliente, respuesta, m_busquedas.get(), m_sentencias.get());
     }
-    if (!otroTitular.isEmpty())
+    if (!otroTitular.isEmpty()) {
+        m_motivoSinCuenta =
+            titularPreguntado.isEmpty()
+                ? QStringLiteral("La cuenta leída no era de ningún cliente al comenzar la importación y ahora está "
+                                 "asociada al cliente '")
+                      + otroTitular + QStringLiteral("': no se asociará el documento a ninguna cuenta")
+                : QStringLiteral("La cuenta leída está asociada ahora al cliente '") + otroTitular
+                      + QStringLiteral("', no al cliente '") + titularPreguntado
+                      + QStringLiteral("' por el que se preguntó: no se asociará el documento a ninguna cuenta");
         anotar((blnImportBenef ? QStringLiteral("Error en el Cliente nº ")
                                      + QString::number(lngClientesErroneos + lngClientesImp + 1)
                                : QStringLiteral("Error en el documento nº ") + QString::number(lngTalonesImp + 1))
-               + QStringLiteral(" - La cuenta leída está asociada ahora al cliente '") + otroTitular
-               + QStringLiteral("', no al cliente '") + titularPreguntado
-               + QStringLiteral("' por el que se preguntó: no se asociará el documento a ninguna cuenta") + kCrLf);
+               + QStringLiteral(" - ") + m_motivoSinCuenta + kCrLf);
+    }
     if (cuenta != 0) {
         tTalon.IdCuenta = QString::number(qint64(cuenta));
         ++lngClientesImp;

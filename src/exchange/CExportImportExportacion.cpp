@@ -269,14 +269,22 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
             if (guardado >= 0) {
                 comprobarAnverso(tamano, guardado);
                 Rellenar_Imagen(tamano);
+                if (escribir && leido.bytes.size() < tamano) {
+                    // A field longer than the records can carry was not
+                    // loaded: the part they carry is read whole now, so that
+                    // no read of the database stays open while the files
+                    // wait for a slow folder and hold other workstations.
+                    QByteArray parte;
+                    parte.reserve(qsizetype(tamano));
+                    gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"),
+                                                  idTalon, tamano, [&parte](const QByteArray& t) { parte.append(t); });
+                    leido.bytes = std::move(parte);
+                }
                 if (escribir)
-                    Rellenar_Anverso(tamano, [&leido, idTalon, tamano](const std::function<void(const QByteArray&)>& trozo) {
-                        if (leido.bytes.size() < tamano) { // not loaded: too long
-                            gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"),
-                                                          QStringLiteral("ImgTalonANV"), idTalon, tamano, trozo);
-                        } else if (tamano > 0) {
-                            trozo(QByteArray::fromRawData(leido.bytes.constData(), qsizetype(tamano)));
-                        }
+                    Rellenar_Anverso(tamano, [&leido, tamano](const std::function<void(const QByteArray&)>& trozo) {
+                        if (tamano > 0)
+                            trozo(QByteArray::fromRawData(leido.bytes.constData(),
+                                                          qMin(leido.bytes.size(), qsizetype(tamano))));
                     });
             }
         }

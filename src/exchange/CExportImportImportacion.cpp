@@ -143,6 +143,7 @@ bool CExportImport::Importacion_global(const QString& strFichero, const QString&
     }
     try {
         TransaccionBD run;
+        revisarCuentasSinTitular();
         if (vaciar)
             vaciarRemesa(nombreRemesa, strTipoProducto);
         if (m_importacion)

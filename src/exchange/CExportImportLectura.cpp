@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <utility>
 
 namespace {
 
@@ -192,21 +193,52 @@ QString CExportImport::revisarFinesLinea()
     return *resultado == RecorridoEnvio::Resultado::FinesAjenos ? textoFinesAjenos() + kCrLf : QString();
 }
 
+namespace {
+/// Changes when another connection has committed to the database.
+qint64 versionBD()
+{
+    return gdbDatos ? gdbDatos->consulta(QStringLiteral("PRAGMA data_version")).value(0).toLongLong() : -1;
+}
+} // namespace
+
 void CExportImport::preguntarCuentas(const QList<std::pair<QString, QString>>& cuentas)
 {
     CClientesDB clientes;
+    m_cuentasSinTitular.clear();
+    // Before the first look: whatever another workstation commits from here
+    // on may have given one of them a holder.
+    m_versionPreguntas = versionBD();
     for (const auto& [codigo, cuenta] : cuentas) {
         Coleccion c;
         c.Add(codigo, QStringLiteral("CodCliente"));
         c.Add(cuenta, QStringLiteral("Cuenta"));
         const QString titular = clientes.TitularCuentaImport(c);
-        if (titular.isEmpty())
-            continue;
         // Keyed as the save will ask for it.
         const QString clave = ValoresDatos::texto(c[QStringLiteral("CodCliente")]) + QLatin1Char('\n') + cuenta;
+        if (titular.isEmpty()) {
+            if (!cuenta.trimmed().isEmpty())
+                m_cuentasSinTitular.insert(clave, {codigo, cuenta});
+            continue;
+        }
         if (!m_asociarCuentas.contains(clave))
             m_asociarCuentas.insert(
                 clave, {titular, CClientesDB::PreguntaAsociarCuenta(titular, c.text(QStringLiteral("CodCliente")))});
+    }
+}
+
+void CExportImport::revisarCuentasSinTitular()
+{
+    const QHash<QString, std::pair<QString, QString>> sinTitular = std::exchange(m_cuentasSinTitular, {});
+    // Nobody else has written since the questions: nobody took them.
+    if (sinTitular.isEmpty() || versionBD() == m_versionPreguntas)
+        return;
+    CClientesDB clientes;
+    for (auto it = sinTitular.cbegin(); it != sinTitular.cend(); ++it) {
+        Coleccion c;
+        c.Add(it->first, QStringLiteral("CodCliente"));
+        c.Add(it->second, QStringLiteral("Cuenta"));
+        if (!clientes.TitularCuentaImport(c).isEmpty() && !m_asociarCuentas.contains(it.key()))
+            m_asociarCuentas.insert(it.key(), {QString(), false});
     }
 }
 
@@ -489,6 +521,7 @@ bool& CExportImport::busquedasPorDocumento()
 
 void CExportImport::GrabarDatosImportacion(const QString& strRemesa, const QString& strTipoProducto)
 {
+    m_motivoSinCuenta.clear();
     if (blnSaltarRemesa)
         return;
     if (dblIdRemesaActual == 0 || TypeRemesaRelleno()) {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -160,8 +161,15 @@ bool CExportImport::ComprobarTypeTalon(const QString& strTipoProducto)
             tTalon.IndCobroTimbre.clear();
         }
         // 2-5.
-        if (enBlanco(tTalon.IdCuenta))
+        if (enBlanco(tTalon.IdCuenta) && !m_motivoSinCuenta.isEmpty()) {
+            // Sound data whose account went to another customer: the box
+            // already says so, and the log says the same.
+            tTalon.Estado = 3;
+            intError = 6;
+            strErrores += QLatin1Char('~') + std::exchange(m_motivoSinCuenta, QString());
+        } else if (enBlanco(tTalon.IdCuenta)) {
             informar(6, QStringLiteral("Datos de Cliente erroneos, no se asociará el documento a ningún cliente"));
+        }
         if (tTalon.Importe.centimos() <= 0)
             informar(7, QStringLiteral("El importe es incorrecto"));
         if (enBlanco(tTalon.NumDoc))

@@ -80,6 +80,12 @@ void EscritorEnvio::fallarSiError() const
             FicheroEnvioTemporal::fallar(c.error, c.ruta);
 }
 
+std::function<void(EscritorEnvio::Momento)>& EscritorEnvio::observador()
+{
+    static std::function<void(Momento)> f;
+    return f;
+}
+
 void EscritorEnvio::entregar(QByteArray& bloque, std::vector<TramoHexadecimal>& hexadecimales)
 {
     if (bloque.isEmpty())
@@ -91,6 +97,11 @@ void EscritorEnvio::entregar(QByteArray& bloque, std::vector<TramoHexadecimal>& 
                 return true;
         return false;
     };
+    if (m_libres.empty() && observador()) {
+        l.unlock();
+        observador()(Momento::Esperando);
+        l.lock();
+    }
     m_hayLibre.wait(l, [&] { return !m_libres.empty() || conError(); });
     fallarSiError();
     const int k = m_libres.back();
@@ -224,6 +235,8 @@ void EscritorEnvio::escribir(Canal& c)
             escribirlo = c.error == 0;
         }
         int error = 0;
+        if (escribirlo && observador())
+            observador()(Momento::Escribiendo);
         if (escribirlo) {
             // Any short write is taken as the disk full, as the export always has.
             try {

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -48,6 +49,15 @@ public:
     /// Waits until every block handed is written and each file is flushed
     /// to the disk, both files at once; raises the first file's failure.
     void terminar();
+
+    /// Moments of the writing at which a test may hold it, as a slow folder
+    /// would.
+    enum class Momento {
+        Escribiendo, ///< a file's thread is about to write a block
+        Esperando,   ///< the export's thread must wait: every block is being written
+    };
+    /// Called, on the thread named, at every such moment; none by default.
+    static std::function<void(Momento)>& observador();
 
 private:
     struct Canal {

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QScopeGuard>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -730,6 +732,102 @@ TEST_F(MantenimientoBDTest, TheBackupTakesTheModeAndGroupOfTheDatabaseFile)
         EXPECT_EQ(estado(gstrRutaBD), std::pair(0660, grupo));
         EXPECT_EQ(bancosEn(gstrRutaCopiaBD), kBancos);
     }
+}
+
+TEST_F(MantenimientoBDTest, AGroupThatCannotBeGivenLosesItsRightsAndTheMessageSaysSo)
+{
+    const auto estado = [](const QString& ruta) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? std::pair{int(st.st_mode & 07777), st.st_gid}
+                                                                      : std::pair{-1, gid_t(-1)};
+    };
+    // The database belongs to a group other than the one a new file of this
+    // process gets: root may give any, another user one of his own groups.
+    gobjConexion->closeConnection();
+    const QByteArray bd = QFile::encodeName(gstrRutaBD);
+    gid_t grupo = ::getegid();
+    gid_t grupos[64];
+    const int n = ::getgroups(64, grupos);
+    for (int i = 0; i < n; ++i)
+        if (grupos[i] != ::getegid())
+            grupo = grupos[i];
+    if (grupo == ::getegid() && ::geteuid() == 0)
+        grupo = ::getegid() + 4242;
+    if (grupo == ::getegid() || ::chown(bd.constData(), uid_t(-1), grupo) != 0)
+        GTEST_SKIP() << "this user has no second group to give the database";
+    const int modoBD = 0664;
+    ASSERT_EQ(::chmod(bd.constData(), modoBD), 0);
+    gobjConexion->openConnection(gstrRutaBD);
+    // The system refuses the group, as it does to a user outside it.
+    QList<gid_t> pedidos;
+    MantenimientoBD::fijarDarGrupo([&](const char*, gid_t g) {
+        pedidos << g;
+        errno = EPERM;
+        return -1;
+    });
+    const auto restaurar = qScopeGuard([] { MantenimientoBD::fijarDarGrupo({}); });
+    const QString aviso =
+        QStringLiteral("\r\nNo se ha podido conservar el grupo de la base de datos: los demás usuarios de ese grupo ya "
+                       "no pueden abrirla.");
+
+    struct Caso {
+        const char* nombre;
+        std::function<void()> mantener;
+        QString texto;
+        int estilo;
+        QString titulo;
+        bool copia;
+    };
+    const Caso casos[] = {
+        {"compact", [] { Tools::CompactarBD(QString()); },
+         QStringLiteral("La base de datos se ha compactado correctamente") + aviso, vb::vbExclamation,
+         QStringLiteral("Talvenor"), false},
+        {"repair", [] { Tools::CompactarBD(QStringLiteral("R")); },
+         QStringLiteral("La base de datos se ha reparado correctamente") + aviso, vb::vbExclamation,
+         QStringLiteral("Talvenor"), false},
+        {"backup", [] { Tools::CopiaSeguridad(); },
+         QStringLiteral("La copia de seguridad se ha realizado correctamente.") + aviso, vb::vbExclamation,
+         QStringLiteral("Copia de seguridad"), true},
+        {"backup whose purge stopped", [] { Tools::CopiaSeguridadFecha(QStringLiteral("31/12/2025"), [](const QString&) { return false; }); },
+         QStringLiteral("No se pudo realizar la operación") + aviso, vb::vbExclamation, QStringLiteral("Talvenor"),
+         true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        // Each case starts from the group's database.
+        gobjConexion->closeConnection();
+        ASSERT_EQ(::chown(bd.constData(), uid_t(-1), grupo), 0);
+        ASSERT_EQ(::chmod(bd.constData(), modoBD), 0);
+        QFile::remove(gstrRutaCopiaBD);
+        gobjConexion->openConnection(gstrRutaBD);
+        pedidos.clear();
+        MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
+        c.mantener();
+        unaCaja(c.texto, c.estilo, c.titulo, c.nombre);
+        abiertaDeNuevo(c.nombre);
+        EXPECT_EQ(pedidos, QList<gid_t>(c.copia ? 2 : 1, grupo)) << "the database's group was asked for";
+        // The group's rights go with the group; the owner's and the others'
+        // stay as they were.
+        const std::pair esperado{modoBD & ~0070, ::getegid()};
+        EXPECT_EQ(estado(gstrRutaBD), esperado);
+        if (c.copia) {
+            EXPECT_EQ(estado(gstrRutaCopiaBD), esperado);
+            EXPECT_EQ(bancosEn(gstrRutaCopiaBD), kBancos);
+        }
+    }
+
+    // A database whose group has no rights loses nothing, and nothing is said.
+    gobjConexion->closeConnection();
+    ASSERT_EQ(::chown(bd.constData(), uid_t(-1), grupo), 0);
+    ASSERT_EQ(::chmod(bd.constData(), 0604), 0);
+    gobjConexion->openConnection(gstrRutaBD);
+    MsgBox::reset();
+    MsgBox::nextAnswer(vb::vbOK);
+    Tools::CompactarBD(QString());
+    unaCaja(QStringLiteral("La base de datos se ha compactado correctamente"), vb::vbInformation,
+            QStringLiteral("Talvenor"));
+    EXPECT_EQ(estado(gstrRutaBD), std::pair(0604, ::getegid()));
 }
 
 TEST_F(MantenimientoBDTest, TheLockFileTakesTheModeOfTheDatabaseFile)

@@ -238,6 +238,10 @@ TEST_F(ImportacionRechazos, AnAccountGivenToAThirdCustomerWhileTheQuestionIsOpen
                 << "stored as documents with an incidence, on nobody's account";
             EXPECT_EQ(uno("SELECT count(DISTINCT IdTalon) FROM LogImportaciones"), 2);
             EXPECT_EQ(uno("SELECT count(*) FROM Clientes WHERE IdCliente = 'CLI1'"), 1);
+            EXPECT_EQ(texto("SELECT group_concat(DISTINCT Descripcion) FROM LogImportaciones"),
+                      QStringLiteral("La cuenta leída está asociada ahora al cliente 'TERCERO', no al cliente 'OTRO' "
+                                     "por el que se preguntó: no se asociará el documento a ninguna cuenta"))
+                << "the log keeps the reason the box gives";
             for (const char* n : {"1", "2"})
                 EXPECT_TRUE(lineas().contains(QStringLiteral("Error en el documento nº ") + QString::fromLatin1(n)
                                               + QStringLiteral(" - La cuenta leída está asociada ahora al cliente "
@@ -245,6 +249,85 @@ TEST_F(ImportacionRechazos, AnAccountGivenToAThirdCustomerWhileTheQuestionIsOpen
                                                                "preguntó: no se asociará el documento a ninguna "
                                                                "cuenta")))
                     << ventana.texto.toStdString();
+        }
+    }
+}
+
+TEST_F(ImportacionRechazos, AnAccountNobodyHeldThatAThirdCustomerGetsBeforeTheRunStaysHisWithTheReasonLogged)
+{
+    const QString preguntada = cuentaDe(QStringLiteral("1230000001"));
+    const QString libre = cuentaDe(QStringLiteral("1230000002"));
+    const QString motivo = QStringLiteral("La cuenta leída no era de ningún cliente al comenzar la importación y ahora "
+                                          "está asociada al cliente 'TERCERO': no se asociará el documento a ninguna "
+                                          "cuenta");
+    struct Caso {
+        const char* nombre;
+        bool filaSinTitular; ///< a row of the account with no customer, or no row at all
+    };
+    const Caso casos[] = {{"no row of the account", false}, {"a row of nobody's", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (const bool porDocumento : {false, true}) {
+            SCOPED_TRACE(porDocumento ? "per document" : "whole file");
+            CExportImport::busquedasPorDocumento() = porDocumento;
+            const auto restaurar = qScopeGuard([] { CExportImport::busquedasPorDocumento() = false; });
+            for (const char* t : {"LogImportaciones", "Multireferencia", "Talones", "Cuentas_Cliente", "Clientes"})
+                gdbDatos->ejecutar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+            sql("DELETE FROM Remesas WHERE Descripcion = 'IMPORTADA'");
+            cliente(QStringLiteral("OTRO"));
+            cliente(QStringLiteral("TERCERO"));
+            this->cuenta(1, preguntada, QStringLiteral("OTRO"));
+            if (c.filaSinTitular)
+                sql("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente) VALUES (2, ?, NULL)", {libre});
+            // The free account comes first: it is looked at, and nobody holds
+            // it, before the question about the other one is asked.
+            const QString ruta =
+                escribir({cabecera(),
+                          documento(QStringLiteral("CLI1"), QStringLiteral("0000777"), QStringLiteral("0000000001000"),
+                                    libre),
+                          documento(QStringLiteral("CLI1"), QStringLiteral("0000778")), pie()});
+            MsgBox::reset();
+            BaseDatos::fijarTiempoEspera(20);
+            QString escritura = QStringLiteral("no box");
+            MsgBox::nextAnswer([&](const MsgBox::Shown& caja) {
+                // The question is about the other account; meanwhile another
+                // workstation gives the free one to a third customer.
+                EXPECT_TRUE(caja.text.contains(QStringLiteral("'OTRO'"))) << caja.text.toStdString();
+                try {
+                    auto otra = BaseDatos::abrir(gstrRutaBD, gstrPasswordBD);
+                    if (c.filaSinTitular)
+                        otra->ejecutar(QStringLiteral("UPDATE Cuentas_Cliente SET IdCliente = 'TERCERO' "
+                                                      "WHERE IdCuentaCliente = 2"));
+                    else
+                        otra->ejecutar(QStringLiteral("INSERT INTO Cuentas_Cliente (IdCuentaCliente, Cuenta, IdCliente) "
+                                                      "VALUES (2, ?, 'TERCERO')"),
+                                       {libre});
+                    escritura.clear();
+                } catch (const Failure& f) {
+                    escritura = QString::number(f.number()) + QLatin1Char(' ') + f.description();
+                }
+                return vb::vbNo;
+            });
+            ventana.texto.clear();
+            ejecutar(ruta);
+            EXPECT_EQ(MsgBox::shown().size(), 1);
+            ASSERT_EQ(escritura, QString());
+            EXPECT_EQ(texto("SELECT group_concat(IdCuentaCliente || IdCliente, ' ') FROM "
+                            "(SELECT * FROM Cuentas_Cliente ORDER BY IdCuentaCliente)"),
+                      QStringLiteral("1OTRO 2TERCERO"))
+                << "each account stays with its holder";
+            EXPECT_EQ(texto("SELECT group_concat(NumDoc || ':' || Estado || ':' || ifnull(IdCuentaCliente, '-'), ' ') "
+                            "FROM (SELECT * FROM Talones ORDER BY IdTalon)"),
+                      QStringLiteral("0000777:3:- 0000778:1:1"))
+                << "the document takes nobody's account and has an incidence";
+            EXPECT_TRUE(lineas().contains(QStringLiteral("Error en el documento nº 1 - ") + motivo))
+                << ventana.texto.toStdString();
+            EXPECT_FALSE(ventana.texto.contains(QStringLiteral("Datos de Cliente erroneos")))
+                << "the customer's data were sound: " << ventana.texto.toStdString();
+            EXPECT_EQ(texto("SELECT group_concat(L.Descripcion, ' | ') FROM LogImportaciones L "
+                            "JOIN Talones T ON T.IdTalon = L.IdTalon WHERE T.NumDoc = '0000777'"),
+                      motivo)
+                << "the log keeps the reason the box gives";
         }
     }
 }
