@@ -261,8 +261,10 @@ void FrmAltasMasivas::construir()
     Ventanas::conectar(sprOrdenes, &fpSpread::KeyDown, this,
                        [this](int& keyCode, int shift) { sprOrdenes_KeyDown(keyCode, shift); });
     Ventanas::conectar(sprOrdenes, &fpSpread::KeyPress, this, [this](int& keyAscii) { sprOrdenes_KeyPress(keyAscii); });
-    Ventanas::conectar(sprOrdenes, &fpSpread::EditStart, this,
-                       [this](int col, int row, bool&) { sprOrdenes_EditMode(col, row); });
+    Ventanas::conectar(sprOrdenes, &fpSpread::EditStart, this, [this](int col, int row, bool&) {
+        logica().Trabajando();
+        sprOrdenes_EditMode(col, row);
+    });
     Ventanas::conectar(sprOrdenes, &fpSpread::EditEnd, this,
                        [this](int col, int row, bool, bool&) { sprOrdenes_EditMode(col, row); });
     Ventanas::conectar(ChkMantenerFVto, &QCheckBox::toggled, this, [this](bool on) { logica().blnMantenerFVto = on; });
@@ -590,7 +592,7 @@ void FrmAltasMasivas::cmdVerTalon_Click()
 void FrmAltasMasivas::cmdAmpliarTalon_Click()
 {
     const int fila = sprOrdenes->ActiveRow();
-    if (ampliacion() && fila > 0)
+    if (ampliacion() && fila > 0 && guardarAntesDeVentana())
         ampliacion()(*this, logica().IdFila(fila), sprOrdenes->GetText(AltaMasiva::ColCuenta, fila),
                      sprOrdenes->GetText(AltaMasiva::ColNumDoc, fila));
     sprOrdenes->setFocus();
@@ -670,6 +672,14 @@ void FrmAltasMasivas::terminarEdicion()
     logica().TerminarEdicion();
 }
 
+bool FrmAltasMasivas::guardarAntesDeVentana()
+{
+    AltaMasiva::Pasos p;
+    const bool guardada = logica().GuardarAntesDeVentana(p);
+    aplicar(p);
+    return guardada;
+}
+
 void FrmAltasMasivas::colocarPanel(int fila, int margenTwips)
 {
     const int arriba = (fila - sprOrdenes->TopRow() + 1) * kAltoFila + margenTwips;
@@ -682,6 +692,8 @@ void FrmAltasMasivas::colocarPanel(int fila, int margenTwips)
 
 void FrmAltasMasivas::sprOrdenes_LeaveCell(int col, int row, int newCol, int newRow, bool& /*cancel*/)
 {
+    // Only the clerk's own moves come here.
+    logica().CursorMovido(newCol, newRow);
     aplicar(logica().ProcesarCambioCelda(col, row, newCol, newRow));
 }
 

@@ -123,6 +123,9 @@ private:
     void colocarPanel(int fila, int margenTwips);
     /// Commits an open editor before a move made by code.
     void terminarEdicion();
+    /// The active row's pending change stored before a window opens over
+    /// the grid; false when it could not be (the window must not open).
+    bool guardarAntesDeVentana();
     void VaciarVistas(bool soloReverso);
     void sprOrdenes_LeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void sprOrdenes_KeyUp(int& keyCode, int shift);

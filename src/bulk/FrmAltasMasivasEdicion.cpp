@@ -65,6 +65,9 @@ void FrmAltasMasivas::sprOrdenes_ButtonClicked(int col, int row)
     if (col != AltaMasiva::ColBoton || row < 1 || row > sprOrdenes->MaxRows())
         return;
     AltaMasiva& l = logica();
+    l.Trabajando();
+    if (!guardarAntesDeVentana())
+        return;
     frmSelCliente picker(sprOrdenes, this);
     picker.mstrCliente = sprOrdenes->GetText(AltaMasiva::ColNombre, row);
     Ventanas::modal(picker);
@@ -94,6 +97,8 @@ void FrmAltasMasivas::sprOrdenes_EditMode(int col, int row)
 
 void FrmAltasMasivas::sprOrdenes_KeyDown(int& keyCode, int /*shift*/)
 {
+    if (keyCode == CodigosTecla::vbKeyInsert || keyCode == CodigosTecla::vbKeyDelete)
+        logica().Trabajando();
     if (sprOrdenes->EditMode())
         return;
     AltaMasiva& l = logica();
@@ -138,6 +143,9 @@ void FrmAltasMasivas::sprOrdenes_KeyPress(int& keyAscii)
 {
     if (keyAscii <= 0)
         return;
+    // A character or a Backspace is typing, taken by the cell or not.
+    if (keyAscii >= 32 || keyAscii == CodigosTecla::vbKeyBack)
+        logica().Trabajando();
     if (!logica().TeclaAdmitida(sprOrdenes->ActiveCol(), sprOrdenes->ActiveRow(), QChar(keyAscii)))
         keyAscii = 0;
 }
@@ -147,10 +155,15 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
     if (col != 0 || row < 1 || row > sprOrdenes->MaxRows())
         return;
     AltaMasiva& l = logica();
+    l.Trabajando();
     // 1.
     l.FijarCeldaActiva();
     // 2. A row never stored opens nothing.
     if (sprOrdenes->GetText(AltaMasiva::ColIdTalon, row).trimmed().isEmpty())
+        return;
+    // What was typed into the row is stored first; a row that cannot be
+    // stored opens nothing over it.
+    if (!guardarAntesDeVentana())
         return;
     // 3, 4.
     sprOrdenes->SetActiveCell(AltaMasiva::ColCuenta, row);

@@ -689,7 +689,6 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
             const QString codigo = texto(ColCodDoc, row);
             if (codigo.size() > 1 && familia(codigo) == QLatin1String("90"))
                 poner(ColTipoPagare, row, kAlPortador);
-            const double id = IdFila(row);
             // An empty row is never stored as a document.
             if (!blnLineaVacia(row)) {
                 const Grabacion g = GrabarTalonSR(row, newRow, !mblnClienteModificado, false);
@@ -698,7 +697,9 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
                     p.filaPanel = row;
                 }
                 if (g.hecha) {
-                    mdblIdTalonEdicion = id;
+                    // Read back by the id the save gave (a new row had none):
+                    // the row is no longer pending, so nothing saves it again.
+                    mdblIdTalonEdicion = g.id;
                     mlngFilaEdicion = row;
                     RecargarTalonSR(mdblIdTalonEdicion, mlngFilaEdicion);
                 }
@@ -778,6 +779,51 @@ void AltaMasiva::GuardarFilaDejada(int fila, int filaDestino)
             RecargarTalonSR(mdblIdTalonEdicion, mlngFilaEdicion);
         }
     }
+}
+
+bool AltaMasiva::GuardarAntesDeVentana(Pasos& p)
+{
+    TerminarEdicion();
+    const int fila = m_spr->ActiveRow();
+    if (fila < 1 || fila > m_spr->MaxRows() || blnLineaVacia(fila))
+        return true;
+    if (IdFila(fila) != 0 && texto(ColModificada, fila) != QLatin1String("S"))
+        return true;
+    // The row is left as the cursor would leave it for another row.
+    const int col = m_spr->ActiveCol() > 0 ? m_spr->ActiveCol() : ColCuenta;
+    p = ProcesarCambioCelda(col, fila, ColCuenta, 0);
+    const double id = IdFila(fila);
+    return id > 0 && !m_fueraDeBolsa.contains(id) && texto(ColModificada, fila) != QLatin1String("S");
+}
+
+void AltaMasiva::CursorColocado()
+{
+    m_guia = Guia::Ventana;
+}
+
+void AltaMasiva::CursorMovido(int newCol, int newRow)
+{
+    m_guia = newCol == ColCuenta && newRow >= 1 && newRow == m_spr->MaxRows() ? Guia::CuentaUltimaFila
+                                                                             : Guia::Oficinista;
+}
+
+void AltaMasiva::Trabajando()
+{
+    m_guia = Guia::Oficinista;
+}
+
+bool AltaMasiva::blnSiguiendoLectora() const
+{
+    switch (m_guia) {
+    case Guia::Ventana:
+        return true;
+    case Guia::CuentaUltimaFila:
+        // Still there: a check may have taken him to a failing cell since.
+        return m_spr->ActiveCol() == ColCuenta && m_spr->ActiveRow() == m_spr->MaxRows();
+    case Guia::Oficinista:
+        break;
+    }
+    return false;
 }
 
 void AltaMasiva::CeldaCambiada(int col, int row)

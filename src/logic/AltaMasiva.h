@@ -196,15 +196,31 @@ public:
     /**
      * One reader delivery (a failed read when the record has exactly two
      * items, one "IDERR"): appends its row, locks the read cells, stores it
-     * with its scans, writes the stored customer and runs the leave-cell
-     * pass from the active cell to the new row's account. The record is the
-     * delivery's own, so one delivery never sees another's data. While a
-     * cell is being typed in, the cursor and the editor stay where they are
-     * (InterrumpirEdicion).
+     * with its scans and writes the stored customer. While the clerk follows
+     * the reader (blnSiguiendoLectora) it then runs the leave-cell pass from
+     * the active cell to the new row's account and ends there; otherwise the
+     * cursor, the rows shown and an open editor stay where the clerk works
+     * (InterrumpirEdicion). The record is the delivery's own, so one
+     * delivery never sees another's data.
      */
     Pasos MuestraDatos(const Coleccion& datos);
     /// True for the record of a failed read.
     static bool blnLecturaFallida(const Coleccion& datos);
+
+    // Who leads the cursor. ----------------------------------------------------------------------
+
+    /// The window put the cursor where it is: until the clerk moves it or
+    /// types, each delivery takes it to the delivered row.
+    void CursorColocado();
+    /// The clerk moved the cursor to (newCol, newRow): he follows the reader
+    /// again only from the account of the last row, as long as he types
+    /// nothing there.
+    void CursorMovido(int newCol, int newRow);
+    /// The clerk typed, inserted or deleted a row, or opened a window over
+    /// one: deliveries only append, the cursor stays where he works.
+    void Trabajando();
+    /// Whether a delivery takes the cursor to its row now.
+    bool blnSiguiendoLectora() const;
 
     // Grid editing. ------------------------------------------------------------------------------
 
@@ -224,6 +240,14 @@ public:
     /// Drops the rows whose documents another workstation took; true when
     /// a row went.
     bool QuitarFilasFueraDeBolsa();
+    /**
+     * Before a window opens over the grid (the document window, the
+     * enlargement, the customer picker): an open edit is committed and the
+     * active row's pending change is checked and stored as leaving the row
+     * would store it. False when the row could not be stored (the save has
+     * said why): the window must not open.
+     */
+    bool GuardarAntesDeVentana(Pasos& p);
     /// Edit mode entered or left in (col, row): the kept values fill an
     /// empty account, a zero amount or an empty due date.
     void ModoEdicion(int col, int row);
@@ -304,4 +328,8 @@ private:
     /// The cell of an interrupted edit; row 0 when none.
     int m_colInterrumpida = 0;
     int m_filaInterrumpida = 0;
+    /// Who put the cursor where it is: the window (a load or a delivery),
+    /// the clerk on the account of the last row, or the clerk at work.
+    enum class Guia { Ventana, CuentaUltimaFila, Oficinista };
+    Guia m_guia = Guia::Ventana;
 };

@@ -52,6 +52,8 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
     // A cell being typed in keeps its editor and its text: the delivery
     // becomes its row without moving the clerk.
     const bool tecleando = m_spr->EditMode();
+    // A clerk at work keeps his cursor: the delivery only appends.
+    const bool siguiendo = !tecleando && blnSiguiendoLectora();
     InterrumpirEdicion();
     const bool sinDatos = blnLecturaFallida(datos);
     if (sinDatos)
@@ -128,7 +130,7 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
             poner(ColNombre, f, Valor::EsNulo(nombre) ? QString() : Valor::Texto(nombre));
         }
     }
-    if (tecleando) {
+    if (!siguiendo) {
         Pasos p;
         p.quitarFilas = !m_fueraDeBolsa.isEmpty();
         return p;
@@ -137,6 +139,7 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
     Pasos p = ProcesarCambioCelda(colAntes, filaAntes, ColCuenta, f);
     // The delivery ends on the new row's account.
     m_spr->SetActiveCell(ColCuenta, f);
+    CursorColocado();
     mlngFilaActual = f;
     mlngFilaDestino = f;
     p.activarCol = 0;
@@ -161,6 +164,7 @@ AltaMasiva::Pasos AltaMasiva::NuevaFilaManual()
         p.activarFila = f;
     }
     m_spr->SetActiveCell(p.activarCol, p.activarFila);
+    Trabajando();
     return p;
 }
 

@@ -47,8 +47,10 @@ int fpSpread::MaxRows() const
 
 void fpSpread::setMaxRows(int rows)
 {
-    if (m_editando && rows < MaxRows())
-        terminarEdicion(false);
+    // The edit of a row that goes is committed first, so that its handlers
+    // get what was typed; an edit of a row that stays goes on.
+    if (m_editando && rows < MaxRows() && m_editRow > std::max(0, rows))
+        terminarEdicion(true);
     m_modelo->setMaxRows(rows);
     if (m_redraw && MaxRows() > 0 && !currentIndex().isValid())
         selectionModel()->setCurrentIndex(indice(1, 1), QItemSelectionModel::NoUpdate);
@@ -61,7 +63,9 @@ int fpSpread::MaxCols() const
 
 void fpSpread::setMaxCols(int cols)
 {
-    terminarEdicion(false);
+    // New columns rebuild the sheet and its editors: an edit is committed first.
+    if (std::max(0, cols) != MaxCols())
+        terminarEdicion(true);
     m_modelo->setMaxCols(cols);
     m_anchos.resize(size_t(MaxCols()) + 1);
     for (int c = 0; c <= MaxCols(); ++c)
@@ -70,14 +74,23 @@ void fpSpread::setMaxCols(int cols)
 
 void fpSpread::InsertRows(int row, int count)
 {
-    terminarEdicion(false);
+    // An open editor stays on its cell, which moves down with its row.
+    const int antes = MaxRows();
     m_modelo->insertarFilas(row, count);
+    if (m_editando && MaxRows() > antes && m_editRow >= row)
+        m_editRow += MaxRows() - antes;
 }
 
 void fpSpread::DeleteRows(int row, int count)
 {
-    terminarEdicion(false);
+    // The edit of a row that goes is committed first; an editor of a row
+    // that stays goes on, and moves up with its row.
+    if (m_editando && count > 0 && m_editRow >= row && m_editRow < row + count)
+        terminarEdicion(true);
+    const int antes = MaxRows();
     m_modelo->borrarFilas(row, count);
+    if (m_editando && m_editRow > row)
+        m_editRow -= antes - MaxRows();
 }
 
 // ---------------------------------------------------------------- cells

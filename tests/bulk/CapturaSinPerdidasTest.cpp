@@ -8,6 +8,8 @@
 #include "Coleccion.h"
 #include "DigitosControl.h"
 #include "FicherosWeb.h"
+#include "InstalarBulk.h"
+#include "Ventanas.h"
 #include "VentanaTest.h"
 #include "cConexion.h"
 #include "fpSpread.h"
@@ -16,6 +18,7 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -105,6 +108,59 @@ protected:
         ASSERT_NE(editor(), nullptr);
         editor()->selectAll();
         tecla(Qt::Key_Backspace);
+    }
+    /// F2 on the active cell and `texto` typed over its text.
+    void teclearEnActiva(const QString& texto)
+    {
+        tecla(Qt::Key_F2);
+        ASSERT_NE(editor(), nullptr);
+        editor()->selectAll();
+        tecla(Qt::Key_Backspace);
+        teclear(texto);
+    }
+    QPoint centro(int col, int fila) const
+    {
+        return grid()->visualRect(grid()->model()->index(fila - 1, col - 1)).center();
+    }
+    void clic(int col, int fila)
+    {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centro(col, fila));
+        QApplication::processEvents();
+    }
+    /// A double click on the header of row `fila`.
+    void dobleClicCabecera(int fila)
+    {
+        QHeaderView* h = grid()->verticalHeader();
+        const QPoint p(h->width() / 2, h->sectionViewportPosition(fila - 1) + h->sectionSize(fila - 1) / 2);
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+    }
+    /// `n` deliveries, each handled as it comes.
+    void entregar(int n, int desde)
+    {
+        for (int i = 0; i < n; ++i) {
+            lectora()->documento(entrega(desde + i));
+            entregarPendientes();
+        }
+    }
+    bool focoEnGrid() const
+    {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == grid() || grid()->isAncestorOf(f));
+    }
+    /// A delivered row as the reader gave it, in the grid and stored.
+    void comoEntregada(int fila)
+    {
+        SCOPED_TRACE(fila);
+        EXPECT_EQ(celda(AltaMasiva::ColImporte, fila), QStringLiteral("250,00"));
+        EXPECT_EQ(celda(AltaMasiva::ColCuenta, fila), QString::fromUtf8("2100·0400·06·4000000055"));
+        EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, fila), QStringLiteral("B"));
+        Recordset rs = consulta(QStringLiteral("SELECT Importe, Estado, NumDoc FROM Talones WHERE IdTalon = ?"),
+                                {qint64(id(fila))});
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_EQ(rs.value(0).toLongLong(), 25000);
+        EXPECT_EQ(rs.value(1).toInt(), 1);
+        EXPECT_EQ(rs.value(2).toString(), celda(AltaMasiva::ColNumDoc, fila));
     }
 };
 
@@ -312,6 +368,268 @@ TEST_F(CapturaSinPerdidas, WithoutAnOpenEditorADeliveryTakesTheCursorToItsRow)
     entregarPendientes();
     EXPECT_EQ(grid()->ActiveRow(), grid()->MaxRows());
     EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+}
+
+TEST_F(CapturaSinPerdidas, ADeliveryLeavesAWorkingClerkWhereHeIsAndHisNextKeysInHisRow)
+{
+    const struct {
+        const char* nombre;
+        /// What the clerk does before the deliveries come.
+        std::function<void()> trabajar;
+        /// What he types after them, before he goes on to the amount.
+        std::function<void()> despues;
+    } casos[] = {
+        {"a row added with Insert", [this] { tecla(Qt::Key_Insert); },
+         [this] {
+             teclear(kCuentaLeida);
+             tecla(Qt::Key_Tab);
+         }},
+        {"a move up by key",
+         [this] {
+             entregar(1, 81);
+             tecla(Qt::Key_Up);
+         },
+         {}},
+        {"a click on a row of a scrolled grid",
+         [this] {
+             entregar(14, 82);
+             ASSERT_GT(grid()->TopRow(), 1);
+             // A page back, and a click on a row in the middle of those shown.
+             tecla(Qt::Key_PageUp);
+             clic(AltaMasiva::ColImporte, grid()->TopRow() + 3);
+         },
+         {}},
+        {"an amount typed where the window put him",
+         [this] {
+             grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+             teclearEnActiva(QStringLiteral("555,00"));
+             tecla(Qt::Key_Return);
+         },
+         {}},
+    };
+    int numero = 101;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        c.trabajar();
+        ASSERT_FALSE(grid()->EditMode());
+        const int col = grid()->ActiveCol();
+        const int fila = grid()->ActiveRow();
+        const int arriba = grid()->TopRow();
+        const int filas = grid()->MaxRows();
+
+        entregar(3, numero);
+
+        ASSERT_EQ(grid()->MaxRows(), filas + 3);
+        EXPECT_EQ(grid()->ActiveCol(), col);
+        EXPECT_EQ(grid()->ActiveRow(), fila);
+        EXPECT_EQ(grid()->TopRow(), arriba) << "the rows he sees stay";
+        EXPECT_TRUE(focoEnGrid());
+        for (int f = filas + 1; f <= filas + 3; ++f)
+            comoEntregada(f);
+
+        // His next keys change his row, and only his.
+        if (c.despues)
+            c.despues();
+        for (int i = 0; i < 12 && grid()->ActiveCol() != AltaMasiva::ColImporte; ++i)
+            tecla(Qt::Key_Tab);
+        ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColImporte));
+        ASSERT_EQ(grid()->ActiveRow(), fila);
+        teclearEnActiva(QStringLiteral("777,00"));
+        tecla(Qt::Key_Return);
+        tecla(fila > 1 ? Qt::Key_Up : Qt::Key_Down);
+        EXPECT_EQ(celda(AltaMasiva::ColImporte, fila), QStringLiteral("777,00"));
+        ASSERT_GT(id(fila), 0) << "his row was not stored";
+        EXPECT_EQ(importe(id(fila)), 77700);
+        for (int f = filas + 1; f <= filas + 3; ++f)
+            comoEntregada(f);
+        EXPECT_TRUE(MsgBox::shown().isEmpty());
+        w.reset();
+        MsgBox::reset();
+        numero += 20;
+    }
+}
+
+TEST_F(CapturaSinPerdidas, WhileTheClerkFollowsTheReaderEachDeliverySelectsItsRow)
+{
+    abrir();
+    for (int i = 0; i < 14; ++i) {
+        entregar(1, 201 + i);
+        ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows());
+        ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+        EXPECT_TRUE(grid()->IsCellVisible(AltaMasiva::ColCuenta, grid()->MaxRows()));
+    }
+    EXPECT_GT(grid()->TopRow(), 1) << "the grid scrolls with the deliveries";
+    EXPECT_TRUE(focoEnGrid());
+    // Up, and back down to the account of the last row: he follows again.
+    tecla(Qt::Key_Up);
+    tecla(Qt::Key_Down);
+    entregar(1, 221);
+    EXPECT_EQ(grid()->ActiveRow(), grid()->MaxRows());
+    EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    // A key typed there (the read account takes none): he works where he is.
+    const int fila = grid()->MaxRows();
+    tecla(Qt::Key_5);
+    if (grid()->EditMode())
+        tecla(Qt::Key_Escape);
+    entregar(1, 222);
+    EXPECT_EQ(grid()->ActiveRow(), fila);
+    EXPECT_EQ(grid()->MaxRows(), fila + 1);
+}
+
+TEST_F(CapturaSinPerdidas, AManualRowTypedCellByCellWhileDeliveriesArriveIsStoredWhole)
+{
+    abrir();
+    const qint64 antes = documentos();
+    // Every save of a row without a good account says so; the boxes take their OK.
+    MsgBox::setStrict(false);
+    tecla(Qt::Key_Insert);
+    const int fila = grid()->MaxRows();
+    const QString numero = QStringLiteral("7654321");
+    const QString dcNumero = Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero);
+    const QString dcCodigo = Globals::strDigitoControlEntidad(QStringLiteral("4200"));
+    int entregas = 0;
+    const auto entregaEnMedio = [&] { entregar(1, 301 + entregas++); };
+    // Each cell typed and ended with Enter, a pause between two cells, Tab:
+    // deliveries come in the pauses and once while a cell is being typed.
+    const auto celdaTecleada = [&](const QString& texto, bool entregaEnPausa) {
+        teclear(texto);
+        tecla(Qt::Key_Return);
+        if (entregaEnPausa)
+            entregaEnMedio();
+        tecla(Qt::Key_Tab);
+    };
+    // An account with wrong check digits.
+    celdaTecleada(QStringLiteral("21000400994000000055"), true);
+    teclear(numero.left(3));
+    entregaEnMedio(); // while the number is being typed
+    teclear(numero.mid(3));
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Tab);
+    celdaTecleada(dcNumero, true);
+    celdaTecleada(QStringLiteral("4200"), false);
+    celdaTecleada(dcCodigo, true);
+    celdaTecleada(QStringLiteral("321,00"), true);
+    ASSERT_EQ(grid()->ActiveRow(), fila);
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColFechaVto));
+    tecla(Qt::Key_Up);
+    ASSERT_FALSE(grid()->EditMode());
+
+    EXPECT_EQ(celda(AltaMasiva::ColNumDoc, fila), numero);
+    EXPECT_EQ(celda(AltaMasiva::ColDCNumDoc, fila), dcNumero);
+    EXPECT_EQ(celda(AltaMasiva::ColCodDoc, fila), QStringLiteral("4200"));
+    EXPECT_EQ(celda(AltaMasiva::ColDCCodDoc, fila), dcCodigo);
+    EXPECT_EQ(celda(AltaMasiva::ColImporte, fila), QStringLiteral("321,00"));
+    ASSERT_GT(id(fila), 0);
+    Recordset rs = consulta(QStringLiteral("SELECT NumDoc, ChkDoc, CodDoc, CCDoc, Importe, IdCuentaCliente "
+                                           "FROM Talones WHERE IdTalon = ?"),
+                            {qint64(id(fila))});
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.value(0).toString(), numero);
+    EXPECT_EQ(rs.value(1).toString(), dcNumero);
+    EXPECT_EQ(rs.value(2).toString(), QStringLiteral("4200"));
+    EXPECT_EQ(rs.value(3).toString(), dcCodigo);
+    EXPECT_EQ(rs.value(4).toLongLong(), 32100);
+    EXPECT_TRUE(rs.value(5).isNull()) << "a bad account is stored without one";
+    // One document for the row, one for each delivery, and none empty.
+    EXPECT_EQ(documentos(), antes + 1 + entregas);
+    EXPECT_EQ(consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE Importe = 0 AND IdCuentaCliente IS NULL "
+                                      "AND (NumDoc IS NULL OR NumDoc = '')"))
+                  .value(0)
+                  .toLongLong(),
+              0);
+    for (int f = fila + 1; f <= grid()->MaxRows(); ++f)
+        comoEntregada(f);
+    for (const MsgBox::Shown& s : MsgBox::shown())
+        EXPECT_TRUE(s.text.contains(QStringLiteral("Cuenta no es correct"))) << s.text.toStdString();
+}
+
+TEST_F(CapturaSinPerdidas, ANewRowIsSavedOnceOnTheTabThatEndsAnInterruptedEdit)
+{
+    abrir();
+    const qint64 antes = documentos();
+    tecla(Qt::Key_Insert);
+    const int fila = grid()->MaxRows();
+    tecla(Qt::Key_Tab);
+    teclear(QStringLiteral("12"));
+    entregar(1, 401);
+    ASSERT_NE(editor(), nullptr);
+    teclear(QStringLiteral("34567"));
+    MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+        EXPECT_TRUE(s.text.startsWith(QStringLiteral("La Cuenta no es correcta"))) << s.text.toStdString();
+        return vb::vbOK;
+    });
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(MsgBox::shown().size(), 1) << "one save, one message";
+    EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColDCNumDoc));
+    ASSERT_GT(id(fila), 0);
+    EXPECT_EQ(celda(AltaMasiva::ColNumDoc, fila), QStringLiteral("1234567"));
+    EXPECT_TRUE(celda(AltaMasiva::ColModificada, fila).isEmpty()) << "nothing left pending after the save";
+    EXPECT_EQ(documentos(), antes + 2);
+}
+
+TEST_F(CapturaSinPerdidas, AWindowOpensOverARowOnlyAfterItsTypedAmountIsStored)
+{
+    VentanasBulk::instalar();
+    abrir();
+    entregar(1, 501);
+    const int leida = grid()->MaxRows();
+    const struct {
+        const char* nombre;
+        int fila;
+        const char* ventana;
+        std::function<void()> abrirla;
+    } casos[] = {
+        {"the document window, from the row header", 2, "FrmMantenimientoTalones",
+         [this] { dobleClicCabecera(2); }},
+        {"the enlargement", leida, "frmVerTalon", [this] { QTest::mouseClick(w->cmdAmpliarTalon, Qt::LeftButton); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const double idFila = id(c.fila);
+        grid()->SetActiveCell(AltaMasiva::ColImporte, c.fila);
+        w->logica().mlngFilaDestino = c.fila;
+        w->ActualizarFila(255);
+        grid()->setFocus();
+        teclearEnActiva(QStringLiteral("77,00"));
+        ASSERT_NE(editor(), nullptr);
+        qint64 alAbrir = -1;
+        Ventanas::alAbrir(QString::fromLatin1(c.ventana), [&](QDialog&) {
+            alAbrir = importe(idFila);
+            return int(QDialog::Rejected);
+        });
+        c.abrirla();
+        EXPECT_EQ(alAbrir, 7700) << "the window opened over what was stored before";
+        EXPECT_EQ(importe(idFila), 7700);
+        EXPECT_EQ(celda(AltaMasiva::ColImporte, c.fila), QStringLiteral("77,00"));
+        EXPECT_TRUE(celda(AltaMasiva::ColModificada, c.fila).isEmpty());
+    }
+    // The two windows, and no box.
+    ASSERT_EQ(MsgBox::shown().size(), 2);
+    EXPECT_EQ(MsgBox::shown().at(0).text, QStringLiteral("FrmMantenimientoTalones"));
+    EXPECT_EQ(MsgBox::shown().at(1).text, QStringLiteral("frmVerTalon"));
+}
+
+TEST_F(CapturaSinPerdidas, ARowThatCannotBeStoredOpensNoWindowOverIt)
+{
+    abrir();
+    const double id2 = id(2);
+    const qint64 guardado = importe(id2);
+    editarCelda(AltaMasiva::ColImporte, 2);
+    teclear(QStringLiteral("77,00"));
+    // Another workstation took the document out of the bag.
+    gobjConexion->Execute(QStringLiteral("UPDATE Talones SET IdRemesa = IdRemesa + 1000 WHERE IdTalon = ?"),
+                          {qint64(id2)});
+    MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+        EXPECT_TRUE(s.text.contains(QStringLiteral("ya no está en la bolsa"))) << s.text.toStdString();
+        return vb::vbOK;
+    });
+    const int aperturas = Ventanas::aperturas();
+    dobleClicCabecera(2);
+    entregarPendientes();
+    EXPECT_EQ(Ventanas::aperturas(), aperturas) << "no window opened";
+    EXPECT_EQ(MsgBox::shown().size(), 1);
+    EXPECT_EQ(importe(id2), guardado);
 }
 
 TEST_F(CapturaSinPerdidas, AReaderErrorBoxOverAnOpenEditorTakesNothingOfWhatIsTyped)

@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       true},
         SalidaEdicion{"PorCodigo", [](GridTest& g, QLineEdit*) { g.grid->setEditMode(false); }, true},
-        SalidaEdicion{"Vaciado", [](GridTest& g, QLineEdit*) { g.grid->setMaxRows(0); }, false, ""},
+        SalidaEdicion{"Vaciado", [](GridTest& g, QLineEdit*) { g.grid->setMaxRows(0); }, true, ""},
         SalidaEdicion{"FlechaAbajo", [](GridTest&, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Down); }, true}),
     nombreDe<SalidaEdicion>);
 
@@ -791,3 +791,68 @@ TEST_F(GridTest, NumbersStandRightUnlessTheCellSaysWhere)
     grid->setTypeHAlign(HAlign::Center);
     EXPECT_EQ(alineacion(4), int(Qt::AlignHCenter));
 }
+
+// Changing the sheet's shape while a cell is typed in: what was typed reaches
+// its cell (or the Change of a row that goes), and the clerk can go on typing
+// where the editor still stands.
+struct CambioForma {
+    const char* nombre;
+    int fila;                                   // the row typed in, column 2
+    std::function<void(fpSpread&)> cambio;
+    int filaFinal;                              // where the row typed in ends; 0 when it goes
+};
+
+class FormaConEdicionTest : public GridTest, public ::testing::WithParamInterface<CambioForma> {};
+
+TEST_P(FormaConEdicionTest, TheTypedTextIsNeverDropped)
+{
+    const CambioForma& c = GetParam();
+    grid->setOperationMode(fpSpread::OperationMode::Normal);
+    grid->SetActiveCell(2, c.fila);
+    grid->setFocus();
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    QTest::keyClicks(editor(), QStringLiteral("tecle"));
+    ASSERT_TRUE(grid->EditMode());
+    c.cambio(*grid);
+    QApplication::processEvents();
+    if (grid->EditMode()) {
+        // The editor stayed: the next keys go on with the same text.
+        ASSERT_NE(editor(), nullptr);
+        QTest::keyClicks(editor(), QStringLiteral("ado"));
+        intro();
+    } else {
+        EXPECT_EQ(espia->de("EditEnd"), QStringList{QStringLiteral("EditEnd 2,%1 si tecle").arg(c.fila)})
+            << espia->eventos.join('|').toStdString();
+    }
+    EXPECT_FALSE(grid->EditMode());
+    ASSERT_EQ(espia->de("Change").size(), 1) << espia->eventos.join('|').toStdString();
+    if (c.filaFinal == 0)
+        return;
+    const QString escrito = grid->GetText(2, c.filaFinal);
+    EXPECT_TRUE(escrito == QLatin1String("tecle") || escrito == QLatin1String("tecleado")) << escrito.toStdString();
+    EXPECT_EQ(espia->de("Change"), QStringList{QStringLiteral("Change 2,%1").arg(c.filaFinal)});
+    // Nothing else took the text.
+    int conTexto = 0;
+    for (int r = 1; r <= grid->MaxRows(); ++r)
+        for (int col = 1; col <= grid->MaxCols(); ++col)
+            conTexto += grid->GetText(col, r).startsWith(QLatin1String("tecle")) ? 1 : 0;
+    EXPECT_EQ(conTexto, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cambios, FormaConEdicionTest,
+    ::testing::Values(
+        CambioForma{"FewerRowsKeepingTheRowTypedIn", 2, [](fpSpread& g) { g.setMaxRows(3); }, 2},
+        CambioForma{"FewerRowsThanTheRowTypedIn", 4, [](fpSpread& g) { g.setMaxRows(2); }, 0},
+        CambioForma{"NoRowsLeft", 3, [](fpSpread& g) { g.setMaxRows(0); }, 0},
+        CambioForma{"MoreColumns", 2, [](fpSpread& g) { g.setMaxCols(6); }, 2},
+        CambioForma{"FewerColumns", 2, [](fpSpread& g) { g.setMaxCols(3); }, 2},
+        CambioForma{"TheSameColumnCount", 2, [](fpSpread& g) { g.setMaxCols(5); }, 2},
+        CambioForma{"RowsInsertedAbove", 3, [](fpSpread& g) { g.InsertRows(1, 2); }, 5},
+        CambioForma{"RowsInsertedBelow", 2, [](fpSpread& g) { g.InsertRows(4, 1); }, 2},
+        CambioForma{"RowsDeletedAbove", 3, [](fpSpread& g) { g.DeleteRows(1, 1); }, 2},
+        CambioForma{"RowsDeletedBelow", 2, [](fpSpread& g) { g.DeleteRows(3, 2); }, 2},
+        CambioForma{"TheRowTypedInDeleted", 3, [](fpSpread& g) { g.DeleteRows(2, 2); }, 0}),
+    nombreDe<CambioForma>);
