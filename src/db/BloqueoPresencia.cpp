@@ -118,10 +118,12 @@ void devolverDescriptor(int fd, const Inodo& inodo)
         libres()[inodo].append(fd);
 }
 
+} // namespace
+
 // Whoever may open the database must be able to take its lock: the lock
 // file its owner made takes the database file's mode and group. Without a
 // database it stays private.
-void comoLaBaseDeDatos(int fd, const QString& rutaBD)
+void BloqueoPresencia::comoLaBaseDeDatos(int fd, const QString& rutaBD)
 {
     struct stat bd {};
     struct stat lck {};
@@ -134,8 +136,6 @@ void comoLaBaseDeDatos(int fd, const QString& rutaBD)
     if ((lck.st_mode & 07777) != (bd.st_mode & 0666))
         static_cast<void>(::fchmod(fd, bd.st_mode & 0666) == 0);
 }
-
-} // namespace
 
 BloqueoPresencia::~BloqueoPresencia()
 {

@@ -44,6 +44,10 @@ public:
     static QString rutaBloqueo(const QString& rutaBD);
     /// The description of the failure 3356.
     static QString textoAbiertaPorOtro();
+    /// Gives the file open as `fd`, when this user owns it, the mode and
+    /// (where the user may give it) the group of the database file `rutaBD`;
+    /// without a database it stays as it is.
+    static void comoLaBaseDeDatos(int fd, const QString& rutaBD);
 
 private:
     void tomar(const QString& rutaBD, bool exclusivo);

@@ -12,6 +12,7 @@
 #include "SentenciasImportacion.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -40,6 +41,22 @@ struct TalonImportado;
 /// folders, and gives them their names only when complete; the history
 /// rows then record the remittances written whole. A failure or a cancel
 /// leaves no send file and records nothing.
+/// What the recovery of sends cut short did, for the clerk to hear of it.
+struct RecuperacionEnvios {
+    /// A send recorded that was left without its send file.
+    struct SinFichero {
+        QDate fecha;
+        QStringList remesas; // their descriptions
+        bool marcado = false; // the history list shows it in orange
+        QString error;        // why the mark could not be written
+    };
+    QStringList terminados; // send files given their name, full paths
+    QList<SinFichero> sinFichero;
+    bool vacia() const { return terminados.isEmpty() && sinFichero.isEmpty(); }
+    /// The box's text.
+    QString texto() const;
+};
+
 class CExportImport {
 public:
     /// The totals of a send: documents and amount of the blocks written.
@@ -110,8 +127,11 @@ public:
     /// Where that cannot be done, its copy is marked as having no send file
     /// (CHistoricosCtrl::sinFicheroEnvio). Then the temporary files that no
     /// running export holds are removed from the send and history folders.
-    /// Every export runs it first.
-    static void completarEnviosPendientes();
+    /// Every export runs it first, and the start of the main window.
+    static RecuperacionEnvios completarEnviosPendientes();
+    /// Runs completarEnviosPendientes and tells the clerk in a box what it
+    /// finished and what it could not (nothing when there was nothing).
+    static void completarEnviosPendientesYAvisar();
     /// Fills `tRemesa` from the current row of `CRemesasDB.GetRemesa`.
     void Rellena_Type_Remesa(const Recordset& rs);
     /// Fills `tOrdenante` from the current row of `COrdenantesDB.Getordenante`.
@@ -382,11 +402,13 @@ private:
     static QString nombreLibre(const NombreEnvio& n, const QString& excluida = QString());
     /// Gives the written file its name: the user's (replacing) or the first
     /// free candidate other than `excluida` at that moment (never
-    /// replacing). The path given.
+    /// replacing). The path given. `etapa` hears the stages of a naming
+    /// by hard link (FicheroEnvioTemporal::nombrarSinSustituir).
     static QString nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida,
-                           const std::function<void(const QString&)>& antes = {});
+                           const std::function<void(const QString&)>& antes = {},
+                           const std::function<void(const char*)>& etapa = {});
     /// Finishes one send cut short (completarEnviosPendientes).
-    static void completarEnvio(EnvioPendiente& pendiente);
+    static void completarEnvio(EnvioPendiente& pendiente, RecuperacionEnvios& hecho);
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);
     /// Takes back the send `historico` and the process dates it stored.

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -299,7 +300,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                                   const QString& strRutaExport, bool& blnCambiarNb, qint32 lngContSumaTalones,
                                   bool blnExportarImagenes)
 {
-    completarEnviosPendientes();
+    completarEnviosPendientesYAvisar();
     gblnContinuarExportacion = true;
     QStringList ids = strRemesas.chopped(strRemesas.isEmpty() ? 0 : 1).split(QLatin1Char('~'));
     if (strRemesas.isEmpty())
@@ -411,23 +412,32 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     envio.asentar();
     copia.asentar();
     // What a run after a crash needs to finish this send or take it back.
+    using P = EnvioPendiente;
     EnvioPendiente pendiente(gdbDatos->ruta());
     {
-        QJsonObject datos{{QStringLiteral("historico"), QString::number(qint64(CHistoricosDB().GetMaxIdHistorico()))},
-                          {QStringLiteral("temporal"), envio.ruta()},
-                          {QStringLiteral("temporalId"), envio.identidad().texto()},
-                          {QStringLiteral("temporalCopia"), copia.ruta()},
-                          {QStringLiteral("temporalCopiaId"), copia.identidad().texto()},
-                          {QStringLiteral("carpeta"), m_nombreEnvio.carpeta},
-                          {QStringLiteral("raiz"), m_nombreEnvio.raiz},
-                          {QStringLiteral("extension"), m_nombreEnvio.extension},
-                          {QStringLiteral("elegido"), m_nombreEnvio.elegido}};
+        QJsonObject datos{{QLatin1String(P::kTemporal), envio.ruta()},
+                          {QLatin1String(P::kTemporalId), envio.identidad().texto()},
+                          {QLatin1String(P::kTemporalCopia), copia.ruta()},
+                          {QLatin1String(P::kCopiaId), copia.identidad().texto()},
+                          {QLatin1String(P::kCarpeta), m_nombreEnvio.carpeta},
+                          {QLatin1String(P::kRaiz), m_nombreEnvio.raiz},
+                          {QLatin1String(P::kExtension), m_nombreEnvio.extension},
+                          {QLatin1String(P::kElegido), m_nombreEnvio.elegido},
+                          {QLatin1String(P::kFecha), Reloj::hoy().toString(Qt::ISODate)},
+                          {QLatin1String(P::kRemesas), m_remesasEscritas.join(QLatin1Char(','))}};
         // The clerk agreed to replace this file; only it may be replaced later.
         if (m_nombreEnvio.elegido)
-            datos.insert(QStringLiteral("sustituible"), FicheroEnvioTemporal::firma(nombreLibre(m_nombreEnvio)));
+            datos.insert(QLatin1String(P::kSustituible), FicheroEnvioTemporal::firma(nombreLibre(m_nombreEnvio)));
         pendiente.anotar(datos);
     }
     paso("escrito");
+    // The stages of a naming by hard link: while it may have given a
+    // second name, the record says so.
+    const auto etapa = [this, &pendiente](const char* e) {
+        if (std::strcmp(e, "enlace") == 0 || std::strcmp(e, "sinenlace") == 0)
+            pendiente.anotar({{QLatin1String(P::kEnlace), std::strcmp(e, "enlace") == 0}});
+        paso(e);
+    };
 
     // A kill at any moment leaves no send file, or one whose remittances are
     // recorded as sent with their process date: the copy takes its name
@@ -435,14 +445,14 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // the send file take its name.
     try {
         strFicheroHistorico = nombrar(copia, m_nombreCopia, strFicheroExport, [&pendiente](const QString& ruta) {
-            pendiente.anotar({{QStringLiteral("copia"), ruta}});
+            pendiente.anotar({{QLatin1String(P::kCopia), ruta}});
         });
     } catch (...) {
         pendiente.terminar();
         throw;
     }
     paso("copia");
-    std::optional<qint64> historico;
+    qint64 historico = 0;
     QList<std::pair<double, QVariant>> fechasAnteriores;
     try {
         TransaccionBD t;
@@ -465,29 +475,39 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                             .value(0)});
             remesas.UpdateFechaRemesa(strFecha, dblId);
         }
-        historico = gdbDatos->consulta(QStringLiteral("SELECT max(IdHistorico) FROM Historicos WHERE Descripcion = ?"),
-                                       {strFicheroHistorico})
-                        .value(0)
-                        .toLongLong();
+        // The row just written: the transaction holds the write lock.
+        historico = gdbDatos->consulta(QStringLiteral("SELECT max(IdHistorico) FROM Historicos")).value(0).toLongLong();
         paso("transaccion");
         t.commit();
     } catch (...) {
-        QFile::remove(strFicheroHistorico);
+        if (FicheroEnvioTemporal::Identidad::de(strFicheroHistorico) == copia.identidad())
+            QFile::remove(strFicheroHistorico);
         pendiente.terminar();
         throw;
     }
     paso("registrado");
     try {
-        strFicheroExport = nombrar(envio, m_nombreEnvio, QString(), [&pendiente](const QString& ruta) {
-            pendiente.anotar({{QStringLiteral("envio"), ruta}});
-        });
-    } catch (...) {
+        strFicheroExport = nombrar(
+            envio, m_nombreEnvio, QString(),
+            [&pendiente](const QString& ruta) { pendiente.anotar({{QLatin1String(P::kEnvio), ruta}}); }, etapa);
+    } catch (const Failure& fallo) {
         // No send file: the send is taken back, its copy with it. Should
-        // that fail, the record stays for the next run to finish it.
-        deshacerRegistro(*historico, fechasAnteriores);
+        // that fail, the record and the temporary file stay for the next
+        // run to finish the send, and the clerk hears why it failed.
+        try {
+            deshacerRegistro(historico, fechasAnteriores);
+        } catch (...) {
+            envio.conservar();
+            throw fallo;
+        }
         QFile::remove(strFicheroHistorico);
         pendiente.terminar();
         throw;
+    }
+    try {
+        pendiente.anotar({{QLatin1String(P::kNombrado), true}});
+    } catch (const Failure&) {
+        // The send is complete; the record goes below all the same.
     }
     paso("nombrado");
     pendiente.terminar();

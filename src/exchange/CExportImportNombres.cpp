@@ -73,7 +73,8 @@ QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida
 }
 
 QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida,
-                               const std::function<void(const QString&)>& antes)
+                               const std::function<void(const QString&)>& antes,
+                               const std::function<void(const char*)>& etapa)
 {
     // `antes` learns each name before the file may take it.
     if (n.elegido) {
@@ -88,7 +89,7 @@ QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, co
         const QString ruta = nombreLibre(n, excluida);
         if (antes)
             antes(ruta);
-        if (f.nombrarSinSustituir(ruta))
+        if (f.nombrarSinSustituir(ruta, etapa))
             return ruta;
     }
 }

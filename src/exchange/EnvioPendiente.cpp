@@ -1,32 +1,37 @@
 #include "EnvioPendiente.h"
 
+#include "ArchivosEnvio.h"
 #include "FicheroEnvioTemporal.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-QByteArray nativa(const QString& ruta) { return QFile::encodeName(ruta); }
+using ArchivosEnvio::Cerrojo;
+using ArchivosEnvio::mismoFichero;
+using ArchivosEnvio::nativa;
+
+// A record on a file system without locks, written on another machine,
+// is taken for abandoned once it has not changed for this long.
+constexpr qint64 kSegundosAjeno = 3600;
 
 QString prefijo(const QString& rutaBD) { return QLatin1Char('.') + QFileInfo(rutaBD).fileName() + QLatin1Char('.'); }
 
-/// Whether `ruta` still names the file open as `fd`.
-bool mismoFichero(int fd, const QString& ruta)
+QRegularExpression forma(const QString& rutaBD)
 {
-    struct stat abierto;
-    struct stat nombrado;
-    return ::fstat(fd, &abierto) == 0 && ::lstat(nativa(ruta).constData(), &nombrado) == 0
-           && S_ISREG(nombrado.st_mode) && abierto.st_dev == nombrado.st_dev && abierto.st_ino == nombrado.st_ino;
+    return QRegularExpression(
+        QStringLiteral("^%1[0-9a-f]{16}\\.envio$").arg(QRegularExpression::escape(prefijo(rutaBD))));
 }
 
 bool escribirTodo(int fd, const QByteArray& bytes)
@@ -41,6 +46,34 @@ bool escribirTodo(int fd, const QByteArray& bytes)
         hecho += n;
     }
     return true;
+}
+
+QString leerTexto(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+}
+
+/// When the process `pid` of this boot started (in clock ticks); "" when
+/// there is no such process.
+QString inicioProceso(qint64 pid)
+{
+    const QString stat = leerTexto(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype fin = stat.lastIndexOf(QLatin1Char(')'));
+    if (fin < 0)
+        return QString();
+    // Field 22; the command name before it may hold blanks.
+    return stat.mid(fin + 2).split(QLatin1Char(' ')).value(19);
+}
+
+/// This process, as a record notes who wrote it.
+QJsonObject procesoActual()
+{
+    const qint64 pid = ::getpid();
+    return {{QStringLiteral("maquina"), QSysInfo::machineHostName()},
+            {QStringLiteral("arranque"), leerTexto(QStringLiteral("/proc/sys/kernel/random/boot_id"))},
+            {QStringLiteral("pid"), pid},
+            {QStringLiteral("inicio"), inicioProceso(pid)}};
 }
 
 } // namespace
@@ -58,45 +91,62 @@ EnvioPendiente::EnvioPendiente(const QString& rutaBD)
                 FicheroEnvioTemporal::fallar(errno, ruta);
             continue;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
+        if (ArchivosEnvio::bloquear(fd) == Cerrojo::Ocupado || !mismoFichero(fd, ruta)) {
             ::close(fd);
             continue;
         }
-        if (!mismoFichero(fd, ruta)) {
-            ::close(fd);
-            continue;
-        }
+        ArchivosEnvio::comoLaBaseDeDatos(fd);
         m_ruta = ruta;
         m_fd = fd;
         // The record's name must last a crash before its first line does.
-        const int dir = ::open(nativa(carpeta.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+        ArchivosEnvio::sincronizarCarpeta(carpeta.absolutePath());
+        anotar({{QLatin1String(kProceso), procesoActual()}});
         return;
     }
 }
 
-EnvioPendiente::EnvioPendiente(QString ruta, int fd) : m_ruta(std::move(ruta)), m_fd(fd)
-{
-    QFile f(m_ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray& linea : f.readAll().split('\n')) {
-        const QJsonDocument d = QJsonDocument::fromJson(linea);
-        if (!d.isObject())
-            continue; // cut by a crash
-        const QJsonObject o = d.object();
-        for (auto it = o.begin(); it != o.end(); ++it)
-            m_datos.insert(it.key(), it.value());
-    }
-}
+EnvioPendiente::EnvioPendiente(QString ruta, int fd) : m_ruta(std::move(ruta)), m_fd(fd), m_datos(leer(m_ruta)) {}
 
 EnvioPendiente::~EnvioPendiente()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+QJsonObject EnvioPendiente::leer(const QString& ruta)
+{
+    QJsonObject datos;
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return datos;
+    for (const QByteArray& linea : f.readAll().split('\n')) {
+        const QJsonDocument d = QJsonDocument::fromJson(linea);
+        if (!d.isObject())
+            continue; // empty, or cut by a crash or a failed write
+        const QJsonObject o = d.object();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            datos.insert(it.key(), it.value());
+    }
+    return datos;
+}
+
+bool EnvioPendiente::sinDueno(const QJsonObject& datos, const QString& ruta)
+{
+    const QJsonObject quien = datos.value(QLatin1String(kProceso)).toObject();
+    const QJsonObject yo = procesoActual();
+    if (quien.isEmpty())
+        return true;
+    if (quien.value(QStringLiteral("maquina")) != yo.value(QStringLiteral("maquina"))) {
+        const QDateTime cambio = QFileInfo(ruta).lastModified();
+        return cambio.isValid() && cambio.secsTo(QDateTime::currentDateTime()) > kSegundosAjeno;
+    }
+    if (quien.value(QStringLiteral("arranque")) != yo.value(QStringLiteral("arranque")))
+        return true;
+    const qint64 pid = quien.value(QStringLiteral("pid")).toInteger();
+    if (pid == yo.value(QStringLiteral("pid")).toInteger())
+        return false;
+    const QString inicio = inicioProceso(pid);
+    return inicio.isEmpty() || inicio != quien.value(QStringLiteral("inicio")).toString();
 }
 
 std::vector<std::unique_ptr<EnvioPendiente>> EnvioPendiente::abandonados(const QString& rutaBD)
@@ -105,16 +155,17 @@ std::vector<std::unique_ptr<EnvioPendiente>> EnvioPendiente::abandonados(const Q
     if (rutaBD.isEmpty())
         return lista;
     const QDir carpeta = QFileInfo(rutaBD).absoluteDir();
-    const QRegularExpression forma(QStringLiteral("^%1[0-9a-f]{16}\\.envio$")
-                                       .arg(QRegularExpression::escape(prefijo(rutaBD))));
+    const QRegularExpression nombreRegistro = forma(rutaBD);
     for (const QString& nombre : carpeta.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        if (!forma.match(nombre).hasMatch())
+        if (!nombreRegistro.match(nombre).hasMatch())
             continue;
         const QString ruta = carpeta.filePath(nombre);
         const int fd = ::open(nativa(ruta).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_APPEND);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !mismoFichero(fd, ruta)) {
+        const Cerrojo cerrojo = ArchivosEnvio::bloquear(fd);
+        if (cerrojo == Cerrojo::Ocupado || !mismoFichero(fd, ruta)
+            || (cerrojo == Cerrojo::SinCerrojos && !sinDueno(leer(ruta), ruta))) {
             ::close(fd);
             continue;
         }
@@ -123,9 +174,30 @@ std::vector<std::unique_ptr<EnvioPendiente>> EnvioPendiente::abandonados(const Q
     return lista;
 }
 
+QList<FicheroEnvioTemporal::Identidad> EnvioPendiente::temporalesReservados(const QString& rutaBD)
+{
+    QList<FicheroEnvioTemporal::Identidad> reservados;
+    if (rutaBD.isEmpty())
+        return reservados;
+    const QDir carpeta = QFileInfo(rutaBD).absoluteDir();
+    const QRegularExpression nombreRegistro = forma(rutaBD);
+    for (const QString& nombre : carpeta.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (!nombreRegistro.match(nombre).hasMatch())
+            continue;
+        const QJsonObject datos = leer(carpeta.filePath(nombre));
+        for (const char* clave : {kTemporalId, kCopiaId}) {
+            const auto id = FicheroEnvioTemporal::Identidad::leer(datos.value(QLatin1String(clave)).toString());
+            if (id.valida())
+                reservados << id;
+        }
+    }
+    return reservados;
+}
+
 void EnvioPendiente::anotar(const QJsonObject& cambios)
 {
-    const QByteArray linea = QJsonDocument(cambios).toJson(QJsonDocument::Compact) + '\n';
+    // A line begun after a cut one starts on its own.
+    const QByteArray linea = '\n' + QJsonDocument(cambios).toJson(QJsonDocument::Compact) + '\n';
     errno = 0;
     if (!escribirTodo(m_fd, linea) || ::fsync(m_fd) != 0) {
         const int error = errno;

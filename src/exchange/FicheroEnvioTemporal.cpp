@@ -1,5 +1,7 @@
 #include "FicheroEnvioTemporal.h"
 
+#include "ArchivosEnvio.h"
+
 #include "Failure.h"
 #include "cConexion.h"
 
@@ -9,16 +11,18 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 const QString kFuente = QStringLiteral("CExportImport");
 
-QByteArray nativa(const QString& ruta) { return QFile::encodeName(ruta); }
+using ArchivosEnvio::nativa;
+using ArchivosEnvio::mismoFichero;
 
 FicheroEnvioTemporal::Enlazar& enlazar()
 {
@@ -26,28 +30,30 @@ FicheroEnvioTemporal::Enlazar& enlazar()
     return e;
 }
 
-FicheroEnvioTemporal::Identidad identidadDe(const struct stat& st)
+int renombrarSinSustituir(const char* origen, const char* destino)
 {
-    return {quint64(st.st_dev), quint64(st.st_ino)};
+    return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+}
+
+FicheroEnvioTemporal::Renombrar& renombrar()
+{
+    static FicheroEnvioTemporal::Renombrar r = &renombrarSinSustituir;
+    return r;
+}
+
+FicheroEnvioTemporal::Identidad identidadDe(const struct statx& st)
+{
+    const qint64 nacimiento =
+        (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
+    return {quint64(makedev(st.stx_dev_major, st.stx_dev_minor)), quint64(st.stx_ino), nacimiento};
 }
 
 /// Takes the file's lock without waiting: false only when another open
 /// file holds it. A file system without these locks leaves the file
-/// unlocked (and the clean-up, unable to lock it either, leaves it).
+/// unlocked.
 bool bloquear(int fd)
 {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return true;
-    return errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR;
-}
-
-/// Whether `ruta` still names the file open as `fd`.
-bool mismoFichero(int fd, const QString& ruta)
-{
-    struct stat abierto;
-    struct stat nombrado;
-    return ::fstat(fd, &abierto) == 0 && ::lstat(nativa(ruta).constData(), &nombrado) == 0
-           && S_ISREG(nombrado.st_mode) && identidadDe(abierto) == identidadDe(nombrado);
+    return ArchivosEnvio::bloquear(fd) != ArchivosEnvio::Cerrojo::Ocupado;
 }
 
 /// A file system that has no hard links (exFAT, FAT, many network shares).
@@ -56,6 +62,11 @@ bool sinEnlaces(int error)
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EXDEV;
 }
 } // namespace
+
+void FicheroEnvioTemporal::fijarRenombrar(Renombrar r)
+{
+    renombrar() = r ? r : &renombrarSinSustituir;
+}
 
 void FicheroEnvioTemporal::fijarEnlazar(Enlazar e)
 {
@@ -82,23 +93,31 @@ void FicheroEnvioTemporal::fallar(int error, const QString& ruta)
 
 FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::de(const QString& ruta)
 {
-    struct stat st;
-    if (::lstat(nativa(ruta).constData(), &st) != 0)
+    struct statx st;
+    if (::statx(AT_FDCWD, nativa(ruta).constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0)
+        return {};
+    return identidadDe(st);
+}
+
+FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::deAbierto(int fd)
+{
+    struct statx st;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0)
         return {};
     return identidadDe(st);
 }
 
 QString FicheroEnvioTemporal::Identidad::texto() const
 {
-    return QStringLiteral("%1:%2").arg(dispositivo).arg(nodo);
+    return QStringLiteral("%1:%2:%3").arg(dispositivo).arg(nodo).arg(nacimiento);
 }
 
 FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::leer(const QString& texto)
 {
     const QStringList partes = texto.split(QLatin1Char(':'));
-    if (partes.size() != 2)
+    if (partes.size() != 2 && partes.size() != 3)
         return {};
-    return {partes[0].toULongLong(), partes[1].toULongLong()};
+    return {partes[0].toULongLong(), partes[1].toULongLong(), partes.value(2).toLongLong()};
 }
 
 QString FicheroEnvioTemporal::firma(const QString& ruta)
@@ -134,15 +153,15 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(const QString& destino)
             ::close(fd);
             continue;
         }
-        struct stat st;
+        ArchivosEnvio::comoLaBaseDeDatos(fd);
         m_cerrojo = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (m_cerrojo < 0 || ::fstat(fd, &st) != 0) {
+        m_identidad = Identidad::deAbierto(fd);
+        if (m_cerrojo < 0 || !m_identidad.valida()) {
             const int error = errno;
             ::close(fd);
             ::unlink(nativa(ruta).constData());
             fallar(error, ruta);
         }
-        m_identidad = identidadDe(st);
         m_ruta = ruta;
         m_archivo.setFileName(ruta);
         if (!m_archivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
@@ -167,8 +186,7 @@ std::unique_ptr<FicheroEnvioTemporal> FicheroEnvioTemporal::adoptar(const QStrin
     const int fd = ::open(nativa(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat st;
-    if (!bloquear(fd) || !mismoFichero(fd, ruta) || ::fstat(fd, &st) != 0 || !(identidadDe(st) == identidad)) {
+    if (!bloquear(fd) || !mismoFichero(fd, ruta) || !(Identidad::deAbierto(fd) == identidad)) {
         ::close(fd);
         return nullptr;
     }
@@ -179,19 +197,24 @@ FicheroEnvioTemporal::~FicheroEnvioTemporal()
 {
     m_archivo.close();
     // One taken over complete stays when it could not be named now.
-    if (!m_nombrado && !m_adoptado && !m_ruta.isEmpty())
+    if (!m_nombrado && !m_adoptado && !m_conservado && !m_ruta.isEmpty())
         ::unlink(nativa(m_ruta).constData());
     if (m_cerrojo >= 0)
         ::close(m_cerrojo);
 }
 
-void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta)
+void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const std::function<QList<Identidad>()>& reservados)
 {
     static const QRegularExpression resto(QStringLiteral("^\\.(.+)\\.[0-9a-f]{16}\\.tmp$"));
     if (carpeta.trimmed().isEmpty())
         return;
     const QDir dir(carpeta);
     const QString base = gdbDatos ? QFileInfo(gdbDatos->ruta()).fileName() : QString();
+    struct Resto {
+        QString ruta;
+        int fd;
+    };
+    std::vector<Resto> restos;
     for (const QString& nombre : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch m = resto.match(nombre);
         if (!m.hasMatch())
@@ -209,9 +232,20 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta)
             continue;
         // Only a file this lock could be taken on and that still has its
         // name is removed: an export writing it holds the lock.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && mismoFichero(fd, ruta))
-            ::unlink(nativa(ruta).constData());
-        ::close(fd);
+        if (ArchivosEnvio::bloquear(fd) == ArchivosEnvio::Cerrojo::Tomado && mismoFichero(fd, ruta))
+            restos.push_back({ruta, fd});
+        else
+            ::close(fd);
+    }
+    if (restos.empty())
+        return;
+    // Read once the files are locked: whoever wrote them had noted them by
+    // then, or never will.
+    const QList<Identidad> propios = reservados ? reservados() : QList<Identidad>();
+    for (const Resto& r : restos) {
+        if (!propios.contains(Identidad::deAbierto(r.fd)))
+            ::unlink(nativa(r.ruta).constData());
+        ::close(r.fd);
     }
 }
 
@@ -226,40 +260,51 @@ void FicheroEnvioTemporal::asentar()
     m_archivo.close();
 }
 
-void FicheroEnvioTemporal::sincronizarCarpeta(const QString& destino)
+void FicheroEnvioTemporal::nombrado(const QString& destino)
 {
-    const int fd = ::open(nativa(QFileInfo(destino).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino)
-{
-    // A hard link fails when the name is taken, where a rename would replace.
-    if (enlazar()(nativa(m_ruta).constData(), nativa(destino).constData()) != 0) {
-        const int error = errno;
-        if (error == EEXIST)
-            return false;
-        if (!sinEnlaces(error))
-            fallar(error, destino);
-        // Without hard links the name is checked first: only another
-        // workstation taking it in between could be replaced.
-        struct stat st;
-        if (::lstat(nativa(destino).constData(), &st) == 0)
-            return false;
-        if (::rename(nativa(m_ruta).constData(), nativa(destino).constData()) != 0)
-            fallar(errno, destino);
-        m_nombrado = true;
-        m_ruta = destino;
-        sincronizarCarpeta(destino);
-        return true;
-    }
-    ::unlink(nativa(m_ruta).constData());
     m_nombrado = true;
     m_ruta = destino;
-    sincronizarCarpeta(destino);
+    ArchivosEnvio::sincronizarCarpeta(QFileInfo(destino).absolutePath());
+}
+
+bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std::function<void(const char*)>& etapa)
+{
+    const auto avisar = [&etapa](const char* nombre) {
+        if (etapa)
+            etapa(nombre);
+    };
+    if (renombrar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
+        nombrado(destino);
+        return true;
+    }
+    int error = errno;
+    if (error == EEXIST)
+        return false;
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+        fallar(error, destino);
+    // The file system cannot rename without replacing: a hard link fails
+    // when the name is taken, but leaves two names until the first goes.
+    avisar("enlace");
+    if (enlazar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
+        avisar("enlazado");
+        ::unlink(nativa(m_ruta).constData());
+        nombrado(destino);
+        return true;
+    }
+    error = errno;
+    avisar("sinenlace");
+    if (error == EEXIST)
+        return false;
+    if (!sinEnlaces(error))
+        fallar(error, destino);
+    // Without hard links the name is checked first: only another
+    // workstation taking it in between could be replaced.
+    struct stat st;
+    if (::lstat(nativa(destino).constData(), &st) == 0)
+        return false;
+    if (::rename(nativa(m_ruta).constData(), nativa(destino).constData()) != 0)
+        fallar(errno, destino);
+    nombrado(destino);
     return true;
 }
 
@@ -267,7 +312,5 @@ void FicheroEnvioTemporal::nombrarSustituyendo(const QString& destino)
 {
     if (::rename(nativa(m_ruta).constData(), nativa(destino).constData()) != 0)
         fallar(errno, destino);
-    m_nombrado = true;
-    m_ruta = destino;
-    sincronizarCarpeta(destino);
+    nombrado(destino);
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QFile>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
-/// A send file or history copy being written: a new file readable by its
-/// owner only, under a hidden temporary name in the folder of its final
-/// name, so that it never shows under a send name half-written. It gets its
-/// name only when complete; a file never named is removed with the object.
+/// A send file or history copy being written: a new file with the database
+/// file's mode and group, under a hidden temporary name in the folder of its
+/// final name, so that it never shows under a send name half-written. It
+/// gets its name only when complete, in one step where the file system
+/// allows it; a file never named is removed with the object unless kept.
 ///
 /// The file is held under an exclusive advisory lock (flock) from its
 /// creation until the object goes, so that the clean-up of leftovers, which
@@ -21,8 +24,17 @@ public:
     struct Identidad {
         quint64 dispositivo = 0;
         quint64 nodo = 0;
+        qint64 nacimiento = 0; // birth time in ns where the file system keeps it, else 0
         bool valida() const { return nodo != 0; }
-        bool operator==(const Identidad&) const = default;
+        /// The same file: a node number reused by a later file differs in
+        /// its birth time where that is known.
+        bool operator==(const Identidad& o) const
+        {
+            return dispositivo == o.dispositivo && nodo == o.nodo
+                   && (nacimiento == 0 || o.nacimiento == 0 || nacimiento == o.nacimiento);
+        }
+        /// The file open as `fd`.
+        static Identidad deAbierto(int fd);
         /// The file `ruta` names (its link not followed); none when absent.
         static Identidad de(const QString& ruta);
         QString texto() const;
@@ -53,15 +65,25 @@ public:
     /// stays until the object goes.
     void asentar();
     /// Names the file `destino` unless a file has that name: false then, and
-    /// the file stays temporary.
-    bool nombrarSinSustituir(const QString& destino);
+    /// the file stays temporary. The name is given by a rename that never
+    /// replaces; only where the file system refuses it, by a hard link then
+    /// the temporary name's removal, between which the file has two names:
+    /// `etapa` hears "enlace" before the link is made, "sinenlace" when it
+    /// failed and "enlazado" once it is made.
+    bool nombrarSinSustituir(const QString& destino, const std::function<void(const char*)>& etapa = {});
     /// Names the file `destino`, replacing what had that name.
     void nombrarSustituyendo(const QString& destino);
 
+    /// The file stays under its temporary name when the object goes: a
+    /// record names it for the next run.
+    void conservar() { m_conservado = true; }
+
     /// Removes the temporary files of sends (`.<name>.<16 hex>.tmp`) in
-    /// `carpeta` that no running export holds: those a killed export left.
+    /// `carpeta` that no running export holds and that `reservados` (what
+    /// the records of sends cut short name, read once the files are
+    /// locked) does not hold: those a killed export left for nobody.
     /// The temporary files of the database's upkeep are left alone.
-    static void limpiarRestos(const QString& carpeta);
+    static void limpiarRestos(const QString& carpeta, const std::function<QList<Identidad>()>& reservados = {});
 
     /// The error of the last file operation as the program's failure.
     [[noreturn]] static void fallar(int error, const QString& ruta);
@@ -70,16 +92,22 @@ public:
     /// default); tests stand in a file system without hard links.
     using Enlazar = int (*)(const char* origen, const char* destino);
     static void fijarEnlazar(Enlazar enlazar);
+    /// What makes the rename that never replaces (renameat2 with
+    /// RENAME_NOREPLACE by default); tests stand in a file system without it
+    /// (EINVAL) or one that fails.
+    using Renombrar = int (*)(const char* origen, const char* destino);
+    static void fijarRenombrar(Renombrar renombrar);
 
 private:
     struct Adoptado {};
     FicheroEnvioTemporal(Adoptado, const QString& ruta, int cerrojo, const Identidad& identidad);
-    void sincronizarCarpeta(const QString& destino);
+    void nombrado(const QString& destino);
 
     QString m_ruta;
     QFile m_archivo;
     bool m_nombrado = false;
     bool m_adoptado = false;
+    bool m_conservado = false;
     int m_cerrojo = -1; // holds the lock while the file is written and named
     Identidad m_identidad;
 };

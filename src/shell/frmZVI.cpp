@@ -89,6 +89,8 @@ frmZVI* frmZVI::Abrir(const QString& strUser)
     w->Form_Load();
     w->showMaximized();
     w->Form_Activate();
+    if (alAbrir())
+        alAbrir()(*w);
     return w;
 }
 

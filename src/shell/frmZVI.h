@@ -88,6 +88,9 @@ public:
     /// What opens the help file (default: the desktop's opener); false when
     /// it could not be opened.
     static void fijarAbridorAyuda(std::function<bool(const QString& ruta)> abridor);
+    /// What runs once the main window is on show after a logon or a change
+    /// of company (the recovery of sends cut short, which tells the clerk).
+    static void fijarAlAbrir(std::function<void(frmZVI&)> accion);
     /// Every command hook back to none (tests).
     static void reiniciarComandos();
 
@@ -186,6 +189,7 @@ public:
     void cmdxAnvRev_Click();
 
 private:
+    static std::function<void(frmZVI&)>& alAbrir();
     /// The last step of the image refresh; nothing is on disk to delete.
     void BorrarImagenTalonDisco(double dblIdTalon);
     /// Hides and empties the image views; the back alone when `soloReverso`.

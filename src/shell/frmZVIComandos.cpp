@@ -218,10 +218,22 @@ void frmZVI::fijarAbridorAyuda(std::function<bool(const QString&)> abridor)
     abridorAyuda() = std::move(abridor);
 }
 
+std::function<void(frmZVI&)>& frmZVI::alAbrir()
+{
+    static std::function<void(frmZVI&)> f;
+    return f;
+}
+
+void frmZVI::fijarAlAbrir(std::function<void(frmZVI&)> accion)
+{
+    alAbrir() = std::move(accion);
+}
+
 void frmZVI::reiniciarComandos()
 {
     comandos().clear();
     abridorAyuda() = {};
+    alAbrir() = {};
     reiniciarVentanasMantenimiento();
 }
 

@@ -4,6 +4,7 @@
 // ExportacionHija.ExportarSinFin with the database given in its environment.
 
 #include "EnvioFixture.h"
+#include "FicheroEnvioTemporal.h"
 #include "Reloj.h"
 #include "TestSupport.h"
 #include "VariablesGlobales.h"
@@ -13,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -197,7 +199,11 @@ TEST(ExportacionHija, ExportarSinFin)
     }
 }
 
-// The child's side: one export that stops for good at the step named.
+// The child's side: one export that stops for good at the step named. It
+// may be told which remittances to send (ZVI_EXPORTAR_REMESAS), to stand
+// on a file system that cannot rename without replacing
+// (ZVI_EXPORTAR_SIN_RENOMBRAR) and to run a statement at a step before it
+// goes on (ZVI_EXPORTAR_SQL_EN, ZVI_EXPORTAR_SQL).
 TEST(ExportacionHija, ExportarHastaUnPaso)
 {
     const QByteArray paso = qgetenv("ZVI_EXPORTAR_PASO");
@@ -210,7 +216,16 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
     gstrDirExportacion = qEnvironmentVariable("ZVI_EXPORTAR_EXPORT");
     gstrDirHistorico = qEnvironmentVariable("ZVI_EXPORTAR_HIST");
     gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
-    CExportImport::alPaso() = [paso](const char* nombre) {
+    if (!qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_SIN_RENOMBRAR"))
+        FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
+            errno = EINVAL;
+            return -1;
+        });
+    const QByteArray pasoSql = qgetenv("ZVI_EXPORTAR_SQL_EN");
+    const QString sentencia = qEnvironmentVariable("ZVI_EXPORTAR_SQL");
+    CExportImport::alPaso() = [paso, pasoSql, sentencia](const char* nombre) {
+        if (pasoSql == nombre)
+            gdbDatos->ejecutar(sentencia);
         if (paso != nombre)
             return;
         std::printf("PASO %s\n", nombre);
@@ -220,10 +235,14 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
     };
     Coleccion empresa{{QStringLiteral("idordenante"), QStringLiteral("B01")},
                       {QStringLiteral("idCuenta"), QStringLiteral("20950001991234567890")}};
+    const QString remesas = qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_REMESAS")
+                                ? QStringLiteral("10~11~")
+                                : qEnvironmentVariable("ZVI_EXPORTAR_REMESAS");
     bool elegido = false;
     CExportImport motor;
-    motor.Exportacion_global(empresa, QStringLiteral("10~11~"), QStringLiteral("16/03/2026"), QString(), elegido, 2);
-    FAIL() << "never stood at " << paso.constData();
+    motor.Exportacion_global(empresa, remesas, QStringLiteral("16/03/2026"), QString(), elegido, 2);
+    if (paso != "ninguno")
+        FAIL() << "never stood at " << paso.constData();
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "TablaTextos.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -153,13 +155,22 @@ int sinEnlaces(const char*, const char*)
     return -1;
 }
 
+// Nor a rename that never replaces (EINVAL).
+int sinRenombrar(const char*, const char*)
+{
+    errno = EINVAL;
+    return -1;
+}
+
 TEST_F(ExportacionNombres, WithoutHardLinksTheNamesAreCheckedAndRenamed)
 {
+    FicheroEnvioTemporal::fijarRenombrar(&sinRenombrar);
     FicheroEnvioTemporal::fijarEnlazar(&sinEnlaces);
     crear(carpetaExport + QStringLiteral("/160326.csb"));
     crear(carpetaHist + QStringLiteral("/hist160326.csb"));
     const auto r = exportar(QStringLiteral("10~"));
     FicheroEnvioTemporal::fijarEnlazar(nullptr);
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(ficheroExport, carpetaExport + QStringLiteral("/1603261.csb"));
     EXPECT_EQ(ficheroHist, carpetaHist + QStringLiteral("/hist1603261.csb"));
@@ -175,14 +186,14 @@ TEST_F(ExportacionNombres, WithoutHardLinksTheNamesAreCheckedAndRenamed)
 // The send file that cannot take its name takes its copy and its rows away.
 TEST_F(ExportacionNombres, ASendFileThatCannotTakeItsNameLeavesNoCopyAndNoRow)
 {
-    FicheroEnvioTemporal::fijarEnlazar([](const char* origen, const char* destino) {
+    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
         if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
-            return ::link(origen, destino);
+            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
         errno = EACCES;
         return -1;
     });
     const Failure f = fallaCon([&] { exportar(QStringLiteral("10~")); });
-    FicheroEnvioTemporal::fijarEnlazar(nullptr);
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
     EXPECT_EQ(f.number(), ErrNum::PermissionDenied);
     EXPECT_EQ(entradas(carpetaExport), QStringList());
     EXPECT_EQ(entradas(carpetaHist), QStringList());

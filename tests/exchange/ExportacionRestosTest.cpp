@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProcess>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -164,7 +165,16 @@ TEST_F(ExportacionRestos, ASendRecordedWithoutItsFileGetsItOnceAtTheNextExport)
                 ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(n)));
         }
 
+        // The clerk is told of a send the export finished.
+        MsgBox::reset();
+        const bool terminado = std::strcmp(c.paso, "registrado") == 0;
+        if (terminado)
+            MsgBox::nextAnswer(vb::vbOK);
         ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        ASSERT_EQ(shown().size(), terminado ? 1 : 0);
+        if (terminado) {
+            EXPECT_TRUE(shown().at(0).text.contains(QStringLiteral("160326.csb"))) << shown().at(0).text.toStdString();
+        }
         // The recorded send has its file under the name it would have
         // taken, and the new send the next one.
         EXPECT_EQ(visibles(carpetaExport), (QStringList{"160326.csb", "1603261.csb"}));
@@ -189,7 +199,10 @@ TEST_F(ExportacionRestos, ASendThatCannotGetItsFileIsMarkedInTheHistoryList)
         ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(n)));
     ASSERT_TRUE(QFile::remove(copia));
 
+    MsgBox::nextAnswer(vb::vbOK);
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.contains(QStringLiteral("aparece en naranja"))) << shown().at(0).text.toStdString();
     EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("160326.csb")});
 
     FrmHistorico w(10);

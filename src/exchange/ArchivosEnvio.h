@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/// What the send's files, its record and their recovery share about files
+/// on the disk: their native names, whether a name still holds an open file,
+/// a folder's entries made to last, the advisory locks and the permissions
+/// they take from the database.
+namespace ArchivosEnvio {
+
+QByteArray nativa(const QString& ruta);
+
+/// Whether `ruta` still names the file open as `fd` (its link not followed).
+bool mismoFichero(int fd, const QString& ruta);
+
+/// Writes the entries of `carpeta` to the disk, so that a name given or
+/// taken there lasts a crash; best effort.
+void sincronizarCarpeta(const QString& carpeta);
+
+enum class Cerrojo {
+    Tomado,     // this open file holds the exclusive lock
+    Ocupado,    // another open file holds it
+    SinCerrojos // the file system has no such locks
+};
+/// Takes the exclusive advisory lock of `fd` without waiting.
+Cerrojo bloquear(int fd);
+/// What takes the lock (flock(2) by default); tests stand in a file system
+/// without it.
+using Bloquear = int (*)(int fd, int operacion);
+void fijarBloquear(Bloquear b);
+
+/// Gives the new file open as `fd` the database file's mode and group, so
+/// that every user who shares the database may finish, mark or read it.
+void comoLaBaseDeDatos(int fd);
+
+} // namespace ArchivosEnvio

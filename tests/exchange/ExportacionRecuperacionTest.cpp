@@ -1,0 +1,573 @@
+// How a send cut short is known, finished or marked, and told: by its own
+// files' identity, never by names or the order of history ids; naming in
+// one step; nothing named twice; the clean-up leaves what a record names;
+// the files take the database's mode and group; a file system without
+// locks or a torn record line still ends in a finished or a marked send.
+// The killed exports run in child processes (ExportacionHija, beside the
+// kill tests), stopped for good at one step of their completion.
+
+#include "ArchivosEnvio.h"
+#include "CHistoricosCtrl.h"
+#include "EnvioFixture.h"
+#include "EnvioPendiente.h"
+#include "FicheroEnvioTemporal.h"
+#include "InstalarExchange.h"
+#include "frmZVI.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+int sinCerrojos(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
+class ExportacionRecuperacion : public EnvioTest {
+protected:
+    void SetUp() override
+    {
+        EnvioTest::SetUp();
+        cliente(QStringLiteral("CLI"), QStringLiteral("Nombre"));
+        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"), QStringLiteral("ES45"));
+        for (qint64 r : {10, 11, 12, 13}) {
+            remesa(r, QStringLiteral("Remesa %1").arg(r), QStringLiteral("ZVT"));
+            talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
+        }
+        // The send the children make of remittances 10 and 11.
+        ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
+        completo = leer(ficheroExport);
+        ASSERT_FALSE(completo.isEmpty());
+        vaciar();
+    }
+    void TearDown() override
+    {
+        for (auto& p : hijas) {
+            p->kill();
+            p->waitForFinished();
+        }
+        hijas.clear();
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        FicheroEnvioTemporal::fijarEnlazar(nullptr);
+        ArchivosEnvio::fijarBloquear(nullptr);
+        frmZVI::reiniciarComandos();
+        EnvioTest::TearDown();
+    }
+    void vaciar()
+    {
+        for (const QString& c : {carpetaExport, carpetaHist})
+            for (const QString& n : entradas(c))
+                QFile::remove(QDir(c).filePath(n));
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        sql("UPDATE Remesas SET FEmision = NULL");
+    }
+
+    /// A child export standing for good at `paso`, still running; null when
+    /// it never got there.
+    QProcess* detenidaEn(const char* paso, const std::map<QString, QString>& extra = {})
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZVI_EXPORTAR_BD"), rutaBD);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_CLAVE"), clave());
+        env.insert(QStringLiteral("ZVI_EXPORTAR_EXPORT"), carpetaExport);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_HIST"), carpetaHist);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_PASO"), QString::fromLatin1(paso));
+        for (const auto& [k, v] : extra)
+            env.insert(k, v);
+        p->setProcessEnvironment(env);
+        p->setProgram(QCoreApplication::applicationFilePath());
+        p->setArguments({QStringLiteral("--gtest_filter=ExportacionHija.ExportarHastaUnPaso")});
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start();
+        if (!p->waitForStarted())
+            return nullptr;
+        const QByteArray marca = QByteArray("PASO ") + paso;
+        QByteArray salida;
+        while (!salida.contains(marca) && p->state() == QProcess::Running && p->waitForReadyRead(30000))
+            salida += p->readAllStandardOutput();
+        if (!salida.contains(marca))
+            return nullptr;
+        hijas.push_back(std::move(p));
+        return hijas.back().get();
+    }
+    bool matadaEn(const char* paso, const std::map<QString, QString>& extra = {})
+    {
+        QProcess* p = detenidaEn(paso, extra);
+        if (!p)
+            return false;
+        p->kill();
+        p->waitForFinished();
+        return true;
+    }
+
+    static QStringList temporales(const QString& c)
+    {
+        return entradas(c).filter(QRegularExpression(QStringLiteral("^\\..*\\.tmp$")));
+    }
+    static QStringList visibles(const QString& c) { return QDir(c).entryList(QDir::Files, QDir::Name); }
+    QStringList registros() const
+    {
+        return entradas(QFileInfo(rutaBD).absolutePath()).filter(QRegularExpression(QStringLiteral("\\.envio$")));
+    }
+    static QString copiaRegistrada()
+    {
+        return gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos ORDER BY IdHistorico DESC"))
+            .value(0)
+            .toString();
+    }
+    /// The send files of the folder that hold the children's send.
+    QStringList conElEnvio(const QString& c) const
+    {
+        QStringList r;
+        for (const QString& n : visibles(c))
+            if (leer(QDir(c).filePath(n)) == completo)
+                r << n;
+        return r;
+    }
+    QString textoTerminado(const QString& nombre) const
+    {
+        return QStringLiteral("Se completó un envío que había quedado interrumpido: el fichero de envío %1 está en "
+                              "la carpeta %2.")
+            .arg(nombre, carpetaExport);
+    }
+    static QString textoSinFichero(const QString& cola)
+    {
+        return QStringLiteral("No se pudo completar el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11: "
+                              "consta como enviado pero no tiene fichero de envío.")
+               + cola;
+    }
+    static QString naranja() { return QStringLiteral(" En la lista del histórico aparece en naranja."); }
+
+    QByteArray completo;
+    std::vector<std::unique_ptr<QProcess>> hijas;
+};
+
+TEST_F(ExportacionRecuperacion, TheSendFileTakesItsNameWithoutAHardLinkWhereTheFileSystemAllows)
+{
+    // A link would leave a second name for a moment; the rename does not.
+    FicheroEnvioTemporal::fijarEnlazar([](const char*, const char*) {
+        errno = EACCES;
+        return -1;
+    });
+    ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
+    EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(leer(ficheroExport), completo);
+}
+
+TEST_F(ExportacionRecuperacion, ASendCutBetweenTheLinkAndTheRemovalIsMarkedNeverNamedAgain)
+{
+    // Where the file system cannot rename without replacing, a kill leaves
+    // both names; the clerk takes the named one to the bank.
+    ASSERT_TRUE(matadaEn("enlazado", {{QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR"), QStringLiteral("1")}}));
+    ASSERT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    ASSERT_EQ(temporales(carpetaExport).size(), 1);
+    const QString copia = copiaRegistrada();
+    ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))));
+
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text, textoSinFichero(naranja()));
+    EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
+    EXPECT_EQ(registros(), QStringList());
+}
+
+TEST_F(ExportacionRecuperacion, ASendIsKnownByItsCopyNotByTheNamesOrTheOrderOfHistoryIds)
+{
+    struct Caso {
+        const char* nombre;
+        bool barraEnCarpeta;
+        const char* sql; // run by the child at "copia", before its commit
+    };
+    const Caso casos[] = {
+        {"the newest history row deleted before the commit: the same id again", false,
+         "DELETE FROM Historicos WHERE IdHistorico = (SELECT max(IdHistorico) FROM Historicos)"},
+        {"a '|' in the history folder, stored as '/'", true, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        if (c.barraEnCarpeta) {
+            carpetaHist = carpeta.file(QStringLiteral("his|torico"));
+            ASSERT_TRUE(QDir().mkpath(carpetaHist));
+            gstrDirHistorico = carpetaHist;
+        }
+        // An earlier send of remittance 13.
+        ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+        QFile::remove(ficheroExport);
+        std::map<QString, QString> extra;
+        if (c.sql) {
+            extra[QStringLiteral("ZVI_EXPORTAR_SQL_EN")] = QStringLiteral("copia");
+            extra[QStringLiteral("ZVI_EXPORTAR_SQL")] = QString::fromUtf8(c.sql);
+        }
+        ASSERT_TRUE(matadaEn("registrado", extra));
+        ASSERT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 2);
+
+        MsgBox::nextAnswer(vb::vbOK);
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        // The recorded send got its file, and its copy stayed.
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        EXPECT_EQ(conElEnvio(carpetaHist).size(), 1);
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+        EXPECT_EQ(shown().at(0).icon, vb::vbInformation);
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
+        EXPECT_EQ(registros(), QStringList());
+        sql("DELETE FROM Remesas_Historico WHERE IdRemesa IN (12, 13)");
+    }
+}
+
+TEST_F(ExportacionRecuperacion, AnotherSendsRecordedCopyUnderTheSameNameDoesNotMakeThisOneRecorded)
+{
+    // This send stands before its commit with its copy named; the clerk
+    // moves the copy away and another export takes that name and records it.
+    ASSERT_NE(detenidaEn("copia"), nullptr);
+    const QString copia = QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"));
+    ASSERT_TRUE(QFile::rename(copia, carpeta.file(QStringLiteral("apartada.csb"))));
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    ASSERT_EQ(ficheroHist, copia);
+    hijas.back()->kill();
+    hijas.back()->waitForFinished();
+
+    ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+    // Never recorded: its remittances are in no send file and still pending.
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
+    EXPECT_EQ(visibles(carpetaExport), (QStringList{"160326.csb", "1603261.csb"}));
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(registros(), QStringList());
+}
+
+TEST_F(ExportacionRecuperacion, TheCleanUpLeavesTheTemporaryFilesThatARecordNames)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    const QStringList restos = temporales(carpetaExport);
+    ASSERT_EQ(restos.size(), 1);
+    {
+        // Another export's recovery has taken the record over.
+        const auto tomados = EnvioPendiente::abandonados(rutaBD);
+        ASSERT_EQ(tomados.size(), 1u);
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        EXPECT_EQ(temporales(carpetaExport), restos);
+    }
+    // The record's own recovery finishes the send from it.
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("1603261.csb")});
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+}
+
+TEST_F(ExportacionRecuperacion, ANamingThatFailsAndCannotBeUndoneKeepsWhatTheNextRunNeedsAndSaysWhy)
+{
+    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+        if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+        errno = EACCES;
+        return -1;
+    });
+    // Another workstation holds the write lock while the rows are taken back.
+    sql("CREATE TEMP TRIGGER bloqueado BEFORE DELETE ON Historicos BEGIN "
+        "SELECT RAISE(ABORT, 'database table is locked'); END");
+    const Failure f = fallaCon([&] { exportar(QStringLiteral("10~11~")); });
+    EXPECT_EQ(f.number(), ErrNum::PermissionDenied) << f.description().toStdString();
+    EXPECT_EQ(temporales(carpetaExport).size(), 1);
+    EXPECT_EQ(registros().size(), 1);
+
+    sql("DROP TRIGGER bloqueado");
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(registros(), QStringList());
+}
+
+TEST_F(ExportacionRecuperacion, ASendKnownToHaveItsNameIsNotMarkedWhenTheClerkTookTheFile)
+{
+    ASSERT_TRUE(matadaEn("nombrado"));
+    const QString copia = copiaRegistrada();
+    ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))));
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(registros(), QStringList());
+}
+
+TEST_F(ExportacionRecuperacion, TheMainWindowsStartFinishesOrMarksASendAndTellsTheClerk)
+{
+    VentanasExchange::instalar();
+    struct Caso {
+        const char* nombre;
+        std::function<void()> antes;
+        QString texto;
+        int icono;
+    };
+    const QString copiaPrevista = QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"));
+    const Caso casos[] = {
+        {"finished", [] {}, textoTerminado(QStringLiteral("160326.csb")), vb::vbInformation},
+        {"the send folder refuses the name",
+         [] {
+             FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
+                 errno = EROFS;
+                 return -1;
+             });
+         },
+         textoSinFichero(naranja()), vb::vbExclamation},
+        {"neither the name nor the mark",
+         [&] {
+             FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
+                 errno = EROFS;
+                 return -1;
+             });
+             // Something that is no file stands where the mark goes.
+             QFile::link(carpeta.file(QStringLiteral("nada")), CHistoricosCtrl::marcaSinEnvio(copiaPrevista));
+         },
+         textoSinFichero(QStringLiteral(" Tampoco se pudo marcar en la lista del histórico (")), vb::vbExclamation},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        ASSERT_TRUE(matadaEn("registrado"));
+        c.antes();
+        MsgBox::nextAnswer(vb::vbOK);
+        frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_TRUE(shown().at(0).text.startsWith(c.texto)) << shown().at(0).text.toStdString();
+        EXPECT_EQ(shown().at(0).icon, c.icono);
+        EXPECT_EQ(shown().at(0).title, QStringLiteral("Talvenor"));
+        w->Descargar();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(ExportacionRecuperacion, TheSendsFilesTakeTheDatabasesModeAndGroup)
+{
+    // A group this user may give (as root, any other than its own).
+    const gid_t propio = ::getegid();
+    gid_t grupo = propio;
+    for (const char* nombre : {"users", "staff", "daemon", "nogroup", "adm"})
+        if (const group* g = ::getgrnam(nombre); g && g->gr_gid != propio) {
+            grupo = g->gr_gid;
+            break;
+        }
+    if (grupo == propio || ::chown(QFile::encodeName(rutaBD).constData(), uid_t(-1), grupo) != 0)
+        GTEST_SKIP() << "no other group may be given to the database here";
+    ASSERT_EQ(::chmod(QFile::encodeName(rutaBD).constData(), 0640), 0);
+    const auto comoLaBase = [grupo](const QString& ruta) -> ::testing::AssertionResult {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0)
+            return ::testing::AssertionFailure() << "missing " << ruta.toStdString();
+        if ((st.st_mode & 07777) != 0640 || st.st_gid != grupo)
+            return ::testing::AssertionFailure()
+                   << ruta.toStdString() << ": mode " << std::oct << (st.st_mode & 07777) << std::dec << " group "
+                   << st.st_gid;
+        return ::testing::AssertionSuccess();
+    };
+
+    ASSERT_TRUE(matadaEn("registrado"));
+    const QString carpetaBD = QFileInfo(rutaBD).absolutePath();
+    ASSERT_EQ(registros().size(), 1);
+    EXPECT_TRUE(comoLaBase(QDir(carpetaBD).filePath(registros().first())));
+    ASSERT_EQ(temporales(carpetaExport).size(), 1);
+    EXPECT_TRUE(comoLaBase(QDir(carpetaExport).filePath(temporales(carpetaExport).first())));
+    EXPECT_TRUE(comoLaBase(copiaRegistrada()));
+
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    // The finished send, and the new one with its copy.
+    for (const QString& c : {carpetaExport, carpetaHist})
+        for (const QString& n : visibles(c))
+            EXPECT_TRUE(comoLaBase(QDir(c).filePath(n)));
+    EXPECT_EQ(visibles(carpetaExport).size(), 2);
+}
+
+TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordIsFinishedOnceItsExportIsGoneNeverSkipped)
+{
+    ArchivosEnvio::fijarBloquear(&sinCerrojos);
+    // One export still running stays its own; one killed is finished.
+    QProcess* corriendo = detenidaEn("registrado");
+    ASSERT_NE(corriendo, nullptr);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(registros().size(), 1);
+
+    corriendo->kill();
+    corriendo->waitForFinished();
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("1603261.csb")});
+    EXPECT_EQ(registros(), QStringList());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("1603261.csb")));
+}
+
+TEST_F(ExportacionRecuperacion, ARecordLineCutByAFailedWriteNeverTakesTheNextLineWithIt)
+{
+    std::unique_ptr<EnvioPendiente> p = std::make_unique<EnvioPendiente>(rutaBD);
+    p->anotar({{QLatin1String(EnvioPendiente::kTemporal), QStringLiteral("/a")}});
+    const qint64 tamano = QFileInfo(p->ruta()).size();
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limite{rlim_t(tamano + 12), antes.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    bool fallo = false;
+    try {
+        p->anotar({{QLatin1String(EnvioPendiente::kCopia), QString(200, QLatin1Char('x'))}});
+    } catch (const Failure&) {
+        fallo = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+    ASSERT_TRUE(fallo);
+    ASSERT_GT(QFileInfo(p->ruta()).size(), tamano); // a piece of the line was written
+    p->anotar({{QLatin1String(EnvioPendiente::kEnvio), QStringLiteral("/b")}});
+    p.reset();
+
+    const auto leidos = EnvioPendiente::abandonados(rutaBD);
+    ASSERT_EQ(leidos.size(), 1u);
+    EXPECT_EQ(leidos.front()->texto(EnvioPendiente::kTemporal), QStringLiteral("/a"));
+    EXPECT_EQ(leidos.front()->texto(EnvioPendiente::kEnvio), QStringLiteral("/b"));
+    EXPECT_EQ(leidos.front()->texto(EnvioPendiente::kCopia), QString());
+    leidos.front()->terminar();
+}
+
+// Random kills at every step, each followed by an export, with send files
+// taken to the bank and temporary files taken away between them: each
+// remittance is in at most one send file ever written, every history row
+// has its send file or its mark, and nothing is left behind.
+TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceNorLoseOne)
+{
+    const char* const pasos[] = {"escrito", "copia",  "transaccion", "registrado", "enlace",
+                                 "enlazado", "nombrado", "ninguno"};
+    const QString banco = carpeta.file(QStringLiteral("banco"));
+    ASSERT_TRUE(QDir().mkpath(banco));
+    QRandomGenerator azar(20260316);
+    qint64 siguiente = 100;
+    std::map<QByteArray, QString> escritos; // every send file ever written, by content
+    const auto recoger = [&] {
+        for (const QString& n : visibles(carpetaExport))
+            escritos.emplace(leer(QDir(carpetaExport).filePath(n)), n);
+    };
+    const auto nueva = [&] {
+        const qint64 r = siguiente++;
+        // Its reference goes into the block's header: what finds it in a file.
+        remesa(r, QStringLiteral("Remesa %1").arg(r), QStringLiteral("ZVT"), nulo(), QStringLiteral("RMS%1").arg(r));
+        talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
+    };
+    const auto pendientes = [] {
+        QString ids;
+        Recordset rs = gdbDatos->consulta(QStringLiteral(
+            "SELECT IdRemesa FROM Remesas WHERE IdRemesa >= 100 AND IdRemesa NOT IN "
+            "(SELECT IdRemesa FROM Remesas_Historico) ORDER BY IdRemesa"));
+        for (; !rs.Eof(); rs.MoveNext())
+            ids += rs.value(0).toString() + QLatin1Char('~');
+        return ids;
+    };
+    // The boxes that tell what the recovery did are answered by default.
+    MsgBox::setStrict(false);
+    for (int vuelta = 0; vuelta < 24; ++vuelta) {
+        const char* paso = pasos[azar.bounded(int(std::size(pasos)))];
+        SCOPED_TRACE(std::string("round ") + std::to_string(vuelta) + " at " + paso);
+        nueva();
+        nueva();
+        std::map<QString, QString> extra{{QStringLiteral("ZVI_EXPORTAR_REMESAS"), pendientes()}};
+        if (azar.bounded(2) || std::strstr(paso, "enla"))
+            extra[QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR")] = QStringLiteral("1");
+        if (std::strcmp(paso, "ninguno") == 0) {
+            // Runs to its end.
+            QProcess* p = detenidaEn("ninguno", extra);
+            EXPECT_EQ(p, nullptr);
+            for (auto& h : hijas)
+                h->waitForFinished();
+        } else {
+            matadaEn(paso, extra);
+        }
+        recoger();
+        // The clerk takes send files to the bank; something takes away a
+        // temporary file.
+        for (const QString& n : visibles(carpetaExport))
+            if (azar.bounded(2))
+                QFile::rename(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QString::number(vuelta) + n));
+        for (const QString& n : temporales(carpetaExport))
+            if (azar.bounded(4) == 0)
+                QFile::remove(QDir(carpetaExport).filePath(n));
+
+        nueva();
+        ASSERT_TRUE(exportar(pendientes()).has_value());
+        recoger();
+    }
+
+    // Each remittance in at most one send file ever written.
+    std::map<QString, int> veces;
+    for (const auto& [bytes, nombre] : escritos)
+        for (qint64 r = 100; r < siguiente; ++r)
+            if (bytes.contains(QStringLiteral("RMS%1").arg(r).toLatin1()))
+                ++veces[QString::number(r)];
+    for (const auto& [r, n] : veces)
+        EXPECT_LE(n, 1) << "remittance " << r.toStdString();
+    // And a send recorded is in one, or marked.
+    Recordset enviadas = gdbDatos->consulta(QStringLiteral(
+        "SELECT RH.IdRemesa, H.Descripcion FROM Remesas_Historico RH JOIN Historicos H ON H.IdHistorico = RH.IdHistorico"));
+    qint64 vistas = 0;
+    for (; !enviadas.Eof(); enviadas.MoveNext(), ++vistas)
+        EXPECT_TRUE(veces[enviadas.value(0).toString()] == 1
+                    || CHistoricosCtrl::sinFicheroEnvio(enviadas.value(1).toString()))
+            << "remittance " << enviadas.value(0).toString().toStdString();
+    EXPECT_GT(vistas, 24);
+    // Every history row has its send file or its mark.
+    Recordset h = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos"));
+    for (; !h.Eof(); h.MoveNext()) {
+        const QString copia = h.value(0).toString();
+        EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia) || escritos.count(leer(copia)) == 1)
+            << copia.toStdString();
+    }
+    // Nothing left behind: no temporary file, no record, no copy without
+    // its row.
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(temporales(carpetaHist), QStringList());
+    EXPECT_EQ(registros(), QStringList());
+    for (const QString& n : visibles(carpetaHist))
+        EXPECT_EQ(gdbDatos
+                      ->consulta(QStringLiteral("SELECT count(*) FROM Historicos WHERE Descripcion = ?"),
+                                 {QDir(carpetaHist).filePath(n)})
+                      .value(0)
+                      .toLongLong(),
+                  1)
+            << n.toStdString();
+}
+
+} // namespace
