@@ -25,9 +25,9 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
