@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -88,6 +90,11 @@ const struct {
     {"IdTalon", 900},   {"IdRemesa", 900},
 };
 
+/// The design's size, and how far the grid stays from the window's right edge.
+constexpr int kAnchoDiseno = 11835;
+constexpr int kAltoDiseno = 8595;
+constexpr int kMargenDerechoGrid = kAnchoDiseno - 120 - 11580;
+
 } // namespace
 
 FrmConsultaDoc::FrmConsultaDoc(QWidget* parent)
@@ -95,7 +102,7 @@ FrmConsultaDoc::FrmConsultaDoc(QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmConsultaDoc"));
     setWindowTitle(QStringLiteral("Consulta de Talones"));
-    setFixedSize(px(11835), px(8595));
+    setFixedSize(tamanoInicial(screen() ? screen()->availableGeometry() : QRect()));
 
     auto* marco = new QGroupBox(QStringLiteral("Selección de Documentos"), this);
     marco->setObjectName(QStringLiteral("fraSeleccion"));
@@ -176,6 +183,26 @@ FrmConsultaDoc::FrmConsultaDoc(QWidget* parent)
     });
 
     Form_Load();
+}
+
+QSize FrmConsultaDoc::tamanoInicial(const QRect& disponible)
+{
+    const QSize diseno(px(kAnchoDiseno), px(kAltoDiseno));
+    if (disponible.isEmpty())
+        return diseno;
+    // Twice the design is room enough for any usual result.
+    const int ancho = std::min(disponible.width() * 9 / 10, diseno.width() * 2);
+    return QSize(std::max(ancho, diseno.width()), diseno.height()).boundedTo(disponible.size());
+}
+
+void FrmConsultaDoc::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The grid takes the window's width; the criteria keep their design.
+    QRect r = sprGrid->geometry();
+    r.setWidth(std::max(width() - r.left() - px(kMargenDerechoGrid), 0));
+    sprGrid->setGeometry(r);
+    AjustarColumnas();
 }
 
 void FrmConsultaDoc::Form_Load()

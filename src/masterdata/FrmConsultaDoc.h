@@ -27,6 +27,11 @@ class FrmConsultaDoc : public QDialog {
 public:
     explicit FrmConsultaDoc(QWidget* parent = nullptr);
 
+    /// The window's size on a screen whose free area is `disponible`: as
+    /// wide as most of the screen allows, so that a result's columns show
+    /// side by side; never narrower than its design nor wider than the screen.
+    static QSize tamanoInicial(const QRect& disponible);
+
     /// Subtotal texts of the last print ("0" for a type the result lacks).
     QString strSubtotalZVT;
     QString strSubtotalZVN;
@@ -42,6 +47,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

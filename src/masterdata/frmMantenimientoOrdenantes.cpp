@@ -577,7 +577,8 @@ bool frmMantenimientoOrdenantes::eventFilter(QObject* watched, QEvent* event)
 
 void frmMantenimientoOrdenantes::keyPressEvent(QKeyEvent* event)
 {
-    if (!TeclasVentana::teclaVentana(this, event, false))
+    // A key its control left reaches the window: Esc closes it from any control.
+    if (!TeclasVentana::teclaVentana(this, event, true))
         QDialog::keyPressEvent(event);
 }
 

@@ -126,6 +126,8 @@ FrmDetalleHistorico::FrmDetalleHistorico(QWidget* parent)
     CmdAceptar = new QPushButton(LoadResString(10001), this);
     CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
     CmdAceptar->setAutoDefault(false);
+    // Enter from the tree or the grid closes the preview, as Aceptar does.
+    CmdAceptar->setDefault(true);
     SinEspacio::en(CmdAceptar);
 
     auto* archivo = new QHBoxLayout;

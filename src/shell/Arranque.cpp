@@ -24,6 +24,23 @@ namespace {
 
 std::unique_ptr<QLockFile> s_bloqueo;
 
+/// Qt's Spanish texts as installed. Qt 6 asks for the file dialog's kinds of
+/// entry ("Folder", "Drive", "File") under a context of their own, while the
+/// Spanish file still holds them under the file dialog's.
+class TraductorQt : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        QString texto = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (texto.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            texto = QTranslator::translate("QFileDialog", sourceText, disambiguation, n);
+        return texto;
+    }
+};
+
 } // namespace
 
 namespace Arranque {
@@ -64,7 +81,7 @@ bool cargarTraduccionesQt()
     static QTranslator* traductor = nullptr;
     if (traductor)
         return true;
-    auto* t = new QTranslator(QCoreApplication::instance());
+    auto* t = new TraductorQt(QCoreApplication::instance());
     if (!t->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete t;

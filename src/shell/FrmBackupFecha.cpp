@@ -26,12 +26,17 @@ FrmBackupFecha::FrmBackupFecha(Tools::DepurarRemesas depurar, std::function<void
     dtpFechaBack = new QDateEdit(Reloj::hoy(), this);
     dtpFechaBack->setObjectName(QStringLiteral("dtpFechaBack"));
     dtpFechaBack->setCalendarPopup(true);
+    // The year whole, in the order of the run's dates.
+    QString formato = gstrFormatoFecha.isEmpty() ? QStringLiteral("dd/mm/yyyy") : gstrFormatoFecha;
+    dtpFechaBack->setDisplayFormat(formato.replace(QLatin1Char('m'), QLatin1Char('M')));
     cmdxAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     cmdxAceptar->setObjectName(QStringLiteral("cmdxAceptar"));
     CmdxSalir = new QPushButton(QStringLiteral("&Cancelar"), this);
     CmdxSalir->setObjectName(QStringLiteral("CmdxSalir"));
     for (QPushButton* b : {cmdxAceptar, CmdxSalir})
         b->setAutoDefault(false);
+    // Enter in the date box accepts it.
+    cmdxAceptar->setDefault(true);
 
     auto* fecha = new QHBoxLayout;
     fecha->addStretch();
@@ -94,6 +99,7 @@ void FrmBackupFecha::done(int resultado)
 
 void FrmBackupFecha::keyPressEvent(QKeyEvent* event)
 {
-    if (!TeclasVentana::teclaVentana(this, event, false))
+    // A key its control left reaches the window: Esc closes it from the date box too.
+    if (!TeclasVentana::teclaVentana(this, event, true))
         QDialog::keyPressEvent(event);
 }

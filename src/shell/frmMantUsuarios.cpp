@@ -56,6 +56,8 @@ frmMantUsuarios::frmMantUsuarios(QWidget* parent)
     cmdCancelar->setProperty("Tag", QStringLiteral("0002"));
     for (QPushButton* b : {cmdAceptar, cmdCancelar})
         b->setAutoDefault(false);
+    // Enter in any box or on either check box saves.
+    cmdAceptar->setDefault(true);
 
     auto* rejilla = new QGridLayout(this);
     rejilla->addWidget(Globals::Etiqueta(this, "lblusuario", "0061"), 0, 0);
@@ -87,8 +89,6 @@ frmMantUsuarios::frmMantUsuarios(QWidget* parent)
     SinEspacio::enVentana(this);
 
     Ventanas::conectar(cmdAceptar, &QPushButton::clicked, this, &frmMantUsuarios::cmdAceptar_Click);
-    for (QLineEdit* c : {txtUsuario, txtPassword, txtConfirmar, txtDescripcion})
-        Ventanas::conectar(c, &QLineEdit::returnPressed, this, &frmMantUsuarios::cmdAceptar_Click);
     Ventanas::conectar(cmdCancelar, &QPushButton::clicked, this, [this] { reject(); });
 }
 
@@ -114,6 +114,9 @@ void frmMantUsuarios::showEvent(QShowEvent* event)
 void frmMantUsuarios::keyPressEvent(QKeyEvent* event)
 {
     Ventanas::ejecutar(this, [&] { Globals::TeclaEscape(event->key() == Qt::Key_Escape ? 27 : event->key(), this); });
+    // Enter left by the boxes runs the default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        QDialog::keyPressEvent(event);
 }
 
 void frmMantUsuarios::CargarDatosUsuario()

@@ -142,7 +142,8 @@ void frmSelLectora::CmdxAceptar_Click()
         MsgBox::Show(QString::number(f.number()) + f.description(), vb::vbExclamation, windowTitle(), this);
         return;
     }
-    const QString pregunta = LoadResString(11370) + QChar(13) + LoadResString(11371) + QStringLiteral("\r\n")
+    // The two texts are one sentence: they share a line, the question has its own.
+    const QString pregunta = LoadResString(11370) + QLatin1Char(' ') + LoadResString(11371) + QStringLiteral("\r\n")
                              + QStringLiteral("¿Desea salir de la aplicación?");
     if (MsgBox::Show(pregunta, vb::vbQuestion | vb::vbYesNo, LoadResString(11202), this) != vb::vbYes) {
         accept();

@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -157,6 +158,9 @@ void frmZVI::construir()
     tvwDatos->setObjectName(QStringLiteral("tvwDatos"));
     tvwDatos->setImageList(&ImageList::ilsMoreIcons());
     tvwDatos->setMinimumWidth(px(1500));
+    // A label longer than the pane is never cut short: the tree scrolls sideways to it.
+    tvwDatos->header()->setStretchLastSection(false);
+    tvwDatos->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tvwDatos->installEventFilter(this);
     li->addWidget(tvwDatos, 1);
     imgLogo = etiqueta(izquierda, QStringLiteral("imgLogo"), QStringLiteral("Talvenor"));
@@ -401,13 +405,13 @@ void frmZVI::construirTotales(QFrame* banda)
 
 void frmZVI::AjustarPanelArbol()
 {
-    // Every root and branch label, the branches' remittances aside.
+    // Every label as it opens, the remittances' names included, each at its depth.
     int texto = 0;
     for (int i = 1; i <= tvwDatos->Count(); ++i) {
         QTreeWidgetItem* n = tvwDatos->NodeAt(i);
-        if (intGet_Nivel_Nodo(n) != 0)
-            continue;
-        const int nivel = n->parent() ? 2 : 1;
+        int nivel = 1;
+        for (QTreeWidgetItem* p = n->parent(); p; p = p->parent())
+            ++nivel;
         texto = std::max(texto, nivel * tvwDatos->indentation() + tvwDatos->iconSize().width()
                                     + tvwDatos->fontMetrics().horizontalAdvance(n->text(0)));
     }

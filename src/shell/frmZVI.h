@@ -254,7 +254,7 @@ private:
     void CargarNodosRemesas(const QString& strTipo);
     void RefrescarRemesasNodo();
     void RefrescarVista(const QString& claveNodo);
-    /// Widens the tree's pane to its branch labels, up to two fifths of the window.
+    /// Widens the tree's pane to its labels as they open, up to two fifths of the window.
     void AjustarPanelArbol();
     void redireccionHistorico();
     /// Highlights the node whose content is shown, and that one alone.

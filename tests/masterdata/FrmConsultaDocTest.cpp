@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -402,6 +403,57 @@ TEST_F(ConsultaDocTest, ColumnsFitTheirTextsAsTheGridsWidthAllows)
               grid()->viewport()->width());
 }
 
+TEST_F(ConsultaDocTest, TheEmptyGridShowsItsHeadersWhole)
+{
+    abrir();
+    const QHeaderView* cabecera = grid()->horizontalHeader();
+    const int margen = 2 * grid()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecera);
+    for (int c = 1; c <= CTalonesCtrl::NumColumnas; ++c) {
+        const QString texto = grid()->GetText(c, 0);
+        if (grid()->ColHidden(c) || texto.isEmpty())
+            continue;
+        EXPECT_GE(grid()->columnWidth(c - 1), cabecera->fontMetrics().horizontalAdvance(texto) + margen)
+            << texto.toStdString();
+    }
+    EXPECT_EQ(grid()->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(ConsultaDocTest, WithTheRoomOfTheScreenTheDueDateSentAndAmountShowBesideTheNames)
+{
+    abrir();
+    EXPECT_EQ(v->size(), FrmConsultaDoc::tamanoInicial(v->screen()->availableGeometry())) << "opens at its screen's share";
+    const QSize diseno = FrmConsultaDoc::tamanoInicial(QRect());
+    linea(0, "", "Importe", ">", "0");
+    const struct {
+        const char* nombre;
+        QRect disponible;
+    } casos[] = {{"1280x800", QRect(0, 0, 1280, 760)},
+                 {"1366x768 beside a side panel", QRect(70, 0, 1296, 768)},
+                 {"1920x1080", QRect(0, 0, 1920, 1040)}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QSize t = FrmConsultaDoc::tamanoInicial(c.disponible);
+        EXPECT_LE(t.width(), c.disponible.width());
+        EXPECT_GE(t.width(), diseno.width());
+        EXPECT_EQ(t.height(), diseno.height());
+        v->setFixedSize(t);
+        QApplication::processEvents();
+        pulsar(QStringLiteral("CmdBuscar"));
+        QApplication::processEvents();
+        ASSERT_GT(grid()->MaxRows(), 0);
+        EXPECT_LE(grid()->geometry().right(), v->width()) << "the grid inside its window";
+        const QHeaderView* cabecera = grid()->horizontalHeader();
+        for (int col = 1; col <= CTalonesCtrl::NumColumnas; ++col) {
+            if (grid()->ColHidden(col))
+                continue;
+            SCOPED_TRACE(grid()->GetText(col, 0).toStdString());
+            EXPECT_LE(cabecera->sectionViewportPosition(col - 1) + cabecera->sectionSize(col - 1),
+                      grid()->viewport()->width());
+        }
+        EXPECT_EQ(grid()->horizontalScrollBar()->maximum(), 0);
+    }
+}
+
 TEST_F(ConsultaDocTest, LinesAreAddedRemovedAndClearedWithNewIndexes)
 {
     abrir();
@@ -497,6 +549,8 @@ TEST_F(ConsultaDocTest, TheMainWindowsCommandOpensIt)
 TEST_F(ConsultaDocTest, CapturaConsultaDoc)
 {
     abrir();
+    // As it opens on a 1280x800 screen.
+    v->setFixedSize(FrmConsultaDoc::tamanoInicial(QRect(0, 0, 1280, 760)));
     linea(0, "", "Importe", ">", "100");
     pulsar(QStringLiteral("cmdMas(0)"));
     elegir(combo("cboCondicion", 1), QStringLiteral("O"));

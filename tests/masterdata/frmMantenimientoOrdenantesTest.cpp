@@ -474,6 +474,35 @@ TEST_F(CuentasEmpresaTest, ALetterInTheEntityIsDroppedButMakesClosingAsk)
     glngContadorInactividad = 0;
 }
 
+TEST_F(CuentasEmpresaTest, EscClosesTheWindowFromAnyControlAndAsksOnlyWhenSomethingWasTyped)
+{
+    for (const char* nombre : {"txtIBAN", "txtEntidad", "txtOficina", "txtDC", "txtCuenta", "txtalias", "txtDescCta",
+                               "sprCuenta", "OptCueTodos", "cmdAceptar"}) {
+        SCOPED_TRACE(nombre);
+        abrir();
+        v->activateWindow();
+        QWidget* control = hijo<QWidget>(nombre);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(v->isVisible());
+    }
+    EXPECT_TRUE(mensajes().isEmpty());
+
+    // Something typed: Esc asks first, and only Yes closes.
+    abrir();
+    const QString alias = caja("txtalias")->text() + QStringLiteral(" Nueva");
+    QTest::keyClicks(caja("txtalias"), QStringLiteral(" Nueva"));
+    MsgBox::nextAnswer(vb::vbNo);
+    QTest::keyClick(caja("txtalias"), Qt::Key_Escape);
+    EXPECT_TRUE(v->isVisible());
+    ASSERT_EQ(mensajes().size(), 1);
+    EXPECT_EQ(mensajes()[0].text, QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"));
+    EXPECT_EQ(caja("txtalias")->text(), alias) << "what was typed stays";
+    MsgBox::nextAnswer(vb::vbYes);
+    QTest::keyClick(caja("txtalias"), Qt::Key_Escape);
+    EXPECT_FALSE(v->isVisible());
+}
+
 TEST_F(CuentasEmpresaTest, TheMainWindowsCommandOpensIt)
 {
     todosLosComandos();

@@ -347,6 +347,39 @@ TEST_F(HistoricosTest, EscCierraLaVentanaConElFocoEnCualquierControl)
     EXPECT_TRUE(shown().isEmpty());
 }
 
+TEST_F(HistoricosTest, IntroCierraLaVistaPreviaYUnSoloEscCierraLuegoLaLista)
+{
+    vistaQueRellena();
+    for (const char* nombre : {"trwRemesas", "sprTalones", "CmdAceptar"}) {
+        SCOPED_TRACE(nombre);
+        FrmHistorico w(10);
+        w.show();
+        w.activateWindow();
+        QApplication::processEvents();
+        auto* grid = hijo<fpSpread>(w, "sprHistorico");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centro(*grid, 1, 1));
+        bool cerrada = false;
+        Ventanas::alAbrir(QStringLiteral("FrmDetalleHistorico"), [&](QDialog& d) {
+            d.activateWindow();
+            QWidget* control = hijo<QWidget>(d, nombre);
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Return);
+            cerrada = !d.isVisible();
+            return d.result();
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        EXPECT_TRUE(cerrada) << "Enter closes the preview";
+        EXPECT_EQ(Ventanas::pendientes(), 0);
+        ASSERT_TRUE(w.isVisible());
+        QWidget* foco = QApplication::focusWidget() && QApplication::focusWidget()->window() == &w
+                            ? QApplication::focusWidget()
+                            : w.focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QTest::keyClick(foco, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible()) << "the first Esc closes the list";
+    }
+}
+
 TEST_F(HistoricosTest, LaRutaDelArchivoSeVeEnteraEnSuColumna)
 {
     const QString larga = QStringLiteral("/home/cajero/Talvenor/instalacion/demo/Historico/hist011226_2.csb");

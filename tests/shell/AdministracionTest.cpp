@@ -283,6 +283,52 @@ TEST_F(Administracion, TheListShowsItsActiveRowSelectedAndALinkShowsTheCompanysU
     EXPECT_TRUE(shown().isEmpty());
 }
 
+TEST_F(Administracion, EnterOnEitherCheckBoxRunsAceptarOnceAsInTheBoxes)
+{
+    frmUsuarios w;
+    abrirUsuarios(w);
+    struct Caso {
+        const char* control;
+        const char* codigo;
+        bool activo;
+    };
+    const Caso casos[] = {{"chkActivo", "ACTIVO", true}, {"chkAdministra", "ADMINISTRA", false},
+                          {"txtDescripcion", "CAJA", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.control);
+        const auto antes = shown().size();
+        Ventanas::alAbrir(QStringLiteral("frmMantUsuarios"), [&](QDialog& d) {
+            QTest::keyClicks(hijo<QLineEdit>(d, "txtUsuario"), QString::fromLatin1(c.codigo));
+            QTest::keyClicks(hijo<QLineEdit>(d, "txtPassword"), QStringLiteral("Clave1"));
+            QTest::keyClicks(hijo<QLineEdit>(d, "txtConfirmar"), QStringLiteral("Clave1"));
+            // Enter without a name: its one message, the window stays.
+            QWidget* control = hijo<QWidget>(d, c.control);
+            control->setFocus();
+            MsgBox::nextAnswer(vb::vbOK);
+            QTest::keyClick(control, Qt::Key_Return);
+            EXPECT_EQ(shown().size(), antes + 1);
+            EXPECT_EQ(ultimo().text, QStringLiteral("Debe Introducir la Descripción del Usuario"));
+            EXPECT_TRUE(d.isVisible());
+            QTest::keyClicks(hijo<QLineEdit>(d, "txtDescripcion"), QStringLiteral("Con Intro"));
+            if (c.activo) {
+                control->setFocus();
+                QTest::keyClick(control, Qt::Key_Space);
+            }
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Return);
+            EXPECT_FALSE(d.isVisible());
+            return d.result();
+        });
+        pulsar(w, "cmdAlta");
+        EXPECT_EQ(shown().size(), antes + 2) << "one message and the window";
+        EXPECT_EQ(shown().last().answer, QDialog::Accepted);
+        const qint32 id = CUsuariosCtrl().getIdUsuario(QString::fromLatin1(c.codigo));
+        ASSERT_NE(id, 0) << "saved";
+        EXPECT_EQ(CUsuariosCtrl().blnActivo(id), c.activo);
+        EXPECT_EQ(enlaces(id), 1);
+    }
+}
+
 class Empresas : public ShellTest {
 protected:
     void empresa(const QString& id, const QString& nombre)

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "Capturas.h"
 #include "Configuracion.h"
 #include "SalidaPrograma.h"
 #include "VariablesGlobales.h"
@@ -9,10 +10,16 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLockFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 class Arranque_ : public ShellTest {
@@ -77,6 +84,53 @@ TEST_F(Arranque_, QtsOwnTextsAreSpanish)
     ASSERT_TRUE(Arranque::cargarTraduccionesQt()) << "Debian's qt6-translations-l10n";
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Deshacer"));
+}
+
+TEST_F(Arranque_, QtsFileDialogAndButtonBoxSpeakSpanish)
+{
+    ASSERT_TRUE(Arranque::cargarTraduccionesQt());
+    QDialogButtonBox botones(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(botones.button(QDialogButtonBox::Ok)->text(), QStringLiteral("Aceptar"));
+    EXPECT_EQ(botones.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+    EXPECT_EQ(botones.button(QDialogButtonBox::Save)->text(), QStringLiteral("Guardar"));
+
+    // The file dialog as a clerk meets it: its labels and the kind of each entry.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Historico")));
+    QFileDialog dialogo(nullptr, QStringLiteral("Abrir"), dir.path());
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.show();
+    const auto* tipos = dialogo.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+    ASSERT_NE(tipos, nullptr);
+    EXPECT_EQ(tipos->text(), QStringLiteral("Ficheros de tipo:"));
+    auto* modelo = dialogo.findChild<QFileSystemModel*>();
+    ASSERT_NE(modelo, nullptr);
+    const QString historico = dir.filePath(QStringLiteral("Historico"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modelo->index(historico).isValid(); }));
+    EXPECT_EQ(modelo->type(modelo->index(historico)), QStringLiteral("Carpeta"));
+    EXPECT_EQ(modelo->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Tipo"));
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QStringLiteral("/"))), QStringLiteral("Unidad"));
+}
+
+TEST_F(Arranque_, CapturaDialogoDeFicheros)
+{
+    if (!Capturas::activas())
+        GTEST_SKIP() << "pictures not asked for";
+    ASSERT_TRUE(Arranque::cargarTraduccionesQt());
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Historico")));
+    QFile fichero(dir.filePath(QStringLiteral("PROVEEDO.dat")));
+    ASSERT_TRUE(fichero.open(QIODevice::WriteOnly));
+    fichero.close();
+    QFileDialog dialogo(nullptr, QStringLiteral("Abrir"), dir.path());
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setViewMode(QFileDialog::Detail);
+    dialogo.resize(720, 420);
+    dialogo.show();
+    auto* modelo = dialogo.findChild<QFileSystemModel*>();
+    ASSERT_NE(modelo, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modelo->index(dir.filePath(QStringLiteral("Historico"))).isValid(); }));
+    Capturas::guardar(&dialogo, QStringLiteral("QFileDialog"));
 }
 
 TEST_F(Arranque_, AChangeOfCompanyKeepsTheRunCompanyAndAdministersWithTheRunUser)

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -107,6 +108,52 @@ TEST_F(HerramientasBDMenu, TheBackupDateWindowAsDesigned)
     EXPECT_EQ(FrmBackupFecha::textoFecha(QDate(2026, 3, 5)), QStringLiteral("05/03/2026"));
     gstrFormatoFecha = QStringLiteral("mm/dd/yyyy");
     EXPECT_EQ(FrmBackupFecha::textoFecha(QDate(2026, 3, 5)), QStringLiteral("03/05/2026"));
+}
+
+TEST_F(HerramientasBDMenu, TheBackupDateShowsItsYearWhole)
+{
+    const struct {
+        const char* formato;
+        const char* texto;
+    } casos[] = {{"dd/mm/yyyy", "16/03/2026"}, {"mm/dd/yyyy", "03/16/2026"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.formato);
+        gstrFormatoFecha = QString::fromLatin1(c.formato);
+        FrmBackupFecha w({}, {});
+        w.show();
+        EXPECT_EQ(w.dtpFechaBack->text(), QString::fromLatin1(c.texto));
+        const QLineEdit* caja = w.dtpFechaBack->findChild<QLineEdit*>();
+        ASSERT_NE(caja, nullptr);
+        EXPECT_GE(caja->contentsRect().width(), caja->fontMetrics().horizontalAdvance(w.dtpFechaBack->text()))
+            << "the date shows whole";
+    }
+}
+
+TEST_F(HerramientasBDMenu, EnterInTheDateBoxAcceptsAndEscThereCloses)
+{
+    Ventanas::alAbrir(QStringLiteral("FrmBackupFecha"), [](QDialog& d) {
+        auto& w = static_cast<FrmBackupFecha&>(d);
+        w.dtpFechaBack->setFocus();
+        QTest::keyClick(w.dtpFechaBack, Qt::Key_Return);
+        return d.result();
+    });
+    aviso(LoadResString(10825), LoadResString(10824), vb::vbInformation);
+    menu().mnuHerram_CopiaSegurOpt_Click();
+    EXPECT_EQ(fechas, QStringList{QStringLiteral("16/03/2026")});
+    EXPECT_EQ(pasos, (QStringList{QStringLiteral("purga"), QStringLiteral("arbol"), QStringLiteral("documentos")}));
+    EXPECT_EQ(shown().last().answer, QDialog::Accepted);
+
+    pasos.clear();
+    Ventanas::alAbrir(QStringLiteral("FrmBackupFecha"), [](QDialog& d) {
+        auto& w = static_cast<FrmBackupFecha&>(d);
+        w.dtpFechaBack->setFocus();
+        QTest::keyClick(w.dtpFechaBack, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+        return d.result();
+    });
+    menu().mnuHerram_CopiaSegurOpt_Click();
+    EXPECT_EQ(fechas.size(), 1) << "nothing purged";
+    EXPECT_EQ(pasos, (QStringList{QStringLiteral("arbol"), QStringLiteral("documentos")}));
 }
 
 TEST_F(HerramientasBDMenu, OptimizedBackupPurgesUpToTheChosenDayThenReloadsTheMainWindow)

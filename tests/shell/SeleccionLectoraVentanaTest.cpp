@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -74,8 +75,12 @@ protected:
     static void reinicio(int respuesta)
     {
         MsgBox::nextAnswer([respuesta](const MsgBox::Shown& s) {
-            EXPECT_EQ(s.text, LoadResString(11370) + QChar(13) + LoadResString(11371)
+            // The notice is one sentence, on one line; the question on its own.
+            EXPECT_EQ(s.text, LoadResString(11370) + QLatin1Char(' ') + LoadResString(11371)
                                   + QStringLiteral("\r\n¿Desea salir de la aplicación?"));
+            for (const QString& linea : s.text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+                EXPECT_TRUE(linea.endsWith(QLatin1Char('.')) || linea.endsWith(QLatin1Char('?')))
+                    << linea.toStdString();
             EXPECT_EQ(s.title, QStringLiteral("Talvenor"));
             EXPECT_EQ(s.icon, vb::vbQuestion);
             EXPECT_EQ(s.buttons, (QList<int>{vb::vbYes, vb::vbNo}));

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -513,14 +515,85 @@ TEST_F(frmZVITest, TheTreeShowsItsBranchLabelsWhole)
     EXPECT_LE(ancho, arbol()->viewport()->width()) << ancho << " " << etiquetas.join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(frmZVITest, TheTreeShowsTheRemittanceNamesWholeAtItsFirstSizeAndScrollsToLongerOnesLater)
+{
+    // The names the automatic distribution gives its remittances.
+    const auto anadir = [](qint64 id, const QString& tipo, const QString& nombre) {
+        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, FAlta, IdTipo) "
+                                          "VALUES (?, ?, ?, '2026-12-14', ?)"),
+                           {id, gstrIdOrdenante, nombre, tipo});
+    };
+    anadir(9001, QStringLiteral("ZVT"), QStringLiteral("Remesa automática 2 - 14/12/2026 - 14/12/2026"));
+    anadir(9002, QStringLiteral("OEN"), QStringLiteral("Remesa automática 12 - 14/12/2026 - 28/12/2026"));
+    todosLosComandos();
+    // What a node's label needs: its place, its picture and its text.
+    const auto necesita = [this](QTreeWidgetItem* n) {
+        return arbol()->visualItemRect(n).left() + arbol()->iconSize().width() + 16
+               + arbol()->fontMetrics().horizontalAdvance(n->text(0));
+    };
+    const auto remesas = [this] {
+        QList<QTreeWidgetItem*> r;
+        for (int i = 1; i <= arbol()->Count(); ++i)
+            if (CRemesasCtrl::TipoDeNodo(arbol()->Key(arbol()->NodeAt(i))) == CRemesasCtrl::TipoNodo::Remesa)
+                r << arbol()->NodeAt(i);
+        return r;
+    };
+    const auto desplegar = [this] {
+        for (int i = 1; i <= arbol()->Count(); ++i)
+            arbol()->NodeAt(i)->setExpanded(true);
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* nombre;
+        QRect disponible;
+    } casos[] = {{"1440x900", QRect(0, 0, 1440, 860)}, {"1920x1080", QRect(0, 0, 1920, 1040)}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        w = std::make_unique<frmZVI>();
+        w->resize(frmZVI::tamanoInicial(c.disponible));
+        w->Form_Load();
+        w->show();
+        desplegar();
+        ASSERT_GE(remesas().size(), 6);
+        for (QTreeWidgetItem* n : remesas())
+            EXPECT_LE(necesita(n), arbol()->viewport()->width()) << n->text(0).toStdString();
+        EXPECT_EQ(arbol()->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // A longer name added during the run: whole, the tree scrolls sideways to it.
+    anadir(9003, QStringLiteral("ZVN"),
+           QStringLiteral("Remesa automática 123 - 14/12/2026 - 28/12/2026 - Construcciones Ríos, S.A."));
+    w->tvwDatos_KeyDown(116);
+    desplegar();
+    int mayor = 0;
+    for (QTreeWidgetItem* n : remesas()) {
+        const QRect celda = arbol()->visualItemRect(n);
+        EXPECT_LE(arbol()->sizeHintForIndex(arbol()->indexFromItem(n)).width(), celda.width())
+            << "never cut short: " << n->text(0).toStdString();
+        mayor = std::max(mayor, celda.right());
+    }
+    EXPECT_GT(mayor, arbol()->viewport()->width()) << "the longest name reaches past the pane";
+    EXPECT_GT(arbol()->horizontalScrollBar()->maximum(), 0);
+}
+
 TEST_F(frmZVITest, CapturaEnCadaNodo)
 {
     if (!Capturas::activas())
         GTEST_SKIP() << "pictures not asked for";
     todosLosComandos();
-    frmZVI& v = cargar();
+    // As it opens on a 1280x800 screen, with the names the distribution gives.
+    gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, FAlta, IdTipo) "
+                                      "VALUES (9001, ?, 'Remesa automática 2 - 14/12/2026 - 14/12/2026', "
+                                      "'2026-12-14', 'ZVT')"),
+                       {gstrIdOrdenante});
+    w = std::make_unique<frmZVI>();
+    frmZVI& v = *w;
     v.resize(1280, 800);
+    v.Form_Load();
     v.show();
+    rama(gstrZelvMenor)->parent()->setExpanded(true);
+    for (const QString& r : {gstrZelvMenor, gstrZelvMayor, gstrOtrasEntMenor, gstrOtrasEntMayor})
+        rama(r)->setExpanded(true);
     Capturas::guardar(&v, QStringLiteral("frmZVI_alta_documentos"));
     pulsar(rama(gstrZelvMenor));
     Capturas::guardar(&v, QStringLiteral("frmZVI_rama"));
