@@ -130,11 +130,13 @@ void BloqueoPresencia::comoLaBaseDeDatos(int fd, const QString& rutaBD)
     if (::stat(QFile::encodeName(rutaBD).constData(), &bd) != 0 || !S_ISREG(bd.st_mode) || ::fstat(fd, &lck) != 0
         || lck.st_uid != ::geteuid())
         return;
-    // The group only where the owner belongs to it; the mode in any case.
-    if (lck.st_gid != bd.st_gid)
-        static_cast<void>(::fchown(fd, uid_t(-1), bd.st_gid) == 0);
-    if ((lck.st_mode & 07777) != (bd.st_mode & 0666))
-        static_cast<void>(::fchmod(fd, bd.st_mode & 0666) == 0);
+    // The group only where the owner belongs to it; without it the
+    // database group's rights would go to the file's own group instead.
+    mode_t modo = bd.st_mode & 0666;
+    if (lck.st_gid != bd.st_gid && ::fchown(fd, uid_t(-1), bd.st_gid) != 0)
+        modo &= ~mode_t(0070);
+    if ((lck.st_mode & 07777) != modo)
+        static_cast<void>(::fchmod(fd, modo) == 0);
 }
 
 BloqueoPresencia::~BloqueoPresencia()

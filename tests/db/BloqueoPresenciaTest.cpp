@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -201,6 +202,45 @@ TEST_F(BloqueoPresenciaTest, AnotherProcessHoldingItSharedRefusesTheExclusiveLoc
 
     mantenimiento.exclusivo(ruta);
     EXPECT_TRUE(mantenimiento.esExclusivo());
+}
+
+// A user who may not give a file the database's group (he is not in it)
+// must not hand the group's rights to the file's own group: the file he
+// makes for the database keeps no rights for any group. Needs root to act
+// as such a user.
+TEST_F(BloqueoPresenciaTest, AFileThatCannotTakeTheDatabasesGroupKeepsNoRightsForAnyGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a user outside the database's group";
+    const uid_t nadie = 65534;
+    const gid_t grupoAjeno = 4243;
+    ASSERT_EQ(::chmod(QFile::encodeName(carpeta.path()).constData(), 0777), 0);
+    QFile(ruta).open(QIODevice::WriteOnly);
+    const QByteArray bd = QFile::encodeName(ruta);
+    ASSERT_EQ(::chown(bd.constData(), uid_t(-1), grupoAjeno), 0);
+    ASSERT_EQ(::chmod(bd.constData(), 0660), 0);
+    const QByteArray otro = QFile::encodeName(carpeta.file(QStringLiteral("envio.tmp")));
+
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        // The child stands for that user: his own group only.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nadie) != 0 || ::setuid(nadie) != 0)
+            ::_exit(2);
+        const int fd = ::open(otro.constData(), O_CREAT | O_WRONLY | O_EXCL, 0600);
+        if (fd < 0)
+            ::_exit(3);
+        BloqueoPresencia::comoLaBaseDeDatos(fd, ruta);
+        ::close(fd);
+        ::_exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << WEXITSTATUS(estado);
+    struct stat st {};
+    ASSERT_EQ(::stat(otro.constData(), &st), 0);
+    EXPECT_NE(st.st_gid, grupoAjeno);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file's own group gained the database group's rights";
 }
 
 } // namespace
