@@ -691,28 +691,36 @@ TEST_F(MantenimientoBDTest, TheNewDatabaseFileKeepsTheModeOfTheOneItReplaces)
     }
 }
 
+/// A file's mode and group; -1 and -1 when it is not there.
+std::pair<int, gid_t> modoYGrupo(const QString& ruta)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? std::pair{int(st.st_mode & 07777), st.st_gid}
+                                                                  : std::pair{-1, gid_t(-1)};
+}
+
+/// A group other than the one a new file of this process gets, where this
+/// user may give it: root any, another user one of his own; else his own.
+gid_t otroGrupo()
+{
+    gid_t grupos[64];
+    const int n = ::getgroups(64, grupos);
+    for (int i = 0; i < n; ++i)
+        if (grupos[i] != ::getegid())
+            return grupos[i];
+    return ::geteuid() == 0 ? ::getegid() + 4242 : ::getegid();
+}
+
 TEST_F(MantenimientoBDTest, TheBackupTakesTheModeAndGroupOfTheDatabaseFile)
 {
-    const auto estado = [](const QString& ruta) {
-        struct stat st {};
-        return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? std::pair{int(st.st_mode & 07777), st.st_gid}
-                                                                      : std::pair{-1, gid_t(-1)};
-    };
     // The database of a group of users: theirs to read and write, and of
     // another group than this user's own where the user may give it one.
     gobjConexion->closeConnection();
     const QByteArray bd = QFile::encodeName(gstrRutaBD);
     ASSERT_EQ(::chmod(bd.constData(), 0660), 0);
-    gid_t grupos[64];
-    const int n = ::getgroups(64, grupos);
-    gid_t grupo = ::getegid();
-    for (int i = 0; i < n; ++i)
-        if (grupos[i] != ::getegid())
-            grupo = grupos[i];
-    if (grupo == ::getegid() && ::geteuid() == 0)
-        grupo = ::getegid() + 4242;
+    gid_t grupo = otroGrupo();
     if (::chown(bd.constData(), uid_t(-1), grupo) != 0)
-        grupo = estado(gstrRutaBD).second;
+        grupo = modoYGrupo(gstrRutaBD).second;
     gobjConexion->openConnection(gstrRutaBD);
 
     // A new backup, then one that replaces a private one.
@@ -728,31 +736,19 @@ TEST_F(MantenimientoBDTest, TheBackupTakesTheModeAndGroupOfTheDatabaseFile)
         Tools::CopiaSeguridad();
         ASSERT_EQ(shown().size(), existe ? 2 : 1);
         EXPECT_EQ(shown().last().text, QStringLiteral("La copia de seguridad se ha realizado correctamente."));
-        EXPECT_EQ(estado(gstrRutaCopiaBD), std::pair(0660, grupo));
-        EXPECT_EQ(estado(gstrRutaBD), std::pair(0660, grupo));
+        EXPECT_EQ(modoYGrupo(gstrRutaCopiaBD), std::pair(0660, grupo));
+        EXPECT_EQ(modoYGrupo(gstrRutaBD), std::pair(0660, grupo));
         EXPECT_EQ(bancosEn(gstrRutaCopiaBD), kBancos);
     }
 }
 
 TEST_F(MantenimientoBDTest, AGroupThatCannotBeGivenLosesItsRightsAndTheMessageSaysSo)
 {
-    const auto estado = [](const QString& ruta) {
-        struct stat st {};
-        return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? std::pair{int(st.st_mode & 07777), st.st_gid}
-                                                                      : std::pair{-1, gid_t(-1)};
-    };
     // The database belongs to a group other than the one a new file of this
     // process gets: root may give any, another user one of his own groups.
     gobjConexion->closeConnection();
     const QByteArray bd = QFile::encodeName(gstrRutaBD);
-    gid_t grupo = ::getegid();
-    gid_t grupos[64];
-    const int n = ::getgroups(64, grupos);
-    for (int i = 0; i < n; ++i)
-        if (grupos[i] != ::getegid())
-            grupo = grupos[i];
-    if (grupo == ::getegid() && ::geteuid() == 0)
-        grupo = ::getegid() + 4242;
+    gid_t grupo = otroGrupo();
     if (grupo == ::getegid() || ::chown(bd.constData(), uid_t(-1), grupo) != 0)
         GTEST_SKIP() << "this user has no second group to give the database";
     const int modoBD = 0664;
@@ -810,9 +806,9 @@ TEST_F(MantenimientoBDTest, AGroupThatCannotBeGivenLosesItsRightsAndTheMessageSa
         // The group's rights go with the group; the owner's and the others'
         // stay as they were.
         const std::pair esperado{modoBD & ~0070, ::getegid()};
-        EXPECT_EQ(estado(gstrRutaBD), esperado);
+        EXPECT_EQ(modoYGrupo(gstrRutaBD), esperado);
         if (c.copia) {
-            EXPECT_EQ(estado(gstrRutaCopiaBD), esperado);
+            EXPECT_EQ(modoYGrupo(gstrRutaCopiaBD), esperado);
             EXPECT_EQ(bancosEn(gstrRutaCopiaBD), kBancos);
         }
     }
@@ -827,7 +823,7 @@ TEST_F(MantenimientoBDTest, AGroupThatCannotBeGivenLosesItsRightsAndTheMessageSa
     Tools::CompactarBD(QString());
     unaCaja(QStringLiteral("La base de datos se ha compactado correctamente"), vb::vbInformation,
             QStringLiteral("Talvenor"));
-    EXPECT_EQ(estado(gstrRutaBD), std::pair(0604, ::getegid()));
+    EXPECT_EQ(modoYGrupo(gstrRutaBD), std::pair(0604, ::getegid()));
 }
 
 TEST_F(MantenimientoBDTest, TheLockFileTakesTheModeOfTheDatabaseFile)

@@ -4,7 +4,7 @@
 // The killed exports run in child processes (ExportacionHija, beside the
 // kill tests), stopped for good at one step of their completion.
 
-#include "EnvioFixture.h"
+#include "ExportacionHijasFixture.h"
 #include "FrmHistorico.h"
 #include "fpSpread.h"
 
@@ -17,85 +17,7 @@
 
 namespace {
 
-class ExportacionRestos : public EnvioTest {
-protected:
-    void SetUp() override
-    {
-        EnvioTest::SetUp();
-        cliente(QStringLiteral("CLI"), QStringLiteral("Nombre"));
-        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"), QStringLiteral("ES45"));
-        for (qint64 r : {10, 11, 12, 13}) {
-            remesa(r, QStringLiteral("Remesa %1").arg(r), QStringLiteral("ZVT"));
-            talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
-        }
-        // The send the children make of remittances 10 and 11.
-        ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
-        completo = leer(ficheroExport);
-        ASSERT_FALSE(completo.isEmpty());
-        for (const QString& c : {carpetaExport, carpetaHist})
-            for (const QString& n : entradas(c))
-                QFile::remove(QDir(c).filePath(n));
-        sql("DELETE FROM Remesas_Historico");
-        sql("DELETE FROM Historicos");
-        sql("UPDATE Remesas SET FEmision = NULL");
-    }
-    void TearDown() override
-    {
-        for (auto& p : hijas) {
-            p->kill();
-            p->waitForFinished();
-        }
-        hijas.clear();
-        EnvioTest::TearDown();
-    }
-
-    /// A child export of remittances 10 and 11 standing for good at `paso`,
-    /// still running; null when it never got there.
-    QProcess* detenidaEn(const char* paso)
-    {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZVI_EXPORTAR_BD"), rutaBD);
-        env.insert(QStringLiteral("ZVI_EXPORTAR_CLAVE"), clave());
-        env.insert(QStringLiteral("ZVI_EXPORTAR_EXPORT"), carpetaExport);
-        env.insert(QStringLiteral("ZVI_EXPORTAR_HIST"), carpetaHist);
-        env.insert(QStringLiteral("ZVI_EXPORTAR_PASO"), QString::fromLatin1(paso));
-        p->setProcessEnvironment(env);
-        p->setProgram(QCoreApplication::applicationFilePath());
-        p->setArguments({QStringLiteral("--gtest_filter=ExportacionHija.ExportarHastaUnPaso")});
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start();
-        if (!p->waitForStarted())
-            return nullptr;
-        const QByteArray marca = QByteArray("PASO ") + paso;
-        QByteArray salida;
-        while (!salida.contains(marca) && p->state() == QProcess::Running && p->waitForReadyRead(30000))
-            salida += p->readAllStandardOutput();
-        if (!salida.contains(marca))
-            return nullptr;
-        hijas.push_back(std::move(p));
-        return hijas.back().get();
-    }
-    /// A child export killed at `paso`.
-    bool matadaEn(const char* paso)
-    {
-        QProcess* p = detenidaEn(paso);
-        if (!p)
-            return false;
-        p->kill();
-        p->waitForFinished();
-        return true;
-    }
-
-    static QStringList temporales(const QString& c)
-    {
-        return entradas(c).filter(QRegularExpression(QStringLiteral("^\\..*\\.tmp$")));
-    }
-    static QStringList visibles(const QString& c) { return QDir(c).entryList(QDir::Files, QDir::Name); }
-
-    QByteArray completo;
-    std::vector<std::unique_ptr<QProcess>> hijas;
-};
+class ExportacionRestos : public ExportacionConHijas {};
 
 TEST_F(ExportacionRestos, AKilledExportsTemporaryFilesGoAtTheNextExportButNotThoseOfARunningOne)
 {

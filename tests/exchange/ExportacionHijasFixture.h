@@ -1,0 +1,103 @@
+#pragma once
+
+#include "EnvioFixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+/// Remittances 10 to 13 of one customer account, the bytes of the send of 10
+/// and 11 made once, then nothing sent; children that export 10 and 11
+/// (ExportacionHija, beside the kill tests) stand for good at one step of
+/// the export, or are killed there.
+class ExportacionConHijas : public EnvioTest {
+protected:
+    void SetUp() override
+    {
+        EnvioTest::SetUp();
+        cliente(QStringLiteral("CLI"), QStringLiteral("Nombre"));
+        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"), QStringLiteral("ES45"));
+        for (qint64 r : {10, 11, 12, 13}) {
+            remesa(r, QStringLiteral("Remesa %1").arg(r), QStringLiteral("ZVT"));
+            talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
+        }
+        // The send the children make of remittances 10 and 11.
+        ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
+        completo = leer(ficheroExport);
+        ASSERT_FALSE(completo.isEmpty());
+        vaciar();
+    }
+    void TearDown() override
+    {
+        for (auto& p : hijas) {
+            p->kill();
+            p->waitForFinished();
+        }
+        hijas.clear();
+        EnvioTest::TearDown();
+    }
+    /// No file in either folder, nothing sent.
+    void vaciar()
+    {
+        for (const QString& c : {carpetaExport, carpetaHist})
+            for (const QString& n : entradas(c))
+                QFile::remove(QDir(c).filePath(n));
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        sql("UPDATE Remesas SET FEmision = NULL");
+    }
+
+    /// A child export standing for good at `paso`, still running, with
+    /// `extra` added to its environment; null when it never got there.
+    QProcess* detenidaEn(const char* paso, const std::map<QString, QString>& extra = {})
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZVI_EXPORTAR_BD"), rutaBD);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_CLAVE"), clave());
+        env.insert(QStringLiteral("ZVI_EXPORTAR_EXPORT"), carpetaExport);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_HIST"), carpetaHist);
+        env.insert(QStringLiteral("ZVI_EXPORTAR_PASO"), QString::fromLatin1(paso));
+        for (const auto& [k, v] : extra)
+            env.insert(k, v);
+        p->setProcessEnvironment(env);
+        p->setProgram(QCoreApplication::applicationFilePath());
+        p->setArguments({QStringLiteral("--gtest_filter=ExportacionHija.ExportarHastaUnPaso")});
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start();
+        if (!p->waitForStarted())
+            return nullptr;
+        const QByteArray marca = QByteArray("PASO ") + paso;
+        QByteArray salida;
+        while (!salida.contains(marca) && p->state() == QProcess::Running && p->waitForReadyRead(30000))
+            salida += p->readAllStandardOutput();
+        if (!salida.contains(marca))
+            return nullptr;
+        hijas.push_back(std::move(p));
+        return hijas.back().get();
+    }
+    /// A child export killed at `paso`.
+    bool matadaEn(const char* paso, const std::map<QString, QString>& extra = {})
+    {
+        QProcess* p = detenidaEn(paso, extra);
+        if (!p)
+            return false;
+        p->kill();
+        p->waitForFinished();
+        return true;
+    }
+
+    static QStringList temporales(const QString& c)
+    {
+        return entradas(c).filter(QRegularExpression(QStringLiteral("^\\..*\\.tmp$")));
+    }
+    static QStringList visibles(const QString& c) { return QDir(c).entryList(QDir::Files, QDir::Name); }
+
+    QByteArray completo;
+    std::vector<std::unique_ptr<QProcess>> hijas;
+};
