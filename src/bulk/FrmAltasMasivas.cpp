@@ -218,7 +218,6 @@ void FrmAltasMasivas::construir()
     cmdxCancelar->hide();
     CmdxSalir = new QPushButton(QStringLiteral("&Salir"), this);
     CmdxSalir->setObjectName(QStringLiteral("CmdxSalir"));
-    CmdxSalir->setAutoDefault(false);
     pie->addWidget(CmdxSalir);
 
     // The valid-codes panel floats over the grid, below the active row.
@@ -239,6 +238,10 @@ void FrmAltasMasivas::construir()
     panel->addWidget(Label33);
     panel->addWidget(lblTiposValidos);
     picCodDocValidos->hide();
+
+    // Enter belongs to the grid: no button of the window is pressed by it.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
 
     Ventanas::conectar(CmdxSalir, &QPushButton::clicked, this, &FrmAltasMasivas::CmdxSalir_Click);
     Ventanas::conectar(CmdIniciar, &QPushButton::clicked, this, &FrmAltasMasivas::CmdIniciar_Click);
