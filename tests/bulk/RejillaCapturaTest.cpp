@@ -165,3 +165,52 @@ TEST_F(RejillaCaptura, EnterOnTheGridPressesNoButton)
         w.reset();
     }
 }
+
+TEST_F(RejillaCaptura, TheCodesPanelOpensBelowTheActiveRow)
+{
+    const struct Caso {
+        const char* nombre;
+        int fila;
+        std::function<void()> llegar;
+    } casos[] = {
+        {"right arrow on the first row", 1,
+         [this] {
+             grid()->SetActiveCell(AltaMasiva::ColDCNumDoc, 1);
+             tecla(Qt::Key_Right);
+         }},
+        {"a click on the second row's code", 2, [this] { clic(AltaMasiva::ColCodDoc, 2); }},
+        {"Tab on a row further down", 14,
+         [this] {
+             grid()->SetActiveCell(AltaMasiva::ColDCNumDoc, 14);
+             grid()->ShowCell(AltaMasiva::ColDCNumDoc, 14);
+             tecla(Qt::Key_Tab);
+         }},
+        {"the wheel after the code cell was reached", 5,
+         [this] {
+             grid()->SetActiveCell(AltaMasiva::ColDCNumDoc, 5);
+             tecla(Qt::Key_Right);
+             rueda(celdaEnVista(AltaMasiva::ColCodDoc, 5).center(), -120);
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        entregar(1, 18);
+        grid()->SetActiveCell(AltaMasiva::ColCuenta, 1);
+        grid()->setTopRow(1);
+        grid()->setFocus();
+        c.llegar();
+        ASSERT_EQ(grid()->ActiveCol(), AltaMasiva::ColCodDoc);
+        ASSERT_EQ(grid()->ActiveRow(), c.fila);
+        ASSERT_TRUE(grid()->IsCellVisible(AltaMasiva::ColCodDoc, c.fila));
+        ASSERT_TRUE(w->picCodDocValidos->isVisible());
+        const QRect celda = celdaEnVentana(AltaMasiva::ColCodDoc, c.fila);
+        const QRect panel = w->picCodDocValidos->geometry();
+        EXPECT_FALSE(panel.intersects(celda)) << "the cell being typed stays in sight";
+        EXPECT_GE(panel.top(), celda.bottom());
+        EXPECT_LE(panel.top(), celda.bottom() + 3) << "just below the row";
+        EXPECT_LT(panel.left(), celda.right()) << "under the code";
+        EXPECT_GT(panel.right(), celda.left());
+        w.reset();
+    }
+}
