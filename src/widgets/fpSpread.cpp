@@ -462,8 +462,10 @@ void fpSpread::aplicarAnchos(int col)
     const bool oculta = a.oculta || a.px == 0;
     if (col == 0) {
         verticalHeader()->setVisible(!oculta);
+        // A width for the row headers is their least: the view widens them
+        // to the numbers they show, so that no number is cut.
         if (a.px > 0)
-            verticalHeader()->setFixedWidth(a.px);
+            verticalHeader()->setMinimumWidth(a.px);
         return;
     }
     setColumnHidden(col - 1, oculta);

@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <memory>
 
@@ -856,3 +859,35 @@ INSTANTIATE_TEST_SUITE_P(
         CambioForma{"RowsDeletedBelow", 2, [](fpSpread& g) { g.DeleteRows(3, 2); }, 2},
         CambioForma{"TheRowTypedInDeleted", 3, [](fpSpread& g) { g.DeleteRows(2, 2); }, 0}),
     nombreDe<CambioForma>);
+
+TEST_F(GridTest, TheRowHeaderIsAsWideAsItsNumbers)
+{
+    const struct Caso {
+        const char* nombre;
+        std::function<void(fpSpread&)> ancho;
+        int filas;
+    } casos[] = {
+        {"two characters, 99 rows", [](fpSpread& g) { g.setColWidth(0, 2); }, 99},
+        {"two characters, 150 rows", [](fpSpread& g) { g.setColWidth(0, 2); }, 150},
+        {"two characters, 1200 rows", [](fpSpread& g) { g.setColWidth(0, 2); }, 1200},
+        {"in twips, 100 rows", [](fpSpread& g) { g.setColWidthTwips(0, 200); }, 100},
+        {"set before the rows grow", [](fpSpread& g) { g.setColWidth(0, 2); g.setMaxRows(2); }, 100},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fpSpread g;
+        g.resize(400, 300);
+        g.setMaxCols(3);
+        c.ancho(g);
+        g.setMaxRows(c.filas);
+        g.show();
+        g.setTopRow(c.filas);
+        QApplication::processEvents();
+        QHeaderView* h = g.verticalHeader();
+        const QFontMetrics fm(h->font());
+        const int margen = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        EXPECT_GE(h->width(), fm.horizontalAdvance(QString::number(c.filas)) + margen)
+            << "the last row's number shows whole";
+        EXPECT_GE(g.viewport()->mapTo(&g, QPoint(0, 0)).x(), h->width()) << "the cells start after the numbers";
+    }
+}
