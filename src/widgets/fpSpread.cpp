@@ -605,6 +605,16 @@ void fpSpread::focusOutEvent(QFocusEvent* event)
         emit LostFocus();
 }
 
+void fpSpread::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    // In the cell modes the cell drawn as selected is the active cell, also
+    // when code moved it: one mark, where the user is.
+    if (selectionBehavior() == SelectItems && selectionMode() != NoSelection && current.isValid()
+        && !selectionModel()->isSelected(current))
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
 void fpSpread::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);

@@ -214,3 +214,40 @@ TEST_F(RejillaCaptura, TheCodesPanelOpensBelowTheActiveRow)
         w.reset();
     }
 }
+
+TEST_F(RejillaCaptura, OneMarkWhereTheCursorIs)
+{
+    abrir();
+    entregar(1, 4);
+    grid()->setFocus();
+    const auto comprobar = [&](const char* paso) {
+        SCOPED_TRACE(paso);
+        EXPECT_EQ(celdasMarcadas(), QStringList{activa()});
+    };
+    comprobar("the delivered rows, the clerk following");
+    tecla(Qt::Key_Up);
+    comprobar("up");
+    tecla(Qt::Key_Left);
+    comprobar("left");
+    tecla(Qt::Key_Tab);
+    comprobar("tab");
+    clic(AltaMasiva::ColImporte, 2);
+    comprobar("a click");
+    tecla(Qt::Key_PageDown);
+    comprobar("page down");
+    tecla(Qt::Key_Home);
+    comprobar("home");
+    tecla(Qt::Key_Insert);
+    comprobar("insert");
+    tecla(Qt::Key_Up);
+    comprobar("up out of the empty new row");
+    tecla(Qt::Key_Down);
+    tecla(Qt::Key_Right);
+    comprobar("back on the last row");
+    entregar(5, 1);
+    comprobar("a delivery");
+    tecla(Qt::Key_Up);
+    tecla(Qt::Key_Up);
+    entregar(6, 1);
+    comprobar("a delivery while the clerk is elsewhere");
+}
