@@ -4,6 +4,7 @@
 #include "FrmAltasMasivas.h"
 
 #include "AltasMasivasFixture.h"
+#include "Capturas.h"
 #include "Coleccion.h"
 #include "fpSpread.h"
 
@@ -250,4 +251,15 @@ TEST_F(RejillaCaptura, OneMarkWhereTheCursorIs)
     tecla(Qt::Key_Up);
     entregar(6, 1);
     comprobar("a delivery while the clerk is elsewhere");
+}
+
+TEST_F(RejillaCaptura, CapturaCodigosValidos)
+{
+    abrir();
+    entregar(1, 100);
+    grid()->setTopRow(93);
+    grid()->SetActiveCell(AltaMasiva::ColDCNumDoc, 98);
+    grid()->setFocus();
+    tecla(Qt::Key_Right);
+    Capturas::guardar(w.get(), QStringLiteral("FrmAltasMasivasCodigos"));
 }
