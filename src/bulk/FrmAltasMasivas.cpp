@@ -34,9 +34,6 @@
 
 namespace {
 
-constexpr int kPanelMargen = 285;  // twips from the grid's top to the first row
-constexpr int kAltoFila = 240;     // twips per grid row
-
 FrmAltasMasivas::Ampliacion& ampliacion()
 {
     static FrmAltasMasivas::Ampliacion abrir;
@@ -218,7 +215,6 @@ void FrmAltasMasivas::construir()
     cmdxCancelar->hide();
     CmdxSalir = new QPushButton(QStringLiteral("&Salir"), this);
     CmdxSalir->setObjectName(QStringLiteral("CmdxSalir"));
-    CmdxSalir->setAutoDefault(false);
     pie->addWidget(CmdxSalir);
 
     // The valid-codes panel floats over the grid, below the active row.
@@ -239,6 +235,10 @@ void FrmAltasMasivas::construir()
     panel->addWidget(Label33);
     panel->addWidget(lblTiposValidos);
     picCodDocValidos->hide();
+
+    // Enter belongs to the grid: no button of the window is pressed by it.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
 
     Ventanas::conectar(CmdxSalir, &QPushButton::clicked, this, &FrmAltasMasivas::CmdxSalir_Click);
     Ventanas::conectar(CmdIniciar, &QPushButton::clicked, this, &FrmAltasMasivas::CmdIniciar_Click);
@@ -641,7 +641,7 @@ void FrmAltasMasivas::aplicar(const AltaMasiva::Pasos& p)
     if (p.vaciarIncidencias)
         txtIncidencias->clear();
     if (p.panel == AltaMasiva::Pasos::Panel::Mostrar)
-        colocarPanel(p.filaPanel, kPanelMargen);
+        colocarPanel(p.filaPanel);
     else if (p.panel == AltaMasiva::Pasos::Panel::Ocultar)
         picCodDocValidos->hide();
     if (p.actualizarFila)
@@ -680,12 +680,16 @@ bool FrmAltasMasivas::guardarAntesDeVentana()
     return guardada;
 }
 
-void FrmAltasMasivas::colocarPanel(int fila, int margenTwips)
+void FrmAltasMasivas::colocarPanel(int fila)
 {
-    const int arriba = (fila - sprOrdenes->TopRow() + 1) * kAltoFila + margenTwips;
-    const QPoint origen = sprOrdenes->mapTo(this, QPoint(0, 0));
+    if (fila < 1 || fila > sprOrdenes->MaxRows())
+        return;
+    // Just below the row as the grid draws it, under the code being typed,
+    // whatever the rows' height and the columns scrolled.
+    const int abajo = sprOrdenes->rowViewportPosition(fila - 1) + sprOrdenes->rowHeight(fila - 1);
+    const int izquierda = sprOrdenes->columnViewportPosition(AltaMasiva::ColCodDoc - 1);
     picCodDocValidos->adjustSize();
-    picCodDocValidos->move(origen.x() + px(5200), origen.y() + px(arriba));
+    picCodDocValidos->move(sprOrdenes->viewport()->mapTo(this, QPoint(izquierda, abajo)));
     picCodDocValidos->show();
     picCodDocValidos->raise();
 }
@@ -716,7 +720,7 @@ void FrmAltasMasivas::sprOrdenes_TopLeftChange(int, int, int, int)
 {
     if (sprOrdenes->ActiveCol() == AltaMasiva::ColCodDoc
         && sprOrdenes->IsCellVisible(AltaMasiva::ColCodDoc, sprOrdenes->ActiveRow()))
-        colocarPanel(sprOrdenes->ActiveRow(), kPanelMargen);
+        colocarPanel(sprOrdenes->ActiveRow());
     else
         picCodDocValidos->hide();
 }

@@ -120,7 +120,8 @@ private:
     bool CrearLectora();
     void CarpetaImagenes();
     void aplicar(const AltaMasiva::Pasos& p);
-    void colocarPanel(int fila, int margenTwips);
+    /// Shows the valid-codes panel just below row `fila`.
+    void colocarPanel(int fila);
     /// Commits an open editor before a move made by code.
     void terminarEdicion();
     /// The active row's pending change stored before a window opens over

@@ -15,7 +15,6 @@
 #include "Ventanas.h"
 #include "fpSpread.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -23,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -161,14 +159,6 @@ FrmConsultaDoc::FrmConsultaDoc(QWidget* parent)
     Ventanas::conectar(CmdBuscar, &QPushButton::clicked, this, &FrmConsultaDoc::CmdBuscar_Click);
     Ventanas::conectar(cmdImprimir, &QPushButton::clicked, this, &FrmConsultaDoc::cmdImprimir_Click);
     Ventanas::conectar(CmdSalir, &QPushButton::clicked, this, [this] { reject(); });
-    Ventanas::conectar(sprGrid, &fpSpread::Click, this, [this](int, int fila) {
-        if (fila > 0)
-            ColoresSeleccion(fila);
-    });
-    Ventanas::conectar(sprGrid, &fpSpread::LeaveCell, this, [this](int, int fila, int, int nuevaFila, bool&) {
-        if (fila > 0 && nuevaFila > 0)
-            ColoresSeleccion(nuevaFila);
-    });
     Ventanas::conectar(sprGrid, &fpSpread::DblClick, this, [this](int, int fila) {
         if (fila > 0)
             AbrirDocumento(fila);
@@ -511,6 +501,11 @@ void FrmConsultaDoc::EjecutarConsulta(const QList<CriterioConsulta>& criterios, 
     sprGrid->setReDraw(true);
     BloquearCeldas(1, 1, sprGrid->MaxRows(), sprGrid->MaxCols(), true);
     AjustarColumnas();
+    // The result opens with its cursor's row marked, as a move marks it.
+    if (sprGrid->MaxRows() > 0) {
+        sprGrid->setRow(sprGrid->ActiveRow());
+        sprGrid->setSelModeSelected(true);
+    }
 }
 
 void FrmConsultaDoc::AjustarColumnas()
@@ -619,19 +614,6 @@ void FrmConsultaDoc::BloquearCeldas(int lngFila, int lngCol, int lngFila2, int l
     sprGrid->setBlockMode(false);
 }
 
-void FrmConsultaDoc::ColoresSeleccion(int fila)
-{
-    const bool documento = sprGrid->GetText(CTalonesCtrl::ColIdTalon, fila).toDouble() != 0;
-    if (documento) {
-        const QPalette p = QApplication::palette();
-        sprGrid->setSelBackColor(p.color(QPalette::Highlight));
-        sprGrid->setSelForeColor(p.color(QPalette::HighlightedText));
-    } else {
-        sprGrid->setSelBackColor(CTalonesCtrl::colorCabecera());
-        sprGrid->setSelForeColor(Qt::black);
-    }
-}
-
 void FrmConsultaDoc::AbrirDocumento(int fila)
 {
     if (fila < 1 || fila > sprGrid->MaxRows())
@@ -648,9 +630,6 @@ void FrmConsultaDoc::AbrirDocumento(int fila)
         } fin;
         Ventanas::modal(ventana);
     }
-    const QPalette p = QApplication::palette();
-    sprGrid->setSelBackColor(p.color(QPalette::Highlight));
-    sprGrid->setSelForeColor(p.color(QPalette::HighlightedText));
     if (gblnTalonGrabado) {
         gblnTalonGrabado = false;
         CmdBuscar_Click();

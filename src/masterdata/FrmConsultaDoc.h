@@ -93,7 +93,6 @@ private:
     /// scrolls sideways when the texts need more than its width.
     void AjustarColumnas();
     void CalcularSubtotales();
-    void ColoresSeleccion(int fila);
     void AbrirDocumento(int fila);
     void BorrarSeleccionados();
 

@@ -462,8 +462,10 @@ void fpSpread::aplicarAnchos(int col)
     const bool oculta = a.oculta || a.px == 0;
     if (col == 0) {
         verticalHeader()->setVisible(!oculta);
+        // A width for the row headers is their least: the view widens them
+        // to the numbers they show, so that no number is cut.
         if (a.px > 0)
-            verticalHeader()->setFixedWidth(a.px);
+            verticalHeader()->setMinimumWidth(a.px);
         return;
     }
     setColumnHidden(col - 1, oculta);
@@ -601,6 +603,16 @@ void fpSpread::focusOutEvent(QFocusEvent* event)
     QWidget* ahora = QApplication::focusWidget();
     if (!ahora || (ahora != this && !isAncestorOf(ahora)))
         emit LostFocus();
+}
+
+void fpSpread::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    // In the cell modes the cell drawn as selected is the active cell, also
+    // when code moved it: one mark, where the user is.
+    if (selectionBehavior() == SelectItems && selectionMode() != NoSelection && current.isValid()
+        && !selectionModel()->isSelected(current))
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
 }
 
 void fpSpread::scrollContentsBy(int dx, int dy)

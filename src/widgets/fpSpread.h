@@ -23,8 +23,9 @@ class fpSpreadModelo;
 /// settings, Lock, colours) act on the cell (Col, Row); -1 in Col or Row means
 /// every column or every row; with BlockMode on they act on the block Col..Col2
 /// x Row..Row2. Row/Col only address: the active cell (ActiveCol, ActiveRow) is
-/// where the user is, and the selected rows (SelModeSelected) are apart from
-/// it.
+/// where the user is, and in the row modes the selected rows (SelModeSelected)
+/// are apart from it; in the cell modes the one selected cell is the active
+/// cell.
 ///
 /// Modes. OperationMode ExtendedSelect (and the other row modes) select whole
 /// rows with click, arrows, Ctrl and Shift; no cell is typed into. Normal
@@ -98,7 +99,8 @@ public:
     // The active cell (0 when there is none).
     int ActiveRow() const;
     int ActiveCol() const;
-    /// Moves the active cell without events and without touching the selection.
+    /// Moves the active cell without events. In the row modes the selected
+    /// rows stay; in the cell modes the selected cell is the active cell.
     void SetActiveCell(int col, int row);
 
     // Cell text. Text is the cell (Col, Row).
@@ -267,6 +269,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyboardSearch(const QString& search) override;
     void scrollContentsBy(int dx, int dy) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -23,6 +23,8 @@
 #include <QStyle>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace {
 
 /// The document query on the demo company's documents.
@@ -562,3 +564,59 @@ TEST_F(ConsultaDocTest, CapturaConsultaDoc)
 }
 
 } // namespace
+TEST_F(ConsultaDocTest, TheCursorsRowIsTheOneMarkedRowWhateverItsKind)
+{
+    abrir();
+    linea(0, "", "Importe", ">", "0");
+    const auto comprobar = [this](const QString& paso) {
+        SCOPED_TRACE(paso.toStdString());
+        QApplication::processEvents();
+        const QImage img = grid()->viewport()->grab().toImage();
+        const QColor marca = grid()->palette().color(QPalette::Highlight);
+        const auto lejos = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        QList<int> marcadas;
+        for (int f = 1; f <= grid()->MaxRows(); ++f) {
+            const QRect r = grid()->visualRect(grid()->model()->index(f - 1, CTalonesCtrl::ColNumDoc - 1));
+            const QPoint p(r.right() - 3, r.top() + 3);
+            if (!grid()->viewport()->rect().contains(p))
+                continue;
+            // The mark stands out from the row's own colour.
+            const QVariant fondo = grid()->model()->index(f - 1, CTalonesCtrl::ColNumDoc - 1).data(Qt::BackgroundRole);
+            EXPECT_GT(lejos(marca, fondo.isValid() ? fondo.value<QColor>() : QColor(Qt::white)), 150) << f;
+            if (lejos(img.pixelColor(p), marca) < 24)
+                marcadas << f;
+        }
+        EXPECT_EQ(marcadas, QList<int>{grid()->ActiveRow()});
+    };
+    pulsar(QStringLiteral("CmdBuscar"));
+    ASSERT_GT(grid()->MaxRows(), 3);
+    ASSERT_TRUE(grid()->GetText(CTalonesCtrl::ColIdTalon, 1).isEmpty()) << "a group row first";
+    comprobar(QStringLiteral("the search"));
+    grid()->setFocus();
+    for (int f = 2; f <= grid()->MaxRows(); ++f) {
+        QTest::keyClick(grid(), Qt::Key_Down);
+        ASSERT_EQ(grid()->ActiveRow(), f);
+        comprobar(QStringLiteral("down to row %1").arg(f));
+    }
+    while (grid()->ActiveRow() > 1)
+        QTest::keyClick(grid(), Qt::Key_PageUp);
+    comprobar(QStringLiteral("back to the top"));
+    const int documento = primeraFilaDocumento();
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                      grid()->visualRect(grid()->model()->index(documento - 1, 2)).center());
+    comprobar(QStringLiteral("a click on a document"));
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(0, 2)).center());
+    comprobar(QStringLiteral("a click on a group row"));
+
+    // A document saved from the entry window: the search runs again.
+    Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog&) {
+        gblnTalonGrabado = true;
+        return int(QDialog::Rejected);
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    grid()->SetActiveCell(3, documento);
+    QTest::keyClick(grid(), Qt::Key_Return);
+    comprobar(QStringLiteral("the search after a save"));
+}

@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <memory>
 
@@ -856,3 +859,85 @@ INSTANTIATE_TEST_SUITE_P(
         CambioForma{"RowsDeletedBelow", 2, [](fpSpread& g) { g.DeleteRows(3, 2); }, 2},
         CambioForma{"TheRowTypedInDeleted", 3, [](fpSpread& g) { g.DeleteRows(2, 2); }, 0}),
     nombreDe<CambioForma>);
+
+namespace {
+
+struct ModoCelda {
+    const char* nombre;
+    fpSpread::OperationMode modo;
+};
+class MarcaTest : public GridTest, public ::testing::WithParamInterface<ModoCelda> {};
+
+} // namespace
+
+// In the cell modes the one cell drawn as selected is the active cell,
+// however it got there.
+TEST_P(MarcaTest, TheMarkedCellIsTheActiveCell)
+{
+    const auto marcadas = [this] {
+        QStringList r;
+        for (const QModelIndex& i : grid->selectionModel()->selectedIndexes())
+            r << QStringLiteral("%1,%2").arg(i.column() + 1).arg(i.row() + 1);
+        return r;
+    };
+    const struct Paso {
+        const char* nombre;
+        std::function<void()> hacer;
+        const char* activa;
+    } pasos[] = {
+        {"placed by code", [this] { grid->SetActiveCell(3, 2); }, "3,2"},
+        {"a click", [this] { clic(2, 4); }, "2,4"},
+        {"an arrow", [this] { QTest::keyClick(grid.get(), Qt::Key_Up); }, "2,3"},
+        {"placed by code after the arrow", [this] { grid->SetActiveCell(5, 1); }, "5,1"},
+        {"Tab", [this] { QTest::keyClick(grid.get(), Qt::Key_Tab); }, "1,2"},
+        {"rows inserted above", [this] { grid->InsertRows(1, 1); }, "1,3"},
+        {"placed by code on the new row", [this] { grid->SetActiveCell(4, 1); }, "4,1"},
+    };
+    grid->setOperationMode(GetParam().modo);
+    grid->setFocus();
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        p.hacer();
+        QApplication::processEvents();
+        const QString activa = QStringLiteral("%1,%2").arg(grid->ActiveCol()).arg(grid->ActiveRow());
+        ASSERT_EQ(activa, QString::fromLatin1(p.activa));
+        EXPECT_EQ(marcadas(), QStringList{activa});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ModosDeCelda, MarcaTest,
+                         ::testing::Values(ModoCelda{"Normal", fpSpread::OperationMode::Normal},
+                                           ModoCelda{"ReadOnly", fpSpread::OperationMode::ReadOnly}),
+                         nombreDe<ModoCelda>);
+
+TEST_F(GridTest, TheRowHeaderIsAsWideAsItsNumbers)
+{
+    const struct Caso {
+        const char* nombre;
+        std::function<void(fpSpread&)> ancho;
+        int filas;
+    } casos[] = {
+        {"two characters, 99 rows", [](fpSpread& g) { g.setColWidth(0, 2); }, 99},
+        {"two characters, 150 rows", [](fpSpread& g) { g.setColWidth(0, 2); }, 150},
+        {"two characters, 1200 rows", [](fpSpread& g) { g.setColWidth(0, 2); }, 1200},
+        {"in twips, 100 rows", [](fpSpread& g) { g.setColWidthTwips(0, 200); }, 100},
+        {"set before the rows grow", [](fpSpread& g) { g.setColWidth(0, 2); g.setMaxRows(2); }, 100},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fpSpread g;
+        g.resize(400, 300);
+        g.setMaxCols(3);
+        c.ancho(g);
+        g.setMaxRows(c.filas);
+        g.show();
+        g.setTopRow(c.filas);
+        QApplication::processEvents();
+        QHeaderView* h = g.verticalHeader();
+        const QFontMetrics fm(h->font());
+        const int margen = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        EXPECT_GE(h->width(), fm.horizontalAdvance(QString::number(c.filas)) + margen)
+            << "the last row's number shows whole";
+        EXPECT_GE(g.viewport()->mapTo(&g, QPoint(0, 0)).x(), h->width()) << "the cells start after the numbers";
+    }
+}

@@ -1,0 +1,265 @@
+// The capture grid as the clerk sees it: what Enter on it does, where the
+// valid-codes panel opens, and the one mark of the active cell.
+
+#include "FrmAltasMasivas.h"
+
+#include "AltasMasivasFixture.h"
+#include "Capturas.h"
+#include "Coleccion.h"
+#include "fpSpread.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class RejillaCaptura : public AltasMasivasFixture {
+protected:
+    FrmAltasMasivas& abrir()
+    {
+        w = std::make_unique<FrmAltasMasivas>();
+        w->show();
+        QApplication::processEvents();
+        return *w;
+    }
+    /// A good read of customer CLI004's account, with its two scans.
+    Coleccion entrega(int numero) const
+    {
+        const QString num = QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
+        for (const char* lado : {"ANV", "REV"}) {
+            QFile f(QDir(rutaImagenes).filePath(QLatin1String(lado) + QStringLiteral("2100") + num
+                                                + QStringLiteral(".TIF")));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(tiff(60, qRgb(240, 240, 200)));
+        }
+        Coleccion d;
+        d.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
+        d.Add(QStringLiteral("0400"), QStringLiteral("Oficina"));
+        d.Add(QStringLiteral("4000000055"), QStringLiteral("Cuenta"));
+        d.Add(QStringLiteral("250,00"), QStringLiteral("Importe"));
+        d.Add(num, QStringLiteral("NumDoc"));
+        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
+        d.Add(QString(), QStringLiteral("FechaVto"));
+        return d;
+    }
+    void entregar(int desde, int cuantas)
+    {
+        for (int i = desde; i < desde + cuantas; ++i)
+            lectora()->documento(entrega(i));
+        entregarPendientes();
+    }
+    void tecla(Qt::Key k)
+    {
+        QWidget* destino = QApplication::focusWidget() ? QApplication::focusWidget() : grid();
+        QTest::keyClick(destino, k);
+        QApplication::processEvents();
+    }
+    QRect celdaEnVista(int col, int fila) const { return grid()->visualRect(grid()->model()->index(fila - 1, col - 1)); }
+    void clic(int col, int fila)
+    {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, celdaEnVista(col, fila).center());
+        QApplication::processEvents();
+    }
+    /// The cell (col, row) in the window's coordinates.
+    QRect celdaEnVentana(int col, int fila) const
+    {
+        const QRect r = celdaEnVista(col, fila);
+        return QRect(grid()->viewport()->mapTo(w.get(), r.topLeft()), r.size());
+    }
+    /// The shown cells painted in the selection colour, as "col,row".
+    QStringList celdasMarcadas() const
+    {
+        const QImage img = grid()->viewport()->grab().toImage();
+        const QColor marca = grid()->palette().color(QPalette::Highlight);
+        QStringList r;
+        const QRect vista = grid()->viewport()->rect();
+        for (int f = 1; f <= grid()->MaxRows(); ++f)
+            for (int c = 1; c <= AltaMasiva::ColBoton; ++c) {
+                const QRect celda = celdaEnVista(c, f);
+                const QPoint p(celda.right() - 3, celda.top() + 3);
+                if (grid()->isColumnHidden(c - 1) || celda.width() < 8 || !vista.contains(p))
+                    continue;
+                const QColor px = img.pixelColor(p);
+                // The style shades the focused cell a little.
+                if (std::abs(px.red() - marca.red()) + std::abs(px.green() - marca.green())
+                        + std::abs(px.blue() - marca.blue())
+                    < 24)
+                    r << QStringLiteral("%1,%2").arg(c).arg(f);
+            }
+        return r;
+    }
+    /// One notch of the wheel over the grid at `p` (negative: down).
+    void rueda(const QPoint& p, int angulo)
+    {
+        QWidget* vista = grid()->viewport();
+        QWheelEvent e(p, vista->mapToGlobal(p), QPoint(), QPoint(0, angulo), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vista, &e);
+        QApplication::processEvents();
+    }
+    QString activa() const { return QStringLiteral("%1,%2").arg(grid()->ActiveCol()).arg(grid()->ActiveRow()); }
+};
+
+} // namespace
+
+TEST_F(RejillaCaptura, EnterOnTheGridPressesNoButton)
+{
+    const struct Caso {
+        const char* nombre;
+        std::function<void()> antes;
+    } casos[] = {
+        {"on the account, nothing before", [] {}},
+        {"after the image toggle was clicked twice",
+         [this] {
+             QTest::mouseClick(w->cmdVerTalon, Qt::LeftButton);
+             QTest::mouseClick(w->cmdVerTalon, Qt::LeftButton);
+         }},
+        {"after the enlargement was clicked", [this] { QTest::mouseClick(w->cmdAmpliarTalon, Qt::LeftButton); }},
+        {"on the amount, reached with the arrows",
+         [this] {
+             for (int i = 0; i < 5; ++i)
+                 tecla(Qt::Key_Right);
+         }},
+        {"after a click on the second row's number", [this] { clic(AltaMasiva::ColNumDoc, 2); }},
+        {"ending an amount being typed",
+         [this] {
+             grid()->SetActiveCell(AltaMasiva::ColImporte, 2);
+             tecla(Qt::Key_7);
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        grid()->setFocus();
+        c.antes();
+        ASSERT_EQ(w->cmdVerTalon->property("Tag").toString(), QStringLiteral("ANV"));
+        ASSERT_TRUE(grid()->isAncestorOf(QApplication::focusWidget()) || grid()->hasFocus());
+        const QString donde = activa();
+        std::vector<std::unique_ptr<QSignalSpy>> pulsados;
+        const QList<QPushButton*> botones = w->findChildren<QPushButton*>();
+        for (QPushButton* b : botones)
+            pulsados.push_back(std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Enter);
+        for (std::size_t i = 0; i < pulsados.size(); ++i)
+            EXPECT_EQ(pulsados[i]->count(), 0) << botones[int(i)]->objectName().toStdString();
+        EXPECT_EQ(w->cmdVerTalon->property("Tag").toString(), QStringLiteral("ANV")) << "the front stays on view";
+        EXPECT_FALSE(w->Picture1->isHidden());
+        EXPECT_TRUE(w->Picture2->isHidden());
+        EXPECT_EQ(activa(), donde);
+        EXPECT_EQ(lectora()->lecturas, 0);
+        w.reset();
+    }
+}
+
+TEST_F(RejillaCaptura, TheCodesPanelOpensBelowTheActiveRow)
+{
+    const struct Caso {
+        const char* nombre;
+        int fila;
+        std::function<void()> llegar;
+    } casos[] = {
+        {"right arrow on the first row", 1,
+         [this] {
+             grid()->SetActiveCell(AltaMasiva::ColDCNumDoc, 1);
+             tecla(Qt::Key_Right);
+         }},
+        {"a click on the second row's code", 2, [this] { clic(AltaMasiva::ColCodDoc, 2); }},
+        {"Tab on a row further down", 14,
+         [this] {
+             grid()->SetActiveCell(AltaMasiva::ColDCNumDoc, 14);
+             grid()->ShowCell(AltaMasiva::ColDCNumDoc, 14);
+             tecla(Qt::Key_Tab);
+         }},
+        {"the wheel after the code cell was reached", 5,
+         [this] {
+             grid()->SetActiveCell(AltaMasiva::ColDCNumDoc, 5);
+             tecla(Qt::Key_Right);
+             rueda(celdaEnVista(AltaMasiva::ColCodDoc, 5).center(), -120);
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        entregar(1, 18);
+        grid()->SetActiveCell(AltaMasiva::ColCuenta, 1);
+        grid()->setTopRow(1);
+        grid()->setFocus();
+        c.llegar();
+        ASSERT_EQ(grid()->ActiveCol(), AltaMasiva::ColCodDoc);
+        ASSERT_EQ(grid()->ActiveRow(), c.fila);
+        ASSERT_TRUE(grid()->IsCellVisible(AltaMasiva::ColCodDoc, c.fila));
+        ASSERT_TRUE(w->picCodDocValidos->isVisible());
+        const QRect celda = celdaEnVentana(AltaMasiva::ColCodDoc, c.fila);
+        const QRect panel = w->picCodDocValidos->geometry();
+        EXPECT_FALSE(panel.intersects(celda)) << "the cell being typed stays in sight";
+        EXPECT_GE(panel.top(), celda.bottom());
+        EXPECT_LE(panel.top(), celda.bottom() + 3) << "just below the row";
+        EXPECT_LT(panel.left(), celda.right()) << "under the code";
+        EXPECT_GT(panel.right(), celda.left());
+        w.reset();
+    }
+}
+
+TEST_F(RejillaCaptura, OneMarkWhereTheCursorIs)
+{
+    abrir();
+    entregar(1, 4);
+    grid()->setFocus();
+    const auto comprobar = [&](const char* paso) {
+        SCOPED_TRACE(paso);
+        EXPECT_EQ(celdasMarcadas(), QStringList{activa()});
+    };
+    comprobar("the delivered rows, the clerk following");
+    tecla(Qt::Key_Up);
+    comprobar("up");
+    tecla(Qt::Key_Left);
+    comprobar("left");
+    tecla(Qt::Key_Tab);
+    comprobar("tab");
+    clic(AltaMasiva::ColImporte, 2);
+    comprobar("a click");
+    tecla(Qt::Key_PageDown);
+    comprobar("page down");
+    tecla(Qt::Key_Home);
+    comprobar("home");
+    tecla(Qt::Key_Insert);
+    comprobar("insert");
+    tecla(Qt::Key_Up);
+    comprobar("up out of the empty new row");
+    tecla(Qt::Key_Down);
+    tecla(Qt::Key_Right);
+    comprobar("back on the last row");
+    entregar(5, 1);
+    comprobar("a delivery");
+    tecla(Qt::Key_Up);
+    tecla(Qt::Key_Up);
+    entregar(6, 1);
+    comprobar("a delivery while the clerk is elsewhere");
+}
+
+TEST_F(RejillaCaptura, CapturaCodigosValidos)
+{
+    abrir();
+    entregar(1, 100);
+    grid()->setTopRow(93);
+    grid()->SetActiveCell(AltaMasiva::ColDCNumDoc, 98);
+    grid()->setFocus();
+    tecla(Qt::Key_Right);
+    Capturas::guardar(w.get(), QStringLiteral("FrmAltasMasivasCodigos"));
+}
