@@ -25,6 +25,7 @@
 #include "Ventanas.h"
 #include "fpSpread.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -829,8 +830,11 @@ void FrmMantenimientoTalones::AvanzarTrasLectura(const QList<QWidget*>& leidas)
     m_aplicandoLectura = false;
     const int veces = std::exchange(m_movimientosLectura, 0);
     // A move the clerk's keys asked for before the delivery was for a value
-    // it has replaced.
+    // it has replaced, unless he was in a box it does not fill.
+    const bool suyo = m_zonaLectura && m_avancesPendientes.contains(m_zonaLectura);
     m_avancesPendientes.clear();
+    if (suyo)
+        m_avancesPendientes.insert(m_zonaLectura);
     // The number's write puts the focus in it; a panel the account's look-up
     // opened keeps it.
     if (veces > 0 && tieneFoco(this, txtNumDoc))
@@ -838,6 +842,27 @@ void FrmMantenimientoTalones::AvanzarTrasLectura(const QList<QWidget*>& leidas)
     for (QWidget* caja : leidas)
         if (tieneFoco(this, caja))
             QuitarSeleccion(caja);
+}
+
+QWidget* FrmMantenimientoTalones::ZonaFueraDeLectura() const
+{
+    for (QFrame* panel : {fraMultiReferencia, fraListaCliente})
+        if (panel->isVisible())
+            return panel;
+    QWidget* f = focusWidget();
+    if (!f)
+        return nullptr;
+    const auto* linea = qobject_cast<const QLineEdit*>(f);
+    const bool caja = (linea && !linea->isReadOnly()) || qobject_cast<QComboBox*>(f)
+                      || qobject_cast<QAbstractSpinBox*>(f);
+    if (!caja)
+        return nullptr;
+    for (QWidget* leida : std::initializer_list<QWidget*>{txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumImporte,
+                                                          txtNumDoc, txtChkDocumento, cboCodDoc, txtChkCodDoc,
+                                                          dtpFecha})
+        if (f == leida || leida->isAncestorOf(f))
+            return nullptr;
+    return f;
 }
 
 void FrmMantenimientoTalones::QuitarSeleccion(QWidget* caja)

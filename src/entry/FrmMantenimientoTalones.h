@@ -223,6 +223,10 @@ private:
     /// for are made together from where the number's write put the focus,
     /// and the box reached keeps no value of `leidas` selected.
     void AvanzarTrasLectura(const QList<QWidget*>& leidas);
+    /// Where the clerk works that a delivery does not fill: a panel over the
+    /// document, or a box of the document the read writes nothing into;
+    /// null when he is in a box the read fills (or in none).
+    QWidget* ZonaFueraDeLectura() const;
     /// Puts the clerk in `caja` with its text selected: the first key replaces it.
     void EnviarFoco(QWidget* caja);
     static void SeleccionarTexto(QWidget* caja);
@@ -313,6 +317,9 @@ private:
     QSet<QWidget*> m_avancesPendientes;
     /// While a delivery fills the boxes: the moves their writes ask for.
     bool m_aplicandoLectura = false;
+    /// While a delivery fills the boxes: where the clerk works that the
+    /// read does not fill (ZonaFueraDeLectura); he stays there.
+    QWidget* m_zonaLectura = nullptr;
     int m_movimientosLectura = 0;
     /// The box that took the carried key during the move now being made.
     QLineEdit* m_teclaLlevada = nullptr;

@@ -313,6 +313,10 @@ void FrmMantenimientoTalones::LimpiarCuenta()
 void FrmMantenimientoTalones::txtNumDoc_Change()
 {
     txtNumDocBis->setText(txtNumDoc->text());
+    // A delivery takes the clerk on from the number only when he was in
+    // the boxes it fills.
+    if (m_aplicandoLectura && m_zonaLectura)
+        return;
     if (CmdxAceptar->isEnabled() && txtNumDoc->isVisible()) {
         txtNumDoc->setFocus();
         if (lleno(txtNumDoc))

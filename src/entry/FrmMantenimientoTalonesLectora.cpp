@@ -185,9 +185,11 @@ void FrmMantenimientoTalones::MuestraDatos()
     // filled (AvanzarTrasLectura).
     m_aplicandoLectura = true;
     m_movimientosLectura = 0;
+    m_zonaLectura = ZonaFueraDeLectura();
     const auto fin = qScopeGuard([this] {
         m_aplicandoLectura = false;
         m_movimientosLectura = 0;
+        m_zonaLectura = nullptr;
     });
     // The number and the check digits of the last read again are no change
     // of their boxes: their rules run all the same, as for every delivery.

@@ -6,7 +6,9 @@
 #include "fpSpread.h"
 
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QToolButton>
+#include <QWindow>
 
 // Typing as a clerk types: keys go to the box that has the focus, the next
 // key is often pressed before the last one is released, and keys can arrive
@@ -96,9 +98,9 @@ protected:
 
     /// A delivery of the reader: a cheque drawn on the first account, with
     /// or without its due date.
-    static Coleccion lecturaCheque(const QString& fechaVto, const QString& numDoc = QStringLiteral("0000777"))
+    static Coleccion lecturaCheque(const QString& fechaVto, const QString& numDoc = QStringLiteral("0000777"),
+                                   const QString& c = cuentaUno())
     {
-        const QString c = cuentaUno();
         Coleccion d;
         d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
         d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
@@ -114,6 +116,61 @@ protected:
         return w->txtEntidad->text() + w->txtOficina->text() + w->txtDC->text() + w->txtNumCuenta->text();
     }
     static QString nombre(const QWidget* c) { return c ? c->objectName() : QStringLiteral("(none)"); }
+
+    /// Keys the clerk has typed that wait in the window's queue, as the
+    /// display server's do until the program reads them.
+    void enCola(const QString& texto)
+    {
+        QWindow* ventana = w->windowHandle();
+        ASSERT_NE(ventana, nullptr);
+        for (const QChar c : texto) {
+            const char letra = char(c.unicode());
+            const int tecla = QTest::asciiToKey(letra);
+            QCoreApplication::postEvent(ventana, new QKeyEvent(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c)));
+            QCoreApplication::postEvent(ventana, new QKeyEvent(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(c)));
+        }
+    }
+    /// The next message box as a real modal one: while it is up, input to
+    /// the window under it is refused, and the window is active again when
+    /// it closes.
+    void esperaComoCajaModal(const QString& texto)
+    {
+        MsgBox::nextAnswer([this, texto](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, texto);
+            QWidget caja;
+            caja.setObjectName(QStringLiteral("cajaMensaje"));
+            caja.setWindowModality(Qt::ApplicationModal);
+            caja.resize(200, 80);
+            caja.show();
+            caja.activateWindow();
+            QCoreApplication::processEvents();
+            caja.hide();
+            w->activateWindow();
+            QCoreApplication::processEvents();
+            return vb::vbOK;
+        });
+    }
+
+    /// A key held down as X delivers it: its press, then a release and a
+    /// press marked as repeats, then its release. `aSuPaso`: the window runs
+    /// what it queued between any two events, as it does while a clerk holds
+    /// a key; otherwise they come in one burst.
+    void mantener(char c, int pulsaciones, bool aSuPaso)
+    {
+        const auto tecla = [&](bool pulsa, bool repite) {
+            QTest::simulateEvent(destino(), pulsa, QTest::asciiToKey(c), Qt::NoModifier, QString(QLatin1Char(c)),
+                                 repite);
+            if (aSuPaso)
+                entregarPendientes();
+        };
+        tecla(true, false);
+        for (int i = 1; i < pulsaciones; ++i) {
+            tecla(false, true);
+            tecla(true, true);
+        }
+        tecla(false, false);
+        entregarPendientes();
+    }
 };
 
 /// The three ways the keys of one typing arrive: at a person's pace with
@@ -512,6 +569,77 @@ TEST_F(TecleoTalon, AKeyHeldUntilItFillsABoxMovesOnAtItsRelease)
     entregarPendientes();
     EXPECT_EQ(w->txtTelefonoCli->text(), QStringLiteral("666666666"));
     EXPECT_EQ(nombre(foco()), QStringLiteral("txtMovilCli"));
+}
+
+TEST_F(TecleoTalon, ADeliveryWhileTypingAReferenceLeavesTheClerkInHisBox)
+{
+    // The delivery comes after a key's release, or between its press and
+    // its release; the clerk goes on typing in the same box.
+    struct Caso {
+        const char* caja;
+        QString antes, despues, texto;
+    };
+    const Caso casos[] = {
+        {"txtNumFactura", QStringLiteral("FAC"), QStringLiteral("T-1"), QStringLiteral("FACT-1")},
+        {"txtConceptoFactura", QStringLiteral("PAG"), QStringLiteral("O MARZO"), QStringLiteral("PAGO MARZO")},
+        {"txtImporteFactura", QStringLiteral("15"), QStringLiteral(",50"), QStringLiteral("15,50")},
+    };
+    for (const bool entreTeclas : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.caja) + (entreTeclas ? " before the key's release" : " after the key"));
+            abrir(kOEN);
+            ASSERT_NE(lectora(), nullptr);
+            auto* caja = w->findChild<QLineEdit*>(QLatin1String(c.caja));
+            caja->setFocus();
+            entregarPendientes();
+            escribir(c.antes.chopped(1));
+            pulsar(c.antes.back());
+            entregarPendientes();
+            if (!entreTeclas) {
+                soltar(c.antes.back());
+                entregarPendientes();
+            }
+            lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+            entregarPendientes();
+            if (entreTeclas) {
+                soltar(c.antes.back());
+                entregarPendientes();
+            }
+            escribir(c.despues);
+            EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
+            EXPECT_EQ(cuentaEnCajas(), cuentaUno());
+            EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("UNO"));
+            EXPECT_EQ(nombre(foco()), QLatin1String(c.caja)) << "the clerk stays in his box";
+            EXPECT_EQ(caja->text(), c.texto) << "his next keys follow his first";
+            EXPECT_FALSE(caja->hasSelectedText());
+            w.reset();
+        }
+    }
+}
+
+TEST_F(TecleoTalon, AReferenceTypedAcrossADeliveryIsStoredWhole)
+{
+    // The simulated reader, whose reads leave their scans.
+    const QString c = cuentaUno();
+    usarSimulador(("DATOS;Entidad=" + c.mid(0, 4) + ";Oficina=" + c.mid(4, 4) + ";Cuenta=" + c.mid(10)
+                   + ";Importe=40.000,00;NumDoc=0000779;TipoDoc=4200;FechaVto=20/03/2026\n")
+                      .toUtf8());
+    abrir(kOEN);
+    w->txtNumFactura->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("FAC"));
+    w->CmdIniciar->click();
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000779"));
+    escribir(QStringLiteral("T-1"));
+    EntradaFixture::teclear(w->txtImporteFactura, QStringLiteral("40000"));
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    EXPECT_TRUE(shown().isEmpty());
+    Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT M.NumFact FROM Multireferencia M JOIN Talones T "
+                                                     "ON T.IdTalon = M.IdTalon WHERE T.NumDoc = '0000779'"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.value(0).toString(), QStringLiteral("FACT-1"));
 }
 
 } // namespace
