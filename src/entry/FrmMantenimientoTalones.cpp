@@ -93,6 +93,8 @@ FrmMantenimientoTalones::FrmMantenimientoTalones(QWidget* parent)
 
 FrmMantenimientoTalones::~FrmMantenimientoTalones()
 {
+    // Its controls going still move the focus.
+    disconnect(m_cambioFoco);
     EventosCaja::desactivar(this);
 }
 
@@ -119,6 +121,13 @@ void FrmMantenimientoTalones::construir()
     conectarLectora();
     Ventanas::conectar(cmdxCancelar, &QPushButton::clicked, this, &FrmMantenimientoTalones::cmdxCancelar_Click);
     Ventanas::conectar(CmdxAceptar, &QPushButton::clicked, this, &FrmMantenimientoTalones::CmdxAceptar_Click);
+    // Leaving the box he was in lets the holders' choice that waits open,
+    // once the move that took him out has ended.
+    const auto ofrecer = [this] {
+        if (!m_titularesPendientes.isEmpty())
+            QTimer::singleShot(0, this, [this] { Ventanas::ejecutar(this, [this] { OfrecerTitularesPendientes(); }); });
+    };
+    m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, ofrecer);
 }
 
 QWidget* FrmMantenimientoTalones::construirDocumento()
@@ -748,6 +757,8 @@ void FrmMantenimientoTalones::VolverAlTalon()
     fraMultiReferencia->hide();
     fraTalon->show();
     BotonesPanel(QStringLiteral("TALON"));
+    if (!m_titularesPendientes.isEmpty())
+        QTimer::singleShot(0, this, [this] { Ventanas::ejecutar(this, [this] { OfrecerTitularesPendientes(); }); });
 }
 
 // Small helpers. -------------------------------------------------------------------

@@ -268,6 +268,10 @@ private:
     void ReponerCuenta();
     void cmdSelCliente_Click();
     void CargarClientesCuenta(const QString& strCuenta);
+    /// Opens the holders' choice that waits for the clerk, once he is back
+    /// on the document out of the box he was in, and while the account is
+    /// still the delivered one.
+    void OfrecerTitularesPendientes();
     void AbrirPanelClientes();
     void LayoutSoloCliente(bool solo);
     bool blnLayoutSoloCliente() const;
@@ -320,6 +324,11 @@ private:
     /// While a delivery fills the boxes: where the clerk works that the
     /// read does not fill (ZonaFueraDeLectura); he stays there.
     QWidget* m_zonaLectura = nullptr;
+    /// The holders' choice a delivery's look-up keeps for the clerk, and
+    /// the box or panel he was in.
+    QString m_titularesPendientes;
+    QPointer<QWidget> m_zonaTitulares;
+    QMetaObject::Connection m_cambioFoco;
     int m_movimientosLectura = 0;
     /// The box that took the carried key during the move now being made.
     QLineEdit* m_teclaLlevada = nullptr;

@@ -186,6 +186,8 @@ void FrmMantenimientoTalones::MuestraDatos()
     m_aplicandoLectura = true;
     m_movimientosLectura = 0;
     m_zonaLectura = ZonaFueraDeLectura();
+    // A new read's account replaces the one whose holders waited.
+    m_titularesPendientes.clear();
     const auto fin = qScopeGuard([this] {
         m_aplicandoLectura = false;
         m_movimientosLectura = 0;

@@ -642,4 +642,88 @@ TEST_F(TecleoTalon, AReferenceTypedAcrossADeliveryIsStoredWhole)
     EXPECT_EQ(rs.value(0).toString(), QStringLiteral("FACT-1"));
 }
 
+TEST_F(TecleoTalon, ATwoHolderDeliveryWaitsWhileTheClerkTypesInTheReferencesGrid)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    QTest::mouseClick(w->cmdMultiRefer, Qt::LeftButton);
+    QTest::mouseClick(w->cmdAltaRef, Qt::LeftButton);
+    fpSpread* g = w->sprMultiReferencias;
+    ASSERT_EQ(g->ActiveRow(), 1);
+    escribir(QStringLiteral("FA"));
+    ASSERT_TRUE(g->EditMode());
+    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000777"), cuentaCompartida()));
+    entregarPendientes();
+    EXPECT_EQ(cuentaEnCajas(), cuentaCompartida()) << "the read is applied";
+    EXPECT_TRUE(w->fraMultiReferencia->isVisible()) << "his panel stays";
+    EXPECT_FALSE(w->fraListaCliente->isVisible());
+    EXPECT_TRUE(g->EditMode()) << "his editor stays open";
+    escribir(QStringLiteral("C-9"));
+    QTest::keyClick(destino(), Qt::Key_Tab);
+    entregarPendientes();
+    EXPECT_EQ(g->GetText(1, 1), QStringLiteral("FAC-9"));
+    g->SetActiveCell(3, 1);
+    escribir(QStringLiteral("10"));
+    QTest::keyClick(destino(), Qt::Key_Return);
+    entregarPendientes();
+    EXPECT_FALSE(w->fraListaCliente->isVisible()) << "the choice waits while he is in his grid";
+
+    // Back on the document, the look-up's choice of holder opens.
+    QTest::mouseClick(w->cmdAceptarMultiRefer, Qt::LeftButton);
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumFactura->text(), QStringLiteral("FAC-9"));
+    ASSERT_TRUE(w->fraListaCliente->isVisible());
+    EXPECT_EQ(w->sprClientes->MaxRows(), 2);
+}
+
+TEST_F(TecleoTalon, ATwoHolderDeliveryWaitsWhileTheClerkIsInHisBox)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    w->txtNumFactura->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("FAC"));
+    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000777"), cuentaCompartida()));
+    entregarPendientes();
+    escribir(QStringLiteral("T-1"));
+    EXPECT_EQ(w->txtNumFactura->text(), QStringLiteral("FACT-1"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumFactura"));
+    EXPECT_FALSE(w->fraListaCliente->isVisible());
+    // Leaving his box, he gets the choice of holder.
+    QTest::keyClick(destino(), Qt::Key_Tab);
+    entregarPendientes();
+    ASSERT_TRUE(w->fraListaCliente->isVisible());
+    EXPECT_EQ(w->sprClientes->MaxRows(), 2);
+}
+
+TEST_F(TecleoTalon, ATwoHolderDeliveryLeavesTheCustomerListTheClerkOpened)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    QTest::mouseClick(w->cmdSelCliente, Qt::LeftButton);
+    ASSERT_TRUE(w->fraListaCliente->isVisible());
+    fpSpread* g = w->sprClientes;
+    const int filas = g->MaxRows();
+    ASSERT_GT(filas, 4);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(destino(), Qt::Key_Down);
+    entregarPendientes();
+    ASSERT_EQ(g->ActiveRow(), 4);
+    const QString elegido = g->GetText(1, 4);
+    ASSERT_EQ(w->lblCodCli->text(), elegido);
+    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000777"), cuentaCompartida()));
+    entregarPendientes();
+    EXPECT_EQ(cuentaEnCajas(), cuentaCompartida()) << "the read is applied";
+    EXPECT_EQ(g->MaxRows(), filas) << "his list stays";
+    EXPECT_EQ(g->ActiveRow(), 4) << "his row stays";
+    EXPECT_EQ(w->lblCodCli->text(), elegido) << "his choice stays";
+    EXPECT_EQ(foco(), g);
+
+    // Leaving his list without a choice, he gets the look-up's.
+    QTest::keyClick(destino(), Qt::Key_Escape);
+    entregarPendientes();
+    ASSERT_TRUE(w->fraListaCliente->isVisible());
+    EXPECT_EQ(g->MaxRows(), 2);
+}
+
 } // namespace
