@@ -801,6 +801,13 @@ void FrmMantenimientoTalones::AvanzarDesde(QWidget* caja, int veces, std::functi
     QTimer::singleShot(0, this, [this, caja, veces, sigue = std::move(sigue)] {
         if (!m_avancesPendientes.remove(caja) || !tieneFoco(this, caja))
             return;
+        // The key that filled the box, still down (held), moves on at its
+        // release: its repeats stay out of the next boxes.
+        EventosCaja* eventos = EventosCaja::de(caja);
+        if (eventos->caracterPulsado()) {
+            eventos->alSoltar = [this, caja, veces, sigue] { AvanzarDesde(caja, veces, sigue); };
+            return;
+        }
         if (sigue && !sigue())
             return;
         tabular(this, veces);
@@ -823,10 +830,11 @@ bool FrmMantenimientoTalones::AvanzarAhora(QWidget* caja, int veces)
 void FrmMantenimientoTalones::SeguirAlLlenar(QWidget* caja, std::function<bool()> llena, std::function<int()> veces,
                                              bool soloDigitos, bool marca)
 {
-    EventosCaja::de(caja)->llena = [this, caja, llena = std::move(llena), veces = std::move(veces), soloDigitos,
-                                    marca](int tecla) {
-        if ((soloDigitos && (tecla < '0' || tecla > '9')) || !llena())
-            return false;
+    EventosCaja* e = EventosCaja::de(caja);
+    e->llena = [llena = std::move(llena), soloDigitos](int tecla) {
+        return (!soloDigitos || (tecla >= '0' && tecla <= '9')) && llena();
+    };
+    e->avanzarLlena = [this, caja, veces = std::move(veces), marca] {
         if (!CmdxAceptar->isEnabled()) {
             if (!marca)
                 return false;

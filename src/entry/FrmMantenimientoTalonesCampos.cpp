@@ -457,6 +457,9 @@ void FrmMantenimientoTalones::txtNumImporte_KeyPress(int& keyAscii)
     MarcarCambio();
     if (keyAscii != 0 || Globals::intKeyPressNumerico(tecla) == 0)
         return;
+    // A held key's repeats stop at the full amount.
+    if (EventosCaja::de(txtNumImporte)->repeticion())
+        return;
     // The refused digit is the number's: it moves on with the focus, now,
     // so that the keys after it follow it there.
     if (tecla >= '0' && tecla <= '9' && !lleno(txtNumDoc))

@@ -547,7 +547,8 @@ TEST_F(TecleoTalon, AKeyHeldUntilItFillsABoxMovesOnAtItsRelease)
     };
     const Caso casos[] = {
         {"txtOficina", '1', 4, "txtDC", {QStringLiteral("1111"), QString(), QString()}},
-        {"txtOficina", '1', 6, "txtNumCuenta", {QStringLiteral("1111"), QStringLiteral("11"), QString()}},
+        // The repeats after the office is full are dropped, not carried on.
+        {"txtOficina", '1', 6, "txtDC", {QStringLiteral("1111"), QString(), QString()}},
         {"txtNumCuenta", '7', 10, "txtNumImporte", {QString(), QString(), QStringLiteral("7777777777")}},
     };
     for (const Caso& c : casos) {
@@ -724,6 +725,41 @@ TEST_F(TecleoTalon, ATwoHolderDeliveryLeavesTheCustomerListTheClerkOpened)
     entregarPendientes();
     ASSERT_TRUE(w->fraListaCliente->isVisible());
     EXPECT_EQ(g->MaxRows(), 2);
+}
+
+TEST_F(TecleoTalon, AHeldKeysRepeatsIntoAFullBoxAreDropped)
+{
+    struct Caso {
+        const char* caja;
+        char tecla;
+        const char* destino;
+        QStringList textos; // the box, the next one
+        const char* siguiente;
+    };
+    const Caso casos[] = {
+        {"txtOficina", '5', "txtDC", {QStringLiteral("5555"), QString()}, "txtDC"},
+        {"txtNumCuenta", '5', "txtNumImporte", {QStringLiteral("5555555555"), QString()}, "txtNumImporte"},
+        {"txtNumDoc", '5', "txtChkDocumento", {QStringLiteral("5555555"), QString()}, "txtChkDocumento"},
+        // The amount is not full without its decimals: the clerk stays to type them.
+        {"txtNumImporte", '5', "txtNumImporte", {QStringLiteral("5555555555"), QString()}, "txtNumDoc"},
+        {"txtNumFactura", 'A', "txtConceptoFactura", {QStringLiteral("AAAAAAAAAAAA"), QString()},
+         "txtConceptoFactura"},
+        {"txtTelefonoCli", '6', "txtMovilCli", {QStringLiteral("666666666"), QString()}, "txtMovilCli"},
+    };
+    for (const bool aSuPaso : {true, false}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.caja) + (aSuPaso ? " at X's pace" : " in a burst"));
+            abrir(kOEN);
+            auto* caja = w->findChild<QLineEdit*>(QLatin1String(c.caja));
+            caja->setFocus();
+            entregarPendientes();
+            mantener(c.tecla, 40, aSuPaso);
+            EXPECT_EQ(QStringList({caja->text(), w->findChild<QLineEdit*>(QLatin1String(c.siguiente))->text()}),
+                      c.textos);
+            EXPECT_EQ(nombre(foco()), QLatin1String(c.destino)) << "a full box moves on at the key's release";
+            w.reset();
+        }
+    }
 }
 
 } // namespace
