@@ -294,6 +294,9 @@ private:
     void objLectora_LectoraError(qint32 Error, const QString& Descripcion);
     void objLectora_LectoraDatos(const Coleccion& Dato);
     void BorrarImagenesError();
+    /// A box a delivery raises: shown once the keys the clerk typed before
+    /// it have reached the boxes they were typed in.
+    void AvisoLectura(const QString& texto, int estilo, const QString& titulo);
     void DescartarEscaneos(const QString& entidad, const QString& numDoc);
     void construirVista(QWidget* hoja);
     void CmdVerDoc_Click();

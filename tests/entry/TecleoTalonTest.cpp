@@ -762,4 +762,28 @@ TEST_F(TecleoTalon, AHeldKeysRepeatsIntoAFullBoxAreDropped)
     }
 }
 
+TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
+{
+    abrir(kOET, kTalonOET);
+    ASSERT_NE(lectora(), nullptr);
+    w->txtConceptoFactura->setFocus();
+    entregarPendientes();
+    QTest::keyClick(w->txtConceptoFactura, Qt::Key_End);
+    escribir(QStringLiteral("AB"));
+    const QString texto = w->txtConceptoFactura->text();
+    // The delivery, then keys the clerk typed before its box came up.
+    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+    enCola(QStringLiteral("CD"));
+    esperaComoCajaModal(QStringLiteral("Se está editando un talón ya existente, no se puede sobreescribir sus datos "
+                                       "por medio de la lectora."));
+    entregarPendientes();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(w->txtConceptoFactura->text(), texto + QStringLiteral("CD")) << "no key is lost";
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtConceptoFactura"));
+    // Once the box is gone the clerk goes on in his box.
+    escribir(QStringLiteral("E"));
+    EXPECT_EQ(w->txtConceptoFactura->text(), texto + QStringLiteral("CDE"));
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000123")) << "the stored document is not overwritten";
+}
+
 } // namespace
