@@ -208,7 +208,8 @@ private:
     void BorrarEscaneosAbandonados();
     /// Queues the move of a full box: once the running handler has ended,
     /// the focus moves `veces` stops on from `caja`, when it is still there
-    /// and `sigue` (if given) still holds. A box has one move queued at most,
+    /// and `sigue` (if given) still holds; while a key typed in it is still
+    /// down, at that key's release. A box has one move queued at most,
     /// however many keys ask for it.
     void AvanzarDesde(QWidget* caja, int veces = 1, std::function<bool()> sigue = {});
     /// Moves on from `caja` now; its queued move is dropped. True when the

@@ -699,32 +699,50 @@ TEST_F(TecleoTalon, ATwoHolderDeliveryWaitsWhileTheClerkIsInHisBox)
 
 TEST_F(TecleoTalon, ATwoHolderDeliveryLeavesTheCustomerListTheClerkOpened)
 {
-    abrir(kOEN);
-    ASSERT_NE(lectora(), nullptr);
-    QTest::mouseClick(w->cmdSelCliente, Qt::LeftButton);
-    ASSERT_TRUE(w->fraListaCliente->isVisible());
-    fpSpread* g = w->sprClientes;
-    const int filas = g->MaxRows();
-    ASSERT_GT(filas, 4);
-    for (int i = 0; i < 3; ++i)
-        QTest::keyClick(destino(), Qt::Key_Down);
-    entregarPendientes();
-    ASSERT_EQ(g->ActiveRow(), 4);
-    const QString elegido = g->GetText(1, 4);
-    ASSERT_EQ(w->lblCodCli->text(), elegido);
-    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000777"), cuentaCompartida()));
-    entregarPendientes();
-    EXPECT_EQ(cuentaEnCajas(), cuentaCompartida()) << "the read is applied";
-    EXPECT_EQ(g->MaxRows(), filas) << "his list stays";
-    EXPECT_EQ(g->ActiveRow(), 4) << "his row stays";
-    EXPECT_EQ(w->lblCodCli->text(), elegido) << "his choice stays";
-    EXPECT_EQ(foco(), g);
+    // He then leaves his list without a choice, or with his own.
+    for (const bool elige : {false, true}) {
+        SCOPED_TRACE(elige ? "his own choice" : "no choice");
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        QTest::mouseClick(w->cmdSelCliente, Qt::LeftButton);
+        ASSERT_TRUE(w->fraListaCliente->isVisible());
+        fpSpread* g = w->sprClientes;
+        const int filas = g->MaxRows();
+        ASSERT_GT(filas, 4);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(destino(), Qt::Key_Down);
+        entregarPendientes();
+        ASSERT_EQ(g->ActiveRow(), 4);
+        const QString elegido = g->GetText(1, 4);
+        ASSERT_EQ(w->lblCodCli->text(), elegido);
+        lectora()->documento(
+            lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000777"), cuentaCompartida()));
+        entregarPendientes();
+        EXPECT_EQ(cuentaEnCajas(), cuentaCompartida()) << "the read is applied";
+        EXPECT_EQ(g->MaxRows(), filas) << "his list stays";
+        EXPECT_EQ(g->ActiveRow(), 4) << "his row stays";
+        EXPECT_EQ(w->lblCodCli->text(), elegido) << "his choice stays";
+        EXPECT_EQ(foco(), g);
 
-    // Leaving his list without a choice, he gets the look-up's.
-    QTest::keyClick(destino(), Qt::Key_Escape);
-    entregarPendientes();
-    ASSERT_TRUE(w->fraListaCliente->isVisible());
-    EXPECT_EQ(g->MaxRows(), 2);
+        if (elige) {
+            // His customer, keeping the read account: the look-up's choice is answered.
+            espera(QStringLiteral("¿Desea sustituir la cuenta actual del documento por la elegida en la selección "
+                                  "de cliente?"),
+                   vb::vbNo, QStringLiteral("Eleccion de cliente"));
+            QTest::mouseClick(w->cmdxAceptarCliente, Qt::LeftButton);
+            entregarPendientes();
+            EXPECT_FALSE(w->fraListaCliente->isVisible());
+            EXPECT_EQ(w->txtClaveCli->text(), elegido);
+            EXPECT_EQ(cuentaEnCajas(), cuentaCompartida());
+        } else {
+            // Leaving his list without a choice, he gets the look-up's.
+            QTest::keyClick(destino(), Qt::Key_Escape);
+            entregarPendientes();
+            ASSERT_TRUE(w->fraListaCliente->isVisible());
+            EXPECT_EQ(g->MaxRows(), 2);
+        }
+        w.reset();
+    }
 }
 
 TEST_F(TecleoTalon, AHeldKeysRepeatsIntoAFullBoxAreDropped)
