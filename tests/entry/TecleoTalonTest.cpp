@@ -130,13 +130,13 @@ protected:
             QCoreApplication::postEvent(ventana, new QKeyEvent(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(c)));
         }
     }
-    /// The next message box as a real modal one: while it is up, input to
-    /// the window under it is refused, and the window is active again when
-    /// it closes.
-    void esperaComoCajaModal(const QString& texto)
+    /// The next message box, whose text begins with `comienzo`, as a real
+    /// modal one: while it is up, input to the window under it is refused,
+    /// and the window is active again when it closes.
+    void esperaComoCajaModal(const QString& comienzo)
     {
-        MsgBox::nextAnswer([this, texto](const MsgBox::Shown& s) {
-            EXPECT_EQ(s.text, texto);
+        MsgBox::nextAnswer([this, comienzo](const MsgBox::Shown& s) {
+            EXPECT_TRUE(s.text.startsWith(comienzo)) << s.text.toStdString();
             QWidget caja;
             caja.setObjectName(QStringLiteral("cajaMensaje"));
             caja.setWindowModality(Qt::ApplicationModal);
@@ -782,26 +782,47 @@ TEST_F(TecleoTalon, AHeldKeysRepeatsIntoAFullBoxAreDropped)
 
 TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
 {
-    abrir(kOET, kTalonOET);
-    ASSERT_NE(lectora(), nullptr);
-    w->txtConceptoFactura->setFocus();
-    entregarPendientes();
-    QTest::keyClick(w->txtConceptoFactura, Qt::Key_End);
-    escribir(QStringLiteral("AB"));
-    const QString texto = w->txtConceptoFactura->text();
-    // The delivery, then keys the clerk typed before its box came up.
-    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
-    enCola(QStringLiteral("CD"));
-    esperaComoCajaModal(QStringLiteral("Se está editando un talón ya existente, no se puede sobreescribir sus datos "
-                                       "por medio de la lectora."));
-    entregarPendientes();
-    ASSERT_EQ(shown().size(), 1);
-    EXPECT_EQ(w->txtConceptoFactura->text(), texto + QStringLiteral("CD")) << "no key is lost";
-    EXPECT_EQ(nombre(foco()), QStringLiteral("txtConceptoFactura"));
-    // Once the box is gone the clerk goes on in his box.
-    escribir(QStringLiteral("E"));
-    EXPECT_EQ(w->txtConceptoFactura->text(), texto + QStringLiteral("CDE"));
-    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000123")) << "the stored document is not overwritten";
+    // Each box a delivery raises: over a stored document, for another
+    // bank, for a document stored already.
+    struct Caso {
+        const char* nombre;
+        double remesa, talon;
+        QString numDoc;
+        QString caja;
+    };
+    const Caso casos[] = {
+        {"a stored document", kOET, kTalonOET, QStringLiteral("0000777"),
+         QStringLiteral("Se está editando un talón ya existente, no se puede sobreescribir sus datos por medio de la "
+                        "lectora.")},
+        {"another bank", kZVT, 0, QStringLiteral("0000777"),
+         QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone.")},
+        {"a duplicate", kOET, 0, QStringLiteral("0000123"), QStringLiteral("El Número de Documento 0000123 ya existe")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir(c.remesa, c.talon);
+        ASSERT_NE(lectora(), nullptr);
+        const QString antes = w->txtNumDoc->text();
+        const qsizetype cajas = shown().size();
+        w->txtConceptoFactura->setFocus();
+        entregarPendientes();
+        QTest::keyClick(w->txtConceptoFactura, Qt::Key_End);
+        escribir(QStringLiteral("AB"));
+        const QString texto = w->txtConceptoFactura->text();
+        // The delivery, then keys the clerk typed before its box came up.
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), c.numDoc));
+        enCola(QStringLiteral("CD"));
+        esperaComoCajaModal(c.caja);
+        entregarPendientes();
+        ASSERT_EQ(shown().size(), cajas + 1);
+        EXPECT_EQ(w->txtConceptoFactura->text(), texto + QStringLiteral("CD")) << "no key is lost";
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtConceptoFactura"));
+        // Once the box is gone the clerk goes on in his box.
+        escribir(QStringLiteral("E"));
+        EXPECT_EQ(w->txtConceptoFactura->text(), texto + QStringLiteral("CDE"));
+        EXPECT_EQ(w->txtNumDoc->text(), antes) << "the refused read writes nothing";
+        w.reset();
+    }
 }
 
 } // namespace
