@@ -88,9 +88,15 @@ void FrmMantenimientoTalones::objLectora_LectoraError(qint32 Error, const QStrin
 void FrmMantenimientoTalones::AvisoLectura(const QString& texto, int estilo, const QString& titulo)
 {
     // Keys already on their way to the window would reach it under the box
-    // and be refused: the box comes after them.
+    // and be refused: the box comes after them. A window closed meanwhile
+    // has nothing left to tell.
     QMetaObject::invokeMethod(
-        this, [this, texto, estilo, titulo] { MsgBox::Show(texto, estilo, titulo, this); }, Qt::QueuedConnection);
+        this,
+        [this, texto, estilo, titulo] {
+            if (isVisible())
+                MsgBox::Show(texto, estilo, titulo, this);
+        },
+        Qt::QueuedConnection);
 }
 
 void FrmMantenimientoTalones::BorrarImagenesError()

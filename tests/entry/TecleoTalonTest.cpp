@@ -825,4 +825,19 @@ TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
     }
 }
 
+TEST_F(TecleoTalon, TheBoxOfADeliveryHandledAsTheWindowClosesIsNotShown)
+{
+    abrir(kOET, kTalonOET);
+    ASSERT_NE(lectora(), nullptr);
+    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+    // The delivery is handled, then the clerk's Esc closes the window
+    // before its box came up.
+    QCoreApplication::sendPostedEvents(lectora(), QEvent::MetaCall);
+    ASSERT_EQ(lectora()->pendientes(), 0);
+    QTest::keyClick(w->txtNumImporte, Qt::Key_Escape);
+    ASSERT_FALSE(w->isVisible());
+    entregarPendientes();
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 } // namespace
