@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <utility>
+
 EventosCaja::EventosCaja(QWidget* control) : QObject(control), m_control(control)
 {
     control->installEventFilter(this);
@@ -56,11 +58,21 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (llena) {
-            const int caracter = CodigosTecla::codigoCaracter(ke);
+        m_repeticion = ke->isAutoRepeat();
+        const int caracter = CodigosTecla::codigoCaracter(ke);
+        if (llena && caracter >= 32) {
+            bool esLlena = false;
+            ejecutar([&] { esLlena = llena(caracter); });
+            // A held key stops at the full box: its repeats are dropped,
+            // and the box moves on at its release.
+            if (esLlena && ke->isAutoRepeat()) {
+                m_pulsadas.insert(ke->key());
+                m_caracteres.insert(ke->key());
+                return true;
+            }
             bool movida = false;
-            if (caracter >= 32)
-                ejecutar([&] { movida = llena(caracter); });
+            if (esLlena && avanzarLlena)
+                ejecutar([&] { movida = avanzarLlena(); });
             if (movida) {
                 pasarTecla(ke);
                 return true;
@@ -68,6 +80,8 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         }
         // A held key's repeats type here too: its release is this box's.
         m_pulsadas.insert(ke->key());
+        if (caracter >= 32)
+            m_caracteres.insert(ke->key());
         const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());
         int codigo = CodigosTecla::codigoTecla(ke);
         if (keyDown && codigo != 0) {
@@ -104,11 +118,15 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         // lets it go.
         const bool pulsadaAqui =
             ke->isAutoRepeat() ? m_pulsadas.contains(ke->key()) : m_pulsadas.remove(ke->key());
-        if (keyUp && !ke->isAutoRepeat() && pulsadaAqui) {
+        if (ke->isAutoRepeat() || !pulsadaAqui)
+            return false;
+        if (keyUp) {
             const int codigo = CodigosTecla::codigoTecla(ke);
             const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());
             ejecutar([&] { keyUp(codigo, shift); });
         }
+        if (m_caracteres.remove(ke->key()) && m_caracteres.isEmpty() && alSoltar)
+            ejecutar(std::exchange(alSoltar, {}));
         return false;
     }
     case QEvent::FocusIn:
@@ -118,8 +136,11 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut: {
         const auto razon = static_cast<QFocusEvent*>(event)->reason();
         // The keys still down are released wherever the focus goes now.
-        if (razon != Qt::PopupFocusReason && razon != Qt::ActiveWindowFocusReason)
+        if (razon != Qt::PopupFocusReason && razon != Qt::ActiveWindowFocusReason) {
             m_pulsadas.clear();
+            m_caracteres.clear();
+            alSoltar = {};
+        }
         // A combo's own list taking the focus is no leaving of the box.
         if (lostFocus && watched == m_control && razon != Qt::PopupFocusReason)
             ejecutar(lostFocus);

@@ -14,9 +14,9 @@ class QWidget;
 /// character instead), KeyUp, GotFocus and LostFocus. Each handler runs
 /// through the window's failure guard. Owned by the control. A box that
 /// moves on when full also says so (`llena`): a key typed into it then
-/// moves on first and lands in the next box. KeyUp runs only for a key
-/// pressed in this box (a held key that repeats here included), at its
-/// last release.
+/// moves on first and lands in the next box; a held key's repeats into the
+/// full box are dropped. KeyUp runs only for a key pressed in this box (a
+/// held key that repeats here included), at its last release.
 class EventosCaja : public QObject {
     Q_OBJECT
 public:
@@ -25,10 +25,21 @@ public:
     std::function<void(int keyCode, int shift)> keyUp;
     std::function<void()> gotFocus;
     std::function<void()> lostFocus;
+    /// Whether the box is full for a character key typed now. Runs before
+    /// KeyDown; a repeat of a held key into a full box is dropped.
+    std::function<bool(int keyAscii)> llena;
     /// A character key typed while the box is full: answers true when the
     /// box has moved the focus on, and the key then goes to the box that
-    /// has the focus, never to this one. Runs before KeyDown.
-    std::function<bool(int keyAscii)> llena;
+    /// has the focus, never to this one.
+    std::function<bool()> avanzarLlena;
+    /// Runs once, at the release of the last character key still down in
+    /// the box; dropped when the box loses the focus.
+    std::function<void()> alSoltar;
+
+    /// True while the key being handled is a repeat of a held key.
+    bool repeticion() const { return m_repeticion; }
+    /// True while a character key pressed in this box is still down.
+    bool caracterPulsado() const { return !m_caracteres.isEmpty(); }
 
     /// The events of `control` (a combo's keys reach it before its line edit).
     static EventosCaja* de(QWidget* control);
@@ -46,6 +57,8 @@ private:
 
     QWidget* m_control;
     bool m_activo = true;
-    /// Keys pressed in this box and not released yet.
+    /// Keys pressed in this box and not released yet; those that type.
     QSet<int> m_pulsadas;
+    QSet<int> m_caracteres;
+    bool m_repeticion = false;
 };

@@ -25,6 +25,7 @@
 #include "Ventanas.h"
 #include "fpSpread.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -92,6 +93,8 @@ FrmMantenimientoTalones::FrmMantenimientoTalones(QWidget* parent)
 
 FrmMantenimientoTalones::~FrmMantenimientoTalones()
 {
+    // Its controls going still move the focus.
+    disconnect(m_cambioFoco);
     EventosCaja::desactivar(this);
 }
 
@@ -118,6 +121,13 @@ void FrmMantenimientoTalones::construir()
     conectarLectora();
     Ventanas::conectar(cmdxCancelar, &QPushButton::clicked, this, &FrmMantenimientoTalones::cmdxCancelar_Click);
     Ventanas::conectar(CmdxAceptar, &QPushButton::clicked, this, &FrmMantenimientoTalones::CmdxAceptar_Click);
+    // Leaving the box he was in lets the holders' choice that waits open,
+    // once the move that took him out has ended.
+    const auto ofrecer = [this] {
+        if (!m_titularesPendientes.isEmpty())
+            QTimer::singleShot(0, this, [this] { Ventanas::ejecutar(this, [this] { OfrecerTitularesPendientes(); }); });
+    };
+    m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, ofrecer);
 }
 
 QWidget* FrmMantenimientoTalones::construirDocumento()
@@ -747,6 +757,8 @@ void FrmMantenimientoTalones::VolverAlTalon()
     fraMultiReferencia->hide();
     fraTalon->show();
     BotonesPanel(QStringLiteral("TALON"));
+    if (!m_titularesPendientes.isEmpty())
+        QTimer::singleShot(0, this, [this] { Ventanas::ejecutar(this, [this] { OfrecerTitularesPendientes(); }); });
 }
 
 // Small helpers. -------------------------------------------------------------------
@@ -789,6 +801,13 @@ void FrmMantenimientoTalones::AvanzarDesde(QWidget* caja, int veces, std::functi
     QTimer::singleShot(0, this, [this, caja, veces, sigue = std::move(sigue)] {
         if (!m_avancesPendientes.remove(caja) || !tieneFoco(this, caja))
             return;
+        // The key that filled the box, still down (held), moves on at its
+        // release: its repeats stay out of the next boxes.
+        EventosCaja* eventos = EventosCaja::de(caja);
+        if (eventos->caracterPulsado()) {
+            eventos->alSoltar = [this, caja, veces, sigue] { AvanzarDesde(caja, veces, sigue); };
+            return;
+        }
         if (sigue && !sigue())
             return;
         tabular(this, veces);
@@ -811,10 +830,11 @@ bool FrmMantenimientoTalones::AvanzarAhora(QWidget* caja, int veces)
 void FrmMantenimientoTalones::SeguirAlLlenar(QWidget* caja, std::function<bool()> llena, std::function<int()> veces,
                                              bool soloDigitos, bool marca)
 {
-    EventosCaja::de(caja)->llena = [this, caja, llena = std::move(llena), veces = std::move(veces), soloDigitos,
-                                    marca](int tecla) {
-        if ((soloDigitos && (tecla < '0' || tecla > '9')) || !llena())
-            return false;
+    EventosCaja* e = EventosCaja::de(caja);
+    e->llena = [llena = std::move(llena), soloDigitos](int tecla) {
+        return (!soloDigitos || (tecla >= '0' && tecla <= '9')) && llena();
+    };
+    e->avanzarLlena = [this, caja, veces = std::move(veces), marca] {
         if (!CmdxAceptar->isEnabled()) {
             if (!marca)
                 return false;
@@ -829,8 +849,11 @@ void FrmMantenimientoTalones::AvanzarTrasLectura(const QList<QWidget*>& leidas)
     m_aplicandoLectura = false;
     const int veces = std::exchange(m_movimientosLectura, 0);
     // A move the clerk's keys asked for before the delivery was for a value
-    // it has replaced.
+    // it has replaced, unless he was in a box it does not fill.
+    const bool suyo = m_zonaLectura && m_avancesPendientes.contains(m_zonaLectura);
     m_avancesPendientes.clear();
+    if (suyo)
+        m_avancesPendientes.insert(m_zonaLectura);
     // The number's write puts the focus in it; a panel the account's look-up
     // opened keeps it.
     if (veces > 0 && tieneFoco(this, txtNumDoc))
@@ -838,6 +861,27 @@ void FrmMantenimientoTalones::AvanzarTrasLectura(const QList<QWidget*>& leidas)
     for (QWidget* caja : leidas)
         if (tieneFoco(this, caja))
             QuitarSeleccion(caja);
+}
+
+QWidget* FrmMantenimientoTalones::ZonaFueraDeLectura() const
+{
+    for (QFrame* panel : {fraMultiReferencia, fraListaCliente})
+        if (panel->isVisible())
+            return panel;
+    QWidget* f = focusWidget();
+    if (!f)
+        return nullptr;
+    const auto* linea = qobject_cast<const QLineEdit*>(f);
+    const bool caja = (linea && !linea->isReadOnly()) || qobject_cast<QComboBox*>(f)
+                      || qobject_cast<QAbstractSpinBox*>(f);
+    if (!caja)
+        return nullptr;
+    for (QWidget* leida : std::initializer_list<QWidget*>{txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumImporte,
+                                                          txtNumDoc, txtChkDocumento, cboCodDoc, txtChkCodDoc,
+                                                          dtpFecha})
+        if (f == leida || leida->isAncestorOf(f))
+            return nullptr;
+    return f;
 }
 
 void FrmMantenimientoTalones::QuitarSeleccion(QWidget* caja)

@@ -208,7 +208,8 @@ private:
     void BorrarEscaneosAbandonados();
     /// Queues the move of a full box: once the running handler has ended,
     /// the focus moves `veces` stops on from `caja`, when it is still there
-    /// and `sigue` (if given) still holds. A box has one move queued at most,
+    /// and `sigue` (if given) still holds; while a key typed in it is still
+    /// down, at that key's release. A box has one move queued at most,
     /// however many keys ask for it.
     void AvanzarDesde(QWidget* caja, int veces = 1, std::function<bool()> sigue = {});
     /// Moves on from `caja` now; its queued move is dropped. True when the
@@ -223,6 +224,10 @@ private:
     /// for are made together from where the number's write put the focus,
     /// and the box reached keeps no value of `leidas` selected.
     void AvanzarTrasLectura(const QList<QWidget*>& leidas);
+    /// Where the clerk works that a delivery does not fill: a panel over the
+    /// document, or a box of the document the read writes nothing into;
+    /// null when he is in a box the read fills (or in none).
+    QWidget* ZonaFueraDeLectura() const;
     /// Puts the clerk in `caja` with its text selected: the first key replaces it.
     void EnviarFoco(QWidget* caja);
     static void SeleccionarTexto(QWidget* caja);
@@ -264,6 +269,10 @@ private:
     void ReponerCuenta();
     void cmdSelCliente_Click();
     void CargarClientesCuenta(const QString& strCuenta);
+    /// Opens the holders' choice that waits for the clerk, once he is back
+    /// on the document out of the box he was in, and while the account is
+    /// still the delivered one.
+    void OfrecerTitularesPendientes();
     void AbrirPanelClientes();
     void LayoutSoloCliente(bool solo);
     bool blnLayoutSoloCliente() const;
@@ -286,6 +295,9 @@ private:
     void objLectora_LectoraError(qint32 Error, const QString& Descripcion);
     void objLectora_LectoraDatos(const Coleccion& Dato);
     void BorrarImagenesError();
+    /// A box a delivery raises: shown once the keys the clerk typed before
+    /// it have reached the boxes they were typed in.
+    void AvisoLectura(const QString& texto, int estilo, const QString& titulo);
     void DescartarEscaneos(const QString& entidad, const QString& numDoc);
     void construirVista(QWidget* hoja);
     void CmdVerDoc_Click();
@@ -313,6 +325,14 @@ private:
     QSet<QWidget*> m_avancesPendientes;
     /// While a delivery fills the boxes: the moves their writes ask for.
     bool m_aplicandoLectura = false;
+    /// While a delivery fills the boxes: where the clerk works that the
+    /// read does not fill (ZonaFueraDeLectura); he stays there.
+    QWidget* m_zonaLectura = nullptr;
+    /// The holders' choice a delivery's look-up keeps for the clerk, and
+    /// the box or panel he was in.
+    QString m_titularesPendientes;
+    QPointer<QWidget> m_zonaTitulares;
+    QMetaObject::Connection m_cambioFoco;
     int m_movimientosLectura = 0;
     /// The box that took the carried key during the move now being made.
     QLineEdit* m_teclaLlevada = nullptr;

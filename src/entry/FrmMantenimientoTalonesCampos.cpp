@@ -313,6 +313,10 @@ void FrmMantenimientoTalones::LimpiarCuenta()
 void FrmMantenimientoTalones::txtNumDoc_Change()
 {
     txtNumDocBis->setText(txtNumDoc->text());
+    // A delivery takes the clerk on from the number only when he was in
+    // the boxes it fills.
+    if (m_aplicandoLectura && m_zonaLectura)
+        return;
     if (CmdxAceptar->isEnabled() && txtNumDoc->isVisible()) {
         txtNumDoc->setFocus();
         if (lleno(txtNumDoc))
@@ -452,6 +456,9 @@ void FrmMantenimientoTalones::txtNumImporte_KeyPress(int& keyAscii)
     Globals::blnKeyPressImporte(txtNumImporte, keyAscii, 10, 2, false);
     MarcarCambio();
     if (keyAscii != 0 || Globals::intKeyPressNumerico(tecla) == 0)
+        return;
+    // A held key's repeats stop at the full amount.
+    if (EventosCaja::de(txtNumImporte)->repeticion())
         return;
     // The refused digit is the number's: it moves on with the focus, now,
     // so that the keys after it follow it there.

@@ -15,10 +15,13 @@
 #include "Ventanas.h"
 #include "fpSpread.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -204,8 +207,14 @@ void FrmMantenimientoTalones::BuscarClientesCuenta()
         clientes.MuestraDatosCliente(this, titulares.first().codigo);
     } else if (titulares.size() > 1) {
         if (mblnClientePorCuenta) {
-            if (!mblnCargando)
+            if (!mblnCargando && m_aplicandoLectura && m_zonaLectura) {
+                // The clerk keeps his box, panel, list and choice: the
+                // holders wait for him.
+                m_titularesPendientes = cuenta;
+                m_zonaTitulares = m_zonaLectura;
+            } else if (!mblnCargando) {
                 MostrarClientesCuenta(cuenta);
+            }
         } else if (mblnClientePorClave) {
             clientes.MuestraDatosCliente(this, txtClaveCli->text().trimmed());
             mblnClientePorClave = false;
@@ -215,6 +224,23 @@ void FrmMantenimientoTalones::BuscarClientesCuenta()
 }
 
 // The customer-choice panel. -------------------------------------------------------
+
+void FrmMantenimientoTalones::OfrecerTitularesPendientes()
+{
+    if (m_titularesPendientes.isEmpty())
+        return;
+    if (m_titularesPendientes != textoCuenta() || mblnCargando) {
+        m_titularesPendientes.clear();
+        return;
+    }
+    const QWidget* f = QApplication::focusWidget();
+    const bool enSuZona = m_zonaTitulares && m_zonaTitulares->isVisible() && f
+                          && (f == m_zonaTitulares || m_zonaTitulares->isAncestorOf(f));
+    if (!fraTalon->isVisible() || !f || f->window() != this || enSuZona)
+        return;
+    const QString cuenta = std::exchange(m_titularesPendientes, QString());
+    MostrarClientesCuenta(cuenta);
+}
 
 void FrmMantenimientoTalones::CargaClientes()
 {
@@ -344,6 +370,8 @@ void FrmMantenimientoTalones::sprCtasCli_Click(int, int row)
 
 void FrmMantenimientoTalones::cmdxAceptarCliente_Click()
 {
+    // The clerk's own choice of customer answers the one a delivery kept.
+    m_titularesPendientes.clear();
     const ReglasFichaTalon::DecisionCliente d =
         ReglasFichaTalon::aceptarCliente(m_soloCliente, lblCtaCli->text(), mstrTipoRemesa, txtEntidad->text(),
                                          txtOficina->text(), txtDC->text(), txtNumCuenta->text());

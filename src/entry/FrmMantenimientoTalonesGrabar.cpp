@@ -39,8 +39,8 @@ bool FrmMantenimientoTalones::blnDocumentoExistente(const QString& strCuenta, co
     const DocumentoExistente dup = ChequeoTalon::buscarDuplicado(strCuenta, strNumDoc, QString());
     if (!dup.existe)
         return false;
-    MsgBox::Show(ChequeoTalon::mensajeDuplicado(strNumDoc, strCuenta, dup, QString(QChar(13))),
-                 vb::vbExclamation | vb::vbOKOnly, LoadResString(10057), this);
+    AvisoLectura(ChequeoTalon::mensajeDuplicado(strNumDoc, strCuenta, dup, QString(QChar(13))),
+                 vb::vbExclamation | vb::vbOKOnly, LoadResString(10057));
     return true;
 }
 

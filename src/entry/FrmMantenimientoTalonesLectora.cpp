@@ -85,6 +85,20 @@ void FrmMantenimientoTalones::objLectora_LectoraError(qint32 Error, const QStrin
                  vb::vbExclamation | vb::vbOKOnly, QStringLiteral("Lectora de Cheques"), this);
 }
 
+void FrmMantenimientoTalones::AvisoLectura(const QString& texto, int estilo, const QString& titulo)
+{
+    // Keys already on their way to the window would reach it under the box
+    // and be refused: the box comes after them. A window closed meanwhile
+    // has nothing left to tell.
+    QMetaObject::invokeMethod(
+        this,
+        [this, texto, estilo, titulo] {
+            if (isVisible())
+                MsgBox::Show(texto, estilo, titulo, this);
+        },
+        Qt::QueuedConnection);
+}
+
 void FrmMantenimientoTalones::BorrarImagenesError()
 {
     ImagenesDocumento::BorrarEscaneosError(mstrDirImg, mintIdErr);
@@ -120,9 +134,9 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
 
     // A stored document is never overwritten by a read.
     if (lblCodTalon->text().toDouble() != 0) {
-        MsgBox::Show(QStringLiteral("Se está editando un talón ya existente, no se puede sobreescribir sus datos por "
+        AvisoLectura(QStringLiteral("Se está editando un talón ya existente, no se puede sobreescribir sus datos por "
                                     "medio de la lectora."),
-                     vb::vbExclamation | vb::vbOKOnly, LoadResString(10057), this);
+                     vb::vbExclamation | vb::vbOKOnly, LoadResString(10057));
         DescartarEscaneos(entidad, numDoc);
         colDatos = Coleccion();
         return;
@@ -171,23 +185,27 @@ void FrmMantenimientoTalones::MuestraDatos()
     const QString entidad = item(d, "Entidad");
     if (ReglasFichaTalon::esZelvarone(mstrTipoRemesa) && entidad != ReglasFichaTalon::kEntidadPropia) {
         colDatos = Coleccion();
-        MsgBox::Show(QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone."),
-                     vb::vbInformation | vb::vbOKOnly, LoadResString(10057), this);
+        AvisoLectura(QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone."),
+                     vb::vbInformation | vb::vbOKOnly, LoadResString(10057));
         return;
     }
     if (ReglasFichaTalon::esOtrasEntidades(mstrTipoRemesa) && entidad == ReglasFichaTalon::kEntidadPropia) {
         colDatos = Coleccion();
-        MsgBox::Show(QStringLiteral("El talón que se quiere procesar pertenece a Zelvarone."),
-                     vb::vbInformation | vb::vbOKOnly, LoadResString(10057), this);
+        AvisoLectura(QStringLiteral("El talón que se quiere procesar pertenece a Zelvarone."),
+                     vb::vbInformation | vb::vbOKOnly, LoadResString(10057));
         return;
     }
     // The moves the writes ask for are made together once every box is
     // filled (AvanzarTrasLectura).
     m_aplicandoLectura = true;
     m_movimientosLectura = 0;
+    m_zonaLectura = ZonaFueraDeLectura();
+    // A new read's account replaces the one whose holders waited.
+    m_titularesPendientes.clear();
     const auto fin = qScopeGuard([this] {
         m_aplicandoLectura = false;
         m_movimientosLectura = 0;
+        m_zonaLectura = nullptr;
     });
     // The number and the check digits of the last read again are no change
     // of their boxes: their rules run all the same, as for every delivery.

@@ -165,7 +165,8 @@ void FrmMantenimientoTalones::txtImporteFactura_KeyPress(int& keyAscii)
     const QString separador = TextoNumerico::separadorDecimal();
     if (tecla == '.' || tecla == ',' || (!separador.isEmpty() && QChar(tecla) == separador.at(0)) || keyAscii != 0)
         return;
-    if (!ReglasFichaTalon::blnImporteReferenciaLleno(txtImporteFactura->text(), separador))
+    if (!ReglasFichaTalon::blnImporteReferenciaLleno(txtImporteFactura->text(), separador)
+        || EventosCaja::de(txtImporteFactura)->repeticion())
         return;
     // The customer key box is the second stop after the amount. Only a
     // character goes on into it: Enter moves on and types nothing. The move

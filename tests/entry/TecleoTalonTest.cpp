@@ -6,7 +6,9 @@
 #include "fpSpread.h"
 
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QToolButton>
+#include <QWindow>
 
 // Typing as a clerk types: keys go to the box that has the focus, the next
 // key is often pressed before the last one is released, and keys can arrive
@@ -96,9 +98,9 @@ protected:
 
     /// A delivery of the reader: a cheque drawn on the first account, with
     /// or without its due date.
-    static Coleccion lecturaCheque(const QString& fechaVto, const QString& numDoc = QStringLiteral("0000777"))
+    static Coleccion lecturaCheque(const QString& fechaVto, const QString& numDoc = QStringLiteral("0000777"),
+                                   const QString& c = cuentaUno())
     {
-        const QString c = cuentaUno();
         Coleccion d;
         d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
         d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
@@ -114,6 +116,61 @@ protected:
         return w->txtEntidad->text() + w->txtOficina->text() + w->txtDC->text() + w->txtNumCuenta->text();
     }
     static QString nombre(const QWidget* c) { return c ? c->objectName() : QStringLiteral("(none)"); }
+
+    /// Keys the clerk has typed that wait in the window's queue, as the
+    /// display server's do until the program reads them.
+    void enCola(const QString& texto)
+    {
+        QWindow* ventana = w->windowHandle();
+        ASSERT_NE(ventana, nullptr);
+        for (const QChar c : texto) {
+            const char letra = char(c.unicode());
+            const int tecla = QTest::asciiToKey(letra);
+            QCoreApplication::postEvent(ventana, new QKeyEvent(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c)));
+            QCoreApplication::postEvent(ventana, new QKeyEvent(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(c)));
+        }
+    }
+    /// The next message box, whose text begins with `comienzo`, as a real
+    /// modal one: while it is up, input to the window under it is refused,
+    /// and the window is active again when it closes.
+    void esperaComoCajaModal(const QString& comienzo)
+    {
+        MsgBox::nextAnswer([this, comienzo](const MsgBox::Shown& s) {
+            EXPECT_TRUE(s.text.startsWith(comienzo)) << s.text.toStdString();
+            QWidget caja;
+            caja.setObjectName(QStringLiteral("cajaMensaje"));
+            caja.setWindowModality(Qt::ApplicationModal);
+            caja.resize(200, 80);
+            caja.show();
+            caja.activateWindow();
+            QCoreApplication::processEvents();
+            caja.hide();
+            w->activateWindow();
+            QCoreApplication::processEvents();
+            return vb::vbOK;
+        });
+    }
+
+    /// A key held down as X delivers it: its press, then a release and a
+    /// press marked as repeats, then its release. `aSuPaso`: the window runs
+    /// what it queued between any two events, as it does while a clerk holds
+    /// a key; otherwise they come in one burst.
+    void mantener(char c, int pulsaciones, bool aSuPaso)
+    {
+        const auto tecla = [&](bool pulsa, bool repite) {
+            QTest::simulateEvent(destino(), pulsa, QTest::asciiToKey(c), Qt::NoModifier, QString(QLatin1Char(c)),
+                                 repite);
+            if (aSuPaso)
+                entregarPendientes();
+        };
+        tecla(true, false);
+        for (int i = 1; i < pulsaciones; ++i) {
+            tecla(false, true);
+            tecla(true, true);
+        }
+        tecla(false, false);
+        entregarPendientes();
+    }
 };
 
 /// The three ways the keys of one typing arrive: at a person's pace with
@@ -490,7 +547,8 @@ TEST_F(TecleoTalon, AKeyHeldUntilItFillsABoxMovesOnAtItsRelease)
     };
     const Caso casos[] = {
         {"txtOficina", '1', 4, "txtDC", {QStringLiteral("1111"), QString(), QString()}},
-        {"txtOficina", '1', 6, "txtNumCuenta", {QStringLiteral("1111"), QStringLiteral("11"), QString()}},
+        // The repeats after the office is full are dropped, not carried on.
+        {"txtOficina", '1', 6, "txtDC", {QStringLiteral("1111"), QString(), QString()}},
         {"txtNumCuenta", '7', 10, "txtNumImporte", {QString(), QString(), QStringLiteral("7777777777")}},
     };
     for (const Caso& c : casos) {
@@ -512,6 +570,274 @@ TEST_F(TecleoTalon, AKeyHeldUntilItFillsABoxMovesOnAtItsRelease)
     entregarPendientes();
     EXPECT_EQ(w->txtTelefonoCli->text(), QStringLiteral("666666666"));
     EXPECT_EQ(nombre(foco()), QStringLiteral("txtMovilCli"));
+}
+
+TEST_F(TecleoTalon, ADeliveryWhileTypingAReferenceLeavesTheClerkInHisBox)
+{
+    // The delivery comes after a key's release, or between its press and
+    // its release; the clerk goes on typing in the same box.
+    struct Caso {
+        const char* caja;
+        QString antes, despues, texto;
+    };
+    const Caso casos[] = {
+        {"txtNumFactura", QStringLiteral("FAC"), QStringLiteral("T-1"), QStringLiteral("FACT-1")},
+        {"txtConceptoFactura", QStringLiteral("PAG"), QStringLiteral("O MARZO"), QStringLiteral("PAGO MARZO")},
+        {"txtImporteFactura", QStringLiteral("15"), QStringLiteral(",50"), QStringLiteral("15,50")},
+    };
+    for (const bool entreTeclas : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.caja) + (entreTeclas ? " before the key's release" : " after the key"));
+            abrir(kOEN);
+            ASSERT_NE(lectora(), nullptr);
+            auto* caja = w->findChild<QLineEdit*>(QLatin1String(c.caja));
+            caja->setFocus();
+            entregarPendientes();
+            escribir(c.antes.chopped(1));
+            pulsar(c.antes.back());
+            entregarPendientes();
+            if (!entreTeclas) {
+                soltar(c.antes.back());
+                entregarPendientes();
+            }
+            lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+            entregarPendientes();
+            if (entreTeclas) {
+                soltar(c.antes.back());
+                entregarPendientes();
+            }
+            escribir(c.despues);
+            EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
+            EXPECT_EQ(cuentaEnCajas(), cuentaUno());
+            EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("UNO"));
+            EXPECT_EQ(nombre(foco()), QLatin1String(c.caja)) << "the clerk stays in his box";
+            EXPECT_EQ(caja->text(), c.texto) << "his next keys follow his first";
+            EXPECT_FALSE(caja->hasSelectedText());
+            w.reset();
+        }
+    }
+}
+
+TEST_F(TecleoTalon, AReferenceTypedAcrossADeliveryIsStoredWhole)
+{
+    // The simulated reader, whose reads leave their scans.
+    const QString c = cuentaUno();
+    usarSimulador(("DATOS;Entidad=" + c.mid(0, 4) + ";Oficina=" + c.mid(4, 4) + ";Cuenta=" + c.mid(10)
+                   + ";Importe=40.000,00;NumDoc=0000779;TipoDoc=4200;FechaVto=20/03/2026\n")
+                      .toUtf8());
+    abrir(kOEN);
+    w->txtNumFactura->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("FAC"));
+    w->CmdIniciar->click();
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000779"));
+    escribir(QStringLiteral("T-1"));
+    EntradaFixture::teclear(w->txtImporteFactura, QStringLiteral("40000"));
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    EXPECT_TRUE(shown().isEmpty());
+    Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT M.NumFact FROM Multireferencia M JOIN Talones T "
+                                                     "ON T.IdTalon = M.IdTalon WHERE T.NumDoc = '0000779'"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.value(0).toString(), QStringLiteral("FACT-1"));
+}
+
+TEST_F(TecleoTalon, ATwoHolderDeliveryWaitsWhileTheClerkTypesInTheReferencesGrid)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    QTest::mouseClick(w->cmdMultiRefer, Qt::LeftButton);
+    QTest::mouseClick(w->cmdAltaRef, Qt::LeftButton);
+    fpSpread* g = w->sprMultiReferencias;
+    ASSERT_EQ(g->ActiveRow(), 1);
+    escribir(QStringLiteral("FA"));
+    ASSERT_TRUE(g->EditMode());
+    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000777"), cuentaCompartida()));
+    entregarPendientes();
+    EXPECT_EQ(cuentaEnCajas(), cuentaCompartida()) << "the read is applied";
+    EXPECT_TRUE(w->fraMultiReferencia->isVisible()) << "his panel stays";
+    EXPECT_FALSE(w->fraListaCliente->isVisible());
+    EXPECT_TRUE(g->EditMode()) << "his editor stays open";
+    escribir(QStringLiteral("C-9"));
+    QTest::keyClick(destino(), Qt::Key_Tab);
+    entregarPendientes();
+    EXPECT_EQ(g->GetText(1, 1), QStringLiteral("FAC-9"));
+    g->SetActiveCell(3, 1);
+    escribir(QStringLiteral("10"));
+    QTest::keyClick(destino(), Qt::Key_Return);
+    entregarPendientes();
+    EXPECT_FALSE(w->fraListaCliente->isVisible()) << "the choice waits while he is in his grid";
+
+    // Back on the document, the look-up's choice of holder opens.
+    QTest::mouseClick(w->cmdAceptarMultiRefer, Qt::LeftButton);
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumFactura->text(), QStringLiteral("FAC-9"));
+    ASSERT_TRUE(w->fraListaCliente->isVisible());
+    EXPECT_EQ(w->sprClientes->MaxRows(), 2);
+}
+
+TEST_F(TecleoTalon, ATwoHolderDeliveryWaitsWhileTheClerkIsInHisBox)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    w->txtNumFactura->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("FAC"));
+    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000777"), cuentaCompartida()));
+    entregarPendientes();
+    escribir(QStringLiteral("T-1"));
+    EXPECT_EQ(w->txtNumFactura->text(), QStringLiteral("FACT-1"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumFactura"));
+    EXPECT_FALSE(w->fraListaCliente->isVisible());
+    // Leaving his box, he gets the choice of holder.
+    QTest::keyClick(destino(), Qt::Key_Tab);
+    entregarPendientes();
+    ASSERT_TRUE(w->fraListaCliente->isVisible());
+    EXPECT_EQ(w->sprClientes->MaxRows(), 2);
+}
+
+TEST_F(TecleoTalon, ATwoHolderDeliveryLeavesTheCustomerListTheClerkOpened)
+{
+    // He then leaves his list without a choice, or with his own.
+    for (const bool elige : {false, true}) {
+        SCOPED_TRACE(elige ? "his own choice" : "no choice");
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        QTest::mouseClick(w->cmdSelCliente, Qt::LeftButton);
+        ASSERT_TRUE(w->fraListaCliente->isVisible());
+        fpSpread* g = w->sprClientes;
+        const int filas = g->MaxRows();
+        ASSERT_GT(filas, 4);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(destino(), Qt::Key_Down);
+        entregarPendientes();
+        ASSERT_EQ(g->ActiveRow(), 4);
+        const QString elegido = g->GetText(1, 4);
+        ASSERT_EQ(w->lblCodCli->text(), elegido);
+        lectora()->documento(
+            lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000777"), cuentaCompartida()));
+        entregarPendientes();
+        EXPECT_EQ(cuentaEnCajas(), cuentaCompartida()) << "the read is applied";
+        EXPECT_EQ(g->MaxRows(), filas) << "his list stays";
+        EXPECT_EQ(g->ActiveRow(), 4) << "his row stays";
+        EXPECT_EQ(w->lblCodCli->text(), elegido) << "his choice stays";
+        EXPECT_EQ(foco(), g);
+
+        if (elige) {
+            // His customer, keeping the read account: the look-up's choice is answered.
+            espera(QStringLiteral("¿Desea sustituir la cuenta actual del documento por la elegida en la selección "
+                                  "de cliente?"),
+                   vb::vbNo, QStringLiteral("Eleccion de cliente"));
+            QTest::mouseClick(w->cmdxAceptarCliente, Qt::LeftButton);
+            entregarPendientes();
+            EXPECT_FALSE(w->fraListaCliente->isVisible());
+            EXPECT_EQ(w->txtClaveCli->text(), elegido);
+            EXPECT_EQ(cuentaEnCajas(), cuentaCompartida());
+        } else {
+            // Leaving his list without a choice, he gets the look-up's.
+            QTest::keyClick(destino(), Qt::Key_Escape);
+            entregarPendientes();
+            ASSERT_TRUE(w->fraListaCliente->isVisible());
+            EXPECT_EQ(g->MaxRows(), 2);
+        }
+        w.reset();
+    }
+}
+
+TEST_F(TecleoTalon, AHeldKeysRepeatsIntoAFullBoxAreDropped)
+{
+    struct Caso {
+        const char* caja;
+        char tecla;
+        const char* destino;
+        QStringList textos; // the box, the next one
+        const char* siguiente;
+    };
+    const Caso casos[] = {
+        {"txtOficina", '5', "txtDC", {QStringLiteral("5555"), QString()}, "txtDC"},
+        {"txtNumCuenta", '5', "txtNumImporte", {QStringLiteral("5555555555"), QString()}, "txtNumImporte"},
+        {"txtNumDoc", '5', "txtChkDocumento", {QStringLiteral("5555555"), QString()}, "txtChkDocumento"},
+        // The amount is not full without its decimals: the clerk stays to type them.
+        {"txtNumImporte", '5', "txtNumImporte", {QStringLiteral("5555555555"), QString()}, "txtNumDoc"},
+        {"txtNumFactura", 'A', "txtConceptoFactura", {QStringLiteral("AAAAAAAAAAAA"), QString()},
+         "txtConceptoFactura"},
+        {"txtTelefonoCli", '6', "txtMovilCli", {QStringLiteral("666666666"), QString()}, "txtMovilCli"},
+    };
+    for (const bool aSuPaso : {true, false}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.caja) + (aSuPaso ? " at X's pace" : " in a burst"));
+            abrir(kOEN);
+            auto* caja = w->findChild<QLineEdit*>(QLatin1String(c.caja));
+            caja->setFocus();
+            entregarPendientes();
+            mantener(c.tecla, 40, aSuPaso);
+            EXPECT_EQ(QStringList({caja->text(), w->findChild<QLineEdit*>(QLatin1String(c.siguiente))->text()}),
+                      c.textos);
+            EXPECT_EQ(nombre(foco()), QLatin1String(c.destino)) << "a full box moves on at the key's release";
+            w.reset();
+        }
+    }
+}
+
+TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
+{
+    // Each box a delivery raises: over a stored document, for another
+    // bank, for a document stored already.
+    struct Caso {
+        const char* nombre;
+        double remesa, talon;
+        QString numDoc;
+        QString caja;
+    };
+    const Caso casos[] = {
+        {"a stored document", kOET, kTalonOET, QStringLiteral("0000777"),
+         QStringLiteral("Se está editando un talón ya existente, no se puede sobreescribir sus datos por medio de la "
+                        "lectora.")},
+        {"another bank", kZVT, 0, QStringLiteral("0000777"),
+         QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone.")},
+        {"a duplicate", kOET, 0, QStringLiteral("0000123"), QStringLiteral("El Número de Documento 0000123 ya existe")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir(c.remesa, c.talon);
+        ASSERT_NE(lectora(), nullptr);
+        const QString antes = w->txtNumDoc->text();
+        const qsizetype cajas = shown().size();
+        w->txtConceptoFactura->setFocus();
+        entregarPendientes();
+        QTest::keyClick(w->txtConceptoFactura, Qt::Key_End);
+        escribir(QStringLiteral("AB"));
+        const QString texto = w->txtConceptoFactura->text();
+        // The delivery, then keys the clerk typed before its box came up.
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), c.numDoc));
+        enCola(QStringLiteral("CD"));
+        esperaComoCajaModal(c.caja);
+        entregarPendientes();
+        ASSERT_EQ(shown().size(), cajas + 1);
+        EXPECT_EQ(w->txtConceptoFactura->text(), texto + QStringLiteral("CD")) << "no key is lost";
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtConceptoFactura"));
+        // Once the box is gone the clerk goes on in his box.
+        escribir(QStringLiteral("E"));
+        EXPECT_EQ(w->txtConceptoFactura->text(), texto + QStringLiteral("CDE"));
+        EXPECT_EQ(w->txtNumDoc->text(), antes) << "the refused read writes nothing";
+        w.reset();
+    }
+}
+
+TEST_F(TecleoTalon, TheBoxOfADeliveryHandledAsTheWindowClosesIsNotShown)
+{
+    abrir(kOET, kTalonOET);
+    ASSERT_NE(lectora(), nullptr);
+    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+    // The delivery is handled, then the clerk's Esc closes the window
+    // before its box came up.
+    QCoreApplication::sendPostedEvents(lectora(), QEvent::MetaCall);
+    ASSERT_EQ(lectora()->pendientes(), 0);
+    QTest::keyClick(w->txtNumImporte, Qt::Key_Escape);
+    ASSERT_FALSE(w->isVisible());
+    entregarPendientes();
+    EXPECT_TRUE(shown().isEmpty());
 }
 
 } // namespace
