@@ -4,6 +4,7 @@
 #include "Ocupacion.h"
 
 #include <QDialog>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -149,10 +150,22 @@ int modal(QDialog& dialogo)
 {
     ++s_aperturas;
     ajustarAlTitulo(dialogo);
-    const Ocupacion::Dialogo abierto(&dialogo);
-    if (MsgBox::scripted())
-        return guionizado(dialogo);
-    return dialogo.exec();
+    QPointer<QWidget> anterior = QApplication::activeWindow();
+    if (!anterior && dialogo.parentWidget())
+        anterior = dialogo.parentWidget()->window();
+    int resultado = QDialog::Rejected;
+    {
+        const Ocupacion::Dialogo abierto(&dialogo);
+        resultado = MsgBox::scripted() ? guionizado(dialogo) : dialogo.exec();
+    }
+    // A window manager need not give the focus back to the window under a
+    // closed one: without it that window's keys (Alt and a menu's letter)
+    // wait for a click.
+    QWidget* activa = QApplication::activeWindow();
+    if (anterior && anterior != &dialogo && anterior->isVisible()
+        && (!activa || activa == &dialogo || !activa->isVisible()))
+        anterior->activateWindow();
+    return resultado;
 }
 
 void alAbrir(const QString& objectName, Manejador manejador)

@@ -174,3 +174,32 @@ TEST_F(VentanasModales, AWindowIsAsWideAsItsTitleNeeds)
     });
     Ventanas::modal(corto);
 }
+
+// The window that opened another is active again once that one closes, so
+// that its keys (Alt and a menu's letter) work without a click.
+TEST_F(VentanasModales, TheOpeningWindowIsActiveAgainWhenTheWindowCloses)
+{
+    QWidget principal;
+    principal.setObjectName(QStringLiteral("frmPrincipal"));
+    principal.resize(300, 200);
+    principal.show();
+    principal.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &principal);
+    for (const bool conPadre : {true, false}) {
+        SCOPED_TRACE(conPadre ? "a child of the window" : "a window without a parent");
+        frmPrueba dlg(conPadre ? &principal : nullptr);
+        QWidget* activaDentro = nullptr;
+        Ventanas::alAbrir(QStringLiteral("frmPrueba"), [&](QDialog& d) {
+            d.activateWindow();
+            QApplication::processEvents();
+            activaDentro = QApplication::activeWindow();
+            d.reject();
+            return d.result();
+        });
+        Ventanas::modal(dlg);
+        EXPECT_EQ(activaDentro, &dlg);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &principal);
+    }
+}
