@@ -67,7 +67,6 @@ QString DialogosQt::entrada(const QString& prompt, const QString& caption, const
     dialogo.setLabelText(prompt);
     dialogo.setTextEchoMode(QLineEdit::Normal);
     dialogo.setTextValue(defaultText);
-    dialogo.setInputMethodHints(Qt::ImhNone);
     Ventanas::ajustarAlTitulo(dialogo);
     const bool accepted = dialogo.exec() == QDialog::Accepted;
     const QString text = dialogo.textValue();

@@ -3,15 +3,15 @@
 #include "MsgBox.h"
 #include "Ocupacion.h"
 
-#include <QDialog>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QSpacerItem>
-#include <QVariant>
 #include <QList>
 #include <QPointer>
+#include <QSpacerItem>
+#include <QVariant>
 
 #include <algorithm>
 #include <utility>

@@ -66,7 +66,8 @@ int main(int argc, char** argv)
     const double umbral = leer(QStringLiteral("Importe remesa truncable")).toDouble(&numero);
     const QString password = leer(QStringLiteral("Password Demo"));
 
-    // The send goes into the installation's folders, as the program's export.
+    // The send goes into the installation's folders, as the program's export;
+    // without them it is only recorded.
     gstrDirExportacion = leer(QStringLiteral("Fichero Exportacion"));
     gstrDirHistorico = leer(QStringLiteral("Historico"));
     gstrFicheroFiltro = leer(QStringLiteral("Fichero Filtro Caracteres"));
@@ -88,12 +89,15 @@ int main(int argc, char** argv)
                                          "\"Fichero Exportacion\" e \"Historico\" del INI."));
     };
 
+    const bool carpetas = !gstrDirExportacion.trimmed().isEmpty() && !gstrDirHistorico.trimmed().isEmpty();
+
     try {
         gstrPasswordBD = Tools::strClaveBBDD(rutaIni);
         gobjConexion->openConnection(posicionales.first());
         const bool hecho = DatosDemo::crear(password.isEmpty() ? kPasswordDemo : password,
                                             numero && umbral > 0 ? umbral : 50000.0,
-                                            leer(QStringLiteral("Historico")), enviar);
+                                            leer(QStringLiteral("Historico")),
+                                            carpetas ? enviar : DatosDemo::Enviar());
         gobjConexion->closeConnection();
         std::printf("demo-datos: %s\n", hecho ? "datos de demostración añadidos"
                                               : "la empresa de demostración ya existe; nada que hacer");
