@@ -59,6 +59,8 @@ void mnuHerram_ImportacionFicherosClientes_Click(frmZVI& principal)
         pausa.reanudar();
         puntero.restaurar();
         ventana.anotar(kCRLF + QStringLiteral("Aviso: ") + f.description() + kCRLF + LoadResString(11471) + kCRLF);
+        // The box comes over a window that already says the import ended.
+        ventana.Finalizar();
         MsgBox::Show(QStringLiteral("Error en la importación de Clientes."), vb::vbInformation, QString(), &ventana);
     }
     // Ended either way: the window says so in place of the busy wheel.

@@ -1,5 +1,7 @@
 #include "EsperaLogon.h"
 
+#include "TablaTextos.h"
+
 #include <algorithm>
 
 int EsperaLogon::fallo()
@@ -15,4 +17,10 @@ int EsperaLogon::espera(int fallos)
         return 0;
     const int doblados = std::min(fallos - kFallosLibres, 16);
     return int(std::min<long long>(static_cast<long long>(kPrimeraEsperaMs) << doblados, kEsperaMaximaMs));
+}
+
+QString EsperaLogon::aviso(int msRestantes)
+{
+    const int segundos = std::max((msRestantes + 500) / 1000, 1);
+    return segundos == 1 ? LoadResString(11405) : LoadResString(11395).arg(segundos);
 }

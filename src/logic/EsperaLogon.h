@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 /// The pause the logon window makes after failed logons: the first three
 /// refusals in a row cost nothing; from the third on, the next try must wait
 /// a delay that doubles with each refusal, up to a limit. A successful logon
@@ -17,6 +19,9 @@ public:
     int fallosSeguidos() const { return m_fallos; }
     /// The wait after `fallos` refusals in a row (0 below kFallosLibres).
     static int espera(int fallos);
+    /// What the logon window says while `msRestantes` of the wait are left,
+    /// in whole seconds (at least one).
+    static QString aviso(int msRestantes);
 
 private:
     int m_fallos = 0;

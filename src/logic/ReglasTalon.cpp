@@ -12,6 +12,8 @@
 #include "TextoNumerico.h"
 #include "VariablesGlobales.h"
 
+#include <utility>
+
 namespace {
 
 enum class Clase { Ninguna, SR, ZV, OE };
@@ -61,8 +63,15 @@ public:
     void falla(int regla, int columna, Texto&& mensaje)
     {
         m_r.valido = false;
-        if (m_conMensajes)
-            m_r.incidencias.append({regla, columna, std::forward<Texto>(mensaje)()});
+        if (!m_conMensajes)
+            return;
+        // Two rules may find the same fault (an empty check digit is also a
+        // wrong one): the clerk reads it once.
+        QString texto = std::forward<Texto>(mensaje)();
+        for (const ReglasTalon::Incidencia& i : m_r.incidencias)
+            if (i.mensaje == texto)
+                return;
+        m_r.incidencias.append({regla, columna, std::move(texto)});
     }
 
 private:

@@ -250,7 +250,7 @@ void frmLogon::Cargar(Modo modo, const QString& strUser, QWidget* principal)
     }
     m_inactividad->activar();
     Tools::DetectarFormatoFecha();
-    setFixedSize(sizeHint());
+    ajustarTamano();
     Globals::CentrarFormulario(this);
 }
 
@@ -582,13 +582,28 @@ void frmLogon::Esperando(bool on)
     } else {
         m_tmrCuenta->stop();
     }
-    setFixedSize(sizeHint());
+    ajustarTamano();
 }
 
 void frmLogon::mostrarEspera()
 {
     const int ms = m_tmrEspera->isActive() ? m_tmrEspera->remainingTime() : 0;
-    lblEspera->setText(LoadResString(11395).arg(qMax((ms + 500) / 1000, 1)));
+    const QString aviso = EsperaLogon::aviso(ms);
+    if (aviso == lblEspera->text())
+        return;
+    lblEspera->setText(aviso);
+    ajustarTamano();
+}
+
+// A part shown or hidden changes the hints only once the layouts run again:
+// the size is taken from fresh ones, so the notice fits and goes with its line.
+void frmLogon::ajustarTamano()
+{
+    for (QLayout* l : {fraUsuario->layout(), fraEmpresa->layout(), layout()}) {
+        l->invalidate();
+        l->activate();
+    }
+    setFixedSize(sizeHint());
 }
 
 void frmLogon::tmrEspera_Timer()

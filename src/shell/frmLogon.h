@@ -108,6 +108,7 @@ private:
     void tmrEspera_Timer();
     void Esperando(bool on);
     void mostrarEspera();
+    void ajustarTamano();
 
     qint32 mlngIdUsuario = 0;
     qint32 mlngIdUsuarioInicial = 0;

@@ -1,5 +1,7 @@
 #include "DialogosQt.h"
 
+#include "Ventanas.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -8,9 +10,14 @@
 
 namespace {
 
+// A box stands over its window only when that window is on screen: over one
+// not shown yet (the logon while it loads) it would open where that window
+// happens to lie; without one it opens centred on the screen.
 QWidget* parentOr(QWidget* parent)
 {
-    return parent ? parent : QApplication::activeWindow();
+    if (parent && parent->window()->isVisible())
+        return parent;
+    return QApplication::activeWindow();
 }
 
 } // namespace
@@ -44,6 +51,7 @@ int DialogosQt::mensaje(const QString& text, int style, const QString& caption, 
         if (b == vb::vbCancel || (b == vb::vbNo && !all.contains(vb::vbCancel)))
             box.setEscapeButton(button);
     }
+    Ventanas::ajustarAlTitulo(box);
     box.exec();
     for (const auto& [button, value] : buttons)
         if (box.clickedButton() == button)
@@ -54,9 +62,14 @@ int DialogosQt::mensaje(const QString& text, int style, const QString& caption, 
 QString DialogosQt::entrada(const QString& prompt, const QString& caption, const QString& defaultText, bool* ok,
                             QWidget* parent)
 {
-    bool accepted = false;
-    const QString text
-        = QInputDialog::getText(parentOr(parent), caption, prompt, QLineEdit::Normal, defaultText, &accepted);
+    QInputDialog dialogo(parentOr(parent));
+    dialogo.setWindowTitle(caption);
+    dialogo.setLabelText(prompt);
+    dialogo.setTextEchoMode(QLineEdit::Normal);
+    dialogo.setTextValue(defaultText);
+    Ventanas::ajustarAlTitulo(dialogo);
+    const bool accepted = dialogo.exec() == QDialog::Accepted;
+    const QString text = dialogo.textValue();
     if (ok)
         *ok = accepted;
     return accepted ? text : QString();

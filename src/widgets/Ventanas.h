@@ -91,6 +91,14 @@ int modal(QDialog& dialogo);
 /// opened none has changed nothing a window would show.
 int aperturas();
 
+/// The width a window needs for its title bar to show its title whole: the
+/// title in the bar's bold type, the window's icon and its buttons.
+int anchoTitulo(const QWidget& ventana);
+/// Widens `ventana`, not shown yet, to anchoTitulo whatever rules its size
+/// (through its layout when it has one), keeping the centre of a window
+/// already placed. `modal` and the real message and input boxes do it.
+void ajustarAlTitulo(QWidget& ventana);
+
 /// What drives a window in scripted mode: it receives the loaded, shown
 /// window, works it (QTest::keyClicks, mouseClick, …) and returns its result.
 using Manejador = std::function<int(QDialog&)>;

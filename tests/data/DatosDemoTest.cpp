@@ -12,7 +12,9 @@
 #include "VariablesGlobales.h"
 #include "cConexion.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -29,9 +31,14 @@ protected:
         ZviTest::SetUp();
         bd = carpeta.file(QStringLiteral("inicio.mcr"));
         ASSERT_TRUE(QFile::copy(buildPath(QStringLiteral("tools/inicio.mcr")), bd)) << "the seed is built first";
+        // The folders as the demo script makes them.
+        for (const char* c : {"Historico", "Exportacion"})
+            ASSERT_TRUE(QDir().mkpath(carpeta.file(QString::fromLatin1(c))));
         ini = carpeta.write(QStringLiteral("ZVIngresos.ini"),
                             QByteArray("[Datos ZVIngresos]\r\nImporte remesa truncable=30000\r\nHistorico=")
                                 + QFile::encodeName(carpeta.file(QStringLiteral("Historico/")))
+                                + QByteArray("\r\nFichero Exportacion=")
+                                + QFile::encodeName(carpeta.file(QStringLiteral("Exportacion/")))
                                 + QByteArray("\r\nPassword Demo=") + kPassword.toUtf8() + QByteArray("\r\n"));
     }
     void TearDown() override
@@ -139,6 +146,42 @@ TEST_F(DatosDemoTest, MakesACompanyWithItsClerkAccountsCustomersAndRemittancesOf
         EXPECT_FALSE(QImage::fromData(imagenes.ImgTalonANV).isNull()) << id;
         EXPECT_FALSE(QImage::fromData(imagenes.ImgTalonREV).isNull()) << id;
     }
+}
+
+// The remittance the demo has sent was sent as an export sends: its send
+// file and its history copy, alike, in the installation's folders, named by
+// the day of the send, and the history row naming the copy.
+TEST_F(DatosDemoTest, TheSentRemittanceHasItsSendFileAndItsHistoryCopy)
+{
+    ejecutar();
+    abrir();
+    Recordset rs = gdbDatos->consulta(
+        QStringLiteral("SELECT H.Descripcion AS Descripcion, H.FechaGeneracion AS Fecha FROM Historicos H "
+                       "JOIN Remesas_Historico RH ON RH.IdHistorico = H.IdHistorico "
+                       "JOIN Remesas R ON R.IdRemesa = RH.IdRemesa WHERE R.IdTipo = 'OET'"));
+    ASSERT_FALSE(rs.Eof());
+    const QString copia = rs.value(QStringLiteral("Descripcion")).toString();
+    const QDate fecha = QDate::fromString(rs.value(QStringLiteral("Fecha")).toString().left(10), Qt::ISODate);
+    ASSERT_TRUE(fecha.isValid());
+    EXPECT_LT(fecha, QDate::currentDate()) << "sent before the demo is used";
+    const QString dia = fecha.toString(QStringLiteral("ddMMyy"));
+    EXPECT_EQ(QFileInfo(copia).absoluteFilePath(),
+              QDir(carpeta.file(QStringLiteral("Historico"))).filePath(QStringLiteral("hist%1.csb").arg(dia)));
+    const QStringList envios = QDir(carpeta.file(QStringLiteral("Exportacion"))).entryList(QDir::Files);
+    ASSERT_EQ(envios, QStringList{QStringLiteral("%1.csb").arg(dia)});
+
+    QFile fCopia(copia);
+    QFile fEnvio(QDir(carpeta.file(QStringLiteral("Exportacion"))).filePath(envios.first()));
+    ASSERT_TRUE(fCopia.open(QIODevice::ReadOnly)) << copia.toStdString();
+    ASSERT_TRUE(fEnvio.open(QIODevice::ReadOnly));
+    const QByteArray envio = fEnvio.readAll();
+    EXPECT_EQ(fCopia.readAll(), envio);
+    const QList<QByteArray> registros = envio.split('\n');
+    ASSERT_GE(registros.size(), 5);
+    EXPECT_TRUE(registros.last().isEmpty()) << "the last record ends its line";
+    for (qsizetype i = 0; i + 1 < registros.size(); ++i)
+        EXPECT_EQ(registros.at(i).size(), 151) << "record " << i << ": 150 characters and CR LF";
+    EXPECT_TRUE(envio.contains(kEmpresa.toLatin1()));
 }
 
 TEST_F(DatosDemoTest, ASecondRunChangesNothing)

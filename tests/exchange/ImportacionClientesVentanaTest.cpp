@@ -172,6 +172,36 @@ TEST_F(ImportacionClientesVentana, AFailureIsToldAndUndoesTheRun)
     EXPECT_TRUE(nombre(QStringLiteral("CLI00001")).isEmpty());
 }
 
+// The failure's box comes over a window that already says the import ended.
+TEST_F(ImportacionClientesVentana, TheFailureBoxComesOverAnEndedImport)
+{
+    escribirFichero(MuestrasImportacion::ficheroClientes());
+    gdbDatos->ejecutar(QStringLiteral("CREATE TRIGGER rechazo BEFORE INSERT ON Clientes "
+                                      "BEGIN SELECT RAISE(ABORT, 'cliente rechazado'); END"));
+    bool visto = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& caja) {
+        EXPECT_EQ(caja.text, QStringLiteral("Error en la importación de Clientes."));
+        frmImportando* v = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* i = dynamic_cast<frmImportando*>(t); i && i->isVisible())
+                v = i;
+        if (!v) {
+            ADD_FAILURE() << "no progress window under the box";
+            return vb::vbOK;
+        }
+        visto = true;
+        auto* rueda = v->Gif89a1->findChild<QTimer*>();
+        EXPECT_TRUE(v->fraImpFinalizada->isVisible() && v->Label2->isVisible()) << "Importación finalizada";
+        EXPECT_FALSE(v->fraImportando->isVisible());
+        EXPECT_FALSE(v->Gif89a1->isVisible() || (rueda && rueda->isActive())) << "the wheel has stopped";
+        return vb::vbOK;
+    });
+    alAbrirLeer();
+    ejecutar(fichero);
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(finalizada);
+}
+
 // A file saved as UTF-8 is refused before any customer is stored, and the
 // window says what to do with it.
 TEST_F(ImportacionClientesVentana, AFileInAnotherEncodingIsToldAndNothingIsStored)

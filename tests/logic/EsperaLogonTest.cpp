@@ -1,5 +1,7 @@
 #include "EsperaLogon.h"
 
+#include "TablaTextos.h"
+
 #include <gtest/gtest.h>
 
 TEST(EsperaLogon, TheWaitGrowsFromTheThirdRefusalInARowAndStopsAtItsLimit)
@@ -21,4 +23,19 @@ TEST(EsperaLogon, TheWaitGrowsFromTheThirdRefusalInARowAndStopsAtItsLimit)
     e.acierto();
     EXPECT_EQ(e.fallosSeguidos(), 0);
     EXPECT_EQ(e.fallo(), 0) << "an accepted logon starts the count again";
+}
+
+TEST(EsperaLogon, TheNoticeCountsWholeSecondsAndSaysOneInTheSingular)
+{
+    const std::pair<int, const char*> casos[] = {
+        {60000, "60 segundos"}, {2000, "2 segundos"}, {1500, "2 segundos"},
+        {1499, "1 segundo"},    {1000, "1 segundo"},  {1, "1 segundo"},   {0, "1 segundo"},
+    };
+    for (const auto& [ms, cola] : casos) {
+        const QString aviso = EsperaLogon::aviso(ms);
+        EXPECT_TRUE(aviso.startsWith(QStringLiteral("Demasiados intentos fallidos. Podrá volver a intentarlo dentro de ")))
+            << ms;
+        EXPECT_TRUE(aviso.endsWith(QStringLiteral(" ") + QString::fromUtf8(cola) + QStringLiteral("."))) << ms << " ms: "
+                                                                                                       << aviso.toStdString();
+    }
 }

@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacion{"numero_no_numerico", kBolsa,
                        [](Doc& d) { d.numDoc = QStringLiteral("12A4567"); d.dcNum = QStringLiteral("1"); },
                        {mNum, mDCNum}, false},
-        CasoValidacion{"dc_numero_vacio", kBolsa, [](Doc& d) { d.dcNum = QString(""); }, {mDCNum, mDCNum}, false},
+        CasoValidacion{"dc_numero_vacio", kBolsa, [](Doc& d) { d.dcNum = QString(""); }, {mDCNum}, false},
         CasoValidacion{"dc_numero_vacio_8299", kBolsa,
                        [](Doc& d) {
                            d.cod = QStringLiteral("8299");

@@ -11,11 +11,15 @@
 #include "frmUsuarios.h"
 
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -588,4 +592,38 @@ TEST_F(Empresas, EnterOnAFocusedButtonRunsThatButton)
     QTest::keyClick(cancelar, Qt::Key_Return);
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(w.isVisible());
+}
+
+namespace {
+
+/// The visible pixels of a button's picture that carry colour: a disabled
+/// picture is drawn grey, so one without any reads as greyed out.
+int pixelesDeColor(QPushButton* boton)
+{
+    const QImage imagen
+        = boton->icon().pixmap(boton->iconSize(), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+    int cuenta = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) {
+            const QRgb p = imagen.pixel(x, y);
+            const int croma = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
+            if (qAlpha(p) >= 128 && croma >= 48)
+                ++cuenta;
+        }
+    return cuenta;
+}
+
+} // namespace
+
+// The tool buttons are enabled, and their pictures must not read as greyed:
+// each carries colour, which a disabled one never has.
+TEST_F(Empresas, TheEnabledToolButtonsDoNotLookDisabled)
+{
+    frmEmpresas w;
+    abrir(w);
+    for (const char* nombre : {"cmdNueva", "cmdModificar", "cmdEliminar"}) {
+        auto* boton = hijo<QPushButton>(w, nombre);
+        EXPECT_TRUE(boton->isEnabled()) << nombre;
+        EXPECT_GE(pixelesDeColor(boton), 12) << nombre;
+    }
 }

@@ -4,15 +4,21 @@
 #include "CUsuariosCtrl.h"
 #include "DatosDemo.h"
 #include "FrmConfirmPasword.h"
+#include "MsgBox.h"
 #include "VariablesGlobales.h"
 #include "frmAnadirEmpresa.h"
 #include "frmEmpresas.h"
+#include "frmLogon.h"
 #include "frmMantUsuarios.h"
 #include "frmUsuarios.h"
 #include "frmZVIFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 // Each window of the logon and the administration, filled with the demo
 // installation's data; `./dev capturas` keeps the pictures.
@@ -35,6 +41,26 @@ TEST_F(CapturaShell, Logon)
     cbo->setCurrentIndex(cbo->findText(DatosDemo::cajero()));
     w.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Cajero2026"));
     Capturas::guardar(&w, QStringLiteral("frmLogon"));
+}
+
+// The wait after three wrong passwords, in its last second.
+TEST_F(CapturaShell, LogonEspera)
+{
+    frmLogon w;
+    w.Cargar();
+    ASSERT_FALSE(gblnSalir);
+    w.show();
+    auto* cbo = w.findChild<QComboBox*>(QStringLiteral("cboUsuario"));
+    cbo->setCurrentIndex(cbo->findText(DatosDemo::cajero()));
+    for (int vez = 0; vez < 3; ++vez) {
+        MsgBox::nextAnswer(vb::vbOK);
+        w.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("mala"));
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cmdAceptar")), Qt::LeftButton);
+    }
+    w.tmrEsperaLogon()->start(900);
+    QMetaObject::invokeMethod(w.findChild<QTimer*>(QStringLiteral("tmrCuentaEspera")), "timeout");
+    ASSERT_TRUE(w.findChild<QLabel*>(QStringLiteral("lblEspera"))->isVisible());
+    Capturas::guardar(&w, QStringLiteral("frmLogon_espera"));
 }
 
 TEST_F(CapturaShell, ConfirmarPassword)

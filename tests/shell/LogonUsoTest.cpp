@@ -189,6 +189,45 @@ TEST_F(LogonUso, TheWaitAfterTheThirdRefusalIsShownWithItsSeconds)
     EXPECT_TRUE(hijo<QPushButton>(*w, "cmdAceptar")->isEnabled());
 }
 
+TEST_F(LogonUso, TheWaitIsShownWholeAndTheWindowTakesBackItsSizeAfterIt)
+{
+    int alturaCabecera = 0;
+    {
+        auto sinEspera = cargar();
+        entrar(*sinEspera, kCodUsuario, kPassword);
+        ASSERT_TRUE(pasoEmpresa(*sinEspera));
+        QApplication::processEvents();
+        alturaCabecera = hijo<QLabel>(*sinEspera, "Picture1")->height();
+    }
+    auto w = cargar();
+    auto* espera = hijo<QLabel>(*w, "lblEspera");
+    auto* cabecera = hijo<QLabel>(*w, "Picture1");
+    const QSize antes = w->size();
+    for (int vez = 1; vez <= 3; ++vez) {
+        MsgBox::nextAnswer(vb::vbOK);
+        entrar(*w, kCodUsuario, QStringLiteral("mala"));
+    }
+    ASSERT_TRUE(espera->isVisible());
+    // The countdown reaches its last second.
+    w->tmrEsperaLogon()->start(900);
+    QMetaObject::invokeMethod(w->findChild<QTimer*>(QStringLiteral("tmrCuentaEspera")), "timeout");
+    EXPECT_EQ(espera->text(), EsperaLogon::aviso(900));
+    EXPECT_TRUE(espera->text().endsWith(QStringLiteral(" 1 segundo."))) << espera->text().toStdString();
+    QApplication::processEvents();
+    EXPECT_GE(espera->height(), espera->heightForWidth(espera->width())) << "the notice is cut";
+    EXPECT_TRUE(espera->parentWidget()->contentsRect().contains(espera->geometry()));
+    EXPECT_GT(w->height(), antes.height());
+
+    QMetaObject::invokeMethod(w->tmrEsperaLogon(), "timeout");
+    EXPECT_EQ(w->size(), antes) << "back to its size once the wait is over";
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), antes);
+    entrar(*w, kCodUsuario, kPassword);
+    ASSERT_TRUE(pasoEmpresa(*w));
+    QApplication::processEvents();
+    EXPECT_EQ(cabecera->height(), alturaCabecera) << "the company step as without a wait";
+}
+
 TEST_F(LogonUso, TheListsAreSortedAndAUserWithoutCompaniesIsToldWhy)
 {
     for (const char* codigo : {"zeta", "Alfa", "MEDIO"})

@@ -19,6 +19,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -558,4 +560,32 @@ TEST_F(frmZVIUso, EachToolbarCommandShowsItsOwnBundledPicture)
     QFile licencia(sourcePath(QStringLiteral("src/resources/imagenes/iconos/LICENCIA.txt")));
     ASSERT_TRUE(licencia.open(QIODevice::ReadOnly));
     EXPECT_TRUE(licencia.readAll().contains("Adwaita"));
+}
+
+// A window opened from the main window leaves it active when it closes: the
+// clerk's Alt+E opens the Edición menu without a click first.
+TEST_F(frmZVIUso, TheMainWindowIsActiveAgainWhenAWindowItOpenedCloses)
+{
+    ComandosPrincipal::instalar();
+    frmZVI& v = mostrar();
+    v.activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(v.isActiveWindow());
+    Ventanas::alAbrir(QStringLiteral("frmAbout"), [](QDialog& d) {
+        d.activateWindow();
+        QApplication::processEvents();
+        EXPECT_TRUE(d.isActiveWindow());
+        QTest::keyClick(&d, Qt::Key_Escape);
+        return d.result();
+    });
+    v.Menu(QStringLiteral("mnuAyuda_AcercaDe"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(v.isActiveWindow());
+    auto* edicion = v.findChild<QMenu*>(QStringLiteral("mnuEdicion"));
+    ASSERT_NE(edicion, nullptr);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_E, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(v.menuBar()->activeAction(), edicion->menuAction()) << "Alt+E reached the main window";
+    EXPECT_TRUE(edicion->isVisible());
+    edicion->close();
 }

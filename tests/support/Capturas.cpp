@@ -2,8 +2,10 @@
 
 #include "DatosDemo.h"
 #include "VariablesGlobales.h"
+#include "Ventanas.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>
@@ -23,6 +25,9 @@ void guardar(QWidget* ventana, const QString& nombre)
         return;
     const QString carpeta = qEnvironmentVariable("ZVI_CAPTURAS");
     QDir().mkpath(carpeta);
+    // A dialog as Ventanas::modal opens it.
+    if (auto* dialogo = qobject_cast<QDialog*>(ventana); dialogo && !dialogo->isVisible())
+        Ventanas::ajustarAlTitulo(*dialogo);
     ventana->show();
     QApplication::processEvents();
     const QString ruta = QDir(carpeta).filePath(nombre + QStringLiteral(".png"));

@@ -176,7 +176,8 @@ QByteArray DatosDemo::imagen(const QString& numero, const QString& importe, bool
     return datos;
 }
 
-bool DatosDemo::crear(const QString& passwordCajero, double umbral, const QString& carpetaHistorico)
+bool DatosDemo::crear(const QString& passwordCajero, double umbral, const QString& carpetaHistorico,
+                      const Enviar& enviar)
 {
     COrdenantesDB ordenantes;
     if (ordenantes.Existeordenante(empresa()))
@@ -295,14 +296,20 @@ bool DatosDemo::crear(const QString& passwordCajero, double umbral, const QStrin
         escritor.documento(bolsa, idsCuentas.at(d.cliente).at(d.cuenta), entidadDe(d), d, hoy);
 
     // The remittance of other entities up to the threshold has been sent.
-    const QDate envio = hoy.addDays(-3);
-    const QString copia = QDir(carpetaHistorico).filePath(envio.toString(QStringLiteral("'ZVI'yyyyMMdd'.txt'")));
-    exigir(CHistoricosDB().UpdateHistorico(
-               Coleccion{{QStringLiteral("FechaGeneracion"), envio}, {QStringLiteral("Descripcion"), copia}},
-               {QString::number(qint64(idsRemesas.at(2)))})
-               != 0,
-           QStringLiteral("el envío"));
+    const Envio envio{idsRemesas.at(2), cuentasEmpresa.first().first, hoy.addDays(-3)};
+    if (!enviar) {
+        const QString copia =
+            QDir(carpetaHistorico).filePath(envio.fecha.toString(QStringLiteral("'ZVI'yyyyMMdd'.txt'")));
+        exigir(CHistoricosDB().UpdateHistorico(
+                   Coleccion{{QStringLiteral("FechaGeneracion"), envio.fecha}, {QStringLiteral("Descripcion"), copia}},
+                   {QString::number(qint64(envio.idRemesa))})
+                   != 0,
+               QStringLiteral("el envío"));
+    }
 
     transaccion.commit();
+    // An export runs its own transaction and writes its files when whole.
+    if (enviar)
+        enviar(envio);
     return true;
 }

@@ -2,13 +2,17 @@
 // with demo data. Run once per installation: a database that holds the demo
 // company already is left as it is.
 
+#include "CExportImport.h"
+#include "Coleccion.h"
 #include "Configuracion.h"
 #include "DatosDemo.h"
 #include "Failure.h"
+#include "Reloj.h"
 #include "VariablesGlobales.h"
 #include "cConexion.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -41,7 +45,8 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption ini(QStringLiteral("ini"),
                                  QStringLiteral("Fichero INI de la instalación (\"Clave BBDD\", \"Importe remesa "
-                                                "truncable\", \"Historico\", \"Password Demo\")."),
+                                                "truncable\", \"Fichero Exportacion\", \"Historico\", "
+                                                "\"Fichero Filtro Caracteres\", \"Password Demo\")."),
                                  QStringLiteral("ZVIngresos.ini"));
     parser.addOption(ini);
     parser.addPositionalArgument(QStringLiteral("bd"), QStringLiteral("Base de datos que se completa."));
@@ -61,12 +66,38 @@ int main(int argc, char** argv)
     const double umbral = leer(QStringLiteral("Importe remesa truncable")).toDouble(&numero);
     const QString password = leer(QStringLiteral("Password Demo"));
 
+    // The send goes into the installation's folders, as the program's export;
+    // without them it is only recorded.
+    gstrDirExportacion = leer(QStringLiteral("Fichero Exportacion"));
+    gstrDirHistorico = leer(QStringLiteral("Historico"));
+    gstrFicheroFiltro = leer(QStringLiteral("Fichero Filtro Caracteres"));
+    gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
+    gstrSeparadorFecha = QStringLiteral("/");
+    const DatosDemo::Enviar enviar = [](const DatosDemo::Envio& envio) {
+        // Made on its own day: the files are named and the send dated by it.
+        Reloj::fijar(QDateTime(envio.fecha, QTime(10, 0)));
+        const Coleccion empresa{{QStringLiteral("idordenante"), gstrIdOrdenante},
+                                {QStringLiteral("idCuenta"), envio.cuentaEmpresa}};
+        bool rutaPropia = false;
+        const auto totales = CExportImport().Exportacion_global(
+            empresa, QString::number(qint64(envio.idRemesa)) + QLatin1Char('~'),
+            envio.fecha.toString(QStringLiteral("dd/MM/yyyy")), QString(), rutaPropia, 0);
+        Reloj::liberar();
+        if (!totales || totales->cancelada)
+            throw Failure(ErrNum::InvalidCall, QStringLiteral("demo-datos"),
+                          QStringLiteral("No se pudo generar el envío de la remesa enviada: revise las carpetas "
+                                         "\"Fichero Exportacion\" e \"Historico\" del INI."));
+    };
+
+    const bool carpetas = !gstrDirExportacion.trimmed().isEmpty() && !gstrDirHistorico.trimmed().isEmpty();
+
     try {
         gstrPasswordBD = Tools::strClaveBBDD(rutaIni);
         gobjConexion->openConnection(posicionales.first());
         const bool hecho = DatosDemo::crear(password.isEmpty() ? kPasswordDemo : password,
                                             numero && umbral > 0 ? umbral : 50000.0,
-                                            leer(QStringLiteral("Historico")));
+                                            leer(QStringLiteral("Historico")),
+                                            carpetas ? enviar : DatosDemo::Enviar());
         gobjConexion->closeConnection();
         std::printf("demo-datos: %s\n", hecho ? "datos de demostración añadidos"
                                               : "la empresa de demostración ya existe; nada que hacer");
