@@ -83,7 +83,7 @@ FrmAltasMasivas::~FrmAltasMasivas()
     // must not reach this half-destroyed window.
     QObject::disconnect(sprOrdenes, nullptr, this, nullptr);
     // The reader goes with the window.
-    delete objLectora.data();
+    Comunica::liberar(objLectora);
 }
 
 void FrmAltasMasivas::construir()
@@ -373,8 +373,7 @@ bool FrmAltasMasivas::CrearLectora()
         return true;
     } catch (const std::exception&) {
         // No reader: the window works by hand, without a message.
-        delete objLectora.data();
-        objLectora = nullptr;
+        Comunica::liberar(objLectora);
         lblLector->setText(LoadResString(11362));
         CmdIniciar->setEnabled(false);
         return false;
@@ -399,9 +398,7 @@ void FrmAltasMasivas::done(int r)
         Ventanas::ejecutar(this, [this] { aplicar(logica().GuardarPendiente()); });
         // Deliveries that came while the save's boxes were open become rows
         // before the reader goes.
-        if (objLectora)
-            objLectora->entregarTodo();
-        delete objLectora.data();
+        Comunica::liberar(objLectora);
     }
     QDialog::done(r);
 }

@@ -172,9 +172,9 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
     ActualizarFila(255);
     l.mdblIdTalonEdicion = l.IdFila(row);
     l.mlngFilaEdicion = row;
-    // 5. One window holds a reader at a time.
-    delete objLectora.data();
-    objLectora = nullptr;
+    // 5. One window holds a reader at a time; a read that came while the
+    // save's box was open becomes its row first.
+    Comunica::liberar(objLectora);
     // 6.
     {
         FrmMantenimientoTalones ficha(this);

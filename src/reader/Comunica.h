@@ -3,6 +3,7 @@
 #include "Coleccion.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 
@@ -39,6 +40,10 @@ public:
     /// (also those raised from another thread): a window about to release
     /// its reader calls it so that no delivery goes with the component.
     void entregarTodo();
+    /// Lets a window's reader go and empties `lectora`: every event waiting
+    /// that the window may take is delivered first, so that none goes with
+    /// the component. The one way a window releases its reader.
+    static void liberar(QPointer<Comunica>& lectora);
 
 signals:
     /// One document read; its image files exist already. A failed read is a

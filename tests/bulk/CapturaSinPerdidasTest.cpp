@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMultiMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -773,6 +774,88 @@ TEST_F(CapturaSinPerdidas, EveryRowShowsItsAccountInTheColumnsOneForm)
         EXPECT_TRUE(forma.match(celda(AltaMasiva::ColCuenta, f)).hasMatch())
             << f << " " << celda(AltaMasiva::ColCuenta, f).toStdString();
     EXPECT_EQ(celda(AltaMasiva::ColCuenta, ultima), QString::fromUtf8("2100·0400·06·4000000055"));
+}
+
+// A reader is let go only after what waits in it was delivered: before the
+// document window opens over a row, and as that window closes.
+
+TEST_F(CapturaSinPerdidas, ADeliveryWhileTheSaveBoxBeforeTheDocumentWindowIsUpBecomesItsRowAndDocument)
+{
+    abrir();
+    const qint64 antes = documentos();
+    // A typed row stored without an account: each save of it says so.
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+    grid()->setFocus();
+    tecla(Qt::Key_Insert);
+    const int fila = grid()->MaxRows();
+    for (int i = 0; i < 5; ++i)
+        tecla(Qt::Key_Tab);
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColImporte));
+    teclear(QStringLiteral("12,00"));
+    tecla(Qt::Key_Return);
+    MsgBox::nextAnswer(vb::vbOK);
+    tecla(Qt::Key_Up);
+    ASSERT_GT(id(fila), 0);
+    ASSERT_EQ(MsgBox::shown().size(), 1);
+
+    // Back on it, a new amount, and a double click on its header: the save
+    // before the window warns again, and a cheque is read meanwhile.
+    editarCelda(AltaMasiva::ColImporte, fila);
+    teclear(QStringLiteral("13,00"));
+    MsgBox::nextAnswer([this](const MsgBox::Shown& s) {
+        EXPECT_TRUE(s.text.startsWith(QStringLiteral("La Cuenta no es correcta"))) << s.text.toStdString();
+        lectora()->documento(entrega(45));
+        return vb::vbOK;
+    });
+    int filasAlAbrir = 0;
+    Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog&) {
+        filasAlAbrir = grid()->MaxRows();
+        return int(QDialog::Rejected);
+    });
+    dobleClicCabecera(fila);
+    entregarPendientes();
+
+    EXPECT_EQ(filasAlAbrir, fila + 1) << "the read was a row before the window opened";
+    ASSERT_EQ(grid()->MaxRows(), fila + 1);
+    EXPECT_EQ(celda(AltaMasiva::ColNumDoc, fila + 1), QStringLiteral("0000045"));
+    comoEntregada(fila + 1);
+    EXPECT_EQ(consulta(QStringLiteral("SELECT count(*) FROM Imagenes_Talones WHERE IdTalon = ?"), {qint64(id(fila + 1))})
+                  .value(0)
+                  .toInt(),
+              1);
+    EXPECT_EQ(importe(id(fila)), 1300);
+    EXPECT_EQ(documentos(), antes + 2);
+    EXPECT_TRUE(ficheros().isEmpty()) << "no scan left behind";
+}
+
+TEST_F(CapturaSinPerdidas, ADeliveryWaitingAsTheDocumentWindowClosesIsHandledBeforeItsReaderGoes)
+{
+    abrir();
+    QPointer<Comunica> deLaCaptura = w->objLectora;
+    bool otraLectora = false;
+    Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        otraLectora = lectora() && lectora() != deLaCaptura.data();
+        // A cheque read as the clerk presses "Cancelar": the window shows a
+        // stored document, so the read is refused and its scans discarded.
+        lectora()->documento(entrega(46));
+        MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+            EXPECT_TRUE(s.text.startsWith(QStringLiteral("Se está editando un talón ya existente")))
+                << s.text.toStdString();
+            return vb::vbOK;
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdxCancelar")), Qt::LeftButton);
+        return d.result();
+    });
+    dobleClicCabecera(1);
+    entregarPendientes();
+    EXPECT_TRUE(otraLectora) << "the document window reads with a reader of its own";
+    // The refusal of the read, shown before the window closed, and the window.
+    ASSERT_EQ(MsgBox::shown().size(), 2);
+    EXPECT_EQ(MsgBox::shown().at(1).text, QStringLiteral("FrmMantenimientoTalones"));
+    EXPECT_TRUE(ficheros().isEmpty()) << "no scan left behind";
+    EXPECT_EQ(grid()->MaxRows(), 2);
 }
 
 // Reliability: the window killed (SIGKILL) at random moments while a clerk
