@@ -94,6 +94,9 @@ void FrmAltasMasivas::construir()
 
     sprOrdenes = new fpSpread(this);
     sprOrdenes->setObjectName(QStringLiteral("sprOrdenes"));
+    // Rows appended below leave the rows shown where they are, to the pixel,
+    // also at the grid's very end.
+    sprOrdenes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     sprOrdenes->setImageList(&ImageList::ilsEstadosCaptura());
     raiz->addWidget(sprOrdenes, 1);
 
@@ -261,10 +264,8 @@ void FrmAltasMasivas::construir()
     Ventanas::conectar(sprOrdenes, &fpSpread::KeyDown, this,
                        [this](int& keyCode, int shift) { sprOrdenes_KeyDown(keyCode, shift); });
     Ventanas::conectar(sprOrdenes, &fpSpread::KeyPress, this, [this](int& keyAscii) { sprOrdenes_KeyPress(keyAscii); });
-    Ventanas::conectar(sprOrdenes, &fpSpread::EditStart, this, [this](int col, int row, bool&) {
-        logica().Trabajando();
-        sprOrdenes_EditMode(col, row);
-    });
+    Ventanas::conectar(sprOrdenes, &fpSpread::EditStart, this,
+                       [this](int col, int row, bool&) { sprOrdenes_EditMode(col, row); });
     Ventanas::conectar(sprOrdenes, &fpSpread::EditEnd, this,
                        [this](int col, int row, bool, bool&) { sprOrdenes_EditMode(col, row); });
     Ventanas::conectar(ChkMantenerFVto, &QCheckBox::toggled, this, [this](bool on) { logica().blnMantenerFVto = on; });
@@ -315,6 +316,8 @@ void FrmAltasMasivas::Form_Load()
     logica().mstrDirImg = mstrDirImg;
     // 7.
     CargarLectora();
+    // Until the clerk moves or works, deliveries take the cursor along.
+    l.CursorColocado();
 }
 
 void FrmAltasMasivas::CarpetaImagenes()
@@ -689,8 +692,6 @@ void FrmAltasMasivas::colocarPanel(int fila, int margenTwips)
 
 void FrmAltasMasivas::sprOrdenes_LeaveCell(int col, int row, int newCol, int newRow, bool& /*cancel*/)
 {
-    // Only the clerk's own moves come here.
-    logica().CursorMovido(newCol, newRow);
     aplicar(logica().ProcesarCambioCelda(col, row, newCol, newRow));
 }
 

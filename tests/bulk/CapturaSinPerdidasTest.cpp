@@ -28,6 +28,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <QSet>
 #include <QTest>
 
@@ -53,6 +57,15 @@ protected:
         return consulta(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {qint64(id)})
             .value(0)
             .toLongLong();
+    }
+    /// The stored amount in cents (column 7) or due date (column 8) of a document.
+    static QString valorGuardado(int col, double id)
+    {
+        const QString campo = col == AltaMasiva::ColImporte ? QStringLiteral("Importe") : QStringLiteral("FecVto");
+        return consulta(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM Talones WHERE IdTalon = ?"),
+                        {qint64(id)})
+            .value(0)
+            .toString();
     }
     static qint64 documentos()
     {
@@ -134,6 +147,35 @@ protected:
         QHeaderView* h = grid()->verticalHeader();
         const QPoint p(h->width() / 2, h->sectionViewportPosition(fila - 1) + h->sectionSize(fila - 1) / 2);
         QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+    }
+    /// The rows shown, as the pixel of the sheet at the top of the grid.
+    int desplazamiento() const { return grid()->verticalHeader()->offset(); }
+    /// The wheel turned `pasos` notches over the grid (positive: back up).
+    void rueda(int pasos)
+    {
+        const QPoint p = grid()->viewport()->rect().center();
+        QWheelEvent e(p, grid()->viewport()->mapToGlobal(p), QPoint(), QPoint(0, 120 * pasos), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid()->viewport(), &e);
+        QApplication::processEvents();
+    }
+    /// A click on the scroll bar's track above its handle: a page back up.
+    void clicBarraArriba()
+    {
+        QScrollBar* barra = grid()->verticalScrollBar();
+        QStyleOptionSlider opt;
+        opt.initFrom(barra);
+        opt.subControls = QStyle::SC_All;
+        opt.orientation = barra->orientation();
+        opt.minimum = barra->minimum();
+        opt.maximum = barra->maximum();
+        opt.sliderPosition = barra->sliderPosition();
+        opt.sliderValue = barra->value();
+        opt.singleStep = barra->singleStep();
+        opt.pageStep = barra->pageStep();
+        const QRect pista = barra->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubPage, barra);
+        QTest::mouseClick(barra, Qt::LeftButton, {}, pista.center());
         QApplication::processEvents();
     }
     /// `n` deliveries, each handled as it comes.
@@ -305,6 +347,7 @@ TEST_F(CapturaSinPerdidas, ADeliveryWhileACellIsBeingTypedLeavesTheClerkInItAndS
         ASSERT_NE(editor(), nullptr);
         ASSERT_EQ(editor()->text(), QString::fromLatin1(c.antes));
         const int filas = grid()->MaxRows();
+        const QString guardado = c.filaNueva ? QString() : valorGuardado(c.col, id(fila));
 
         lectora()->documento(entrega(numero));
         entregarPendientes();
@@ -324,15 +367,17 @@ TEST_F(CapturaSinPerdidas, ADeliveryWhileACellIsBeingTypedLeavesTheClerkInItAndS
         teclaEnFoco(Qt::Key_Return);
         EXPECT_FALSE(grid()->EditMode());
         EXPECT_EQ(celda(c.col, fila), QString::fromLatin1(c.queda));
+        // The end of the edit the delivery came over stores nothing of his
+        // row: it is stored when he leaves it.
+        if (c.filaNueva)
+            EXPECT_EQ(id(fila), 0) << "the row he is typing was stored";
+        else
+            EXPECT_EQ(valorGuardado(c.col, id(fila)), guardado) << "the row he is typing was stored";
+        tecla(Qt::Key_Up);
+        ASSERT_EQ(grid()->ActiveRow(), fila - 1);
         ASSERT_GT(id(fila), 0) << "the row was not stored";
-        if (c.col == AltaMasiva::ColImporte) {
-            EXPECT_EQ(importe(id(fila)), 77700);
-        } else {
-            EXPECT_EQ(consulta(QStringLiteral("SELECT FecVto FROM Talones WHERE IdTalon = ?"), {qint64(id(fila))})
-                          .value(0)
-                          .toString(),
-                      QStringLiteral("2026-06-15"));
-        }
+        EXPECT_EQ(valorGuardado(c.col, id(fila)),
+                  c.col == AltaMasiva::ColImporte ? QStringLiteral("77700") : QStringLiteral("2026-06-15"));
 
         // The delivered document: its read values, its images, the reader's account only.
         const QString num = QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
@@ -362,8 +407,8 @@ TEST_F(CapturaSinPerdidas, ADeliveryWhileACellIsBeingTypedLeavesTheClerkInItAndS
 
 TEST_F(CapturaSinPerdidas, WithoutAnOpenEditorADeliveryTakesTheCursorToItsRow)
 {
+    // The cursor where the window put it.
     abrir();
-    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
     grid()->setFocus();
     lectora()->documento(entrega(71));
     entregarPendientes();
@@ -856,6 +901,239 @@ TEST_F(CapturaSinPerdidas, ADeliveryWaitingAsTheDocumentWindowClosesIsHandledBef
     EXPECT_EQ(MsgBox::shown().at(1).text, QStringLiteral("FrmMantenimientoTalones"));
     EXPECT_TRUE(ficheros().isEmpty()) << "no scan left behind";
     EXPECT_EQ(grid()->MaxRows(), 2);
+}
+
+// Whether the clerk follows the reader is read from what he sees: the cell
+// the window or the last delivery left him on, the rows shown to the pixel,
+// no editor, his row as it was. Any other way he moves or works keeps him
+// where he is.
+
+TEST_F(CapturaSinPerdidas, ScrolledBackWhileFollowingTheRowsHeScrolledToStayAndHisClickLandsWhereAimed)
+{
+    const struct {
+        const char* nombre;
+        std::function<void()> desplazar;
+    } casos[] = {
+        {"the wheel", [this] { rueda(1); }},
+        {"the scroll bar", [this] { clicBarraArriba(); }},
+    };
+    int numero = 701;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        entregar(16, numero);
+        numero += 20;
+        ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows());
+        const int alFinal = desplazamiento();
+        c.desplazar();
+        const int arriba = desplazamiento();
+        ASSERT_LT(arriba, alFinal) << "he scrolled back";
+        const int col = grid()->ActiveCol();
+        const int fila = grid()->ActiveRow();
+        const QPoint punto = centro(AltaMasiva::ColImporte, grid()->TopRow() + 1);
+        const int apuntada = grid()->rowAt(punto.y()) + 1;
+
+        entregar(1, numero++);
+
+        EXPECT_EQ(desplazamiento(), arriba) << "the rows shown stay";
+        EXPECT_EQ(grid()->ActiveCol(), col);
+        EXPECT_EQ(grid()->ActiveRow(), fila);
+        comoEntregada(grid()->MaxRows());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
+        QApplication::processEvents();
+        EXPECT_EQ(grid()->ActiveRow(), apuntada) << "the click landed on another row";
+        w.reset();
+    }
+}
+
+TEST_F(CapturaSinPerdidas, AtTheVeryEndOfTheGridWhileAtWorkTheRowsShownStayToThePixel)
+{
+    abrir();
+    entregar(16, 801);
+    // At work on a row shown, then the grid scrolled to its very end.
+    clic(AltaMasiva::ColImporte, grid()->TopRow() + 2);
+    QScrollBar* barra = grid()->verticalScrollBar();
+    for (int i = 0; i < 20 && barra->value() < barra->maximum(); ++i)
+        rueda(-1);
+    ASSERT_EQ(barra->value(), barra->maximum());
+    const int col = grid()->ActiveCol();
+    const int fila = grid()->ActiveRow();
+    const int abajo = desplazamiento();
+    // A point on the rows shown: every delivery leaves the same row under it.
+    const QPoint punto(centro(AltaMasiva::ColImporte, fila).x(), grid()->viewport()->height() / 2);
+    const int bajoElPunto = grid()->rowAt(punto.y()) + 1;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        entregar(1, 821 + i);
+        EXPECT_EQ(desplazamiento(), abajo) << "the rows shown moved";
+        EXPECT_EQ(grid()->rowAt(punto.y()) + 1, bajoElPunto);
+        EXPECT_EQ(grid()->ActiveCol(), col);
+        EXPECT_EQ(grid()->ActiveRow(), fila);
+    }
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
+    QApplication::processEvents();
+    EXPECT_EQ(grid()->ActiveRow(), bajoElPunto);
+    EXPECT_TRUE(MsgBox::shown().isEmpty());
+}
+
+TEST_F(CapturaSinPerdidas, BackOnTheAccountOfHisOwnManualRowTheClerkDoesNotFollow)
+{
+    abrir();
+    entregar(1, 901);
+    ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows());
+    // Half a manual row: part of an account, part of a number dropped with
+    // Esc, and back Left onto the account.
+    tecla(Qt::Key_Insert);
+    const int fila = grid()->MaxRows();
+    teclear(QStringLiteral("2100040006"));
+    tecla(Qt::Key_Tab);
+    teclear(QStringLiteral("12"));
+    tecla(Qt::Key_Escape);
+    tecla(Qt::Key_Left);
+    ASSERT_FALSE(grid()->EditMode());
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    ASSERT_EQ(grid()->ActiveRow(), fila);
+    const QString cuenta = celda(AltaMasiva::ColCuenta, fila);
+    ASSERT_FALSE(cuenta.trimmed().isEmpty());
+    const qint64 antes = documentos();
+
+    entregar(1, 902);
+
+    EXPECT_TRUE(MsgBox::shown().isEmpty()) << "a box he did not cause";
+    EXPECT_EQ(celda(AltaMasiva::ColCuenta, fila), cuenta);
+    EXPECT_EQ(id(fila), 0) << "his half row was stored";
+    EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    EXPECT_EQ(grid()->ActiveRow(), fila);
+    EXPECT_EQ(documentos(), antes + 1);
+    comoEntregada(fila + 1);
+}
+
+TEST_F(CapturaSinPerdidas, AfterAWindowOverHisRowTheNextDeliveryLeavesTheClerkWhereHeIs)
+{
+    VentanasBulk::instalar();
+    const struct {
+        const char* nombre;
+        const char* ventana;
+        /// The delivery comes while the window is open; the document
+        /// window reads with its own reader, so the capture's next read
+        /// comes after it.
+        bool mientras;
+        std::function<void(int fila)> abrirla;
+    } casos[] = {
+        {"the enlargement", "frmVerTalon", true,
+         [this](int) { QTest::mouseClick(w->cmdAmpliarTalon, Qt::LeftButton); }},
+        {"the customer picker", "frmSelCliente", true,
+         [this](int fila) {
+             grid()->SetActiveCell(AltaMasiva::ColBoton, fila);
+             grid()->setFocus();
+             tecla(Qt::Key_Return);
+         }},
+        {"the document window", "FrmMantenimientoTalones", false, [this](int fila) { dobleClicCabecera(fila); }},
+    };
+    int numero = 951;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        entregar(1, numero++);
+        const int fila = grid()->MaxRows();
+        ASSERT_EQ(grid()->ActiveRow(), fila);
+        Ventanas::alAbrir(QString::fromLatin1(c.ventana), [&](QDialog& d) {
+            if (c.mientras)
+                lectora()->documento(entrega(numero));
+            return int(d.result());
+        });
+        c.abrirla(fila);
+        const int col = grid()->ActiveCol();
+        const int arriba = desplazamiento();
+        if (!c.mientras)
+            lectora()->documento(entrega(numero));
+        ++numero;
+        entregarPendientes();
+        ASSERT_EQ(grid()->MaxRows(), fila + 1);
+        comoEntregada(fila + 1);
+        EXPECT_EQ(grid()->ActiveRow(), fila);
+        EXPECT_EQ(grid()->ActiveCol(), col);
+        EXPECT_EQ(desplazamiento(), arriba);
+        w.reset();
+        MsgBox::reset();
+    }
+}
+
+TEST_F(CapturaSinPerdidas, TheRowBeingTypedIsStoredOnlyWhenHeLeavesItNeverByADeliveryOrTheEndOfItsEdit)
+{
+    const std::pair<const char*, Qt::Key> finales[] = {{"Tab", Qt::Key_Tab}, {"Enter", Qt::Key_Return}};
+    int numero = 1101;
+    for (const auto& [nombre, fin] : finales) {
+        SCOPED_TRACE(nombre);
+        abrir();
+        const qint64 antes = documentos();
+        tecla(Qt::Key_Insert);
+        const int fila = grid()->MaxRows();
+        teclear(kCuentaLeida.left(8));
+        lectora()->documento(entrega(numero++));
+        entregarPendientes();
+        ASSERT_NE(editor(), nullptr);
+        teclear(kCuentaLeida.mid(8));
+        tecla(fin);
+        EXPECT_EQ(id(fila), 0) << "his unfinished row was stored";
+        EXPECT_EQ(documentos(), antes + 1) << "the delivery only";
+        EXPECT_TRUE(celda(AltaMasiva::ColEstadoLinea, fila).isEmpty()) << "his row was checked";
+        // He goes on in the row and leaves it: it is stored then, whole.
+        grid()->setFocus();
+        for (int i = 0; i < 8 && grid()->ActiveCol() != AltaMasiva::ColImporte; ++i)
+            tecla(Qt::Key_Tab);
+        ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColImporte));
+        teclearEnActiva(QStringLiteral("66,00"));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(id(fila), 0);
+        tecla(Qt::Key_Up);
+        ASSERT_GT(id(fila), 0);
+        EXPECT_EQ(importe(id(fila)), 6600);
+        EXPECT_EQ(consulta(QStringLiteral("SELECT C.Cuenta FROM Talones T JOIN Cuentas_Cliente C "
+                                          "ON C.IdCuentaCliente = T.IdCuentaCliente WHERE T.IdTalon = ?"),
+                           {qint64(id(fila))})
+                      .value(0)
+                      .toString(),
+                  kCuentaLeida);
+        EXPECT_EQ(documentos(), antes + 2);
+        EXPECT_TRUE(MsgBox::shown().isEmpty());
+        comoEntregada(fila + 1);
+        w.reset();
+    }
+}
+
+TEST_F(CapturaSinPerdidas, AReadOfAnAccountWithTwoHoldersIsCheckedAndStoredAlikeWhateverTheClerkDoes)
+{
+    // A second customer holds the read account.
+    gobjConexion->Execute(QStringLiteral("INSERT INTO Cuentas_Cliente (Cuenta, IdCliente, IBAN) VALUES (?, ?, ?)"),
+                          {kCuentaLeida, QStringLiteral("CLI003"), QStringLiteral("ES00")});
+    const struct {
+        const char* nombre;
+        std::function<void()> hacer;
+    } casos[] = {
+        {"following the reader", [] {}},
+        {"typing in another row", [this] {
+             editarCelda(AltaMasiva::ColImporte, 1);
+             teclear(QStringLiteral("5"));
+         }},
+        {"at work on another row", [this] { clic(AltaMasiva::ColImporte, 1); }},
+    };
+    int numero = 1201;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        c.hacer();
+        entregar(1, numero++);
+        const int f = grid()->MaxRows();
+        ASSERT_GT(id(f), 0);
+        EXPECT_EQ(consulta(QStringLiteral("SELECT Estado FROM Talones WHERE IdTalon = ?"), {qint64(id(f))})
+                      .value(0)
+                      .toInt(),
+                  1);
+        EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, f), QStringLiteral("B"));
+        EXPECT_TRUE(celda(AltaMasiva::ColIncidencias, f).isEmpty()) << celda(AltaMasiva::ColIncidencias, f).toStdString();
+        w.reset();
+    }
 }
 
 // Reliability: the window killed (SIGKILL) at random moments while a clerk
