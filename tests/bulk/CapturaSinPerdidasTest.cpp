@@ -161,7 +161,9 @@ protected:
         QApplication::processEvents();
     }
     /// A click on the scroll bar's track above its handle: a page back up.
-    void clicBarraArriba()
+    void clicBarraArriba() { clicBarra(QStyle::SC_ScrollBarSubPage); }
+    /// A click on the scroll bar's part `parte` (its track above or below the handle).
+    void clicBarra(QStyle::SubControl parte)
     {
         QScrollBar* barra = grid()->verticalScrollBar();
         QStyleOptionSlider opt;
@@ -174,7 +176,7 @@ protected:
         opt.sliderValue = barra->value();
         opt.singleStep = barra->singleStep();
         opt.pageStep = barra->pageStep();
-        const QRect pista = barra->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubPage, barra);
+        const QRect pista = barra->style()->subControlRect(QStyle::CC_ScrollBar, &opt, parte, barra);
         QTest::mouseClick(barra, Qt::LeftButton, {}, pista.center());
         QApplication::processEvents();
     }
@@ -1133,6 +1135,236 @@ TEST_F(CapturaSinPerdidas, AReadOfAnAccountWithTwoHoldersIsCheckedAndStoredAlike
         EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, f), QStringLiteral("B"));
         EXPECT_TRUE(celda(AltaMasiva::ColIncidencias, f).isEmpty()) << celda(AltaMasiva::ColIncidencias, f).toStdString();
         w.reset();
+    }
+}
+
+// The invariant, over many random rounds: a clerk aims at a stored cell or a
+// new row (a click, keys, the wheel, the scroll bar, Insert, Esc), types an
+// amount and ends it (Enter, Tab, a click elsewhere), while deliveries come
+// between any two of his events, also while a box is up. Every amount lands
+// in the cell he aimed at, in the grid and in the database; every delivery
+// is stored once, with its read values and the state it gets when nobody
+// types; no other document changes.
+
+namespace {
+
+/// What the database holds of a document, the amount apart.
+QString resto(double id)
+{
+    Recordset rs = consulta(QStringLiteral("SELECT Estado, NumDoc, ChkDoc, CodDoc, CCDoc, FecVto, IdCuentaCliente, "
+                                           "IndCobroTimbre, IdRemesa FROM Talones WHERE IdTalon = ?"),
+                            {qint64(id)});
+    QStringList t;
+    for (int i = 0; !rs.Eof() && i < 9; ++i)
+        t << rs.value(i).toString();
+    return t.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStoredOnceWhateverComesBetween)
+{
+    // The read account has two holders: a read is stored in state 1 only
+    // when it is checked alike whatever the clerk does.
+    gobjConexion->Execute(QStringLiteral("INSERT INTO Cuentas_Cliente (Cuenta, IdCliente, IBAN) VALUES (?, ?, ?)"),
+                          {kCuentaLeida, QStringLiteral("CLI003"), QStringLiteral("ES00")});
+    for (const quint32 semilla : {7u, 2026u, 90210u}) {
+        SCOPED_TRACE(semilla);
+        QRandomGenerator azar(semilla);
+        abrir();
+        // What each document must hold in the end: its amount, and the rest as it was.
+        QMap<qint64, qint64> importes;
+        QMap<qint64, QString> restos;
+        for (int f = 1; f <= grid()->MaxRows(); ++f) {
+            importes[qint64(id(f))] = importe(id(f));
+            restos[qint64(id(f))] = resto(id(f));
+        }
+        QStringList entregados;
+        QSet<int> tecleadas;
+        int numero = 2000 + int(semilla % 1000) * 100;
+        const auto entregaAhora = [&] {
+            if (azar.bounded(4) == 0) {
+                // A reader error: its box is up when the next read comes.
+                MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+                    lectora()->documento(entrega(++numero));
+                    entregados << QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
+                    return vb::vbOK;
+                });
+                lectora()->error(5, QStringLiteral("Atasco"));
+            } else {
+                lectora()->documento(entrega(++numero));
+                entregados << QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
+            }
+            entregarPendientes();
+        };
+        const auto quizaEntrega = [&] {
+            if (azar.bounded(5) == 0)
+                entregaAhora();
+        };
+        /// The wheel or the scroll bar until the row is shown whole.
+        const auto mostrar = [&](int fila) {
+            const bool conRueda = azar.bounded(2) == 0;
+            for (int i = 0; i < 60 && !grid()->IsCellVisible(AltaMasiva::ColImporte, fila); ++i) {
+                const bool arriba = fila <= grid()->TopRow();
+                if (conRueda)
+                    rueda(arriba ? 1 : -1);
+                else
+                    clicBarra(arriba ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarAddPage);
+                quizaEntrega();
+            }
+        };
+        /// A click where he saw cell (col, fila): a read may come before his finger does.
+        const auto clicApuntado = [&](int col, int fila) {
+            mostrar(fila);
+            ASSERT_TRUE(grid()->IsCellVisible(col, fila));
+            const QPoint punto = centro(col, fila);
+            quizaEntrega();
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
+            QApplication::processEvents();
+        };
+        for (int ronda = 0; ronda < 12; ++ronda) {
+            SCOPED_TRACE(ronda);
+            grid()->setFocus();
+            const int ultima = grid()->MaxRows();
+            if (azar.bounded(3) == 0 && celda(AltaMasiva::ColManual, ultima).isEmpty() && !tecleadas.contains(ultima)) {
+                // He follows the reader a while: back on the last read's
+                // account (unless a read came before his click).
+                clicApuntado(AltaMasiva::ColCuenta, ultima);
+                const bool siguiendo = grid()->ActiveRow() == grid()->MaxRows();
+                for (int i = 0, n = 1 + int(azar.bounded(3)); i < n; ++i) {
+                    const int antes = grid()->ActiveRow();
+                    entregaAhora();
+                    EXPECT_EQ(grid()->ActiveRow(), siguiendo ? grid()->MaxRows() : antes);
+                }
+            }
+            const qint64 cents = 100 * (100 + ronda * 7 + qint64(semilla % 50));
+            const QString texto = QStringLiteral("%1,00").arg(cents / 100);
+            int fila = 0;
+            bool nueva = false;
+            QList<int> validas;
+            for (int f = 1; f <= grid()->MaxRows(); ++f)
+                if (celda(AltaMasiva::ColEstadoLinea, f) == QStringLiteral("B") && id(f) > 0)
+                    validas << f;
+            const int forma = int(azar.bounded(4));
+            if (forma == 3 || validas.isEmpty()) {
+                // A new row: Insert, its account (maybe a number started and
+                // dropped with Esc, and Left back onto it), Tab on to the amount.
+                tecla(Qt::Key_Insert);
+                nueva = true;
+                fila = grid()->MaxRows();
+                quizaEntrega();
+                const int corte = int(azar.bounded(kCuentaLeida.size() + 1));
+                teclear(kCuentaLeida.left(corte));
+                quizaEntrega();
+                teclear(kCuentaLeida.mid(corte));
+                tecla(Qt::Key_Tab);
+                quizaEntrega();
+                if (azar.bounded(2) == 0) {
+                    teclear(QStringLiteral("12"));
+                    tecla(Qt::Key_Escape);
+                    tecla(Qt::Key_Left);
+                    quizaEntrega();
+                }
+                for (int i = 0; i < 8 && grid()->ActiveCol() != AltaMasiva::ColImporte; ++i) {
+                    tecla(Qt::Key_Tab);
+                    quizaEntrega();
+                }
+            } else {
+                fila = validas.at(int(azar.bounded(validas.size())));
+                if (forma == 0) {
+                    // By keys, looking where the cursor is after each one.
+                    for (int i = 0; i < 200 && (grid()->ActiveRow() != fila
+                                                || grid()->ActiveCol() != AltaMasiva::ColImporte);
+                         ++i) {
+                        const int r = grid()->ActiveRow(), c = grid()->ActiveCol();
+                        const bool lejos = qAbs(r - fila) > 12;
+                        tecla(r < fila ? (lejos ? Qt::Key_PageDown : Qt::Key_Down)
+                              : r > fila ? (lejos ? Qt::Key_PageUp : Qt::Key_Up)
+                              : c < AltaMasiva::ColImporte ? Qt::Key_Right
+                                                           : Qt::Key_Left);
+                        quizaEntrega();
+                    }
+                } else {
+                    clicApuntado(AltaMasiva::ColImporte, fila);
+                }
+            }
+            ASSERT_EQ(grid()->ActiveRow(), fila) << "he is not where he aimed";
+            ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColImporte));
+            tecleadas << fila;
+            if (azar.bounded(4) == 0) {
+                // A wrong start dropped with Esc.
+                teclearEnActiva(QStringLiteral("9"));
+                quizaEntrega();
+                tecla(Qt::Key_Escape);
+                quizaEntrega();
+            }
+            tecla(Qt::Key_F2);
+            ASSERT_NE(editor(), nullptr);
+            editor()->selectAll();
+            tecla(Qt::Key_Backspace);
+            const int corte = int(azar.bounded(texto.size() + 1));
+            teclear(texto.left(corte));
+            quizaEntrega();
+            teclear(texto.mid(corte));
+            quizaEntrega();
+            // Ended with Enter, Tab or a click on another row; then he leaves the row.
+            const int fin = int(azar.bounded(3));
+            if (fin == 2) {
+                clicApuntado(AltaMasiva::ColImporte, fila > 1 ? fila - 1 : fila + 1);
+            } else {
+                tecla(fin == 0 ? Qt::Key_Return : Qt::Key_Tab);
+                quizaEntrega();
+                if (nueva) {
+                    EXPECT_EQ(id(fila), 0) << "his row was stored before he left it";
+                }
+                grid()->setFocus();
+                tecla(fila > 1 ? Qt::Key_Up : Qt::Key_Down);
+            }
+            quizaEntrega();
+            ASSERT_NE(grid()->ActiveRow(), fila);
+            EXPECT_EQ(celda(AltaMasiva::ColImporte, fila), texto);
+            ASSERT_GT(id(fila), 0);
+            EXPECT_EQ(importe(id(fila)), cents);
+            importes[qint64(id(fila))] = cents;
+            if (nueva)
+                restos[qint64(id(fila))] = resto(id(fila));
+        }
+        EXPECT_FALSE(entregados.isEmpty());
+        // Every delivery once, as read, in state 1 (or with the amount he typed over it).
+        for (const QString& n : std::as_const(entregados)) {
+            Recordset rs = consulta(QStringLiteral("SELECT T.IdTalon, T.Importe, T.Estado, C.Cuenta, "
+                                                   "(SELECT count(*) FROM Imagenes_Talones I WHERE I.IdTalon = T.IdTalon) "
+                                                   "FROM Talones T LEFT JOIN Cuentas_Cliente C "
+                                                   "ON C.IdCuentaCliente = T.IdCuentaCliente WHERE T.NumDoc = ?"),
+                                    {n});
+            ASSERT_FALSE(rs.Eof()) << "delivery " << n.toStdString() << " lost";
+            const qint64 idTalon = rs.value(0).toLongLong();
+            EXPECT_EQ(rs.value(1).toLongLong(), importes.value(idTalon, 25000)) << n.toStdString();
+            EXPECT_EQ(rs.value(2).toInt(), 1) << n.toStdString();
+            EXPECT_EQ(rs.value(3).toString(), kCuentaLeida);
+            EXPECT_EQ(rs.value(4).toInt(), 1);
+            rs.MoveNext();
+            EXPECT_TRUE(rs.Eof()) << "delivery " << n.toStdString() << " stored twice";
+            if (!importes.contains(idTalon))
+                importes[idTalon] = 25000;
+        }
+        // Nothing else: the grid and the bag hold just these documents, as expected.
+        EXPECT_EQ(consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE IdRemesa = ?"), {gstrIdRemesaSR})
+                      .value(0)
+                      .toLongLong(),
+                  qint64(importes.size()));
+        for (int f = 1; f <= grid()->MaxRows(); ++f) {
+            const qint64 i = qint64(id(f));
+            ASSERT_TRUE(importes.contains(i)) << f;
+            EXPECT_EQ(importe(i), importes.value(i)) << f;
+            if (restos.contains(i)) {
+                EXPECT_EQ(resto(i), restos.value(i)) << f;
+            }
+        }
+        EXPECT_EQ(grid()->MaxRows(), importes.size());
+        EXPECT_TRUE(ficheros().isEmpty());
+        w.reset();
+        MsgBox::reset();
     }
 }
 
