@@ -866,7 +866,8 @@ TEST_F(CapturaSinPerdidas, ADeliveryWhileTheSaveBoxBeforeTheDocumentWindowIsUpBe
     ASSERT_EQ(grid()->MaxRows(), fila + 1);
     EXPECT_EQ(celda(AltaMasiva::ColNumDoc, fila + 1), QStringLiteral("0000045"));
     comoEntregada(fila + 1);
-    EXPECT_EQ(consulta(QStringLiteral("SELECT count(*) FROM Imagenes_Talones WHERE IdTalon = ?"), {qint64(id(fila + 1))})
+    EXPECT_EQ(consulta(QStringLiteral("SELECT count(*) FROM Imagenes_Talones WHERE IdTalon = ?"),
+                       {qint64(id(fila + 1))})
                   .value(0)
                   .toInt(),
               1);
@@ -1133,7 +1134,8 @@ TEST_F(CapturaSinPerdidas, AReadOfAnAccountWithTwoHoldersIsCheckedAndStoredAlike
                       .toInt(),
                   1);
         EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, f), QStringLiteral("B"));
-        EXPECT_TRUE(celda(AltaMasiva::ColIncidencias, f).isEmpty()) << celda(AltaMasiva::ColIncidencias, f).toStdString();
+        EXPECT_TRUE(celda(AltaMasiva::ColIncidencias, f).isEmpty())
+            << celda(AltaMasiva::ColIncidencias, f).toStdString();
         w.reset();
     }
 }
@@ -1333,8 +1335,9 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
         // Every delivery once, as read, in state 1 (or with the amount he typed over it).
         for (const QString& n : std::as_const(entregados)) {
             Recordset rs = consulta(QStringLiteral("SELECT T.IdTalon, T.Importe, T.Estado, C.Cuenta, "
-                                                   "(SELECT count(*) FROM Imagenes_Talones I WHERE I.IdTalon = T.IdTalon) "
-                                                   "FROM Talones T LEFT JOIN Cuentas_Cliente C "
+                                                   "(SELECT count(*) FROM Imagenes_Talones I "
+                                                   "WHERE I.IdTalon = T.IdTalon) FROM Talones T "
+                                                   "LEFT JOIN Cuentas_Cliente C "
                                                    "ON C.IdCuentaCliente = T.IdCuentaCliente WHERE T.NumDoc = ?"),
                                     {n});
             ASSERT_FALSE(rs.Eof()) << "delivery " << n.toStdString() << " lost";
