@@ -1140,6 +1140,79 @@ TEST_F(CapturaSinPerdidas, AReadOfAnAccountWithTwoHoldersIsCheckedAndStoredAlike
     }
 }
 
+namespace {
+
+/// A key the clerk typed that the window system has not handed over yet: it
+/// goes, when its turn comes, to whatever has the focus then.
+class TeclaPendiente : public QObject {
+public:
+    explicit TeclaPendiente(QChar c) : m_c(c) {}
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), m_c.toLatin1());
+        deleteLater();
+        return true;
+    }
+
+private:
+    QChar m_c;
+};
+
+} // namespace
+
+TEST_F(CapturaSinPerdidas, KeysTypedBeforeABoxOfADeliveryAppearsGoWhereTheyWereTyped)
+{
+    const struct {
+        const char* nombre;
+        std::function<void()> entregar;
+    } casos[] = {
+        {"a reader error", [this] { lectora()->error(7, QStringLiteral("Atasco")); }},
+        {"a read whose back is missing",
+         [this] {
+             lectora()->documento(entrega(1301));
+             QFile::remove(QDir(rutaImagenes).filePath(QStringLiteral("REV21000001301.TIF")));
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        const double id2 = id(2);
+        editarCelda(AltaMasiva::ColImporte, 2);
+        teclear(QStringLiteral("77"));
+        ASSERT_NE(editor(), nullptr);
+        // The delivery comes, and the clerk types on before its box is up.
+        c.entregar();
+        for (const QChar ch : QStringLiteral("7,00"))
+            QCoreApplication::postEvent(new TeclaPendiente(ch), new QEvent(QEvent::User));
+        bool caja = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+            // The box takes the focus and hands over what is pending.
+            caja = true;
+            QDialog d(w.get());
+            auto* texto = new QLineEdit(&d);
+            d.show();
+            d.activateWindow();
+            texto->setFocus();
+            QApplication::processEvents();
+            d.hide();
+            w->activateWindow();
+            QApplication::processEvents();
+            return vb::vbOK;
+        });
+        entregarPendientes();
+        ASSERT_TRUE(caja);
+        ASSERT_NE(editor(), nullptr);
+        EXPECT_EQ(editor()->text(), QStringLiteral("777,00")) << "keys were lost";
+        teclaEnFoco(Qt::Key_Return);
+        tecla(Qt::Key_Up);
+        EXPECT_EQ(importe(id2), 77700);
+        w.reset();
+        MsgBox::reset();
+    }
+}
+
 // The invariant, over many random rounds: a clerk aims at a stored cell or a
 // new row (a click, keys, the wheel, the scroll bar, Insert, Esc), types an
 // amount and ends it (Enter, Tab, a click elsewhere), while deliveries come

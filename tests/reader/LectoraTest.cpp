@@ -348,3 +348,30 @@ TEST_F(Lectora, ReleasingAReaderDeliversWhatWaitsFirst)
     Comunica::liberar(ninguna);
     EXPECT_TRUE(ninguna.isNull());
 }
+
+// Input that was waiting when an event's turn came (keys the user typed as
+// the reader delivered) is handled first: a box the event shows must not
+// take it.
+TEST_F(Lectora, InputWaitingWhenAnEventsTurnComesIsHandledFirst)
+{
+    LectoraDePrueba lectora;
+    QStringList orden;
+    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
+                     [&](const Coleccion& d) { orden << QStringLiteral("documento ") + d.text(QStringLiteral("NumDoc")); });
+    struct Tecla : QObject {
+        QStringList* orden;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            *orden << QStringLiteral("tecla");
+            return true;
+        }
+    } tecla;
+    tecla.orden = &orden;
+    lectora.datos(QStringLiteral("3"));
+    QCoreApplication::postEvent(&tecla, new QEvent(QEvent::User));
+    entregarTodo(lectora);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(orden, (QStringList{QStringLiteral("tecla"), QStringLiteral("documento 3")}));
+}
