@@ -1146,13 +1146,12 @@ namespace {
 /// goes, when its turn comes, to whatever has the focus then.
 class TeclaPendiente : public QObject {
 public:
-    explicit TeclaPendiente(QChar c) : m_c(c) {}
+    TeclaPendiente(QChar c, QObject* parent) : QObject(parent), m_c(c) {}
     bool event(QEvent* e) override
     {
         if (e->type() != QEvent::User)
             return QObject::event(e);
         QTest::keyClick(static_cast<QWidget*>(nullptr), m_c.toLatin1());
-        deleteLater();
         return true;
     }
 
@@ -1184,8 +1183,9 @@ TEST_F(CapturaSinPerdidas, KeysTypedBeforeABoxOfADeliveryAppearsGoWhereTheyWereT
         ASSERT_NE(editor(), nullptr);
         // The delivery comes, and the clerk types on before its box is up.
         c.entregar();
+        QObject teclas;
         for (const QChar ch : QStringLiteral("7,00"))
-            QCoreApplication::postEvent(new TeclaPendiente(ch), new QEvent(QEvent::User));
+            QCoreApplication::postEvent(new TeclaPendiente(ch, &teclas), new QEvent(QEvent::User));
         bool caja = false;
         MsgBox::nextAnswer([&](const MsgBox::Shown&) {
             // The box takes the focus and hands over what is pending.
