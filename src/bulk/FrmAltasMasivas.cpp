@@ -80,7 +80,7 @@ FrmAltasMasivas::~FrmAltasMasivas()
     // must not reach this half-destroyed window.
     QObject::disconnect(sprOrdenes, nullptr, this, nullptr);
     // The reader goes with the window.
-    delete objLectora.data();
+    Comunica::liberar(objLectora);
 }
 
 void FrmAltasMasivas::construir()
@@ -91,6 +91,9 @@ void FrmAltasMasivas::construir()
 
     sprOrdenes = new fpSpread(this);
     sprOrdenes->setObjectName(QStringLiteral("sprOrdenes"));
+    // Rows appended below leave the rows shown where they are, to the pixel,
+    // also at the grid's very end.
+    sprOrdenes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     sprOrdenes->setImageList(&ImageList::ilsEstadosCaptura());
     raiz->addWidget(sprOrdenes, 1);
 
@@ -261,10 +264,8 @@ void FrmAltasMasivas::construir()
     Ventanas::conectar(sprOrdenes, &fpSpread::KeyDown, this,
                        [this](int& keyCode, int shift) { sprOrdenes_KeyDown(keyCode, shift); });
     Ventanas::conectar(sprOrdenes, &fpSpread::KeyPress, this, [this](int& keyAscii) { sprOrdenes_KeyPress(keyAscii); });
-    Ventanas::conectar(sprOrdenes, &fpSpread::EditStart, this, [this](int col, int row, bool&) {
-        logica().Trabajando();
-        sprOrdenes_EditMode(col, row);
-    });
+    Ventanas::conectar(sprOrdenes, &fpSpread::EditStart, this,
+                       [this](int col, int row, bool&) { sprOrdenes_EditMode(col, row); });
     Ventanas::conectar(sprOrdenes, &fpSpread::EditEnd, this,
                        [this](int col, int row, bool, bool&) { sprOrdenes_EditMode(col, row); });
     Ventanas::conectar(ChkMantenerFVto, &QCheckBox::toggled, this, [this](bool on) { logica().blnMantenerFVto = on; });
@@ -315,6 +316,8 @@ void FrmAltasMasivas::Form_Load()
     logica().mstrDirImg = mstrDirImg;
     // 7.
     CargarLectora();
+    // Until the clerk moves or works, deliveries take the cursor along.
+    l.CursorColocado();
 }
 
 void FrmAltasMasivas::CarpetaImagenes()
@@ -373,8 +376,7 @@ bool FrmAltasMasivas::CrearLectora()
         return true;
     } catch (const std::exception&) {
         // No reader: the window works by hand, without a message.
-        delete objLectora.data();
-        objLectora = nullptr;
+        Comunica::liberar(objLectora);
         lblLector->setText(LoadResString(11362));
         CmdIniciar->setEnabled(false);
         return false;
@@ -399,9 +401,7 @@ void FrmAltasMasivas::done(int r)
         Ventanas::ejecutar(this, [this] { aplicar(logica().GuardarPendiente()); });
         // Deliveries that came while the save's boxes were open become rows
         // before the reader goes.
-        if (objLectora)
-            objLectora->entregarTodo();
-        delete objLectora.data();
+        Comunica::liberar(objLectora);
     }
     QDialog::done(r);
 }
@@ -696,8 +696,6 @@ void FrmAltasMasivas::colocarPanel(int fila)
 
 void FrmAltasMasivas::sprOrdenes_LeaveCell(int col, int row, int newCol, int newRow, bool& /*cancel*/)
 {
-    // Only the clerk's own moves come here.
-    logica().CursorMovido(newCol, newRow);
     aplicar(logica().ProcesarCambioCelda(col, row, newCol, newRow));
 }
 

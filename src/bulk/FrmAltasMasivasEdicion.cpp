@@ -65,7 +65,6 @@ void FrmAltasMasivas::sprOrdenes_ButtonClicked(int col, int row)
     if (col != AltaMasiva::ColBoton || row < 1 || row > sprOrdenes->MaxRows())
         return;
     AltaMasiva& l = logica();
-    l.Trabajando();
     if (!guardarAntesDeVentana())
         return;
     frmSelCliente picker(sprOrdenes, this);
@@ -97,8 +96,6 @@ void FrmAltasMasivas::sprOrdenes_EditMode(int col, int row)
 
 void FrmAltasMasivas::sprOrdenes_KeyDown(int& keyCode, int /*shift*/)
 {
-    if (keyCode == CodigosTecla::vbKeyInsert || keyCode == CodigosTecla::vbKeyDelete)
-        logica().Trabajando();
     if (sprOrdenes->EditMode())
         return;
     AltaMasiva& l = logica();
@@ -145,7 +142,7 @@ void FrmAltasMasivas::sprOrdenes_KeyPress(int& keyAscii)
         return;
     // A character or a Backspace is typing, taken by the cell or not.
     if (keyAscii >= 32 || keyAscii == CodigosTecla::vbKeyBack)
-        logica().Trabajando();
+        logica().TrabajoEnFila(sprOrdenes->ActiveRow());
     if (!logica().TeclaAdmitida(sprOrdenes->ActiveCol(), sprOrdenes->ActiveRow(), QChar(keyAscii)))
         keyAscii = 0;
 }
@@ -155,7 +152,6 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
     if (col != 0 || row < 1 || row > sprOrdenes->MaxRows())
         return;
     AltaMasiva& l = logica();
-    l.Trabajando();
     // 1.
     l.FijarCeldaActiva();
     // 2. A row never stored opens nothing.
@@ -172,9 +168,9 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
     ActualizarFila(255);
     l.mdblIdTalonEdicion = l.IdFila(row);
     l.mlngFilaEdicion = row;
-    // 5. One window holds a reader at a time.
-    delete objLectora.data();
-    objLectora = nullptr;
+    // 5. One window holds a reader at a time; a read that came while the
+    // save's box was open becomes its row first.
+    Comunica::liberar(objLectora);
     // 6.
     {
         FrmMantenimientoTalones ficha(this);

@@ -954,13 +954,12 @@ void FrmMantenimientoTalones::done(int r)
     // Every close, the one after saving an edit included, leaves nothing
     // unsaved in the image folder: neither a read's scans nor those of a
     // failed read.
+    Comunica::liberar(objLectora);
     Ventanas::ejecutar(this, [this] {
         BorrarEscaneosAbandonados();
         if (mintIdErr != 0)
             BorrarImagenesError();
     });
-    delete objLectora.data();
-    objLectora = nullptr;
     QDialog::done(r);
 }
 

@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QHeaderView>
 #include <QRegularExpression>
 
 #include <optional>
@@ -71,6 +72,8 @@ QString AltaMasiva::strTitulo()
 AltaMasiva::AltaMasiva(fpSpread* spr)
     : m_spr(spr)
 {
+    // Until the clerk moves or works, deliveries take the cursor along.
+    CursorColocado();
 }
 
 QString AltaMasiva::texto(int col, int fila) const
@@ -785,6 +788,9 @@ bool AltaMasiva::GuardarAntesDeVentana(Pasos& p)
 {
     TerminarEdicion();
     const int fila = m_spr->ActiveRow();
+    // A window over a row is the clerk's work on it.
+    m_dejada.reset();
+    TrabajoEnFila(fila);
     if (fila < 1 || fila > m_spr->MaxRows() || blnLineaVacia(fila))
         return true;
     if (IdFila(fila) != 0 && texto(ColModificada, fila) != QLatin1String("S"))
@@ -796,34 +802,50 @@ bool AltaMasiva::GuardarAntesDeVentana(Pasos& p)
     return id > 0 && !m_fueraDeBolsa.contains(id) && texto(ColModificada, fila) != QLatin1String("S");
 }
 
+AltaMasiva::Vista AltaMasiva::vistaActual() const
+{
+    // A layout still pending (rows just added) would move the rows shown
+    // later: it is done first, so that what is compared is what he sees.
+    m_spr->doItemsLayout();
+    Vista v;
+    v.col = m_spr->ActiveCol();
+    v.fila = m_spr->ActiveRow();
+    v.x = m_spr->horizontalHeader()->offset();
+    v.y = m_spr->verticalHeader()->offset();
+    v.editando = m_spr->EditMode();
+    if (v.fila >= 1 && v.fila <= m_spr->MaxRows())
+        for (int c = 1; c <= NumColumnas; ++c)
+            v.contenido << texto(c, v.fila);
+    v.trabajo = m_trabajo;
+    return v;
+}
+
 void AltaMasiva::CursorColocado()
 {
-    m_guia = Guia::Ventana;
+    m_dejada = vistaActual();
 }
 
-void AltaMasiva::CursorMovido(int newCol, int newRow)
+void AltaMasiva::TrabajoEnFila(int fila)
 {
-    m_guia = newCol == ColCuenta && newRow >= 1 && newRow == m_spr->MaxRows() ? Guia::CuentaUltimaFila
-                                                                             : Guia::Oficinista;
-}
-
-void AltaMasiva::Trabajando()
-{
-    m_guia = Guia::Oficinista;
+    ++m_trabajo;
+    m_filaTrabajada = fila;
 }
 
 bool AltaMasiva::blnSiguiendoLectora() const
 {
-    switch (m_guia) {
-    case Guia::Ventana:
+    if (m_spr->EditMode())
+        return false;
+    const Vista ahora = vistaActual();
+    if (m_dejada && *m_dejada == ahora)
         return true;
-    case Guia::CuentaUltimaFila:
-        // Still there: a check may have taken him to a failing cell since.
-        return m_spr->ActiveCol() == ColCuenta && m_spr->ActiveRow() == m_spr->MaxRows();
-    case Guia::Oficinista:
-        break;
-    }
-    return false;
+    // Put back on the account of the last row, a read one he has not worked
+    // on, and shown. Rows scrolled with the cursor left where it was are
+    // the clerk's view, never the reader's.
+    const int ultima = m_spr->MaxRows();
+    const bool devuelto = !m_dejada || m_dejada->col != ahora.col || m_dejada->fila != ahora.fila;
+    return ultima >= 1 && ahora.col == ColCuenta && ahora.fila == ultima && devuelto
+           && texto(ColManual, ultima).trimmed() != QLatin1String("S") && m_filaTrabajada != ultima
+           && m_spr->IsCellVisible(ColCuenta, ultima);
 }
 
 void AltaMasiva::CeldaCambiada(int col, int row)

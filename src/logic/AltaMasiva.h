@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Coleccion;
 class fpSpread;
 
@@ -142,9 +144,9 @@ public:
     /// a move made by code (a delivery, a close) finds it in the grid.
     void TerminarEdicion();
     /**
-     * Something the clerk did not do (a delivery, a box) came while a cell
-     * is being typed in: the edit stays open with its text, and its row is
-     * checked and stored as soon as the edit ends, however it ends.
+     * A window (a box, the closing countdown) came over a cell being typed
+     * in: the edit stays open with its text, and its row is checked and
+     * stored as soon as the edit ends, however it ends.
      */
     void InterrumpirEdicion();
     /// The editor of (col, row) is gone: the row of an interrupted edit is
@@ -196,12 +198,13 @@ public:
     /**
      * One reader delivery (a failed read when the record has exactly two
      * items, one "IDERR"): appends its row, locks the read cells, stores it
-     * with its scans and writes the stored customer. While the clerk follows
+     * with its scans, writes the stored customer and checks the row as the
+     * cursor entering it would, whatever the clerk is doing. While he follows
      * the reader (blnSiguiendoLectora) it then runs the leave-cell pass from
      * the active cell to the new row's account and ends there; otherwise the
-     * cursor, the rows shown and an open editor stay where the clerk works
-     * (InterrumpirEdicion). The record is the delivery's own, so one
-     * delivery never sees another's data.
+     * cursor, the rows shown, an open editor and the row he is typing stay
+     * as they are: nothing of his row is checked or stored. The record is
+     * the delivery's own, so one delivery never sees another's data.
      */
     Pasos MuestraDatos(const Coleccion& datos);
     /// True for the record of a failed read.
@@ -209,17 +212,36 @@ public:
 
     // Who leads the cursor. ----------------------------------------------------------------------
 
-    /// The window put the cursor where it is: until the clerk moves it or
-    /// types, each delivery takes it to the delivered row.
+    /// What the clerk sees of the grid and has done in it: the active cell,
+    /// the rows and columns shown to the pixel, an open editor, the active
+    /// row's content and the count of his work (characters typed, windows
+    /// opened over a row).
+    struct Vista {
+        int col = 0;
+        int fila = 0;
+        int x = 0;
+        int y = 0;
+        bool editando = false;
+        QStringList contenido;
+        quint64 trabajo = 0;
+        bool operator==(const Vista&) const = default;
+    };
+    Vista vistaActual() const;
+    /// The window or a delivery put the cursor where it is: while the clerk
+    /// sees just this, each delivery takes it to the delivered row.
     void CursorColocado();
-    /// The clerk moved the cursor to (newCol, newRow): he follows the reader
-    /// again only from the account of the last row, as long as he types
-    /// nothing there.
-    void CursorMovido(int newCol, int newRow);
-    /// The clerk typed, inserted or deleted a row, or opened a window over
-    /// one: deliveries only append, the cursor stays where he works.
-    void Trabajando();
-    /// Whether a delivery takes the cursor to its row now.
+    /**
+     * The clerk worked on row `fila`: typed a character there, or a window
+     * opens over it. Deliveries then leave him where he is, also when he
+     * comes back to the account of that row.
+     */
+    void TrabajoEnFila(int fila);
+    /**
+     * Whether a delivery takes the cursor to its row now: no editor is open
+     * and either the clerk sees the grid as the window or the last delivery
+     * left it (CursorColocado), or he has put the cursor back on the
+     * account of the last row, shown, a delivered row he has not worked on.
+     */
     bool blnSiguiendoLectora() const;
 
     // Grid editing. ------------------------------------------------------------------------------
@@ -328,8 +350,9 @@ private:
     /// The cell of an interrupted edit; row 0 when none.
     int m_colInterrumpida = 0;
     int m_filaInterrumpida = 0;
-    /// Who put the cursor where it is: the window (a load or a delivery),
-    /// the clerk on the account of the last row, or the clerk at work.
-    enum class Guia { Ventana, CuentaUltimaFila, Oficinista };
-    Guia m_guia = Guia::Ventana;
+    /// What the window or the last delivery left shown; none once a window
+    /// opened over a row.
+    std::optional<Vista> m_dejada;
+    quint64 m_trabajo = 0;
+    int m_filaTrabajada = 0;
 };

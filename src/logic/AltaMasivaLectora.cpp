@@ -49,12 +49,9 @@ bool AltaMasiva::blnLecturaFallida(const Coleccion& datos)
 
 AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
 {
-    // A cell being typed in keeps its editor and its text: the delivery
-    // becomes its row without moving the clerk.
-    const bool tecleando = m_spr->EditMode();
-    // A clerk at work keeps his cursor: the delivery only appends.
-    const bool siguiendo = !tecleando && blnSiguiendoLectora();
-    InterrumpirEdicion();
+    // A clerk at work (a cell being typed in included) keeps his cursor,
+    // the rows he sees and what he types: the delivery only appends.
+    const bool siguiendo = blnSiguiendoLectora();
     const bool sinDatos = blnLecturaFallida(datos);
     if (sinDatos)
         mintIdErr = datos.text(QStringLiteral("IDERR")).trimmed().toInt();
@@ -130,6 +127,12 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
             poner(ColNombre, f, Valor::EsNulo(nombre) ? QString() : Valor::Texto(nombre));
         }
     }
+    // The row is checked as the cursor entering it checks it, whatever the
+    // clerk is doing.
+    if (id > 0 && texto(ColEstadoLinea, f) == QLatin1String("E")) {
+        Pasos comprobacion;
+        ComprobarMarca(f, false, true, comprobacion);
+    }
     if (!siguiendo) {
         Pasos p;
         p.quitarFilas = !m_fueraDeBolsa.isEmpty();
@@ -164,7 +167,6 @@ AltaMasiva::Pasos AltaMasiva::NuevaFilaManual()
         p.activarFila = f;
     }
     m_spr->SetActiveCell(p.activarCol, p.activarFila);
-    Trabajando();
     return p;
 }
 

@@ -63,8 +63,11 @@ bool Comunica::puedeEntregar() const
 
 void Comunica::entregarTodo()
 {
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // A handler run by a posted call may close the window that owns this object.
     QPointer<Comunica> vivo(this);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (!vivo)
+        return;
     while (!m_pendientes.isEmpty() && puedeEntregar()) {
         const std::function<void()> evento = m_pendientes.dequeue();
         m_entregando = true;
@@ -73,7 +76,18 @@ void Comunica::entregarTodo()
             return;
         m_entregando = false;
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (!vivo)
+            return;
     }
+}
+
+void Comunica::liberar(QPointer<Comunica>& lectora)
+{
+    if (lectora)
+        lectora->entregarTodo();
+    // A handler of what was delivered may have let it go already.
+    delete lectora.data();
+    lectora = nullptr;
 }
 
 void Comunica::programar()
@@ -87,10 +101,20 @@ void Comunica::programar()
 void Comunica::repartir()
 {
     m_programada = false;
-    if (m_pendientes.isEmpty() || !puedeEntregar())
+    if (m_vaciando || m_pendientes.isEmpty() || !puedeEntregar())
         return; // the end of what holds it calls programar again
     // A handler may close the window that owns this object.
     QPointer<Comunica> vivo(this);
+    // What the user typed or clicked before the event's turn came is handled
+    // first, where he did it: a box the event shows never takes it.
+    m_vaciando = true;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (!vivo)
+        return;
+    m_vaciando = false;
+    if (m_pendientes.isEmpty() || !puedeEntregar())
+        return;
     const std::function<void()> evento = m_pendientes.dequeue();
     m_entregando = true;
     ManejoFallos::ejecutar(evento);

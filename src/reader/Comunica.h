@@ -3,6 +3,7 @@
 #include "Coleccion.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 
@@ -14,9 +15,10 @@
 /// each through its own queued call and only when the window may take it:
 /// while a handler still runs, while a message box or a modal window above
 /// the reader's own window is open, or while a write transaction is open, an
-/// event waits in the queue. Nothing in the queue is ever dropped, and a
-/// failure leaving one handler is shown (ManejoFallos) without stopping the
-/// next event.
+/// event waits in the queue. What the user typed or clicked before an
+/// event's turn came is handled before the event, where he did it. Nothing
+/// in the queue is ever dropped, and a failure leaving one handler is shown
+/// (ManejoFallos) without stopping the next event.
 class Comunica : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +41,10 @@ public:
     /// (also those raised from another thread): a window about to release
     /// its reader calls it so that no delivery goes with the component.
     void entregarTodo();
+    /// Lets a window's reader go and empties `lectora`: every event waiting
+    /// that the window may take is delivered first, so that none goes with
+    /// the component. The one way a window releases its reader.
+    static void liberar(QPointer<Comunica>& lectora);
 
 signals:
     /// One document read; its image files exist already. A failed read is a
@@ -64,4 +70,6 @@ private:
     QQueue<std::function<void()>> m_pendientes;
     bool m_entregando = false;
     bool m_programada = false;
+    /// Pending user input is being handled before the next event goes.
+    bool m_vaciando = false;
 };

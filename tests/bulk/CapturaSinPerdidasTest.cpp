@@ -23,10 +23,15 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMultiMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <QSet>
 #include <QTest>
 
@@ -52,6 +57,15 @@ protected:
         return consulta(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {qint64(id)})
             .value(0)
             .toLongLong();
+    }
+    /// The stored amount in cents (column 7) or due date (column 8) of a document.
+    static QString valorGuardado(int col, double id)
+    {
+        const QString campo = col == AltaMasiva::ColImporte ? QStringLiteral("Importe") : QStringLiteral("FecVto");
+        return consulta(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM Talones WHERE IdTalon = ?"),
+                        {qint64(id)})
+            .value(0)
+            .toString();
     }
     static qint64 documentos()
     {
@@ -133,6 +147,37 @@ protected:
         QHeaderView* h = grid()->verticalHeader();
         const QPoint p(h->width() / 2, h->sectionViewportPosition(fila - 1) + h->sectionSize(fila - 1) / 2);
         QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+    }
+    /// The rows shown, as the pixel of the sheet at the top of the grid.
+    int desplazamiento() const { return grid()->verticalHeader()->offset(); }
+    /// The wheel turned `pasos` notches over the grid (positive: back up).
+    void rueda(int pasos)
+    {
+        const QPoint p = grid()->viewport()->rect().center();
+        QWheelEvent e(p, grid()->viewport()->mapToGlobal(p), QPoint(), QPoint(0, 120 * pasos), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid()->viewport(), &e);
+        QApplication::processEvents();
+    }
+    /// A click on the scroll bar's track above its handle: a page back up.
+    void clicBarraArriba() { clicBarra(QStyle::SC_ScrollBarSubPage); }
+    /// A click on the scroll bar's part `parte` (its track above or below the handle).
+    void clicBarra(QStyle::SubControl parte)
+    {
+        QScrollBar* barra = grid()->verticalScrollBar();
+        QStyleOptionSlider opt;
+        opt.initFrom(barra);
+        opt.subControls = QStyle::SC_All;
+        opt.orientation = barra->orientation();
+        opt.minimum = barra->minimum();
+        opt.maximum = barra->maximum();
+        opt.sliderPosition = barra->sliderPosition();
+        opt.sliderValue = barra->value();
+        opt.singleStep = barra->singleStep();
+        opt.pageStep = barra->pageStep();
+        const QRect pista = barra->style()->subControlRect(QStyle::CC_ScrollBar, &opt, parte, barra);
+        QTest::mouseClick(barra, Qt::LeftButton, {}, pista.center());
         QApplication::processEvents();
     }
     /// `n` deliveries, each handled as it comes.
@@ -304,6 +349,7 @@ TEST_F(CapturaSinPerdidas, ADeliveryWhileACellIsBeingTypedLeavesTheClerkInItAndS
         ASSERT_NE(editor(), nullptr);
         ASSERT_EQ(editor()->text(), QString::fromLatin1(c.antes));
         const int filas = grid()->MaxRows();
+        const QString guardado = c.filaNueva ? QString() : valorGuardado(c.col, id(fila));
 
         lectora()->documento(entrega(numero));
         entregarPendientes();
@@ -323,15 +369,17 @@ TEST_F(CapturaSinPerdidas, ADeliveryWhileACellIsBeingTypedLeavesTheClerkInItAndS
         teclaEnFoco(Qt::Key_Return);
         EXPECT_FALSE(grid()->EditMode());
         EXPECT_EQ(celda(c.col, fila), QString::fromLatin1(c.queda));
+        // The end of the edit the delivery came over stores nothing of his
+        // row: it is stored when he leaves it.
+        if (c.filaNueva)
+            EXPECT_EQ(id(fila), 0) << "the row he is typing was stored";
+        else
+            EXPECT_EQ(valorGuardado(c.col, id(fila)), guardado) << "the row he is typing was stored";
+        tecla(Qt::Key_Up);
+        ASSERT_EQ(grid()->ActiveRow(), fila - 1);
         ASSERT_GT(id(fila), 0) << "the row was not stored";
-        if (c.col == AltaMasiva::ColImporte) {
-            EXPECT_EQ(importe(id(fila)), 77700);
-        } else {
-            EXPECT_EQ(consulta(QStringLiteral("SELECT FecVto FROM Talones WHERE IdTalon = ?"), {qint64(id(fila))})
-                          .value(0)
-                          .toString(),
-                      QStringLiteral("2026-06-15"));
-        }
+        EXPECT_EQ(valorGuardado(c.col, id(fila)),
+                  c.col == AltaMasiva::ColImporte ? QStringLiteral("77700") : QStringLiteral("2026-06-15"));
 
         // The delivered document: its read values, its images, the reader's account only.
         const QString num = QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
@@ -361,8 +409,8 @@ TEST_F(CapturaSinPerdidas, ADeliveryWhileACellIsBeingTypedLeavesTheClerkInItAndS
 
 TEST_F(CapturaSinPerdidas, WithoutAnOpenEditorADeliveryTakesTheCursorToItsRow)
 {
+    // The cursor where the window put it.
     abrir();
-    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
     grid()->setFocus();
     lectora()->documento(entrega(71));
     entregarPendientes();
@@ -773,6 +821,627 @@ TEST_F(CapturaSinPerdidas, EveryRowShowsItsAccountInTheColumnsOneForm)
         EXPECT_TRUE(forma.match(celda(AltaMasiva::ColCuenta, f)).hasMatch())
             << f << " " << celda(AltaMasiva::ColCuenta, f).toStdString();
     EXPECT_EQ(celda(AltaMasiva::ColCuenta, ultima), QString::fromUtf8("2100·0400·06·4000000055"));
+}
+
+// A reader is let go only after what waits in it was delivered: before the
+// document window opens over a row, and as that window closes.
+
+TEST_F(CapturaSinPerdidas, ADeliveryWhileTheSaveBoxBeforeTheDocumentWindowIsUpBecomesItsRowAndDocument)
+{
+    abrir();
+    const qint64 antes = documentos();
+    // A typed row stored without an account: each save of it says so.
+    grid()->SetActiveCell(AltaMasiva::ColImporte, 1);
+    grid()->setFocus();
+    tecla(Qt::Key_Insert);
+    const int fila = grid()->MaxRows();
+    for (int i = 0; i < 5; ++i)
+        tecla(Qt::Key_Tab);
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColImporte));
+    teclear(QStringLiteral("12,00"));
+    tecla(Qt::Key_Return);
+    MsgBox::nextAnswer(vb::vbOK);
+    tecla(Qt::Key_Up);
+    ASSERT_GT(id(fila), 0);
+    ASSERT_EQ(MsgBox::shown().size(), 1);
+
+    // Back on it, a new amount, and a double click on its header: the save
+    // before the window warns again, and a cheque is read meanwhile.
+    editarCelda(AltaMasiva::ColImporte, fila);
+    teclear(QStringLiteral("13,00"));
+    MsgBox::nextAnswer([this](const MsgBox::Shown& s) {
+        EXPECT_TRUE(s.text.startsWith(QStringLiteral("La Cuenta no es correcta"))) << s.text.toStdString();
+        lectora()->documento(entrega(45));
+        return vb::vbOK;
+    });
+    int filasAlAbrir = 0;
+    Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog&) {
+        filasAlAbrir = grid()->MaxRows();
+        return int(QDialog::Rejected);
+    });
+    dobleClicCabecera(fila);
+    entregarPendientes();
+
+    EXPECT_EQ(filasAlAbrir, fila + 1) << "the read was a row before the window opened";
+    ASSERT_EQ(grid()->MaxRows(), fila + 1);
+    EXPECT_EQ(celda(AltaMasiva::ColNumDoc, fila + 1), QStringLiteral("0000045"));
+    comoEntregada(fila + 1);
+    EXPECT_EQ(consulta(QStringLiteral("SELECT count(*) FROM Imagenes_Talones WHERE IdTalon = ?"),
+                       {qint64(id(fila + 1))})
+                  .value(0)
+                  .toInt(),
+              1);
+    EXPECT_EQ(importe(id(fila)), 1300);
+    EXPECT_EQ(documentos(), antes + 2);
+    EXPECT_TRUE(ficheros().isEmpty()) << "no scan left behind";
+}
+
+TEST_F(CapturaSinPerdidas, ADeliveryWaitingAsTheDocumentWindowClosesIsHandledBeforeItsReaderGoes)
+{
+    abrir();
+    QPointer<Comunica> deLaCaptura = w->objLectora;
+    bool otraLectora = false;
+    Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        otraLectora = lectora() && lectora() != deLaCaptura.data();
+        // A cheque read as the clerk presses "Cancelar": the window shows a
+        // stored document, so the read is refused and its scans discarded.
+        lectora()->documento(entrega(46));
+        MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+            EXPECT_TRUE(s.text.startsWith(QStringLiteral("Se está editando un talón ya existente")))
+                << s.text.toStdString();
+            return vb::vbOK;
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdxCancelar")), Qt::LeftButton);
+        return d.result();
+    });
+    dobleClicCabecera(1);
+    entregarPendientes();
+    EXPECT_TRUE(otraLectora) << "the document window reads with a reader of its own";
+    // The refusal of the read, shown before the window closed, and the window.
+    ASSERT_EQ(MsgBox::shown().size(), 2);
+    EXPECT_EQ(MsgBox::shown().at(1).text, QStringLiteral("FrmMantenimientoTalones"));
+    EXPECT_TRUE(ficheros().isEmpty()) << "no scan left behind";
+    EXPECT_EQ(grid()->MaxRows(), 2);
+}
+
+// Whether the clerk follows the reader is read from what he sees: the cell
+// the window or the last delivery left him on, the rows shown to the pixel,
+// no editor, his row as it was. Any other way he moves or works keeps him
+// where he is.
+
+TEST_F(CapturaSinPerdidas, ScrolledBackWhileFollowingTheRowsHeScrolledToStayAndHisClickLandsWhereAimed)
+{
+    const struct {
+        const char* nombre;
+        std::function<void()> desplazar;
+    } casos[] = {
+        {"the wheel", [this] { rueda(1); }},
+        {"the scroll bar", [this] { clicBarraArriba(); }},
+    };
+    int numero = 701;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        entregar(16, numero);
+        numero += 20;
+        ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows());
+        const int alFinal = desplazamiento();
+        c.desplazar();
+        const int arriba = desplazamiento();
+        ASSERT_LT(arriba, alFinal) << "he scrolled back";
+        const int col = grid()->ActiveCol();
+        const int fila = grid()->ActiveRow();
+        const QPoint punto = centro(AltaMasiva::ColImporte, grid()->TopRow() + 1);
+        const int apuntada = grid()->rowAt(punto.y()) + 1;
+
+        entregar(1, numero++);
+
+        EXPECT_EQ(desplazamiento(), arriba) << "the rows shown stay";
+        EXPECT_EQ(grid()->ActiveCol(), col);
+        EXPECT_EQ(grid()->ActiveRow(), fila);
+        comoEntregada(grid()->MaxRows());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
+        QApplication::processEvents();
+        EXPECT_EQ(grid()->ActiveRow(), apuntada) << "the click landed on another row";
+        w.reset();
+    }
+}
+
+TEST_F(CapturaSinPerdidas, AtTheVeryEndOfTheGridWhileAtWorkTheRowsShownStayToThePixel)
+{
+    abrir();
+    entregar(16, 801);
+    // At work on a row shown, then the grid scrolled to its very end.
+    clic(AltaMasiva::ColImporte, grid()->TopRow() + 2);
+    QScrollBar* barra = grid()->verticalScrollBar();
+    for (int i = 0; i < 20 && barra->value() < barra->maximum(); ++i)
+        rueda(-1);
+    ASSERT_EQ(barra->value(), barra->maximum());
+    const int col = grid()->ActiveCol();
+    const int fila = grid()->ActiveRow();
+    const int abajo = desplazamiento();
+    // A point on the rows shown: every delivery leaves the same row under it.
+    const QPoint punto(centro(AltaMasiva::ColImporte, fila).x(), grid()->viewport()->height() / 2);
+    const int bajoElPunto = grid()->rowAt(punto.y()) + 1;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        entregar(1, 821 + i);
+        EXPECT_EQ(desplazamiento(), abajo) << "the rows shown moved";
+        EXPECT_EQ(grid()->rowAt(punto.y()) + 1, bajoElPunto);
+        EXPECT_EQ(grid()->ActiveCol(), col);
+        EXPECT_EQ(grid()->ActiveRow(), fila);
+    }
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
+    QApplication::processEvents();
+    EXPECT_EQ(grid()->ActiveRow(), bajoElPunto);
+    EXPECT_TRUE(MsgBox::shown().isEmpty());
+}
+
+TEST_F(CapturaSinPerdidas, BackOnTheAccountOfHisOwnManualRowTheClerkDoesNotFollow)
+{
+    abrir();
+    entregar(1, 901);
+    ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows());
+    // Half a manual row: part of an account, part of a number dropped with
+    // Esc, and back Left onto the account.
+    tecla(Qt::Key_Insert);
+    const int fila = grid()->MaxRows();
+    teclear(QStringLiteral("2100040006"));
+    tecla(Qt::Key_Tab);
+    teclear(QStringLiteral("12"));
+    tecla(Qt::Key_Escape);
+    tecla(Qt::Key_Left);
+    ASSERT_FALSE(grid()->EditMode());
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    ASSERT_EQ(grid()->ActiveRow(), fila);
+    const QString cuenta = celda(AltaMasiva::ColCuenta, fila);
+    ASSERT_FALSE(cuenta.trimmed().isEmpty());
+    const qint64 antes = documentos();
+
+    entregar(1, 902);
+
+    EXPECT_TRUE(MsgBox::shown().isEmpty()) << "a box he did not cause";
+    EXPECT_EQ(celda(AltaMasiva::ColCuenta, fila), cuenta);
+    EXPECT_EQ(id(fila), 0) << "his half row was stored";
+    EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    EXPECT_EQ(grid()->ActiveRow(), fila);
+    EXPECT_EQ(documentos(), antes + 1);
+    comoEntregada(fila + 1);
+}
+
+TEST_F(CapturaSinPerdidas, AfterAWindowOverHisRowTheNextDeliveryLeavesTheClerkWhereHeIs)
+{
+    VentanasBulk::instalar();
+    const struct {
+        const char* nombre;
+        const char* ventana;
+        /// The delivery comes while the window is open; the document
+        /// window reads with its own reader, so the capture's next read
+        /// comes after it.
+        bool mientras;
+        std::function<void(int fila)> abrirla;
+    } casos[] = {
+        {"the enlargement", "frmVerTalon", true,
+         [this](int) { QTest::mouseClick(w->cmdAmpliarTalon, Qt::LeftButton); }},
+        {"the customer picker", "frmSelCliente", true,
+         [this](int fila) {
+             grid()->SetActiveCell(AltaMasiva::ColBoton, fila);
+             grid()->setFocus();
+             tecla(Qt::Key_Return);
+         }},
+        {"the document window", "FrmMantenimientoTalones", false, [this](int fila) { dobleClicCabecera(fila); }},
+    };
+    int numero = 951;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        entregar(1, numero++);
+        const int fila = grid()->MaxRows();
+        ASSERT_EQ(grid()->ActiveRow(), fila);
+        Ventanas::alAbrir(QString::fromLatin1(c.ventana), [&](QDialog& d) {
+            if (c.mientras)
+                lectora()->documento(entrega(numero));
+            return int(d.result());
+        });
+        c.abrirla(fila);
+        const int col = grid()->ActiveCol();
+        const int arriba = desplazamiento();
+        if (!c.mientras)
+            lectora()->documento(entrega(numero));
+        ++numero;
+        entregarPendientes();
+        ASSERT_EQ(grid()->MaxRows(), fila + 1);
+        comoEntregada(fila + 1);
+        EXPECT_EQ(grid()->ActiveRow(), fila);
+        EXPECT_EQ(grid()->ActiveCol(), col);
+        EXPECT_EQ(desplazamiento(), arriba);
+        w.reset();
+        MsgBox::reset();
+    }
+}
+
+TEST_F(CapturaSinPerdidas, TheRowBeingTypedIsStoredOnlyWhenHeLeavesItNeverByADeliveryOrTheEndOfItsEdit)
+{
+    const std::pair<const char*, Qt::Key> finales[] = {{"Tab", Qt::Key_Tab}, {"Enter", Qt::Key_Return}};
+    int numero = 1101;
+    for (const auto& [nombre, fin] : finales) {
+        SCOPED_TRACE(nombre);
+        abrir();
+        const qint64 antes = documentos();
+        tecla(Qt::Key_Insert);
+        const int fila = grid()->MaxRows();
+        teclear(kCuentaLeida.left(8));
+        lectora()->documento(entrega(numero++));
+        entregarPendientes();
+        ASSERT_NE(editor(), nullptr);
+        teclear(kCuentaLeida.mid(8));
+        tecla(fin);
+        EXPECT_EQ(id(fila), 0) << "his unfinished row was stored";
+        EXPECT_EQ(documentos(), antes + 1) << "the delivery only";
+        EXPECT_TRUE(celda(AltaMasiva::ColEstadoLinea, fila).isEmpty()) << "his row was checked";
+        // He goes on in the row and leaves it: it is stored then, whole.
+        grid()->setFocus();
+        for (int i = 0; i < 8 && grid()->ActiveCol() != AltaMasiva::ColImporte; ++i)
+            tecla(Qt::Key_Tab);
+        ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColImporte));
+        teclearEnActiva(QStringLiteral("66,00"));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(id(fila), 0);
+        tecla(Qt::Key_Up);
+        ASSERT_GT(id(fila), 0);
+        EXPECT_EQ(importe(id(fila)), 6600);
+        EXPECT_EQ(consulta(QStringLiteral("SELECT C.Cuenta FROM Talones T JOIN Cuentas_Cliente C "
+                                          "ON C.IdCuentaCliente = T.IdCuentaCliente WHERE T.IdTalon = ?"),
+                           {qint64(id(fila))})
+                      .value(0)
+                      .toString(),
+                  kCuentaLeida);
+        EXPECT_EQ(documentos(), antes + 2);
+        EXPECT_TRUE(MsgBox::shown().isEmpty());
+        comoEntregada(fila + 1);
+        w.reset();
+    }
+}
+
+TEST_F(CapturaSinPerdidas, AReadOfAnAccountWithTwoHoldersIsCheckedAndStoredAlikeWhateverTheClerkDoes)
+{
+    // A second customer holds the read account.
+    gobjConexion->Execute(QStringLiteral("INSERT INTO Cuentas_Cliente (Cuenta, IdCliente, IBAN) VALUES (?, ?, ?)"),
+                          {kCuentaLeida, QStringLiteral("CLI003"), QStringLiteral("ES00")});
+    const struct {
+        const char* nombre;
+        std::function<void()> hacer;
+    } casos[] = {
+        {"following the reader", [] {}},
+        {"typing in another row", [this] {
+             editarCelda(AltaMasiva::ColImporte, 1);
+             teclear(QStringLiteral("5"));
+         }},
+        {"at work on another row", [this] { clic(AltaMasiva::ColImporte, 1); }},
+    };
+    int numero = 1201;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        c.hacer();
+        entregar(1, numero++);
+        const int f = grid()->MaxRows();
+        ASSERT_GT(id(f), 0);
+        EXPECT_EQ(consulta(QStringLiteral("SELECT Estado FROM Talones WHERE IdTalon = ?"), {qint64(id(f))})
+                      .value(0)
+                      .toInt(),
+                  1);
+        EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, f), QStringLiteral("B"));
+        EXPECT_TRUE(celda(AltaMasiva::ColIncidencias, f).isEmpty())
+            << celda(AltaMasiva::ColIncidencias, f).toStdString();
+        w.reset();
+    }
+}
+
+namespace {
+
+/// A key the clerk typed that the window system has not handed over yet: it
+/// goes, when its turn comes, to whatever has the focus then.
+class TeclaPendiente : public QObject {
+public:
+    TeclaPendiente(QChar c, QObject* parent) : QObject(parent), m_c(c) {}
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), m_c.toLatin1());
+        return true;
+    }
+
+private:
+    QChar m_c;
+};
+
+} // namespace
+
+TEST_F(CapturaSinPerdidas, KeysTypedBeforeABoxOfADeliveryAppearsGoWhereTheyWereTyped)
+{
+    const struct {
+        const char* nombre;
+        std::function<void()> entregar;
+    } casos[] = {
+        {"a reader error", [this] { lectora()->error(7, QStringLiteral("Atasco")); }},
+        {"a read whose back is missing",
+         [this] {
+             lectora()->documento(entrega(1301));
+             QFile::remove(QDir(rutaImagenes).filePath(QStringLiteral("REV21000001301.TIF")));
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        const double id2 = id(2);
+        editarCelda(AltaMasiva::ColImporte, 2);
+        teclear(QStringLiteral("77"));
+        ASSERT_NE(editor(), nullptr);
+        // The delivery comes, and the clerk types on before its box is up.
+        c.entregar();
+        QObject teclas;
+        for (const QChar ch : QStringLiteral("7,00"))
+            QCoreApplication::postEvent(new TeclaPendiente(ch, &teclas), new QEvent(QEvent::User));
+        bool caja = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+            // The box takes the focus and hands over what is pending.
+            caja = true;
+            QDialog d(w.get());
+            auto* texto = new QLineEdit(&d);
+            d.show();
+            d.activateWindow();
+            texto->setFocus();
+            QApplication::processEvents();
+            d.hide();
+            w->activateWindow();
+            QApplication::processEvents();
+            return vb::vbOK;
+        });
+        entregarPendientes();
+        ASSERT_TRUE(caja);
+        ASSERT_NE(editor(), nullptr);
+        EXPECT_EQ(editor()->text(), QStringLiteral("777,00")) << "keys were lost";
+        teclaEnFoco(Qt::Key_Return);
+        tecla(Qt::Key_Up);
+        EXPECT_EQ(importe(id2), 77700);
+        w.reset();
+        MsgBox::reset();
+    }
+}
+
+// The invariant, over many random rounds: a clerk aims at a stored cell or a
+// new row (a click, keys, the wheel, the scroll bar, Insert, Esc), types an
+// amount and ends it (Enter, Tab, a click elsewhere), while deliveries come
+// between any two of his events, also while a box is up. Every amount lands
+// in the cell he aimed at, in the grid and in the database; every delivery
+// is stored once, with its read values and the state it gets when nobody
+// types; no other document changes.
+
+namespace {
+
+/// What the database holds of a document, the amount apart.
+QString resto(double id)
+{
+    Recordset rs = consulta(QStringLiteral("SELECT Estado, NumDoc, ChkDoc, CodDoc, CCDoc, FecVto, IdCuentaCliente, "
+                                           "IndCobroTimbre, IdRemesa FROM Talones WHERE IdTalon = ?"),
+                            {qint64(id)});
+    QStringList t;
+    for (int i = 0; !rs.Eof() && i < 9; ++i)
+        t << rs.value(i).toString();
+    return t.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStoredOnceWhateverComesBetween)
+{
+    // The read account has two holders: a read is stored in state 1 only
+    // when it is checked alike whatever the clerk does.
+    gobjConexion->Execute(QStringLiteral("INSERT INTO Cuentas_Cliente (Cuenta, IdCliente, IBAN) VALUES (?, ?, ?)"),
+                          {kCuentaLeida, QStringLiteral("CLI003"), QStringLiteral("ES00")});
+    for (const quint32 semilla : {7u, 2026u, 90210u}) {
+        SCOPED_TRACE(semilla);
+        QRandomGenerator azar(semilla);
+        abrir();
+        // What each document must hold in the end: its amount, and the rest as it was.
+        QMap<qint64, qint64> importes;
+        QMap<qint64, QString> restos;
+        for (int f = 1; f <= grid()->MaxRows(); ++f) {
+            importes[qint64(id(f))] = importe(id(f));
+            restos[qint64(id(f))] = resto(id(f));
+        }
+        QStringList entregados;
+        QSet<int> tecleadas;
+        int numero = 2000 + int(semilla % 1000) * 100;
+        const auto entregaAhora = [&] {
+            if (azar.bounded(4) == 0) {
+                // A reader error: its box is up when the next read comes.
+                MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+                    lectora()->documento(entrega(++numero));
+                    entregados << QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
+                    return vb::vbOK;
+                });
+                lectora()->error(5, QStringLiteral("Atasco"));
+            } else {
+                lectora()->documento(entrega(++numero));
+                entregados << QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
+            }
+            entregarPendientes();
+        };
+        const auto quizaEntrega = [&] {
+            if (azar.bounded(5) == 0)
+                entregaAhora();
+        };
+        /// The wheel or the scroll bar until the row is shown whole.
+        const auto mostrar = [&](int fila) {
+            const bool conRueda = azar.bounded(2) == 0;
+            for (int i = 0; i < 60 && !grid()->IsCellVisible(AltaMasiva::ColImporte, fila); ++i) {
+                const bool arriba = fila <= grid()->TopRow();
+                if (conRueda)
+                    rueda(arriba ? 1 : -1);
+                else
+                    clicBarra(arriba ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarAddPage);
+                quizaEntrega();
+            }
+        };
+        /// A click where he saw cell (col, fila): a read may come before his finger does.
+        const auto clicApuntado = [&](int col, int fila) {
+            mostrar(fila);
+            ASSERT_TRUE(grid()->IsCellVisible(col, fila));
+            const QPoint punto = centro(col, fila);
+            quizaEntrega();
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
+            QApplication::processEvents();
+        };
+        for (int ronda = 0; ronda < 12; ++ronda) {
+            SCOPED_TRACE(ronda);
+            grid()->setFocus();
+            const int ultima = grid()->MaxRows();
+            if (azar.bounded(3) == 0 && celda(AltaMasiva::ColManual, ultima).isEmpty() && !tecleadas.contains(ultima)) {
+                // He follows the reader a while: back on the last read's
+                // account (unless a read came before his click).
+                clicApuntado(AltaMasiva::ColCuenta, ultima);
+                const bool siguiendo = grid()->ActiveRow() == grid()->MaxRows();
+                for (int i = 0, n = 1 + int(azar.bounded(3)); i < n; ++i) {
+                    const int antes = grid()->ActiveRow();
+                    entregaAhora();
+                    EXPECT_EQ(grid()->ActiveRow(), siguiendo ? grid()->MaxRows() : antes);
+                }
+            }
+            const qint64 cents = 100 * (100 + ronda * 7 + qint64(semilla % 50));
+            const QString texto = QStringLiteral("%1,00").arg(cents / 100);
+            int fila = 0;
+            bool nueva = false;
+            QList<int> validas;
+            for (int f = 1; f <= grid()->MaxRows(); ++f)
+                if (celda(AltaMasiva::ColEstadoLinea, f) == QStringLiteral("B") && id(f) > 0)
+                    validas << f;
+            const int forma = int(azar.bounded(4));
+            if (forma == 3 || validas.isEmpty()) {
+                // A new row: Insert, its account (maybe a number started and
+                // dropped with Esc, and Left back onto it), Tab on to the amount.
+                tecla(Qt::Key_Insert);
+                nueva = true;
+                fila = grid()->MaxRows();
+                quizaEntrega();
+                const int corte = int(azar.bounded(kCuentaLeida.size() + 1));
+                teclear(kCuentaLeida.left(corte));
+                quizaEntrega();
+                teclear(kCuentaLeida.mid(corte));
+                tecla(Qt::Key_Tab);
+                quizaEntrega();
+                if (azar.bounded(2) == 0) {
+                    teclear(QStringLiteral("12"));
+                    tecla(Qt::Key_Escape);
+                    tecla(Qt::Key_Left);
+                    quizaEntrega();
+                }
+                for (int i = 0; i < 8 && grid()->ActiveCol() != AltaMasiva::ColImporte; ++i) {
+                    tecla(Qt::Key_Tab);
+                    quizaEntrega();
+                }
+            } else {
+                fila = validas.at(int(azar.bounded(validas.size())));
+                if (forma == 0) {
+                    // By keys, looking where the cursor is after each one.
+                    for (int i = 0; i < 200 && (grid()->ActiveRow() != fila
+                                                || grid()->ActiveCol() != AltaMasiva::ColImporte);
+                         ++i) {
+                        const int r = grid()->ActiveRow(), c = grid()->ActiveCol();
+                        const bool lejos = qAbs(r - fila) > 12;
+                        tecla(r < fila ? (lejos ? Qt::Key_PageDown : Qt::Key_Down)
+                              : r > fila ? (lejos ? Qt::Key_PageUp : Qt::Key_Up)
+                              : c < AltaMasiva::ColImporte ? Qt::Key_Right
+                                                           : Qt::Key_Left);
+                        quizaEntrega();
+                    }
+                } else {
+                    clicApuntado(AltaMasiva::ColImporte, fila);
+                }
+            }
+            ASSERT_EQ(grid()->ActiveRow(), fila) << "he is not where he aimed";
+            ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColImporte));
+            tecleadas << fila;
+            if (azar.bounded(4) == 0) {
+                // A wrong start dropped with Esc.
+                teclearEnActiva(QStringLiteral("9"));
+                quizaEntrega();
+                tecla(Qt::Key_Escape);
+                quizaEntrega();
+            }
+            tecla(Qt::Key_F2);
+            ASSERT_NE(editor(), nullptr);
+            editor()->selectAll();
+            tecla(Qt::Key_Backspace);
+            const int corte = int(azar.bounded(texto.size() + 1));
+            teclear(texto.left(corte));
+            quizaEntrega();
+            teclear(texto.mid(corte));
+            quizaEntrega();
+            // Ended with Enter, Tab or a click on another row; then he leaves the row.
+            const int fin = int(azar.bounded(3));
+            if (fin == 2) {
+                clicApuntado(AltaMasiva::ColImporte, fila > 1 ? fila - 1 : fila + 1);
+            } else {
+                tecla(fin == 0 ? Qt::Key_Return : Qt::Key_Tab);
+                quizaEntrega();
+                if (nueva) {
+                    EXPECT_EQ(id(fila), 0) << "his row was stored before he left it";
+                }
+                grid()->setFocus();
+                tecla(fila > 1 ? Qt::Key_Up : Qt::Key_Down);
+            }
+            quizaEntrega();
+            ASSERT_NE(grid()->ActiveRow(), fila);
+            EXPECT_EQ(celda(AltaMasiva::ColImporte, fila), texto);
+            ASSERT_GT(id(fila), 0);
+            EXPECT_EQ(importe(id(fila)), cents);
+            importes[qint64(id(fila))] = cents;
+            if (nueva)
+                restos[qint64(id(fila))] = resto(id(fila));
+        }
+        EXPECT_FALSE(entregados.isEmpty());
+        // Every delivery once, as read, in state 1 (or with the amount he typed over it).
+        for (const QString& n : std::as_const(entregados)) {
+            Recordset rs = consulta(QStringLiteral("SELECT T.IdTalon, T.Importe, T.Estado, C.Cuenta, "
+                                                   "(SELECT count(*) FROM Imagenes_Talones I "
+                                                   "WHERE I.IdTalon = T.IdTalon) FROM Talones T "
+                                                   "LEFT JOIN Cuentas_Cliente C "
+                                                   "ON C.IdCuentaCliente = T.IdCuentaCliente WHERE T.NumDoc = ?"),
+                                    {n});
+            ASSERT_FALSE(rs.Eof()) << "delivery " << n.toStdString() << " lost";
+            const qint64 idTalon = rs.value(0).toLongLong();
+            EXPECT_EQ(rs.value(1).toLongLong(), importes.value(idTalon, 25000)) << n.toStdString();
+            EXPECT_EQ(rs.value(2).toInt(), 1) << n.toStdString();
+            EXPECT_EQ(rs.value(3).toString(), kCuentaLeida);
+            EXPECT_EQ(rs.value(4).toInt(), 1);
+            rs.MoveNext();
+            EXPECT_TRUE(rs.Eof()) << "delivery " << n.toStdString() << " stored twice";
+            if (!importes.contains(idTalon))
+                importes[idTalon] = 25000;
+        }
+        // Nothing else: the grid and the bag hold just these documents, as expected.
+        EXPECT_EQ(consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE IdRemesa = ?"), {gstrIdRemesaSR})
+                      .value(0)
+                      .toLongLong(),
+                  qint64(importes.size()));
+        for (int f = 1; f <= grid()->MaxRows(); ++f) {
+            const qint64 i = qint64(id(f));
+            ASSERT_TRUE(importes.contains(i)) << f;
+            EXPECT_EQ(importe(i), importes.value(i)) << f;
+            if (restos.contains(i)) {
+                EXPECT_EQ(resto(i), restos.value(i)) << f;
+            }
+        }
+        EXPECT_EQ(grid()->MaxRows(), importes.size());
+        EXPECT_TRUE(ficheros().isEmpty());
+        w.reset();
+        MsgBox::reset();
+    }
 }
 
 // Reliability: the window killed (SIGKILL) at random moments while a clerk

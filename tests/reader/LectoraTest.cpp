@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QThread>
 
 #include <functional>
@@ -304,4 +305,73 @@ TEST_F(Lectora, EventsFromAnotherThreadArriveOnTheComponentsThread)
     for (int i = 0; i < 100 && !recibido; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(recibido, QThread::currentThread());
+}
+
+// A window that lets its reader go (to hand the reader over to a window it
+// opens, or as it closes) first receives what still waits: a delivery raised
+// while a box was open is never deleted with the component.
+TEST_F(Lectora, ReleasingAReaderDeliversWhatWaitsFirst)
+{
+    const struct {
+        const char* caso;
+        /// The handler of the first delivery releases the reader itself.
+        bool liberaDentro;
+        QStringList esperados;
+    } rows[] = {
+        {"two deliveries raised while a box was open", false, {QStringLiteral("1"), QStringLiteral("2")}},
+        {"the first one's handler lets the reader go", true, {QStringLiteral("1")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.caso);
+        QObject ventana;
+        auto* lectora = new LectoraDePrueba(&ventana);
+        QPointer<Comunica> puntero(lectora);
+        QStringList recibidos;
+        QObject::connect(lectora, &Comunica::LectoraDatos, &ventana, [&](const Coleccion& d) {
+            recibidos << d.text(QStringLiteral("NumDoc"));
+            if (row.liberaDentro)
+                Comunica::liberar(puntero);
+        });
+        MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+            lectora->datos(QStringLiteral("1"));
+            lectora->datos(QStringLiteral("2"));
+            return vb::vbOK;
+        });
+        MsgBox::Show(QStringLiteral("La Cuenta no es correcta"));
+        ASSERT_TRUE(recibidos.isEmpty()) << "nothing is delivered before the window lets events through";
+        Comunica::liberar(puntero);
+        EXPECT_TRUE(puntero.isNull());
+        EXPECT_TRUE(ventana.findChildren<Comunica*>().isEmpty()) << "the component is gone";
+        EXPECT_EQ(recibidos, row.esperados);
+    }
+    QPointer<Comunica> ninguna;
+    Comunica::liberar(ninguna);
+    EXPECT_TRUE(ninguna.isNull());
+}
+
+// Input that was waiting when an event's turn came (keys the user typed as
+// the reader delivered) is handled first: a box the event shows must not
+// take it.
+TEST_F(Lectora, InputWaitingWhenAnEventsTurnComesIsHandledFirst)
+{
+    LectoraDePrueba lectora;
+    QStringList orden;
+    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
+                     [&](const Coleccion& d) { orden << QStringLiteral("documento ") + d.text(QStringLiteral("NumDoc")); });
+    struct Tecla : QObject {
+        QStringList* orden;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            *orden << QStringLiteral("tecla");
+            return true;
+        }
+    } tecla;
+    tecla.orden = &orden;
+    lectora.datos(QStringLiteral("3"));
+    QCoreApplication::postEvent(&tecla, new QEvent(QEvent::User));
+    entregarTodo(lectora);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(orden, (QStringList{QStringLiteral("tecla"), QStringLiteral("documento 3")}));
 }
