@@ -960,6 +960,7 @@ void FrmMantenimientoTalones::done(int r)
         if (mintIdErr != 0)
             BorrarImagenesError();
     });
+    Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
     QDialog::done(r);
 }
 

@@ -296,8 +296,10 @@ private:
     void objLectora_LectoraDatos(const Coleccion& Dato);
     void BorrarImagenesError();
     /// A box a delivery raises: shown once the keys the clerk typed before
-    /// it have reached the boxes they were typed in.
+    /// it have reached the boxes they were typed in, or as the window closes.
     void AvisoLectura(const QString& texto, int estilo, const QString& titulo);
+    /// Shows the boxes of deliveries that are still waiting, in order.
+    void MostrarAvisosLectura();
     void DescartarEscaneos(const QString& entidad, const QString& numDoc);
     void construirVista(QWidget* hoja);
     void CmdVerDoc_Click();
@@ -342,4 +344,11 @@ private:
     QWidget* m_marcoDoc = nullptr;
     bool m_soloCliente = false;
     QList<CopiaReferencia> marrCopiaReferencias;
+    struct AvisoPendiente {
+        QString texto;
+        int estilo = 0;
+        QString titulo;
+    };
+    /// Boxes of deliveries not shown yet, in the order they were raised.
+    QList<AvisoPendiente> m_avisosLectura;
 };

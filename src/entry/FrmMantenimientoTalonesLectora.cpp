@@ -88,15 +88,18 @@ void FrmMantenimientoTalones::objLectora_LectoraError(qint32 Error, const QStrin
 void FrmMantenimientoTalones::AvisoLectura(const QString& texto, int estilo, const QString& titulo)
 {
     // Keys already on their way to the window would reach it under the box
-    // and be refused: the box comes after them. A window closed meanwhile
-    // has nothing left to tell.
-    QMetaObject::invokeMethod(
-        this,
-        [this, texto, estilo, titulo] {
-            if (isVisible())
-                MsgBox::Show(texto, estilo, titulo, this);
-        },
-        Qt::QueuedConnection);
+    // and be refused: the box comes after them. A window that closes first
+    // shows it as it closes, so no refused read goes untold.
+    m_avisosLectura.append({texto, estilo, titulo});
+    QMetaObject::invokeMethod(this, &FrmMantenimientoTalones::MostrarAvisosLectura, Qt::QueuedConnection);
+}
+
+void FrmMantenimientoTalones::MostrarAvisosLectura()
+{
+    while (!m_avisosLectura.isEmpty()) {
+        const AvisoPendiente aviso = m_avisosLectura.takeFirst();
+        MsgBox::Show(aviso.texto, aviso.estilo, aviso.titulo, this);
+    }
 }
 
 void FrmMantenimientoTalones::BorrarImagenesError()

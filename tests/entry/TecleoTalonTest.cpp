@@ -825,19 +825,28 @@ TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
     }
 }
 
-TEST_F(TecleoTalon, TheBoxOfADeliveryHandledAsTheWindowClosesIsNotShown)
+TEST_F(TecleoTalon, TheBoxOfADeliveryHandledAsTheWindowClosesIsShownOnceAsItCloses)
 {
     abrir(kOET, kTalonOET);
     ASSERT_NE(lectora(), nullptr);
     lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
     // The delivery is handled, then the clerk's Esc closes the window
-    // before its box came up.
+    // before its box came up: the refusal is still told, once, while the
+    // window is on screen.
     QCoreApplication::sendPostedEvents(lectora(), QEvent::MetaCall);
     ASSERT_EQ(lectora()->pendientes(), 0);
+    bool visibleAlMostrar = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        visibleAlMostrar = w->isVisible();
+        EXPECT_TRUE(s.text.startsWith(QStringLiteral("Se está editando un talón ya existente")))
+            << s.text.toStdString();
+        return vb::vbOK;
+    });
     QTest::keyClick(w->txtNumImporte, Qt::Key_Escape);
     ASSERT_FALSE(w->isVisible());
     entregarPendientes();
-    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(shown().size(), 1);
+    EXPECT_TRUE(visibleAlMostrar);
 }
 
 } // namespace
