@@ -397,9 +397,12 @@ private:
         QString extension;
         bool elegido = false;
     };
-    /// The first candidate stem[n]extension of the folder that no entry has
-    /// and that is not `excluida`.
+    /// The first candidate stem[n]extension of the folder that no entry has,
+    /// that no history row names and that is not `excluida`.
     static QString nombreLibre(const NombreEnvio& n, const QString& excluida = QString());
+    /// Whether a history row names `ruta` as its send's copy; raised when
+    /// the database cannot be read.
+    static bool nombradaPorFila(const QString& ruta);
     /// Gives the written file its name: the user's (replacing) or the first
     /// free candidate other than `excluida` at that moment (never
     /// replacing). The path given. `etapa` hears the stages of a naming
@@ -407,8 +410,19 @@ private:
     static QString nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida,
                            const std::function<void(const QString&)>& antes = {},
                            const std::function<void(const char*)>& etapa = {});
-    /// Finishes one send cut short (completarEnviosPendientes).
-    static void completarEnvio(EnvioPendiente& pendiente, RecuperacionEnvios& hecho);
+public:
+    /// What the database says of a send cut short.
+    enum class Registro {
+        No,     // its transaction never committed
+        Si,     // it did
+        Dudoso, // a record of an earlier version, whose copy a row names
+    };
+
+private:
+    /// Finishes one send cut short (completarEnviosPendientes) as its
+    /// `registro` says; false when it is to be marked and told as having no
+    /// send file. File failures are raised.
+    static bool completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho);
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);
     /// Takes back the send `historico` and the process dates it stored.

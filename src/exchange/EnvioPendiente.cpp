@@ -174,9 +174,9 @@ std::vector<std::unique_ptr<EnvioPendiente>> EnvioPendiente::abandonados(const Q
     return lista;
 }
 
-QList<FicheroEnvioTemporal::Identidad> EnvioPendiente::temporalesReservados(const QString& rutaBD)
+FicheroEnvioTemporal::Reservados EnvioPendiente::temporalesReservados(const QString& rutaBD)
 {
-    QList<FicheroEnvioTemporal::Identidad> reservados;
+    FicheroEnvioTemporal::Reservados reservados;
     if (rutaBD.isEmpty())
         return reservados;
     const QDir carpeta = QFileInfo(rutaBD).absoluteDir();
@@ -188,7 +188,12 @@ QList<FicheroEnvioTemporal::Identidad> EnvioPendiente::temporalesReservados(cons
         for (const char* clave : {kTemporalId, kCopiaId}) {
             const auto id = FicheroEnvioTemporal::Identidad::leer(datos.value(QLatin1String(clave)).toString());
             if (id.valida())
-                reservados << id;
+                reservados.identidades << id;
+        }
+        for (const char* clave : {kTemporal, kTemporalCopia}) {
+            const QString ruta = datos.value(QLatin1String(clave)).toString();
+            if (!ruta.isEmpty())
+                reservados.rutas << ruta;
         }
     }
     return reservados;

@@ -42,6 +42,8 @@ public:
     static constexpr const char* kEnlace = "enlace";                 // true while a hard link may give two names
     static constexpr const char* kNombrado = "nombrado";             // the send file took its name
     static constexpr const char* kProceso = "proceso";               // who wrote the record
+    static constexpr const char* kHistorico = "idHistorico";         // the history row its transaction wrote
+    static constexpr const char* kHuella = "huella";                 // its contents' mark, either file's
 
     /// A new record beside `rutaBD`; failures are raised.
     explicit EnvioPendiente(const QString& rutaBD);
@@ -54,7 +56,7 @@ public:
     static std::vector<std::unique_ptr<EnvioPendiente>> abandonados(const QString& rutaBD);
     /// The files that the records beside `rutaBD` name as temporary, held or
     /// not: theirs to finish or remove.
-    static QList<FicheroEnvioTemporal::Identidad> temporalesReservados(const QString& rutaBD);
+    static FicheroEnvioTemporal::Reservados temporalesReservados(const QString& rutaBD);
 
     /// Adds `cambios` to the record and writes it to the disk; raised on
     /// failure.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -53,9 +54,23 @@ public:
     FicheroEnvioTemporal& operator=(const FicheroEnvioTemporal&) = delete;
 
     /// A complete temporary file left by an export that ended, taken over
-    /// under its lock to be named; null when it is not there, is not
-    /// `identidad` or a running export holds it.
-    static std::unique_ptr<FicheroEnvioTemporal> adoptar(const QString& ruta, const Identidad& identidad);
+    /// under its lock to be named: the file `identidad`, or one whose
+    /// contents have the `huella` of the send where a copy or a restore gave
+    /// it another identity. Null when it is not there, cannot be confirmed
+    /// so, or a running export holds it (`ocupado` then).
+    static std::unique_ptr<FicheroEnvioTemporal> adoptar(const QString& ruta, const Identidad& identidad,
+                                                         const QString& huella = QString(), bool* ocupado = nullptr);
+    /// What tells a send's contents from another's whatever the file's
+    /// identity: its size and a hash of its first and last megabyte; "" when
+    /// `ruta` cannot be read.
+    static QString huella(const QString& ruta);
+
+    /// What the records of sends cut short name as theirs: by identity, and
+    /// by name for a file whose identity changed since.
+    struct Reservados {
+        QList<Identidad> identidades;
+        QStringList rutas;
+    };
 
     QFile& archivo() { return m_archivo; }
     const QString& ruta() const { return m_ruta; }
@@ -83,7 +98,7 @@ public:
     /// the records of sends cut short name, read once the files are
     /// locked) does not hold: those a killed export left for nobody.
     /// The temporary files of the database's upkeep are left alone.
-    static void limpiarRestos(const QString& carpeta, const std::function<QList<Identidad>()>& reservados = {});
+    static void limpiarRestos(const QString& carpeta, const std::function<Reservados()>& reservados = {});
 
     /// The error of the last file operation as the program's failure.
     [[noreturn]] static void fallar(int error, const QString& ruta);
@@ -97,6 +112,11 @@ public:
     /// (EINVAL) or one that fails.
     using Renombrar = int (*)(const char* origen, const char* destino);
     static void fijarRenombrar(Renombrar renombrar);
+    /// What every identity read passes through (none by default); tests
+    /// stand in folders whose device numbers change or a file system that
+    /// gives a freed node again without a birth time.
+    using TraducirIdentidad = std::function<Identidad(const Identidad&)>;
+    static void fijarIdentidadLeida(TraducirIdentidad traducir);
 
 private:
     struct Adoptado {};
