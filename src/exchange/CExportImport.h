@@ -31,22 +31,14 @@ class FicheroEnvioTemporal;
 class FrmDetalleHistorico;
 struct TalonImportado;
 
-/// The engine of the exchange of send files: one instance carries one run
-/// (an export here), created by the window that starts it and dropped when
-/// it returns. The five in-memory records hold one record of the file at a
-/// time; the record writers build each 150-character record from them.
-///
-/// The export checks every field of every record before any file exists,
-/// writes the send file and its history copy under temporary names in their
-/// folders, and gives them their names only when complete; the history
-/// rows then record the remittances written whole. A failure or a cancel
-/// leaves no send file and records nothing.
 /// What the recovery of sends cut short did, for the clerk to hear of it.
 struct RecuperacionEnvios {
     /// A send recorded that was left without its send file.
     struct SinFichero {
         QDate fecha;
         QStringList remesas; // their descriptions
+        QString motivo;       // why it has none
+        QString copia;        // where its history copy is
         bool marcado = false; // the history list shows it in orange
         QString error;        // why the mark could not be written
     };
@@ -57,6 +49,16 @@ struct RecuperacionEnvios {
     QString texto() const;
 };
 
+/// The engine of the exchange of send files: one instance carries one run
+/// (an export here), created by the window that starts it and dropped when
+/// it returns. The five in-memory records hold one record of the file at a
+/// time; the record writers build each 150-character record from them.
+///
+/// The export checks every field of every record before any file exists,
+/// writes the send file and its history copy under temporary names in their
+/// folders, and gives them their names only when complete; the history
+/// rows then record the remittances written whole. A failure or a cancel
+/// leaves no send file and records nothing.
 class CExportImport {
 public:
     /// The totals of a send: documents and amount of the blocks written.
@@ -420,9 +422,10 @@ public:
 
 private:
     /// Finishes one send cut short (completarEnviosPendientes) as its
-    /// `registro` says; false when it is to be marked and told as having no
-    /// send file. File failures are raised.
-    static bool completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho);
+    /// `registro` says. The reason it is to be marked and told as having no
+    /// send file; "" when it was finished, taken back or left for the next
+    /// run. File failures are raised.
+    static QString completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho);
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);
     /// Takes back the send `historico` and the process dates it stored.

@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -435,8 +434,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // The stages of a naming by hard link: while it may have given a
     // second name, the record says so.
     const auto etapa = [this, &pendiente](const char* e) {
-        if (std::strcmp(e, "enlace") == 0 || std::strcmp(e, "sinenlace") == 0)
-            pendiente.anotar({{QLatin1String(P::kEnlace), std::strcmp(e, "enlace") == 0}});
+        pendiente.anotarEtapa(e);
         paso(e);
     };
 

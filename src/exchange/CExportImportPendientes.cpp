@@ -31,6 +31,9 @@ using Identidad = FicheroEnvioTemporal::Identidad;
 using P = EnvioPendiente;
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Why a send whose naming had begun is not named again.
+const QString kPudoTenerNombre = QStringLiteral("el fichero de envío pudo llegar a tener su nombre y retirarse "
+                                                "después; hacerlo de nuevo sería un segundo envío");
 
 bool esPropio(const QString& ruta, const Identidad& identidad)
 {
@@ -141,9 +144,12 @@ CExportImport::Registro leerRegistro(const EnvioPendiente& p, RecuperacionEnvios
 
 /// The send recorded without its send file is marked and told; nothing of
 /// it is written afterwards.
-void marcar(EnvioPendiente& p, const RecuperacionEnvios::SinFichero& aviso, RecuperacionEnvios& hecho)
+void marcar(EnvioPendiente& p, const RecuperacionEnvios::SinFichero& aviso, const QString& motivo,
+            RecuperacionEnvios& hecho)
 {
     RecuperacionEnvios::SinFichero s = aviso;
+    s.motivo = motivo;
+    s.copia = p.texto(P::kCopia);
     s.error = marcarSinEnvio(p.texto(P::kCopia), true);
     s.marcado = s.error.isEmpty();
     hecho.sinFichero << s;
@@ -169,6 +175,13 @@ QString RecuperacionEnvios::texto() const
             t += QStringLiteral(" En la lista del histórico aparece en naranja.");
         else
             t += QStringLiteral(" Tampoco se pudo marcar en la lista del histórico (%1).").arg(s.error);
+        QString motivo = s.motivo.trimmed();
+        while (motivo.endsWith(QLatin1Char('.')))
+            motivo.chop(1);
+        if (!motivo.isEmpty())
+            t += QStringLiteral(" Motivo: %1.").arg(motivo);
+        if (!s.copia.isEmpty())
+            t += QStringLiteral(" La copia del histórico está en %1.").arg(QDir::toNativeSeparators(s.copia));
         partes << t;
     }
     return partes.join(kCrLf + kCrLf);
@@ -189,11 +202,12 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes()
                 continue;
             }
             try {
-                if (!completarEnvio(*pendiente, registro, hecho))
-                    marcar(*pendiente, aviso, hecho);
-            } catch (const Failure&) {
+                const QString motivo = completarEnvio(*pendiente, registro, hecho);
+                if (!motivo.isEmpty())
+                    marcar(*pendiente, aviso, motivo, hecho);
+            } catch (const Failure& f) {
                 if (registro != Registro::No)
-                    marcar(*pendiente, aviso, hecho);
+                    marcar(*pendiente, aviso, f.description(), hecho);
             }
         }
     }
@@ -214,7 +228,7 @@ void CExportImport::completarEnviosPendientesYAvisar()
                  MsgBox::tituloAplicacion());
 }
 
-bool CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho)
+QString CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho)
 {
     const QString copia = pendiente.texto(P::kCopia);
     const QString temporal = pendiente.texto(P::kTemporal);
@@ -232,11 +246,12 @@ bool CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro,
         }
         quitarSiSuyo(pendiente, temporal, idEnvio);
         pendiente.terminar();
-        return true;
+        return QString();
     case Registro::Dudoso:
         // It may be recorded: never written again, but marked.
         quitarSiSuyo(pendiente, temporal, idEnvio);
-        return false;
+        return QStringLiteral("lo dejó a medias una versión anterior del programa, y no se puede confirmar que no "
+                              "llegara a tener fichero de envío");
     case Registro::Si:
         break;
     }
@@ -250,13 +265,13 @@ bool CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro,
         quitarSiSuyo(pendiente, temporal, idEnvio);
         marcarSinEnvio(copia, false);
         pendiente.terminar();
-        return true;
+        return QString();
     }
     if (pendiente.marcado(P::kEnlace)) {
         // Cut between the link and the removal of the temporary name: the
         // send file may have had its name and been taken away since.
         quitarSiSuyo(pendiente, temporal, idEnvio);
-        return false;
+        return kPudoTenerNombre;
     }
     // Its own temporary file, known by its identity or, copied or restored
     // since, by its contents.
@@ -264,25 +279,25 @@ bool CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro,
     std::unique_ptr<FicheroEnvioTemporal> fichero =
         FicheroEnvioTemporal::adoptar(temporal, idEnvio, pendiente.texto(P::kHuella), &ocupado);
     if (ocupado)
-        return true; // not to be taken now: the next run tries again
+        return QString(); // not to be taken now: the next run tries again
     if (!fichero) {
         // Once its naming began, a missing file may have had its name and
         // been taken away since: made again it would be a second send. A
         // copy that cannot be confirmed as the send's own is not sent.
-        if (!intentado.isEmpty() || !QFileInfo(copia).isFile() || !esSuyo(pendiente, copia, idCopia))
-            return false;
+        if (!intentado.isEmpty())
+            return kPudoTenerNombre;
+        if (!QFileInfo(copia).isFile() || !esSuyo(pendiente, copia, idCopia))
+            return QStringLiteral("no están su fichero temporal ni una copia del histórico que se pueda confirmar "
+                                  "como suya");
         fichero = std::make_unique<FicheroEnvioTemporal>(nombreLibre(nombre));
         if (!copiarDe(copia, *fichero))
-            return false;
+            return QStringLiteral("no se pudo leer entera su copia del histórico");
         pendiente.anotar({{QLatin1String(P::kTemporal), fichero->ruta()},
                           {QLatin1String(P::kTemporalId), fichero->identidad().texto()}});
     }
 
     const auto anotar = [&pendiente](const QString& ruta) { pendiente.anotar({{QLatin1String(P::kEnvio), ruta}}); };
-    const auto etapa = [&pendiente](const char* e) {
-        if (std::strcmp(e, "enlace") == 0 || std::strcmp(e, "sinenlace") == 0)
-            pendiente.anotar({{QLatin1String(P::kEnlace), std::strcmp(e, "enlace") == 0}});
-    };
+    const auto etapa = [&pendiente](const char* e) { pendiente.anotarEtapa(e); };
     QString destino;
     if (nombre.elegido) {
         // The clerk's own name replaces only the file he agreed to replace.
@@ -297,7 +312,8 @@ bool CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro,
             nombrado = true;
         }
         if (!nombrado)
-            return false;
+            return QStringLiteral("el fichero elegido %1 ya no es el que se aceptó sustituir")
+                .arg(QDir::toNativeSeparators(destino));
     } else {
         destino = nombrar(*fichero, nombre, QString(), anotar, etapa);
     }
@@ -305,5 +321,5 @@ bool CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro,
     marcarSinEnvio(copia, false);
     hecho.terminados << destino;
     pendiente.terminar();
-    return true;
+    return QString();
 }

@@ -12,6 +12,7 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,6 +211,14 @@ void EnvioPendiente::anotar(const QJsonObject& cambios)
     }
     for (auto it = cambios.begin(); it != cambios.end(); ++it)
         m_datos.insert(it.key(), it.value());
+}
+
+void EnvioPendiente::anotarEtapa(const char* etapa)
+{
+    if (std::strcmp(etapa, FicheroEnvioTemporal::kEtapaEnlace) == 0)
+        anotar({{QLatin1String(kEnlace), true}});
+    else if (std::strcmp(etapa, FicheroEnvioTemporal::kEtapaSinEnlace) == 0)
+        anotar({{QLatin1String(kEnlace), false}});
 }
 
 void EnvioPendiente::terminar()

@@ -61,6 +61,10 @@ public:
     /// Adds `cambios` to the record and writes it to the disk; raised on
     /// failure.
     void anotar(const QJsonObject& cambios);
+    /// Notes a stage of the send file's naming by hard link
+    /// (FicheroEnvioTemporal::nombrarSinSustituir): whether it may have two
+    /// names now.
+    void anotarEtapa(const char* etapa);
     /// What the record holds, its lines merged.
     const QJsonObject& datos() const { return m_datos; }
     QString texto(const char* clave) const { return m_datos.value(QLatin1String(clave)).toString(); }

@@ -349,15 +349,15 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std
         fallar(error, destino);
     // The file system cannot rename without replacing: a hard link fails
     // when the name is taken, but leaves two names until the first goes.
-    avisar("enlace");
+    avisar(kEtapaEnlace);
     if (enlazar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
-        avisar("enlazado");
+        avisar(kEtapaEnlazado);
         ::unlink(nativa(m_ruta).constData());
         nombrado(destino);
         return true;
     }
     error = errno;
-    avisar("sinenlace");
+    avisar(kEtapaSinEnlace);
     if (error == EEXIST)
         return false;
     if (!sinEnlaces(error))

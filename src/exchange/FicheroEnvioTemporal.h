@@ -79,12 +79,15 @@ public:
     /// Flushes, writes to the disk and closes; raised on failure. The lock
     /// stays until the object goes.
     void asentar();
+    /// The stages of a naming by hard link, as `etapa` hears them.
+    static constexpr const char* kEtapaEnlace = "enlace";       // the link is about to be made
+    static constexpr const char* kEtapaSinEnlace = "sinenlace"; // it failed
+    static constexpr const char* kEtapaEnlazado = "enlazado";   // it is made
     /// Names the file `destino` unless a file has that name: false then, and
     /// the file stays temporary. The name is given by a rename that never
     /// replaces; only where the file system refuses it, by a hard link then
-    /// the temporary name's removal, between which the file has two names:
-    /// `etapa` hears "enlace" before the link is made, "sinenlace" when it
-    /// failed and "enlazado" once it is made.
+    /// the temporary name's removal, between which the file has two names
+    /// (from kEtapaEnlace until kEtapaSinEnlace or the name is given).
     bool nombrarSinSustituir(const QString& destino, const std::function<void(const char*)>& etapa = {});
     /// Names the file `destino`, replacing what had that name.
     void nombrarSustituyendo(const QString& destino);

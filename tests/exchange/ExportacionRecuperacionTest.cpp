@@ -306,7 +306,11 @@ TEST_F(ExportacionRecuperacion, ASendCutBetweenTheLinkAndTheRemovalIsMarkedNever
     EXPECT_EQ(temporales(carpetaExport), QStringList());
     EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
     ASSERT_EQ(shown().size(), 1);
-    EXPECT_EQ(shown().at(0).text, textoSinFichero(naranja()));
+    EXPECT_EQ(shown().at(0).text,
+              textoSinFichero(naranja())
+                  + QStringLiteral(" Motivo: el fichero de envío pudo llegar a tener su nombre y retirarse después; "
+                                   "hacerlo de nuevo sería un segundo envío. La copia del histórico está en %1.")
+                        .arg(copia));
     EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
     EXPECT_EQ(registros(), QStringList());
 }
@@ -484,6 +488,36 @@ TEST_F(ExportacionRecuperacion, TheMainWindowsStartFinishesOrMarksASendAndTellsT
         w->Descargar();
         QCoreApplication::processEvents();
     }
+}
+
+TEST_F(ExportacionRecuperacion, ASendToldToHaveNoSendFileIsNeverWrittenAfterwardsAndTheBoxSaysWhyAndWhere)
+{
+    VentanasExchange::instalar();
+    ASSERT_TRUE(matadaEn("registrado"));
+    const QString copia = copiaRegistrada();
+    // The send folder refuses the name at the logon.
+    FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
+        errno = EROFS;
+        return -1;
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text,
+              textoSinFichero(naranja())
+                  + QStringLiteral(" Motivo: Permiso denegado: '%1'. La copia del histórico está en %2.")
+                        .arg(QDir(carpetaExport).filePath(QStringLiteral("160326.csb")), copia));
+    w->Descargar();
+    QCoreApplication::processEvents();
+
+    // The clerk makes the file from the history copy; no export writes it.
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(shown().size(), 1);
+    EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(registros(), QStringList());
 }
 
 TEST_F(ExportacionRecuperacion, TheSendsFilesTakeTheDatabasesModeAndGroup)
