@@ -47,6 +47,16 @@ Cerrojo bloquear(int fd)
     return errno == EWOULDBLOCK || errno == EAGAIN || errno == EINTR ? Cerrojo::Ocupado : Cerrojo::SinCerrojos;
 }
 
+Cerrojo esperarCerrojo(int fd)
+{
+    for (;;) {
+        if (bloqueador()(fd, LOCK_EX) == 0)
+            return Cerrojo::Tomado;
+        if (errno != EINTR)
+            return errno == EWOULDBLOCK || errno == EAGAIN ? Cerrojo::Ocupado : Cerrojo::SinCerrojos;
+    }
+}
+
 void fijarBloquear(Bloquear b)
 {
     bloqueador() = b ? b : &::flock;

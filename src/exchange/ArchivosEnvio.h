@@ -25,6 +25,9 @@ enum class Cerrojo {
 };
 /// Takes the exclusive advisory lock of `fd` without waiting.
 Cerrojo bloquear(int fd);
+/// Takes it, waiting while another open file holds it: for a file only a
+/// passing clean-up may hold.
+Cerrojo esperarCerrojo(int fd);
 /// What takes the lock (flock(2) by default); tests stand in a file system
 /// without it.
 using Bloquear = int (*)(int fd, int operacion);

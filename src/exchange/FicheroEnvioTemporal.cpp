@@ -229,7 +229,9 @@ std::unique_ptr<FicheroEnvioTemporal> FicheroEnvioTemporal::adoptar(const QStrin
     const int fd = ::open(nativa(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    if (!bloquear(fd)) {
+    // Its export is gone: only a clean-up of leftovers, which never keeps a
+    // file that a record names, may be holding it for a moment.
+    if (ArchivosEnvio::esperarCerrojo(fd) == ArchivosEnvio::Cerrojo::Ocupado) {
         if (ocupado)
             *ocupado = true;
         ::close(fd);

@@ -57,7 +57,8 @@ public:
     /// under its lock to be named: the file `identidad`, or one whose
     /// contents have the `huella` of the send where a copy or a restore gave
     /// it another identity. Null when it is not there, cannot be confirmed
-    /// so, or a running export holds it (`ocupado` then).
+    /// so, or its lock cannot be had (`ocupado` then). A clean-up holding
+    /// the lock for a moment is waited for.
     static std::unique_ptr<FicheroEnvioTemporal> adoptar(const QString& ruta, const Identidad& identidad,
                                                          const QString& huella = QString(), bool* ocupado = nullptr);
     /// What tells a send's contents from another's whatever the file's

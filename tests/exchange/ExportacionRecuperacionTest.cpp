@@ -520,6 +520,26 @@ TEST_F(ExportacionRecuperacion, ASendToldToHaveNoSendFileIsNeverWrittenAfterward
     EXPECT_EQ(registros(), QStringList());
 }
 
+TEST_F(ExportacionRecuperacion, TwoExportsStartedTogetherAfterAKillFinishTheSendCutShort)
+{
+    for (int vuelta = 0; vuelta < 8; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        vaciar();
+        ASSERT_TRUE(matadaEn("registrado"));
+        QProcess* una = arrancar("ninguno", {{QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("12~")}});
+        QProcess* otra = arrancar("ninguno", {{QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("13~")}});
+        ASSERT_NE(una, nullptr);
+        ASSERT_NE(otra, nullptr);
+        ASSERT_TRUE(una->waitForFinished(60000));
+        ASSERT_TRUE(otra->waitForFinished(60000));
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (12, 13)"), 2);
+        // The send cut short has its file, and nothing waits for a later run.
+        EXPECT_EQ(conElEnvio(carpetaExport).size(), 1);
+        EXPECT_EQ(registros(), QStringList());
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
+    }
+}
+
 TEST_F(ExportacionRecuperacion, TheSendsFilesTakeTheDatabasesModeAndGroup)
 {
     // A group this user may give (as root, any other than its own).
