@@ -65,7 +65,7 @@ void fijarBloquear(Bloquear b)
 void comoLaBaseDeDatos(int fd)
 {
     if (gdbDatos)
-        BloqueoPresencia::comoLaBaseDeDatos(fd, gdbDatos->ruta());
+        static_cast<void>(BloqueoPresencia::comoLaBaseDeDatos(fd, gdbDatos->ruta()));
 }
 
 } // namespace ArchivosEnvio

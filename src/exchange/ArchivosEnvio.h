@@ -34,7 +34,8 @@ using Bloquear = int (*)(int fd, int operacion);
 void fijarBloquear(Bloquear b);
 
 /// Gives the new file open as `fd` the database file's mode and group, so
-/// that every user who shares the database may finish, mark or read it.
+/// that every user who shares the database may finish, mark or read it
+/// (BloqueoPresencia::comoLaBaseDeDatos, as the upkeep's files).
 void comoLaBaseDeDatos(int fd);
 
 } // namespace ArchivosEnvio
