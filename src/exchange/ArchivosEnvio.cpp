@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -38,6 +39,12 @@ void sincronizarCarpeta(const QString& carpeta)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+bool quieto(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && ::time(nullptr) - st.st_mtime > kSegundosSinCerrojo;
 }
 
 Cerrojo bloquear(int fd)

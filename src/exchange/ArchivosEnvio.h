@@ -23,6 +23,12 @@ enum class Cerrojo {
     Ocupado,    // another open file holds it
     SinCerrojos // the file system has no such locks
 };
+/// Where the file system has no such locks, a file of a send that has not
+/// changed for this long is taken for one nobody is writing any more.
+constexpr qint64 kSegundosSinCerrojo = 3600;
+/// Whether the file open as `fd` has not changed for kSegundosSinCerrojo.
+bool quieto(int fd);
+
 /// Takes the exclusive advisory lock of `fd` without waiting.
 Cerrojo bloquear(int fd);
 /// Takes it, waiting while another open file holds it: for a file only a

@@ -26,6 +26,7 @@
 #include <vector>
 
 class EnvioPendiente;
+class QWidget;
 class EscritorEnvio;
 class FicheroEnvioTemporal;
 class FrmDetalleHistorico;
@@ -131,9 +132,10 @@ public:
     /// running export holds are removed from the send and history folders.
     /// Every export runs it first, and the start of the main window.
     static RecuperacionEnvios completarEnviosPendientes();
-    /// Runs completarEnviosPendientes and tells the clerk in a box what it
-    /// finished and what it could not (nothing when there was nothing).
-    static void completarEnviosPendientesYAvisar();
+    /// Runs completarEnviosPendientes and tells the clerk in a box of
+    /// `ventana` what it finished and what it could not (nothing when there
+    /// was nothing).
+    static void completarEnviosPendientesYAvisar(QWidget* ventana = nullptr);
     /// Fills `tRemesa` from the current row of `CRemesasDB.GetRemesa`.
     void Rellena_Type_Remesa(const Recordset& rs);
     /// Fills `tOrdenante` from the current row of `COrdenantesDB.Getordenante`.

@@ -151,6 +151,9 @@ void marcar(EnvioPendiente& p, const RecuperacionEnvios::SinFichero& aviso, cons
     s.motivo = motivo;
     s.copia = p.texto(P::kCopia);
     s.error = marcarSinEnvio(p.texto(P::kCopia), true);
+    // The list looks for the mark by the path its row stores.
+    if (s.error.isEmpty() && ValoresDatos::texto(s.copia) != s.copia)
+        s.error = QStringLiteral("la lista busca la copia por la ruta que guarda, con «/» en lugar de «|»");
     s.marcado = s.error.isEmpty();
     hecho.sinFichero << s;
     p.terminar();
@@ -219,13 +222,13 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes()
     return hecho;
 }
 
-void CExportImport::completarEnviosPendientesYAvisar()
+void CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana)
 {
     const RecuperacionEnvios hecho = completarEnviosPendientes();
     if (hecho.vacia())
         return;
     MsgBox::Show(hecho.texto(), hecho.sinFichero.isEmpty() ? vb::vbInformation : vb::vbExclamation,
-                 MsgBox::tituloAplicacion());
+                 MsgBox::tituloAplicacion(), ventana);
 }
 
 QString CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho)

@@ -23,10 +23,6 @@ using ArchivosEnvio::Cerrojo;
 using ArchivosEnvio::mismoFichero;
 using ArchivosEnvio::nativa;
 
-// A record on a file system without locks, written on another machine,
-// is taken for abandoned once it has not changed for this long.
-constexpr qint64 kSegundosAjeno = 3600;
-
 QString prefijo(const QString& rutaBD) { return QLatin1Char('.') + QFileInfo(rutaBD).fileName() + QLatin1Char('.'); }
 
 QRegularExpression forma(const QString& rutaBD)
@@ -135,12 +131,14 @@ bool EnvioPendiente::sinDueno(const QJsonObject& datos, const QString& ruta)
 {
     const QJsonObject quien = datos.value(QLatin1String(kProceso)).toObject();
     const QJsonObject yo = procesoActual();
-    if (quien.isEmpty())
-        return true;
-    if (quien.value(QStringLiteral("maquina")) != yo.value(QStringLiteral("maquina"))) {
+    const auto quieto = [&ruta] {
         const QDateTime cambio = QFileInfo(ruta).lastModified();
-        return cambio.isValid() && cambio.secsTo(QDateTime::currentDateTime()) > kSegundosAjeno;
-    }
+        return cambio.isValid() && cambio.secsTo(QDateTime::currentDateTime()) > ArchivosEnvio::kSegundosSinCerrojo;
+    };
+    // A record whose first line is not written yet is being begun, unless
+    // it has stood so for long; one written on another machine likewise.
+    if (quien.isEmpty() || quien.value(QStringLiteral("maquina")) != yo.value(QStringLiteral("maquina")))
+        return quieto();
     if (quien.value(QStringLiteral("arranque")) != yo.value(QStringLiteral("arranque")))
         return true;
     const qint64 pid = quien.value(QStringLiteral("pid")).toInteger();

@@ -294,8 +294,12 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const std::func
         if (fd < 0)
             continue;
         // Only a file this lock could be taken on and that still has its
-        // name is removed: an export writing it holds the lock.
-        if (ArchivosEnvio::bloquear(fd) == ArchivosEnvio::Cerrojo::Tomado && mismoFichero(fd, ruta))
+        // name is removed: an export writing it holds the lock. Without
+        // locks, one nobody has changed for long.
+        const ArchivosEnvio::Cerrojo cerrojo = ArchivosEnvio::bloquear(fd);
+        if ((cerrojo == ArchivosEnvio::Cerrojo::Tomado
+             || (cerrojo == ArchivosEnvio::Cerrojo::SinCerrojos && ArchivosEnvio::quieto(fd)))
+            && mismoFichero(fd, ruta))
             restos.push_back({ruta, fd});
         else
             ::close(fd);

@@ -13,6 +13,7 @@
 #include "EnvioPendiente.h"
 #include "FicheroEnvioTemporal.h"
 #include "InstalarExchange.h"
+#include "ValoresDatos.h"
 #include "frmZVI.h"
 
 #include <QCoreApplication>
@@ -480,6 +481,7 @@ TEST_F(ExportacionRecuperacion, TheMainWindowsStartFinishesOrMarksASendAndTellsT
         c.antes();
         MsgBox::nextAnswer(vb::vbOK);
         frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
+        QCoreApplication::processEvents();
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
         ASSERT_EQ(shown().size(), 1);
         EXPECT_TRUE(shown().at(0).text.startsWith(c.texto)) << shown().at(0).text.toStdString();
@@ -502,6 +504,7 @@ TEST_F(ExportacionRecuperacion, ASendToldToHaveNoSendFileIsNeverWrittenAfterward
     });
     MsgBox::nextAnswer(vb::vbOK);
     frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
+    QCoreApplication::processEvents();
     FicheroEnvioTemporal::fijarRenombrar(nullptr);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().at(0).text,
@@ -538,6 +541,91 @@ TEST_F(ExportacionRecuperacion, TwoExportsStartedTogetherAfterAKillFinishTheSend
         EXPECT_EQ(registros(), QStringList());
         EXPECT_EQ(temporales(carpetaExport), QStringList());
     }
+}
+
+TEST_F(ExportacionRecuperacion, ASendLeftWithoutFilesIsToldWithItsDayAndRemittancesAndOnlyAMarkTheListFinds)
+{
+    struct Caso {
+        const char* nombre;
+        bool anterior;    // a record of the earlier version: no remittances, no day, no row noted
+        bool barra;       // a '|' in the history folder, which the row stores as '/'
+    };
+    const Caso casos[] = {{"a record of the earlier version", true, false}, {"a '|' in the history folder", false, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        const QString carpetaCopia = carpeta.file(c.barra ? QStringLiteral("his|torico") : QStringLiteral("historico"));
+        ASSERT_TRUE(QDir().mkpath(carpetaCopia));
+        const QString copia = QDir(carpetaCopia).filePath(QStringLiteral("hist160326.csb"));
+        // Recorded by its rows; its files are gone.
+        sql("INSERT INTO Historicos (IdHistorico, FechaGeneracion, Descripcion) VALUES (7, '2026-03-14', ?)",
+            {ValoresDatos::texto(copia)});
+        sql("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (10, 7)");
+        sql("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (11, 7)");
+        {
+            EnvioPendiente p(rutaBD);
+            QJsonObject datos{{QLatin1String(EnvioPendiente::kCopia), copia},
+                              {QLatin1String(EnvioPendiente::kEnvio),
+                               QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))}};
+            if (c.anterior) {
+                datos.insert(QStringLiteral("historico"), QStringLiteral("6"));
+            } else {
+                datos.insert(QLatin1String(EnvioPendiente::kRemesas), QStringLiteral("10,11"));
+                datos.insert(QLatin1String(EnvioPendiente::kFecha), QStringLiteral("2026-03-14"));
+                datos.insert(QLatin1String(EnvioPendiente::kHistorico), 7);
+            }
+            p.anotar(datos);
+        }
+
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        ASSERT_EQ(hecho.sinFichero.size(), 1);
+        EXPECT_TRUE(hecho.terminados.isEmpty());
+        const QString texto = hecho.texto();
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("No se pudo completar el envío del 14/03/2026 de las remesas "
+                                                    "Remesa 10, Remesa 11: consta como enviado pero no tiene fichero "
+                                                    "de envío.")))
+            << texto.toStdString();
+        // What the box says of the history list is what the list shows.
+        const QString fila = ValoresDatos::texto(copia);
+        EXPECT_EQ(texto.contains(naranja()), CHistoricosCtrl::sinFicheroEnvio(fila)) << texto.toStdString();
+        EXPECT_EQ(registros(), QStringList());
+        QFile::remove(CHistoricosCtrl::marcaSinEnvio(copia));
+    }
+}
+
+TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordStillBeingBegunIsLeftAndOldLeftoversGo)
+{
+    ArchivosEnvio::fijarBloquear(&sinCerrojos);
+    // A record whose first line is not written yet.
+    const QString nuevo =
+        QDir(QFileInfo(rutaBD).absolutePath()).filePath(QLatin1Char('.') + QFileInfo(rutaBD).fileName()
+                                                         + QStringLiteral(".00000000000000aa.envio"));
+    {
+        QFile f(nuevo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(EnvioPendiente::abandonados(rutaBD).empty()) << "another recovery took a record being begun";
+    EXPECT_TRUE(QFileInfo::exists(nuevo));
+
+    // A killed export's temporary file, untouched for hours, goes; one being
+    // written stays.
+    const QString viejo = QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.00000000000000bb.tmp"));
+    const QString reciente = QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.00000000000000cc.tmp"));
+    for (const QString& r : {viejo, reciente}) {
+        QFile f(r);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    {
+        QFile f(viejo);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3 * 3600), QFileDevice::FileModificationTime));
+    }
+    CExportImport::completarEnviosPendientes();
+    EXPECT_FALSE(QFileInfo::exists(viejo));
+    EXPECT_TRUE(QFileInfo::exists(reciente));
+    QFile::remove(nuevo);
 }
 
 TEST_F(ExportacionRecuperacion, TheSendsFilesTakeTheDatabasesModeAndGroup)
