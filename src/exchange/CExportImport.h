@@ -123,14 +123,20 @@ public:
                                                          bool& blnCambiarNb, qint32 lngContSumaTalones,
                                                          bool blnExportarImagenes = false);
     /// Finishes what sends cut short by a crash left, from the records kept
-    /// beside the open database that no running export holds: a send never
-    /// recorded loses its history copy and temporary files; a send recorded
-    /// without its send file gets it, from its complete temporary file or
-    /// its copy, under the name it would have taken (never a second one).
-    /// Where that cannot be done, its copy is marked as having no send file
-    /// (CHistoricosCtrl::sinFicheroEnvio). Then the temporary files that no
-    /// running export holds are removed from the send and history folders.
-    /// Every export runs it first, and the start of the main window.
+    /// beside the open database that no running export holds. Whether a
+    /// send was recorded is read from the database alone: the history row
+    /// its own transaction wrote, named after its copy and linked to its
+    /// remittances. A send never recorded loses its history copy and
+    /// temporary files (those known as its own by identity or contents, and
+    /// no copy a row names); a send recorded without its send file gets it,
+    /// from its complete temporary file or its copy, under the name it would
+    /// have taken (never a second one). Where that cannot be done, its copy
+    /// is marked as having no send file (CHistoricosCtrl::sinFicheroEnvio)
+    /// and it is never written afterwards. A record whose database cannot be
+    /// read is left as it is for the next run. Then the temporary files that
+    /// no running export holds are removed from the send and history
+    /// folders. Every export runs it first, and the start of the main
+    /// window.
     static RecuperacionEnvios completarEnviosPendientes();
     /// Runs completarEnviosPendientes and tells the clerk in a box of
     /// `ventana` what it finished and what it could not (nothing when there

@@ -11,10 +11,11 @@
 #include <vector>
 
 /// The record of a send being completed, kept beside the database it is
-/// recorded in: what the send's files are and which names they were being
-/// given, so that a run after a crash can tell a send that was never
-/// recorded (its copy goes) from one recorded without its send file (its
-/// naming is finished, or the send is marked). It is held under an
+/// recorded in: what the send's files are (their identity and the mark of
+/// their contents), which names they were being given and which history row
+/// its transaction wrote, so that a run after a crash, reading the database,
+/// can tell a send that was never recorded (its copy goes) from one recorded
+/// without its send file (its naming is finished, or the send is marked). It is held under an
 /// exclusive advisory lock while its export runs; only an unlocked record
 /// is taken over. Where the file system has no such locks, a record is
 /// taken over once the process that wrote it is known to be gone.
