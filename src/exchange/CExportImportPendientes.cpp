@@ -31,6 +31,8 @@ using Identidad = FicheroEnvioTemporal::Identidad;
 using P = EnvioPendiente;
 
 const QString kCrLf = QStringLiteral("\r\n");
+// What the database's own failures name as their source.
+const QString kFuenteBD = QStringLiteral("BaseDatos");
 // Why a send whose naming had begun is not named again.
 const QString kPudoTenerNombre = QStringLiteral("el fichero de envío pudo llegar a tener su nombre y retirarse "
                                                 "después; hacerlo de nuevo sería un segundo envío");
@@ -209,7 +211,9 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes()
                 if (!motivo.isEmpty())
                     marcar(*pendiente, aviso, motivo, hecho);
             } catch (const Failure& f) {
-                if (registro != Registro::No)
+                // The database unreadable meanwhile: left for the next run,
+                // whose naming starts again from the same files.
+                if (registro != Registro::No && f.source() != kFuenteBD)
                     marcar(*pendiente, aviso, f.description(), hecho);
             }
         }

@@ -523,6 +523,43 @@ TEST_F(ExportacionRecuperacion, ASendToldToHaveNoSendFileIsNeverWrittenAfterward
     EXPECT_EQ(registros(), QStringList());
 }
 
+TEST_F(ExportacionRecuperacion, ADatabaseThatLocksWhileASendIsBeingFinishedLeavesItForTheNextRun)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    // A lock is met soon.
+    BaseDatos::fijarTiempoEspera(50);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    // Another workstation takes the write lock just as the send's first name
+    // turns out to be taken: the next free name cannot be read.
+    static std::unique_ptr<BaseDatos> otra;
+    static QString claveBD;
+    static QString ruta;
+    claveBD = clave();
+    ruta = rutaBD;
+    FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
+        otra = BaseDatos::abrir(ruta, claveBD);
+        otra->ejecutar(QStringLiteral("BEGIN EXCLUSIVE"));
+        errno = EEXIST;
+        return -1;
+    });
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    ASSERT_NE(otra, nullptr);
+    otra->ejecutar(QStringLiteral("ROLLBACK"));
+    otra.reset();
+    EXPECT_TRUE(hecho.vacia()) << hecho.texto().toStdString();
+    EXPECT_EQ(registros().size(), 1);
+    EXPECT_EQ(temporales(carpetaExport).size(), 1);
+
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+    EXPECT_EQ(registros(), QStringList());
+}
+
 TEST_F(ExportacionRecuperacion, TwoExportsStartedTogetherAfterAKillFinishTheSendCutShort)
 {
     for (int vuelta = 0; vuelta < 8; ++vuelta) {
