@@ -68,14 +68,16 @@ bool bloquear(int fd)
 /// The contents' mark of the file open as `fd` (FicheroEnvioTemporal::huella).
 QString huellaDe(int fd)
 {
-    constexpr qint64 kTramo = qint64(1) << 20;
+    constexpr qint64 kTramo = qint64(256) << 10;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return QString();
     const qint64 tamano = st.st_size;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray trozo(kTramo, Qt::Uninitialized);
-    // The first megabyte, and the last one where the file is longer.
+    // The first 256 KiB, where the send's first header and documents are,
+    // and the last, where its totals are: cheap beside the export, whose
+    // time it adds to.
     for (const qint64 desde : {qint64(0), qMax(kTramo, tamano - kTramo)}) {
         const qint64 hasta = qMin(tamano, desde + kTramo);
         for (qint64 p = desde; p < hasta;) {

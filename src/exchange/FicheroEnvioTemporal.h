@@ -62,7 +62,7 @@ public:
     static std::unique_ptr<FicheroEnvioTemporal> adoptar(const QString& ruta, const Identidad& identidad,
                                                          const QString& huella = QString(), bool* ocupado = nullptr);
     /// What tells a send's contents from another's whatever the file's
-    /// identity: its size and a hash of its first and last megabyte; "" when
+    /// identity: its size and a hash of its first and last 256 KiB; "" when
     /// `ruta` cannot be read.
     static QString huella(const QString& ruta);
 
