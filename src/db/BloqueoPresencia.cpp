@@ -120,23 +120,43 @@ void devolverDescriptor(int fd, const Inodo& inodo)
 
 } // namespace
 
-// Whoever may open the database must be able to take its lock: the lock
-// file its owner made takes the database file's mode and group. Without a
-// database it stays private.
-void BloqueoPresencia::comoLaBaseDeDatos(int fd, const QString& rutaBD)
+namespace {
+BloqueoPresencia::DarGrupo& darGrupo()
+{
+    static BloqueoPresencia::DarGrupo d;
+    return d;
+}
+} // namespace
+
+void BloqueoPresencia::fijarDarGrupo(DarGrupo d)
+{
+    darGrupo() = std::move(d);
+}
+
+BloqueoPresencia::Permisos BloqueoPresencia::comoLaBaseDeDatos(int fd, const QString& rutaBD)
 {
     struct stat bd {};
-    struct stat lck {};
-    if (::stat(QFile::encodeName(rutaBD).constData(), &bd) != 0 || !S_ISREG(bd.st_mode) || ::fstat(fd, &lck) != 0
-        || lck.st_uid != ::geteuid())
-        return;
-    // The group only where the owner belongs to it; without it the
-    // database group's rights would go to the file's own group instead.
-    mode_t modo = bd.st_mode & 0666;
-    if (lck.st_gid != bd.st_gid && ::fchown(fd, uid_t(-1), bd.st_gid) != 0)
-        modo &= ~mode_t(0070);
-    if ((lck.st_mode & 07777) != modo)
-        static_cast<void>(::fchmod(fd, modo) == 0);
+    struct stat propio {};
+    if (::stat(QFile::encodeName(rutaBD).constData(), &bd) != 0 || !S_ISREG(bd.st_mode) || ::fstat(fd, &propio) != 0
+        || propio.st_uid != ::geteuid())
+        return Permisos::Conservados;
+    mode_t modo = bd.st_mode & 0777;
+    Permisos hecho = Permisos::Conservados;
+    if (propio.st_gid != bd.st_gid) {
+        const int dado = darGrupo() ? darGrupo()(fd, bd.st_gid) : ::fchown(fd, uid_t(-1), bd.st_gid);
+        struct stat nuevo {};
+        if (dado != 0 && (::fstat(fd, &nuevo) != 0 || nuevo.st_gid != bd.st_gid)) {
+            // Its own group is everyone else to the database: it gets what
+            // everyone gets. The database's group loses what it had beyond.
+            const mode_t otros = modo & 0007;
+            if (((modo >> 3) & 0007 & ~otros) != 0)
+                hecho = Permisos::SinGrupo;
+            modo = (modo & ~mode_t(0070)) | mode_t(otros << 3);
+        }
+    }
+    if ((propio.st_mode & 07777) != modo && ::fchmod(fd, modo) != 0)
+        return Permisos::Fallidos;
+    return hecho;
 }
 
 BloqueoPresencia::~BloqueoPresencia()
@@ -191,8 +211,11 @@ void BloqueoPresencia::tomar(const QString& rutaBD, bool exclusivo)
     liberar();
     const QString ruta = rutaBloqueo(rutaBD);
     const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Whoever may open the database must be able to take its lock: the lock
+    // file its owner made takes the database file's mode and group. Without
+    // a database it stays private.
     if (fd >= 0)
-        comoLaBaseDeDatos(fd, rutaBD);
+        static_cast<void>(comoLaBaseDeDatos(fd, rutaBD));
     if (fd < 0) {
         const int error = errno;
         const long numero = error == EACCES || error == EPERM ? ErrNum::PermissionDenied

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+#include <sys/types.h>
+
 /// Tells whether other programs have a database file open, through a lock on
 /// the file "<database path>.lck" beside it, named from the database's real
 /// path (links resolved), and a lock on one byte of the database file itself
@@ -44,10 +47,23 @@ public:
     static QString rutaBloqueo(const QString& rutaBD);
     /// The description of the failure 3356.
     static QString textoAbiertaPorOtro();
+    /// What comoLaBaseDeDatos gave a file.
+    enum class Permisos {
+        Conservados, ///< everyone keeps the access the database gives him
+        SinGrupo,    ///< not the database's group, whose members lose rights
+        Fallidos,    ///< the mode could not be given (errno says why)
+    };
     /// Gives the file open as `fd`, when this user owns it, the mode and
-    /// (where the user may give it) the group of the database file `rutaBD`;
-    /// without a database it stays as it is.
-    static void comoLaBaseDeDatos(int fd, const QString& rutaBD);
+    /// group of the database file `rutaBD`, so that whoever may open the
+    /// database may use it. Where the user may not give it that group, the
+    /// file's own group gets what the database gives everyone (its "others"
+    /// rights): nobody loses the access he had, and no group gains any.
+    /// Without a database the file stays as it is.
+    static Permisos comoLaBaseDeDatos(int fd, const QString& rutaBD);
+    /// What gives a file its group (fchown by default; an empty one puts it
+    /// back): 0, or -1 with errno set. Tests stand in a user who may not.
+    using DarGrupo = std::function<int(int fd, gid_t grupo)>;
+    static void fijarDarGrupo(DarGrupo darGrupo);
 
 private:
     void tomar(const QString& rutaBD, bool exclusivo);

@@ -47,13 +47,6 @@ enum Texto : qint32 {
 
 std::function<void(MantenimientoBD::Paso)> gObservador;
 
-int darGrupoDelSistema(const char* ruta, gid_t grupo)
-{
-    return ::chown(ruta, uid_t(-1), grupo);
-}
-
-MantenimientoBD::DarGrupo gDarGrupo = darGrupoDelSistema;
-
 void paso(MantenimientoBD::Paso p)
 {
     if (gObservador)
@@ -146,30 +139,23 @@ void exigirUnSoloNombre(const QString& ruta)
         throw Failure(ErrBD::General, kFuente, LoadResString(VariosNombres) + ruta);
 }
 
-/// The new file of an upkeep takes the mode and, where the user may give
-/// it, the group of the file it replaces, so that every user who could open
-/// that file still can. A group that cannot be given takes the group's
-/// rights away, so that the file's own group never gains what the other
-/// group had: false then, when that group had any. Without a model it stays
-/// private.
+/// The new file of an upkeep takes the mode and group of the file it
+/// replaces (BloqueoPresencia::comoLaBaseDeDatos), so that every user who
+/// could open that file still can: false when its group could not be given
+/// and its members lose rights. Without a model it stays private.
 bool comoElOriginal(const QString& temporal, const QString& modelo)
 {
-    struct stat st {};
-    if (modelo.isEmpty() || ::stat(QFile::encodeName(modelo).constData(), &st) != 0)
+    if (modelo.isEmpty())
         return true;
-    const QByteArray ruta = QFile::encodeName(temporal);
-    mode_t modo = st.st_mode & 0777;
-    bool conservado = true;
-    if (gDarGrupo(ruta.constData(), st.st_gid) != 0) {
-        struct stat nuevo {};
-        if (::stat(ruta.constData(), &nuevo) != 0 || nuevo.st_gid != st.st_gid) {
-            conservado = (modo & 0070) == 0;
-            modo &= ~mode_t(0070);
-        }
-    }
-    if (::chmod(ruta.constData(), modo) != 0)
+    const int fd = ::open(QFile::encodeName(temporal).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         fallarArchivo(errno, temporal);
-    return conservado;
+    const BloqueoPresencia::Permisos hecho = BloqueoPresencia::comoLaBaseDeDatos(fd, modelo);
+    const int error = errno;
+    ::close(fd);
+    if (hecho == BloqueoPresencia::Permisos::Fallidos)
+        fallarArchivo(error, temporal);
+    return hecho == BloqueoPresencia::Permisos::Conservados;
 }
 
 /// The success text of an upkeep, with the lost group said after it.
@@ -488,7 +474,7 @@ void fijarObservador(std::function<void(Paso)> observador)
 
 void fijarDarGrupo(DarGrupo darGrupo)
 {
-    gDarGrupo = darGrupo ? std::move(darGrupo) : DarGrupo(darGrupoDelSistema);
+    BloqueoPresencia::fijarDarGrupo(std::move(darGrupo));
 }
 
 } // namespace MantenimientoBD

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BloqueoPresencia.h"
+
 #include <QString>
 
 #include <functional>
@@ -86,9 +88,9 @@ enum class Paso {
 /// Called at every step of every copy; none by default.
 void fijarObservador(std::function<void(Paso)> observador);
 
-/// Gives the file `ruta` the group `grupo`: 0, or -1 with errno set, as
-/// chown. The system's by default (an empty one puts it back).
-using DarGrupo = std::function<int(const char* ruta, gid_t grupo)>;
+/// Gives the file open as `fd` the group `grupo`: 0, or -1 with errno set,
+/// as fchown. The system's by default (an empty one puts it back).
+using DarGrupo = BloqueoPresencia::DarGrupo;
 void fijarDarGrupo(DarGrupo darGrupo);
 
 } // namespace MantenimientoBD

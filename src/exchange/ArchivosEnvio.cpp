@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -40,11 +41,27 @@ void sincronizarCarpeta(const QString& carpeta)
     }
 }
 
+bool quieto(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && ::time(nullptr) - st.st_mtime > kSegundosSinCerrojo;
+}
+
 Cerrojo bloquear(int fd)
 {
     if (bloqueador()(fd, LOCK_EX | LOCK_NB) == 0)
         return Cerrojo::Tomado;
     return errno == EWOULDBLOCK || errno == EAGAIN || errno == EINTR ? Cerrojo::Ocupado : Cerrojo::SinCerrojos;
+}
+
+Cerrojo esperarCerrojo(int fd)
+{
+    for (;;) {
+        if (bloqueador()(fd, LOCK_EX) == 0)
+            return Cerrojo::Tomado;
+        if (errno != EINTR)
+            return errno == EWOULDBLOCK || errno == EAGAIN ? Cerrojo::Ocupado : Cerrojo::SinCerrojos;
+    }
 }
 
 void fijarBloquear(Bloquear b)
@@ -55,7 +72,7 @@ void fijarBloquear(Bloquear b)
 void comoLaBaseDeDatos(int fd)
 {
     if (gdbDatos)
-        BloqueoPresencia::comoLaBaseDeDatos(fd, gdbDatos->ruta());
+        static_cast<void>(BloqueoPresencia::comoLaBaseDeDatos(fd, gdbDatos->ruta()));
 }
 
 } // namespace ArchivosEnvio

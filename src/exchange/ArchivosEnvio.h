@@ -23,15 +23,25 @@ enum class Cerrojo {
     Ocupado,    // another open file holds it
     SinCerrojos // the file system has no such locks
 };
+/// Where the file system has no such locks, a file of a send that has not
+/// changed for this long is taken for one nobody is writing any more.
+constexpr qint64 kSegundosSinCerrojo = 3600;
+/// Whether the file open as `fd` has not changed for kSegundosSinCerrojo.
+bool quieto(int fd);
+
 /// Takes the exclusive advisory lock of `fd` without waiting.
 Cerrojo bloquear(int fd);
+/// Takes it, waiting while another open file holds it: for a file only a
+/// passing clean-up may hold.
+Cerrojo esperarCerrojo(int fd);
 /// What takes the lock (flock(2) by default); tests stand in a file system
 /// without it.
 using Bloquear = int (*)(int fd, int operacion);
 void fijarBloquear(Bloquear b);
 
 /// Gives the new file open as `fd` the database file's mode and group, so
-/// that every user who shares the database may finish, mark or read it.
+/// that every user who shares the database may finish, mark or read it
+/// (BloqueoPresencia::comoLaBaseDeDatos, as the upkeep's files).
 void comoLaBaseDeDatos(int fd);
 
 } // namespace ArchivosEnvio

@@ -26,10 +26,29 @@
 #include <vector>
 
 class EnvioPendiente;
+class QWidget;
 class EscritorEnvio;
 class FicheroEnvioTemporal;
 class FrmDetalleHistorico;
 struct TalonImportado;
+
+/// What the recovery of sends cut short did, for the clerk to hear of it.
+struct RecuperacionEnvios {
+    /// A send recorded that was left without its send file.
+    struct SinFichero {
+        QDate fecha;
+        QStringList remesas; // their descriptions
+        QString motivo;       // why it has none
+        QString copia;        // where its history copy is
+        bool marcado = false; // the history list shows it in orange
+        QString error;        // why the mark could not be written
+    };
+    QStringList terminados; // send files given their name, full paths
+    QList<SinFichero> sinFichero;
+    bool vacia() const { return terminados.isEmpty() && sinFichero.isEmpty(); }
+    /// The box's text.
+    QString texto() const;
+};
 
 /// The engine of the exchange of send files: one instance carries one run
 /// (an export here), created by the window that starts it and dropped when
@@ -41,22 +60,6 @@ struct TalonImportado;
 /// folders, and gives them their names only when complete; the history
 /// rows then record the remittances written whole. A failure or a cancel
 /// leaves no send file and records nothing.
-/// What the recovery of sends cut short did, for the clerk to hear of it.
-struct RecuperacionEnvios {
-    /// A send recorded that was left without its send file.
-    struct SinFichero {
-        QDate fecha;
-        QStringList remesas; // their descriptions
-        bool marcado = false; // the history list shows it in orange
-        QString error;        // why the mark could not be written
-    };
-    QStringList terminados; // send files given their name, full paths
-    QList<SinFichero> sinFichero;
-    bool vacia() const { return terminados.isEmpty() && sinFichero.isEmpty(); }
-    /// The box's text.
-    QString texto() const;
-};
-
 class CExportImport {
 public:
     /// The totals of a send: documents and amount of the blocks written.
@@ -120,18 +123,25 @@ public:
                                                          bool& blnCambiarNb, qint32 lngContSumaTalones,
                                                          bool blnExportarImagenes = false);
     /// Finishes what sends cut short by a crash left, from the records kept
-    /// beside the open database that no running export holds: a send never
-    /// recorded loses its history copy and temporary files; a send recorded
-    /// without its send file gets it, from its complete temporary file or
-    /// its copy, under the name it would have taken (never a second one).
-    /// Where that cannot be done, its copy is marked as having no send file
-    /// (CHistoricosCtrl::sinFicheroEnvio). Then the temporary files that no
-    /// running export holds are removed from the send and history folders.
-    /// Every export runs it first, and the start of the main window.
+    /// beside the open database that no running export holds. Whether a
+    /// send was recorded is read from the database alone: the history row
+    /// its own transaction wrote, named after its copy and linked to its
+    /// remittances. A send never recorded loses its history copy and
+    /// temporary files (those known as its own by identity or contents, and
+    /// no copy a row names); a send recorded without its send file gets it,
+    /// from its complete temporary file or its copy, under the name it would
+    /// have taken (never a second one). Where that cannot be done, its copy
+    /// is marked as having no send file (CHistoricosCtrl::sinFicheroEnvio)
+    /// and it is never written afterwards. A record whose database cannot be
+    /// read is left as it is for the next run. Then the temporary files that
+    /// no running export holds are removed from the send and history
+    /// folders. Every export runs it first, and the start of the main
+    /// window.
     static RecuperacionEnvios completarEnviosPendientes();
-    /// Runs completarEnviosPendientes and tells the clerk in a box what it
-    /// finished and what it could not (nothing when there was nothing).
-    static void completarEnviosPendientesYAvisar();
+    /// Runs completarEnviosPendientes and tells the clerk in a box of
+    /// `ventana` what it finished and what it could not (nothing when there
+    /// was nothing).
+    static void completarEnviosPendientesYAvisar(QWidget* ventana = nullptr);
     /// Fills `tRemesa` from the current row of `CRemesasDB.GetRemesa`.
     void Rellena_Type_Remesa(const Recordset& rs);
     /// Fills `tOrdenante` from the current row of `COrdenantesDB.Getordenante`.
@@ -397,9 +407,12 @@ private:
         QString extension;
         bool elegido = false;
     };
-    /// The first candidate stem[n]extension of the folder that no entry has
-    /// and that is not `excluida`.
+    /// The first candidate stem[n]extension of the folder that no entry has,
+    /// that no history row names and that is not `excluida`.
     static QString nombreLibre(const NombreEnvio& n, const QString& excluida = QString());
+    /// Whether a history row names `ruta` as its send's copy; raised when
+    /// the database cannot be read.
+    static bool nombradaPorFila(const QString& ruta);
     /// Gives the written file its name: the user's (replacing) or the first
     /// free candidate other than `excluida` at that moment (never
     /// replacing). The path given. `etapa` hears the stages of a naming
@@ -407,8 +420,20 @@ private:
     static QString nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida,
                            const std::function<void(const QString&)>& antes = {},
                            const std::function<void(const char*)>& etapa = {});
-    /// Finishes one send cut short (completarEnviosPendientes).
-    static void completarEnvio(EnvioPendiente& pendiente, RecuperacionEnvios& hecho);
+public:
+    /// What the database says of a send cut short.
+    enum class Registro {
+        No,     // its transaction never committed
+        Si,     // it did
+        Dudoso, // a record of an earlier version, whose copy a row names
+    };
+
+private:
+    /// Finishes one send cut short (completarEnviosPendientes) as its
+    /// `registro` says. The reason it is to be marked and told as having no
+    /// send file; "" when it was finished, taken back or left for the next
+    /// run. File failures are raised.
+    static QString completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho);
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);
     /// Takes back the send `historico` and the process dates it stored.

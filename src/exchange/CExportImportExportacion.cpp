@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -424,7 +423,8 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                           {QLatin1String(P::kExtension), m_nombreEnvio.extension},
                           {QLatin1String(P::kElegido), m_nombreEnvio.elegido},
                           {QLatin1String(P::kFecha), Reloj::hoy().toString(Qt::ISODate)},
-                          {QLatin1String(P::kRemesas), m_remesasEscritas.join(QLatin1Char(','))}};
+                          {QLatin1String(P::kRemesas), m_remesasEscritas.join(QLatin1Char(','))},
+                          {QLatin1String(P::kHuella), FicheroEnvioTemporal::huella(envio.ruta())}};
         // The clerk agreed to replace this file; only it may be replaced later.
         if (m_nombreEnvio.elegido)
             datos.insert(QLatin1String(P::kSustituible), FicheroEnvioTemporal::firma(nombreLibre(m_nombreEnvio)));
@@ -434,8 +434,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // The stages of a naming by hard link: while it may have given a
     // second name, the record says so.
     const auto etapa = [this, &pendiente](const char* e) {
-        if (std::strcmp(e, "enlace") == 0 || std::strcmp(e, "sinenlace") == 0)
-            pendiente.anotar({{QLatin1String(P::kEnlace), std::strcmp(e, "enlace") == 0}});
+        pendiente.anotarEtapa(e);
         paso(e);
     };
 
@@ -460,7 +459,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         Coleccion colHistorico;
         colHistorico.Add(Reloj::hoy(), QStringLiteral("FechaGeneracion"));
         colHistorico.Add(strFicheroHistorico, QStringLiteral("Descripcion"));
-        if (CHistoricosDB().UpdateHistorico(colHistorico, m_remesasEscritas, &omitidas) == 0)
+        // A row that names this copy already is another send's, whose copy
+        // was taken away meanwhile: a second row would make them one.
+        if (nombradaPorFila(strFicheroHistorico)
+            || CHistoricosDB().UpdateHistorico(colHistorico, m_remesasEscritas, &omitidas) == 0)
             // A send that is not recorded must not reach the bank.
             throw Failure(ErrBD::General, QStringLiteral("CExportImport"), LoadResString(11452));
         m_remesasInexistentes << omitidas;
@@ -477,6 +479,9 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         }
         // The row just written: the transaction holds the write lock.
         historico = gdbDatos->consulta(QStringLiteral("SELECT max(IdHistorico) FROM Historicos")).value(0).toLongLong();
+        // What only this transaction writes tells a later run that the send
+        // was recorded: its row, named after the copy, with its remittances.
+        pendiente.anotar({{QLatin1String(P::kHistorico), historico}});
         paso("transaccion");
         t.commit();
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "Reloj.h"
 #include "TablaTextos.h"
 #include "Valor.h"
+#include "ValoresDatos.h"
 #include "cConexion.h"
 #include "VariablesGlobales.h"
 
@@ -64,12 +65,25 @@ QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida
         // The send file's own path is never a copy's: the send would replace it.
         if (!otra.isEmpty() && QFileInfo(ruta).absoluteFilePath() == otra)
             continue;
-        // A send marked as having no send file keeps its copy's name.
+        // A send marked as having no send file keeps its copy's name, and a
+        // row keeps the name of a copy deleted since: another send's copy
+        // under it would pass for that row's.
         if (!QFileInfo::exists(ruta) && !QFileInfo(ruta).isSymLink()
-            && !QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(ruta)))
+            && !QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(ruta)) && !nombradaPorFila(ruta))
             return ruta;
     }
     throw Failure(ErrNum::Overflow, kFuente, QStringLiteral("Desbordamiento"));
+}
+
+bool CExportImport::nombradaPorFila(const QString& ruta)
+{
+    // Rows store the path as the old quoting left it.
+    return gdbDatos
+               ->consulta(QStringLiteral("SELECT count(*) FROM Historicos WHERE Descripcion = ?"),
+                          {ValoresDatos::texto(ruta)})
+               .value(0)
+               .toLongLong()
+           > 0;
 }
 
 QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida,

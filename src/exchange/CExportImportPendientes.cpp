@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -29,16 +31,31 @@ using Identidad = FicheroEnvioTemporal::Identidad;
 using P = EnvioPendiente;
 
 const QString kCrLf = QStringLiteral("\r\n");
+// What the database's own failures name as their source.
+const QString kFuenteBD = QStringLiteral("BaseDatos");
+// Why a send whose naming had begun is not named again.
+const QString kPudoTenerNombre = QStringLiteral("el fichero de envío pudo llegar a tener su nombre y retirarse "
+                                                "después; hacerlo de nuevo sería un segundo envío");
 
 bool esPropio(const QString& ruta, const Identidad& identidad)
 {
     return !ruta.isEmpty() && identidad.valida() && Identidad::de(ruta) == identidad;
 }
 
-/// Removes `ruta` when it is still the file of the send.
-void quitarSiPropio(const QString& ruta, const Identidad& identidad)
+/// Whether `ruta` is a file of the send `p`: the file `identidad`, or, copied
+/// or restored since, one with the send's contents.
+bool esSuyo(const EnvioPendiente& p, const QString& ruta, const Identidad& identidad)
 {
-    if (esPropio(ruta, identidad))
+    if (ruta.isEmpty() || esPropio(ruta, identidad))
+        return !ruta.isEmpty();
+    const QString huella = p.texto(P::kHuella);
+    return !huella.isEmpty() && !QFileInfo(ruta).isSymLink() && FicheroEnvioTemporal::huella(ruta) == huella;
+}
+
+/// Removes `ruta` when it is a file of the send `p`.
+void quitarSiSuyo(const EnvioPendiente& p, const QString& ruta, const Identidad& identidad)
+{
+    if (esSuyo(p, ruta, identidad))
         QFile::remove(ruta);
 }
 
@@ -79,55 +96,69 @@ bool copiarDe(const QString& copia, FicheroEnvioTemporal& f)
     return true;
 }
 
-enum class Registro { No, Si, Dudoso };
-
-/// Whether the send of the record committed its history rows. A row names
-/// the copy as it was stored; the copy's file identity tells this send's
-/// copy from another send's that took the same name later. Ids and their
-/// order tell nothing: a deleted newest row gives its id again.
-Registro registro(const EnvioPendiente& p)
+/// Whether the send of the record committed its history rows, read from
+/// what only its own transaction wrote: the row it noted before its commit,
+/// named after its copy and linked to its remittances. Neither a file's
+/// identity nor the order of ids says it. Fills `aviso` with the send's day
+/// and its remittances that the row names. Raised when the database cannot
+/// be read.
+CExportImport::Registro leerRegistro(const EnvioPendiente& p, RecuperacionEnvios::SinFichero& aviso)
 {
+    using R = CExportImport::Registro;
+    aviso.fecha = QDate::fromString(p.texto(P::kFecha), Qt::ISODate);
     const QString copia = p.texto(P::kCopia);
-    if (copia.isEmpty())
-        return Registro::No;
-    const qint64 filas = gdbDatos
-                             ->consulta(QStringLiteral("SELECT count(*) FROM Historicos "
-                                                       "WHERE Descripcion = ? COLLATE BINARY"),
-                                        {ValoresDatos::texto(copia)})
-                             .value(0)
-                             .toLongLong();
-    if (filas == 0)
-        return Registro::No;
-    if (esPropio(copia, Identidad::leer(p.texto(P::kCopiaId))))
-        return Registro::Si;
-    // Its copy is gone: its row, if it is one, has lost it. With another
-    // file under the name, a single row is that file's.
-    if (!QFileInfo::exists(copia) && !QFileInfo(copia).isSymLink())
-        return Registro::Dudoso;
-    return filas > 1 ? Registro::Dudoso : Registro::No;
-}
-
-/// The send's day and the descriptions of its remittances.
-RecuperacionEnvios::SinFichero sinFichero(const EnvioPendiente& p)
-{
-    RecuperacionEnvios::SinFichero s;
-    s.fecha = QDate::fromString(p.texto(P::kFecha), Qt::ISODate);
-    for (const QString& id : p.texto(P::kRemesas).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QVariant d =
-            gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Remesas WHERE IdRemesa = ?"), {id.toLongLong()})
-                .value(0);
-        s.remesas << (d.toString().isEmpty() ? id : d.toString());
+    // An earlier version noted neither its remittances nor its row: a row
+    // that names its copy may be its own.
+    const bool anterior = !p.datos().contains(QLatin1String(P::kRemesas));
+    const QJsonValue anotada = p.datos().value(QLatin1String(P::kHistorico));
+    if (copia.isEmpty() || (!anterior && anotada.isUndefined()))
+        return R::No;
+    QSet<qint64> propias;
+    for (const QString& id : p.texto(P::kRemesas).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        propias.insert(id.toLongLong());
+    Recordset filas = gdbDatos->consulta(QStringLiteral("SELECT IdHistorico, FechaGeneracion FROM Historicos "
+                                                        "WHERE Descripcion = ? COLLATE BINARY ORDER BY IdHistorico"),
+                                         {ValoresDatos::texto(copia)});
+    for (; !filas.isNull() && !filas.Eof(); filas.MoveNext()) {
+        const qint64 id = filas.value(0).toLongLong();
+        if (!anterior && anotada.toInteger() != id)
+            continue;
+        Recordset enlaces = gdbDatos->consulta(
+            QStringLiteral("SELECT RH.IdRemesa, R.Descripcion FROM Remesas_Historico RH LEFT JOIN Remesas R "
+                           "ON R.IdRemesa = RH.IdRemesa WHERE RH.IdHistorico = ? ORDER BY RH.IdRemesa"),
+            {id});
+        QStringList remesas;
+        for (; !enlaces.isNull() && !enlaces.Eof(); enlaces.MoveNext()) {
+            const qint64 remesa = enlaces.value(0).toLongLong();
+            const QString d = enlaces.value(1).toString();
+            if (anterior || propias.contains(remesa))
+                remesas << (d.isEmpty() ? QString::number(remesa) : d);
+        }
+        if (remesas.isEmpty())
+            continue;
+        aviso.remesas = remesas;
+        if (!aviso.fecha.isValid())
+            aviso.fecha = ValoresDatos::fechaDeBD(filas.value(1));
+        return anterior ? R::Dudoso : R::Si;
     }
-    return s;
+    return R::No;
 }
 
-/// The send recorded without its send file is marked and told.
-void marcar(const EnvioPendiente& p, RecuperacionEnvios& hecho)
+/// The send recorded without its send file is marked and told; nothing of
+/// it is written afterwards.
+void marcar(EnvioPendiente& p, const RecuperacionEnvios::SinFichero& aviso, const QString& motivo,
+            RecuperacionEnvios& hecho)
 {
-    RecuperacionEnvios::SinFichero s = sinFichero(p);
+    RecuperacionEnvios::SinFichero s = aviso;
+    s.motivo = motivo;
+    s.copia = p.texto(P::kCopia);
     s.error = marcarSinEnvio(p.texto(P::kCopia), true);
+    // The list looks for the mark by the path its row stores.
+    if (s.error.isEmpty() && ValoresDatos::texto(s.copia) != s.copia)
+        s.error = QStringLiteral("la lista busca la copia por la ruta que guarda, con «/» en lugar de «|»");
     s.marcado = s.error.isEmpty();
     hecho.sinFichero << s;
+    p.terminar();
 }
 
 } // namespace
@@ -149,6 +180,13 @@ QString RecuperacionEnvios::texto() const
             t += QStringLiteral(" En la lista del histórico aparece en naranja.");
         else
             t += QStringLiteral(" Tampoco se pudo marcar en la lista del histórico (%1).").arg(s.error);
+        QString motivo = s.motivo.trimmed();
+        while (motivo.endsWith(QLatin1Char('.')))
+            motivo.chop(1);
+        if (!motivo.isEmpty())
+            t += QStringLiteral(" Motivo: %1.").arg(motivo);
+        if (!s.copia.isEmpty())
+            t += QStringLiteral(" La copia del histórico está en %1.").arg(QDir::toNativeSeparators(s.copia));
         partes << t;
     }
     return partes.join(kCrLf + kCrLf);
@@ -159,12 +197,24 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes()
     RecuperacionEnvios hecho;
     if (gdbDatos) {
         for (const auto& pendiente : EnvioPendiente::abandonados(gdbDatos->ruta())) {
+            RecuperacionEnvios::SinFichero aviso;
+            Registro registro = Registro::No;
             try {
-                completarEnvio(*pendiente, hecho);
+                registro = leerRegistro(*pendiente, aviso);
             } catch (const Failure&) {
-                // It stays recorded for the next run; meanwhile the history
-                // list shows the send without its file.
-                marcar(*pendiente, hecho);
+                // The database cannot be read now: nothing is changed or
+                // told, and the next logon or export tries again.
+                continue;
+            }
+            try {
+                const QString motivo = completarEnvio(*pendiente, registro, hecho);
+                if (!motivo.isEmpty())
+                    marcar(*pendiente, aviso, motivo, hecho);
+            } catch (const Failure& f) {
+                // The database unreadable meanwhile: left for the next run,
+                // whose naming starts again from the same files.
+                if (registro != Registro::No && f.source() != kFuenteBD)
+                    marcar(*pendiente, aviso, f.description(), hecho);
             }
         }
     }
@@ -176,38 +226,39 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes()
     return hecho;
 }
 
-void CExportImport::completarEnviosPendientesYAvisar()
+void CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana)
 {
     const RecuperacionEnvios hecho = completarEnviosPendientes();
     if (hecho.vacia())
         return;
     MsgBox::Show(hecho.texto(), hecho.sinFichero.isEmpty() ? vb::vbInformation : vb::vbExclamation,
-                 MsgBox::tituloAplicacion());
+                 MsgBox::tituloAplicacion(), ventana);
 }
 
-void CExportImport::completarEnvio(EnvioPendiente& pendiente, RecuperacionEnvios& hecho)
+QString CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho)
 {
     const QString copia = pendiente.texto(P::kCopia);
     const QString temporal = pendiente.texto(P::kTemporal);
     const Identidad idEnvio = Identidad::leer(pendiente.texto(P::kTemporalId));
     const Identidad idCopia = Identidad::leer(pendiente.texto(P::kCopiaId));
     // A hard link leaves the temporary name until it is removed.
-    quitarSiPropio(pendiente.texto(P::kTemporalCopia), idCopia);
-    switch (registro(pendiente)) {
+    quitarSiSuyo(pendiente, pendiente.texto(P::kTemporalCopia), idCopia);
+    switch (registro) {
     case Registro::No:
-        // Never recorded: nothing of it may reach the bank or stay.
-        if (esPropio(copia, idCopia))
+        // Never recorded: nothing of it may reach the bank or stay. A copy
+        // that a row names is that row's, whatever its identity says.
+        if (esSuyo(pendiente, copia, idCopia) && !nombradaPorFila(copia)) {
             marcarSinEnvio(copia, false);
-        quitarSiPropio(copia, idCopia);
-        quitarSiPropio(temporal, idEnvio);
+            QFile::remove(copia);
+        }
+        quitarSiSuyo(pendiente, temporal, idEnvio);
         pendiente.terminar();
-        return;
+        return QString();
     case Registro::Dudoso:
         // It may be recorded: never written again, but marked.
-        quitarSiPropio(temporal, idEnvio);
-        marcar(pendiente, hecho);
-        pendiente.terminar();
-        return;
+        quitarSiSuyo(pendiente, temporal, idEnvio);
+        return QStringLiteral("lo dejó a medias una versión anterior del programa, y no se puede confirmar que no "
+                              "llegara a tener fichero de envío");
     case Registro::Si:
         break;
     }
@@ -215,46 +266,45 @@ void CExportImport::completarEnvio(EnvioPendiente& pendiente, RecuperacionEnvios
     const NombreEnvio nombre{pendiente.texto(P::kCarpeta), pendiente.texto(P::kRaiz), pendiente.texto(P::kExtension),
                              pendiente.marcado(P::kElegido)};
     const QString intentado = pendiente.texto(P::kEnvio);
-    if (pendiente.marcado(P::kNombrado) || esPropio(intentado, idEnvio)) {
+    if (pendiente.marcado(P::kNombrado) || esPropio(intentado, idEnvio)
+        || (!QFileInfo::exists(temporal) && esSuyo(pendiente, intentado, idEnvio))) {
         // It had its name already; the clerk may have taken it since.
-        quitarSiPropio(temporal, idEnvio);
+        quitarSiSuyo(pendiente, temporal, idEnvio);
         marcarSinEnvio(copia, false);
         pendiente.terminar();
-        return;
+        return QString();
     }
     if (pendiente.marcado(P::kEnlace)) {
         // Cut between the link and the removal of the temporary name: the
         // send file may have had its name and been taken away since.
-        quitarSiPropio(temporal, idEnvio);
-        marcar(pendiente, hecho);
-        pendiente.terminar();
-        return;
+        quitarSiSuyo(pendiente, temporal, idEnvio);
+        return kPudoTenerNombre;
     }
-    std::unique_ptr<FicheroEnvioTemporal> fichero = FicheroEnvioTemporal::adoptar(temporal, idEnvio);
+    // Its own temporary file, known by its identity or, copied or restored
+    // since, by its contents.
+    bool ocupado = false;
+    std::unique_ptr<FicheroEnvioTemporal> fichero =
+        FicheroEnvioTemporal::adoptar(temporal, idEnvio, pendiente.texto(P::kHuella), &ocupado);
+    if (ocupado)
+        return QString(); // not to be taken now: the next run tries again
     if (!fichero) {
-        if (!temporal.isEmpty() && QFileInfo::exists(temporal))
-            return; // not to be taken now: the next run tries again
         // Once its naming began, a missing file may have had its name and
-        // been taken away since: made again it would be a second send.
-        if (!intentado.isEmpty() || !QFileInfo(copia).isFile()) {
-            marcar(pendiente, hecho);
-            pendiente.terminar();
-            return;
-        }
+        // been taken away since: made again it would be a second send. A
+        // copy that cannot be confirmed as the send's own is not sent.
+        if (!intentado.isEmpty())
+            return kPudoTenerNombre;
+        if (!QFileInfo(copia).isFile() || !esSuyo(pendiente, copia, idCopia))
+            return QStringLiteral("no están su fichero temporal ni una copia del histórico que se pueda confirmar "
+                                  "como suya");
         fichero = std::make_unique<FicheroEnvioTemporal>(nombreLibre(nombre));
-        if (!copiarDe(copia, *fichero)) {
-            marcar(pendiente, hecho);
-            return;
-        }
+        if (!copiarDe(copia, *fichero))
+            return QStringLiteral("no se pudo leer entera su copia del histórico");
         pendiente.anotar({{QLatin1String(P::kTemporal), fichero->ruta()},
                           {QLatin1String(P::kTemporalId), fichero->identidad().texto()}});
     }
 
     const auto anotar = [&pendiente](const QString& ruta) { pendiente.anotar({{QLatin1String(P::kEnvio), ruta}}); };
-    const auto etapa = [&pendiente](const char* e) {
-        if (std::strcmp(e, "enlace") == 0 || std::strcmp(e, "sinenlace") == 0)
-            pendiente.anotar({{QLatin1String(P::kEnlace), std::strcmp(e, "enlace") == 0}});
-    };
+    const auto etapa = [&pendiente](const char* e) { pendiente.anotarEtapa(e); };
     QString destino;
     if (nombre.elegido) {
         // The clerk's own name replaces only the file he agreed to replace.
@@ -268,11 +318,9 @@ void CExportImport::completarEnvio(EnvioPendiente& pendiente, RecuperacionEnvios
             fichero->nombrarSustituyendo(destino);
             nombrado = true;
         }
-        if (!nombrado) {
-            marcar(pendiente, hecho);
-            pendiente.terminar();
-            return;
-        }
+        if (!nombrado)
+            return QStringLiteral("el fichero elegido %1 ya no es el que se aceptó sustituir")
+                .arg(QDir::toNativeSeparators(destino));
     } else {
         destino = nombrar(*fichero, nombre, QString(), anotar, etapa);
     }
@@ -280,4 +328,5 @@ void CExportImport::completarEnvio(EnvioPendiente& pendiente, RecuperacionEnvios
     marcarSinEnvio(copia, false);
     hecho.terminados << destino;
     pendiente.terminar();
+    return QString();
 }

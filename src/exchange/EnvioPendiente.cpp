@@ -12,6 +12,7 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,10 +22,6 @@ namespace {
 using ArchivosEnvio::Cerrojo;
 using ArchivosEnvio::mismoFichero;
 using ArchivosEnvio::nativa;
-
-// A record on a file system without locks, written on another machine,
-// is taken for abandoned once it has not changed for this long.
-constexpr qint64 kSegundosAjeno = 3600;
 
 QString prefijo(const QString& rutaBD) { return QLatin1Char('.') + QFileInfo(rutaBD).fileName() + QLatin1Char('.'); }
 
@@ -134,12 +131,14 @@ bool EnvioPendiente::sinDueno(const QJsonObject& datos, const QString& ruta)
 {
     const QJsonObject quien = datos.value(QLatin1String(kProceso)).toObject();
     const QJsonObject yo = procesoActual();
-    if (quien.isEmpty())
-        return true;
-    if (quien.value(QStringLiteral("maquina")) != yo.value(QStringLiteral("maquina"))) {
+    const auto quieto = [&ruta] {
         const QDateTime cambio = QFileInfo(ruta).lastModified();
-        return cambio.isValid() && cambio.secsTo(QDateTime::currentDateTime()) > kSegundosAjeno;
-    }
+        return cambio.isValid() && cambio.secsTo(QDateTime::currentDateTime()) > ArchivosEnvio::kSegundosSinCerrojo;
+    };
+    // A record whose first line is not written yet is being begun, unless
+    // it has stood so for long; one written on another machine likewise.
+    if (quien.isEmpty() || quien.value(QStringLiteral("maquina")) != yo.value(QStringLiteral("maquina")))
+        return quieto();
     if (quien.value(QStringLiteral("arranque")) != yo.value(QStringLiteral("arranque")))
         return true;
     const qint64 pid = quien.value(QStringLiteral("pid")).toInteger();
@@ -174,9 +173,9 @@ std::vector<std::unique_ptr<EnvioPendiente>> EnvioPendiente::abandonados(const Q
     return lista;
 }
 
-QList<FicheroEnvioTemporal::Identidad> EnvioPendiente::temporalesReservados(const QString& rutaBD)
+FicheroEnvioTemporal::Reservados EnvioPendiente::temporalesReservados(const QString& rutaBD)
 {
-    QList<FicheroEnvioTemporal::Identidad> reservados;
+    FicheroEnvioTemporal::Reservados reservados;
     if (rutaBD.isEmpty())
         return reservados;
     const QDir carpeta = QFileInfo(rutaBD).absoluteDir();
@@ -188,7 +187,12 @@ QList<FicheroEnvioTemporal::Identidad> EnvioPendiente::temporalesReservados(cons
         for (const char* clave : {kTemporalId, kCopiaId}) {
             const auto id = FicheroEnvioTemporal::Identidad::leer(datos.value(QLatin1String(clave)).toString());
             if (id.valida())
-                reservados << id;
+                reservados.identidades << id;
+        }
+        for (const char* clave : {kTemporal, kTemporalCopia}) {
+            const QString ruta = datos.value(QLatin1String(clave)).toString();
+            if (!ruta.isEmpty())
+                reservados.rutas << ruta;
         }
     }
     return reservados;
@@ -205,6 +209,14 @@ void EnvioPendiente::anotar(const QJsonObject& cambios)
     }
     for (auto it = cambios.begin(); it != cambios.end(); ++it)
         m_datos.insert(it.key(), it.value());
+}
+
+void EnvioPendiente::anotarEtapa(const char* etapa)
+{
+    if (std::strcmp(etapa, FicheroEnvioTemporal::kEtapaEnlace) == 0)
+        anotar({{QLatin1String(kEnlace), true}});
+    else if (std::strcmp(etapa, FicheroEnvioTemporal::kEtapaSinEnlace) == 0)
+        anotar({{QLatin1String(kEnlace), false}});
 }
 
 void EnvioPendiente::terminar()

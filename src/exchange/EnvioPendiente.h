@@ -11,10 +11,11 @@
 #include <vector>
 
 /// The record of a send being completed, kept beside the database it is
-/// recorded in: what the send's files are and which names they were being
-/// given, so that a run after a crash can tell a send that was never
-/// recorded (its copy goes) from one recorded without its send file (its
-/// naming is finished, or the send is marked). It is held under an
+/// recorded in: what the send's files are (their identity and the mark of
+/// their contents), which names they were being given and which history row
+/// its transaction wrote, so that a run after a crash, reading the database,
+/// can tell a send that was never recorded (its copy goes) from one recorded
+/// without its send file (its naming is finished, or the send is marked). It is held under an
 /// exclusive advisory lock while its export runs; only an unlocked record
 /// is taken over. Where the file system has no such locks, a record is
 /// taken over once the process that wrote it is known to be gone.
@@ -42,6 +43,8 @@ public:
     static constexpr const char* kEnlace = "enlace";                 // true while a hard link may give two names
     static constexpr const char* kNombrado = "nombrado";             // the send file took its name
     static constexpr const char* kProceso = "proceso";               // who wrote the record
+    static constexpr const char* kHistorico = "idHistorico";         // the history row its transaction wrote
+    static constexpr const char* kHuella = "huella";                 // its contents' mark, either file's
 
     /// A new record beside `rutaBD`; failures are raised.
     explicit EnvioPendiente(const QString& rutaBD);
@@ -54,11 +57,15 @@ public:
     static std::vector<std::unique_ptr<EnvioPendiente>> abandonados(const QString& rutaBD);
     /// The files that the records beside `rutaBD` name as temporary, held or
     /// not: theirs to finish or remove.
-    static QList<FicheroEnvioTemporal::Identidad> temporalesReservados(const QString& rutaBD);
+    static FicheroEnvioTemporal::Reservados temporalesReservados(const QString& rutaBD);
 
     /// Adds `cambios` to the record and writes it to the disk; raised on
     /// failure.
     void anotar(const QJsonObject& cambios);
+    /// Notes a stage of the send file's naming by hard link
+    /// (FicheroEnvioTemporal::nombrarSinSustituir): whether it may have two
+    /// names now.
+    void anotarEtapa(const char* etapa);
     /// What the record holds, its lines merged.
     const QJsonObject& datos() const { return m_datos; }
     QString texto(const char* clave) const { return m_datos.value(QLatin1String(clave)).toString(); }

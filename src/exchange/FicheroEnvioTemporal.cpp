@@ -5,6 +5,7 @@
 #include "Failure.h"
 #include "cConexion.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -41,11 +42,19 @@ FicheroEnvioTemporal::Renombrar& renombrar()
     return r;
 }
 
+FicheroEnvioTemporal::TraducirIdentidad& traducirIdentidad()
+{
+    static FicheroEnvioTemporal::TraducirIdentidad t;
+    return t;
+}
+
 FicheroEnvioTemporal::Identidad identidadDe(const struct statx& st)
 {
     const qint64 nacimiento =
         (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
-    return {quint64(makedev(st.stx_dev_major, st.stx_dev_minor)), quint64(st.stx_ino), nacimiento};
+    const FicheroEnvioTemporal::Identidad leida{quint64(makedev(st.stx_dev_major, st.stx_dev_minor)),
+                                                quint64(st.stx_ino), nacimiento};
+    return traducirIdentidad() ? traducirIdentidad()(leida) : leida;
 }
 
 /// Takes the file's lock without waiting: false only when another open
@@ -54,6 +63,34 @@ FicheroEnvioTemporal::Identidad identidadDe(const struct statx& st)
 bool bloquear(int fd)
 {
     return ArchivosEnvio::bloquear(fd) != ArchivosEnvio::Cerrojo::Ocupado;
+}
+
+/// The contents' mark of the file open as `fd` (FicheroEnvioTemporal::huella).
+QString huellaDe(int fd)
+{
+    constexpr qint64 kTramo = qint64(256) << 10;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return QString();
+    const qint64 tamano = st.st_size;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray trozo(kTramo, Qt::Uninitialized);
+    // The first 256 KiB, where the send's first header and documents are,
+    // and the last, where its totals are: cheap beside the export, whose
+    // time it adds to.
+    for (const qint64 desde : {qint64(0), qMax(kTramo, tamano - kTramo)}) {
+        const qint64 hasta = qMin(tamano, desde + kTramo);
+        for (qint64 p = desde; p < hasta;) {
+            const ssize_t n = ::pread(fd, trozo.data(), size_t(hasta - p), off_t(p));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return QString();
+            hash.addData(QByteArrayView(trozo.constData(), n));
+            p += n;
+        }
+    }
+    return QStringLiteral("%1:%2").arg(tamano).arg(QString::fromLatin1(hash.result().toHex()));
 }
 
 /// A file system that has no hard links (exFAT, FAT, many network shares).
@@ -66,6 +103,11 @@ bool sinEnlaces(int error)
 void FicheroEnvioTemporal::fijarRenombrar(Renombrar r)
 {
     renombrar() = r ? r : &renombrarSinSustituir;
+}
+
+void FicheroEnvioTemporal::fijarIdentidadLeida(TraducirIdentidad t)
+{
+    traducirIdentidad() = std::move(t);
 }
 
 void FicheroEnvioTemporal::fijarEnlazar(Enlazar e)
@@ -179,18 +221,41 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(Adoptado, const QString& ruta, int ce
     m_archivo.setFileName(ruta);
 }
 
-std::unique_ptr<FicheroEnvioTemporal> FicheroEnvioTemporal::adoptar(const QString& ruta, const Identidad& identidad)
+std::unique_ptr<FicheroEnvioTemporal> FicheroEnvioTemporal::adoptar(const QString& ruta, const Identidad& identidad,
+                                                                    const QString& huella, bool* ocupado)
 {
-    if (ruta.isEmpty() || !identidad.valida())
+    if (ocupado)
+        *ocupado = false;
+    if (ruta.isEmpty() || (!identidad.valida() && huella.isEmpty()))
         return nullptr;
     const int fd = ::open(nativa(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    if (!bloquear(fd) || !mismoFichero(fd, ruta) || !(Identidad::deAbierto(fd) == identidad)) {
+    // Its export is gone: only a clean-up of leftovers, which never keeps a
+    // file that a record names, may be holding it for a moment.
+    if (ArchivosEnvio::esperarCerrojo(fd) == ArchivosEnvio::Cerrojo::Ocupado) {
+        if (ocupado)
+            *ocupado = true;
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<FicheroEnvioTemporal>(new FicheroEnvioTemporal(Adoptado{}, ruta, fd, identidad));
+    const Identidad leida = Identidad::deAbierto(fd);
+    if (!mismoFichero(fd, ruta)
+        || !((identidad.valida() && leida == identidad) || (!huella.isEmpty() && huellaDe(fd) == huella))) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<FicheroEnvioTemporal>(new FicheroEnvioTemporal(Adoptado{}, ruta, fd, leida));
+}
+
+QString FicheroEnvioTemporal::huella(const QString& ruta)
+{
+    const int fd = ::open(nativa(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    const QString h = huellaDe(fd);
+    ::close(fd);
+    return h;
 }
 
 FicheroEnvioTemporal::~FicheroEnvioTemporal()
@@ -203,7 +268,7 @@ FicheroEnvioTemporal::~FicheroEnvioTemporal()
         ::close(m_cerrojo);
 }
 
-void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const std::function<QList<Identidad>()>& reservados)
+void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const std::function<Reservados()>& reservados)
 {
     static const QRegularExpression resto(QStringLiteral("^\\.(.+)\\.[0-9a-f]{16}\\.tmp$"));
     if (carpeta.trimmed().isEmpty())
@@ -231,8 +296,12 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const std::func
         if (fd < 0)
             continue;
         // Only a file this lock could be taken on and that still has its
-        // name is removed: an export writing it holds the lock.
-        if (ArchivosEnvio::bloquear(fd) == ArchivosEnvio::Cerrojo::Tomado && mismoFichero(fd, ruta))
+        // name is removed: an export writing it holds the lock. Without
+        // locks, one nobody has changed for long.
+        const ArchivosEnvio::Cerrojo cerrojo = ArchivosEnvio::bloquear(fd);
+        if ((cerrojo == ArchivosEnvio::Cerrojo::Tomado
+             || (cerrojo == ArchivosEnvio::Cerrojo::SinCerrojos && ArchivosEnvio::quieto(fd)))
+            && mismoFichero(fd, ruta))
             restos.push_back({ruta, fd});
         else
             ::close(fd);
@@ -241,9 +310,13 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const std::func
         return;
     // Read once the files are locked: whoever wrote them had noted them by
     // then, or never will.
-    const QList<Identidad> propios = reservados ? reservados() : QList<Identidad>();
+    const Reservados propios = reservados ? reservados() : Reservados();
+    QStringList nombrados;
+    for (const QString& ruta : propios.rutas)
+        nombrados << QFileInfo(ruta).absoluteFilePath();
     for (const Resto& r : restos) {
-        if (!propios.contains(Identidad::deAbierto(r.fd)))
+        if (!propios.identidades.contains(Identidad::deAbierto(r.fd))
+            && !nombrados.contains(QFileInfo(r.ruta).absoluteFilePath()))
             ::unlink(nativa(r.ruta).constData());
         ::close(r.fd);
     }
@@ -284,15 +357,15 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std
         fallar(error, destino);
     // The file system cannot rename without replacing: a hard link fails
     // when the name is taken, but leaves two names until the first goes.
-    avisar("enlace");
+    avisar(kEtapaEnlace);
     if (enlazar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
-        avisar("enlazado");
+        avisar(kEtapaEnlazado);
         ::unlink(nativa(m_ruta).constData());
         nombrado(destino);
         return true;
     }
     error = errno;
-    avisar("sinenlace");
+    avisar(kEtapaSinEnlace);
     if (error == EEXIST)
         return false;
     if (!sinEnlaces(error))

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -53,9 +54,24 @@ public:
     FicheroEnvioTemporal& operator=(const FicheroEnvioTemporal&) = delete;
 
     /// A complete temporary file left by an export that ended, taken over
-    /// under its lock to be named; null when it is not there, is not
-    /// `identidad` or a running export holds it.
-    static std::unique_ptr<FicheroEnvioTemporal> adoptar(const QString& ruta, const Identidad& identidad);
+    /// under its lock to be named: the file `identidad`, or one whose
+    /// contents have the `huella` of the send where a copy or a restore gave
+    /// it another identity. Null when it is not there, cannot be confirmed
+    /// so, or its lock cannot be had (`ocupado` then). A clean-up holding
+    /// the lock for a moment is waited for.
+    static std::unique_ptr<FicheroEnvioTemporal> adoptar(const QString& ruta, const Identidad& identidad,
+                                                         const QString& huella = QString(), bool* ocupado = nullptr);
+    /// What tells a send's contents from another's whatever the file's
+    /// identity: its size and a hash of its first and last 256 KiB; "" when
+    /// `ruta` cannot be read.
+    static QString huella(const QString& ruta);
+
+    /// What the records of sends cut short name as theirs: by identity, and
+    /// by name for a file whose identity changed since.
+    struct Reservados {
+        QList<Identidad> identidades;
+        QStringList rutas;
+    };
 
     QFile& archivo() { return m_archivo; }
     const QString& ruta() const { return m_ruta; }
@@ -64,12 +80,15 @@ public:
     /// Flushes, writes to the disk and closes; raised on failure. The lock
     /// stays until the object goes.
     void asentar();
+    /// The stages of a naming by hard link, as `etapa` hears them.
+    static constexpr const char* kEtapaEnlace = "enlace";       // the link is about to be made
+    static constexpr const char* kEtapaSinEnlace = "sinenlace"; // it failed
+    static constexpr const char* kEtapaEnlazado = "enlazado";   // it is made
     /// Names the file `destino` unless a file has that name: false then, and
     /// the file stays temporary. The name is given by a rename that never
     /// replaces; only where the file system refuses it, by a hard link then
-    /// the temporary name's removal, between which the file has two names:
-    /// `etapa` hears "enlace" before the link is made, "sinenlace" when it
-    /// failed and "enlazado" once it is made.
+    /// the temporary name's removal, between which the file has two names
+    /// (from kEtapaEnlace until kEtapaSinEnlace or the name is given).
     bool nombrarSinSustituir(const QString& destino, const std::function<void(const char*)>& etapa = {});
     /// Names the file `destino`, replacing what had that name.
     void nombrarSustituyendo(const QString& destino);
@@ -83,7 +102,7 @@ public:
     /// the records of sends cut short name, read once the files are
     /// locked) does not hold: those a killed export left for nobody.
     /// The temporary files of the database's upkeep are left alone.
-    static void limpiarRestos(const QString& carpeta, const std::function<QList<Identidad>()>& reservados = {});
+    static void limpiarRestos(const QString& carpeta, const std::function<Reservados()>& reservados = {});
 
     /// The error of the last file operation as the program's failure.
     [[noreturn]] static void fallar(int error, const QString& ruta);
@@ -97,6 +116,11 @@ public:
     /// (EINVAL) or one that fails.
     using Renombrar = int (*)(const char* origen, const char* destino);
     static void fijarRenombrar(Renombrar renombrar);
+    /// What every identity read passes through (none by default); tests
+    /// stand in folders whose device numbers change or a file system that
+    /// gives a freed node again without a birth time.
+    using TraducirIdentidad = std::function<Identidad(const Identidad&)>;
+    static void fijarIdentidadLeida(TraducirIdentidad traducir);
 
 private:
     struct Adoptado {};

@@ -41,6 +41,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,8 +91,13 @@ frmZVI* frmZVI::Abrir(const QString& strUser)
     w->Form_Load();
     w->showMaximized();
     w->Form_Activate();
+    // What it runs may show a box: it belongs to this window, and comes
+    // once the window that opened it (the logon) is gone.
     if (alAbrir())
-        alAbrir()(*w);
+        QTimer::singleShot(0, w, [w] {
+            if (alAbrir())
+                alAbrir()(*w);
+        });
     return w;
 }
 

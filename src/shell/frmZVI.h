@@ -89,7 +89,8 @@ public:
     /// it could not be opened.
     static void fijarAbridorAyuda(std::function<bool(const QString& ruta)> abridor);
     /// What runs once the main window is on show after a logon or a change
-    /// of company (the recovery of sends cut short, which tells the clerk).
+    /// of company, and the window that opened it is gone (the recovery of
+    /// sends cut short, which tells the clerk in a box of the main window).
     static void fijarAlAbrir(std::function<void(frmZVI&)> accion);
     /// Every command hook back to none (tests).
     static void reiniciarComandos();

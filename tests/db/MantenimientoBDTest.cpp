@@ -8,14 +8,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QGuiApplication>
 #include <QScopeGuard>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -754,10 +759,13 @@ TEST_F(MantenimientoBDTest, AGroupThatCannotBeGivenLosesItsRightsAndTheMessageSa
     const int modoBD = 0664;
     ASSERT_EQ(::chmod(bd.constData(), modoBD), 0);
     gobjConexion->openConnection(gstrRutaBD);
-    // The system refuses the group, as it does to a user outside it.
+    // The system refuses the group, as it does to a user outside it. The
+    // lock file asks for it as well; the upkeep's own files are counted.
     QList<gid_t> pedidos;
-    MantenimientoBD::fijarDarGrupo([&](const char*, gid_t g) {
-        pedidos << g;
+    MantenimientoBD::fijarDarGrupo([&](int fd, gid_t g) {
+        const QString abierto = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+        if (!abierto.endsWith(QLatin1String(".lck")))
+            pedidos << g;
         errno = EPERM;
         return -1;
     });
@@ -803,9 +811,9 @@ TEST_F(MantenimientoBDTest, AGroupThatCannotBeGivenLosesItsRightsAndTheMessageSa
         unaCaja(c.texto, c.estilo, c.titulo, c.nombre);
         abiertaDeNuevo(c.nombre);
         EXPECT_EQ(pedidos, QList<gid_t>(c.copia ? 2 : 1, grupo)) << "the database's group was asked for";
-        // The group's rights go with the group; the owner's and the others'
-        // stay as they were.
-        const std::pair esperado{modoBD & ~0070, ::getegid()};
+        // The group's rights go with the group: the file's own group gets
+        // what everyone gets; the owner's and the others' stay as they were.
+        const std::pair esperado{0644, ::getegid()};
         EXPECT_EQ(modoYGrupo(gstrRutaBD), esperado);
         if (c.copia) {
             EXPECT_EQ(modoYGrupo(gstrRutaCopiaBD), esperado);
@@ -823,7 +831,7 @@ TEST_F(MantenimientoBDTest, AGroupThatCannotBeGivenLosesItsRightsAndTheMessageSa
     Tools::CompactarBD(QString());
     unaCaja(QStringLiteral("La base de datos se ha compactado correctamente"), vb::vbInformation,
             QStringLiteral("Talvenor"));
-    EXPECT_EQ(modoYGrupo(gstrRutaBD), std::pair(0604, ::getegid()));
+    EXPECT_EQ(modoYGrupo(gstrRutaBD), std::pair(0644, ::getegid()));
 }
 
 TEST_F(MantenimientoBDTest, TheLockFileTakesTheModeOfTheDatabaseFile)
@@ -883,6 +891,83 @@ TEST_F(MantenimientoBDTest, ABackupThatFillsTheDiskSaysSoAndLeavesNoBackup)
     EXPECT_EQ(contenido(gstrRutaBD), antes);
     EXPECT_EQ(archivosDe(copias()), QStringList()) << "no backup under any name";
     sinRestos(datos(), {QStringLiteral("zvi.mcr"), QStringLiteral("zvi.mcr.lck")});
+}
+
+// Two system users share the database through its rights for everyone;
+// the second one's own group is the first one's. The first compacts it: the
+// new file cannot take the old file's group, and its own group gets what
+// the database gave everyone, so the second one still opens it (and its
+// lock file). Each user is a child run of this program under his ids, which
+// needs root.
+TEST_F(MantenimientoBDTest, ASecondSystemUserInTheFirstOnesGroupStillOpensTheDatabaseAfterTheFirstCompactsIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as two other system users";
+    constexpr uid_t kPrimero = 4301;
+    constexpr uid_t kSegundo = 4302;
+    constexpr gid_t kGrupoPrimero = 4310; // the second user's own group too
+    constexpr gid_t kGrupoBD = 4320;      // neither user's
+    gobjConexion->closeConnection();
+    const QByteArray bd = QFile::encodeName(gstrRutaBD);
+    QFile::remove(BloqueoPresencia::rutaBloqueo(gstrRutaBD));
+    for (const QString& c : {carpeta.path(), carpeta.file(QStringLiteral("datos"))})
+        ASSERT_EQ(::chmod(QFile::encodeName(c).constData(), 0777), 0);
+    ASSERT_EQ(::chown(bd.constData(), uid_t(-1), kGrupoBD), 0);
+    ASSERT_EQ(::chmod(bd.constData(), 0666), 0);
+
+    const auto comoUsuario = [&](uid_t usuario, const char* tarea) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZVI_USUARIO_BD"), gstrRutaBD);
+        env.insert(QStringLiteral("ZVI_USUARIO_CLAVE"), kClave);
+        env.insert(QStringLiteral("ZVI_USUARIO_UID"), QString::number(usuario));
+        env.insert(QStringLiteral("ZVI_USUARIO_GID"), QString::number(kGrupoPrimero));
+        env.insert(QStringLiteral("ZVI_USUARIO_TAREA"), QString::fromLatin1(tarea));
+        p.setProcessEnvironment(env);
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments({QStringLiteral("--gtest_filter=MantenimientoOtroUsuario.Tarea")});
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start();
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    ASSERT_EQ(comoUsuario(kPrimero, "compactar"), 0);
+    const std::pair<int, gid_t> despues = modoYGrupo(gstrRutaBD);
+    EXPECT_EQ(despues, std::pair(0666, kGrupoPrimero));
+    EXPECT_EQ(modoYGrupo(BloqueoPresencia::rutaBloqueo(gstrRutaBD)), std::pair(0666, kGrupoPrimero));
+    EXPECT_EQ(comoUsuario(kSegundo, "abrir"), 0) << "the second user can no longer open the database";
+}
+
+// The child's side: runs as the user and group of its environment and
+// compacts the database or opens and writes to it; exit 0 when done.
+TEST(MantenimientoOtroUsuario, Tarea)
+{
+    const QByteArray tarea = qgetenv("ZVI_USUARIO_TAREA");
+    if (tarea.isEmpty())
+        GTEST_SKIP() << "run only as the child of the two system users' test";
+    const gid_t grupo = gid_t(qEnvironmentVariableIntValue("ZVI_USUARIO_GID"));
+    if (::setgroups(1, &grupo) != 0 || ::setgid(grupo) != 0
+        || ::setuid(uid_t(qEnvironmentVariableIntValue("ZVI_USUARIO_UID"))) != 0)
+        std::_Exit(2);
+    gstrRutaBD = qEnvironmentVariable("ZVI_USUARIO_BD");
+    gstrPasswordBD = qEnvironmentVariable("ZVI_USUARIO_CLAVE");
+    MsgBox::setStrict(false);
+    try {
+        if (!gobjConexion->openConnection(gstrRutaBD))
+            std::_Exit(3);
+        if (tarea == "compactar") {
+            Tools::CompactarBD(QString());
+            if (MsgBox::shown().isEmpty()
+                || !MsgBox::shown().last().text.startsWith(QStringLiteral("La base de datos se ha compactado")))
+                std::_Exit(4);
+        } else {
+            gdbDatos->ejecutar(QStringLiteral("UPDATE Bancos SET Nombre = Nombre"));
+        }
+        gobjConexion->closeConnection();
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "%s\n", f.description().toLocal8Bit().constData());
+        std::_Exit(5);
+    }
+    std::_Exit(0);
 }
 
 } // namespace

@@ -52,9 +52,9 @@ protected:
         sql("UPDATE Remesas SET FEmision = NULL");
     }
 
-    /// A child export standing for good at `paso`, still running, with
-    /// `extra` added to its environment; null when it never got there.
-    QProcess* detenidaEn(const char* paso, const std::map<QString, QString>& extra = {})
+    /// A child export started, to stand for good at `paso`, with `extra`
+    /// added to its environment; null when it did not start.
+    QProcess* arrancar(const char* paso, const std::map<QString, QString>& extra = {})
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -72,14 +72,21 @@ protected:
         p->start();
         if (!p->waitForStarted())
             return nullptr;
+        hijas.push_back(std::move(p));
+        return hijas.back().get();
+    }
+    /// A child export standing for good at `paso`, still running, with
+    /// `extra` added to its environment; null when it never got there.
+    QProcess* detenidaEn(const char* paso, const std::map<QString, QString>& extra = {})
+    {
+        QProcess* p = arrancar(paso, extra);
+        if (!p)
+            return nullptr;
         const QByteArray marca = QByteArray("PASO ") + paso;
         QByteArray salida;
         while (!salida.contains(marca) && p->state() == QProcess::Running && p->waitForReadyRead(30000))
             salida += p->readAllStandardOutput();
-        if (!salida.contains(marca))
-            return nullptr;
-        hijas.push_back(std::move(p));
-        return hijas.back().get();
+        return salida.contains(marca) ? p : nullptr;
     }
     /// A child export killed at `paso`.
     bool matadaEn(const char* paso, const std::map<QString, QString>& extra = {})

@@ -1,5 +1,6 @@
-// How a send cut short is known, finished or marked, and told: by its own
-// files' identity, never by names or the order of history ids; naming in
+// How a send cut short is known, finished or marked, and told: recorded or
+// not by its own history row, its files by their identity or contents,
+// never by names or the order of history ids; naming in
 // one step; nothing named twice; the clean-up leaves what a record names;
 // the files take the database's mode and group; a file system without
 // locks or a torn record line still ends in a finished or a marked send.
@@ -12,6 +13,7 @@
 #include "EnvioPendiente.h"
 #include "FicheroEnvioTemporal.h"
 #include "InstalarExchange.h"
+#include "ValoresDatos.h"
 #include "frmZVI.h"
 
 #include <QCoreApplication>
@@ -49,6 +51,7 @@ protected:
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
         FicheroEnvioTemporal::fijarEnlazar(nullptr);
         ArchivosEnvio::fijarBloquear(nullptr);
+        FicheroEnvioTemporal::fijarIdentidadLeida({});
         frmZVI::reiniciarComandos();
         ExportacionConHijas::TearDown();
     }
@@ -84,7 +87,195 @@ protected:
                + cola;
     }
     static QString naranja() { return QStringLiteral(" En la lista del histórico aparece en naranja."); }
+    /// Replaces the file `ruta` by a copy of itself: the same bytes under a
+    /// new node, as a restore or a copied installation leaves it.
+    static bool porUnaCopia(const QString& ruta)
+    {
+        const QString otra = ruta + QStringLiteral(".otra");
+        return QFile::copy(ruta, otra) && QFile::remove(ruta) && QFile::rename(otra, ruta);
+    }
 };
+
+TEST_F(ExportacionRecuperacion, ARecordedSendWhoseFilesChangedIdentityIsFinishedFromThemOrMarkedAndTold)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString& temporal, const QString& copia)> antes;
+        bool terminado;
+    };
+    const Caso casos[] = {
+        {"its history copy put back from a backup", [](const QString&, const QString& c) { ASSERT_TRUE(porUnaCopia(c)); },
+         true},
+        {"the installation copied",
+         [](const QString& t, const QString& c) {
+             ASSERT_TRUE(porUnaCopia(t));
+             ASSERT_TRUE(porUnaCopia(c));
+         },
+         true},
+        {"the folders back under another device number",
+         [](const QString&, const QString&) {
+             FicheroEnvioTemporal::fijarIdentidadLeida([](const FicheroEnvioTemporal::Identidad& i) {
+                 return FicheroEnvioTemporal::Identidad{i.dispositivo + 1, i.nodo, i.nacimiento};
+             });
+         },
+         true},
+        {"its temporary file gone and its copy restored",
+         [](const QString& t, const QString& c) {
+             ASSERT_TRUE(QFile::remove(t));
+             ASSERT_TRUE(porUnaCopia(c));
+         },
+         true},
+        {"its temporary file gone and another file under its copy's name",
+         [](const QString& t, const QString& c) {
+             ASSERT_TRUE(QFile::remove(t));
+             ASSERT_TRUE(QFile::rename(c, c + QStringLiteral(".suya")));
+             QFile otra(c);
+             ASSERT_TRUE(otra.open(QIODevice::WriteOnly));
+             otra.write(QByteArray(leer(c + QStringLiteral(".suya")).size(), 'x'));
+         },
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        FicheroEnvioTemporal::fijarIdentidadLeida({});
+        ASSERT_TRUE(matadaEn("registrado"));
+        const QString copia = copiaRegistrada();
+        ASSERT_EQ(temporales(carpetaExport).size(), 1);
+        c.antes(QDir(carpetaExport).filePath(temporales(carpetaExport).first()), copia);
+
+        MsgBox::nextAnswer(vb::vbOK);
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 2);
+        ASSERT_EQ(shown().size(), 1);
+        if (c.terminado) {
+            EXPECT_EQ(leer(copia), completo);
+            EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+            EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+            EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+        } else {
+            EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+            EXPECT_TRUE(shown().at(0).text.startsWith(textoSinFichero(naranja()))) << shown().at(0).text.toStdString();
+            EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+        }
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
+        EXPECT_EQ(registros(), QStringList());
+        sql("DELETE FROM Remesas_Historico WHERE IdRemesa = 12");
+    }
+}
+
+TEST_F(ExportacionRecuperacion, ACopyWhoseNameAndFreedNodeAnotherSendTookDoesNotMakeThisOneRecorded)
+{
+    // This send stands before its commit with its copy named; the copy is
+    // deleted, and another send's copy takes its name and its node on a
+    // file system that gives no birth time.
+    ASSERT_NE(detenidaEn("copia"), nullptr);
+    const QString copia = QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"));
+    const FicheroEnvioTemporal::Identidad suya = FicheroEnvioTemporal::Identidad::de(copia);
+    ASSERT_TRUE(suya.valida());
+    ASSERT_TRUE(QFile::remove(copia));
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    ASSERT_EQ(ficheroHist, copia);
+    const QByteArray otra = leer(copia);
+    const FicheroEnvioTemporal::Identidad leida = FicheroEnvioTemporal::Identidad::de(copia);
+    FicheroEnvioTemporal::fijarIdentidadLeida([suya, leida](const FicheroEnvioTemporal::Identidad& i) {
+        if (i.dispositivo == leida.dispositivo && i.nodo == leida.nodo)
+            return FicheroEnvioTemporal::Identidad{suya.dispositivo, suya.nodo, 0};
+        return i;
+    });
+    hijas.back()->kill();
+    hijas.back()->waitForFinished();
+
+    ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
+    EXPECT_EQ(visibles(carpetaExport), (QStringList{"160326.csb", "1603261.csb"}));
+    // The other send's copy stays, unmarked.
+    EXPECT_EQ(leer(copia), otra);
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(temporales(carpetaHist), QStringList());
+    EXPECT_EQ(registros(), QStringList());
+}
+
+TEST_F(ExportacionRecuperacion, AHistoryCopyNameThatARowStillNamesIsNeverGivenToAnotherSend)
+{
+    // An earlier send whose copy was deleted by hand; its row stays.
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    const QString copiaAnterior = ficheroHist;
+    ASSERT_TRUE(QFile::remove(copiaAnterior));
+    ASSERT_TRUE(QFile::remove(ficheroExport));
+    // This send is killed before its commit.
+    ASSERT_TRUE(matadaEn("copia"));
+    EXPECT_FALSE(QFileInfo::exists(copiaAnterior));
+
+    ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
+    EXPECT_EQ(conElEnvio(carpetaHist), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(copiaAnterior));
+    EXPECT_NE(ficheroHist, copiaAnterior);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(registros(), QStringList());
+}
+
+TEST_F(ExportacionRecuperacion, ARecoveryThatCannotReadTheDatabaseChangesNothingAndIsTriedAgain)
+{
+    struct Caso {
+        const char* nombre;
+        const char* paso;
+        bool registrado;
+    };
+    const Caso casos[] = {{"recorded", "registrado", true}, {"never recorded", "copia", false}};
+    // A lock is met soon.
+    BaseDatos::fijarTiempoEspera(50);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        ASSERT_TRUE(matadaEn(c.paso));
+        const QStringList restos = temporales(carpetaExport);
+        // A leftover nobody holds or names.
+        const QString suelto = QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.0123456789abcdef.tmp"));
+        {
+            QFile f(suelto);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        {
+            // Another workstation holds the database's write lock.
+            auto otra = BaseDatos::abrir(rutaBD, clave());
+            otra->ejecutar(QStringLiteral("BEGIN EXCLUSIVE"));
+            CExportImport::completarEnviosPendientesYAvisar();
+            EXPECT_TRUE(shown().isEmpty());
+            EXPECT_EQ(registros().size(), 1);
+            EXPECT_FALSE(QFileInfo::exists(suelto));
+            EXPECT_EQ(temporales(carpetaExport), restos);
+            EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+            otra->ejecutar(QStringLiteral("ROLLBACK"));
+        }
+        const QString copia = QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"));
+        EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+
+        if (c.registrado)
+            MsgBox::nextAnswer(vb::vbOK);
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        EXPECT_EQ(conElEnvio(carpetaExport), c.registrado ? QStringList{QStringLiteral("160326.csb")} : QStringList());
+        ASSERT_EQ(shown().size(), c.registrado ? 1 : 0);
+        if (c.registrado) {
+            EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+        }
+        EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
+        EXPECT_EQ(registros(), QStringList());
+        sql("DELETE FROM Remesas_Historico WHERE IdRemesa = 12");
+    }
+}
 
 TEST_F(ExportacionRecuperacion, TheSendFileTakesItsNameWithoutAHardLinkWhereTheFileSystemAllows)
 {
@@ -116,7 +307,11 @@ TEST_F(ExportacionRecuperacion, ASendCutBetweenTheLinkAndTheRemovalIsMarkedNever
     EXPECT_EQ(temporales(carpetaExport), QStringList());
     EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
     ASSERT_EQ(shown().size(), 1);
-    EXPECT_EQ(shown().at(0).text, textoSinFichero(naranja()));
+    EXPECT_EQ(shown().at(0).text,
+              textoSinFichero(naranja())
+                  + QStringLiteral(" Motivo: el fichero de envío pudo llegar a tener su nombre y retirarse después; "
+                                   "hacerlo de nuevo sería un segundo envío. La copia del histórico está en %1.")
+                        .arg(copia));
     EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
     EXPECT_EQ(registros(), QStringList());
 }
@@ -286,6 +481,7 @@ TEST_F(ExportacionRecuperacion, TheMainWindowsStartFinishesOrMarksASendAndTellsT
         c.antes();
         MsgBox::nextAnswer(vb::vbOK);
         frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
+        QCoreApplication::processEvents();
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
         ASSERT_EQ(shown().size(), 1);
         EXPECT_TRUE(shown().at(0).text.startsWith(c.texto)) << shown().at(0).text.toStdString();
@@ -294,6 +490,179 @@ TEST_F(ExportacionRecuperacion, TheMainWindowsStartFinishesOrMarksASendAndTellsT
         w->Descargar();
         QCoreApplication::processEvents();
     }
+}
+
+TEST_F(ExportacionRecuperacion, ASendToldToHaveNoSendFileIsNeverWrittenAfterwardsAndTheBoxSaysWhyAndWhere)
+{
+    VentanasExchange::instalar();
+    ASSERT_TRUE(matadaEn("registrado"));
+    const QString copia = copiaRegistrada();
+    // The send folder refuses the name at the logon.
+    FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
+        errno = EROFS;
+        return -1;
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
+    QCoreApplication::processEvents();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text,
+              textoSinFichero(naranja())
+                  + QStringLiteral(" Motivo: Permiso denegado: '%1'. La copia del histórico está en %2.")
+                        .arg(QDir(carpetaExport).filePath(QStringLiteral("160326.csb")), copia));
+    w->Descargar();
+    QCoreApplication::processEvents();
+
+    // The clerk makes the file from the history copy; no export writes it.
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(shown().size(), 1);
+    EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(registros(), QStringList());
+}
+
+TEST_F(ExportacionRecuperacion, ADatabaseThatLocksWhileASendIsBeingFinishedLeavesItForTheNextRun)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    // A lock is met soon.
+    BaseDatos::fijarTiempoEspera(50);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    // Another workstation takes the write lock just as the send's first name
+    // turns out to be taken: the next free name cannot be read.
+    static std::unique_ptr<BaseDatos> otra;
+    static QString claveBD;
+    static QString ruta;
+    claveBD = clave();
+    ruta = rutaBD;
+    FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
+        otra = BaseDatos::abrir(ruta, claveBD);
+        otra->ejecutar(QStringLiteral("BEGIN EXCLUSIVE"));
+        errno = EEXIST;
+        return -1;
+    });
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    ASSERT_NE(otra, nullptr);
+    otra->ejecutar(QStringLiteral("ROLLBACK"));
+    otra.reset();
+    EXPECT_TRUE(hecho.vacia()) << hecho.texto().toStdString();
+    EXPECT_EQ(registros().size(), 1);
+    EXPECT_EQ(temporales(carpetaExport).size(), 1);
+
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+    EXPECT_EQ(registros(), QStringList());
+}
+
+TEST_F(ExportacionRecuperacion, TwoExportsStartedTogetherAfterAKillFinishTheSendCutShort)
+{
+    for (int vuelta = 0; vuelta < 8; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        vaciar();
+        ASSERT_TRUE(matadaEn("registrado"));
+        QProcess* una = arrancar("ninguno", {{QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("12~")}});
+        QProcess* otra = arrancar("ninguno", {{QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("13~")}});
+        ASSERT_NE(una, nullptr);
+        ASSERT_NE(otra, nullptr);
+        ASSERT_TRUE(una->waitForFinished(60000));
+        ASSERT_TRUE(otra->waitForFinished(60000));
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (12, 13)"), 2);
+        // The send cut short has its file, and nothing waits for a later run.
+        EXPECT_EQ(conElEnvio(carpetaExport).size(), 1);
+        EXPECT_EQ(registros(), QStringList());
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
+    }
+}
+
+TEST_F(ExportacionRecuperacion, ASendLeftWithoutFilesIsToldWithItsDayAndRemittancesAndOnlyAMarkTheListFinds)
+{
+    struct Caso {
+        const char* nombre;
+        bool anterior;    // a record of the earlier version: no remittances, no day, no row noted
+        bool barra;       // a '|' in the history folder, which the row stores as '/'
+    };
+    const Caso casos[] = {{"a record of the earlier version", true, false}, {"a '|' in the history folder", false, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        const QString carpetaCopia = carpeta.file(c.barra ? QStringLiteral("his|torico") : QStringLiteral("historico"));
+        ASSERT_TRUE(QDir().mkpath(carpetaCopia));
+        const QString copia = QDir(carpetaCopia).filePath(QStringLiteral("hist160326.csb"));
+        // Recorded by its rows; its files are gone.
+        sql("INSERT INTO Historicos (IdHistorico, FechaGeneracion, Descripcion) VALUES (7, '2026-03-14', ?)",
+            {ValoresDatos::texto(copia)});
+        sql("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (10, 7)");
+        sql("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (11, 7)");
+        {
+            EnvioPendiente p(rutaBD);
+            QJsonObject datos{{QLatin1String(EnvioPendiente::kCopia), copia},
+                              {QLatin1String(EnvioPendiente::kEnvio),
+                               QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))}};
+            if (c.anterior) {
+                datos.insert(QStringLiteral("historico"), QStringLiteral("6"));
+            } else {
+                datos.insert(QLatin1String(EnvioPendiente::kRemesas), QStringLiteral("10,11"));
+                datos.insert(QLatin1String(EnvioPendiente::kFecha), QStringLiteral("2026-03-14"));
+                datos.insert(QLatin1String(EnvioPendiente::kHistorico), 7);
+            }
+            p.anotar(datos);
+        }
+
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        ASSERT_EQ(hecho.sinFichero.size(), 1);
+        EXPECT_TRUE(hecho.terminados.isEmpty());
+        const QString texto = hecho.texto();
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("No se pudo completar el envío del 14/03/2026 de las remesas "
+                                                    "Remesa 10, Remesa 11: consta como enviado pero no tiene fichero "
+                                                    "de envío.")))
+            << texto.toStdString();
+        // What the box says of the history list is what the list shows.
+        const QString fila = ValoresDatos::texto(copia);
+        EXPECT_EQ(texto.contains(naranja()), CHistoricosCtrl::sinFicheroEnvio(fila)) << texto.toStdString();
+        EXPECT_EQ(registros(), QStringList());
+        QFile::remove(CHistoricosCtrl::marcaSinEnvio(copia));
+    }
+}
+
+TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordStillBeingBegunIsLeftAndOldLeftoversGo)
+{
+    ArchivosEnvio::fijarBloquear(&sinCerrojos);
+    // A record whose first line is not written yet.
+    const QString nuevo =
+        QDir(QFileInfo(rutaBD).absolutePath()).filePath(QLatin1Char('.') + QFileInfo(rutaBD).fileName()
+                                                         + QStringLiteral(".00000000000000aa.envio"));
+    {
+        QFile f(nuevo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(EnvioPendiente::abandonados(rutaBD).empty()) << "another recovery took a record being begun";
+    EXPECT_TRUE(QFileInfo::exists(nuevo));
+
+    // A killed export's temporary file, untouched for hours, goes; one being
+    // written stays.
+    const QString viejo = QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.00000000000000bb.tmp"));
+    const QString reciente = QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.00000000000000cc.tmp"));
+    for (const QString& r : {viejo, reciente}) {
+        QFile f(r);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    {
+        QFile f(viejo);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3 * 3600), QFileDevice::FileModificationTime));
+    }
+    CExportImport::completarEnviosPendientes();
+    EXPECT_FALSE(QFileInfo::exists(viejo));
+    EXPECT_TRUE(QFileInfo::exists(reciente));
+    QFile::remove(nuevo);
 }
 
 TEST_F(ExportacionRecuperacion, TheSendsFilesTakeTheDatabasesModeAndGroup)
@@ -389,7 +758,8 @@ TEST_F(ExportacionRecuperacion, ARecordLineCutByAFailedWriteNeverTakesTheNextLin
 }
 
 // Random kills at every step, each followed by an export, with send files
-// taken to the bank and temporary files taken away between them: each
+// taken to the bank, temporary files taken away, history copies replaced by
+// copies of themselves and the identities read changed between them: each
 // remittance is in at most one send file ever written, every history row
 // has its send file or its mark, and nothing is left behind.
 TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceNorLoseOne)
@@ -448,6 +818,20 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         for (const QString& n : temporales(carpetaExport))
             if (azar.bounded(4) == 0)
                 QFile::remove(QDir(carpetaExport).filePath(n));
+        // A restore puts the history copies back as copies of themselves,
+        // or the folders come back under another device number.
+        if (azar.bounded(3) == 0) {
+            for (const QString& n : visibles(carpetaHist))
+                ASSERT_TRUE(porUnaCopia(QDir(carpetaHist).filePath(n)));
+        }
+        if (azar.bounded(3) == 0) {
+            const quint64 otro = quint64(vuelta) + 1;
+            FicheroEnvioTemporal::fijarIdentidadLeida([otro](const FicheroEnvioTemporal::Identidad& i) {
+                return FicheroEnvioTemporal::Identidad{i.dispositivo + otro, i.nodo, i.nacimiento};
+            });
+        } else {
+            FicheroEnvioTemporal::fijarIdentidadLeida({});
+        }
 
         nueva();
         ASSERT_TRUE(exportar(pendientes()).has_value());
