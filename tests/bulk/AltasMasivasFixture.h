@@ -16,9 +16,12 @@
 #include "frmZVI.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <memory>
+#include <utility>
 
 inline Recordset consulta(const QString& sql, const QVariantList& valores = {})
 {
@@ -37,6 +40,32 @@ inline QByteArray tiff(int ancho, QRgb color)
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "TIFF");
     return b;
+}
+
+/// A good read of customer CLI004's account (2100 0400 4000000055) with
+/// document number `numero`.
+inline Coleccion lecturaCLI004(const QString& numero)
+{
+    Coleccion d;
+    d.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
+    d.Add(QStringLiteral("0400"), QStringLiteral("Oficina"));
+    d.Add(QStringLiteral("4000000055"), QStringLiteral("Cuenta"));
+    d.Add(QStringLiteral("250,00"), QStringLiteral("Importe"));
+    d.Add(numero, QStringLiteral("NumDoc"));
+    d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
+    d.Add(QString(), QStringLiteral("FechaVto"));
+    return d;
+}
+
+/// The front and back scans of a read of entity 2100, as the reader writes
+/// them into the image folder.
+inline void escaneosLectura(const QString& carpeta, const QString& numero, int ancho, QRgb anverso, QRgb reverso)
+{
+    for (const auto& [lado, color] : {std::pair{"ANV", anverso}, std::pair{"REV", reverso}}) {
+        QFile f(QDir(carpeta).filePath(QLatin1String(lado) + QStringLiteral("2100") + numero + QStringLiteral(".TIF")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tiff(ancho, color));
+    }
 }
 
 class AltasMasivasFixture : public VentanaTest {

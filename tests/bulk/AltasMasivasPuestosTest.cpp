@@ -72,15 +72,7 @@ protected:
     /// A good read of customer CLI004's account (2100 0400 4000000055).
     static Coleccion entrega(const QString& numero)
     {
-        Coleccion d;
-        d.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
-        d.Add(QStringLiteral("0400"), QStringLiteral("Oficina"));
-        d.Add(QStringLiteral("4000000055"), QStringLiteral("Cuenta"));
-        d.Add(QStringLiteral("250,00"), QStringLiteral("Importe"));
-        d.Add(numero, QStringLiteral("NumDoc"));
-        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
-        d.Add(QString(), QStringLiteral("FechaVto"));
-        return d;
+        return lecturaCLI004(numero);
     }
     void teclearImporte(int fila, const QString& texto)
     {

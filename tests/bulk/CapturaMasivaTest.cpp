@@ -60,18 +60,9 @@ protected:
     {
         const QString num = QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
         if (conEscaneos) {
-            escribir(QStringLiteral("ANV2100") + num + QStringLiteral(".TIF"), tiff(200, qRgb(240, 240, 200)));
-            escribir(QStringLiteral("REV2100") + num + QStringLiteral(".TIF"), tiff(200, qRgb(200, 220, 240)));
+            escaneosLectura(rutaImagenes, num, 200, qRgb(240, 240, 200), qRgb(200, 220, 240));
         }
-        Coleccion d;
-        d.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
-        d.Add(QStringLiteral("0400"), QStringLiteral("Oficina"));
-        d.Add(QStringLiteral("4000000055"), QStringLiteral("Cuenta"));
-        d.Add(QStringLiteral("250,00"), QStringLiteral("Importe"));
-        d.Add(num, QStringLiteral("NumDoc"));
-        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
-        d.Add(QString(), QStringLiteral("FechaVto"));
-        return d;
+        return lecturaCLI004(num);
     }
     QStringList ficheros() const { return QDir(rutaImagenes).entryList(QDir::Files, QDir::Name); }
     static qint64 documentos()

@@ -41,21 +41,8 @@ protected:
     Coleccion entrega(int numero) const
     {
         const QString num = QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
-        for (const char* lado : {"ANV", "REV"}) {
-            QFile f(QDir(rutaImagenes).filePath(QLatin1String(lado) + QStringLiteral("2100") + num
-                                                + QStringLiteral(".TIF")));
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(tiff(60, qRgb(240, 240, 200)));
-        }
-        Coleccion d;
-        d.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
-        d.Add(QStringLiteral("0400"), QStringLiteral("Oficina"));
-        d.Add(QStringLiteral("4000000055"), QStringLiteral("Cuenta"));
-        d.Add(QStringLiteral("250,00"), QStringLiteral("Importe"));
-        d.Add(num, QStringLiteral("NumDoc"));
-        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
-        d.Add(QString(), QStringLiteral("FechaVto"));
-        return d;
+        escaneosLectura(rutaImagenes, num, 60, qRgb(240, 240, 200), qRgb(240, 240, 200));
+        return lecturaCLI004(num);
     }
     void entregar(int desde, int cuantas)
     {
