@@ -3,7 +3,7 @@
 // produced file as `cp` does (the floor of writing that many bytes). The
 // counter "veces" is the export's throughput over the copy's (goal: at
 // least 0.3), "sobre_lectura" its time over reading the same fronts alone
-// through the engine (goal: at most 1.5), the reading timed just before each
+// through the engine (goal: at most 1.3), the reading timed just before each
 // export so that both run under the same load of the machine; "rss_mb" is
 // the growth of the peak memory over the whole run, which stays flat because
 // no image set or file is held in memory.
@@ -148,7 +148,7 @@ void BM_Exportar(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * gBytesEnvio);
     if (gSegundosCopia > 0)
         state.counters["veces"] = gSegundosCopia / media;
-    // Goal: at most 1.5 times reading the same fronts alone.
+    // Goal: at most 1.3 times reading the same fronts alone.
     state.counters["sobre_lectura"] = total / lectura;
     state.counters["rss_mb"] = double(rssMaximoKb() - gRssInicial) / 1024.0;
 }

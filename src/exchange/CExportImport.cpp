@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fcntl.h>
@@ -253,7 +254,16 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
     char* datos = linea + prefijo + 4;
     int secuencia = 0;
     int enRegistro = kBytesPorRegistro36; // a new record starts with the next byte
+    bool abierto = false;                 // a record not yet closed
     qint64 leidos = 0;
+    const auto numerar = [&](char* registro) {
+        ++secuencia;
+        char* const numero = registro + prefijo;
+        numero[0] = char('0' + secuencia / 1000);
+        numero[1] = char('0' + secuencia / 100 % 10);
+        numero[2] = char('0' + secuencia / 10 % 10);
+        numero[3] = char('0' + secuencia % 10);
+    };
     const auto abrirRegistro = [&] {
         if (aFicheros) {
             const qsizetype en = m_pendiente.size();
@@ -262,8 +272,31 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
             std::memcpy(linea, plantilla.data(), plantilla.size());
             datos = linea + prefijo + 4;
         }
+        abierto = true;
+    };
+    // `n` whole records from `c`, closed at once: this thread writes the
+    // first and packs the bytes of the rest at the end of their room; the
+    // writer's thread builds them (registrosEnSitio). Most of an image goes
+    // this way, in one copy.
+    const auto registrosEnteros = [&](const char* c, qsizetype n) {
+        constexpr qsizetype largo = qsizetype(std::tuple_size_v<decltype(plantilla)>);
+        const qsizetype en = m_pendiente.size();
+        m_pendiente.resize(en + n * largo);
+        char* const r = m_pendiente.data() + en;
+        std::memcpy(r, plantilla.data(), size_t(largo));
+        numerar(r);
+        std::memcpy(r + prefijo + 4, c, size_t(kBytesPorRegistro36));
+        std::memcpy(r + largo + (n - 1) * (largo - kBytesPorRegistro36), c + kBytesPorRegistro36,
+                    size_t((n - 1) * kBytesPorRegistro36));
+        secuencia += int(n - 1);
+        m_hexadecimales.push_back({qint32(en + prefijo + 4), kBytesPorRegistro36, qint32(en), qint32(largo),
+                                   qint32(prefijo), qint32(n - 1)});
+        lngNumRegistros += qint32(n);
+        if (m_pendiente.size() >= kVolcado)
+            volcar();
     };
     const auto cerrarRegistro = [&] {
+        abierto = false;
         std::memset(datos + 2 * enRegistro, ' ', size_t(2 * (kBytesPorRegistro36 - enRegistro)));
         if (m_escritor)
             m_hexadecimales.push_back({qint32(datos - m_pendiente.constData()), enRegistro});
@@ -285,16 +318,25 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
         const char* const fin = c + trozo.size();
         while (c != fin) {
             if (enRegistro == kBytesPorRegistro36) {
-                if (secuencia > 0)
+                if (abierto)
                     cerrarRegistro();
-                if (++secuencia > kMaxSecuencia36)
-                    LineaEnvio::rechazar("secuencia de la imagen del anverso", QString::number(secuencia));
+                if (m_escritor) {
+                    // As many whole records as the piece holds, until the
+                    // pending bytes are to be handed on.
+                    const qsizetype hasta = (kVolcado - m_pendiente.size() + qsizetype(plantilla.size()) - 1)
+                                            / qsizetype(plantilla.size());
+                    const qsizetype n = std::min({qsizetype(fin - c) / kBytesPorRegistro36,
+                                                  qsizetype(kMaxSecuencia36 - secuencia), std::max<qsizetype>(hasta, 1)});
+                    if (n > 0) {
+                        registrosEnteros(c, n);
+                        c += n * kBytesPorRegistro36;
+                        continue;
+                    }
+                }
+                if (secuencia + 1 > kMaxSecuencia36)
+                    LineaEnvio::rechazar("secuencia de la imagen del anverso", QString::number(secuencia + 1));
                 abrirRegistro();
-                char* const numero = linea + prefijo;
-                numero[0] = char('0' + secuencia / 1000);
-                numero[1] = char('0' + secuencia / 100 % 10);
-                numero[2] = char('0' + secuencia / 10 % 10);
-                numero[3] = char('0' + secuencia % 10);
+                numerar(linea);
                 enRegistro = 0;
             }
             // The rest of this record's bytes, or of the piece, in one go.
@@ -306,7 +348,7 @@ void CExportImport::Rellenar_Anverso(qint64 sizeAnverso, const LectorTrozos& img
     });
     if (leidos != sizeAnverso)
         LineaEnvio::rechazar("tamaño de la imagen del anverso", QString::number(sizeAnverso));
-    if (secuencia > 0)
+    if (abierto)
         cerrarRegistro();
 }
 

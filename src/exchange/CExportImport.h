@@ -43,9 +43,17 @@ struct RecuperacionEnvios {
         bool marcado = false; // the history list shows it in orange
         QString error;        // why the mark could not be written
     };
+    /// A send that could not be finished or checked now, left as it was
+    /// for the next logon or export: whether it was recorded may be unknown.
+    struct Pendiente {
+        QDate fecha;          // when its record says it
+        QStringList remesas;  // their descriptions, where they could be read
+        QString motivo;
+    };
     QStringList terminados; // send files given their name, full paths
     QList<SinFichero> sinFichero;
-    bool vacia() const { return terminados.isEmpty() && sinFichero.isEmpty(); }
+    QList<Pendiente> pendientes;
+    bool vacia() const { return terminados.isEmpty() && sinFichero.isEmpty() && pendientes.isEmpty(); }
     /// The box's text.
     QString texto() const;
 };
@@ -132,11 +140,12 @@ public:
     /// from its complete temporary file or its copy, under the name it would
     /// have taken (never a second one). Where that cannot be done, its copy
     /// is marked as having no send file (CHistoricosCtrl::sinFicheroEnvio)
-    /// and it is never written afterwards. A record whose database cannot be
-    /// read is left as it is for the next run. Then the temporary files that
-    /// no running export holds are removed from the send and history
-    /// folders. Every export runs it first, and the start of the main
-    /// window.
+    /// and it is never written afterwards. A send whose database cannot be
+    /// read or written now, or whose temporary file another process holds,
+    /// is left as it is for the next run and told as pending. Then the
+    /// temporary files that no running export holds are removed from the
+    /// send and history folders. Every export runs it first, and the start
+    /// of the main window.
     static RecuperacionEnvios completarEnviosPendientes();
     /// Runs completarEnviosPendientes and tells the clerk in a box of
     /// `ventana` what it finished and what it could not (nothing when there
@@ -429,11 +438,15 @@ public:
     };
 
 private:
+    /// What is to be told of a send the recovery took: nothing when it was
+    /// finished or taken back.
+    struct Desenlace {
+        QString marcar;    // why it is marked and told as having no send file
+        QString pendiente; // why it is left as it is for the next run
+    };
     /// Finishes one send cut short (completarEnviosPendientes) as its
-    /// `registro` says. The reason it is to be marked and told as having no
-    /// send file; "" when it was finished, taken back or left for the next
-    /// run. File failures are raised.
-    static QString completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho);
+    /// `registro` says. File failures are raised.
+    static Desenlace completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho);
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);
     /// Takes back the send `historico` and the process dates it stored.

@@ -161,6 +161,26 @@ void marcar(EnvioPendiente& p, const RecuperacionEnvios::SinFichero& aviso, cons
     p.terminar();
 }
 
+/// `motivo` as the end of a sentence: " Motivo: ….", or "" for none.
+QString frasesMotivo(const QString& motivo)
+{
+    QString m = motivo.trimmed();
+    while (m.endsWith(QLatin1Char('.')))
+        m.chop(1);
+    return m.isEmpty() ? QString() : QStringLiteral(" Motivo: %1.").arg(m);
+}
+
+/// "el envío del <day> de las remesas <…>", with what is known of it.
+QString cualEnvio(const QDate& fecha, const QStringList& remesas)
+{
+    QString t = QStringLiteral("el envío");
+    if (fecha.isValid())
+        t += QStringLiteral(" del %1").arg(fecha.toString(QStringLiteral("dd/MM/yyyy")));
+    if (!remesas.isEmpty())
+        t += QStringLiteral(" de las remesas %1").arg(remesas.join(QStringLiteral(", ")));
+    return t;
+}
+
 } // namespace
 
 QString RecuperacionEnvios::texto() const
@@ -173,22 +193,27 @@ QString RecuperacionEnvios::texto() const
                       .arg(f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
     }
     for (const SinFichero& s : sinFichero) {
-        QString t = QStringLiteral("No se pudo completar el envío del %1 de las remesas %2: consta como enviado "
-                                   "pero no tiene fichero de envío.")
-                        .arg(s.fecha.toString(QStringLiteral("dd/MM/yyyy")), s.remesas.join(QStringLiteral(", ")));
+        QString t = QStringLiteral("No se pudo completar %1: consta como enviado pero no tiene fichero de envío.")
+                        .arg(cualEnvio(s.fecha, s.remesas));
         if (s.marcado)
             t += QStringLiteral(" En la lista del histórico aparece en naranja.");
         else
             t += QStringLiteral(" Tampoco se pudo marcar en la lista del histórico (%1).").arg(s.error);
-        QString motivo = s.motivo.trimmed();
-        while (motivo.endsWith(QLatin1Char('.')))
-            motivo.chop(1);
-        if (!motivo.isEmpty())
-            t += QStringLiteral(" Motivo: %1.").arg(motivo);
+        t += frasesMotivo(s.motivo);
         if (!s.copia.isEmpty())
             t += QStringLiteral(" La copia del histórico está en %1.").arg(QDir::toNativeSeparators(s.copia));
         partes << t;
     }
+    // Whether it was recorded may not be known: neither is claimed. Its
+    // copy is not pointed at, since a file made from it by hand would be a
+    // second send once the send is finished.
+    for (const Pendiente& p : pendientes)
+        partes << QStringLiteral("No se pudo completar ni comprobar ahora %1, que había quedado interrumpido; queda "
+                                 "pendiente.")
+                          .arg(cualEnvio(p.fecha, p.remesas))
+                      + frasesMotivo(p.motivo)
+                      + QStringLiteral(" Se intentará de nuevo en el próximo acceso al programa o al generar el "
+                                       "próximo fichero de envío.");
     return partes.join(kCrLf + kCrLf);
 }
 
@@ -198,23 +223,31 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes()
     if (gdbDatos) {
         for (const auto& pendiente : EnvioPendiente::abandonados(gdbDatos->ruta())) {
             RecuperacionEnvios::SinFichero aviso;
+            const auto dejar = [&hecho, &aviso](const QString& motivo) {
+                hecho.pendientes << RecuperacionEnvios::Pendiente{aviso.fecha, aviso.remesas, motivo};
+            };
             Registro registro = Registro::No;
             try {
                 registro = leerRegistro(*pendiente, aviso);
-            } catch (const Failure&) {
-                // The database cannot be read now: nothing is changed or
-                // told, and the next logon or export tries again.
+            } catch (const Failure& f) {
+                // The database cannot be read now: nothing is changed, and
+                // the next logon or export tries again.
+                dejar(f.description());
                 continue;
             }
             try {
-                const QString motivo = completarEnvio(*pendiente, registro, hecho);
-                if (!motivo.isEmpty())
-                    marcar(*pendiente, aviso, motivo, hecho);
+                const Desenlace d = completarEnvio(*pendiente, registro, hecho);
+                if (!d.marcar.isEmpty())
+                    marcar(*pendiente, aviso, d.marcar, hecho);
+                else if (!d.pendiente.isEmpty())
+                    dejar(d.pendiente);
             } catch (const Failure& f) {
                 // The database unreadable meanwhile: left for the next run,
                 // whose naming starts again from the same files.
                 if (registro != Registro::No && f.source() != kFuenteBD)
                     marcar(*pendiente, aviso, f.description(), hecho);
+                else
+                    dejar(f.description());
             }
         }
     }
@@ -231,12 +264,15 @@ void CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana)
     const RecuperacionEnvios hecho = completarEnviosPendientes();
     if (hecho.vacia())
         return;
-    MsgBox::Show(hecho.texto(), hecho.sinFichero.isEmpty() ? vb::vbInformation : vb::vbExclamation,
+    const bool todoHecho = hecho.sinFichero.isEmpty() && hecho.pendientes.isEmpty();
+    MsgBox::Show(hecho.texto(), todoHecho ? vb::vbInformation : vb::vbExclamation,
                  MsgBox::tituloAplicacion(), ventana);
 }
 
-QString CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho)
+CExportImport::Desenlace CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro,
+                                                      RecuperacionEnvios& hecho)
 {
+    const auto marcarPor = [](const QString& motivo) { return Desenlace{motivo, QString()}; };
     const QString copia = pendiente.texto(P::kCopia);
     const QString temporal = pendiente.texto(P::kTemporal);
     const Identidad idEnvio = Identidad::leer(pendiente.texto(P::kTemporalId));
@@ -253,12 +289,12 @@ QString CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro regist
         }
         quitarSiSuyo(pendiente, temporal, idEnvio);
         pendiente.terminar();
-        return QString();
+        return {};
     case Registro::Dudoso:
         // It may be recorded: never written again, but marked.
         quitarSiSuyo(pendiente, temporal, idEnvio);
-        return QStringLiteral("lo dejó a medias una versión anterior del programa, y no se puede confirmar que no "
-                              "llegara a tener fichero de envío");
+        return marcarPor(QStringLiteral("lo dejó a medias una versión anterior del programa, y no se puede "
+                                        "confirmar que no llegara a tener fichero de envío"));
     case Registro::Si:
         break;
     }
@@ -272,33 +308,33 @@ QString CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro regist
         quitarSiSuyo(pendiente, temporal, idEnvio);
         marcarSinEnvio(copia, false);
         pendiente.terminar();
-        return QString();
+        return {};
     }
     if (pendiente.marcado(P::kEnlace)) {
         // Cut between the link and the removal of the temporary name: the
         // send file may have had its name and been taken away since.
         quitarSiSuyo(pendiente, temporal, idEnvio);
-        return kPudoTenerNombre;
+        return marcarPor(kPudoTenerNombre);
     }
     // Its own temporary file, known by its identity or, copied or restored
     // since, by its contents.
     bool ocupado = false;
     std::unique_ptr<FicheroEnvioTemporal> fichero =
         FicheroEnvioTemporal::adoptar(temporal, idEnvio, pendiente.texto(P::kHuella), &ocupado);
-    if (ocupado)
-        return QString(); // not to be taken now: the next run tries again
+    if (ocupado) // not to be taken now: the next run tries again
+        return {QString(), QStringLiteral("otro proceso tiene en uso su fichero temporal")};
     if (!fichero) {
         // Once its naming began, a missing file may have had its name and
         // been taken away since: made again it would be a second send. A
         // copy that cannot be confirmed as the send's own is not sent.
         if (!intentado.isEmpty())
-            return kPudoTenerNombre;
+            return marcarPor(kPudoTenerNombre);
         if (!QFileInfo(copia).isFile() || !esSuyo(pendiente, copia, idCopia))
-            return QStringLiteral("no están su fichero temporal ni una copia del histórico que se pueda confirmar "
-                                  "como suya");
+            return marcarPor(QStringLiteral("no están su fichero temporal ni una copia del histórico que se pueda "
+                                            "confirmar como suya"));
         fichero = std::make_unique<FicheroEnvioTemporal>(nombreLibre(nombre));
         if (!copiarDe(copia, *fichero))
-            return QStringLiteral("no se pudo leer entera su copia del histórico");
+            return marcarPor(QStringLiteral("no se pudo leer entera su copia del histórico"));
         pendiente.anotar({{QLatin1String(P::kTemporal), fichero->ruta()},
                           {QLatin1String(P::kTemporalId), fichero->identidad().texto()}});
     }
@@ -319,8 +355,8 @@ QString CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro regist
             nombrado = true;
         }
         if (!nombrado)
-            return QStringLiteral("el fichero elegido %1 ya no es el que se aceptó sustituir")
-                .arg(QDir::toNativeSeparators(destino));
+            return marcarPor(QStringLiteral("el fichero elegido %1 ya no es el que se aceptó sustituir")
+                                 .arg(QDir::toNativeSeparators(destino)));
     } else {
         destino = nombrar(*fichero, nombre, QString(), anotar, etapa);
     }
@@ -328,5 +364,5 @@ QString CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro regist
     marcarSinEnvio(copia, false);
     hecho.terminados << destino;
     pendiente.terminar();
-    return QString();
+    return {};
 }

@@ -135,8 +135,12 @@ void EscritorEnvio::codificar()
         }
         // The block is this thread's alone until it is passed on.
         char* const bytes = m_bloques[size_t(k)].data();
-        for (const TramoHexadecimal& t : m_hexadecimales[size_t(k)])
-            hexadecimalEnSitio(bytes + t.desde, t.bytes);
+        for (const TramoHexadecimal& t : m_hexadecimales[size_t(k)]) {
+            if (t.copias == 0)
+                hexadecimalEnSitio(bytes + t.desde, t.bytes);
+            else
+                registrosEnSitio(bytes + t.registro, t.largo, t.numero, t.desde - t.registro, t.bytes, t.copias);
+        }
         {
             const std::lock_guard l(m_mutex);
             for (Canal& c : m_canales)

@@ -24,7 +24,16 @@ LineaEnvio::LineaEnvio(const char* tipo)
 
 QByteArray LineaEnvio::codificar(const QString& valor)
 {
-    QByteArray b = CodePage::aWindows1252(valor);
+    // Most values are plain ASCII, which the page keeps as it is.
+    QByteArray b(valor.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < valor.size(); ++i) {
+        const char16_t u = valor.at(i).unicode();
+        if (u >= 0x80) {
+            b = CodePage::aWindows1252(valor);
+            break;
+        }
+        b[i] = char(u);
+    }
     for (char& c : b)
         if (esControl(static_cast<unsigned char>(c)))
             c = ' ';
@@ -42,11 +51,11 @@ void LineaEnvio::colocar(const QByteArray& valor, int ancho, char relleno, bool 
 {
     if (valor.size() > ancho)
         rechazar(campo, original);
-    const QByteArray hueco(ancho - valor.size(), relleno);
+    const qsizetype hueco = ancho - valor.size();
     if (aLaDerecha)
-        m_bytes.append(hueco).append(valor);
+        m_bytes.append(hueco, relleno).append(valor);
     else
-        m_bytes.append(valor).append(hueco);
+        m_bytes.append(valor).append(hueco, relleno);
 }
 
 LineaEnvio& LineaEnvio::texto(const QString& valor, int ancho, const char* campo)
@@ -84,7 +93,13 @@ LineaEnvio& LineaEnvio::fecha(const QDate& valor, const char* campo, bool vaciaE
             rechazar(campo, QString());
         return blancos(6);
     }
-    m_bytes.append(valor.toString(QStringLiteral("ddMMyy")).toLatin1());
+    // ddMMyy, written digit by digit: the export writes one per document.
+    const int anio = valor.year() % 100;
+    if (valor.year() < 0)
+        m_bytes.append(valor.toString(QStringLiteral("ddMMyy")).toLatin1());
+    else
+        for (const int n : {valor.day(), valor.month(), anio})
+            m_bytes.append(char('0' + n / 10)).append(char('0' + n % 10));
     return *this;
 }
 

@@ -87,6 +87,19 @@ protected:
                + cola;
     }
     static QString naranja() { return QStringLiteral(" En la lista del histórico aparece en naranja."); }
+    /// What the box says of a send left for the next run: neither recorded
+    /// nor not recorded, where that could not be read.
+    static QString textoPendiente(const QString& envio, const QString& motivo)
+    {
+        return QStringLiteral("No se pudo completar ni comprobar ahora %1, que había quedado interrumpido; queda "
+                              "pendiente. Motivo: %2. Se intentará de nuevo en el próximo acceso al programa o al "
+                              "generar el próximo fichero de envío.")
+            .arg(envio, motivo);
+    }
+    static QString bloqueada()
+    {
+        return QStringLiteral("No se pudo actualizar; bloqueado actualmente por otro usuario");
+    }
     /// Replaces the file `ruta` by a copy of itself: the same bytes under a
     /// new node, as a restore or a copied installation leaves it.
     static bool porUnaCopia(const QString& ruta)
@@ -251,8 +264,13 @@ TEST_F(ExportacionRecuperacion, ARecoveryThatCannotReadTheDatabaseChangesNothing
             // Another workstation holds the database's write lock.
             auto otra = BaseDatos::abrir(rutaBD, clave());
             otra->ejecutar(QStringLiteral("BEGIN EXCLUSIVE"));
+            MsgBox::nextAnswer(vb::vbOK);
             CExportImport::completarEnviosPendientesYAvisar();
-            EXPECT_TRUE(shown().isEmpty());
+            // Told alike whether it was recorded or not: that is unknown.
+            ASSERT_EQ(shown().size(), 1);
+            EXPECT_EQ(shown().at(0).text, textoPendiente(QStringLiteral("el envío del 16/03/2026"), bloqueada()));
+            EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
+            MsgBox::reset();
             EXPECT_EQ(registros().size(), 1);
             EXPECT_FALSE(QFileInfo::exists(suelto));
             EXPECT_EQ(temporales(carpetaExport), restos);
@@ -548,7 +566,11 @@ TEST_F(ExportacionRecuperacion, ADatabaseThatLocksWhileASendIsBeingFinishedLeave
     ASSERT_NE(otra, nullptr);
     otra->ejecutar(QStringLiteral("ROLLBACK"));
     otra.reset();
-    EXPECT_TRUE(hecho.vacia()) << hecho.texto().toStdString();
+    EXPECT_TRUE(hecho.terminados.isEmpty());
+    EXPECT_TRUE(hecho.sinFichero.isEmpty());
+    EXPECT_EQ(hecho.texto(), textoPendiente(QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"),
+                                            bloqueada()));
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copiaRegistrada()));
     EXPECT_EQ(registros().size(), 1);
     EXPECT_EQ(temporales(carpetaExport).size(), 1);
 
@@ -557,6 +579,44 @@ TEST_F(ExportacionRecuperacion, ADatabaseThatLocksWhileASendIsBeingFinishedLeave
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+    EXPECT_EQ(registros(), QStringList());
+}
+
+TEST_F(ExportacionRecuperacion, ASendWhoseTemporaryFileIsHeldIsToldPendingNotMarkedAndFinishedNextTime)
+{
+    VentanasExchange::instalar();
+    ASSERT_TRUE(matadaEn("registrado"));
+    const QString copia = copiaRegistrada();
+    // Something holds the temporary file's lock at the logon; the record's
+    // own lock is free.
+    ArchivosEnvio::fijarBloquear([](int fd, int operacion) {
+        if (operacion & LOCK_NB)
+            return ::flock(fd, operacion);
+        errno = EWOULDBLOCK;
+        return -1;
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
+    QCoreApplication::processEvents();
+    ArchivosEnvio::fijarBloquear(nullptr);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text,
+              textoPendiente(QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"),
+                             QStringLiteral("otro proceso tiene en uso su fichero temporal")));
+    EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(registros().size(), 1);
+    w->Descargar();
+    QCoreApplication::processEvents();
+
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_EQ(shown().at(1).text, textoTerminado(QStringLiteral("160326.csb")));
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
     EXPECT_EQ(registros(), QStringList());
 }
 
