@@ -15,6 +15,7 @@
 #include "cConexion.h"
 #include "frmZVI.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,16 @@ protected:
 
     fpSpread* grid() const { return w->sprOrdenes; }
     QString celda(int col, int fila) const { return grid()->GetText(col, fila); }
+    /// The stored document's id on row `fila`.
+    double id(int fila) const { return celda(AltaMasiva::ColIdTalon, fila).toDouble(); }
+    /// The window open on screen with its first layout done.
+    FrmAltasMasivas& abrir()
+    {
+        w = std::make_unique<FrmAltasMasivas>();
+        w->show();
+        QApplication::processEvents();
+        return *w;
+    }
 
     std::unique_ptr<FrmAltasMasivas> w;
 };

@@ -36,14 +36,6 @@ QVariant valorBD(const QString& sql, const QVariantList& valores = {})
 
 class AltasMasivasPuestos : public AltasMasivasFixture {
 protected:
-    FrmAltasMasivas& abrir()
-    {
-        w = std::make_unique<FrmAltasMasivas>();
-        w->show();
-        QApplication::processEvents();
-        return *w;
-    }
-    double id(int fila) const { return celda(AltaMasiva::ColIdTalon, fila).toDouble(); }
     static qint64 enBolsa()
     {
         return valorBD(QStringLiteral("SELECT count(*) FROM Talones WHERE IdRemesa = ?"), {gstrIdRemesaSR.toLongLong()})

@@ -44,14 +44,6 @@ namespace {
 /// the test reader.
 class CapturaSinPerdidas : public AltasMasivasFixture {
 protected:
-    FrmAltasMasivas& abrir()
-    {
-        w = std::make_unique<FrmAltasMasivas>();
-        w->show();
-        QApplication::processEvents();
-        return *w;
-    }
-    double id(int fila) const { return celda(AltaMasiva::ColIdTalon, fila).toDouble(); }
     static qint64 importe(double id)
     {
         return consulta(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {qint64(id)})

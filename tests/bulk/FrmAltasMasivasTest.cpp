@@ -64,7 +64,6 @@ protected:
         w = std::make_unique<FrmAltasMasivas>();
         return *w;
     }
-    double id(int fila) const { return celda(AltaMasiva::ColIdTalon, fila).toDouble(); }
     static qint64 importe(double id)
     {
         Recordset rs = consulta(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {qint64(id)});

@@ -30,13 +30,6 @@ namespace {
 
 class RejillaCaptura : public AltasMasivasFixture {
 protected:
-    FrmAltasMasivas& abrir()
-    {
-        w = std::make_unique<FrmAltasMasivas>();
-        w->show();
-        QApplication::processEvents();
-        return *w;
-    }
     /// A good read of customer CLI004's account, with its two scans.
     Coleccion entrega(int numero) const
     {
