@@ -1,5 +1,6 @@
 #include "../shell/frmZVIFixture.h"
 
+#include "FrmAltasMasivas.h"
 #include "FrmMantenimientoTalones.h"
 #include "ImagenesDocumento.h"
 #include "InstalarBulk.h"
@@ -35,6 +36,8 @@ protected:
     {
         v.reset();
         frmAutoRemesar::fijarAbrirExportacion({});
+        // Installing the window commands also set the enlargement's window.
+        FrmAltasMasivas::fijarVentanaAmpliacion({});
         frmZVIFixture::TearDown();
     }
 
