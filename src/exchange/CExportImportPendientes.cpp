@@ -344,7 +344,11 @@ CExportImport::Desenlace CExportImport::completarEnvio(EnvioPendiente& pendiente
         // copy that cannot be confirmed as the send's own is not sent.
         if (!intentado.isEmpty())
             return marcarPor(kPudoTenerNombre);
-        if (!QFileInfo(copia).isFile() || !esSuyo(pendiente, copia, idCopia))
+        // Its own copy changed in place since keeps its identity, not the
+        // send's bytes.
+        const QString huella = pendiente.texto(P::kHuella);
+        if (!QFileInfo(copia).isFile() || !esSuyo(pendiente, copia, idCopia)
+            || (!huella.isEmpty() && FicheroEnvioTemporal::huella(copia) != huella))
             return marcarPor(QStringLiteral("no están su fichero temporal ni una copia del histórico que se pueda "
                                             "confirmar como suya"));
         fichero = std::make_unique<FicheroEnvioTemporal>(nombreLibre(nombre));
