@@ -131,6 +131,7 @@ qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCam
 {
     const QString fecha = Reloj::hoy().toString(QStringLiteral("ddMMyy"));
     const QString programa = QDir(Tools::strCarpetaPrograma()).absolutePath() + QLatin1Char('/');
+    m_sustituible.clear();
     NombreEnvio envio;
     NombreEnvio copia;
 
@@ -158,9 +159,13 @@ qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCam
             }
             const QString pregunta = LoadResString(11082) + kCrLf + elegido.absoluteFilePath() + kCrLf
                                      + LoadResString(11083) + kCrLf + LoadResString(11084);
-            // Yes: the file is replaced only by the complete new one.
+            // Yes: the file is replaced only by the complete new one, and
+            // only while it is the file he was asked about.
+            const QString firma = FicheroEnvioTemporal::firma(elegido.absoluteFilePath());
             if (MsgBox::Show(pregunta, vb::vbYesNo | vb::vbQuestion, LoadResString(11085)) != vb::vbYes)
                 blnCambiarNb = false;
+            else
+                m_sustituible = firma;
         }
     }
 
