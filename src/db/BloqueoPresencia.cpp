@@ -58,8 +58,11 @@ size_t qHash(const Inodo& i, size_t semilla = 0)
 std::mutex gMutexLibres;
 QHash<Inodo, QList<int>>& libres()
 {
-    static QHash<Inodo, QList<int>> l;
-    return l;
+    // Never destroyed: a holder that lives as long as the program (the
+    // connection's) gives its descriptor back at exit, after the statics
+    // made later than it are gone.
+    static auto* l = new QHash<Inodo, QList<int>>;
+    return *l;
 }
 
 // A descriptor of the database file for its lock; -1 when the file does not

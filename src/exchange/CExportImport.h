@@ -512,6 +512,8 @@ private:
     std::unique_ptr<QFile> m_fichero;
     NombreEnvio m_nombreEnvio;
     NombreEnvio m_nombreCopia;
+    // What the clerk agreed to replace under his own name ("" for nothing).
+    QString m_sustituible;
     Importe m_sumaBloque;
     QStringList m_remesasEscritas;
     QStringList m_fechaNueva; // written remittances that take the chosen process date

@@ -427,7 +427,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                           {QLatin1String(P::kHuella), FicheroEnvioTemporal::huella(envio.ruta())}};
         // The clerk agreed to replace this file; only it may be replaced later.
         if (m_nombreEnvio.elegido)
-            datos.insert(QLatin1String(P::kSustituible), FicheroEnvioTemporal::firma(nombreLibre(m_nombreEnvio)));
+            datos.insert(QLatin1String(P::kSustituible), m_sustituible);
         pendiente.anotar(datos);
     }
     paso("escrito");
@@ -492,9 +492,30 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     }
     paso("registrado");
     try {
-        strFicheroExport = nombrar(
-            envio, m_nombreEnvio, QString(),
-            [&pendiente](const QString& ruta) { pendiente.anotar({{QLatin1String(P::kEnvio), ruta}}); }, etapa);
+        const auto anotarEnvio = [&pendiente](const QString& ruta) {
+            pendiente.anotar({{QLatin1String(P::kEnvio), ruta}});
+        };
+        if (m_nombreEnvio.elegido) {
+            // The clerk's own name replaces only the file he agreed to
+            // replace: another workstation may have given it to its send.
+            strFicheroExport = nombreLibre(m_nombreEnvio);
+            const QString actual = FicheroEnvioTemporal::firma(strFicheroExport);
+            anotarEnvio(strFicheroExport);
+            bool nombrado = false;
+            if (actual.isEmpty()) {
+                nombrado = envio.nombrarSinSustituir(strFicheroExport, etapa);
+            } else if (actual == m_sustituible) {
+                envio.nombrarSustituyendo(strFicheroExport);
+                nombrado = true;
+            }
+            if (!nombrado)
+                throw Failure(ErrNum::FileIo, QStringLiteral("CExportImport"),
+                              QStringLiteral("El fichero '%1' ha cambiado mientras se generaba el envío y no se ha "
+                                             "sustituido")
+                                  .arg(strFicheroExport));
+        } else {
+            strFicheroExport = nombrar(envio, m_nombreEnvio, QString(), anotarEnvio, etapa);
+        }
     } catch (const Failure& fallo) {
         // No send file: the send is taken back, its copy with it. Should
         // that fail, the record and the temporary file stay for the next

@@ -78,12 +78,31 @@ QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida
 bool CExportImport::nombradaPorFila(const QString& ruta)
 {
     // Rows store the path as the old quoting left it.
-    return gdbDatos
-               ->consulta(QStringLiteral("SELECT count(*) FROM Historicos WHERE Descripcion = ?"),
-                          {ValoresDatos::texto(ruta)})
-               .value(0)
-               .toLongLong()
-           > 0;
+    if (gdbDatos
+            ->consulta(QStringLiteral("SELECT count(*) FROM Historicos WHERE Descripcion = ?"),
+                       {ValoresDatos::texto(ruta)})
+            .value(0)
+            .toLongLong()
+        > 0)
+        return true;
+    // A row may name the same file through another path to its folder (a
+    // link to it, the folder written otherwise): the file may be gone, its
+    // folder is not.
+    const QFileInfo f(ruta);
+    const QString carpeta = QFileInfo(f.absolutePath()).canonicalFilePath();
+    const QString nombre = ValoresDatos::texto(f.fileName());
+    if (carpeta.isEmpty() || nombre.isEmpty())
+        return false;
+    Recordset rs = gdbDatos->consulta(
+        QStringLiteral("SELECT Descripcion FROM Historicos WHERE Descripcion LIKE '%' || ? ESCAPE '\\'"),
+        {ValoresDatos::escaparLike(QLatin1Char('/') + nombre)});
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
+        const QFileInfo otra(Valor::Texto(rs.value(0)).trimmed());
+        if (otra.fileName().compare(nombre, Qt::CaseInsensitive) == 0
+            && QFileInfo(otra.absolutePath()).canonicalFilePath() == carpeta)
+            return true;
+    }
+    return false;
 }
 
 QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida,
@@ -112,6 +131,7 @@ qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCam
 {
     const QString fecha = Reloj::hoy().toString(QStringLiteral("ddMMyy"));
     const QString programa = QDir(Tools::strCarpetaPrograma()).absolutePath() + QLatin1Char('/');
+    m_sustituible.clear();
     NombreEnvio envio;
     NombreEnvio copia;
 
@@ -139,9 +159,13 @@ qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCam
             }
             const QString pregunta = LoadResString(11082) + kCrLf + elegido.absoluteFilePath() + kCrLf
                                      + LoadResString(11083) + kCrLf + LoadResString(11084);
-            // Yes: the file is replaced only by the complete new one.
+            // Yes: the file is replaced only by the complete new one, and
+            // only while it is the file he was asked about.
+            const QString firma = FicheroEnvioTemporal::firma(elegido.absoluteFilePath());
             if (MsgBox::Show(pregunta, vb::vbYesNo | vb::vbQuestion, LoadResString(11085)) != vb::vbYes)
                 blnCambiarNb = false;
+            else
+                m_sustituible = firma;
         }
     }
 

@@ -235,6 +235,21 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes()
                 dejar(f.description());
                 continue;
             }
+            // A record copied or moved here with its database: the send is
+            // finished by whichever copy of the record runs first, and the
+            // other would write it again. Here its files are left alone.
+            const QString suya = pendiente->texto(P::kBaseDatos);
+            if (!suya.isEmpty() && suya != EnvioPendiente::baseDatos(gdbDatos->ruta())) {
+                if (registro == Registro::No)
+                    pendiente->terminar();
+                else
+                    marcar(*pendiente, aviso,
+                           QStringLiteral("se interrumpió con la base de datos %1, que se copió o se movió después; "
+                                          "completarlo aquí podría ser un segundo envío")
+                               .arg(QDir::toNativeSeparators(suya)),
+                           hecho);
+                continue;
+            }
             try {
                 const Desenlace d = completarEnvio(*pendiente, registro, hecho);
                 if (!d.marcar.isEmpty())
@@ -329,7 +344,11 @@ CExportImport::Desenlace CExportImport::completarEnvio(EnvioPendiente& pendiente
         // copy that cannot be confirmed as the send's own is not sent.
         if (!intentado.isEmpty())
             return marcarPor(kPudoTenerNombre);
-        if (!QFileInfo(copia).isFile() || !esSuyo(pendiente, copia, idCopia))
+        // Its own copy changed in place since keeps its identity, not the
+        // send's bytes.
+        const QString huella = pendiente.texto(P::kHuella);
+        if (!QFileInfo(copia).isFile() || !esSuyo(pendiente, copia, idCopia)
+            || (!huella.isEmpty() && FicheroEnvioTemporal::huella(copia) != huella))
             return marcarPor(QStringLiteral("no están su fichero temporal ni una copia del histórico que se pueda "
                                             "confirmar como suya"));
         fichero = std::make_unique<FicheroEnvioTemporal>(nombreLibre(nombre));

@@ -97,9 +97,16 @@ EnvioPendiente::EnvioPendiente(const QString& rutaBD)
         m_fd = fd;
         // The record's name must last a crash before its first line does.
         ArchivosEnvio::sincronizarCarpeta(carpeta.absolutePath());
-        anotar({{QLatin1String(kProceso), procesoActual()}});
+        anotar({{QLatin1String(kProceso), procesoActual()}, {QLatin1String(kBaseDatos), baseDatos(rutaBD)}});
         return;
     }
+}
+
+QString EnvioPendiente::baseDatos(const QString& rutaBD)
+{
+    const QFileInfo f(rutaBD);
+    const QString canonica = f.canonicalFilePath();
+    return canonica.isEmpty() ? f.absoluteFilePath() : canonica;
 }
 
 EnvioPendiente::EnvioPendiente(QString ruta, int fd) : m_ruta(std::move(ruta)), m_fd(fd), m_datos(leer(m_ruta)) {}

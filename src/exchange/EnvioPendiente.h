@@ -43,6 +43,7 @@ public:
     static constexpr const char* kEnlace = "enlace";                 // true while a hard link may give two names
     static constexpr const char* kNombrado = "nombrado";             // the send file took its name
     static constexpr const char* kProceso = "proceso";               // who wrote the record
+    static constexpr const char* kBaseDatos = "baseDatos";           // the database it was written for
     static constexpr const char* kHistorico = "idHistorico";         // the history row its transaction wrote
     static constexpr const char* kHuella = "huella";                 // its contents' mark, either file's
 
@@ -73,6 +74,8 @@ public:
     /// Removes the record: the send is complete, or was never recorded.
     void terminar();
     const QString& ruta() const { return m_ruta; }
+    /// The database `rutaBD` as a record names it.
+    static QString baseDatos(const QString& rutaBD);
 
 private:
     EnvioPendiente(QString ruta, int fd);
