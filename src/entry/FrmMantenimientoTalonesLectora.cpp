@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -210,6 +211,11 @@ void FrmMantenimientoTalones::MuestraDatos()
         m_movimientosLectura = 0;
         m_zonaLectura = nullptr;
     });
+    // A due date the read does not bring is the clerk's: the date he is
+    // typing, and the part of it he is in, stay as he left them.
+    const bool fechaSuya = dtpFecha->hasFocus();
+    const QDate fechaTecleada = dtpFecha->date();
+    const int parteTecleada = dtpFecha->currentSectionIndex();
     // The number and the check digits of the last read again are no change
     // of their boxes: their rules run all the same, as for every delivery.
     const auto poner = [](QLineEdit* caja, const QString& texto, const std::function<void()>& regla) {
@@ -275,6 +281,10 @@ void FrmMantenimientoTalones::MuestraDatos()
         picTapaFecha->hide();
         leidas << dtpFecha;
     } else {
+        if (fechaSuya) {
+            const QSignalBlocker bloqueo(dtpFecha);
+            dtpFecha->setDate(fechaTecleada);
+        }
         const QString codigo = cboCodDoc->currentText().trimmed();
         if (codigo.size() > 1
             && (codigo.startsWith(QLatin1String("83")) || codigo.startsWith(QLatin1String("82"))
@@ -284,6 +294,12 @@ void FrmMantenimientoTalones::MuestraDatos()
         }
     }
     AvanzarTrasLectura(leidas);
+    if (fechaSuya && !vto.isValid()) {
+        // The writes passed the focus through the read boxes: he is back
+        // where he was typing, nothing of it selected.
+        dtpFecha->setFocus();
+        dtpFecha->setCurrentSectionIndex(parteTecleada);
+    }
     if (blnTalonTieneImagen(-1, true) && blnExisteDirImg) {
         CmdVerDoc->setEnabled(true);
         MostrarImagen(-1, true, false);

@@ -1,0 +1,56 @@
+// A read without a due date arriving while the clerk is half way through
+// typing the due date himself.
+
+#include "EntradaFixture.h"
+
+#include "Coleccion.h"
+#include "LectoraPrueba.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class SondaFechaLectura : public EntradaFixture {
+protected:
+    static Coleccion lecturaSinFecha()
+    {
+        const QString c = cuentaUno();
+        Coleccion d;
+        d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
+        d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
+        d.Add(c.mid(10), QStringLiteral("Cuenta"));
+        d.Add(QStringLiteral("40.000,00"), QStringLiteral("Importe"));
+        d.Add(QStringLiteral("0000777"), QStringLiteral("NumDoc"));
+        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
+        d.Add(QString(), QStringLiteral("FechaVto"));
+        return d;
+    }
+    void escribir(const QString& texto)
+    {
+        for (const QChar c : texto) {
+            QWidget* f = QApplication::focusWidget();
+            ASSERT_NE(f, nullptr);
+            QTest::keyClick(f, char(c.unicode()));
+            entregarPendientes();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(SondaFechaLectura, ADueDateHalfTypedWhenAReadWithoutOneArrivesTakesHisNextKeys)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    w->dtpFecha->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("2503"));
+    lectora()->documento(lecturaSinFecha());
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
+    ASSERT_EQ(QApplication::focusWidget(), w->dtpFecha) << "he stays in his box";
+    escribir(QStringLiteral("2026"));
+    EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25)) << "his date, typed across the read";
+}
