@@ -98,3 +98,36 @@ TEST_F(SondaSeguimiento, ADeliveryLeavesTheFocusOnTheOptionHeClicked)
     EXPECT_EQ(QApplication::focusWidget(), w->ChkImporte) << "the focus went where he did not put it";
     EXPECT_TRUE(w->ChkImporte->isChecked());
 }
+
+TEST_F(SondaSeguimiento, ADeliveryLeavesTheCustomerListHeIsTypingIntoOpen)
+{
+    abrir();
+    const int filas = grid()->MaxRows();
+    grid()->SetActiveCell(AltaMasiva::ColNombre, 1);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_F2);
+    QApplication::processEvents();
+    auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, QStringLiteral("fer"));
+    QApplication::processEvents();
+    ASSERT_NE(e->completer(), nullptr);
+    ASSERT_TRUE(e->completer()->popup()->isVisible());
+    entregar(931);
+    EXPECT_TRUE(grid()->EditMode());
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(e->text(), QStringLiteral("fer"));
+    EXPECT_FALSE(e->hasSelectedText());
+    EXPECT_TRUE(e->completer()->popup()->isVisible()) << "the list he is choosing from closed";
+    EXPECT_EQ(grid()->ActiveRow(), 1);
+    EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColNombre));
+    QTest::keyClick(e, Qt::Key_N);
+    QApplication::processEvents();
+    EXPECT_EQ(e->text(), QStringLiteral("fern"));
+    e->completer()->popup()->hide();
+    QTest::keyClick(e, Qt::Key_Escape);
+    entregarPendientes();
+    EXPECT_EQ(grid()->MaxRows(), filas + 1) << "the delivery is a row";
+}
