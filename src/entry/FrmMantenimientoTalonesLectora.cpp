@@ -41,6 +41,19 @@ QString item(const Coleccion& c, const char* clave)
     return c.contains(QString::fromLatin1(clave)) ? c.text(QString::fromLatin1(clave)) : QString();
 }
 
+/// The read's due date: a date, or text written day first (or ISO).
+QDate fechaLeida(const Coleccion& d)
+{
+    const QVariant valorFecha = d.contains(QStringLiteral("FechaVto")) ? d.Item(QStringLiteral("FechaVto")) : QVariant();
+    QDate vto = valorFecha.typeId() == QMetaType::QDate ? valorFecha.toDate() : QDate();
+    if (!vto.isValid() && !valorFecha.toString().trimmed().isEmpty()) {
+        vto = QDate::fromString(valorFecha.toString().trimmed(), QStringLiteral("d/M/yyyy"));
+        if (!vto.isValid())
+            vto = QDate::fromString(valorFecha.toString().trimmed().left(10), Qt::ISODate);
+    }
+    return vto;
+}
+
 QImage cargar(const QString& carpeta, const QString& nombre)
 {
     QImage imagen;
@@ -201,9 +214,15 @@ void FrmMantenimientoTalones::MuestraDatos()
     }
     // The moves the writes ask for are made together once every box is
     // filled (AvanzarTrasLectura).
+    // A due date or an amount the read does not bring is the clerk's: he
+    // stays in the one he is typing, and what he typed stays as he left it.
+    const bool fechaSuya = dtpFecha->hasFocus() && !fechaLeida(d).isValid();
+    const QDate fechaTecleada = dtpFecha->date();
+    const int parteTecleada = dtpFecha->currentSectionIndex();
+    const bool importeSuyo = txtNumImporte->hasFocus() && item(d, "Importe").trimmed().isEmpty();
     m_aplicandoLectura = true;
     m_movimientosLectura = 0;
-    m_zonaLectura = ZonaFueraDeLectura();
+    m_zonaLectura = fechaSuya ? dtpFecha : importeSuyo ? txtNumImporte : ZonaFueraDeLectura();
     // A new read's account replaces the one whose holders waited.
     m_titularesPendientes.clear();
     const auto fin = qScopeGuard([this] {
@@ -211,11 +230,6 @@ void FrmMantenimientoTalones::MuestraDatos()
         m_movimientosLectura = 0;
         m_zonaLectura = nullptr;
     });
-    // A due date the read does not bring is the clerk's: the date he is
-    // typing, and the part of it he is in, stay as he left them.
-    const bool fechaSuya = dtpFecha->hasFocus();
-    const QDate fechaTecleada = dtpFecha->date();
-    const int parteTecleada = dtpFecha->currentSectionIndex();
     // The number and the check digits of the last read again are no change
     // of their boxes: their rules run all the same, as for every delivery.
     const auto poner = [](QLineEdit* caja, const QString& texto, const std::function<void()>& regla) {
@@ -224,7 +238,7 @@ void FrmMantenimientoTalones::MuestraDatos()
         else
             caja->setText(texto);
     };
-    QList<QWidget*> leidas{txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumImporte, txtNumDoc};
+    QList<QWidget*> leidas{txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumDoc};
     txtEntidad->setText(entidad);
     txtOficina->setText(item(d, "Oficina"));
     txtNumCuenta->setText(item(d, "Cuenta"));
@@ -233,7 +247,10 @@ void FrmMantenimientoTalones::MuestraDatos()
     } catch (const std::exception&) {
         txtDC->clear();
     }
-    txtNumImporte->setText(item(d, "Importe"));
+    if (!importeSuyo) {
+        txtNumImporte->setText(item(d, "Importe"));
+        leidas << txtNumImporte;
+    }
     poner(txtNumDoc, item(d, "NumDoc"), [this] { txtNumDoc_Change(); });
     // The code's rule runs for every delivery: the code of the last read
     // again is no change of the box's text.
@@ -268,14 +285,7 @@ void FrmMantenimientoTalones::MuestraDatos()
         picTapaFecha->setBackgroundRole(QPalette::Window);
         picTapaFecha->show();
     }
-    // The due date as a date, or as text written day first.
-    const QVariant valorFecha = d.contains(QStringLiteral("FechaVto")) ? d.Item(QStringLiteral("FechaVto")) : QVariant();
-    QDate vto = valorFecha.typeId() == QMetaType::QDate ? valorFecha.toDate() : QDate();
-    if (!vto.isValid() && !valorFecha.toString().trimmed().isEmpty()) {
-        vto = QDate::fromString(valorFecha.toString().trimmed(), QStringLiteral("d/M/yyyy"));
-        if (!vto.isValid())
-            vto = QDate::fromString(valorFecha.toString().trimmed().left(10), Qt::ISODate);
-    }
+    const QDate vto = fechaLeida(d);
     if (vto.isValid()) {
         dtpFecha->setDate(vto);
         picTapaFecha->hide();
@@ -284,6 +294,7 @@ void FrmMantenimientoTalones::MuestraDatos()
         if (fechaSuya) {
             const QSignalBlocker bloqueo(dtpFecha);
             dtpFecha->setDate(fechaTecleada);
+            dtpFecha->setCurrentSectionIndex(parteTecleada);
         }
         const QString codigo = cboCodDoc->currentText().trimmed();
         if (codigo.size() > 1
@@ -294,12 +305,6 @@ void FrmMantenimientoTalones::MuestraDatos()
         }
     }
     AvanzarTrasLectura(leidas);
-    if (fechaSuya && !vto.isValid()) {
-        // The writes passed the focus through the read boxes: he is back
-        // where he was typing, nothing of it selected.
-        dtpFecha->setFocus();
-        dtpFecha->setCurrentSectionIndex(parteTecleada);
-    }
     if (blnTalonTieneImagen(-1, true) && blnExisteDirImg) {
         CmdVerDoc->setEnabled(true);
         MostrarImagen(-1, true, false);

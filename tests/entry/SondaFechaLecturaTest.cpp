@@ -54,3 +54,22 @@ TEST_F(SondaFechaLectura, ADueDateHalfTypedWhenAReadWithoutOneArrivesTakesHisNex
     escribir(QStringLiteral("2026"));
     EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25)) << "his date, typed across the read";
 }
+
+TEST_F(SondaFechaLectura, AnAmountHalfTypedWhenAReadWithoutOneArrivesStaysHis)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    w->txtNumImporte->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("25"));
+    Coleccion d = lecturaSinFecha();
+    d.Remove(QStringLiteral("Importe"));
+    d.Add(QString(), QStringLiteral("Importe"));
+    lectora()->documento(d);
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
+    EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("25")) << "his amount, which the read does not bring";
+    ASSERT_EQ(QApplication::focusWidget(), w->txtNumImporte) << "he stays in his box";
+    escribir(QStringLiteral("0"));
+    EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("250"));
+}
