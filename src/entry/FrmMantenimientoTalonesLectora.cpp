@@ -212,14 +212,14 @@ void FrmMantenimientoTalones::MuestraDatos()
                      vb::vbInformation | vb::vbOKOnly, LoadResString(10057));
         return;
     }
-    // The moves the writes ask for are made together once every box is
-    // filled (AvanzarTrasLectura).
     // A due date or an amount the read does not bring is the clerk's: he
     // stays in the one he is typing, and what he typed stays as he left it.
     const bool fechaSuya = dtpFecha->hasFocus() && !fechaLeida(d).isValid();
     const QDate fechaTecleada = dtpFecha->date();
     const int parteTecleada = dtpFecha->currentSectionIndex();
     const bool importeSuyo = txtNumImporte->hasFocus() && item(d, "Importe").trimmed().isEmpty();
+    // The moves the writes ask for are made together once every box is
+    // filled (AvanzarTrasLectura).
     m_aplicandoLectura = true;
     m_movimientosLectura = 0;
     m_zonaLectura = fechaSuya ? dtpFecha : importeSuyo ? txtNumImporte : ZonaFueraDeLectura();
