@@ -212,17 +212,23 @@ void FrmMantenimientoTalones::MuestraDatos()
                      vb::vbInformation | vb::vbOKOnly, LoadResString(10057));
         return;
     }
-    // A due date or an amount the read does not bring is the clerk's: he
-    // stays in the one he is typing, and what he typed stays as he left it.
+    // A due date, an amount or a code the read does not bring is the
+    // clerk's: he stays in the one he is typing, and what he typed stays as
+    // he left it.
     const bool fechaSuya = dtpFecha->hasFocus() && !fechaLeida(d).isValid();
     const QDate fechaTecleada = dtpFecha->date();
     const int parteTecleada = dtpFecha->currentSectionIndex();
     const bool importeSuyo = txtNumImporte->hasFocus() && item(d, "Importe").trimmed().isEmpty();
+    const bool codigoSuyo = (cboCodDoc->hasFocus() || cboCodDoc->isAncestorOf(QApplication::focusWidget()))
+                            && item(d, "TipoDoc").isEmpty();
     // The moves the writes ask for are made together once every box is
     // filled (AvanzarTrasLectura).
     m_aplicandoLectura = true;
     m_movimientosLectura = 0;
-    m_zonaLectura = fechaSuya ? dtpFecha : importeSuyo ? txtNumImporte : ZonaFueraDeLectura();
+    m_zonaLectura = fechaSuya     ? static_cast<QWidget*>(dtpFecha)
+                    : importeSuyo ? static_cast<QWidget*>(txtNumImporte)
+                    : codigoSuyo  ? static_cast<QWidget*>(cboCodDoc)
+                                  : ZonaFueraDeLectura();
     // A new read's account replaces the one whose holders waited.
     m_titularesPendientes.clear();
     const auto fin = qScopeGuard([this] {
@@ -281,7 +287,8 @@ void FrmMantenimientoTalones::MuestraDatos()
             // A code or number that is not digits leaves its check digit to the user.
         }
     } else {
-        ponerCodigo(QString());
+        if (!codigoSuyo)
+            ponerCodigo(QString());
         picTapaFecha->setBackgroundRole(QPalette::Window);
         picTapaFecha->show();
     }

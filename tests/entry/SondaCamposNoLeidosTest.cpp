@@ -1,5 +1,5 @@
-// A read without a due date arriving while the clerk is half way through
-// typing the due date himself.
+// A read that does not bring a due date, an amount or a code, arriving
+// while the clerk is half way through typing it himself.
 
 #include "EntradaFixture.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-class SondaFechaLectura : public EntradaFixture {
+class SondaCamposNoLeidos : public EntradaFixture {
 protected:
     static Coleccion lecturaSinFecha()
     {
@@ -40,7 +40,7 @@ protected:
 
 } // namespace
 
-TEST_F(SondaFechaLectura, ADueDateHalfTypedWhenAReadWithoutOneArrivesTakesHisNextKeys)
+TEST_F(SondaCamposNoLeidos, ADueDateHalfTypedWhenAReadWithoutOneArrivesTakesHisNextKeys)
 {
     abrir(kOEN);
     ASSERT_NE(lectora(), nullptr);
@@ -55,7 +55,7 @@ TEST_F(SondaFechaLectura, ADueDateHalfTypedWhenAReadWithoutOneArrivesTakesHisNex
     EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25)) << "his date, typed across the read";
 }
 
-TEST_F(SondaFechaLectura, AnAmountHalfTypedWhenAReadWithoutOneArrivesStaysHis)
+TEST_F(SondaCamposNoLeidos, AnAmountHalfTypedWhenAReadWithoutOneArrivesStaysHis)
 {
     abrir(kOEN);
     ASSERT_NE(lectora(), nullptr);
@@ -72,4 +72,25 @@ TEST_F(SondaFechaLectura, AnAmountHalfTypedWhenAReadWithoutOneArrivesStaysHis)
     ASSERT_EQ(QApplication::focusWidget(), w->txtNumImporte) << "he stays in his box";
     escribir(QStringLiteral("0"));
     EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("250"));
+}
+
+TEST_F(SondaCamposNoLeidos, ACodeHalfTypedWhenAReadWithoutOneArrivesStaysHis)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    w->cboCodDoc->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("42"));
+    ASSERT_EQ(w->cboCodDoc->currentText(), QStringLiteral("42"));
+    Coleccion d = lecturaSinFecha();
+    d.Remove(QStringLiteral("TipoDoc"));
+    d.Add(QString(), QStringLiteral("TipoDoc"));
+    lectora()->documento(d);
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
+    EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("42")) << "his code, which the read does not bring";
+    EXPECT_TRUE(w->cboCodDoc->hasFocus() || w->cboCodDoc->isAncestorOf(QApplication::focusWidget()))
+        << "he stays in his box";
+    escribir(QStringLiteral("00"));
+    EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200"));
 }
