@@ -7,6 +7,7 @@
 #include "AltasMasivasFixture.h"
 #include "Coleccion.h"
 #include "LectoraPrueba.h"
+#include "MsgBox.h"
 #include "VentanaTest.h"
 #include "fpSpread.h"
 
@@ -130,4 +131,26 @@ TEST_F(SondaSeguimiento, ADeliveryLeavesTheCustomerListHeIsTypingIntoOpen)
     QTest::keyClick(e, Qt::Key_Escape);
     entregarPendientes();
     EXPECT_EQ(grid()->MaxRows(), filas + 1) << "the delivery is a row";
+}
+
+TEST_F(SondaSeguimiento, AReaderErrorBoxWithADeliveryWaitingBehindItLeavesHimFollowing)
+{
+    abrir();
+    entregar(941);
+    ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows());
+    const int filas = grid()->MaxRows();
+    MsgBox::nextAnswer([this](const MsgBox::Shown&) {
+        const QString num = QStringLiteral("0000942");
+        escaneosLectura(rutaImagenes, num, 120, qRgb(200, 200, 200), qRgb(200, 200, 200));
+        lectora()->documento(lecturaCLI004(num));
+        return vb::vbOK;
+    });
+    lectora()->error(7, QStringLiteral("Atasco"));
+    entregarPendientes();
+    EXPECT_EQ(MsgBox::shown().size(), 1);
+    ASSERT_EQ(grid()->MaxRows(), filas + 1) << "the read that waited behind the box is a row";
+    EXPECT_EQ(grid()->ActiveRow(), filas + 1) << "a box is nothing he did: he still follows";
+    EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    entregar(943);
+    EXPECT_EQ(grid()->ActiveRow(), filas + 2);
 }
