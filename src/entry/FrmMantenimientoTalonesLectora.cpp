@@ -310,6 +310,9 @@ void FrmMantenimientoTalones::MuestraDatos()
             picTapaFecha->setBackgroundRole(QPalette::Window);
             picTapaFecha->show();
         }
+        // The date he is in stays uncovered, as his entering it left it.
+        if (fechaSuya)
+            picTapaFecha->hide();
     }
     AvanzarTrasLectura(leidas);
     if (blnTalonTieneImagen(-1, true) && blnExisteDirImg) {

@@ -94,3 +94,22 @@ TEST_F(SondaCamposNoLeidos, ACodeHalfTypedWhenAReadWithoutOneArrivesStaysHis)
     escribir(QStringLiteral("00"));
     EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200"));
 }
+
+TEST_F(SondaCamposNoLeidos, APromissoryNoteReadWithoutADueDateLeavesTheDateHeIsTypingUncovered)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    w->dtpFecha->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("2503"));
+    Coleccion d = lecturaSinFecha();
+    d.Remove(QStringLiteral("TipoDoc"));
+    d.Add(QStringLiteral("8200"), QStringLiteral("TipoDoc"));
+    lectora()->documento(d);
+    entregarPendientes();
+    EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("8200")) << "the read is applied";
+    ASSERT_EQ(QApplication::focusWidget(), w->dtpFecha) << "he stays in his box";
+    EXPECT_FALSE(w->picTapaFecha->isVisible()) << "the box he is typing in is covered";
+    escribir(QStringLiteral("2026"));
+    EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25)) << "his date, typed across the read";
+}
