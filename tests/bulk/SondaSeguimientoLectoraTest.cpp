@@ -154,3 +154,21 @@ TEST_F(SondaSeguimiento, AReaderErrorBoxWithADeliveryWaitingBehindItLeavesHimFol
     entregar(943);
     EXPECT_EQ(grid()->ActiveRow(), filas + 2);
 }
+
+TEST_F(SondaSeguimiento, AfterDeletingTheLastReadRowHeFollowsFromTheRowLeftLast)
+{
+    abrir();
+    entregar(951);
+    entregar(952);
+    const int filas = grid()->MaxRows();
+    ASSERT_EQ(grid()->ActiveRow(), filas);
+    grid()->setFocus();
+    MsgBox::nextAnswer([](const MsgBox::Shown&) { return vb::vbYes; });
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    entregarPendientes();
+    ASSERT_EQ(grid()->MaxRows(), filas - 1);
+    ASSERT_EQ(grid()->ActiveRow(), filas - 1);
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    entregar(953);
+    EXPECT_EQ(grid()->ActiveRow(), filas) << "on the account of the last read row, he follows";
+}
