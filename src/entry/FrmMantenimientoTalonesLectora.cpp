@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -38,6 +39,19 @@ using namespace CreacionControles;
 QString item(const Coleccion& c, const char* clave)
 {
     return c.contains(QString::fromLatin1(clave)) ? c.text(QString::fromLatin1(clave)) : QString();
+}
+
+/// The read's due date: a date, or text written day first (or ISO).
+QDate fechaLeida(const Coleccion& d)
+{
+    const QVariant valorFecha = d.contains(QStringLiteral("FechaVto")) ? d.Item(QStringLiteral("FechaVto")) : QVariant();
+    QDate vto = valorFecha.typeId() == QMetaType::QDate ? valorFecha.toDate() : QDate();
+    if (!vto.isValid() && !valorFecha.toString().trimmed().isEmpty()) {
+        vto = QDate::fromString(valorFecha.toString().trimmed(), QStringLiteral("d/M/yyyy"));
+        if (!vto.isValid())
+            vto = QDate::fromString(valorFecha.toString().trimmed().left(10), Qt::ISODate);
+    }
+    return vto;
 }
 
 QImage cargar(const QString& carpeta, const QString& nombre)
@@ -198,11 +212,23 @@ void FrmMantenimientoTalones::MuestraDatos()
                      vb::vbInformation | vb::vbOKOnly, LoadResString(10057));
         return;
     }
+    // A due date, an amount or a code the read does not bring is the
+    // clerk's: he stays in the one he is typing, and what he typed stays as
+    // he left it.
+    const bool fechaSuya = dtpFecha->hasFocus() && !fechaLeida(d).isValid();
+    const QDate fechaTecleada = dtpFecha->date();
+    const int parteTecleada = dtpFecha->currentSectionIndex();
+    const bool importeSuyo = txtNumImporte->hasFocus() && item(d, "Importe").trimmed().isEmpty();
+    const bool codigoSuyo = (cboCodDoc->hasFocus() || cboCodDoc->isAncestorOf(QApplication::focusWidget()))
+                            && item(d, "TipoDoc").isEmpty();
     // The moves the writes ask for are made together once every box is
     // filled (AvanzarTrasLectura).
     m_aplicandoLectura = true;
     m_movimientosLectura = 0;
-    m_zonaLectura = ZonaFueraDeLectura();
+    m_zonaLectura = fechaSuya     ? static_cast<QWidget*>(dtpFecha)
+                    : importeSuyo ? static_cast<QWidget*>(txtNumImporte)
+                    : codigoSuyo  ? static_cast<QWidget*>(cboCodDoc)
+                                  : ZonaFueraDeLectura();
     // A new read's account replaces the one whose holders waited.
     m_titularesPendientes.clear();
     const auto fin = qScopeGuard([this] {
@@ -218,7 +244,7 @@ void FrmMantenimientoTalones::MuestraDatos()
         else
             caja->setText(texto);
     };
-    QList<QWidget*> leidas{txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumImporte, txtNumDoc};
+    QList<QWidget*> leidas{txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumDoc};
     txtEntidad->setText(entidad);
     txtOficina->setText(item(d, "Oficina"));
     txtNumCuenta->setText(item(d, "Cuenta"));
@@ -227,7 +253,10 @@ void FrmMantenimientoTalones::MuestraDatos()
     } catch (const std::exception&) {
         txtDC->clear();
     }
-    txtNumImporte->setText(item(d, "Importe"));
+    if (!importeSuyo) {
+        txtNumImporte->setText(item(d, "Importe"));
+        leidas << txtNumImporte;
+    }
     poner(txtNumDoc, item(d, "NumDoc"), [this] { txtNumDoc_Change(); });
     // The code's rule runs for every delivery: the code of the last read
     // again is no change of the box's text.
@@ -258,23 +287,22 @@ void FrmMantenimientoTalones::MuestraDatos()
             // A code or number that is not digits leaves its check digit to the user.
         }
     } else {
-        ponerCodigo(QString());
+        if (!codigoSuyo)
+            ponerCodigo(QString());
         picTapaFecha->setBackgroundRole(QPalette::Window);
         picTapaFecha->show();
     }
-    // The due date as a date, or as text written day first.
-    const QVariant valorFecha = d.contains(QStringLiteral("FechaVto")) ? d.Item(QStringLiteral("FechaVto")) : QVariant();
-    QDate vto = valorFecha.typeId() == QMetaType::QDate ? valorFecha.toDate() : QDate();
-    if (!vto.isValid() && !valorFecha.toString().trimmed().isEmpty()) {
-        vto = QDate::fromString(valorFecha.toString().trimmed(), QStringLiteral("d/M/yyyy"));
-        if (!vto.isValid())
-            vto = QDate::fromString(valorFecha.toString().trimmed().left(10), Qt::ISODate);
-    }
+    const QDate vto = fechaLeida(d);
     if (vto.isValid()) {
         dtpFecha->setDate(vto);
         picTapaFecha->hide();
         leidas << dtpFecha;
     } else {
+        if (fechaSuya) {
+            const QSignalBlocker bloqueo(dtpFecha);
+            dtpFecha->setDate(fechaTecleada);
+            dtpFecha->setCurrentSectionIndex(parteTecleada);
+        }
         const QString codigo = cboCodDoc->currentText().trimmed();
         if (codigo.size() > 1
             && (codigo.startsWith(QLatin1String("83")) || codigo.startsWith(QLatin1String("82"))
@@ -282,6 +310,9 @@ void FrmMantenimientoTalones::MuestraDatos()
             picTapaFecha->setBackgroundRole(QPalette::Window);
             picTapaFecha->show();
         }
+        // The date he is in stays uncovered, as his entering it left it.
+        if (fechaSuya)
+            picTapaFecha->hide();
     }
     AvanzarTrasLectura(leidas);
     if (blnTalonTieneImagen(-1, true) && blnExisteDirImg) {

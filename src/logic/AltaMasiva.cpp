@@ -812,6 +812,9 @@ AltaMasiva::Vista AltaMasiva::vistaActual() const
     v.fila = m_spr->ActiveRow();
     v.x = m_spr->horizontalHeader()->offset();
     v.y = m_spr->verticalHeader()->offset();
+    // A row appended since (a delivery he did not follow) is another grid:
+    // the cell a delivery left him on is then no longer where it left him.
+    v.filas = m_spr->MaxRows();
     v.editando = m_spr->EditMode();
     if (v.fila >= 1 && v.fila <= m_spr->MaxRows())
         for (int c = 1; c <= NumColumnas; ++c)

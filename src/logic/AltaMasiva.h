@@ -221,6 +221,7 @@ public:
         int fila = 0;
         int x = 0;
         int y = 0;
+        int filas = 0;
         bool editando = false;
         QStringList contenido;
         quint64 trabajo = 0;
