@@ -22,7 +22,7 @@
 
 namespace {
 
-class SondaSeguimiento : public AltasMasivasFixture {
+class CapturaSiguiendoLaLectora : public AltasMasivasFixture {
 protected:
     void abrir()
     {
@@ -47,7 +47,7 @@ protected:
 
 } // namespace
 
-TEST_F(SondaSeguimiento, BackOnTheCellAnEarlierDeliveryLeftHimOnButNotTheLastRowHeDoesNotFollow)
+TEST_F(CapturaSiguiendoLaLectora, BackOnTheCellAnEarlierDeliveryLeftHimOnButNotTheLastRowHeDoesNotFollow)
 {
     abrir();
     entregar(901);
@@ -68,7 +68,7 @@ TEST_F(SondaSeguimiento, BackOnTheCellAnEarlierDeliveryLeftHimOnButNotTheLastRow
     EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
 }
 
-TEST_F(SondaSeguimiento, TheGridScrolledSidewaysWhileFollowingStaysWhereHeScrolledIt)
+TEST_F(CapturaSiguiendoLaLectora, TheGridScrolledSidewaysWhileFollowingStaysWhereHeScrolledIt)
 {
     abrir();
     entregar(911);
@@ -87,7 +87,7 @@ TEST_F(SondaSeguimiento, TheGridScrolledSidewaysWhileFollowingStaysWhereHeScroll
     EXPECT_EQ(grid()->MaxRows(), fila + 1);
 }
 
-TEST_F(SondaSeguimiento, ADeliveryLeavesTheFocusOnTheOptionHeClicked)
+TEST_F(CapturaSiguiendoLaLectora, ADeliveryLeavesTheFocusOnTheOptionHeClicked)
 {
     abrir();
     entregar(921);
@@ -100,7 +100,7 @@ TEST_F(SondaSeguimiento, ADeliveryLeavesTheFocusOnTheOptionHeClicked)
     EXPECT_TRUE(w->ChkImporte->isChecked());
 }
 
-TEST_F(SondaSeguimiento, ADeliveryLeavesTheCustomerListHeIsTypingIntoOpen)
+TEST_F(CapturaSiguiendoLaLectora, ADeliveryLeavesTheCustomerListHeIsTypingIntoOpen)
 {
     abrir();
     const int filas = grid()->MaxRows();
@@ -133,7 +133,7 @@ TEST_F(SondaSeguimiento, ADeliveryLeavesTheCustomerListHeIsTypingIntoOpen)
     EXPECT_EQ(grid()->MaxRows(), filas + 1) << "the delivery is a row";
 }
 
-TEST_F(SondaSeguimiento, AReaderErrorBoxWithADeliveryWaitingBehindItLeavesHimFollowing)
+TEST_F(CapturaSiguiendoLaLectora, AReaderErrorBoxWithADeliveryWaitingBehindItLeavesHimFollowing)
 {
     abrir();
     entregar(941);
@@ -155,7 +155,7 @@ TEST_F(SondaSeguimiento, AReaderErrorBoxWithADeliveryWaitingBehindItLeavesHimFol
     EXPECT_EQ(grid()->ActiveRow(), filas + 2);
 }
 
-TEST_F(SondaSeguimiento, AfterDeletingTheLastReadRowHeFollowsFromTheRowLeftLast)
+TEST_F(CapturaSiguiendoLaLectora, AfterDeletingTheLastReadRowHeFollowsFromTheRowLeftLast)
 {
     abrir();
     entregar(951);
