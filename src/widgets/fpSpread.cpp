@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -596,6 +597,17 @@ bool fpSpread::IsCellVisible(int col, int row) const
     return viewport()->rect().contains(visualRect(i));
 }
 
+bool fpSpread::PunteroEnCeldas() const
+{
+    return viewport()->underMouse();
+}
+
+bool fpSpread::PunteroSobreCelda(int col, int row) const
+{
+    const QModelIndex i = indice(col, row);
+    return i.isValid() && PunteroEnCeldas() && visualRect(i).contains(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
 void fpSpread::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
@@ -613,6 +625,17 @@ void fpSpread::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (selectionBehavior() == SelectItems && selectionMode() != NoSelection && current.isValid()
         && !selectionModel()->isSelected(current))
         selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
+QItemSelectionModel::SelectionFlags fpSpread::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
+    // In the cell modes the active cell is always the one mark: a Ctrl+click
+    // on it leaves it marked.
+    if (selectionBehavior() == SelectItems && selectionMode() == SingleSelection
+        && (flags & QItemSelectionModel::Deselect))
+        return QItemSelectionModel::ClearAndSelect;
+    return flags;
 }
 
 void fpSpread::scrollContentsBy(int dx, int dy)
@@ -1013,8 +1036,10 @@ void fpSpread::pulsarCabeceraFila(int section)
     if (!avisarSalida(destino))
         return;
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Rows;
-    if (selectionMode() == MultiSelection
-        || (selectionMode() == ExtendedSelection && (QApplication::keyboardModifiers() & Qt::ControlModifier)))
+    if (selectionBehavior() == SelectItems)
+        flags = QItemSelectionModel::ClearAndSelect; // the cell modes mark the active cell alone
+    else if (selectionMode() == MultiSelection
+             || (selectionMode() == ExtendedSelection && (QApplication::keyboardModifiers() & Qt::ControlModifier)))
         flags |= QItemSelectionModel::Toggle;
     else
         flags |= QItemSelectionModel::ClearAndSelect;

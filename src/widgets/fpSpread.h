@@ -186,6 +186,11 @@ public:
     void ShowCell(int col, int row);
     /// Whether cell (col, row) is shown whole (a partly shown cell is not).
     bool IsCellVisible(int col, int row) const;
+    /// Whether the pointer is over the cells (not the headers or the scroll
+    /// bars), where a click chooses one.
+    bool PunteroEnCeldas() const;
+    /// Whether the pointer is over cell (col, row).
+    bool PunteroSobreCelda(int col, int row) const;
 
     // Selection of rows.
     /// Whether row Row is selected; setting it selects or deselects that row
@@ -271,6 +276,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString escapar(QChar c)
@@ -28,6 +31,18 @@ QString mascaraQt(const QString& mascara)
             out += c;
     }
     return out;
+}
+
+/// The integer digits the limits of a number cell hold; 0 when it has no
+/// limit on either side.
+int digitosEnteros(const FormatoCelda& f)
+{
+    if (!f.conMinimo || !f.conMaximo)
+        return 0;
+    const double limite = std::floor(std::max(std::fabs(f.minimo), std::fabs(f.maximo)));
+    if (!(limite < 1e15))
+        return 0;
+    return int(QString::number(qint64(limite)).size());
 }
 
 } // namespace
@@ -59,8 +74,19 @@ QWidget* fpSpreadDelegado::createEditor(QWidget* parent, const QStyleOptionViewI
     case CellType::Integer: {
         auto* line = new QLineEdit(parent);
         const int decimales = f.tipo == CellType::Integer ? 0 : f.decimales;
-        QString patron = QStringLiteral("-?[0-9") + escapar(f.separadorMiles.isNull() ? QChar(u'0') : f.separadorMiles)
-                         + QStringLiteral("]*");
+        // No more integer digits than the cell's limits hold: a key held
+        // down stops there instead of being dropped whole at the end.
+        const int enteros = digitosEnteros(f);
+        const QString miles = f.separadorMiles.isNull()
+                                  ? QString()
+                                  : QStringLiteral("[") + escapar(f.separadorMiles) + QStringLiteral("]*");
+        QString patron = QStringLiteral("-?");
+        if (enteros > 0)
+            patron += miles + QStringLiteral("(?:[0-9]") + miles + QStringLiteral("){0,") + QString::number(enteros)
+                      + QStringLiteral("}");
+        else
+            patron += QStringLiteral("[0-9") + escapar(f.separadorMiles.isNull() ? QChar(u'0') : f.separadorMiles)
+                      + QStringLiteral("]*");
         if (decimales > 0)
             patron += QStringLiteral("(") + escapar(f.separadorDecimal) + QStringLiteral("[0-9]{0,")
                       + QString::number(decimales) + QStringLiteral("})?");

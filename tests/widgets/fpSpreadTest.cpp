@@ -68,6 +68,19 @@ public:
         QApplication::processEvents();
     }
     QLineEdit* editor() const { return grid->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor")); }
+    /// A press on the header of row `fila`, or a double click as a hand
+    /// makes it: press, release, double click, release.
+    void cabecera(int fila, bool doble = false)
+    {
+        QHeaderView* h = grid->verticalHeader();
+        const QPoint p(h->width() / 2, h->sectionViewportPosition(fila - 1) + h->sectionSize(fila - 1) / 2);
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
+        if (doble) {
+            QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
+        }
+    }
     QStringList columna(int col) const
     {
         QStringList out;
@@ -394,6 +407,68 @@ INSTANTIATE_TEST_SUITE_P(Casos, CeldaNumeroTest,
                                            CasoNumero{"FueraDeRango", "100000000", "7,00"},
                                            CasoNumero{"Vacio", "", ""}),
                          nombreDe<CasoNumero>);
+
+namespace {
+
+/// A key held down where the focus is, as X sends it: one press, then a
+/// release and a press both marked auto-repeat for each repeat, and one
+/// release not marked.
+void teclaSostenida(QChar c, int repeticiones)
+{
+    const auto enviar = [c](bool pulsada, bool repetida) {
+        QTest::simulateEvent(QApplication::focusWidget(), pulsada, Qt::Key(c.toUpper().unicode()), Qt::NoModifier,
+                             QString(c), repetida);
+    };
+    enviar(true, false);
+    for (int i = 0; i < repeticiones; ++i) {
+        enviar(false, true);
+        enviar(true, true);
+    }
+    enviar(false, false);
+}
+
+} // namespace
+
+// A number cell takes as many integer digits as its limits hold, however
+// they come: typed one by one, with separators, or a key held down.
+TEST_F(GridTest, ANumberCellTakesNoMoreIntegerDigitsThanItsLimitsHold)
+{
+    grid->setCol(4);
+    grid->setRow(-1);
+    grid->setCellType(CellType::Float);
+    grid->setTypeFloatDecimalPlaces(2);
+    grid->setTypeFloatDecimalChar(QLatin1Char(','));
+    grid->setTypeFloatSepChar(QLatin1Char('.'));
+    grid->setTypeFloatMin(-9999999999.99);
+    grid->setTypeFloatMax(9999999999.99);
+    const struct {
+        const char* nombre;
+        std::function<void()> teclear;
+        const char* tecleado;
+        const char* queda;
+    } casos[] = {
+        {"twelve digits and decimals", [this] { QTest::keyClicks(editor(), QStringLiteral("123456789012,34")); },
+         "1234567890,34", "1.234.567.890,34"},
+        {"with separators", [this] { QTest::keyClicks(editor(), QStringLiteral("9.876.543.2109,5")); },
+         "9.876.543.210,5", "9.876.543.210,50"},
+        {"negative", [this] { QTest::keyClicks(editor(), QStringLiteral("-55555555555")); }, "-5555555555",
+         "-5.555.555.555,00"},
+        {"a key held down", [] { teclaSostenida(QLatin1Char('1'), 23); }, "1111111111", "1.111.111.111,00"},
+    };
+    grid->setFocus();
+    int fila = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        editar(4, ++fila);
+        ASSERT_NE(editor(), nullptr);
+        editor()->clear();
+        editor()->setFocus();
+        c.teclear();
+        EXPECT_EQ(editor()->text(), QString::fromUtf8(c.tecleado));
+        intro();
+        EXPECT_EQ(grid->GetText(4, fila), QString::fromUtf8(c.queda));
+    }
+}
 
 TEST_F(GridTest, DateCellsRefuseImpossibleDates)
 {
@@ -892,6 +967,11 @@ TEST_P(MarcaTest, TheMarkedCellIsTheActiveCell)
         {"Tab", [this] { QTest::keyClick(grid.get(), Qt::Key_Tab); }, "1,2"},
         {"rows inserted above", [this] { grid->InsertRows(1, 1); }, "1,3"},
         {"placed by code on the new row", [this] { grid->SetActiveCell(4, 1); }, "4,1"},
+        {"a Ctrl+click on the active cell", [this] { clic(4, 1, Qt::ControlModifier); }, "4,1"},
+        {"a press on the active row's header", [this] { cabecera(1); }, "4,1"},
+        {"a press on another row's header", [this] { cabecera(3); }, "4,3"},
+        {"a double click on a row's header", [this] { cabecera(2, true); }, "4,2"},
+        {"a Ctrl+click on another cell", [this] { clic(2, 4, Qt::ControlModifier); }, "2,4"},
     };
     grid->setOperationMode(GetParam().modo);
     grid->setFocus();
