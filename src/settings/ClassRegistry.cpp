@@ -229,9 +229,15 @@ public:
                 out += (e.name.isEmpty() ? QStringLiteral("@") : e.name).toUtf8() + '=' + encodeValue(e.data).toUtf8() + '\n';
         }
         QSaveFile save(path);
+        // A folder the user may not write to (an installation's, shared by
+        // every user) still lets him write a file it gives him: it is
+        // written in place and keeps the rights it was given.
+        const bool enSuSitio = info.exists() && !QFileInfo(info.absolutePath()).isWritable();
+        save.setDirectWriteFallback(enSuSitio);
         if (!save.open(QIODevice::WriteOnly))
             return false;
-        save.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!enSuSitio)
+            save.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return save.write(out) == out.size() && save.commit();
     }
 

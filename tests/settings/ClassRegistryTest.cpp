@@ -3,8 +3,15 @@
 #include "RegistroTemporal.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <cstdlib>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +88,56 @@ TEST_F(ClassRegistryTest, StoreIsReadableByItsOwnerOnly)
     ASSERT_TRUE(reg.CreateKeyValue(HKLM, key, QStringLiteral("Usuario"), QStringLiteral("X")));
     EXPECT_EQ(QFileInfo(store).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
+}
+
+// An installation may give every user its registry file in a folder they
+// cannot write to: the last user and company are still written there, and
+// the file keeps the rights it was given. A user who cannot write to the
+// folder is a child run of this program under another id when the test
+// runs as root, who may write anywhere.
+TEST_F(ClassRegistryTest, AValueIsWrittenIntoAFileTheUserMayWriteInAFolderHeMayNot)
+{
+    ASSERT_TRUE(reg.CreateKeyValue(HKLM, key, QStringLiteral("Usuario"), QStringLiteral("PEPE")));
+    const QString carpetaRegistro = QFileInfo(store).absolutePath();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(store).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(carpetaRegistro).constData(), 0555), 0);
+    bool escrito = false;
+    if (::geteuid() == 0) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZVI_REGISTRO_OTRO_USUARIO"), QStringLiteral("4301"));
+        p.setProcessEnvironment(env);
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments({QStringLiteral("--gtest_filter=RegistroOtroUsuario.Escribir")});
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start();
+        escrito = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    } else {
+        escrito = reg.CreateKeyValue(HKLM, key, QStringLiteral("Empresa"), QStringLiteral("TALLERES"));
+    }
+    ::chmod(QFile::encodeName(carpetaRegistro).constData(), 0755);
+    EXPECT_TRUE(escrito);
+    EXPECT_EQ(reg.QueryKey(HKLM, key, QStringLiteral("Empresa")).toString(), QStringLiteral("TALLERES"));
+    EXPECT_EQ(reg.QueryKey(HKLM, key, QStringLiteral("Usuario")).toString(), QStringLiteral("PEPE"));
+    EXPECT_EQ(QFileInfo(store).permissions() & (QFile::ReadOther | QFile::WriteOther),
+              QFile::ReadOther | QFile::WriteOther)
+        << "the file lost the rights the installation gave it";
+}
+
+// The child's side: as another user, writes the company; exit 0 when written.
+TEST(RegistroOtroUsuario, Escribir)
+{
+    const QByteArray usuario = qgetenv("ZVI_REGISTRO_OTRO_USUARIO");
+    if (usuario.isEmpty())
+        GTEST_SKIP() << "run only as the child of the unwritable folder's test";
+    const gid_t grupo = gid_t(usuario.toUInt());
+    if (::setgroups(1, &grupo) != 0 || ::setgid(grupo) != 0 || ::setuid(uid_t(usuario.toUInt())) != 0)
+        std::_Exit(2);
+    std::_Exit(ClassRegistry().CreateKeyValue(HKLM, ClassRegistry::clavePrograma(), QStringLiteral("Empresa"),
+                                              QStringLiteral("TALLERES"))
+                   ? 0
+                   : 1);
 }
 
 TEST_F(ClassRegistryTest, HandWrittenStoreIsRead)
