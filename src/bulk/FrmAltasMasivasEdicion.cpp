@@ -80,8 +80,8 @@ void FrmAltasMasivas::sprOrdenes_ButtonClicked(int col, int row)
             ActualizarFila(255);
             return;
         }
-        if (g.panel == AltaMasiva::Pasos::Panel::Ocultar)
-            picCodDocValidos->hide();
+        // The cursor goes to the customer code: the codes panel closes.
+        picCodDocValidos->hide();
         sprOrdenes->SetActiveCell(AltaMasiva::ColCliente, row);
         ActualizarFila(255);
     }
@@ -96,13 +96,18 @@ void FrmAltasMasivas::sprOrdenes_EditMode(int col, int row)
 
 void FrmAltasMasivas::sprOrdenes_KeyDown(int& keyCode, int /*shift*/)
 {
-    if (sprOrdenes->EditMode())
-        return;
     AltaMasiva& l = logica();
+    // Insert also over a cell still being typed: what was typed stays in
+    // its cell, its row is left as a move would leave it, and the keys
+    // that follow go into the new row.
     if (keyCode == CodigosTecla::vbKeyInsert) {
         keyCode = 0;
         aplicar(l.NuevaFilaManual());
-    } else if (keyCode == CodigosTecla::vbKeyDelete) {
+        return;
+    }
+    if (sprOrdenes->EditMode())
+        return;
+    if (keyCode == CodigosTecla::vbKeyDelete) {
         keyCode = 0;
         BorrarFilaActiva();
     } else if (keyCode == CodigosTecla::vbKeyReturn

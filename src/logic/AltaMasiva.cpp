@@ -25,9 +25,11 @@
 #include "VariablesGlobales.h"
 #include "fpSpread.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QRegularExpression>
@@ -147,8 +149,9 @@ void AltaMasiva::PrepararGrid(fpSpread* spr)
     spr->setTypePicMask(QString::fromUtf8("9999·9999·99·9999999999"));
     spr->setCol(ColImporte);
     spr->setTypeFloatDecimalPlaces(2);
-    spr->setTypeFloatMin(-999999999999.99);
-    spr->setTypeFloatMax(999999999999.99);
+    // A document's amount has at most 10 integer digits, however it comes.
+    spr->setTypeFloatMin(-9999999999.99);
+    spr->setTypeFloatMax(9999999999.99);
     spr->setTypeFloatDecimalChar(TextoNumerico::separadorDecimal().at(0));
     const QString miles = Tools::strSeparadorMiles();
     spr->setTypeFloatSepChar(miles.isEmpty() ? QChar() : miles.at(0));
@@ -593,22 +596,17 @@ bool AltaMasiva::ComprobarMarca(int fila, bool selColumn, bool validarCtanCltes,
         p.activarCol = m_spr->ActiveCol();
         p.activarFila = m_spr->ActiveRow();
     }
-    if (pasa) {
-        const double id = IdFila(fila);
-        if (id > 0) {
-            PonerEstado(fila, 1);
-            talones.UpdateEstadoTalon(1, id);
-        }
-    } else if (m_spr->ActiveCol() == ColCodDoc) {
-        p.panel = Pasos::Panel::Mostrar;
-        p.filaPanel = m_spr->ActiveRow();
-    } else {
-        p.panel = Pasos::Panel::Ocultar;
+    // A row still holding changes the database does not have is shown good
+    // only once they are stored: its save sets its state.
+    const double id = IdFila(fila);
+    if (pasa && id > 0 && texto(ColModificada, fila) != QLatin1String("S")) {
+        PonerEstado(fila, 1);
+        talones.UpdateEstadoTalon(1, id);
     }
     return pasa;
 }
 
-AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, int newRow)
+AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, int newRow, bool mantenidos)
 {
     Pasos p;
     const bool interrumpida = m_filaInterrumpida > 0 && row == m_filaInterrumpida && col == m_colInterrumpida;
@@ -644,12 +642,9 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
             CeldaTextoFijo(row, ColTipoPagare);
         if (entradaValida)
             PrepararTipoPagare(newRow);
-        p.panel = Pasos::Panel::Ocultar;
     } else if (newCol == ColCodDoc) {
         if (filaValida)
             CeldaEdicionCentrada(row);
-        p.panel = Pasos::Panel::Mostrar;
-        p.filaPanel = newRow;
     } else {
         if (filaValida) {
             if (col == ColTipoPagare) {
@@ -679,7 +674,6 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
             // The choice list lives only while its cell is entered.
             CeldaTextoFijo(row, ColTipoPagare);
         }
-        p.panel = Pasos::Panel::Ocultar;
     }
 
     // 3. An edited row, the cursor staying in it.
@@ -695,10 +689,6 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
             // An empty row is never stored as a document.
             if (!blnLineaVacia(row)) {
                 const Grabacion g = GrabarTalonSR(row, newRow, !mblnClienteModificado, false);
-                if (g.panel != Pasos::Panel::SinCambio) {
-                    p.panel = g.panel;
-                    p.filaPanel = row;
-                }
                 if (g.hecha) {
                     // Read back by the id the save gave (a new row had none):
                     // the row is no longer pending, so nothing saves it again.
@@ -741,26 +731,41 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
         p.actualizarFila = true;
         if (newRow != row)
             ConfirmarImagenes(newRow);
-        if (newCol == ColFechaVto && blnMantenerFVto && !mstrFechaVtoMantenida.isEmpty()
-            && texto(ColFechaVto, newRow).trimmed().isEmpty()) {
-            poner(ColFechaVto, newRow, mstrFechaVtoMantenida);
-            poner(ColModificada, newRow, QStringLiteral("S"));
-        }
-        if (newCol == ColImporte && blnMantenerImporte && mdblImporteMantenido != 0) {
-            const std::optional<Importe> actual = FormatoPantalla::leerImporte(texto(ColImporte, newRow));
-            if (!actual || actual->centimos() == 0) {
-                poner(ColImporte, newRow, FormatoPantalla::importeEuros(mdblImporteMantenido));
-                poner(ColModificada, newRow, QStringLiteral("S"));
-            }
-        }
-        if (newCol == ColCuenta && blnMantenerNumCuenta && !mstrNumCuentaMantenida.isEmpty()
-            && texto(ColCuenta, newRow).trimmed().isEmpty()) {
-            poner(ColCuenta, newRow, mstrNumCuentaMantenida);
-            poner(ColModificada, newRow, QStringLiteral("S"));
-        }
+        // A delivery's row is stored as read: kept values fill only cells
+        // the clerk enters.
+        if (mantenidos)
+            LlevarMantenidos(newCol, newRow);
+    }
+    // The valid-codes panel stands under the code cell the move ends in.
+    const int colFinal = p.activarCol > 0 ? p.activarCol : newCol;
+    const int filaFinal = p.activarCol > 0 ? p.activarFila : newRow;
+    if (colFinal == ColCodDoc && filaFinal >= 1 && filaFinal <= m_spr->MaxRows()) {
+        p.panel = Pasos::Panel::Mostrar;
+        p.filaPanel = filaFinal;
+    } else {
+        p.panel = Pasos::Panel::Ocultar;
     }
     p.quitarFilas = !m_fueraDeBolsa.isEmpty();
     return p;
+}
+
+void AltaMasiva::LlevarMantenidos(int col, int fila)
+{
+    if (col == ColFechaVto && blnMantenerFVto && !mstrFechaVtoMantenida.isEmpty()
+        && texto(ColFechaVto, fila).trimmed().isEmpty()) {
+        poner(ColFechaVto, fila, mstrFechaVtoMantenida);
+        poner(ColModificada, fila, QStringLiteral("S"));
+    } else if (col == ColImporte && blnMantenerImporte && mdblImporteMantenido != 0) {
+        const std::optional<Importe> actual = FormatoPantalla::leerImporte(texto(ColImporte, fila));
+        if (!actual || actual->centimos() == 0) {
+            poner(ColImporte, fila, FormatoPantalla::importeEuros(mdblImporteMantenido));
+            poner(ColModificada, fila, QStringLiteral("S"));
+        }
+    } else if (col == ColCuenta && blnMantenerNumCuenta && !mstrNumCuentaMantenida.isEmpty()
+               && texto(ColCuenta, fila).trimmed().isEmpty()) {
+        poner(ColCuenta, fila, mstrNumCuentaMantenida);
+        poner(ColModificada, fila, QStringLiteral("S"));
+    }
 }
 
 void AltaMasiva::GuardarFilaDejada(int fila, int filaDestino)
@@ -804,9 +809,6 @@ bool AltaMasiva::GuardarAntesDeVentana(Pasos& p)
 
 AltaMasiva::Vista AltaMasiva::vistaActual() const
 {
-    // A layout still pending (rows just added) would move the rows shown
-    // later: it is done first, so that what is compared is what he sees.
-    m_spr->doItemsLayout();
     Vista v;
     v.col = m_spr->ActiveCol();
     v.fila = m_spr->ActiveRow();
@@ -819,36 +821,53 @@ AltaMasiva::Vista AltaMasiva::vistaActual() const
     if (v.fila >= 1 && v.fila <= m_spr->MaxRows())
         for (int c = 1; c <= NumColumnas; ++c)
             v.contenido << texto(c, v.fila);
-    v.trabajo = m_trabajo;
     return v;
 }
 
 void AltaMasiva::CursorColocado()
 {
     m_dejada = vistaActual();
+    m_trabajoDejado = m_trabajo;
+    m_punteroDejado = QCursor::pos();
 }
 
 void AltaMasiva::TrabajoEnFila(int fila)
 {
     ++m_trabajo;
-    m_filaTrabajada = fila;
+    m_filasTrabajadas.insert(fila);
+}
+
+void AltaMasiva::FilaQuitada(int fila)
+{
+    QSet<int> quedan;
+    for (const int f : std::as_const(m_filasTrabajadas))
+        if (f != fila)
+            quedan.insert(f > fila ? f - 1 : f);
+    m_filasTrabajadas = quedan;
 }
 
 bool AltaMasiva::blnSiguiendoLectora() const
 {
-    if (m_spr->EditMode())
+    // A cell being typed in, or a button held down (a click or a drag on
+    // its way), is the clerk at work.
+    if (m_spr->EditMode() || QGuiApplication::mouseButtons() != Qt::NoButton)
         return false;
-    const Vista ahora = vistaActual();
-    if (m_dejada && *m_dejada == ahora)
+    // The pointer brought over the cells is his aim: the rows stay still
+    // under it until he clicks.
+    const bool apuntando = m_spr->PunteroEnCeldas();
+    if (m_dejada && *m_dejada == vistaActual() && m_trabajo == m_trabajoDejado
+        && (!apuntando || QCursor::pos() == m_punteroDejado))
         return true;
     // Put back on the account of the last row, a read one he has not worked
     // on, and shown. Rows scrolled with the cursor left where it was are
     // the clerk's view, never the reader's.
     const int ultima = m_spr->MaxRows();
-    const bool devuelto = !m_dejada || m_dejada->col != ahora.col || m_dejada->fila != ahora.fila;
-    return ultima >= 1 && ahora.col == ColCuenta && ahora.fila == ultima && devuelto
-           && texto(ColManual, ultima).trimmed() != QLatin1String("S") && m_filaTrabajada != ultima
-           && m_spr->IsCellVisible(ColCuenta, ultima);
+    const int col = m_spr->ActiveCol();
+    const int fila = m_spr->ActiveRow();
+    const bool devuelto = !m_dejada || m_dejada->col != col || m_dejada->fila != fila;
+    return ultima >= 1 && col == ColCuenta && fila == ultima && devuelto
+           && texto(ColManual, ultima).trimmed() != QLatin1String("S") && !m_filasTrabajadas.contains(ultima)
+           && m_spr->IsCellVisible(ColCuenta, ultima) && (!apuntando || m_spr->PunteroSobreCelda(ColCuenta, ultima));
 }
 
 void AltaMasiva::CeldaCambiada(int col, int row)
@@ -953,6 +972,7 @@ bool AltaMasiva::QuitarFilasFueraDeBolsa()
     for (int f = m_spr->MaxRows(); f >= 1 && !m_fueraDeBolsa.isEmpty(); --f) {
         if (m_fueraDeBolsa.contains(IdFila(f))) {
             m_spr->DeleteRows(f, 1);
+            FilaQuitada(f);
             alguna = true;
         }
     }
@@ -1084,7 +1104,6 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
                 estado = 4;
             else
                 estado = 3;
-            g.panel = m_spr->ActiveCol() == ColCodDoc ? Pasos::Panel::Mostrar : Pasos::Panel::Ocultar;
         }
         PonerEstado(fila, estado);
         col.Add(estado, QStringLiteral("Estado"));
@@ -1170,8 +1189,10 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
         g.fueraDeBolsa = true;
         AvisarFueraDeBolsa(fila, false);
     } catch (const Failure& f) {
-        // Nothing of the row was stored: it stays pending, its scans kept.
+        // Nothing of the row was stored: it stays pending, its scans kept,
+        // and what it shows is never shown as stored.
         poner(ColModificada, fila, QStringLiteral("S"));
+        PonerEstado(fila, 3);
         MsgBox::Show(QStringLiteral("GrabarTalonSR() Error %1: %2").arg(f.number()).arg(f.description()),
                      vb::vbOKOnly | vb::vbExclamation, strTitulo());
     }

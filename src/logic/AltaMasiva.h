@@ -3,6 +3,8 @@
 #include "ImagenesDocumento.h"
 #include "TiposDocumento.h"
 
+#include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -133,9 +135,11 @@ public:
      * implies, in order: normalising the cell left, preparing the cells
      * entered, re-checking rows marked "E", saving the row left when it was
      * edited (an empty row is never saved), carrying kept values into the
-     * cell entered.
+     * cell entered (only a cell the clerk enters: `mantenidos` false for a
+     * move made by a delivery). The valid-codes panel stands under the cell
+     * the move ends in when that is a code cell, and is hidden otherwise.
      */
-    Pasos ProcesarCambioCelda(int col, int row, int newCol, int newRow);
+    Pasos ProcesarCambioCelda(int col, int row, int newCol, int newRow, bool mantenidos = true);
 
     /// A user's change of a cell: the kept values follow columns 2, 7 and 8
     /// while their option is on; every change marks the row changed.
@@ -166,8 +170,6 @@ public:
         bool hecha = false;   ///< the document is stored
         double id = 0;        ///< its id
         int estado = 0;       ///< 1, 3 or 4
-        /// After a failing check: the panel shown (active column 5) or hidden.
-        Pasos::Panel panel = Pasos::Panel::SinCambio;
         /// The document is no longer in the bag (another workstation
         /// distributed or deleted it): nothing was written, the clerk was
         /// told, and the row waits to be dropped.
@@ -178,10 +180,11 @@ public:
      * checks (a bad account is stored without one, with a warning), the
      * customer choice, the bearer indicator, the check and state, the save
      * through CTalonesCtrl::GrabarTalonAUTO, the id into column 17. A failure
-     * is shown ("GrabarTalonSR() Error …") and leaves column 17 as it was;
-     * a failure of the image step only leaves column 18 empty and the row
-     * pending. A stored document is written only while it is still in the
-     * bag.
+     * is shown ("GrabarTalonSR() Error …") and leaves column 17 as it was,
+     * the row pending and shown with incidences (what it shows was not
+     * stored); a failure of the image step only leaves column 18 empty and
+     * the row pending. A stored document is written only while it is still
+     * in the bag.
      */
     Grabacion GrabarTalonSR(int fila, int filaDestino, bool validarCtanCltes, bool sinDatos = false);
     /**
@@ -201,10 +204,11 @@ public:
      * with its scans, writes the stored customer and checks the row as the
      * cursor entering it would, whatever the clerk is doing. While he follows
      * the reader (blnSiguiendoLectora) it then runs the leave-cell pass from
-     * the active cell to the new row's account and ends there; otherwise the
-     * cursor, the rows shown, an open editor and the row he is typing stay
-     * as they are: nothing of his row is checked or stored. The record is
-     * the delivery's own, so one delivery never sees another's data.
+     * the active cell to the new row's account, without kept values, and
+     * ends there; otherwise the cursor, the rows shown, an open editor and
+     * the row he is typing stay as they are: nothing of his row is checked
+     * or stored. The record is the delivery's own, so one delivery never
+     * sees another's data.
      */
     Pasos MuestraDatos(const Coleccion& datos);
     /// True for the record of a failed read.
@@ -212,10 +216,9 @@ public:
 
     // Who leads the cursor. ----------------------------------------------------------------------
 
-    /// What the clerk sees of the grid and has done in it: the active cell,
-    /// the rows and columns shown to the pixel, an open editor, the active
-    /// row's content and the count of his work (characters typed, windows
-    /// opened over a row).
+    /// What the clerk sees of the grid: the active cell, the rows and
+    /// columns shown to the pixel, an open editor and the active row's
+    /// content. Read as it stands; nothing is laid out or drawn for it.
     struct Vista {
         int col = 0;
         int fila = 0;
@@ -224,24 +227,27 @@ public:
         int filas = 0;
         bool editando = false;
         QStringList contenido;
-        quint64 trabajo = 0;
         bool operator==(const Vista&) const = default;
     };
     Vista vistaActual() const;
     /// The window or a delivery put the cursor where it is: while the clerk
-    /// sees just this, each delivery takes it to the delivered row.
+    /// sees just this, has done nothing since and his hand is off the grid
+    /// (or rests where it was), each delivery takes it to the delivered row.
     void CursorColocado();
     /**
      * The clerk worked on row `fila`: typed a character there, or a window
      * opens over it. Deliveries then leave him where he is, also when he
-     * comes back to the account of that row.
+     * comes back to the account of that row or of any other he worked on.
      */
     void TrabajoEnFila(int fila);
     /**
-     * Whether a delivery takes the cursor to its row now: no editor is open
-     * and either the clerk sees the grid as the window or the last delivery
-     * left it (CursorColocado), or he has put the cursor back on the
-     * account of the last row, shown, a delivered row he has not worked on.
+     * Whether a delivery takes the cursor to its row now. Never while a
+     * cell is being typed in or a mouse button is held down. Otherwise when
+     * the clerk sees the grid as the window or the last delivery left it,
+     * has worked nowhere since, and the pointer is not over the cells or
+     * rests where it was then; or when he has put the cursor back on the
+     * account of the last row, shown, a delivered row he has not worked on,
+     * with the pointer off the cells or on that account.
      */
     bool blnSiguiendoLectora() const;
 
@@ -329,7 +335,16 @@ private:
     void GuardarFilaDejada(int fila, int filaDestino);
     void MarcarConImagenes(int fila);
     void MarcarSinImagenes(int fila);
+    /// Checks a row marked "E" again; one that now passes becomes "B" with
+    /// state 1, unless it holds changes still to be stored. With
+    /// `selColumn` the check moves the cursor to the first failing cell,
+    /// which `p` then carries.
     bool ComprobarMarca(int fila, bool selColumn, bool validarCtanCltes, Pasos& p);
+    /// The kept value of column `col` into an empty cell of row `fila`
+    /// the cursor enters.
+    void LlevarMantenidos(int col, int fila);
+    /// Rows worked on follow their rows when row `fila` goes.
+    void FilaQuitada(int fila);
     void BuscarClienteCuenta(int fila);
     void SalirCeldaCodigo(int fila);
     void PrepararTipoPagare(int fila);
@@ -351,9 +366,13 @@ private:
     /// The cell of an interrupted edit; row 0 when none.
     int m_colInterrumpida = 0;
     int m_filaInterrumpida = 0;
-    /// What the window or the last delivery left shown; none once a window
+    /// What the window or the last delivery left shown, with the count of
+    /// the clerk's work and the pointer's place then; none once a window
     /// opened over a row.
     std::optional<Vista> m_dejada;
+    quint64 m_trabajoDejado = 0;
+    QPoint m_punteroDejado;
+    /// Characters typed and windows opened over rows, and the rows.
     quint64 m_trabajo = 0;
-    int m_filaTrabajada = 0;
+    QSet<int> m_filasTrabajadas;
 };

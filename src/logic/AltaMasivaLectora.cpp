@@ -1,6 +1,5 @@
 #include "AltaMasiva.h"
 
-#include "CTalonesCtrl.h"
 #include "CTalonesDB.h"
 #include "Coleccion.h"
 #include "DigitosControl.h"
@@ -138,8 +137,9 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
         p.quitarFilas = !m_fueraDeBolsa.isEmpty();
         return p;
     }
-    // 7. The leave-cell pass completes the row and shows it.
-    Pasos p = ProcesarCambioCelda(colAntes, filaAntes, ColCuenta, f);
+    // 7. The leave-cell pass completes the row and shows it; the delivery
+    // carries no kept value into it.
+    Pasos p = ProcesarCambioCelda(colAntes, filaAntes, ColCuenta, f, false);
     // The delivery ends on the new row's account.
     m_spr->SetActiveCell(ColCuenta, f);
     CursorColocado();
@@ -147,6 +147,7 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
     mlngFilaDestino = f;
     p.activarCol = 0;
     p.activarFila = 0;
+    p.panel = Pasos::Panel::Ocultar;
     p.actualizarFila = true;
     return p;
 }
@@ -192,15 +193,13 @@ void AltaMasiva::BorrarFila()
         m_fueraDeBolsa.removeAll(id);
     }
     m_spr->DeleteRows(fila, 1);
+    FilaQuitada(fila);
     const int filas = m_spr->MaxRows();
     if (filas > 0) {
         const int activa = qBound(1, m_spr->ActiveRow(), filas);
-        if (texto(ColEstadoLinea, activa) == QLatin1String("E") && ValidarFila(activa, false, true)) {
-            const double otro = IdFila(activa);
-            if (otro > 0) {
-                PonerEstado(activa, 1);
-                CTalonesCtrl().UpdateEstadoTalon(1, otro);
-            }
+        if (texto(ColEstadoLinea, activa) == QLatin1String("E")) {
+            Pasos comprobacion;
+            ComprobarMarca(activa, false, true, comprobacion);
         }
     }
     mlngFilaActual = filas > 0 ? qBound(1, m_spr->ActiveRow(), filas) : 0;

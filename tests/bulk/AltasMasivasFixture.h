@@ -17,9 +17,11 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTest>
 
 #include <memory>
 #include <utility>
@@ -69,6 +71,24 @@ inline void escaneosLectura(const QString& carpeta, const QString& numero, int a
     }
 }
 
+/// A key held down where the focus is, as X sends it: one press, then a
+/// release and a press both marked auto-repeat for each repeat, and one
+/// release not marked.
+inline void teclaSostenida(QChar c, int repeticiones)
+{
+    const auto enviar = [c](bool pulsada, bool repetida) {
+        QTest::simulateEvent(QApplication::focusWidget(), pulsada, Qt::Key(c.toUpper().unicode()), Qt::NoModifier,
+                             QString(c), repetida);
+    };
+    enviar(true, false);
+    for (int i = 0; i < repeticiones; ++i) {
+        enviar(false, true);
+        enviar(true, true);
+    }
+    enviar(false, false);
+    QApplication::processEvents();
+}
+
 class AltasMasivasFixture : public VentanaTest {
 protected:
     void SetUp() override
@@ -80,10 +100,12 @@ protected:
         gstrFicheroTiposDoc = carpeta.write(QStringLiteral("tipos.txt"),
                                             "[TIPOS VALIDOS]\r\nCheque=42\r\nPagare=82\r\n[TIPOS VISIBLES]\r\n"
                                             "4200=4200 Cheque\r\n8200=8200 Pagar\xe9\r\n");
+        punteroFuera();
     }
     void TearDown() override
     {
         w.reset();
+        punteroFuera();
         frmZVI::reiniciarComandos();
         FrmAltasMasivas::fijarVentanaAmpliacion({});
         VentanaTest::TearDown();
@@ -100,6 +122,13 @@ protected:
         w->show();
         QApplication::processEvents();
         return *w;
+    }
+
+    /// The pointer away from every window, as a clerk's hand off the mouse.
+    static void punteroFuera()
+    {
+        QCursor::setPos(QPoint(-5000, -5000));
+        QApplication::processEvents();
     }
 
     std::unique_ptr<FrmAltasMasivas> w;

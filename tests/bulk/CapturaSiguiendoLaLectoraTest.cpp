@@ -1,6 +1,8 @@
-// Whether a delivery takes the clerk along, probed from the ways he can
-// leave the cell a delivery put him on and come back, scroll sideways or
-// work outside the grid.
+// Whether a delivery takes the clerk along: only while he follows the
+// reader. Every other way he moves, scrolls, aims or works (the ways out of
+// the cell a delivery put him on and back, the columns scrolled, an option
+// clicked, a list open, the pointer over the grid, a row worked on) keeps
+// him, the rows he sees and his next click where they are.
 
 #include "FrmAltasMasivas.h"
 
@@ -9,12 +11,16 @@
 #include "LectoraPrueba.h"
 #include "MsgBox.h"
 #include "VentanaTest.h"
+#include "Ventanas.h"
 #include "fpSpread.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCompleter>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -37,11 +43,48 @@ protected:
         lectora()->documento(lecturaCLI004(num));
         entregarPendientes();
     }
+    /// A failed read, number `n`, with its error scans.
+    void entregarFallida(int n)
+    {
+        for (const char* lado : {"ERRANV", "ERRREV"}) {
+            QFile f(QDir(rutaImagenes).filePath(QLatin1String(lado) + QString::number(n) + QStringLiteral(".TIF")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(tiff(80, qRgb(250, 250, 250)));
+        }
+        Coleccion d;
+        d.Add(n, QStringLiteral("IDERR"));
+        d.Add(QStringLiteral("Lectura incorrecta"), QStringLiteral("Descripcion"));
+        lectora()->documento(d);
+        entregarPendientes();
+    }
+    QPoint centro(int col, int fila) const
+    {
+        return grid()->visualRect(grid()->model()->index(fila - 1, col - 1)).center();
+    }
     void clic(int col, int fila)
     {
-        const QPoint p = grid()->visualRect(grid()->model()->index(fila - 1, col - 1)).center();
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centro(col, fila));
         QApplication::processEvents();
+    }
+    /// A key where the focus is.
+    void tecla(Qt::Key k)
+    {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), k);
+        QApplication::processEvents();
+    }
+    void teclear(const QString& texto)
+    {
+        for (const QChar c : texto)
+            QTest::keyClick(static_cast<QWidget*>(nullptr), c.toLatin1());
+        QApplication::processEvents();
+    }
+    /// The rows shown, as the pixel of the sheet at the top of the grid.
+    int desplazamiento() const { return grid()->verticalHeader()->offset(); }
+    static qint64 importe(double id)
+    {
+        return consulta(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {qint64(id)})
+            .value(0)
+            .toLongLong();
     }
 };
 
@@ -171,4 +214,167 @@ TEST_F(CapturaSiguiendoLaLectora, AfterDeletingTheLastReadRowHeFollowsFromTheRow
     ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
     entregar(953);
     EXPECT_EQ(grid()->ActiveRow(), filas) << "on the account of the last read row, he follows";
+}
+
+TEST_F(CapturaSiguiendoLaLectora, ADeliveryBetweenHisAimAndHisClickMovesNeitherTheRowsNorWhereHisClickLands)
+{
+    const struct {
+        const char* nombre;
+        /// The pointer moved over the grid onto the row he aims at, or a
+        /// button held down on the cell he is on.
+        bool mover;
+    } casos[] = {{"a button held on his cell", false}, {"the pointer moved onto the row he aims at", true}};
+    int numero = 1001;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        for (int i = 0; i < 16; ++i)
+            entregar(numero++);
+        ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows()) << "he follows the reader";
+        const int arriba = desplazamiento();
+        const int fila = c.mover ? grid()->MaxRows() - 2 : grid()->MaxRows();
+        const int col = c.mover ? int(AltaMasiva::ColImporte) : int(AltaMasiva::ColCuenta);
+        const QPoint punto = centro(col, fila);
+        const double idApuntado = id(fila);
+        // Through the window system, as his hand does it.
+        const QPoint enVentana = grid()->viewport()->mapTo(w.get(), punto);
+        if (c.mover)
+            QTest::mouseMove(grid()->viewport(), punto);
+        else
+            QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, enVentana);
+
+        entregar(numero++);
+
+        EXPECT_EQ(desplazamiento(), arriba) << "the rows moved under his hand";
+        EXPECT_EQ(grid()->rowAt(punto.y()) + 1, fila);
+        if (c.mover)
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
+        else
+            QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {}, enVentana);
+        QApplication::processEvents();
+        ASSERT_EQ(grid()->ActiveRow(), fila) << "his click landed on another row";
+        ASSERT_EQ(grid()->ActiveCol(), col);
+        if (c.mover) {
+            // The amount he types lands in the document he aimed at.
+            tecla(Qt::Key_F2);
+            auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+            ASSERT_NE(e, nullptr);
+            e->selectAll();
+            teclear(QStringLiteral("77,00"));
+            tecla(Qt::Key_Return);
+            tecla(Qt::Key_Up);
+            EXPECT_EQ(importe(idApuntado), 7700);
+            EXPECT_EQ(importe(id(grid()->MaxRows())), 25000) << "the read amount was typed over";
+        }
+        EXPECT_TRUE(MsgBox::shown().isEmpty());
+        w.reset();
+        punteroFuera();
+    }
+}
+
+TEST_F(CapturaSiguiendoLaLectora, EveryRowHeWorkedOnKeepsHimThereWhenHeComesBackToItsAccount)
+{
+    abrir();
+    entregar(1101);
+    const int suya = grid()->MaxRows();
+    // He types in the delivered row (a key dropped with Esc), then works
+    // on the first row with the customer picker over it.
+    clic(AltaMasiva::ColImporte, suya);
+    teclear(QStringLiteral("3"));
+    tecla(Qt::Key_Escape);
+    Ventanas::alAbrir(QStringLiteral("frmSelCliente"), [](QDialog& d) { return int(d.result()); });
+    clic(AltaMasiva::ColBoton, 1);
+    // Back on the account of the row he typed in, still the last one.
+    clic(AltaMasiva::ColCuenta, suya);
+    ASSERT_EQ(grid()->ActiveRow(), suya);
+    ASSERT_EQ(grid()->MaxRows(), suya);
+
+    entregar(1102);
+
+    EXPECT_EQ(grid()->ActiveRow(), suya) << "a delivery took him from a row he worked on";
+    EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    ASSERT_EQ(MsgBox::shown().size(), 1);
+    EXPECT_EQ(MsgBox::shown().first().text, QStringLiteral("frmSelCliente")) << "only the picker";
+}
+
+TEST_F(CapturaSiguiendoLaLectora, AFailedReadWhileHeFollowsIsStoredAsReadWithoutTheKeptAccount)
+{
+    abrir();
+    // The account is kept: the option ticked, an account typed in a row of his own.
+    QTest::mouseClick(w->ChkNumCuenta, Qt::LeftButton, {}, QPoint(8, w->ChkNumCuenta->height() / 2));
+    ASSERT_TRUE(w->ChkNumCuenta->isChecked());
+    grid()->setFocus();
+    tecla(Qt::Key_Insert);
+    teclear(QStringLiteral("21000400064000000055"));
+    tecla(Qt::Key_Tab);
+    ASSERT_FALSE(w->logica().mstrNumCuentaMantenida.isEmpty());
+    // A read comes, and he goes back to following from its account.
+    entregar(1201);
+    clic(AltaMasiva::ColCuenta, grid()->MaxRows());
+    ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows());
+
+    entregarFallida(7);
+    const int fallida = grid()->MaxRows();
+    ASSERT_EQ(grid()->ActiveRow(), fallida) << "he follows the reader";
+    EXPECT_TRUE(celda(AltaMasiva::ColCuenta, fallida).isEmpty()) << "the kept account went into a read row";
+    EXPECT_TRUE(celda(AltaMasiva::ColModificada, fallida).isEmpty());
+    entregar(1202);
+
+    ASSERT_GT(id(fallida), 0);
+    EXPECT_TRUE(consulta(QStringLiteral("SELECT IdCuentaCliente FROM Talones WHERE IdTalon = ?"), {qint64(id(fallida))})
+                    .value(0)
+                    .isNull())
+        << "the failed read was stored with the kept account";
+    EXPECT_TRUE(celda(AltaMasiva::ColCuenta, fallida).isEmpty());
+    EXPECT_TRUE(MsgBox::shown().isEmpty());
+}
+
+TEST_F(CapturaSiguiendoLaLectora, AFollowedReadFailingOnItsCodeLeavesTheCodesPanelClosedUnderHisAccount)
+{
+    abrir();
+    entregar(1301);
+    ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows());
+    const QString num = QStringLiteral("0001302");
+    escaneosLectura(rutaImagenes, num, 120, qRgb(200, 200, 200), qRgb(200, 200, 200));
+    Coleccion d = lecturaCLI004(num);
+    d.Remove(QStringLiteral("TipoDoc"));
+    d.Add(QStringLiteral("1234"), QStringLiteral("TipoDoc"));
+    lectora()->documento(d);
+    entregarPendientes();
+
+    const int f = grid()->MaxRows();
+    ASSERT_EQ(celda(AltaMasiva::ColEstadoLinea, f), QStringLiteral("E")) << "the code fails";
+    EXPECT_EQ(grid()->ActiveRow(), f);
+    EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    EXPECT_FALSE(w->picCodDocValidos->isVisible()) << "the codes panel is up with the cursor on the account";
+}
+
+namespace {
+
+/// Counts the paint events a widget gets.
+class Pintadas : public QObject {
+public:
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++n;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(CapturaSiguiendoLaLectora, AskingWhetherHeFollowsLaysOutAndDrawsNothing)
+{
+    abrir();
+    entregar(1401);
+    QApplication::processEvents();
+    Pintadas pintadas;
+    grid()->viewport()->installEventFilter(&pintadas);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(w->logica().blnSiguiendoLectora());
+    QApplication::processEvents();
+    EXPECT_EQ(pintadas.n, 0) << "the grid was drawn again for a question";
+    grid()->viewport()->removeEventFilter(&pintadas);
 }

@@ -87,10 +87,15 @@ protected:
         }
         QApplication::processEvents();
     }
+    /// The editor open on the grid (one just closed may wait to be deleted).
     QLineEdit* editor() const
     {
-        auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
-        return e && e->isVisible() && grid()->EditMode() ? e : nullptr;
+        if (!grid()->EditMode())
+            return nullptr;
+        for (QLineEdit* e : grid()->findChildren<QLineEdit*>(QStringLiteral("fpSpreadEditor")))
+            if (e->isVisible())
+                return e;
+        return nullptr;
     }
     /// To cell (col, fila) and F2 with the cell's text selected, ready to be typed over.
     void editarCelda(int col, int fila)
@@ -290,6 +295,78 @@ void cajaEncima(QWidget* ventana)
 const QString kCuentaLeida = QStringLiteral("21000400064000000055");
 
 } // namespace
+
+TEST_F(CapturaSinPerdidas, TheAmountTakesTenIntegerDigitsHoweverTheyAreTypedAndIsStoredAsShown)
+{
+    const struct {
+        const char* nombre;
+        std::function<void()> teclearlo;
+        const char* queda;
+        qint64 centimos;
+    } casos[] = {
+        {"a key held down", [] { teclaSostenida(QLatin1Char('1'), 23); }, "1.111.111.111,00", 111111111100},
+        {"twelve digits typed", [this] { teclear(QStringLiteral("123456789012,50")); }, "1.234.567.890,50",
+         123456789050},
+    };
+    abrir();
+    int fila = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++fila;
+        editarCelda(AltaMasiva::ColImporte, fila);
+        c.teclearlo();
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(celda(AltaMasiva::ColImporte, fila), QString::fromLatin1(c.queda));
+        tecla(fila == 1 ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(importe(id(fila)), c.centimos);
+        EXPECT_TRUE(celda(AltaMasiva::ColModificada, fila).isEmpty()) << "the row is still pending";
+    }
+    EXPECT_TRUE(MsgBox::shown().isEmpty());
+}
+
+TEST_F(CapturaSinPerdidas, InsertWhileACellIsStillBeingTypedStartsTheNewRowAndKeepsTheOneTyped)
+{
+    abrir();
+    grid()->setFocus();
+    const qint64 antes = documentos();
+    const auto filaNueva = [this](const QString& importeTecleado) {
+        teclear(kCuentaLeida);
+        for (int i = 0; i < 8 && grid()->ActiveCol() != AltaMasiva::ColImporte; ++i)
+            tecla(Qt::Key_Tab);
+        ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColImporte));
+        teclear(importeTecleado);
+    };
+    tecla(Qt::Key_Insert);
+    const int primera = grid()->MaxRows();
+    filaNueva(QStringLiteral("12,00"));
+    // Tab on to the due date, whose editor opens.
+    tecla(Qt::Key_Tab);
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColFechaVto));
+    ASSERT_NE(editor(), nullptr);
+
+    tecla(Qt::Key_Insert);
+
+    ASSERT_EQ(grid()->MaxRows(), primera + 1) << "Insert was dropped";
+    ASSERT_EQ(grid()->ActiveRow(), primera + 1);
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    filaNueva(QStringLiteral("34,00"));
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Up);
+    EXPECT_EQ(documentos(), antes + 2);
+    ASSERT_GT(id(primera), 0);
+    ASSERT_GT(id(primera + 1), 0);
+    EXPECT_EQ(importe(id(primera)), 1200);
+    EXPECT_EQ(importe(id(primera + 1)), 3400);
+    for (const int f : {primera, primera + 1})
+        EXPECT_EQ(consulta(QStringLiteral("SELECT C.Cuenta FROM Talones T JOIN Cuentas_Cliente C "
+                                          "ON C.IdCuentaCliente = T.IdCuentaCliente WHERE T.IdTalon = ?"),
+                           {qint64(id(f))})
+                      .value(0)
+                      .toString(),
+                  kCuentaLeida)
+            << f;
+    EXPECT_TRUE(MsgBox::shown().isEmpty());
+}
 
 TEST_F(CapturaSinPerdidas, ADeliveryWhileACellIsBeingTypedLeavesTheClerkInItAndStoresBoth)
 {
@@ -1193,12 +1270,15 @@ TEST_F(CapturaSinPerdidas, KeysTypedBeforeABoxOfADeliveryAppearsGoWhereTheyWereT
 }
 
 // The invariant, over many random rounds: a clerk aims at a stored cell or a
-// new row (a click, keys, the wheel, the scroll bar, Insert, Esc), types an
-// amount and ends it (Enter, Tab, a click elsewhere), while deliveries come
-// between any two of his events, also while a box is up. Every amount lands
-// in the cell he aimed at, in the grid and in the database; every delivery
-// is stored once, with its read values and the state it gets when nobody
-// types; no other document changes.
+// new row (the pointer brought over the cell and a click, a button held
+// down, keys, the wheel, the scroll bar, Insert, also over a cell still
+// being typed, Esc), types an amount (digit by digit or a key held down) and
+// ends it (Enter, Tab, a click elsewhere), now and then goes back to the last
+// read's account to follow the reader (also one he typed in), and takes his
+// hand off the mouse, while deliveries come between any two of his events,
+// also while a box is up. Every amount lands in the cell he aimed at, in the
+// grid and in the database; every delivery is stored once, with its read
+// values and the state it gets when nobody types; no other document changes.
 
 namespace {
 
@@ -1255,44 +1335,61 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
             if (azar.bounded(5) == 0)
                 entregaAhora();
         };
-        /// The wheel or the scroll bar until the row is shown whole.
+        /// The wheel or the scroll bar until the row is shown whole (a page
+        /// may take a row from one edge to the other: the wheel then).
         const auto mostrar = [&](int fila) {
             const bool conRueda = azar.bounded(2) == 0;
             for (int i = 0; i < 60 && !grid()->IsCellVisible(AltaMasiva::ColImporte, fila); ++i) {
                 const bool arriba = fila <= grid()->TopRow();
-                if (conRueda)
+                if (conRueda || i >= 4)
                     rueda(arriba ? 1 : -1);
                 else
                     clicBarra(arriba ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarAddPage);
                 quizaEntrega();
             }
         };
-        /// A click where he saw cell (col, fila): a read may come before his finger does.
+        /// A click where he saw cell (col, fila): his hand brings the pointer
+        /// over it, and a read may come before his finger does, or while he
+        /// holds the button down.
         const auto clicApuntado = [&](int col, int fila) {
             mostrar(fila);
             ASSERT_TRUE(grid()->IsCellVisible(col, fila));
             const QPoint punto = centro(col, fila);
-            quizaEntrega();
-            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
+            QTest::mouseMove(grid()->viewport(), punto);
+            if (azar.bounded(3) == 0) {
+                const QPoint enVentana = grid()->viewport()->mapTo(w.get(), punto);
+                QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, enVentana);
+                quizaEntrega();
+                QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {}, enVentana);
+            } else {
+                quizaEntrega();
+                QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
+            }
             QApplication::processEvents();
+            if (azar.bounded(3) == 0)
+                punteroFuera();
         };
         for (int ronda = 0; ronda < 12; ++ronda) {
             SCOPED_TRACE(ronda);
             grid()->setFocus();
             const int ultima = grid()->MaxRows();
-            if (azar.bounded(3) == 0 && celda(AltaMasiva::ColManual, ultima).isEmpty() && !tecleadas.contains(ultima)) {
+            if (azar.bounded(3) == 0 && celda(AltaMasiva::ColManual, ultima).isEmpty()) {
                 // He follows the reader a while: back on the last read's
-                // account (unless a read came before his click).
+                // account (unless a read came before his click, or he typed
+                // in that row).
                 clicApuntado(AltaMasiva::ColCuenta, ultima);
-                const bool siguiendo = grid()->ActiveRow() == grid()->MaxRows();
+                const bool siguiendo = grid()->ActiveRow() == grid()->MaxRows() && !tecleadas.contains(ultima);
                 for (int i = 0, n = 1 + int(azar.bounded(3)); i < n; ++i) {
                     const int antes = grid()->ActiveRow();
                     entregaAhora();
                     EXPECT_EQ(grid()->ActiveRow(), siguiendo ? grid()->MaxRows() : antes);
                 }
             }
-            const qint64 cents = 100 * (100 + ronda * 7 + qint64(semilla % 50));
-            const QString texto = QStringLiteral("%1,00").arg(cents / 100);
+            // Now and then the amount is a key held down: ten nines, the most the cell takes.
+            const bool sostenida = azar.bounded(6) == 0;
+            const qint64 cents = sostenida ? 999999999900 : 100 * (100 + ronda * 7 + qint64(semilla % 50));
+            const QString texto =
+                sostenida ? QStringLiteral("9.999.999.999,00") : QStringLiteral("%1,00").arg(cents / 100);
             int fila = 0;
             bool nueva = false;
             QList<int> validas;
@@ -1301,8 +1398,11 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
                     validas << f;
             const int forma = int(azar.bounded(4));
             if (forma == 3 || validas.isEmpty()) {
-                // A new row: Insert, its account (maybe a number started and
-                // dropped with Esc, and Left back onto it), Tab on to the amount.
+                // A new row: Insert (maybe over a cell still being typed),
+                // its account (maybe a number started and dropped with Esc,
+                // and Left back onto it), Tab on to the amount.
+                if (azar.bounded(3) == 0)
+                    tecla(Qt::Key_F2);
                 tecla(Qt::Key_Insert);
                 nueva = true;
                 fila = grid()->MaxRows();
@@ -1356,10 +1456,16 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
             ASSERT_NE(editor(), nullptr);
             editor()->selectAll();
             tecla(Qt::Key_Backspace);
-            const int corte = int(azar.bounded(texto.size() + 1));
-            teclear(texto.left(corte));
-            quizaEntrega();
-            teclear(texto.mid(corte));
+            if (sostenida) {
+                teclaSostenida(QLatin1Char('9'), 14);
+                quizaEntrega();
+                teclear(QStringLiteral(",00"));
+            } else {
+                const int corte = int(azar.bounded(texto.size() + 1));
+                teclear(texto.left(corte));
+                quizaEntrega();
+                teclear(texto.mid(corte));
+            }
             quizaEntrega();
             // Ended with Enter, Tab or a click on another row; then he leaves the row.
             const int fin = int(azar.bounded(3));
@@ -1420,6 +1526,7 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
         EXPECT_TRUE(ficheros().isEmpty());
         w.reset();
         MsgBox::reset();
+        punteroFuera();
     }
 }
 

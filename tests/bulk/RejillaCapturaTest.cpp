@@ -6,9 +6,11 @@
 #include "AltasMasivasFixture.h"
 #include "Capturas.h"
 #include "Coleccion.h"
+#include "Ventanas.h"
 #include "fpSpread.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -50,9 +52,23 @@ protected:
         QApplication::processEvents();
     }
     QRect celdaEnVista(int col, int fila) const { return grid()->visualRect(grid()->model()->index(fila - 1, col - 1)); }
-    void clic(int col, int fila)
+    void clic(int col, int fila, Qt::KeyboardModifiers teclas = {})
     {
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, celdaEnVista(col, fila).center());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, teclas, celdaEnVista(col, fila).center());
+        QApplication::processEvents();
+    }
+    /// A press on the header of row `fila`, or a double click as a hand
+    /// makes it: press, release, double click, release.
+    void cabecera(int fila, bool doble = false)
+    {
+        QHeaderView* h = grid()->verticalHeader();
+        const QPoint p(h->width() / 2, h->sectionViewportPosition(fila - 1) + h->sectionSize(fila - 1) / 2);
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
+        if (doble) {
+            QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
+        }
         QApplication::processEvents();
     }
     /// The cell (col, row) in the window's coordinates.
@@ -231,6 +247,16 @@ TEST_F(RejillaCaptura, OneMarkWhereTheCursorIs)
     tecla(Qt::Key_Up);
     entregar(6, 1);
     comprobar("a delivery while the clerk is elsewhere");
+    clic(AltaMasiva::ColImporte, 2);
+    clic(AltaMasiva::ColImporte, 2, Qt::ControlModifier);
+    comprobar("a Ctrl+click on the active cell");
+    cabecera(2);
+    comprobar("a press on the active row's header");
+    cabecera(4);
+    comprobar("a press on another row's header");
+    Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [](QDialog& d) { return int(d.result()); });
+    cabecera(3, true);
+    comprobar("after a row header's double click");
 }
 
 TEST_F(RejillaCaptura, CapturaCodigosValidos)

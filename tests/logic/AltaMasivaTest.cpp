@@ -743,6 +743,15 @@ TEST_F(AltaMasivaTest, AFailedSaveKeepsTheRowAsTypedAndPending)
     EXPECT_TRUE(shown().first().text.endsWith(QStringLiteral("No se ha podido grabar el documento.")));
     EXPECT_EQ(celda(AltaMasiva::ColImporte, 1), QStringLiteral("40,00"));
     EXPECT_EQ(celda(AltaMasiva::ColModificada, 1), QStringLiteral("S"));
+    // What the grid shows was not stored: the row is not shown good.
+    EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, 1), QStringLiteral("E"));
+    EXPECT_EQ(imagen(1), 3);
+    // Nor once the cursor comes back to it, while it waits to be stored.
+    mover(AltaMasiva::ColImporte, 2, AltaMasiva::ColImporte, 1);
+    EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, 1), QStringLiteral("E"));
+    EXPECT_EQ(imagen(1), 3);
+    EXPECT_EQ(campo(10, "Importe").toLongLong(), 1250);
+    EXPECT_EQ(shown().size(), 1);
 }
 
 TEST_F(AltaMasivaTest, KeptValuesAreCarriedOnlyIntoTheirOwnColumn)
