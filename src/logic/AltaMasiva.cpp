@@ -932,17 +932,18 @@ AltaMasiva::Pasos AltaMasiva::GuardarPendiente()
         return p;
     const int col = m_spr->ActiveCol() > 0 ? m_spr->ActiveCol() : ColCuenta;
     const int activa = m_spr->ActiveRow();
-    // The active row is left as the cursor would leave it upward.
+    // The active row is left as the cursor would leave it upward; the rows
+    // above are not entered by the clerk, so no kept value goes into them.
     if (activa >= 1 && activa <= filas)
-        p = ProcesarCambioCelda(col, activa, col, activa - 1);
+        p = ProcesarCambioCelda(col, activa, col, activa - 1, false);
     // A last row never stored is stored too.
     if (filas != activa && IdFila(filas) == 0)
-        p = ProcesarCambioCelda(col, filas, col, filas - 1);
+        p = ProcesarCambioCelda(col, filas, col, filas - 1, false);
     // So is any other row still marked changed: a change the cursor left
     // behind without a save (a move made by code) is never lost.
     for (int f = 1; f <= m_spr->MaxRows(); ++f)
         if (f != activa && texto(ColModificada, f) == QLatin1String("S") && !blnLineaVacia(f))
-            p = ProcesarCambioCelda(col, f, col, f - 1);
+            p = ProcesarCambioCelda(col, f, col, f - 1, false);
     return p;
 }
 

@@ -160,7 +160,8 @@ public:
     /**
      * Before the window closes, whatever closes it: the active row's pending
      * changes are saved as leaving the row would save them, and a last row
-     * never stored is stored, unless empty. `col` is the active column.
+     * never stored is stored, unless empty; no kept value goes into a row
+     * the clerk did not enter. `col` is the active column.
      */
     Pasos GuardarPendiente();
 

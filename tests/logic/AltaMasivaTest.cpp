@@ -796,6 +796,20 @@ TEST_F(AltaMasivaTest, EveryClosingSavesThePendingRow)
     EXPECT_EQ(cuantas(QStringLiteral("Talones")), antes);
 }
 
+TEST_F(AltaMasivaTest, ClosingCarriesNoKeptValueIntoARowTheClerkNeverEntered)
+{
+    cuenta(5, kCuenta);
+    am->blnMantenerNumCuenta = true;
+    am->mstrNumCuentaMantenida = kCuentaTexto;
+    const int vacia = filaVacia();
+    const int tecleada = fila(kCuentaTexto, QStringLiteral("3333333"));
+    spr->SetActiveCell(AltaMasiva::ColCuenta, tecleada);
+    am->GuardarPendiente();
+    EXPECT_TRUE(celda(AltaMasiva::ColCuenta, vacia).isEmpty());
+    EXPECT_TRUE(celda(AltaMasiva::ColIdTalon, vacia).isEmpty()) << "an empty row was stored";
+    EXPECT_EQ(cuantas(QStringLiteral("Talones")), 1);
+}
+
 TEST_F(AltaMasivaTest, ClosingOnTheOnlyRowNewAndHalfAEuroStoresIt)
 {
     const int f = filaVacia();
