@@ -257,7 +257,10 @@ TEST_F(CapturaSiguiendoLaLectora, ADeliveryBetweenHisAimAndHisClickMovesNeitherT
         if (c.mover) {
             // The amount he types lands in the document he aimed at.
             tecla(Qt::Key_F2);
-            auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+            QLineEdit* e = nullptr;
+            for (QLineEdit* abierto : grid()->findChildren<QLineEdit*>(QStringLiteral("fpSpreadEditor")))
+                if (abierto->isVisible())
+                    e = abierto;
             ASSERT_NE(e, nullptr);
             e->selectAll();
             teclear(QStringLiteral("77,00"));
