@@ -20,7 +20,9 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <memory>
@@ -124,9 +126,16 @@ protected:
         return *w;
     }
 
-    /// The pointer away from every window, as a clerk's hand off the mouse.
+    /// The clerk's hand off the mouse: no button held (a test elsewhere may
+    /// have left one down), the pointer away from every window.
     static void punteroFuera()
     {
+        struct Nadie : QWidget {
+            void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+        } nadie;
+        for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            if (QGuiApplication::mouseButtons() & b)
+                QTest::mouseRelease(&nadie, b);
         QCursor::setPos(QPoint(-5000, -5000));
         QApplication::processEvents();
     }

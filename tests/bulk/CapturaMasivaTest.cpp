@@ -71,12 +71,13 @@ protected:
             .value(0)
             .toLongLong();
     }
-    /// A double click on the header of row `fila`.
+    /// A double click on the header of row `fila`, ended by its release.
     void dobleClicCabecera(int fila)
     {
         QHeaderView* h = grid()->verticalHeader();
         const QPoint p(h->width() / 2, h->sectionViewportPosition(fila - 1) + h->sectionSize(fila - 1) / 2);
         QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
     }
     void tecla(Qt::Key k)
     {

@@ -125,12 +125,13 @@ protected:
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centro(col, fila));
         QApplication::processEvents();
     }
-    /// A double click on the header of row `fila`.
+    /// A double click on the header of row `fila`, ended by its release.
     void dobleClicCabecera(int fila)
     {
         QHeaderView* h = grid()->verticalHeader();
         const QPoint p(h->width() / 2, h->sectionViewportPosition(fila - 1) + h->sectionSize(fila - 1) / 2);
         QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
         QApplication::processEvents();
     }
     /// The rows shown, as the pixel of the sheet at the top of the grid.

@@ -242,6 +242,7 @@ TEST_F(frmAutoRemesarTest, EnterOrADoubleClickOpensTheDocumentAndASaveReloads)
     MsgBox::nextAnswer(vb::vbOK);
     const QRect celda = v->sprErroneos->visualRect(v->sprErroneos->model()->index(0, frmAutoRemesar::ColCuenta - 1));
     QTest::mouseDClick(v->sprErroneos->viewport(), Qt::LeftButton, {}, celda.center());
+    QTest::mouseRelease(v->sprErroneos->viewport(), Qt::LeftButton, {}, celda.center());
     EXPECT_FALSE(gblnTalonGrabado);
     EXPECT_EQ(v->sprErroneos->MaxRows(), 0);
     EXPECT_TRUE(v->cmdRemesar->isEnabled());
