@@ -828,7 +828,6 @@ void AltaMasiva::CursorColocado()
 {
     m_dejada = vistaActual();
     m_trabajoDejado = m_trabajo;
-    m_punteroDejado = QCursor::pos();
 }
 
 void AltaMasiva::TrabajoEnFila(int fila)
@@ -852,11 +851,10 @@ bool AltaMasiva::blnSiguiendoLectora() const
     // its way), is the clerk at work.
     if (m_spr->EditMode() || QGuiApplication::mouseButtons() != Qt::NoButton)
         return false;
-    // The pointer brought over the cells is his aim: the rows stay still
-    // under it until he clicks.
+    // The pointer over the cells is his aim, moving or at rest: the rows
+    // stay still under it until he clicks.
     const bool apuntando = m_spr->PunteroEnCeldas();
-    if (m_dejada && *m_dejada == vistaActual() && m_trabajo == m_trabajoDejado
-        && (!apuntando || QCursor::pos() == m_punteroDejado))
+    if (m_dejada && *m_dejada == vistaActual() && m_trabajo == m_trabajoDejado && !apuntando)
         return true;
     // Put back on the account of the last row, a read one he has not worked
     // on, and shown. Rows scrolled with the cursor left where it was are

@@ -232,8 +232,8 @@ public:
     };
     Vista vistaActual() const;
     /// The window or a delivery put the cursor where it is: while the clerk
-    /// sees just this, has done nothing since and his hand is off the grid
-    /// (or rests where it was), each delivery takes it to the delivered row.
+    /// sees just this, has done nothing since and the pointer is off the
+    /// cells, each delivery takes it to the delivered row.
     void CursorColocado();
     /**
      * The clerk worked on row `fila`: typed a character there, or a window
@@ -245,8 +245,8 @@ public:
      * Whether a delivery takes the cursor to its row now. Never while a
      * cell is being typed in or a mouse button is held down. Otherwise when
      * the clerk sees the grid as the window or the last delivery left it,
-     * has worked nowhere since, and the pointer is not over the cells or
-     * rests where it was then; or when he has put the cursor back on the
+     * has worked nowhere since, and the pointer is not over the cells; or
+     * when he has put the cursor back on the
      * account of the last row, shown, a delivered row he has not worked on,
      * with the pointer off the cells or on that account.
      */
@@ -372,7 +372,6 @@ private:
     /// opened over a row.
     std::optional<Vista> m_dejada;
     quint64 m_trabajoDejado = 0;
-    QPoint m_punteroDejado;
     /// Characters typed and windows opened over rows, and the rows.
     quint64 m_trabajo = 0;
     QSet<int> m_filasTrabajadas;

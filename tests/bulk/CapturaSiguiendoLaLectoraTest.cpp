@@ -18,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCompleter>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -273,6 +274,38 @@ TEST_F(CapturaSiguiendoLaLectora, ADeliveryBetweenHisAimAndHisClickMovesNeitherT
         w.reset();
         punteroFuera();
     }
+}
+
+TEST_F(CapturaSiguiendoLaLectora, APointerAtRestOverTheCellsKeepsTheRowsStillOnceHeFollowedFromIt)
+{
+    abrir();
+    int numero = 1201;
+    for (int i = 0; i < 2; ++i)
+        entregar(numero++);
+    ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows()) << "he follows the reader";
+    // He clicks the last read's amount; a read comes; he clicks the account
+    // of that new last row and leaves his hand there.
+    QTest::mouseMove(grid()->viewport(), centro(AltaMasiva::ColImporte, grid()->MaxRows()));
+    clic(AltaMasiva::ColImporte, grid()->MaxRows());
+    entregar(numero++);
+    ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows() - 1);
+    QTest::mouseMove(grid()->viewport(), centro(AltaMasiva::ColCuenta, grid()->MaxRows()));
+    clic(AltaMasiva::ColCuenta, grid()->MaxRows());
+    entregar(numero++);
+    ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows()) << "back on the last read's account he follows";
+    ASSERT_TRUE(grid()->PunteroSobreCelda(AltaMasiva::ColCuenta, grid()->MaxRows() - 1));
+    const QPoint punto = grid()->viewport()->mapFromGlobal(QCursor::pos());
+    ASSERT_TRUE(grid()->viewport()->rect().contains(punto));
+    const int bajoPuntero = grid()->rowAt(punto.y());
+    const int arriba = desplazamiento();
+    const int activa = grid()->ActiveRow();
+
+    entregar(numero++);
+
+    EXPECT_EQ(desplazamiento(), arriba) << "the rows moved under his resting hand";
+    EXPECT_EQ(grid()->rowAt(punto.y()), bajoPuntero);
+    EXPECT_EQ(grid()->ActiveRow(), activa);
+    EXPECT_TRUE(MsgBox::shown().isEmpty());
 }
 
 TEST_F(CapturaSiguiendoLaLectora, EveryRowHeWorkedOnKeepsHimThereWhenHeComesBackToItsAccount)

@@ -1378,10 +1378,13 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
                 // He follows the reader a while: back on the last read's
                 // account (unless a read came before his click, or he typed
                 // in that row).
+                // After the first read he follows on only with his hand off
+                // the cells: a pointer over them, moving or at rest, is his aim.
                 clicApuntado(AltaMasiva::ColCuenta, ultima);
-                const bool siguiendo = grid()->ActiveRow() == grid()->MaxRows() && !tecleadas.contains(ultima);
+                bool siguiendo = grid()->ActiveRow() == grid()->MaxRows() && !tecleadas.contains(ultima);
                 for (int i = 0, n = 1 + int(azar.bounded(3)); i < n; ++i) {
                     const int antes = grid()->ActiveRow();
+                    siguiendo = siguiendo && (i == 0 || !grid()->PunteroEnCeldas());
                     entregaAhora();
                     EXPECT_EQ(grid()->ActiveRow(), siguiendo ? grid()->MaxRows() : antes);
                 }
