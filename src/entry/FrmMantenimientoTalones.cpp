@@ -93,6 +93,8 @@ FrmMantenimientoTalones::FrmMantenimientoTalones(QWidget* parent)
 
 FrmMantenimientoTalones::~FrmMantenimientoTalones()
 {
+    // A window destroyed without closing refuses what its reader holds too.
+    LiberarLectora();
     // Its controls going still move the focus.
     disconnect(m_cambioFoco);
     EventosCaja::desactivar(this);
@@ -951,17 +953,24 @@ void FrmMantenimientoTalones::reject()
 
 void FrmMantenimientoTalones::done(int r)
 {
+    // The boxes of reads handled before the close come first, in order;
+    // then every read the reader still holds is refused.
+    Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
+    LiberarLectora();
     // Every close, the one after saving an edit included, leaves nothing
     // unsaved in the image folder: neither a read's scans nor those of a
     // failed read.
-    Comunica::liberar(objLectora);
     Ventanas::ejecutar(this, [this] {
         BorrarEscaneosAbandonados();
         if (mintIdErr != 0)
             BorrarImagenesError();
     });
-    Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
     QDialog::done(r);
+}
+
+void FrmMantenimientoTalones::LiberarLectora()
+{
+    Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
 }
 
 void FrmMantenimientoTalones::BorrarEscaneosAbandonados()

@@ -206,6 +206,9 @@ private:
     void cmdxCancelar_Click();
     void CmdxAceptar_Click();
     void BorrarEscaneosAbandonados();
+    /// Lets the reader go: a read it still holds is refused, never filled
+    /// into the boxes of a window that goes.
+    void LiberarLectora();
     /// Queues the move of a full box: once the running handler has ended,
     /// the focus moves `veces` stops on from `caja`, when it is still there
     /// and `sigue` (if given) still holds; while a key typed in it is still
@@ -301,6 +304,9 @@ private:
     /// Shows the boxes of deliveries that are still waiting, in order.
     void MostrarAvisosLectura();
     void DescartarEscaneos(const QString& entidad, const QString& numDoc);
+    /// Refuses a read the window does not take: its scans go and the clerk
+    /// is told which read to pass again.
+    void RechazarLectura(const Coleccion& dato);
     void construirVista(QWidget* hoja);
     void CmdVerDoc_Click();
     void cmdxVerANVREV_Click();

@@ -833,7 +833,7 @@ TEST_F(TecleoTalon, TheBoxOfADeliveryHandledAsTheWindowClosesIsShownOnceAsItClos
     // The delivery is handled, then the clerk's Esc closes the window
     // before its box came up: the refusal is still told, once, while the
     // window is on screen.
-    QCoreApplication::sendPostedEvents(lectora(), QEvent::MetaCall);
+    lectora()->entregarTodo();
     ASSERT_EQ(lectora()->pendientes(), 0);
     bool visibleAlMostrar = false;
     MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
