@@ -3,6 +3,7 @@
 #include "Coleccion.h"
 #include "DigitosControl.h"
 #include "LectoraPrueba.h"
+#include "TeclaSostenida.h"
 #include "fpSpread.h"
 
 #include <QDateEdit>
@@ -778,6 +779,66 @@ TEST_F(TecleoTalon, AHeldKeysRepeatsIntoAFullBoxAreDropped)
             w.reset();
         }
     }
+}
+
+// A key held down as X delivers it, most repeats unmarked: it types in the
+// box it was pressed in and nowhere else, and a full box moves on only once
+// it is let go, whether the window runs what it queued between two events or
+// not.
+TEST_F(TecleoTalon, AKeyHeldUnderXTypesOnlyInTheBoxItWasPressedIn)
+{
+    struct Caso {
+        const char* caja;
+        char tecla;
+        const char* destino;
+        QStringList textos; // office, check digits, account, amount, number
+    };
+    const Caso casos[] = {
+        {"txtOficina", '1', "txtDC", {QStringLiteral("1111"), QString(), QString(), QString(), QString()}},
+        {"txtNumImporte", '5', "txtNumImporte",
+         {QString(), QString(), QString(), QStringLiteral("5555555555"), QString()}},
+    };
+    for (const bool aSuPaso : {true, false}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.caja) + (aSuPaso ? " at X's pace" : " in a burst"));
+            abrir(kOEN);
+            w->findChild<QLineEdit*>(QLatin1String(c.caja))->setFocus();
+            entregarPendientes();
+            mantenerTeclaComoX(c.tecla, 24, [&](int) {
+                if (aSuPaso)
+                    entregarPendientes();
+            });
+            entregarPendientes();
+            EXPECT_EQ(QStringList({w->txtOficina->text(), w->txtDC->text(), w->txtNumCuenta->text(),
+                                   w->txtNumImporte->text(), w->txtNumDoc->text()}),
+                      c.textos);
+            EXPECT_EQ(nombre(foco()), QLatin1String(c.destino));
+            w.reset();
+        }
+    }
+}
+
+// A read without a due date moves the clerk on to the date while he holds
+// a key in the office: the key's repeats do not follow him there.
+TEST_F(TecleoTalon, AReadThatMovesTheClerkOnLeavesTheKeyHeHoldsBehind)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    w->txtOficina->setFocus();
+    entregarPendientes();
+    const QDate hoy = w->dtpFecha->date();
+    mantenerTeclaComoX('5', 24, [&](int i) {
+        if (i == 2)
+            lectora()->documento(lecturaCheque(QString()));
+        entregarPendientes();
+    });
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
+    EXPECT_EQ(cuentaEnCajas(), cuentaUno()) << "no repeat after the read";
+    ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha")) << "the read left him on the date it lacks";
+    EXPECT_EQ(w->dtpFecha->date().toString(Qt::ISODate), hoy.toString(Qt::ISODate)) << "no repeat reached the date";
+    escribir(QStringLiteral("25032026"));
+    EXPECT_EQ(w->dtpFecha->date().toString(Qt::ISODate), QStringLiteral("2026-03-25")) << "his own keys do";
 }
 
 TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
