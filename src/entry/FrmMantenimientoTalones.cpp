@@ -123,13 +123,8 @@ void FrmMantenimientoTalones::construir()
     conectarLectora();
     Ventanas::conectar(cmdxCancelar, &QPushButton::clicked, this, &FrmMantenimientoTalones::cmdxCancelar_Click);
     Ventanas::conectar(CmdxAceptar, &QPushButton::clicked, this, &FrmMantenimientoTalones::CmdxAceptar_Click);
-    // Leaving the box he was in lets the holders' choice that waits open,
-    // once the move that took him out has ended.
-    const auto ofrecer = [this] {
-        if (!m_titularesPendientes.isEmpty())
-            QTimer::singleShot(0, this, [this] { Ventanas::ejecutar(this, [this] { OfrecerTitularesPendientes(); }); });
-    };
-    m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, ofrecer);
+    // Leaving the box he was in lets the customer a delivery found come.
+    m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, [this] { OfrecerClienteLuego(); });
 }
 
 QWidget* FrmMantenimientoTalones::construirDocumento()
@@ -759,8 +754,7 @@ void FrmMantenimientoTalones::VolverAlTalon()
     fraMultiReferencia->hide();
     fraTalon->show();
     BotonesPanel(QStringLiteral("TALON"));
-    if (!m_titularesPendientes.isEmpty())
-        QTimer::singleShot(0, this, [this] { Ventanas::ejecutar(this, [this] { OfrecerTitularesPendientes(); }); });
+    OfrecerClienteLuego();
 }
 
 // Small helpers. -------------------------------------------------------------------
@@ -863,6 +857,19 @@ void FrmMantenimientoTalones::AvanzarTrasLectura(const QList<QWidget*>& leidas)
     for (QWidget* caja : leidas)
         if (tieneFoco(this, caja))
             QuitarSeleccion(caja);
+}
+
+bool FrmMantenimientoTalones::EnCaja(const QWidget* caja) const
+{
+    // An open list (a code's, a date's calendar) is a window of its own
+    // whose parent is the box that opened it.
+    const QWidget* f = QApplication::activePopupWidget();
+    if (!f)
+        f = QApplication::focusWidget();
+    for (; f; f = f->parentWidget())
+        if (f == caja)
+            return true;
+    return false;
 }
 
 QWidget* FrmMantenimientoTalones::ZonaFueraDeLectura() const

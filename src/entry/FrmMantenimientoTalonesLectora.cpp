@@ -213,12 +213,12 @@ void FrmMantenimientoTalones::MuestraDatos()
     // clerk's: he stays in the one he is typing, and what he typed stays as
     // he left it.
     const QDate vto = DatosLectura::fechaVto(d);
-    const bool fechaSuya = dtpFecha->hasFocus() && !vto.isValid();
+    const bool fechaSuya = EnCaja(dtpFecha) && !vto.isValid();
     const QDate fechaTecleada = dtpFecha->date();
     const int parteTecleada = dtpFecha->currentSectionIndex();
-    const bool importeSuyo = txtNumImporte->hasFocus() && item(d, "Importe").trimmed().isEmpty();
-    const bool codigoSuyo = (cboCodDoc->hasFocus() || cboCodDoc->isAncestorOf(QApplication::focusWidget()))
-                            && item(d, "TipoDoc").isEmpty();
+    const bool importeSuyo = EnCaja(txtNumImporte) && item(d, "Importe").trimmed().isEmpty();
+    // A list he opened is his box too.
+    const bool codigoSuyo = EnCaja(cboCodDoc) && item(d, "TipoDoc").isEmpty();
     // The moves the writes ask for are made together once every box is
     // filled (AvanzarTrasLectura).
     m_aplicandoLectura = true;
@@ -227,8 +227,8 @@ void FrmMantenimientoTalones::MuestraDatos()
                     : importeSuyo ? static_cast<QWidget*>(txtNumImporte)
                     : codigoSuyo  ? static_cast<QWidget*>(cboCodDoc)
                                   : ZonaFueraDeLectura();
-    // A new read's account replaces the one whose holders waited.
-    m_titularesPendientes.clear();
+    // A new read's account replaces the one whose customer waited.
+    m_cuentaPendiente.clear();
     const auto fin = qScopeGuard([this] {
         m_aplicandoLectura = false;
         m_movimientosLectura = 0;

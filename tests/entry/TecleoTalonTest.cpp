@@ -7,6 +7,8 @@
 #include "fpSpread.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QWindow>
@@ -696,6 +698,59 @@ TEST_F(TecleoTalon, ATwoHolderDeliveryWaitsWhileTheClerkIsInHisBox)
     entregarPendientes();
     ASSERT_TRUE(w->fraListaCliente->isVisible());
     EXPECT_EQ(w->sprClientes->MaxRows(), 2);
+}
+
+// Aceptar with a choice of holder waiting: the choice comes first, whatever
+// the generic customer's setting, and nothing is checked or stored.
+TEST_F(TecleoTalon, AWaitingChoiceOfHolderComesBeforeTheSave)
+{
+    const struct {
+        const char* generico;
+        QString numero;
+    } casos[] = {{"N", QStringLiteral("0000777")}, {"S", QStringLiteral("0000778")}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("Generico Error ") + c.generico);
+        gstrGenericoError = QString::fromLatin1(c.generico);
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        // The read's scans, as the reader leaves them.
+        for (const char* lado : {"ANV", "REV"}) {
+            QFile f(QDir(rutaImagenes).filePath(QLatin1String(lado) + cuentaCompartida().left(4)
+                                                + c.numero + QStringLiteral(".TIF")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("escaneo");
+        }
+        w->txtImporteFactura->setFocus();
+        entregarPendientes();
+        escribir(QStringLiteral("400"));
+        lectora()->documento(
+            lecturaCheque(QStringLiteral("20/03/2026"), c.numero, cuentaCompartida()));
+        entregarPendientes();
+        escribir(QStringLiteral("00"));
+        ASSERT_FALSE(w->fraListaCliente->isVisible()) << "the choice waits while he is in his box";
+        QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+        entregarPendientes();
+        EXPECT_TRUE(shown().isEmpty()) << "no check ran";
+        EXPECT_EQ(guardados(c.numero), 0);
+        ASSERT_TRUE(w->fraListaCliente->isVisible()) << "the choice of holder comes first";
+        EXPECT_EQ(w->sprClientes->MaxRows(), 2);
+        // His choice made, the document is stored with it.
+        QTest::mouseClick(w->cmdxAceptarCliente, Qt::LeftButton);
+        entregarPendientes();
+        ASSERT_FALSE(w->fraListaCliente->isVisible());
+        const QString elegido = w->txtClaveCli->text();
+        EXPECT_TRUE(elegido == QLatin1String("COMP1") || elegido == QLatin1String("COMP2")) << elegido.toStdString();
+        QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+        entregarPendientes();
+        EXPECT_TRUE(shown().isEmpty());
+        Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT C.IdCliente FROM Talones T JOIN Cuentas_Cliente C "
+                                                         "ON C.IdCuentaCliente = T.IdCuentaCliente "
+                                                         "WHERE T.NumDoc = ?"),
+                                          {c.numero});
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_EQ(rs.value(0).toString(), elegido);
+        w.reset();
+    }
 }
 
 TEST_F(TecleoTalon, ATwoHolderDeliveryLeavesTheCustomerListTheClerkOpened)
