@@ -8,10 +8,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 const QString kSeccionLectora = QStringLiteral("LectoraUSB");
 const QString kSeccionSimulador = QStringLiteral("Simulador");
+
+/// Where each script's tray stands in this run, by the script's file. A
+/// script whose text changed is another tray, played from its start.
+struct Bandeja {
+    QString texto;
+    qsizetype posicion = 0;
+};
+
+QHash<QString, Bandeja>& bandejas()
+{
+    static QHash<QString, Bandeja> b;
+    return b;
+}
 } // namespace
 
 Simulador::Simulador(const ContextoLectora& contexto)
@@ -59,7 +73,13 @@ void Simulador::cargarGuion()
         m_problemaGuion = QStringLiteral("No se puede leer el guion %1").arg(ruta);
         return;
     }
-    m_lineas = GuionSimulador::lineas(QString::fromUtf8(f.readAll()));
+    const QString texto = QString::fromUtf8(f.readAll());
+    m_bandeja = QFileInfo(ruta).canonicalFilePath();
+    Bandeja& bandeja = bandejas()[m_bandeja];
+    if (bandeja.texto != texto)
+        bandeja = Bandeja{texto, 0};
+    m_lineas = GuionSimulador::lineas(texto);
+    m_posicion = bandeja.posicion;
     if (m_ritmo > 0) {
         m_alimentador->setInterval(m_ritmo);
         m_alimentador->start();
@@ -98,6 +118,7 @@ bool Simulador::siguiente()
     }
     while (m_posicion < m_lineas.size()) {
         const LineaGuion linea = m_lineas.at(m_posicion++);
+        bandejas()[m_bandeja].posicion = m_posicion;
         EntregaGuion e;
         QString problema;
         if (!GuionSimulador::interpretar(linea.texto, e, problema)) {

@@ -11,7 +11,8 @@
 /// reading takes the next line, writes the document's image files into the
 /// image folder and only then raises the event. With "Ritmo" above 0 (ms)
 /// it feeds the whole script on its own at that pace, as readers without a
-/// reading button do.
+/// reading button do. The script is the tray: a reader made later in the
+/// run (each window makes its own) goes on where the last one left it.
 class Simulador final : public QObject, public ModeloLectora {
     Q_OBJECT
 public:
@@ -60,6 +61,8 @@ private:
 
     QList<LineaGuion> m_lineas;
     qsizetype m_posicion = 0;
+    /// The script's file, naming the run's tray it plays.
+    QString m_bandeja;
     QString m_problemaGuion;
     QTimer* m_alimentador;
 };

@@ -3,6 +3,7 @@
 #include "AyudasVentana.h"
 #include "CClientesCtrl.h"
 #include "Configuracion.h"
+#include "DatosLectura.h"
 #include "Failure.h"
 #include "ImageList.h"
 #include "ImagenesDocumento.h"
@@ -79,8 +80,8 @@ FrmAltasMasivas::~FrmAltasMasivas()
     // The base class hides the window as it goes: the grid's focus events
     // must not reach this half-destroyed window.
     QObject::disconnect(sprOrdenes, nullptr, this, nullptr);
-    // The reader goes with the window.
-    Comunica::liberar(objLectora);
+    // The reader goes with the window, refusing what it still holds.
+    Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
 }
 
 void FrmAltasMasivas::construir()
@@ -376,7 +377,7 @@ bool FrmAltasMasivas::CrearLectora()
         return true;
     } catch (const std::exception&) {
         // No reader: the window works by hand, without a message.
-        Comunica::liberar(objLectora);
+        Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
         lblLector->setText(LoadResString(11362));
         CmdIniciar->setEnabled(false);
         return false;
@@ -401,9 +402,27 @@ void FrmAltasMasivas::done(int r)
         Ventanas::ejecutar(this, [this] { aplicar(logica().GuardarPendiente()); });
         // Deliveries that came while the save's boxes were open become rows
         // before the reader goes.
-        Comunica::liberar(objLectora);
+        SoltarLectora();
     }
     QDialog::done(r);
+}
+
+void FrmAltasMasivas::SoltarLectora()
+{
+    // A box still open over the window (the countdown ended the run under
+    // it) holds what waits: that is refused.
+    if (objLectora)
+        objLectora->entregarTodo();
+    Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
+}
+
+void FrmAltasMasivas::RechazarLectura(const Coleccion& dato)
+{
+    if (DatosLectura::blnFallida(dato))
+        ImagenesDocumento::BorrarEscaneosError(mstrDirImg, DatosLectura::intIdErr(dato));
+    else
+        ImagenesDocumento::BorrarEscaneosLectura(mstrDirImg, DatosLectura::strClaveEscaneos(dato));
+    MsgBox::Show(DatosLectura::strAvisoNoGrabada(dato), vb::vbOKOnly | vb::vbExclamation, windowTitle(), this);
 }
 
 // The current row. --------------------------------------------------------------------------

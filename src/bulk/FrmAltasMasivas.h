@@ -118,6 +118,12 @@ private:
     void Form_Load();
     void CargarLectora();
     bool CrearLectora();
+    /// Lets the reader go: what waits in it that the window may take now
+    /// becomes rows first; every other read it holds is refused.
+    void SoltarLectora();
+    /// Refuses a read the window does not take: its scans go and the clerk
+    /// is told which read to pass again.
+    void RechazarLectura(const Coleccion& dato);
     void CarpetaImagenes();
     void aplicar(const AltaMasiva::Pasos& p);
     /// Shows the valid-codes panel just below row `fila`.

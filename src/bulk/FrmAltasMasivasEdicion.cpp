@@ -175,7 +175,7 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
     l.mlngFilaEdicion = row;
     // 5. One window holds a reader at a time; a read that came while the
     // save's box was open becomes its row first.
-    Comunica::liberar(objLectora);
+    SoltarLectora();
     // 6.
     {
         FrmMantenimientoTalones ficha(this);

@@ -51,6 +51,29 @@ void EventosCaja::pasarTecla(const QKeyEvent* tecla)
     QApplication::sendEvent(destino, &copia);
 }
 
+namespace {
+
+// The last key released in any box, with its time stamp: a press of that
+// key with that stamp is its repeat, wherever the focus has gone since.
+struct Soltada {
+    int tecla = 0;
+    quint64 instante = 0;
+};
+
+Soltada& ultimaSoltada()
+{
+    static Soltada s;
+    return s;
+}
+
+bool esRepeticion(const QKeyEvent* ke)
+{
+    const Soltada& s = ultimaSoltada();
+    return ke->isAutoRepeat() || (ke->timestamp() != 0 && ke->key() == s.tecla && ke->timestamp() == s.instante);
+}
+
+} // namespace
+
 bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_activo)
@@ -58,14 +81,22 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
-        m_repeticion = ke->isAutoRepeat();
+        m_repeticion = esRepeticion(ke);
+        if (m_repeticion) {
+            // A repeat of a key pressed in another box (the focus moved on
+            // while it was held) types nothing here.
+            const bool soltadaAqui =
+                m_instanteSoltada != 0 && ke->key() == m_teclaSoltada && ke->timestamp() == m_instanteSoltada;
+            if (!m_pulsadas.contains(ke->key()) && !soltadaAqui)
+                return true;
+        }
         const int caracter = CodigosTecla::codigoCaracter(ke);
         if (llena && caracter >= 32) {
             bool esLlena = false;
             ejecutar([&] { esLlena = llena(caracter); });
             // A held key stops at the full box: its repeats are dropped,
             // and the box moves on at its release.
-            if (esLlena && ke->isAutoRepeat()) {
+            if (esLlena && m_repeticion) {
                 m_pulsadas.insert(ke->key());
                 m_caracteres.insert(ke->key());
                 return true;
@@ -112,12 +143,19 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(event);
+        ultimaSoltada() = {ke->key(), ke->timestamp()};
         // A key pressed in another box (the Tab that brought the focus here,
         // the key that filled the box before) is no key of this one. A held
         // key comes with a release before each repeat; only the last one
         // lets it go.
         const bool pulsadaAqui =
             ke->isAutoRepeat() ? m_pulsadas.contains(ke->key()) : m_pulsadas.remove(ke->key());
+        // An unmarked release may still be a repeat's: a press of the key
+        // with its stamp is still this box's.
+        if (pulsadaAqui) {
+            m_teclaSoltada = ke->key();
+            m_instanteSoltada = ke->timestamp();
+        }
         if (ke->isAutoRepeat() || !pulsadaAqui)
             return false;
         if (keyUp) {
@@ -139,6 +177,7 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         if (razon != Qt::PopupFocusReason && razon != Qt::ActiveWindowFocusReason) {
             m_pulsadas.clear();
             m_caracteres.clear();
+            m_teclaSoltada = 0;
             alSoltar = {};
         }
         // A combo's own list taking the focus is no leaving of the box.

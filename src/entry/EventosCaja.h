@@ -15,8 +15,15 @@ class QWidget;
 /// through the window's failure guard. Owned by the control. A box that
 /// moves on when full also says so (`llena`): a key typed into it then
 /// moves on first and lands in the next box; a held key's repeats into the
-/// full box are dropped. KeyUp runs only for a key pressed in this box (a
-/// held key that repeats here included), at its last release.
+/// full box are dropped. A held key types only in the box it was pressed
+/// in: its repeats never reach another box. KeyUp runs only for a key
+/// pressed in this box (a held key that repeats here included), at its
+/// release.
+///
+/// A repeat is a press marked as one, or a press with the time stamp of the
+/// key's last release: X sends each repeat as a release and a press of one
+/// time stamp, and Qt marks the pair only when the press is in its queue as
+/// it reads the release, which it often is not.
 class EventosCaja : public QObject {
     Q_OBJECT
 public:
@@ -61,4 +68,8 @@ private:
     QSet<int> m_pulsadas;
     QSet<int> m_caracteres;
     bool m_repeticion = false;
+    /// The last key released in this box and its time stamp: a press of it
+    /// with that stamp is its repeat, still pressed here.
+    int m_teclaSoltada = 0;
+    quint64 m_instanteSoltada = 0;
 };

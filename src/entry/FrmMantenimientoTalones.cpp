@@ -93,6 +93,8 @@ FrmMantenimientoTalones::FrmMantenimientoTalones(QWidget* parent)
 
 FrmMantenimientoTalones::~FrmMantenimientoTalones()
 {
+    // A window destroyed without closing refuses what its reader holds too.
+    LiberarLectora();
     // Its controls going still move the focus.
     disconnect(m_cambioFoco);
     EventosCaja::desactivar(this);
@@ -121,13 +123,8 @@ void FrmMantenimientoTalones::construir()
     conectarLectora();
     Ventanas::conectar(cmdxCancelar, &QPushButton::clicked, this, &FrmMantenimientoTalones::cmdxCancelar_Click);
     Ventanas::conectar(CmdxAceptar, &QPushButton::clicked, this, &FrmMantenimientoTalones::CmdxAceptar_Click);
-    // Leaving the box he was in lets the holders' choice that waits open,
-    // once the move that took him out has ended.
-    const auto ofrecer = [this] {
-        if (!m_titularesPendientes.isEmpty())
-            QTimer::singleShot(0, this, [this] { Ventanas::ejecutar(this, [this] { OfrecerTitularesPendientes(); }); });
-    };
-    m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, ofrecer);
+    // Leaving the box he was in lets the customer a delivery found come.
+    m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, [this] { OfrecerClienteLuego(); });
 }
 
 QWidget* FrmMantenimientoTalones::construirDocumento()
@@ -757,8 +754,7 @@ void FrmMantenimientoTalones::VolverAlTalon()
     fraMultiReferencia->hide();
     fraTalon->show();
     BotonesPanel(QStringLiteral("TALON"));
-    if (!m_titularesPendientes.isEmpty())
-        QTimer::singleShot(0, this, [this] { Ventanas::ejecutar(this, [this] { OfrecerTitularesPendientes(); }); });
+    OfrecerClienteLuego();
 }
 
 // Small helpers. -------------------------------------------------------------------
@@ -863,6 +859,19 @@ void FrmMantenimientoTalones::AvanzarTrasLectura(const QList<QWidget*>& leidas)
             QuitarSeleccion(caja);
 }
 
+bool FrmMantenimientoTalones::EnCaja(const QWidget* caja) const
+{
+    // An open list (a code's, a date's calendar) is a window of its own
+    // whose parent is the box that opened it.
+    const QWidget* f = QApplication::activePopupWidget();
+    if (!f)
+        f = QApplication::focusWidget();
+    for (; f; f = f->parentWidget())
+        if (f == caja)
+            return true;
+    return false;
+}
+
 QWidget* FrmMantenimientoTalones::ZonaFueraDeLectura() const
 {
     for (QFrame* panel : {fraMultiReferencia, fraListaCliente})
@@ -951,17 +960,24 @@ void FrmMantenimientoTalones::reject()
 
 void FrmMantenimientoTalones::done(int r)
 {
+    // The boxes of reads handled before the close come first, in order;
+    // then every read the reader still holds is refused.
+    Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
+    LiberarLectora();
     // Every close, the one after saving an edit included, leaves nothing
     // unsaved in the image folder: neither a read's scans nor those of a
     // failed read.
-    Comunica::liberar(objLectora);
     Ventanas::ejecutar(this, [this] {
         BorrarEscaneosAbandonados();
         if (mintIdErr != 0)
             BorrarImagenesError();
     });
-    Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
     QDialog::done(r);
+}
+
+void FrmMantenimientoTalones::LiberarLectora()
+{
+    Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
 }
 
 void FrmMantenimientoTalones::BorrarEscaneosAbandonados()

@@ -206,6 +206,9 @@ private:
     void cmdxCancelar_Click();
     void CmdxAceptar_Click();
     void BorrarEscaneosAbandonados();
+    /// Lets the reader go: a read it still holds is refused, never filled
+    /// into the boxes of a window that goes.
+    void LiberarLectora();
     /// Queues the move of a full box: once the running handler has ended,
     /// the focus moves `veces` stops on from `caja`, when it is still there
     /// and `sigue` (if given) still holds; while a key typed in it is still
@@ -228,6 +231,8 @@ private:
     /// document, or a box of the document the read writes nothing into;
     /// null when he is in a box the read fills (or in none).
     QWidget* ZonaFueraDeLectura() const;
+    /// True when the clerk is in `caja`, or in a list it opened.
+    bool EnCaja(const QWidget* caja) const;
     /// Puts the clerk in `caja` with its text selected: the first key replaces it.
     void EnviarFoco(QWidget* caja);
     static void SeleccionarTexto(QWidget* caja);
@@ -269,10 +274,17 @@ private:
     void ReponerCuenta();
     void cmdSelCliente_Click();
     void CargarClientesCuenta(const QString& strCuenta);
-    /// Opens the holders' choice that waits for the clerk, once he is back
-    /// on the document out of the box he was in, and while the account is
-    /// still the delivered one.
-    void OfrecerTitularesPendientes();
+    /// While a delivery fills the boxes: true when the clerk is in one of
+    /// the customer's boxes, which what the account finds then waits for.
+    bool ClienteDelCajero() const;
+    /// What a delivered account found and left waiting for the clerk (its
+    /// one holder, or the choice among several), given once he is back on
+    /// the document out of the boxes it is for, or at once with
+    /// `aunEnSuZona`, while the account is still the delivered one. True
+    /// when it was given.
+    bool OfrecerClientePendiente(bool aunEnSuZona = false);
+    /// The same once the move or the panel change now running has ended.
+    void OfrecerClienteLuego();
     void AbrirPanelClientes();
     void LayoutSoloCliente(bool solo);
     bool blnLayoutSoloCliente() const;
@@ -301,6 +313,9 @@ private:
     /// Shows the boxes of deliveries that are still waiting, in order.
     void MostrarAvisosLectura();
     void DescartarEscaneos(const QString& entidad, const QString& numDoc);
+    /// Refuses a read the window does not take: its scans go and the clerk
+    /// is told which read to pass again.
+    void RechazarLectura(const Coleccion& dato);
     void construirVista(QWidget* hoja);
     void CmdVerDoc_Click();
     void cmdxVerANVREV_Click();
@@ -330,10 +345,12 @@ private:
     /// While a delivery fills the boxes: where the clerk works that the
     /// read does not fill (ZonaFueraDeLectura); he stays there.
     QWidget* m_zonaLectura = nullptr;
-    /// The holders' choice a delivery's look-up keeps for the clerk, and
-    /// the box or panel he was in.
-    QString m_titularesPendientes;
-    QPointer<QWidget> m_zonaTitulares;
+    /// The delivered account whose customer waits for the clerk, its one
+    /// holder (empty: the choice among several), and the box or panel he
+    /// was in.
+    QString m_cuentaPendiente;
+    QString m_titularPendiente;
+    QPointer<QWidget> m_zonaPendiente;
     QMetaObject::Connection m_cambioFoco;
     int m_movimientosLectura = 0;
     /// The box that took the carried key during the move now being made.

@@ -281,7 +281,7 @@ void FrmMantenimientoTalones::ColaCuenta()
     if (blnCuentaCompleta()) {
         mblnClientePorCuenta = mblnCuentaTecleada || !mblnClientePorClave;
         BuscarClientesCuenta();
-    } else if (!mblnClientePorClave) {
+    } else if (!mblnClientePorClave && !ClienteDelCajero()) {
         txtClaveCli->setText(QString());
     }
 }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <utility>
@@ -204,14 +205,23 @@ void FrmMantenimientoTalones::BuscarClientesCuenta()
     const QList<CClientesCtrl::TitularCuenta> titulares = clientes.ClientesCuenta(cuenta, false);
     if (titulares.size() == 1) {
         mblnClientePorCuenta = true;
+        if (ClienteDelCajero()) {
+            // The customer's boxes he is typing in stay his: the holder
+            // waits for him.
+            m_cuentaPendiente = cuenta;
+            m_titularPendiente = titulares.first().codigo;
+            m_zonaPendiente = m_zonaLectura;
+            return;
+        }
         clientes.MuestraDatosCliente(this, titulares.first().codigo);
     } else if (titulares.size() > 1) {
         if (mblnClientePorCuenta) {
             if (!mblnCargando && m_aplicandoLectura && m_zonaLectura) {
                 // The clerk keeps his box, panel, list and choice: the
                 // holders wait for him.
-                m_titularesPendientes = cuenta;
-                m_zonaTitulares = m_zonaLectura;
+                m_cuentaPendiente = cuenta;
+                m_titularPendiente.clear();
+                m_zonaPendiente = m_zonaLectura;
             } else if (!mblnCargando) {
                 MostrarClientesCuenta(cuenta);
             }
@@ -225,21 +235,44 @@ void FrmMantenimientoTalones::BuscarClientesCuenta()
 
 // The customer-choice panel. -------------------------------------------------------
 
-void FrmMantenimientoTalones::OfrecerTitularesPendientes()
+bool FrmMantenimientoTalones::ClienteDelCajero() const
 {
-    if (m_titularesPendientes.isEmpty())
-        return;
-    if (m_titularesPendientes != textoCuenta() || mblnCargando) {
-        m_titularesPendientes.clear();
-        return;
+    return m_aplicandoLectura && m_zonaLectura
+           && (m_zonaLectura == txtClaveCli || FraCliente->isAncestorOf(m_zonaLectura));
+}
+
+bool FrmMantenimientoTalones::OfrecerClientePendiente(bool aunEnSuZona)
+{
+    if (m_cuentaPendiente.isEmpty())
+        return false;
+    if (m_cuentaPendiente != textoCuenta() || mblnCargando) {
+        m_cuentaPendiente.clear();
+        return false;
     }
-    const QWidget* f = QApplication::focusWidget();
-    const bool enSuZona = m_zonaTitulares && m_zonaTitulares->isVisible() && f
-                          && (f == m_zonaTitulares || m_zonaTitulares->isAncestorOf(f));
-    if (!fraTalon->isVisible() || !f || f->window() != this || enSuZona)
-        return;
-    const QString cuenta = std::exchange(m_titularesPendientes, QString());
-    MostrarClientesCuenta(cuenta);
+    const bool unTitular = !m_titularPendiente.isEmpty();
+    if (!aunEnSuZona) {
+        const QWidget* f = QApplication::focusWidget();
+        const auto dentro = [f](const QWidget* zona) {
+            return zona && zona->isVisible() && f && (f == zona || zona->isAncestorOf(f));
+        };
+        // The one holder is written into every box of the customer.
+        if (!fraTalon->isVisible() || !f || f->window() != this || dentro(m_zonaPendiente)
+            || (unTitular && (dentro(txtClaveCli) || dentro(FraCliente))))
+            return false;
+    }
+    const QString cuenta = std::exchange(m_cuentaPendiente, QString());
+    const QString titular = std::exchange(m_titularPendiente, QString());
+    if (unTitular)
+        CClientesCtrl().MuestraDatosCliente(this, titular);
+    else
+        MostrarClientesCuenta(cuenta);
+    return true;
+}
+
+void FrmMantenimientoTalones::OfrecerClienteLuego()
+{
+    if (!m_cuentaPendiente.isEmpty())
+        QTimer::singleShot(0, this, [this] { Ventanas::ejecutar(this, [this] { OfrecerClientePendiente(); }); });
 }
 
 void FrmMantenimientoTalones::CargaClientes()
@@ -371,7 +404,7 @@ void FrmMantenimientoTalones::sprCtasCli_Click(int, int row)
 void FrmMantenimientoTalones::cmdxAceptarCliente_Click()
 {
     // The clerk's own choice of customer answers the one a delivery kept.
-    m_titularesPendientes.clear();
+    m_cuentaPendiente.clear();
     const ReglasFichaTalon::DecisionCliente d =
         ReglasFichaTalon::aceptarCliente(m_soloCliente, lblCtaCli->text(), mstrTipoRemesa, txtEntidad->text(),
                                          txtOficina->text(), txtDC->text(), txtNumCuenta->text());

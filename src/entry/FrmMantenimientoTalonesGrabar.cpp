@@ -68,6 +68,11 @@ QWidget* FrmMantenimientoTalones::PonerFoco(int foco)
 
 void FrmMantenimientoTalones::CmdxAceptar_Click()
 {
+    // The customer a read's account found, or the choice of its holders,
+    // still waiting for the clerk: he gets it before anything is checked or
+    // stored, and saves again once he has seen it.
+    if (OfrecerClientePendiente(true))
+        return;
     const double id = lblCodTalon->text().toDouble();
 
     // Stage 1: the boxes must still describe the scans or stored images.

@@ -6,6 +6,7 @@
 #include "AyudasVentana.h"
 #include "Comunica.h"
 #include "CreacionControles.h"
+#include "DatosLectura.h"
 #include "DigitosControl.h"
 #include "ImagenesDocumento.h"
 #include "MsgBox.h"
@@ -38,20 +39,7 @@ using namespace CreacionControles;
 
 QString item(const Coleccion& c, const char* clave)
 {
-    return c.contains(QString::fromLatin1(clave)) ? c.text(QString::fromLatin1(clave)) : QString();
-}
-
-/// The read's due date: a date, or text written day first (or ISO).
-QDate fechaLeida(const Coleccion& d)
-{
-    const QVariant valorFecha = d.contains(QStringLiteral("FechaVto")) ? d.Item(QStringLiteral("FechaVto")) : QVariant();
-    QDate vto = valorFecha.typeId() == QMetaType::QDate ? valorFecha.toDate() : QDate();
-    if (!vto.isValid() && !valorFecha.toString().trimmed().isEmpty()) {
-        vto = QDate::fromString(valorFecha.toString().trimmed(), QStringLiteral("d/M/yyyy"));
-        if (!vto.isValid())
-            vto = QDate::fromString(valorFecha.toString().trimmed().left(10), Qt::ISODate);
-    }
-    return vto;
+    return DatosLectura::strItem(c, QString::fromLatin1(clave));
 }
 
 QImage cargar(const QString& carpeta, const QString& nombre)
@@ -126,6 +114,15 @@ void FrmMantenimientoTalones::DescartarEscaneos(const QString& entidad, const QS
     ImagenesDocumento::BorrarEscaneosLectura(mstrDirImg, entidad + numDoc);
 }
 
+void FrmMantenimientoTalones::RechazarLectura(const Coleccion& dato)
+{
+    if (DatosLectura::blnFallida(dato))
+        ImagenesDocumento::BorrarEscaneosError(mstrDirImg, DatosLectura::intIdErr(dato));
+    else
+        ImagenesDocumento::BorrarEscaneosLectura(mstrDirImg, DatosLectura::strClaveEscaneos(dato));
+    MsgBox::Show(DatosLectura::strAvisoNoGrabada(dato), vb::vbExclamation | vb::vbOKOnly, LoadResString(10057), this);
+}
+
 void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
 {
     colDatos = Dato;
@@ -135,8 +132,8 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
         return;
 
     // A failed read: its scans wait for a document typed by hand.
-    if (Dato.Count() == 2 && Dato.contains(QStringLiteral("IDERR"))) {
-        mintIdErr = Dato.text(QStringLiteral("IDERR")).trimmed().toInt();
+    if (DatosLectura::blnFallida(Dato)) {
+        mintIdErr = DatosLectura::intIdErr(Dato);
         if (!ImagenesDocumento::EscaneosError(mstrDirImg, mintIdErr).reverso.isEmpty() && blnExisteDirImg) {
             CmdVerDoc->setEnabled(true);
             MostrarImagen(-1, true, false);
@@ -215,12 +212,13 @@ void FrmMantenimientoTalones::MuestraDatos()
     // A due date, an amount or a code the read does not bring is the
     // clerk's: he stays in the one he is typing, and what he typed stays as
     // he left it.
-    const bool fechaSuya = dtpFecha->hasFocus() && !fechaLeida(d).isValid();
+    const QDate vto = DatosLectura::fechaVto(d);
+    const bool fechaSuya = EnCaja(dtpFecha) && !vto.isValid();
     const QDate fechaTecleada = dtpFecha->date();
     const int parteTecleada = dtpFecha->currentSectionIndex();
-    const bool importeSuyo = txtNumImporte->hasFocus() && item(d, "Importe").trimmed().isEmpty();
-    const bool codigoSuyo = (cboCodDoc->hasFocus() || cboCodDoc->isAncestorOf(QApplication::focusWidget()))
-                            && item(d, "TipoDoc").isEmpty();
+    const bool importeSuyo = EnCaja(txtNumImporte) && item(d, "Importe").trimmed().isEmpty();
+    // A list he opened is his box too.
+    const bool codigoSuyo = EnCaja(cboCodDoc) && item(d, "TipoDoc").isEmpty();
     // The moves the writes ask for are made together once every box is
     // filled (AvanzarTrasLectura).
     m_aplicandoLectura = true;
@@ -229,8 +227,8 @@ void FrmMantenimientoTalones::MuestraDatos()
                     : importeSuyo ? static_cast<QWidget*>(txtNumImporte)
                     : codigoSuyo  ? static_cast<QWidget*>(cboCodDoc)
                                   : ZonaFueraDeLectura();
-    // A new read's account replaces the one whose holders waited.
-    m_titularesPendientes.clear();
+    // A new read's account replaces the one whose customer waited.
+    m_cuentaPendiente.clear();
     const auto fin = qScopeGuard([this] {
         m_aplicandoLectura = false;
         m_movimientosLectura = 0;
@@ -292,7 +290,6 @@ void FrmMantenimientoTalones::MuestraDatos()
         picTapaFecha->setBackgroundRole(QPalette::Window);
         picTapaFecha->show();
     }
-    const QDate vto = fechaLeida(d);
     if (vto.isValid()) {
         dtpFecha->setDate(vto);
         picTapaFecha->hide();

@@ -2,6 +2,7 @@
 
 #include "CTalonesDB.h"
 #include "Coleccion.h"
+#include "DatosLectura.h"
 #include "DigitosControl.h"
 #include "FicherosWeb.h"
 #include "FormatoPantalla.h"
@@ -22,21 +23,6 @@ QString dato(const Coleccion& d, const char* clave)
 {
     const QString k = QString::fromLatin1(clave);
     return d.contains(k) ? d.text(k).trimmed() : QString();
-}
-
-/// A delivered due date: a date, or text written day first (or ISO).
-QDate fechaEntregada(const Coleccion& d)
-{
-    if (!d.contains(QStringLiteral("FechaVto")))
-        return QDate();
-    const QVariant v = d.Item(QStringLiteral("FechaVto"));
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    const QString t = v.toString().trimmed();
-    QDate f = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    if (!f.isValid())
-        f = QDate::fromString(t.left(10), Qt::ISODate);
-    return f;
 }
 
 } // namespace
@@ -91,7 +77,7 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
             poner(ColDCCodDoc, f, Globals::strDigitoControlEntidad(tipo));
         }
         FormatoFecha(f);
-        const QDate vto = fechaEntregada(datos);
+        const QDate vto = DatosLectura::fechaVto(datos);
         if (vto.isValid()) {
             poner(ColFechaVto, f, FormatoPantalla::fecha(vto));
         } else if (tipo.size() > 1) {

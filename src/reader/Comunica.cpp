@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <utility>
+
 Comunica::Comunica(QObject* parent)
     : QObject(parent)
 {
@@ -19,34 +21,57 @@ Comunica::~Comunica() = default;
 
 void Comunica::entregarDatos(const Coleccion& dato)
 {
-    entregar([this, dato] { emit LectoraDatos(dato); });
+    Evento e;
+    e.tipo = Evento::Tipo::Datos;
+    e.dato = dato;
+    entregar(e);
 }
 
 void Comunica::entregarError(qint32 error, const QString& descripcion)
 {
-    entregar([this, error, descripcion] { emit LectoraError(error, descripcion); });
+    Evento e;
+    e.tipo = Evento::Tipo::Error;
+    e.error = error;
+    e.descripcion = descripcion;
+    entregar(e);
 }
 
 void Comunica::entregarActiva(bool onOff)
 {
-    entregar([this, onOff] { emit LectoraActiva(onOff); });
+    Evento e;
+    e.tipo = Evento::Tipo::Activa;
+    e.onOff = onOff;
+    entregar(e);
 }
 
-void Comunica::entregar(std::function<void()> evento)
+void Comunica::entregar(const Evento& evento)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, evento = std::move(evento)]() mutable { entregar(std::move(evento)); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, evento] { entregar(evento); }, Qt::QueuedConnection);
         return;
     }
-    m_pendientes.enqueue(std::move(evento));
+    m_pendientes.enqueue(evento);
     programar();
+}
+
+void Comunica::emitir(const Evento& evento)
+{
+    switch (evento.tipo) {
+    case Evento::Tipo::Datos:
+        emit LectoraDatos(evento.dato);
+        break;
+    case Evento::Tipo::Error:
+        emit LectoraError(evento.error, evento.descripcion);
+        break;
+    case Evento::Tipo::Activa:
+        emit LectoraActiva(evento.onOff);
+        break;
+    }
 }
 
 bool Comunica::puedeEntregar() const
 {
-    if (m_entregando || Ocupacion::transacciones() > 0)
+    if (m_liberando || m_entregando || Ocupacion::transacciones() > 0)
         return false;
     if (Ocupacion::dialogos() == 0)
         return true;
@@ -69,9 +94,10 @@ void Comunica::entregarTodo()
     if (!vivo)
         return;
     while (!m_pendientes.isEmpty() && puedeEntregar()) {
-        const std::function<void()> evento = m_pendientes.dequeue();
+        const Evento evento = m_pendientes.dequeue();
+        m_segundoTurno = false;
         m_entregando = true;
-        ManejoFallos::ejecutar(evento);
+        ManejoFallos::ejecutar([&] { emitir(evento); });
         if (!vivo)
             return;
         m_entregando = false;
@@ -81,18 +107,26 @@ void Comunica::entregarTodo()
     }
 }
 
-void Comunica::liberar(QPointer<Comunica>& lectora)
+void Comunica::liberar(QPointer<Comunica>& lectora, const Rechazo& rechazar)
 {
-    if (lectora)
-        lectora->entregarTodo();
-    // A handler of what was delivered may have let it go already.
-    delete lectora.data();
-    lectora = nullptr;
+    QPointer<Comunica> vivo = std::exchange(lectora, nullptr);
+    if (!vivo)
+        return;
+    vivo->m_liberando = true;
+    // Reads raised from another thread join the queue first. The component
+    // goes before the first refusal: a reader that feeds on its own reads
+    // nothing more while the window's boxes are up.
+    QCoreApplication::sendPostedEvents(vivo, QEvent::MetaCall);
+    const QQueue<Evento> pendientes = std::exchange(vivo->m_pendientes, {});
+    delete vivo.data();
+    for (const Evento& evento : pendientes)
+        if (evento.tipo == Evento::Tipo::Datos)
+            ManejoFallos::ejecutar([&] { rechazar(evento.dato); });
 }
 
 void Comunica::programar()
 {
-    if (m_programada || m_pendientes.isEmpty())
+    if (m_programada || m_liberando || m_pendientes.isEmpty())
         return;
     m_programada = true;
     QMetaObject::invokeMethod(this, &Comunica::repartir, Qt::QueuedConnection);
@@ -101,23 +135,24 @@ void Comunica::programar()
 void Comunica::repartir()
 {
     m_programada = false;
-    if (m_vaciando || m_pendientes.isEmpty() || !puedeEntregar())
-        return; // the end of what holds it calls programar again
+    if (m_pendientes.isEmpty() || !puedeEntregar()) {
+        // The end of what holds it calls programar again.
+        m_segundoTurno = false;
+        return;
+    }
+    // Keys and clicks the user gave before the event's turn came are the
+    // event loop's to handle first, where he gave them: the event takes a
+    // second turn, queued behind them.
+    if (!std::exchange(m_segundoTurno, true)) {
+        programar();
+        return;
+    }
+    m_segundoTurno = false;
     // A handler may close the window that owns this object.
     QPointer<Comunica> vivo(this);
-    // What the user typed or clicked before the event's turn came is handled
-    // first, where he did it: a box the event shows never takes it.
-    m_vaciando = true;
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    if (!vivo)
-        return;
-    m_vaciando = false;
-    if (m_pendientes.isEmpty() || !puedeEntregar())
-        return;
-    const std::function<void()> evento = m_pendientes.dequeue();
+    const Evento evento = m_pendientes.dequeue();
     m_entregando = true;
-    ManejoFallos::ejecutar(evento);
+    ManejoFallos::ejecutar([&] { emitir(evento); });
     if (!vivo)
         return;
     m_entregando = false;

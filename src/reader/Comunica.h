@@ -15,13 +15,24 @@
 /// each through its own queued call and only when the window may take it:
 /// while a handler still runs, while a message box or a modal window above
 /// the reader's own window is open, or while a write transaction is open, an
-/// event waits in the queue. What the user typed or clicked before an
-/// event's turn came is handled before the event, where he did it. Nothing
-/// in the queue is ever dropped, and a failure leaving one handler is shown
-/// (ManejoFallos) without stopping the next event.
+/// event waits in the queue. A key or a click the user gave before an
+/// event's turn came is handled first, by the event loop, where he gave it:
+/// the event then takes a second turn behind it. No delivery runs the event
+/// loop.
+///
+/// A read (LectoraDatos) stays the component's until the window's handler
+/// has it, and the handler ends it: taken (into the window's boxes, or
+/// stored) or refused with the user told. A window lets its reader go only
+/// through `liberar`, which hands every read still waiting to the window's
+/// refusal: no read goes with the component untold. A failure leaving one
+/// handler is shown (ManejoFallos) without stopping the next event.
 class Comunica : public QObject {
     Q_OBJECT
 public:
+    /// How a window refuses a read it does not take: it tells the user which
+    /// read it was and discards the read's scans.
+    using Rechazo = std::function<void(const Coleccion& dato)>;
+
     explicit Comunica(QObject* parent = nullptr);
     ~Comunica() override;
 
@@ -38,13 +49,16 @@ public:
     /// True when an event could be delivered now.
     bool puedeEntregar() const;
     /// Delivers now, in order, every event waiting that the window may take
-    /// (also those raised from another thread): a window about to release
-    /// its reader calls it so that no delivery goes with the component.
+    /// (also those raised from another thread): a window that stores each
+    /// read as it comes takes what waits before it lets its reader go.
     void entregarTodo();
-    /// Lets a window's reader go and empties `lectora`: every event waiting
-    /// that the window may take is delivered first, so that none goes with
+    /// Lets a window's reader go and empties `lectora` at once: the
+    /// component is deleted (it reads nothing more), then every read it
+    /// still held (waiting its turn, or raised from another thread and not
+    /// queued yet) is handed to `rechazar`, in the order read; none is
+    /// delivered. Errors and changes of availability still waiting go with
     /// the component. The one way a window releases its reader.
-    static void liberar(QPointer<Comunica>& lectora);
+    static void liberar(QPointer<Comunica>& lectora, const Rechazo& rechazar);
 
 signals:
     /// One document read; its image files exist already. A failed read is a
@@ -62,14 +76,27 @@ protected:
     void entregarActiva(bool onOff);
 
 private:
-    void entregar(std::function<void()> evento);
-    /// Asks for one queued call that delivers the next event.
+    struct Evento {
+        enum class Tipo { Datos, Error, Activa };
+        Tipo tipo = Tipo::Datos;
+        Coleccion dato;
+        qint32 error = 0;
+        QString descripcion;
+        bool onOff = false;
+    };
+
+    void entregar(const Evento& evento);
+    void emitir(const Evento& evento);
+    /// Asks for one queued call that gives the next event its turn.
     void programar();
     void repartir();
 
-    QQueue<std::function<void()>> m_pendientes;
+    QQueue<Evento> m_pendientes;
     bool m_entregando = false;
     bool m_programada = false;
-    /// Pending user input is being handled before the next event goes.
-    bool m_vaciando = false;
+    /// The next event has had its first turn: input given before it has
+    /// been queued ahead of it, and its second turn delivers it.
+    bool m_segundoTurno = false;
+    /// Being let go: nothing more is delivered.
+    bool m_liberando = false;
 };

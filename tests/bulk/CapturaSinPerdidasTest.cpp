@@ -880,8 +880,9 @@ TEST_F(CapturaSinPerdidas, EveryRowShowsItsAccountInTheColumnsOneForm)
     EXPECT_EQ(celda(AltaMasiva::ColCuenta, ultima), QString::fromUtf8("2100·0400·06·4000000055"));
 }
 
-// A reader is let go only after what waits in it was delivered: before the
-// document window opens over a row, and as that window closes.
+// A reader is let go only once every read waiting in it has ended: before
+// the document window opens over a row it becomes its row, and as that
+// window closes it is refused with a box that names it.
 
 TEST_F(CapturaSinPerdidas, ADeliveryWhileTheSaveBoxBeforeTheDocumentWindowIsUpBecomesItsRowAndDocument)
 {
@@ -942,12 +943,12 @@ TEST_F(CapturaSinPerdidas, ADeliveryWaitingAsTheDocumentWindowClosesIsHandledBef
         d.show();
         QApplication::processEvents();
         otraLectora = lectora() && lectora() != deLaCaptura.data();
-        // A cheque read as the clerk presses "Cancelar": the window shows a
-        // stored document, so the read is refused and its scans discarded.
+        // A cheque read as the clerk presses "Cancelar": the window that
+        // closes refuses it, and its scans are discarded.
         lectora()->documento(entrega(46));
         MsgBox::nextAnswer([](const MsgBox::Shown& s) {
-            EXPECT_TRUE(s.text.startsWith(QStringLiteral("Se está editando un talón ya existente")))
-                << s.text.toStdString();
+            EXPECT_EQ(s.text, QStringLiteral("El talón número 0000046 de 250,00 euros leído por la lectora no se ha "
+                                             "grabado. Vuelva a pasarlo por la lectora."));
             return vb::vbOK;
         });
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdxCancelar")), Qt::LeftButton);

@@ -418,6 +418,61 @@ TEST_F(FrmAltasMasivasTest, TheEndOfTheRunByInactivityStoresTheAmountStillBeingT
     EXPECT_EQ(importe(id2), 77700);
 }
 
+// The clerk asked to delete a row and walked away with the question up; a
+// cheque read meanwhile waits behind it. The countdown ends the run: the
+// read is refused, told, and its scans go; nothing of it is stored.
+TEST_F(FrmAltasMasivasTest, AReadWaitingBehindABoxWhenTheRunEndsIsRefusedAndItsScansGo)
+{
+    VentanasBulk::instalar();
+    glngMinutosInactividad = 1;
+    frmZVI principal;
+    principal.Form_Load();
+    principal.show();
+    const qint64 antes = documentos();
+    bool refusada = false;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        auto& v = static_cast<FrmAltasMasivas&>(d);
+        w.reset();
+        fpSpread* g = v.sprOrdenes;
+        QApplication::processEvents();
+        g->SetActiveCell(AltaMasiva::ColImporte, 1);
+        g->setFocus();
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, QStringLiteral("Se eliminará el Documento seleccionado\r\n¿Desea continuar?"));
+            escaneosLectura(rutaImagenes, QStringLiteral("0000047"), 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
+            lectora()->documento(lecturaCLI004(QStringLiteral("0000047")));
+            QApplication::processEvents();
+            EXPECT_EQ(lectora()->pendientes(), 1) << "the read waits behind the question";
+            MsgBox::nextAnswer([&](const MsgBox::Shown& r) {
+                refusada = true;
+                EXPECT_EQ(r.text, QStringLiteral("El talón número 0000047 de 250,00 euros leído por la lectora no se ha "
+                                                 "grabado. Vuelva a pasarlo por la lectora."));
+                EXPECT_EQ(r.title, QStringLiteral("Alta Masiva de Documentos"));
+                EXPECT_EQ(r.icon, vb::vbExclamation);
+                return vb::vbOK;
+            });
+            // The clerk walks away: the countdown runs out.
+            Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
+                for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
+                    QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
+                return cuenta.result();
+            });
+            principal.inactividad()->TmrInactividad_Timer();
+            principal.inactividad()->TmrInactividad_Timer();
+            EXPECT_TRUE(d.isHidden());
+            return vb::vbNo;
+        });
+        QTest::keyClick(g, Qt::Key_Delete);
+        return d.result();
+    });
+    principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
+    SalidaPrograma::olvidar();
+    EXPECT_TRUE(refusada) << "the clerk is told";
+    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+    EXPECT_EQ(documentos(), antes) << "nothing of the read is stored, and the row asked about stays";
+}
+
 TEST_F(FrmAltasMasivasTest, CapturaAltaMasiva)
 {
     FrmAltasMasivas& v = abrir();

@@ -3,9 +3,12 @@
 #include "Coleccion.h"
 #include "DigitosControl.h"
 #include "LectoraPrueba.h"
+#include "TeclaSostenida.h"
 #include "fpSpread.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QWindow>
@@ -697,6 +700,59 @@ TEST_F(TecleoTalon, ATwoHolderDeliveryWaitsWhileTheClerkIsInHisBox)
     EXPECT_EQ(w->sprClientes->MaxRows(), 2);
 }
 
+// Aceptar with a choice of holder waiting: the choice comes first, whatever
+// the generic customer's setting, and nothing is checked or stored.
+TEST_F(TecleoTalon, AWaitingChoiceOfHolderComesBeforeTheSave)
+{
+    const struct {
+        const char* generico;
+        QString numero;
+    } casos[] = {{"N", QStringLiteral("0000777")}, {"S", QStringLiteral("0000778")}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("Generico Error ") + c.generico);
+        gstrGenericoError = QString::fromLatin1(c.generico);
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        // The read's scans, as the reader leaves them.
+        for (const char* lado : {"ANV", "REV"}) {
+            QFile f(QDir(rutaImagenes).filePath(QLatin1String(lado) + cuentaCompartida().left(4)
+                                                + c.numero + QStringLiteral(".TIF")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("escaneo");
+        }
+        w->txtImporteFactura->setFocus();
+        entregarPendientes();
+        escribir(QStringLiteral("400"));
+        lectora()->documento(
+            lecturaCheque(QStringLiteral("20/03/2026"), c.numero, cuentaCompartida()));
+        entregarPendientes();
+        escribir(QStringLiteral("00"));
+        ASSERT_FALSE(w->fraListaCliente->isVisible()) << "the choice waits while he is in his box";
+        QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+        entregarPendientes();
+        EXPECT_TRUE(shown().isEmpty()) << "no check ran";
+        EXPECT_EQ(guardados(c.numero), 0);
+        ASSERT_TRUE(w->fraListaCliente->isVisible()) << "the choice of holder comes first";
+        EXPECT_EQ(w->sprClientes->MaxRows(), 2);
+        // His choice made, the document is stored with it.
+        QTest::mouseClick(w->cmdxAceptarCliente, Qt::LeftButton);
+        entregarPendientes();
+        ASSERT_FALSE(w->fraListaCliente->isVisible());
+        const QString elegido = w->txtClaveCli->text();
+        EXPECT_TRUE(elegido == QLatin1String("COMP1") || elegido == QLatin1String("COMP2")) << elegido.toStdString();
+        QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+        entregarPendientes();
+        EXPECT_TRUE(shown().isEmpty());
+        Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT C.IdCliente FROM Talones T JOIN Cuentas_Cliente C "
+                                                         "ON C.IdCuentaCliente = T.IdCuentaCliente "
+                                                         "WHERE T.NumDoc = ?"),
+                                          {c.numero});
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_EQ(rs.value(0).toString(), elegido);
+        w.reset();
+    }
+}
+
 TEST_F(TecleoTalon, ATwoHolderDeliveryLeavesTheCustomerListTheClerkOpened)
 {
     // He then leaves his list without a choice, or with his own.
@@ -780,6 +836,66 @@ TEST_F(TecleoTalon, AHeldKeysRepeatsIntoAFullBoxAreDropped)
     }
 }
 
+// A key held down as X delivers it, most repeats unmarked: it types in the
+// box it was pressed in and nowhere else, and a full box moves on only once
+// it is let go, whether the window runs what it queued between two events or
+// not.
+TEST_F(TecleoTalon, AKeyHeldUnderXTypesOnlyInTheBoxItWasPressedIn)
+{
+    struct Caso {
+        const char* caja;
+        char tecla;
+        const char* destino;
+        QStringList textos; // office, check digits, account, amount, number
+    };
+    const Caso casos[] = {
+        {"txtOficina", '1', "txtDC", {QStringLiteral("1111"), QString(), QString(), QString(), QString()}},
+        {"txtNumImporte", '5', "txtNumImporte",
+         {QString(), QString(), QString(), QStringLiteral("5555555555"), QString()}},
+    };
+    for (const bool aSuPaso : {true, false}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.caja) + (aSuPaso ? " at X's pace" : " in a burst"));
+            abrir(kOEN);
+            w->findChild<QLineEdit*>(QLatin1String(c.caja))->setFocus();
+            entregarPendientes();
+            mantenerTeclaComoX(c.tecla, 24, [&](int) {
+                if (aSuPaso)
+                    entregarPendientes();
+            });
+            entregarPendientes();
+            EXPECT_EQ(QStringList({w->txtOficina->text(), w->txtDC->text(), w->txtNumCuenta->text(),
+                                   w->txtNumImporte->text(), w->txtNumDoc->text()}),
+                      c.textos);
+            EXPECT_EQ(nombre(foco()), QLatin1String(c.destino));
+            w.reset();
+        }
+    }
+}
+
+// A read without a due date moves the clerk on to the date while he holds
+// a key in the office: the key's repeats do not follow him there.
+TEST_F(TecleoTalon, AReadThatMovesTheClerkOnLeavesTheKeyHeHoldsBehind)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    w->txtOficina->setFocus();
+    entregarPendientes();
+    const QDate hoy = w->dtpFecha->date();
+    mantenerTeclaComoX('5', 24, [&](int i) {
+        if (i == 2)
+            lectora()->documento(lecturaCheque(QString()));
+        entregarPendientes();
+    });
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
+    EXPECT_EQ(cuentaEnCajas(), cuentaUno()) << "no repeat after the read";
+    ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha")) << "the read left him on the date it lacks";
+    EXPECT_EQ(w->dtpFecha->date().toString(Qt::ISODate), hoy.toString(Qt::ISODate)) << "no repeat reached the date";
+    escribir(QStringLiteral("25032026"));
+    EXPECT_EQ(w->dtpFecha->date().toString(Qt::ISODate), QStringLiteral("2026-03-25")) << "his own keys do";
+}
+
 TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
 {
     // Each box a delivery raises: over a stored document, for another
@@ -833,7 +949,7 @@ TEST_F(TecleoTalon, TheBoxOfADeliveryHandledAsTheWindowClosesIsShownOnceAsItClos
     // The delivery is handled, then the clerk's Esc closes the window
     // before its box came up: the refusal is still told, once, while the
     // window is on screen.
-    QCoreApplication::sendPostedEvents(lectora(), QEvent::MetaCall);
+    lectora()->entregarTodo();
     ASSERT_EQ(lectora()->pendientes(), 0);
     bool visibleAlMostrar = false;
     MsgBox::nextAnswer([&](const MsgBox::Shown& s) {

@@ -308,18 +308,21 @@ TEST_F(Lectora, EventsFromAnotherThreadArriveOnTheComponentsThread)
 }
 
 // A window that lets its reader go (to hand the reader over to a window it
-// opens, or as it closes) first receives what still waits: a delivery raised
-// while a box was open is never deleted with the component.
-TEST_F(Lectora, ReleasingAReaderDeliversWhatWaitsFirst)
+// opens, or as it closes) refuses every read the reader still holds: none is
+// delivered to it and none goes with the component untold.
+TEST_F(Lectora, ReleasingAReaderRefusesEveryReadItStillHolds)
 {
     const struct {
         const char* caso;
         /// The handler of the first delivery releases the reader itself.
         bool liberaDentro;
-        QStringList esperados;
+        QStringList recibidos;
+        QStringList rechazados;
     } rows[] = {
-        {"two deliveries raised while a box was open", false, {QStringLiteral("1"), QStringLiteral("2")}},
-        {"the first one's handler lets the reader go", true, {QStringLiteral("1")}},
+        {"reads raised while a box was open", false, {}, {QStringLiteral("1"), QStringLiteral("2"),
+                                                          QStringLiteral("3")}},
+        {"the first one's handler lets the reader go", true, {QStringLiteral("1")},
+         {QStringLiteral("2"), QStringLiteral("3")}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.caso);
@@ -327,26 +330,79 @@ TEST_F(Lectora, ReleasingAReaderDeliversWhatWaitsFirst)
         auto* lectora = new LectoraDePrueba(&ventana);
         QPointer<Comunica> puntero(lectora);
         QStringList recibidos;
+        QStringList rechazados;
+        const Comunica::Rechazo rechazar = [&](const Coleccion& d) {
+            rechazados << d.text(QStringLiteral("NumDoc"));
+            EXPECT_TRUE(puntero.isNull()) << "the window holds no reader while it refuses";
+            EXPECT_TRUE(ventana.findChildren<Comunica*>().isEmpty()) << "the reader reads on behind the refusal";
+        };
         QObject::connect(lectora, &Comunica::LectoraDatos, &ventana, [&](const Coleccion& d) {
             recibidos << d.text(QStringLiteral("NumDoc"));
             if (row.liberaDentro)
-                Comunica::liberar(puntero);
+                Comunica::liberar(puntero, rechazar);
+        });
+        QObject::connect(lectora, &Comunica::LectoraError, &ventana, [&](qint32, const QString&) {
+            ADD_FAILURE() << "an error delivered to a window that let its reader go";
         });
         MsgBox::nextAnswer([&](const MsgBox::Shown&) {
             lectora->datos(QStringLiteral("1"));
+            lectora->entregarError(7, QStringLiteral("atasco"));
             lectora->datos(QStringLiteral("2"));
             return vb::vbOK;
         });
         MsgBox::Show(QStringLiteral("La Cuenta no es correcta"));
+        // The third read comes from the model's own thread and is not queued yet.
+        std::unique_ptr<QThread> hilo(QThread::create([&] { lectora->datos(QStringLiteral("3")); }));
+        hilo->start();
+        hilo->wait();
         ASSERT_TRUE(recibidos.isEmpty()) << "nothing is delivered before the window lets events through";
-        Comunica::liberar(puntero);
+        if (row.liberaDentro)
+            lectora->entregarTodo();
+        else
+            Comunica::liberar(puntero, rechazar);
         EXPECT_TRUE(puntero.isNull());
         EXPECT_TRUE(ventana.findChildren<Comunica*>().isEmpty()) << "the component is gone";
-        EXPECT_EQ(recibidos, row.esperados);
+        EXPECT_EQ(recibidos, row.recibidos);
+        EXPECT_EQ(rechazados, row.rechazados) << "each read refused once, in the order read";
     }
     QPointer<Comunica> ninguna;
-    Comunica::liberar(ninguna);
+    Comunica::liberar(ninguna, [](const Coleccion&) { ADD_FAILURE() << "no reader, no read"; });
     EXPECT_TRUE(ninguna.isNull());
+}
+
+// A click or a key that closes the window, given before a read's turn came,
+// is handled by the event loop before the read, never inside its delivery:
+// the window that closes refuses the read instead of taking it.
+TEST_F(Lectora, AReadWhoseWindowClosesBeforeItsTurnIsRefused)
+{
+    QObject ventana;
+    auto* lectora = new LectoraDePrueba(&ventana);
+    QPointer<Comunica> puntero(lectora);
+    QStringList orden;
+    QObject::connect(lectora, &Comunica::LectoraDatos, &ventana,
+                     [&](const Coleccion& d) { orden << QStringLiteral("documento ") + d.text(QStringLiteral("NumDoc")); });
+    struct Cierre : QObject {
+        std::function<void()> cerrar;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            cerrar();
+            return true;
+        }
+    } clic;
+    clic.cerrar = [&] {
+        orden << QStringLiteral("cierre");
+        Comunica::liberar(puntero, [&](const Coleccion& d) {
+            orden << QStringLiteral("rechazo ") + d.text(QStringLiteral("NumDoc"));
+        });
+    };
+    lectora->datos(QStringLiteral("4"));
+    QCoreApplication::postEvent(&clic, new QEvent(QEvent::User));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(puntero.isNull());
+    EXPECT_EQ(orden, (QStringList{QStringLiteral("cierre"), QStringLiteral("rechazo 4")}));
 }
 
 // Input that was waiting when an event's turn came (keys the user typed as

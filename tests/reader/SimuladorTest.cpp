@@ -332,6 +332,34 @@ TEST_F(Simulador, FeedsTheWholeScriptAtItsPace)
     EXPECT_FALSE(timer->isActive()); // script over: stops quietly
 }
 
+// A window makes a reader of its own each time it opens (the cheque entry
+// after every document bulk capture opens in it): the tray goes on where the
+// last reader left it, and a document is never delivered twice.
+TEST_F(Simulador, ANewReaderGoesOnWhereTheLastOneLeftTheScript)
+{
+    guion(kCheque + "FALLO;IDERR=5\n" + kPagare);
+    crear();
+    EXPECT_EQ(leer().dato.text(QStringLiteral("NumDoc")), QStringLiteral("1000017"));
+    lectora.reset();
+    crear();
+    const Evento& fallo = leer();
+    ASSERT_EQ(fallo.tipo, QStringLiteral("datos"));
+    ASSERT_TRUE(fallo.dato.contains(QStringLiteral("IDERR")))
+        << "the next document, not " << fallo.dato.text(QStringLiteral("NumDoc")).toStdString() << " again";
+    EXPECT_EQ(fallo.dato.Item(QStringLiteral("IDERR")).toInt(), 5);
+    lectora.reset();
+    crear();
+    EXPECT_EQ(leer().dato.text(QStringLiteral("NumDoc")), QStringLiteral("3000018"));
+    lectora.reset();
+    crear();
+    EXPECT_EQ(leer().error, ErrSinDocumentos) << "the tray is empty";
+    // Another script is another tray, from its first document.
+    lectora.reset();
+    guion(kPagare + kCheque);
+    crear();
+    EXPECT_EQ(leer().dato.text(QStringLiteral("NumDoc")), QStringLiteral("3000018"));
+}
+
 TEST_F(Simulador, ConfigurarSavesItsDialogIntoConfigIni)
 {
     guion(kCheque);

@@ -2,6 +2,8 @@
 
 #include "Comunica.h"
 
+#include <QEvent>
+
 /// The reader the window tests give the windows: the test raises its events
 /// (which then wait their turn like a real reader's) and counts the calls
 /// the window makes.
@@ -16,6 +18,10 @@ public:
 
     /// Raises LectoraDatos with `dato`.
     void documento(const Coleccion& dato) { entregarDatos(dato); }
+    /// Raises LectoraDatos with `dato` at the moment `objeto` receives its
+    /// next event of kind `tipo`, before `objeto` handles it: a read that
+    /// arrives as a button is pressed, a key typed or a window shown.
+    void documentoAl(QObject* objeto, QEvent::Type tipo, const Coleccion& dato);
     /// Raises LectoraError.
     void error(qint32 numero, const QString& descripcion) { entregarError(numero, descripcion); }
     /// Raises LectoraActiva and changes blnLectoraActiva to match.

@@ -173,6 +173,9 @@ void VentanaTest::entregarPendientes()
         if (!m_lectora || m_lectora->pendientes() == 0 || !m_lectora->puedeEntregar())
             break;
     }
+    // What the last delivery queued in its window.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 void VentanaTest::TearDown()

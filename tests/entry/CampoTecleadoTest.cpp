@@ -1,22 +1,25 @@
-// A read that does not bring a due date, an amount or a code, arriving
-// while the clerk is half way through typing it himself.
+// A read that arrives while the clerk is half way through typing a box it
+// does not fill: a due date, an amount or a code it does not bring (a code
+// with its list open too), or the customer key, whose customer the read's
+// account only finds. The box he is in stays his.
 
 #include "EntradaFixture.h"
 
 #include "Coleccion.h"
 #include "LectoraPrueba.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
 
 namespace {
 
-class SondaCamposNoLeidos : public EntradaFixture {
+class CampoTecleado : public EntradaFixture {
 protected:
-    static Coleccion lecturaSinFecha()
+    static Coleccion lecturaSinFecha(const QString& c = cuentaUno())
     {
-        const QString c = cuentaUno();
         Coleccion d;
         d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
         d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
@@ -40,7 +43,7 @@ protected:
 
 } // namespace
 
-TEST_F(SondaCamposNoLeidos, ADueDateHalfTypedWhenAReadWithoutOneArrivesTakesHisNextKeys)
+TEST_F(CampoTecleado, ADueDateHalfTypedWhenAReadWithoutOneArrivesTakesHisNextKeys)
 {
     abrir(kOEN);
     ASSERT_NE(lectora(), nullptr);
@@ -55,7 +58,7 @@ TEST_F(SondaCamposNoLeidos, ADueDateHalfTypedWhenAReadWithoutOneArrivesTakesHisN
     EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25)) << "his date, typed across the read";
 }
 
-TEST_F(SondaCamposNoLeidos, AnAmountHalfTypedWhenAReadWithoutOneArrivesStaysHis)
+TEST_F(CampoTecleado, AnAmountHalfTypedWhenAReadWithoutOneArrivesStaysHis)
 {
     abrir(kOEN);
     ASSERT_NE(lectora(), nullptr);
@@ -74,7 +77,7 @@ TEST_F(SondaCamposNoLeidos, AnAmountHalfTypedWhenAReadWithoutOneArrivesStaysHis)
     EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("250"));
 }
 
-TEST_F(SondaCamposNoLeidos, ACodeHalfTypedWhenAReadWithoutOneArrivesStaysHis)
+TEST_F(CampoTecleado, ACodeHalfTypedWhenAReadWithoutOneArrivesStaysHis)
 {
     abrir(kOEN);
     ASSERT_NE(lectora(), nullptr);
@@ -95,7 +98,7 @@ TEST_F(SondaCamposNoLeidos, ACodeHalfTypedWhenAReadWithoutOneArrivesStaysHis)
     EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200"));
 }
 
-TEST_F(SondaCamposNoLeidos, APromissoryNoteReadWithoutADueDateLeavesTheDateHeIsTypingUncovered)
+TEST_F(CampoTecleado, APromissoryNoteReadWithoutADueDateLeavesTheDateHeIsTypingUncovered)
 {
     abrir(kOEN);
     ASSERT_NE(lectora(), nullptr);
@@ -112,4 +115,68 @@ TEST_F(SondaCamposNoLeidos, APromissoryNoteReadWithoutADueDateLeavesTheDateHeIsT
     EXPECT_FALSE(w->picTapaFecha->isVisible()) << "the box he is typing in is covered";
     escribir(QStringLiteral("2026"));
     EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25)) << "his date, typed across the read";
+}
+
+TEST_F(CampoTecleado, ACodeWithItsListOpenWhenAReadWithoutOneArrivesStaysHis)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    w->cboCodDoc->setFocus();
+    entregarPendientes();
+    escribir(QStringLiteral("42"));
+    QTest::keyClick(w->cboCodDoc, Qt::Key_F4);
+    entregarPendientes();
+    QAbstractItemView* lista = w->cboCodDoc->view();
+    ASSERT_TRUE(lista->isVisible()) << "his list is open";
+    Coleccion d = lecturaSinFecha();
+    d.Remove(QStringLiteral("TipoDoc"));
+    d.Add(QString(), QStringLiteral("TipoDoc"));
+    lectora()->documento(d);
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
+    EXPECT_TRUE(lista->isVisible()) << "his list stays open";
+    EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("42")) << "his code, under his list";
+    QTest::keyClick(lista, Qt::Key_Escape);
+    entregarPendientes();
+    EXPECT_FALSE(lista->isVisible());
+    EXPECT_TRUE(w->cboCodDoc->hasFocus()) << "he is back in his code";
+    escribir(QStringLiteral("00"));
+    EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200"));
+    EXPECT_EQ(w->txtChkDocumento->text(), QString()) << "no key of his went on";
+}
+
+// What a read's account finds (its one holder, or nobody) waits while the
+// clerk types a customer key; once he leaves the box the holder comes.
+TEST_F(CampoTecleado, TheCustomerKeyHeIsTypingStaysHisUntilHeLeavesIt)
+{
+    const struct {
+        const char* caso;
+        QString cuenta;
+        QString clave, nombre; // once he left the box
+    } casos[] = {
+        {"an account with one holder", cuentaUno(), QStringLiteral("UNO"), QStringLiteral("CLIENTE UNO")},
+        {"an account with no holder", cuenta(QStringLiteral("00750001"), QStringLiteral("0123456789")),
+         QStringLiteral("CLI003"), QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        w->txtClaveCli->setFocus();
+        entregarPendientes();
+        escribir(QStringLiteral("CLI00"));
+        lectora()->documento(lecturaSinFecha(c.cuenta));
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
+        EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("CLI00")) << "his key, as he left it";
+        EXPECT_EQ(w->txtNombreCli->text(), QString()) << "nothing the account finds is written while he is there";
+        ASSERT_EQ(QApplication::focusWidget(), w->txtClaveCli) << "he stays in his box";
+        escribir(QStringLiteral("3"));
+        EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("CLI003"));
+        w->txtNumFactura->setFocus();
+        entregarPendientes();
+        EXPECT_EQ(w->txtClaveCli->text(), c.clave);
+        EXPECT_EQ(w->txtNombreCli->text(), c.nombre);
+        w.reset();
+    }
 }

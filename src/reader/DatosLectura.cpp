@@ -1,0 +1,54 @@
+#include "DatosLectura.h"
+
+#include "TablaTextos.h"
+
+#include <QVariant>
+
+namespace DatosLectura {
+
+bool blnFallida(const Coleccion& dato)
+{
+    return dato.Count() == 2 && dato.contains(QStringLiteral("IDERR"));
+}
+
+int intIdErr(const Coleccion& dato)
+{
+    return dato.text(QStringLiteral("IDERR")).trimmed().toInt();
+}
+
+QString strItem(const Coleccion& dato, const QString& clave)
+{
+    return dato.contains(clave) ? dato.text(clave) : QString();
+}
+
+QString strClaveEscaneos(const Coleccion& dato)
+{
+    return strItem(dato, QStringLiteral("Entidad")).trimmed() + strItem(dato, QStringLiteral("NumDoc")).trimmed();
+}
+
+QDate fechaVto(const Coleccion& dato)
+{
+    if (!dato.contains(QStringLiteral("FechaVto")))
+        return QDate();
+    const QVariant v = dato.Item(QStringLiteral("FechaVto"));
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    const QString t = v.toString().trimmed();
+    QDate f = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    if (!f.isValid())
+        f = QDate::fromString(t.left(10), Qt::ISODate);
+    return f;
+}
+
+QString strAvisoNoGrabada(const Coleccion& dato)
+{
+    const QString numero = blnFallida(dato) ? QString() : strItem(dato, QStringLiteral("NumDoc")).trimmed();
+    const QString importe = strItem(dato, QStringLiteral("Importe")).trimmed();
+    if (numero.isEmpty())
+        return LoadResString(11502);
+    if (importe.isEmpty())
+        return LoadResString(11501).arg(numero);
+    return LoadResString(11500).arg(numero, importe);
+}
+
+} // namespace DatosLectura

@@ -1,0 +1,188 @@
+// A read that arrives as the cheque entry closes, however it closes: the
+// window refuses it with a box that names it, its scans go, and nothing of
+// it reaches the boxes of the window that goes.
+
+#include "EntradaFixture.h"
+
+#include "Coleccion.h"
+#include "LectoraPrueba.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace {
+
+class LecturaAlCerrar : public EntradaFixture {
+protected:
+    /// A read of the first account, with its scans in the image folder.
+    Coleccion lectura(const QString& numDoc, const QString& importe = QStringLiteral("1.250,00"))
+    {
+        const QString c = cuentaUno();
+        Coleccion d;
+        d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
+        d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
+        d.Add(c.mid(10), QStringLiteral("Cuenta"));
+        d.Add(importe, QStringLiteral("Importe"));
+        d.Add(numDoc, QStringLiteral("NumDoc"));
+        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
+        d.Add(QStringLiteral("20/03/2026"), QStringLiteral("FechaVto"));
+        for (const char* lado : {"ANV", "REV"})
+            escaneo(QString::fromLatin1(lado) + c.left(4) + numDoc + QStringLiteral(".TIF"));
+        return d;
+    }
+    /// A failed read, number `n`, with its scans.
+    Coleccion fallida(int n)
+    {
+        escaneo(QStringLiteral("ERRANV%1.TIF").arg(n));
+        escaneo(QStringLiteral("ERRREV%1.TIF").arg(n));
+        Coleccion d;
+        d.Add(n, QStringLiteral("IDERR"));
+        d.Add(QStringLiteral("Documento no leído"), QStringLiteral("DESCERR"));
+        return d;
+    }
+    void escaneo(const QString& nombre)
+    {
+        QFile f(QDir(rutaImagenes).filePath(nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("escaneo");
+    }
+    QStringList ficheros() const { return QDir(rutaImagenes).entryList(QDir::Files, QDir::Name); }
+
+    /// The refusal of a read: it names the read and asks for it again. Its
+    /// boxes never held the read, also while the box is up.
+    void esperaRechazo(const QString& texto, const QString& numDoc)
+    {
+        MsgBox::nextAnswer([this, texto, numDoc](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, texto);
+            EXPECT_EQ(s.title, QStringLiteral("Mantenimiento de Talones"));
+            EXPECT_EQ(s.icon, vb::vbExclamation);
+            EXPECT_NE(w->txtNumDoc->text(), numDoc) << "the read reached the boxes";
+            EXPECT_NE(w->mstrNumDocImagen, numDoc);
+            return vb::vbOK;
+        });
+    }
+    /// A click on `boton` that waits in the window's queue, as the display
+    /// server's do until the program reads them.
+    static void clicEnCola(QWidget* boton)
+    {
+        const QPointF centro = QRectF(boton->rect()).center();
+        for (const QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(boton, new QMouseEvent(tipo, centro, boton->mapToGlobal(centro), Qt::LeftButton,
+                                                               tipo == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                : Qt::NoButton,
+                                                               Qt::NoModifier));
+    }
+    /// A key that waits in the window's queue.
+    void teclaEnCola(Qt::Key tecla)
+    {
+        for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(w->windowHandle(), new QKeyEvent(tipo, tecla, Qt::NoModifier));
+    }
+};
+
+const QString kAviso = QStringLiteral(
+    "El talón número 0000901 de 1.250,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+    "lectora.");
+const QString kPregunta = QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?");
+
+TEST_F(LecturaAlCerrar, EveryCloseRefusesTheReadItHasNotTaken)
+{
+    enum class Llega { Antes, EnLaPregunta, AlPulsarAceptar };
+    struct Caso {
+        const char* nombre;
+        double talon;
+        /// Something typed first: the window holds a change.
+        bool cambio;
+        /// When the read arrives: before the close, while the exit question
+        /// is up (answered Yes), or as Aceptar is pressed.
+        Llega llega;
+        std::function<void()> cerrar;
+    };
+    const Caso casos[] = {
+        {"a click on Cancelar waiting as the read's turn comes", 0, false, Llega::Antes,
+         [this] { clicEnCola(w->cmdxCancelar); }},
+        {"an Esc waiting as the read's turn comes", 0, false, Llega::Antes, [this] { teclaEnCola(Qt::Key_Escape); }},
+        {"the read arrives while the exit question is up, answered Yes", 0, true, Llega::EnLaPregunta,
+         [this] { QTest::mouseClick(w->cmdxCancelar, Qt::LeftButton); }},
+        {"the read arrives as an edited document is saved with Aceptar", kTalonOET, true, Llega::AlPulsarAceptar,
+         [this] { QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton); }},
+        {"the run ends for inactivity", 0, true, Llega::Antes,
+         [this] {
+             glngContadorInactividad = -1;
+             w->close();
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir(c.talon != 0 ? kOET : kOEN, c.talon);
+        ASSERT_NE(lectora(), nullptr);
+        if (c.cambio) {
+            teclear(w->txtConceptoFactura, QStringLiteral("X"));
+            w->dtpFecha->setFocus(); // the stored cheque has no due date yet
+            entregarPendientes();
+        }
+        const Coleccion d = lectura(QStringLiteral("0000901"));
+        ASSERT_EQ(ficheros().size(), 2);
+        switch (c.llega) {
+        case Llega::Antes:
+            lectora()->documento(d);
+            break;
+        case Llega::EnLaPregunta:
+            MsgBox::nextAnswer([this, d](const MsgBox::Shown& s) {
+                EXPECT_EQ(s.text, kPregunta);
+                lectora()->documento(d);
+                return vb::vbYes;
+            });
+            break;
+        case Llega::AlPulsarAceptar:
+            lectora()->documentoAl(w->CmdxAceptar, QEvent::MouseButtonPress, d);
+            break;
+        }
+        esperaRechazo(kAviso, QStringLiteral("0000901"));
+        c.cerrar();
+        entregarPendientes();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(shown().isEmpty() ? QString() : shown().last().text, kAviso) << "the clerk is told";
+        EXPECT_TRUE(ficheros().isEmpty()) << "the refused read's scans go";
+        EXPECT_EQ(guardados(QStringLiteral("0000901")), 0);
+        if (c.talon != 0) {
+            Recordset rs = gdbDatos->consulta(
+                QStringLiteral("SELECT COUNT(*) FROM Multireferencia WHERE IdTalon = 100 AND Concepto = 'PRIMERAX'"));
+            EXPECT_EQ(rs.value(0).toLongLong(), 1) << "the edit itself is saved";
+        }
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        w.reset();
+        glngContadorInactividad = 0;
+        MsgBox::reset();
+    }
+}
+
+TEST_F(LecturaAlCerrar, EachReadWaitingIsRefusedInTurnAndAFailedReadToo)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    const Coleccion primera = lectura(QStringLiteral("0000901"));
+    const Coleccion segunda = lectura(QStringLiteral("0000902"), QString());
+    const Coleccion tercera = fallida(6);
+    ASSERT_EQ(ficheros().size(), 6);
+    esperaRechazo(kAviso, QStringLiteral("0000901"));
+    esperaRechazo(QStringLiteral("El talón número 0000902 leído por la lectora no se ha grabado. Vuelva a pasarlo "
+                                 "por la lectora."),
+                  QStringLiteral("0000902"));
+    espera(QStringLiteral("Un talón que la lectora no ha podido leer no se ha grabado. Vuelva a pasarlo por la "
+                          "lectora."),
+           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    lectora()->documento(primera);
+    lectora()->documento(segunda);
+    lectora()->documento(tercera);
+    clicEnCola(w->cmdxCancelar);
+    entregarPendientes();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(shown().size(), 3);
+    EXPECT_TRUE(ficheros().isEmpty());
+}
+
+} // namespace
