@@ -10,6 +10,7 @@
 #include "Lectora.h"
 #include "MsgBox.h"
 #include "PunteroEspera.h"
+#include "RechazoLectura.h"
 #include "TablaTextos.h"
 #include "VariablesGlobales.h"
 #include "Ventanas.h"
@@ -418,11 +419,7 @@ void FrmAltasMasivas::SoltarLectora()
 
 void FrmAltasMasivas::RechazarLectura(const Coleccion& dato)
 {
-    if (DatosLectura::blnFallida(dato))
-        ImagenesDocumento::BorrarEscaneosError(mstrDirImg, DatosLectura::intIdErr(dato));
-    else
-        ImagenesDocumento::BorrarEscaneosLectura(mstrDirImg, DatosLectura::strClaveEscaneos(dato));
-    MsgBox::Show(DatosLectura::strAvisoNoGrabada(dato), vb::vbOKOnly | vb::vbExclamation, windowTitle(), this);
+    RechazoLectura::rechazar(mstrDirImg, dato, windowTitle(), this);
 }
 
 // The current row. --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "DigitosControl.h"
 #include "ImagenesDocumento.h"
 #include "MsgBox.h"
+#include "RechazoLectura.h"
 #include "ReglasFichaTalon.h"
 #include "TablaTextos.h"
 #include "Ventanas.h"
@@ -116,11 +117,7 @@ void FrmMantenimientoTalones::DescartarEscaneos(const QString& entidad, const QS
 
 void FrmMantenimientoTalones::RechazarLectura(const Coleccion& dato)
 {
-    if (DatosLectura::blnFallida(dato))
-        ImagenesDocumento::BorrarEscaneosError(mstrDirImg, DatosLectura::intIdErr(dato));
-    else
-        ImagenesDocumento::BorrarEscaneosLectura(mstrDirImg, DatosLectura::strClaveEscaneos(dato));
-    MsgBox::Show(DatosLectura::strAvisoNoGrabada(dato), vb::vbExclamation | vb::vbOKOnly, LoadResString(10057), this);
+    RechazoLectura::rechazar(mstrDirImg, dato, LoadResString(10057), this);
 }
 
 void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)

@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "Lectora.h"
 #include "MsgBox.h"
+#include "RechazoLectura.h"
 #include "SeleccionLectora.h"
 #include "TablaTextos.h"
 #include "Ventanas.h"
@@ -46,8 +47,11 @@ void ComandosLectora::mnuHerram_ConfigLectora_Click(QPointer<Comunica>& objLecto
     } catch (const std::exception&) {
         numero = -1;
     }
-    delete objLectora.data();
-    objLectora = nullptr;
+    // A read made while the reader was being set up has no document to
+    // become: it is refused, with its scans, never dropped untold.
+    Comunica::liberar(objLectora, [this](const Coleccion& dato) {
+        RechazoLectura::rechazar(RechazoLectura::strCarpetaEscaneos(), dato, LoadResString(11202), m_ventana);
+    });
     if (numero == 0 || numero == ErrNum::CannotCreateObject || Globals::blnExisteConfigLectora(gstrLectora))
         return;
     instalacionRota();

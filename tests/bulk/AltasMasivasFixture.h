@@ -9,6 +9,7 @@
 #include "Capturas.h"
 #include "DatosDemo.h"
 #include "FrmAltasMasivas.h"
+#include "TeclaSostenida.h"
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
 #include "fpSpread.h"
@@ -71,24 +72,6 @@ inline void escaneosLectura(const QString& carpeta, const QString& numero, int a
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(tiff(ancho, color));
     }
-}
-
-/// A key held down where the focus is, as X sends it: one press, then a
-/// release and a press both marked auto-repeat for each repeat, and one
-/// release not marked.
-inline void teclaSostenida(QChar c, int repeticiones)
-{
-    const auto enviar = [c](bool pulsada, bool repetida) {
-        QTest::simulateEvent(QApplication::focusWidget(), pulsada, Qt::Key(c.toUpper().unicode()), Qt::NoModifier,
-                             QString(c), repetida);
-    };
-    enviar(true, false);
-    for (int i = 0; i < repeticiones; ++i) {
-        enviar(false, true);
-        enviar(true, true);
-    }
-    enviar(false, false);
-    QApplication::processEvents();
 }
 
 class AltasMasivasFixture : public VentanaTest {

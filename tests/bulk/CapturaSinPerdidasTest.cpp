@@ -305,7 +305,10 @@ TEST_F(CapturaSinPerdidas, TheAmountTakesTenIntegerDigitsHoweverTheyAreTypedAndI
         const char* queda;
         qint64 centimos;
     } casos[] = {
-        {"a key held down", [] { teclaSostenida(QLatin1Char('1'), 23); }, "1.111.111.111,00", 111111111100},
+        {"a key held down", [] {
+             mantenerTeclaComoX('1', 23);
+             QApplication::processEvents();
+         }, "1.111.111.111,00", 111111111100},
         {"twelve digits typed", [this] { teclear(QStringLiteral("123456789012,50")); }, "1.234.567.890,50",
          123456789050},
     };
@@ -1462,7 +1465,8 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
             editor()->selectAll();
             tecla(Qt::Key_Backspace);
             if (sostenida) {
-                teclaSostenida(QLatin1Char('9'), 14);
+                mantenerTeclaComoX('9', 14);
+                QApplication::processEvents();
                 quizaEntrega();
                 teclear(QStringLiteral(",00"));
             } else {

@@ -1,6 +1,7 @@
 #include "ComandosLectora.h"
 #include "CarpetaPrograma.h"
 #include "ClassRegistry.h"
+#include "Coleccion.h"
 #include "Lectora.h"
 #include "SeleccionLectora.h"
 #include "TablaTextos.h"
@@ -12,6 +13,7 @@
 #include "VentanaTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -377,6 +379,56 @@ TEST_F(SeleccionLectoraVentana, TheConfigurationMenuOpensTheModelsDialogOrFindsT
         EXPECT_EQ(gstrLectora, QStringLiteral("Prueba"));
         MsgBox::reset();
     }
+}
+
+TEST_F(SeleccionLectoraVentana, AReadMadeWhileTheReaderIsSetUpIsRefusedWithItsScans)
+{
+    // A reader that reads while its set-up dialog is open: a good read and a
+    // failed one, their scans in the model's image folder.
+    class LectoraQueLee : public LectoraPrueba {
+    public:
+        using LectoraPrueba::LectoraPrueba;
+        void Configurar() override
+        {
+            Coleccion d;
+            d.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
+            d.Add(QStringLiteral("0000077"), QStringLiteral("NumDoc"));
+            d.Add(QStringLiteral("125,50"), QStringLiteral("Importe"));
+            documento(d);
+            Coleccion fallida;
+            fallida.Add(4, QStringLiteral("IDERR"));
+            fallida.Add(QStringLiteral("Lectura incorrecta"), QStringLiteral("Descripcion"));
+            documento(fallida);
+        }
+    };
+    modelo(QStringLiteral("Prueba"), false, true);
+    gstrLectora = QStringLiteral("Prueba");
+    fijarRegistro(QStringLiteral("Prueba"));
+    const QStringList escaneos{QStringLiteral("ANV21000000077.TIF"), QStringLiteral("REV21000000077.TIF"),
+                               QStringLiteral("ERRANV4.TIF"), QStringLiteral("ERRREV4.TIF")};
+    for (const QString& nombre : escaneos) {
+        QFile f(QDir(rutaImagenes).filePath(nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("II*");
+    }
+    Globals::fijarFabricaLectora([](const QString&, QObject* parent) -> Comunica* { return new LectoraQueLee(parent); });
+    QWidget principal;
+    QAction config(&principal);
+    ComandosLectora comandos(&principal, &config, salir);
+    QPointer<Comunica> objLectora;
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbOK);
+
+    comandos.mnuHerram_ConfigLectora_Click(objLectora);
+    QApplication::processEvents();
+
+    EXPECT_TRUE(objLectora.isNull());
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_TRUE(shown()[0].text.contains(QStringLiteral("0000077"))) << shown()[0].text.toStdString();
+    EXPECT_TRUE(shown()[0].text.contains(QStringLiteral("125,50"))) << shown()[0].text.toStdString();
+    EXPECT_EQ(shown()[1].text, LoadResString(11502));
+    for (const QString& nombre : escaneos)
+        EXPECT_FALSE(QFile::exists(QDir(rutaImagenes).filePath(nombre))) << nombre.toStdString();
 }
 
 TEST_F(SeleccionLectoraVentana, ModelNamesAreOnePlainFolderName)

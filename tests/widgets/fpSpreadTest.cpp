@@ -3,6 +3,7 @@
 #include "fpSpread.h"
 #include "fpSpreadModelo.h"
 
+#include "TeclaSostenida.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -408,27 +409,6 @@ INSTANTIATE_TEST_SUITE_P(Casos, CeldaNumeroTest,
                                            CasoNumero{"Vacio", "", ""}),
                          nombreDe<CasoNumero>);
 
-namespace {
-
-/// A key held down where the focus is, as X sends it: one press, then a
-/// release and a press both marked auto-repeat for each repeat, and one
-/// release not marked.
-void teclaSostenida(QChar c, int repeticiones)
-{
-    const auto enviar = [c](bool pulsada, bool repetida) {
-        QTest::simulateEvent(QApplication::focusWidget(), pulsada, Qt::Key(c.toUpper().unicode()), Qt::NoModifier,
-                             QString(c), repetida);
-    };
-    enviar(true, false);
-    for (int i = 0; i < repeticiones; ++i) {
-        enviar(false, true);
-        enviar(true, true);
-    }
-    enviar(false, false);
-}
-
-} // namespace
-
 // A number cell takes as many integer digits as its limits hold, however
 // they come: typed one by one, with separators, or a key held down.
 TEST_F(GridTest, ANumberCellTakesNoMoreIntegerDigitsThanItsLimitsHold)
@@ -453,7 +433,7 @@ TEST_F(GridTest, ANumberCellTakesNoMoreIntegerDigitsThanItsLimitsHold)
          "9.876.543.210,5", "9.876.543.210,50"},
         {"negative", [this] { QTest::keyClicks(editor(), QStringLiteral("-55555555555")); }, "-5555555555",
          "-5.555.555.555,00"},
-        {"a key held down", [] { teclaSostenida(QLatin1Char('1'), 23); }, "1111111111", "1.111.111.111,00"},
+        {"a key held down", [] { mantenerTeclaComoX('1', 23); }, "1111111111", "1.111.111.111,00"},
     };
     grid->setFocus();
     int fila = 0;
