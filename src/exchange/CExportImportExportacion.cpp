@@ -501,6 +501,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             strFicheroExport = nombreLibre(m_nombreEnvio);
             const QString actual = FicheroEnvioTemporal::firma(strFicheroExport);
             anotarEnvio(strFicheroExport);
+            paso("sustituir");
             bool nombrado = false;
             if (actual.isEmpty()) {
                 nombrado = envio.nombrarSinSustituir(strFicheroExport, etapa);

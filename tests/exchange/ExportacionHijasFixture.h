@@ -99,6 +99,29 @@ protected:
         return true;
     }
 
+    /// The send files of the folder `c` that hold the children's send.
+    QStringList conElEnvio(const QString& c) const
+    {
+        QStringList r;
+        for (const QString& n : visibles(c))
+            if (leer(QDir(c).filePath(n)) == completo)
+                r << n;
+        return r;
+    }
+    /// Copies every file of the folder `origen` (hidden ones too) into
+    /// `destino`, made when missing; false when one could not be copied.
+    static bool copiarCarpeta(const QString& origen, const QString& destino)
+    {
+        if (!QDir().mkpath(destino))
+            return false;
+        for (const QString& n : entradas(origen)) {
+            QFile::remove(QDir(destino).filePath(n));
+            if (!QFile::copy(QDir(origen).filePath(n), QDir(destino).filePath(n)))
+                return false;
+        }
+        return true;
+    }
+
     static QStringList temporales(const QString& c)
     {
         return entradas(c).filter(QRegularExpression(QStringLiteral("^\\..*\\.tmp$")));

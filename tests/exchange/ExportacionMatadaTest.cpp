@@ -4,18 +4,22 @@
 // ExportacionHija.ExportarSinFin with the database given in its environment.
 
 #include "EnvioFixture.h"
+#include "ArchivosEnvio.h"
 #include "FicheroEnvioTemporal.h"
+#include "PuestoEnvio.h"
 #include "Reloj.h"
 #include "TestSupport.h"
 #include "VariablesGlobales.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -199,11 +203,15 @@ TEST(ExportacionHija, ExportarSinFin)
     }
 }
 
-// The child's side: one export that stops for good at the step named. It
-// may be told which remittances to send (ZVI_EXPORTAR_REMESAS), to stand
-// on a file system that cannot rename without replacing
-// (ZVI_EXPORTAR_SIN_RENOMBRAR) and to run a statement at a step before it
-// goes on (ZVI_EXPORTAR_SQL_EN, ZVI_EXPORTAR_SQL).
+// The child's side: one export that stops for good at the step named, or
+// only the recovery ("recuperar"). It may be told which remittances to send
+// (ZVI_EXPORTAR_REMESAS), to stand on a file system that cannot rename
+// without replacing (ZVI_EXPORTAR_SIN_RENOMBRAR) or has no file locks
+// (ZVI_EXPORTAR_SIN_CERROJOS), to be refused the send file's name as a user
+// without the right (ZVI_EXPORTAR_SIN_PERMISO), to run on another machine
+// (ZVI_EXPORTAR_MAQUINA), to run a statement at a step before it goes on
+// (ZVI_EXPORTAR_SQL_EN, ZVI_EXPORTAR_SQL) and to go on from its step once a
+// file exists (ZVI_EXPORTAR_ESPERAR) instead of standing there for good.
 TEST(ExportacionHija, ExportarHastaUnPaso)
 {
     const QByteArray paso = qgetenv("ZVI_EXPORTAR_PASO");
@@ -216,20 +224,50 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
     gstrDirExportacion = qEnvironmentVariable("ZVI_EXPORTAR_EXPORT");
     gstrDirHistorico = qEnvironmentVariable("ZVI_EXPORTAR_HIST");
     gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
+    PuestoEnvio::fijarMaquina(qEnvironmentVariable("ZVI_EXPORTAR_MAQUINA"));
+    if (!qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_SIN_CERROJOS"))
+        ArchivosEnvio::fijarBloquear([](int, int) {
+            errno = ENOLCK;
+            return -1;
+        });
     if (!qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_SIN_RENOMBRAR"))
         FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
             errno = EINVAL;
             return -1;
         });
+    if (!qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_SIN_PERMISO")) {
+        // The history copy takes its name; the send file does not.
+        FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+            if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+                return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+            errno = EACCES;
+            return -1;
+        });
+        FicheroEnvioTemporal::fijarEnlazar([](const char*, const char*) {
+            errno = EACCES;
+            return -1;
+        });
+    }
+    if (paso == "recuperar") {
+        std::printf("PASO recuperar\n%s\n", qPrintable(CExportImport::completarEnviosPendientes().texto()));
+        std::fflush(stdout);
+        return;
+    }
     const QByteArray pasoSql = qgetenv("ZVI_EXPORTAR_SQL_EN");
     const QString sentencia = qEnvironmentVariable("ZVI_EXPORTAR_SQL");
-    CExportImport::alPaso() = [paso, pasoSql, sentencia](const char* nombre) {
+    const QString seguir = qEnvironmentVariable("ZVI_EXPORTAR_ESPERAR");
+    CExportImport::alPaso() = [paso, pasoSql, sentencia, seguir](const char* nombre) {
         if (pasoSql == nombre)
             gdbDatos->ejecutar(sentencia);
         if (paso != nombre)
             return;
         std::printf("PASO %s\n", nombre);
         std::fflush(stdout);
+        if (!seguir.isEmpty()) {
+            while (!QFileInfo::exists(seguir))
+                QThread::msleep(5);
+            return;
+        }
         for (;;)
             ::pause();
     };
@@ -240,8 +278,15 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
                                 : qEnvironmentVariable("ZVI_EXPORTAR_REMESAS");
     bool elegido = false;
     CExportImport motor;
-    motor.Exportacion_global(empresa, remesas, QStringLiteral("16/03/2026"), QString(), elegido, 2);
-    if (paso != "ninguno")
+    try {
+        motor.Exportacion_global(empresa, remesas, QStringLiteral("16/03/2026"), QString(), elegido, 2);
+    } catch (const Failure& f) {
+        // Told to the parent, which may expect it.
+        std::printf("FALLO %s\n", qPrintable(f.description()));
+        std::fflush(stdout);
+        return;
+    }
+    if (paso != "ninguno" && seguir.isEmpty())
         FAIL() << "never stood at " << paso.constData();
 }
 

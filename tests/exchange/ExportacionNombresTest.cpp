@@ -6,6 +6,7 @@
 #include "TablaTextos.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -259,6 +260,34 @@ TEST_F(ExportacionNombres, AnEarlierSendsHistoryCopyIsNeverChosenAsTheSendFile)
     EXPECT_EQ(ficheroExport, ajeno);
     EXPECT_TRUE(leer(ajeno).startsWith("1056B01"));
     EXPECT_EQ(leer(copia), primero);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExportacionNombres, AChosenNameReplacesOnlyTheFileTheClerkAgreedToReplace)
+{
+    const QString elegido = carpetaExport + QStringLiteral("/envio.csb");
+    crear(elegido, "el anterior\r\n");
+    const QByteArray otro = QByteArrayLiteral("el envío de otro puesto\r\n");
+    MsgBox::nextAnswer(vb::vbYes);
+    // Another workstation gives the name to its send just before this one
+    // takes it.
+    CExportImport::alPaso() = [&](const char* paso) {
+        if (std::strcmp(paso, "sustituir") != 0)
+            return;
+        QFile::remove(elegido);
+        crear(elegido, otro);
+    };
+    const Failure f = fallaCon([&] { exportar(QStringLiteral("10~"), false, elegido, true); });
+    CExportImport::alPaso() = nullptr;
+    EXPECT_EQ(leer(elegido), otro);
+    // This send is taken back: it may be made again.
+    EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 0);
+    EXPECT_EQ(entradas(carpetaHist), QStringList());
+    EXPECT_EQ(entradas(carpetaExport), QStringList{QStringLiteral("envio.csb")});
 }
 
 } // namespace

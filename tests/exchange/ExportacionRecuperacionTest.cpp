@@ -16,6 +16,7 @@
 #include "ValoresDatos.h"
 #include "frmZVI.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QProcess>
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -43,6 +45,10 @@ int sinCerrojos(int, int)
     errno = ENOLCK;
     return -1;
 }
+
+// The step at which a killed export has given its history copy its name,
+// and not yet the send file.
+constexpr const char* kCopiaNombrada = "registrado";
 
 class ExportacionRecuperacion : public ExportacionConHijas {
 protected:
@@ -64,15 +70,6 @@ protected:
         return gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos ORDER BY IdHistorico DESC"))
             .value(0)
             .toString();
-    }
-    /// The send files of the folder that hold the children's send.
-    QStringList conElEnvio(const QString& c) const
-    {
-        QStringList r;
-        for (const QString& n : visibles(c))
-            if (leer(QDir(c).filePath(n)) == completo)
-                r << n;
-        return r;
     }
     QString textoTerminado(const QString& nombre) const
     {
@@ -423,29 +420,36 @@ TEST_F(ExportacionRecuperacion, TheCleanUpLeavesTheTemporaryFilesThatARecordName
 
 TEST_F(ExportacionRecuperacion, ANamingThatFailsAndCannotBeUndoneKeepsWhatTheNextRunNeedsAndSaysWhy)
 {
-    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
-        if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
-            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
-        errno = EACCES;
-        return -1;
-    });
-    // Another workstation holds the write lock while the rows are taken back.
-    sql("CREATE TEMP TRIGGER bloqueado BEFORE DELETE ON Historicos BEGIN "
-        "SELECT RAISE(ABORT, 'database table is locked'); END");
-    const Failure f = fallaCon([&] { exportar(QStringLiteral("10~11~")); });
-    EXPECT_EQ(f.number(), ErrNum::PermissionDenied) << f.description().toStdString();
-    EXPECT_EQ(temporales(carpetaExport).size(), 1);
-    EXPECT_EQ(registros().size(), 1);
+    for (const bool cerrojos : {true, false}) {
+        SCOPED_TRACE(cerrojos ? "with file locks" : "without file locks");
+        vaciar();
+        MsgBox::reset();
+        ArchivosEnvio::fijarBloquear(cerrojos ? nullptr : &sinCerrojos);
+        FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+            if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+                return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+            errno = EACCES;
+            return -1;
+        });
+        // Another workstation holds the write lock while the rows are taken back.
+        sql("CREATE TEMP TRIGGER bloqueado BEFORE DELETE ON Historicos BEGIN "
+            "SELECT RAISE(ABORT, 'database table is locked'); END");
+        const Failure f = fallaCon([&] { exportar(QStringLiteral("10~11~")); });
+        EXPECT_EQ(f.number(), ErrNum::PermissionDenied) << f.description().toStdString();
+        EXPECT_EQ(temporales(carpetaExport).size(), 1);
 
-    sql("DROP TRIGGER bloqueado");
-    FicheroEnvioTemporal::fijarRenombrar(nullptr);
-    MsgBox::nextAnswer(vb::vbOK);
-    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
-    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
-    ASSERT_EQ(shown().size(), 1);
-    EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
-    EXPECT_EQ(temporales(carpetaExport), QStringList());
-    EXPECT_EQ(registros(), QStringList());
+        // The same run's next export finishes the send.
+        sql("DROP TRIGGER bloqueado");
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        MsgBox::nextAnswer(vb::vbOK);
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
+        EXPECT_EQ(registros(), QStringList());
+        sql("DELETE FROM Remesas_Historico WHERE IdRemesa = 12");
+    }
 }
 
 TEST_F(ExportacionRecuperacion, ASendKnownToHaveItsNameIsNotMarkedWhenTheClerkTookTheFile)
@@ -935,6 +939,207 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
                       .toLongLong(),
                   1)
             << n.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+class RecuperacionEnCurso : public ExportacionRecuperacion {};
+
+TEST_F(RecuperacionEnCurso, AnExportThatCannotReadAnEarlierSendWritesNothingAndNoLaterSendTakesItsPlace)
+{
+    ASSERT_TRUE(matadaEn("transaccion"));
+    // The clerk removes what no history row lists.
+    for (const QString& n : visibles(carpetaHist))
+        if (contar("SELECT count(*) FROM Historicos") == 0)
+            ASSERT_TRUE(QFile::remove(QDir(carpetaHist).filePath(n)));
+    QList<QByteArray> escritos;
+    const auto recoger = [&] {
+        for (const QString& n : visibles(carpetaExport))
+            escritos << leer(QDir(carpetaExport).filePath(n));
+    };
+    // The next export meets the database locked by another workstation,
+    // which lets it go once the clerk has read the box.
+    BaseDatos::fijarTiempoEspera(50);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    std::unique_ptr<BaseDatos> otra = BaseDatos::abrir(rutaBD, clave());
+    otra->ejecutar(QStringLiteral("BEGIN EXCLUSIVE"));
+    MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+        otra->ejecutar(QStringLiteral("ROLLBACK"));
+        return vb::vbOK;
+    });
+    const auto r = exportar(QStringLiteral("10~11~"));
+    EXPECT_FALSE(r.has_value());
+    recoger();
+    EXPECT_TRUE(escritos.isEmpty());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.contains(QStringLiteral("pendiente"))) << shown().at(0).text.toStdString();
+
+    // The clerk sends the remittances again; later exports send others.
+    MsgBox::setStrict(false);
+    if (contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)") == 0) {
+        ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
+        recoger();
+    }
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    recoger();
+    ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+    recoger();
+    EXPECT_EQ(escritos.count(completo), 1);
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+}
+
+TEST_F(RecuperacionEnCurso, TwoRecoveriesAtOnceWithoutFileLocksFinishASendOnce)
+{
+    ArchivosEnvio::fijarBloquear(&sinCerrojos);
+    ASSERT_TRUE(matadaEn("registrado"));
+    // While this recovery is under way, another one (another export's, on
+    // this or another workstation) runs from start to end.
+    bool otraHecha = false;
+    FicheroEnvioTemporal::fijarIdentidadLeida([&](const FicheroEnvioTemporal::Identidad& i) {
+        if (!otraHecha) {
+            otraHecha = true;
+            QProcess* p = arrancar("ninguno", {{QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("12~")},
+                                               {QStringLiteral("ZVI_EXPORTAR_SIN_CERROJOS"), QStringLiteral("1")}});
+            EXPECT_TRUE(p && p->waitForFinished(60000));
+        }
+        return i;
+    });
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    ASSERT_TRUE(otraHecha);
+    EXPECT_EQ(conElEnvio(carpetaExport).size(), 1) << visibles(carpetaExport).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11, 12)"), 3);
+}
+
+TEST_F(RecuperacionEnCurso, APermissionTheUserLacksLeavesTheSendPendingForTheUserWhoCanFinishIt)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    // A sticky send folder: another user may not give the first one's file
+    // its name.
+    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+        if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+        errno = EPERM;
+        return -1;
+    });
+    FicheroEnvioTemporal::fijarEnlazar([](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    FicheroEnvioTemporal::fijarEnlazar(nullptr);
+    ASSERT_EQ(shown().size(), 1);
+    const QString usuario = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    EXPECT_TRUE(shown().at(0).text.startsWith(QStringLiteral("No se pudo completar ni comprobar ahora el envío del "
+                                                             "16/03/2026 de las remesas Remesa 10, Remesa 11")))
+        << shown().at(0).text.toStdString();
+    EXPECT_TRUE(shown().at(0).text.contains(usuario)) << shown().at(0).text.toStdString();
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"))));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+
+    // The user who may finishes it when he logs on.
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_EQ(shown().at(1).text, textoTerminado(QStringLiteral("160326.csb")));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+}
+
+TEST_F(RecuperacionEnCurso, ASendInProgressIsFinishedWhateverLiesBesideTheDatabase)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    // Beside the database, something this user cannot open.
+    const QDir carpetaBD = QFileInfo(rutaBD).absoluteDir();
+    for (const QString& n : entradas(carpetaBD.absolutePath()))
+        if (n.endsWith(QLatin1String(".envio"))) {
+            ASSERT_TRUE(QFile::rename(carpetaBD.filePath(n), carpetaBD.filePath(n + QStringLiteral(".real"))));
+            ASSERT_TRUE(QFile::link(carpetaBD.filePath(n + QStringLiteral(".real")), carpetaBD.filePath(n)));
+        }
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+}
+
+TEST_F(RecuperacionEnCurso, ASendFinishedWithoutItsHistoryCopySaysSo)
+{
+    // Its copy has its name; the send file not yet.
+    ASSERT_TRUE(matadaEn(kCopiaNombrada));
+    const QString copia = QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"));
+    ASSERT_TRUE(QFile::remove(copia));
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.startsWith(textoTerminado(QStringLiteral("160326.csb"))))
+        << shown().at(0).text.toStdString();
+    EXPECT_TRUE(shown().at(0).text.contains(QDir::toNativeSeparators(copia))) << shown().at(0).text.toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+}
+
+
+/// Notes whether the main window was painted.
+class PintadoVisto : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()
+            && static_cast<QWidget*>(o)->window()->objectName() == QLatin1String("frmZVI"))
+            pintada = true;
+        return false;
+    }
+    bool pintada = false;
+};
+
+TEST_F(RecuperacionEnCurso, WithTheDatabaseBusyAtTheLogonTheWindowIsPaintedAndTheBoxComesAtOnce)
+{
+    VentanasExchange::instalar();
+    struct Caso {
+        const char* nombre;
+        const char* bloqueo;
+        QString comienzo;
+    };
+    const Caso casos[] = {
+        {"nothing can be read", "BEGIN EXCLUSIVE", QStringLiteral("No se pudo comprobar")},
+        {"another workstation writes", "BEGIN IMMEDIATE",
+         QStringLiteral("No se pudo completar ni comprobar ahora el envío del 16/03/2026 de las remesas Remesa 10, "
+                        "Remesa 11")},
+    };
+    // However long this workstation waits for the database elsewhere.
+    BaseDatos::fijarTiempoEspera(600000);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        ASSERT_TRUE(matadaEn("registrado"));
+        frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
+        // Another workstation takes the database as the window comes up.
+        std::unique_ptr<BaseDatos> otra = BaseDatos::abrir(rutaBD, clave());
+        otra->ejecutar(QString::fromLatin1(c.bloqueo));
+        PintadoVisto pintado;
+        qApp->installEventFilter(&pintado);
+        bool pintadaAntes = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+            pintadaAntes = pintado.pintada;
+            otra->ejecutar(QStringLiteral("ROLLBACK"));
+            return vb::vbOK;
+        });
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&pintado);
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_TRUE(pintadaAntes) << "the box came before the main window was painted";
+        EXPECT_TRUE(shown().at(0).text.startsWith(c.comienzo)) << shown().at(0).text.toStdString();
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+        w->Descargar();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -1,0 +1,119 @@
+#include "PuestoEnvio.h"
+
+#include "FicheroEnvioTemporal.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <unistd.h>
+
+namespace PuestoEnvio {
+
+namespace {
+
+QString& maquinaFijada()
+{
+    static QString m;
+    return m;
+}
+
+QString leerTexto(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+}
+
+/// When the process `pid` of this boot started (clock ticks since the boot);
+/// "" when there is no such process.
+QString inicioProceso(qint64 pid)
+{
+    const QString stat = leerTexto(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype fin = stat.lastIndexOf(QLatin1Char(')'));
+    if (fin < 0)
+        return QString();
+    // Field 22; the command name before it may hold blanks.
+    return stat.mid(fin + 2).split(QLatin1Char(' ')).value(19);
+}
+
+QString arranque()
+{
+    return leerTexto(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+}
+
+QString realDe(const QString& rutaBD)
+{
+    const QFileInfo f(rutaBD);
+    const QString canonica = f.canonicalFilePath();
+    return canonica.isEmpty() ? f.absoluteFilePath() : canonica;
+}
+
+} // namespace
+
+QString maquina()
+{
+    if (!maquinaFijada().isEmpty())
+        return maquinaFijada();
+    for (const char* ruta : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        const QString id = leerTexto(QString::fromLatin1(ruta));
+        if (!id.isEmpty())
+            return id;
+    }
+    return QSysInfo::machineHostName();
+}
+
+void fijarMaquina(const QString& id)
+{
+    maquinaFijada() = id;
+}
+
+QString proceso()
+{
+    const qint64 pid = ::getpid();
+    return QStringLiteral("%1 %2 %3 %4").arg(maquina(), arranque()).arg(pid).arg(inicioProceso(pid));
+}
+
+bool sigueEnMarcha(const QString& quien)
+{
+    const QStringList partes = quien.split(QLatin1Char(' '));
+    if (partes.size() != 4 || partes[0] != maquina())
+        return true;
+    if (partes[1] != arranque())
+        return false;
+    const QString inicio = inicioProceso(partes[2].toLongLong());
+    return !inicio.isEmpty() && inicio == partes[3];
+}
+
+BaseDatos BaseDatos::de(const QString& rutaBD)
+{
+    const QString real = realDe(rutaBD);
+    return {maquina(), FicheroEnvioTemporal::Identidad::de(real).texto(), real};
+}
+
+bool BaseDatos::esLaMisma(const BaseDatos& otra) const
+{
+    if (maquina != otra.maquina)
+        return false;
+    const auto a = FicheroEnvioTemporal::Identidad::leer(identidad);
+    const auto b = FicheroEnvioTemporal::Identidad::leer(otra.identidad);
+    return (a.valida() && a == b) || (!ruta.isEmpty() && ruta == otra.ruta);
+}
+
+bool BaseDatos::mismoFichero(const BaseDatos& otra) const
+{
+    const auto a = FicheroEnvioTemporal::Identidad::leer(identidad);
+    const auto b = FicheroEnvioTemporal::Identidad::leer(otra.identidad);
+    return a.valida() && a.nodo == b.nodo && (a.nacimiento == 0 || b.nacimiento == 0 || a.nacimiento == b.nacimiento);
+}
+
+QString idTemporales(const QString& rutaBD)
+{
+    const auto id = FicheroEnvioTemporal::Identidad::de(realDe(rutaBD));
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(maquina().toUtf8());
+    h.addData(QStringLiteral("\n%1:%2").arg(id.dispositivo).arg(id.nodo).toLatin1());
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
+} // namespace PuestoEnvio
