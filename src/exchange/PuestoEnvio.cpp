@@ -85,13 +85,13 @@ bool sigueEnMarcha(const QString& quien)
     return !inicio.isEmpty() && inicio == partes[3];
 }
 
-BaseDatos BaseDatos::de(const QString& rutaBD)
+IdentidadBD IdentidadBD::de(const QString& rutaBD)
 {
     const QString real = realDe(rutaBD);
-    return {maquina(), FicheroEnvioTemporal::Identidad::de(real).texto(), real};
+    return {PuestoEnvio::maquina(), FicheroEnvioTemporal::Identidad::de(real).texto(), real};
 }
 
-bool BaseDatos::esLaMisma(const BaseDatos& otra) const
+bool IdentidadBD::esLaMisma(const IdentidadBD& otra) const
 {
     if (maquina != otra.maquina)
         return false;
@@ -100,7 +100,7 @@ bool BaseDatos::esLaMisma(const BaseDatos& otra) const
     return (a.valida() && a == b) || (!ruta.isEmpty() && ruta == otra.ruta);
 }
 
-bool BaseDatos::mismoFichero(const BaseDatos& otra) const
+bool IdentidadBD::mismoFichero(const IdentidadBD& otra) const
 {
     const auto a = FicheroEnvioTemporal::Identidad::leer(identidad);
     const auto b = FicheroEnvioTemporal::Identidad::leer(otra.identidad);

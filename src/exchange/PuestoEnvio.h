@@ -26,20 +26,20 @@ bool sigueEnMarcha(const QString& proceso);
 /// Who a database is: the machine, the file's identity (device, node and
 /// birth time, through FicheroEnvioTemporal's identity read) and its real
 /// path.
-struct BaseDatos {
+struct IdentidadBD {
     QString maquina;
     QString identidad;
     QString ruta;
     /// The database at `rutaBD`.
-    static BaseDatos de(const QString& rutaBD);
+    static IdentidadBD de(const QString& rutaBD);
     /// The same database: on the same machine, the same file (however it is
     /// reached) or the file at the same real path (compacted, repaired or put
     /// back from a copy in its place). A copy elsewhere, or a file on another
     /// machine, is another database.
-    bool esLaMisma(const BaseDatos& otra) const;
+    bool esLaMisma(const IdentidadBD& otra) const;
     /// The same file as `otra` may be seen from another machine (a shared
     /// folder): the same node number, and birth time where both know it.
-    bool mismoFichero(const BaseDatos& otra) const;
+    bool mismoFichero(const IdentidadBD& otra) const;
 };
 
 /// What the temporary files that the database at `rutaBD` makes carry in

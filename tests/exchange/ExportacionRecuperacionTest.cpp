@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -951,13 +952,15 @@ TEST_F(RecuperacionEnCurso, AnExportThatCannotReadAnEarlierSendWritesNothingAndN
 {
     ASSERT_TRUE(matadaEn("transaccion"));
     // The clerk removes what no history row lists.
-    for (const QString& n : visibles(carpetaHist))
-        if (contar("SELECT count(*) FROM Historicos") == 0)
-            ASSERT_TRUE(QFile::remove(QDir(carpetaHist).filePath(n)));
-    QList<QByteArray> escritos;
+    ASSERT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+    for (const QString& n : visibles(carpetaHist)) {
+        ASSERT_TRUE(QFile::remove(QDir(carpetaHist).filePath(n)));
+    }
+    // Every send file written, by name: none is taken away here.
+    QMap<QString, QByteArray> escritos;
     const auto recoger = [&] {
         for (const QString& n : visibles(carpetaExport))
-            escritos << leer(QDir(carpetaExport).filePath(n));
+            escritos.insert(n, leer(QDir(carpetaExport).filePath(n)));
     };
     // The next export meets the database locked by another workstation,
     // which lets it go once the clerk has read the box.
@@ -987,7 +990,7 @@ TEST_F(RecuperacionEnCurso, AnExportThatCannotReadAnEarlierSendWritesNothingAndN
     recoger();
     ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
     recoger();
-    EXPECT_EQ(escritos.count(completo), 1);
+    EXPECT_EQ(escritos.values().count(completo), 1);
     EXPECT_EQ(temporales(carpetaExport), QStringList());
 }
 

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMap>
 
 #include <cerrno>
 #include <unistd.h>
@@ -52,12 +53,12 @@ protected:
                && copiarCarpeta(carpetaExport, QDir(destino).filePath(QStringLiteral("export")))
                && copiarCarpeta(carpetaHist, QDir(destino).filePath(QStringLiteral("historico")));
     }
-    /// The send files of the folders now, by content.
-    void recoger(QList<QByteArray>& escritos) const
+    /// The send files of the folder now that `escritos` lacks, under
+    /// `puesto` and their names.
+    void recoger(QMap<QString, QByteArray>& escritos, const QString& puesto) const
     {
         for (const QString& n : visibles(carpetaExport))
-            if (!escritos.contains(leer(QDir(carpetaExport).filePath(n))))
-                escritos << leer(QDir(carpetaExport).filePath(n));
+            escritos.insert(puesto + QLatin1Char('/') + n, leer(QDir(carpetaExport).filePath(n)));
     }
     static QString copiaRegistrada()
     {
@@ -73,13 +74,13 @@ TEST_F(RecuperacionOtrasBases, AnInstallationCopiedToAnotherWorkstationUnderTheS
     // The other workstation's disk holds the installation as it stood.
     const QString otroPuesto = carpeta.file(QStringLiteral("otro-puesto"));
     ASSERT_TRUE(copiarInstalacion(otroPuesto));
-    QList<QByteArray> escritos;
+    QMap<QString, QByteArray> escritos;
     MsgBox::setStrict(false);
 
     // This workstation finishes the send.
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
-    recoger(escritos);
-    ASSERT_TRUE(escritos.contains(completo));
+    recoger(escritos, QStringLiteral("este"));
+    ASSERT_EQ(escritos.values().count(completo), 1);
 
     // The other workstation, on its own copy under the same paths.
     ASSERT_TRUE(gobjConexion->closeConnection());
@@ -94,8 +95,8 @@ TEST_F(RecuperacionOtrasBases, AnInstallationCopiedToAnotherWorkstationUnderTheS
     const QStringList antes = entradas(carpetaExport) + entradas(carpetaHist);
     MsgBox::reset();
     ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
-    recoger(escritos);
-    EXPECT_EQ(escritos.count(completo), 1);
+    recoger(escritos, QStringLiteral("otro"));
+    EXPECT_EQ(escritos.values().count(completo), 1);
     // Its files are left as they were copied, and the clerk hears why.
     for (const QString& n : antes)
         EXPECT_TRUE(QFileInfo::exists(QDir(carpetaExport).filePath(n)) || QFileInfo::exists(QDir(carpetaHist).filePath(n)))
