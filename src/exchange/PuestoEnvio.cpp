@@ -91,13 +91,23 @@ IdentidadBD IdentidadBD::de(const QString& rutaBD)
     return {PuestoEnvio::maquina(), FicheroEnvioTemporal::Identidad::de(real).texto(), real};
 }
 
+namespace {
+/// The same file by its node: with the birth time where both know it (a
+/// device number may change when a file system is mounted again), else on
+/// the same device.
+bool mismoNodo(const QString& uno, const QString& otro)
+{
+    const auto a = FicheroEnvioTemporal::Identidad::leer(uno);
+    const auto b = FicheroEnvioTemporal::Identidad::leer(otro);
+    if (!a.valida() || a.nodo != b.nodo)
+        return false;
+    return a.nacimiento != 0 && b.nacimiento != 0 ? a.nacimiento == b.nacimiento : a.dispositivo == b.dispositivo;
+}
+} // namespace
+
 bool IdentidadBD::esLaMisma(const IdentidadBD& otra) const
 {
-    if (maquina != otra.maquina)
-        return false;
-    const auto a = FicheroEnvioTemporal::Identidad::leer(identidad);
-    const auto b = FicheroEnvioTemporal::Identidad::leer(otra.identidad);
-    return (a.valida() && a == b) || (!ruta.isEmpty() && ruta == otra.ruta);
+    return maquina == otra.maquina && (mismoNodo(identidad, otra.identidad) || (!ruta.isEmpty() && ruta == otra.ruta));
 }
 
 bool IdentidadBD::mismoFichero(const IdentidadBD& otra) const
@@ -112,7 +122,9 @@ QString idTemporales(const QString& rutaBD)
     const auto id = FicheroEnvioTemporal::Identidad::de(realDe(rutaBD));
     QCryptographicHash h(QCryptographicHash::Sha256);
     h.addData(maquina().toUtf8());
-    h.addData(QStringLiteral("\n%1:%2").arg(id.dispositivo).arg(id.nodo).toLatin1());
+    // Not the device: a file system mounted again may come back under
+    // another number, and the database's leftovers would be nobody's.
+    h.addData(QStringLiteral("\n%1:%2").arg(id.nodo).arg(id.nacimiento).toLatin1());
     return QString::fromLatin1(h.result().toHex().left(16));
 }
 

@@ -33,9 +33,10 @@ struct IdentidadBD {
     /// The database at `rutaBD`.
     static IdentidadBD de(const QString& rutaBD);
     /// The same database: on the same machine, the same file (however it is
-    /// reached) or the file at the same real path (compacted, repaired or put
-    /// back from a copy in its place). A copy elsewhere, or a file on another
-    /// machine, is another database.
+    /// reached, its device renumbered where its birth time tells it) or the
+    /// file at the same real path (compacted, repaired or put back from a
+    /// copy in its place). A copy elsewhere, or a file on another machine, is
+    /// another database.
     bool esLaMisma(const IdentidadBD& otra) const;
     /// The same file as `otra` may be seen from another machine (a shared
     /// folder): the same node number, and birth time where both know it.
@@ -44,7 +45,8 @@ struct IdentidadBD {
 
 /// What the temporary files that the database at `rutaBD` makes carry in
 /// their names, so that its clean-up knows its own: 16 hexadecimal digits
-/// from the machine and the file's identity.
+/// from the machine and the file's node and birth time, which a move or a
+/// second mount keeps and a copy does not.
 QString idTemporales(const QString& rutaBD);
 
 } // namespace PuestoEnvio

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cerrno>
@@ -106,6 +107,8 @@ TEST_F(ExportacionMatada, AKilledExportLeavesNoPartialSendFileAndNoRowForAnUnwri
 
 // An export killed at each step of its completion: either no send file, or
 // one whose remittances are recorded as sent with their process date.
+// Every history row names a complete copy, or a send in progress names its
+// complete temporary copy.
 class ExportacionMatadaEnUnPaso : public EnvioTest {
 protected:
     void SetUp() override
@@ -152,7 +155,7 @@ TEST_F(ExportacionMatadaEnUnPaso, AKillAtAnyStepLeavesNoSendFileOrARecordedOne)
 {
     ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
     const QByteArray completo = leer(ficheroExport);
-    for (const char* paso : {"escrito", "copia", "transaccion", "registrado", "nombrado"}) {
+    for (const char* paso : {"escrito", "transaccion", "registrado", "copia", "nombrado"}) {
         SCOPED_TRACE(paso);
         for (const QString& c : {carpetaExport, carpetaHist})
             for (const QString& n : entradas(c))
@@ -160,6 +163,7 @@ TEST_F(ExportacionMatadaEnUnPaso, AKillAtAnyStepLeavesNoSendFileOrARecordedOne)
         sql("DELETE FROM Remesas_Historico");
         sql("DELETE FROM Historicos");
         sql("UPDATE Remesas SET FEmision = NULL");
+        sql("DELETE FROM EnviosEnCurso");
 
         ASSERT_TRUE(matarEn(paso));
         const QStringList envios = QDir(carpetaExport).entryList(QDir::Files);
@@ -174,10 +178,22 @@ TEST_F(ExportacionMatadaEnUnPaso, AKillAtAnyStepLeavesNoSendFileOrARecordedOne)
             EXPECT_EQ(enviadas, 2);
             EXPECT_EQ(fechadas, 2);
         }
-        // Every history row names a complete copy.
+        // Every history row names a complete copy, or its send is in
+        // progress with the copy complete under its temporary name, which
+        // the next recovery gives it.
         Recordset h = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos"));
-        for (; !h.Eof(); h.MoveNext())
-            EXPECT_TRUE(mismosBytes(leer(h.value(0).toString()), completo));
+        for (; !h.Eof(); h.MoveNext()) {
+            const QString copia = h.value(0).toString();
+            if (QFileInfo::exists(copia)) {
+                EXPECT_TRUE(mismosBytes(leer(copia), completo));
+                continue;
+            }
+            EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 1);
+            const QStringList temporales =
+                entradas(carpetaHist).filter(QRegularExpression(QStringLiteral("^\\..*\\.tmp$")));
+            ASSERT_EQ(temporales.size(), 1);
+            EXPECT_TRUE(mismosBytes(leer(QDir(carpetaHist).filePath(temporales.first())), completo));
+        }
     }
 }
 

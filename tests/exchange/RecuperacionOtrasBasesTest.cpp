@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <unistd.h>
@@ -283,6 +284,37 @@ TEST_F(RecuperacionOtrasBases, ACopysRecoveryNeitherMarksNorLeavesAnythingInTheO
                       1)
                 << n.toStdString();
         usar(rutaBD, carpetaExport, carpetaHist);
+    }
+}
+
+TEST_F(RecuperacionOtrasBases, ADatabaseCopiedToAnotherFolderNeverMakesASecondSendFileWhicheverRunsFirst)
+{
+    for (const bool copiaPrimero : {false, true}) {
+        SCOPED_TRACE(copiaPrimero ? "the copy runs first" : "the original runs first");
+        vaciar();
+        ASSERT_TRUE(matadaEn("registrado"));
+        // The database's folder copied as it stands; the send folders shared.
+        QTemporaryDir otra;
+        ASSERT_TRUE(otra.isValid());
+        ASSERT_TRUE(copiarCarpeta(carpetaBD(), otra.path()));
+        const QString copiaBD = QDir(otra.path()).filePath(QFileInfo(rutaBD).fileName());
+        const auto exportarEn = [this](const QString& bd, const QString& remesas) {
+            QProcess* p = arrancar("ninguno", {{QStringLiteral("ZVI_EXPORTAR_BD"), bd},
+                                               {QStringLiteral("ZVI_EXPORTAR_REMESAS"), remesas}});
+            return p && p->waitForFinished(60000);
+        };
+        ASSERT_TRUE(exportarEn(copiaPrimero ? copiaBD : rutaBD, QStringLiteral("12~")));
+        ASSERT_LE(conElEnvio(carpetaExport).size(), 1);
+        ASSERT_TRUE(exportarEn(copiaPrimero ? rutaBD : copiaBD, QStringLiteral("13~")));
+        // Finished by the database that recorded it, marked in the copy.
+        EXPECT_EQ(conElEnvio(carpetaExport).size(), 1) << visibles(carpetaExport).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 2);
+        EXPECT_EQ(enCurso(), 0);
+        auto copia = BaseDatos::abrir(copiaBD, clave());
+        EXPECT_EQ(copia->consulta(QStringLiteral("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'marcado'"))
+                      .value(0)
+                      .toLongLong(),
+                  1);
     }
 }
 
