@@ -266,8 +266,9 @@ bool libre(const Fila& fila, const PuestoEnvio::IdentidadBD& esta, const QString
         return true;
     if (fila.reclamado == yo)
         return !enMarcha.contains(fila.token);
-    // A process of another machine cannot be looked up: only a copy of the
-    // database, which nobody of that machine uses, takes its rows.
+    // A process of this machine is looked up; one of another machine cannot
+    // be, and its row is taken only in a copy of the database, which that
+    // process does not use.
     return !PuestoEnvio::sigueEnMarcha(fila.reclamado) || !esta.mismoFichero(suya);
 }
 
@@ -442,9 +443,9 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, d.motivo, d.copia, false, {}};
             if (s.copia.isEmpty())
                 s.copia = aqui(f.copia, f, rutaBD);
-            s.error = marcarSinEnvio(s.copia);
             // The list looks for the mark by the path its row stores.
-            if (s.error.isEmpty() && ValoresDatos::texto(s.copia) != s.copia)
+            s.error = marcarSinEnvio(f.copia);
+            if (s.error.isEmpty() && ValoresDatos::texto(f.copia) != f.copia)
                 s.error = LoadResString(MotivoBarra);
             s.marcado = s.error.isEmpty();
             hecho.sinFichero << s;
