@@ -81,15 +81,13 @@ void EnviosEnCurso::insertar(BaseDatos& bd, const Fila& fila)
                 QVariantList{fila.token} + valores(fila));
 }
 
-std::vector<EnviosEnCurso::Fila> EnviosEnCurso::leer(BaseDatos& bd)
+namespace {
+
+std::vector<EnviosEnCurso::Fila> filas(Recordset rs)
 {
-    std::vector<Fila> filas;
-    if (!hayTabla(bd))
-        return filas;
-    Recordset rs = bd.consulta(
-        QStringLiteral("SELECT Token, %1 FROM EnviosEnCurso ORDER BY rowid").arg(columnas().join(QStringLiteral(", "))));
+    std::vector<EnviosEnCurso::Fila> filas;
     for (; !rs.Eof(); rs.MoveNext()) {
-        Fila f;
+        EnviosEnCurso::Fila f;
         f.token = texto(rs, QStringLiteral("Token"));
         f.fecha = QDate::fromString(texto(rs, QStringLiteral("Fecha")), Qt::ISODate);
         f.historico = rs.value(QStringLiteral("IdHistorico")).toLongLong();
@@ -121,6 +119,25 @@ std::vector<EnviosEnCurso::Fila> EnviosEnCurso::leer(BaseDatos& bd)
     return filas;
 }
 
+QString seleccion() { return QStringLiteral("SELECT Token, %1 FROM EnviosEnCurso").arg(columnas().join(QStringLiteral(", "))); }
+
+} // namespace
+
+std::vector<EnviosEnCurso::Fila> EnviosEnCurso::leer(BaseDatos& bd)
+{
+    if (!hayTabla(bd))
+        return {};
+    return filas(bd.consulta(seleccion() + QStringLiteral(" ORDER BY rowid")));
+}
+
+std::optional<EnviosEnCurso::Fila> EnviosEnCurso::leer(BaseDatos& bd, const QString& token)
+{
+    std::vector<Fila> f = filas(bd.consulta(seleccion() + QStringLiteral(" WHERE Token = ?"), {token}));
+    if (f.empty())
+        return std::nullopt;
+    return std::move(f.front());
+}
+
 bool EnviosEnCurso::guardar(BaseDatos& bd, const Fila& fila)
 {
     return bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET %1 = ? WHERE Token = ?")
@@ -131,8 +148,9 @@ bool EnviosEnCurso::guardar(BaseDatos& bd, const Fila& fila)
 
 bool EnviosEnCurso::reclamar(BaseDatos& bd, const QString& token, const QString& antes, const QString& proceso)
 {
-    return bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ? WHERE Token = ? AND IFNULL(Reclamado, '') = ?"),
-                       {proceso, token, antes})
+    return bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ? WHERE Token = ? AND IFNULL(Reclamado, '') = ? "
+                                     "AND IFNULL(Etapa, '') <> ?"),
+                       {proceso, token, antes, QString::fromLatin1(kMarcado)})
            > 0;
 }
 

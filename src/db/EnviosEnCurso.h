@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class BaseDatos;
@@ -72,10 +73,13 @@ public:
     static void insertar(BaseDatos& bd, const Fila& fila);
     /// Every row, oldest first; none without the table.
     static std::vector<Fila> leer(BaseDatos& bd);
+    /// The row `token` as it is now; none when it is gone.
+    static std::optional<Fila> leer(BaseDatos& bd, const QString& token);
     /// Writes every column of the row of `fila.token`; false when it is gone.
     static bool guardar(BaseDatos& bd, const Fila& fila);
-    /// Gives the row `token` to `proceso` while its claim is still `antes`;
-    /// false when it had another claim or is gone.
+    /// Gives the row `token` to `proceso` while its claim is still `antes`
+    /// and it is not marked; false when it had another claim, was marked
+    /// meanwhile or is gone.
     static bool reclamar(BaseDatos& bd, const QString& token, const QString& antes, const QString& proceso);
     static void borrar(BaseDatos& bd, const QString& token);
 };

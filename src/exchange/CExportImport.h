@@ -100,9 +100,11 @@ struct RecuperacionEnvios {
 ///
 /// The export checks every field of every record before any file exists,
 /// writes the send file and its history copy under temporary names in their
-/// folders, and gives them their names only when complete; the history
-/// rows then record the remittances written whole. A failure or a cancel
-/// leaves no send file and records nothing.
+/// folders, records the remittances written whole in one transaction with
+/// the send's row of the journal of sends in progress (EnviosEnCurso), and
+/// only then gives the copy, then the send file, their names; the row goes
+/// once they have them. A failure or a cancel leaves no send file and
+/// records nothing.
 class CExportImport {
 public:
     /// The totals of a send: documents and amount of the blocks written.
@@ -156,11 +158,13 @@ public:
 
     /// Writes the send of the company and account `mColordenante`
     /// ("idordenante", "idCuenta") with the remittances `strRemesas`
-    /// ("12~15~", in that order) and the process date `strFecha`. Nothing
-    /// when the naming refused; otherwise the totals, also after a cancel.
-    /// A field that does not fit is refused (failure 5, the field named)
-    /// before any file is created; any failure leaves no file and no history
-    /// row.
+    /// ("12~15~", in that order) and the process date `strFecha`, after the
+    /// recovery of the sends cut short (completarEnviosPendientesYAvisar).
+    /// Nothing when the naming refused, or when an earlier send could not be
+    /// read or claimed (nothing is written then); otherwise the totals, also
+    /// after a cancel. A field that does not fit is refused (failure 5, the
+    /// field named) before any file is created; any failure leaves no file
+    /// and no history row.
     std::optional<TotalesExportacion> Exportacion_global(const Coleccion& mColordenante, const QString& strRemesas,
                                                          const QString& strFecha, const QString& strRutaExport,
                                                          bool& blnCambiarNb, qint32 lngContSumaTalones,

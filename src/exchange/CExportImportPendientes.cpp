@@ -360,10 +360,12 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         try {
             TransaccionBD t;
             std::vector<Fila> reclamadas;
-            for (Fila& f : tomadas)
+            for (const Fila& f : tomadas)
                 if (EnviosEnCurso::reclamar(*gdbDatos, f.token, f.reclamado, yo)) {
-                    f.reclamado = yo;
-                    reclamadas.push_back(f);
+                    // As it is now: another recovery may have moved it on
+                    // since it was read.
+                    if (std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, f.token))
+                        reclamadas.push_back(std::move(*ahora));
                 }
             t.commit();
             tomadas = std::move(reclamadas);

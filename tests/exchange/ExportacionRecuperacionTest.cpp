@@ -1096,11 +1096,15 @@ TEST_F(RecuperacionEnCurso, TwoRecoveriesAtOnceWithoutFileLocksFinishASendOnce)
 {
     ArchivosEnvio::fijarBloquear(&sinCerrojos);
     ASSERT_TRUE(matadaEn("registrado"));
-    // While this recovery is under way, another one (another export's, on
-    // this or another workstation) runs from start to end.
+    ASSERT_EQ(temporales(carpetaExport).size(), 1);
+    const FicheroEnvioTemporal::Identidad temporal =
+        FicheroEnvioTemporal::Identidad::de(QDir(carpetaExport).filePath(temporales(carpetaExport).first()));
+    // While this recovery takes the send's temporary file, another one
+    // (another export's, on this or another workstation) runs from start to
+    // end.
     bool otraHecha = false;
     FicheroEnvioTemporal::fijarIdentidadLeida([&](const FicheroEnvioTemporal::Identidad& i) {
-        if (!otraHecha) {
+        if (!otraHecha && i.nodo == temporal.nodo) {
             otraHecha = true;
             QProcess* p = arrancar("ninguno", {{QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("12~")},
                                                {QStringLiteral("ZVI_EXPORTAR_SIN_CERROJOS"), QStringLiteral("1")}});
