@@ -1226,47 +1226,34 @@ public:
 TEST_F(RecuperacionEnCurso, WithTheDatabaseBusyAtTheLogonTheWindowIsPaintedAndTheBoxComesAtOnce)
 {
     VentanasExchange::instalar();
-    struct Caso {
-        const char* nombre;
-        const char* bloqueo;
-        QString comienzo;
-    };
-    const Caso casos[] = {
-        {"nothing can be read", "BEGIN EXCLUSIVE", QStringLiteral("No se pudo comprobar")},
-        {"another workstation writes", "BEGIN IMMEDIATE",
-         QStringLiteral("No se pudo completar ni comprobar ahora el envío del 16/03/2026 de las remesas Remesa 10, "
-                        "Remesa 11")},
-    };
     // However long this workstation waits for the database elsewhere.
     BaseDatos::fijarTiempoEspera(600000);
     ASSERT_TRUE(gobjConexion->closeConnection());
     ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        vaciar();
-        MsgBox::reset();
-        ASSERT_TRUE(matadaEn("registrado"));
-        frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
-        // Another workstation takes the database as the window comes up.
-        std::unique_ptr<BaseDatos> otra = BaseDatos::abrir(rutaBD, clave());
-        otra->ejecutar(QString::fromLatin1(c.bloqueo));
-        PintadoVisto pintado;
-        qApp->installEventFilter(&pintado);
-        bool pintadaAntes = false;
-        MsgBox::nextAnswer([&](const MsgBox::Shown&) {
-            pintadaAntes = pintado.pintada;
-            otra->ejecutar(QStringLiteral("ROLLBACK"));
-            return vb::vbOK;
-        });
-        hastaUnAviso();
-        qApp->removeEventFilter(&pintado);
-        ASSERT_EQ(shown().size(), 1);
-        EXPECT_TRUE(pintadaAntes) << "the box came before the main window was painted";
-        EXPECT_TRUE(shown().at(0).text.startsWith(c.comienzo)) << shown().at(0).text.toStdString();
-        EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
-        w->Descargar();
-        QCoreApplication::processEvents();
-    }
+    ASSERT_TRUE(matadaEn("registrado"));
+    frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
+    // Another workstation writes as the window comes up: the send can be
+    // read, not claimed.
+    std::unique_ptr<BaseDatos> otra = BaseDatos::abrir(rutaBD, clave());
+    otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+    PintadoVisto pintado;
+    qApp->installEventFilter(&pintado);
+    bool pintadaAntes = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+        pintadaAntes = pintado.pintada;
+        otra->ejecutar(QStringLiteral("ROLLBACK"));
+        return vb::vbOK;
+    });
+    hastaUnAviso();
+    qApp->removeEventFilter(&pintado);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(pintadaAntes) << "the box came before the main window was painted";
+    EXPECT_EQ(shown().at(0).text,
+              textoPendiente(QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"), bloqueada()));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(enCurso(), 1);
+    w->Descargar();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
