@@ -391,6 +391,16 @@ void BaseDatos::fijarTiempoEspera(int ms)
     gEsperaMs = ms;
 }
 
+int BaseDatos::esperaConexion() const
+{
+    return m_espera->first;
+}
+
+void BaseDatos::fijarEsperaConexion(int ms)
+{
+    m_espera->first = ms;
+}
+
 bool BaseDatos::clavesGuardadas()
 {
     QMutexLocker l(&gMutexClaves);

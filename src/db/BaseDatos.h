@@ -86,6 +86,11 @@ public:
 
     const QString& ruta() const { return m_ruta; }
 
+    /// How long this connection waits for another workstation's lock, in
+    /// ms: tiempoEspera() when it was opened, until set otherwise.
+    int esperaConexion() const;
+    void fijarEsperaConexion(int ms);
+
     /// Runs a SELECT and reads all of its rows into a forward-only result set.
     Recordset consulta(const QString& sql, const QVariantList& valores = {});
     /// Runs one action statement; the number of rows it changed.

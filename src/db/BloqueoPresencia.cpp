@@ -19,9 +19,9 @@ namespace {
 
 const QString kFuente = QStringLiteral("BloqueoPresencia");
 
-// Lock of the given type on `largo` bytes from `inicio` (0: to the end);
-// 0, or the errno of the refusal.
-int bloquear(int fd, short tipo, off_t inicio = 0, off_t largo = 0)
+// Sets a lock of the given type (or none, F_UNLCK) on `largo` bytes from
+// `inicio` (0: to the end); 0, or the errno of the refusal.
+int cerrojoDeBytes(int fd, short tipo, off_t inicio = 0, off_t largo = 0)
 {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
@@ -101,7 +101,7 @@ bool borrado(int fd)
 
 void devolverDescriptor(int fd, const Inodo& inodo)
 {
-    bloquear(fd, F_UNLCK, kByteDelFichero, 1);
+    cerrojoDeBytes(fd, F_UNLCK, kByteDelFichero, 1);
     const std::lock_guard<std::mutex> g(gMutexLibres);
     // A file that no name reaches any more (replaced by its compacted copy)
     // is nobody's database: its descriptors may go, and its space with them.
@@ -227,7 +227,7 @@ void BloqueoPresencia::tomar(const QString& rutaBD, bool exclusivo)
         throw Failure(numero, kFuente,
                       QStringLiteral("No se pudo abrir '%1': %2").arg(ruta, QString::fromLocal8Bit(std::strerror(error))));
     }
-    const int error = bloquear(fd, exclusivo ? F_WRLCK : F_RDLCK);
+    const int error = cerrojoDeBytes(fd, exclusivo ? F_WRLCK : F_RDLCK);
     if (error != 0) {
         ::close(fd);
         if (error == EAGAIN || error == EACCES)
@@ -245,7 +245,7 @@ void BloqueoPresencia::tomar(const QString& rutaBD, bool exclusivo)
     m_fdFichero = fdFichero;
     m_dispositivo = quint64(inodo.dispositivo);
     m_inodo = quint64(inodo.numero);
-    const int errorFichero = bloquear(fdFichero, exclusivo ? F_WRLCK : F_RDLCK, kByteDelFichero, 1);
+    const int errorFichero = cerrojoDeBytes(fdFichero, exclusivo ? F_WRLCK : F_RDLCK, kByteDelFichero, 1);
     if (errorFichero != 0) {
         liberar();
         if (errorFichero == EAGAIN || errorFichero == EACCES)

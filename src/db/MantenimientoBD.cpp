@@ -177,9 +177,9 @@ void limpiarRestos(const QString& ruta)
             QFile::remove(carpeta.filePath(nombre));
 }
 
-/// The exclusive presence lock of the database, and the leftovers of
-/// earlier upkeep beside `rutas` removed.
-void bloquear(BloqueoPresencia& bloqueo, const QStringList& rutas)
+/// Takes the database for the upkeep alone: its exclusive presence lock, and
+/// the leftovers of earlier upkeep beside `rutas` removed.
+void tomarParaMantenimiento(BloqueoPresencia& bloqueo, const QStringList& rutas)
 {
     bloqueo.exclusivo(gstrRutaBD);
     exigirUnSoloNombre(gstrRutaBD);
@@ -384,7 +384,7 @@ bool hacerCopia(PunteroEspera& puntero, bool& grupoConservado)
     BloqueoPresencia bloqueo;
     const QString bdReal = rutaReal(gstrRutaBD);
     const QString copiaReal = rutaReal(copia);
-    bloquear(bloqueo, {bdReal, copiaReal});
+    tomarParaMantenimiento(bloqueo, {bdReal, copiaReal});
     // Both files are written and checked before either name changes: a
     // failure (a full disk) leaves no backup behind and the database as it
     // was.
@@ -526,7 +526,7 @@ void CompactarBD(const QString& strModo)
         {
             BloqueoPresencia bloqueo;
             const QString real = rutaReal(gstrRutaBD);
-            bloquear(bloqueo, {real});
+            tomarParaMantenimiento(bloqueo, {real});
             QMap<QString, qint64> filas;
             const QString nueva = compactarJuntoA(gstrRutaBD, real, gstrPasswordBD, filas);
             try {
@@ -584,7 +584,7 @@ void CompactarBDSalida()
         gstrRutaBDTemp = MantenimientoBD::rutaTemporalSalida(gstrRutaBD);
         BloqueoPresencia bloqueo;
         const QString destino = rutaReal(MantenimientoBD::formaMcr(gstrRutaBD));
-        bloquear(bloqueo, {rutaReal(gstrRutaBD), destino});
+        tomarParaMantenimiento(bloqueo, {rutaReal(gstrRutaBD), destino});
         QMap<QString, qint64> filas;
         const QString nueva = compactarJuntoA(gstrRutaBD, destino, gstrPasswordBD, filas);
         try {

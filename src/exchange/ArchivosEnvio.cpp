@@ -47,7 +47,7 @@ bool quieto(int fd)
     return ::fstat(fd, &st) == 0 && ::time(nullptr) - st.st_mtime > kSegundosSinCerrojo;
 }
 
-Cerrojo bloquear(int fd)
+Cerrojo tomarCerrojo(int fd)
 {
     if (bloqueador()(fd, LOCK_EX | LOCK_NB) == 0)
         return Cerrojo::Tomado;

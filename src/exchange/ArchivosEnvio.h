@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-/// What the send's files, its record and their recovery share about files
-/// on the disk: their native names, whether a name still holds an open file,
-/// a folder's entries made to last, the advisory locks and the permissions
-/// they take from the database.
+/// What the send's files and their recovery share about files on the disk:
+/// their native names, whether a name still holds an open file, a folder's
+/// entries made to last, the advisory locks and the permissions they take
+/// from the database.
 namespace ArchivosEnvio {
 
 QByteArray nativa(const QString& ruta);
@@ -23,14 +23,15 @@ enum class Cerrojo {
     Ocupado,    // another open file holds it
     SinCerrojos // the file system has no such locks
 };
-/// Where the file system has no such locks, a file of a send that has not
-/// changed for this long is taken for one nobody is writing any more.
+/// Where the file system has no such locks, a temporary file of a send that
+/// has not changed for this long is taken for one nobody is writing any more.
 constexpr qint64 kSegundosSinCerrojo = 3600;
-/// Whether the file open as `fd` has not changed for kSegundosSinCerrojo.
+/// Whether the file open as `fd` has not changed for kSegundosSinCerrojo, by
+/// this machine's clock.
 bool quieto(int fd);
 
 /// Takes the exclusive advisory lock of `fd` without waiting.
-Cerrojo bloquear(int fd);
+Cerrojo tomarCerrojo(int fd);
 /// Takes it, waiting while another open file holds it: for a file only a
 /// passing clean-up may hold.
 Cerrojo esperarCerrojo(int fd);

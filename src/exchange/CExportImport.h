@@ -4,6 +4,7 @@
 #include "Coleccion.h"
 #include "ControlesExportacion.h"
 #include "ControlesImportacion.h"
+#include "EnviosEnCurso.h"
 #include "FiltroCaracteres.h"
 #include "HexadecimalEnSitio.h"
 #include "Importe.h"
@@ -25,7 +26,6 @@
 #include <optional>
 #include <vector>
 
-class EnvioPendiente;
 class QWidget;
 class EscritorEnvio;
 class FicheroEnvioTemporal;
@@ -34,6 +34,11 @@ struct TalonImportado;
 
 /// What the recovery of sends cut short did, for the clerk to hear of it.
 struct RecuperacionEnvios {
+    /// A send finished: its send file given its name.
+    struct Terminado {
+        QString ruta;
+        QString copiaQueFalta; // where its history copy should be, when it is not
+    };
     /// A send recorded that was left without its send file.
     struct SinFichero {
         QDate fecha;
@@ -43,19 +48,49 @@ struct RecuperacionEnvios {
         bool marcado = false; // the history list shows it in orange
         QString error;        // why the mark could not be written
     };
-    /// A send that could not be finished or checked now, left as it was
-    /// for the next logon or export: whether it was recorded may be unknown.
-    struct Pendiente {
-        QDate fecha;          // when its record says it
-        QStringList remesas;  // their descriptions, where they could be read
-        QString motivo;
+    /// A send of another database (the one this is a copy of, or the same
+    /// file used from another machine): marked here, never finished here.
+    struct DeOtraBase {
+        QDate fecha;
+        QStringList remesas;
+        QString baseDatos;     // where it was recorded
+        bool otroEquipo = false;
     };
-    QStringList terminados; // send files given their name, full paths
+    /// A send that could not be finished now, left as it was for the next
+    /// logon or export.
+    struct Pendiente {
+        QDate fecha;
+        QStringList remesas;
+        QString motivo;
+        QString quien;         // the user who may finish it, when another
+        bool bloqueo = false;  // its row could not be claimed: the database is busy
+    };
+    /// A send an earlier build of the program left cut short, found in its
+    /// record beside the database.
+    struct Anterior {
+        QDate fecha;
+        QStringList remesas;
+        QString copia;
+        bool marcado = false;
+    };
+    QList<Terminado> terminados;
     QList<SinFichero> sinFichero;
+    QList<DeOtraBase> deOtraBase;
     QList<Pendiente> pendientes;
-    bool vacia() const { return terminados.isEmpty() && sinFichero.isEmpty() && pendientes.isEmpty(); }
-    /// The box's text.
-    QString texto() const;
+    QList<Anterior> anteriores;
+    /// Why the sends in progress could not be read at all ("" when they were).
+    QString sinComprobar;
+    bool vacia() const
+    {
+        return terminados.isEmpty() && sinFichero.isEmpty() && deOtraBase.isEmpty() && pendientes.isEmpty()
+               && anteriores.isEmpty() && sinComprobar.isEmpty();
+    }
+    /// Whether an earlier send may be pending unseen: its row could not be
+    /// read or claimed. No new send may start then.
+    bool detieneExportacion() const;
+    /// The box's text; `alExportar` adds why no send file was made when the
+    /// recovery stops the export.
+    QString texto(bool alExportar = false) const;
 };
 
 /// The engine of the exchange of send files: one instance carries one run
@@ -65,9 +100,11 @@ struct RecuperacionEnvios {
 ///
 /// The export checks every field of every record before any file exists,
 /// writes the send file and its history copy under temporary names in their
-/// folders, and gives them their names only when complete; the history
-/// rows then record the remittances written whole. A failure or a cancel
-/// leaves no send file and records nothing.
+/// folders, records the remittances written whole in one transaction with
+/// the send's row of the journal of sends in progress (EnviosEnCurso), and
+/// only then gives the copy, then the send file, their names; the row goes
+/// once they have them. A failure or a cancel leaves no send file and
+/// records nothing.
 class CExportImport {
 public:
     /// The totals of a send: documents and amount of the blocks written.
@@ -121,36 +158,41 @@ public:
 
     /// Writes the send of the company and account `mColordenante`
     /// ("idordenante", "idCuenta") with the remittances `strRemesas`
-    /// ("12~15~", in that order) and the process date `strFecha`. Nothing
-    /// when the naming refused; otherwise the totals, also after a cancel.
-    /// A field that does not fit is refused (failure 5, the field named)
-    /// before any file is created; any failure leaves no file and no history
-    /// row.
+    /// ("12~15~", in that order) and the process date `strFecha`, after the
+    /// recovery of the sends cut short (completarEnviosPendientesYAvisar).
+    /// Nothing when the naming refused, or when an earlier send could not be
+    /// read or claimed (nothing is written then); otherwise the totals, also
+    /// after a cancel. A field that does not fit is refused (failure 5, the
+    /// field named) before any file is created; any failure leaves no file
+    /// and no history row.
     std::optional<TotalesExportacion> Exportacion_global(const Coleccion& mColordenante, const QString& strRemesas,
                                                          const QString& strFecha, const QString& strRutaExport,
                                                          bool& blnCambiarNb, qint32 lngContSumaTalones,
                                                          bool blnExportarImagenes = false);
-    /// Finishes what sends cut short by a crash left, from the records kept
-    /// beside the open database that no running export holds. Whether a
-    /// send was recorded is read from the database alone: the history row
-    /// its own transaction wrote, named after its copy and linked to its
-    /// remittances. A send never recorded loses its history copy and
-    /// temporary files (those known as its own by identity or contents, and
-    /// no copy a row names); a send recorded without its send file gets it,
-    /// from its complete temporary file or its copy, under the name it would
-    /// have taken (never a second one). Where that cannot be done, its copy
-    /// is marked as having no send file (CHistoricosCtrl::sinFicheroEnvio)
-    /// and it is never written afterwards. A send whose database cannot be
-    /// read or written now, or whose temporary file another process holds,
-    /// is left as it is for the next run and told as pending. Then the
-    /// temporary files that no running export holds are removed from the
-    /// send and history folders. Every export runs it first, and the start
-    /// of the main window.
-    static RecuperacionEnvios completarEnviosPendientes();
+    /// When the recovery runs: after the logon it waits for the database
+    /// only a moment, so that the main window is not held; before an export
+    /// as every statement does.
+    enum class Momento { Acceso, Exportacion };
+    /// Finishes the sends cut short by a crash, as the journal of sends in
+    /// progress (EnviosEnCurso) has them: a row there is a send recorded, and
+    /// nothing else says so. Each row is claimed in a write transaction, so
+    /// that two recoveries never both take one, and its files are handled
+    /// outside it: a send of this database gets its send file from its
+    /// temporary file or its history copy (never a second one), is found
+    /// done, or is marked (CHistoricosCtrl::sinFicheroEnvio) and never
+    /// written afterwards; a row of a copy of the database or of another
+    /// machine touches no file and is marked there. A row that cannot be
+    /// read or claimed, a user without the right to a file, a temporary file
+    /// held by another process leave the send pending for the next run.
+    /// Then the temporary files this database made that no send in progress
+    /// names and nobody holds are removed from the send and history folders.
+    /// Every export runs it first, and the start of the main window.
+    static RecuperacionEnvios completarEnviosPendientes(Momento momento = Momento::Acceso);
     /// Runs completarEnviosPendientes and tells the clerk in a box of
     /// `ventana` what it finished and what it could not (nothing when there
-    /// was nothing).
-    static void completarEnviosPendientesYAvisar(QWidget* ventana = nullptr);
+    /// was nothing). False when no new send may start
+    /// (RecuperacionEnvios::detieneExportacion).
+    static bool completarEnviosPendientesYAvisar(QWidget* ventana = nullptr, Momento momento = Momento::Acceso);
     /// Fills `tRemesa` from the current row of `CRemesasDB.GetRemesa`.
     void Rellena_Type_Remesa(const Recordset& rs);
     /// Fills `tOrdenante` from the current row of `COrdenantesDB.Getordenante`.
@@ -193,7 +235,8 @@ public:
     static QString LetraLectora(const QString& strLectora);
 
     /// Called with the name of each step of a send's completion ("escrito",
-    /// "copia", "transaccion", "registrado", "nombrado"); tests stop there.
+    /// "transaccion", "registrado", "copia", "sustituir", "enlace",
+    /// "enlazado", "nombrado"); tests stop there.
     static std::function<void(const char*)>& alPaso();
     /// Test seam: true makes the import look its customers, accounts and
     /// documents up one document at a time, as it does outside a
@@ -422,35 +465,47 @@ private:
     /// Whether a history row names `ruta` as its send's copy; raised when
     /// the database cannot be read.
     static bool nombradaPorFila(const QString& ruta);
-    /// Gives the written file its name: the user's (replacing) or the first
-    /// free candidate other than `excluida` at that moment (never
-    /// replacing). The path given. `etapa` hears the stages of a naming
-    /// by hard link (FicheroEnvioTemporal::nombrarSinSustituir).
-    static QString nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida,
-                           const std::function<void(const QString&)>& antes = {},
-                           const std::function<void(const char*)>& etapa = {});
+    /// Gives the history copy of the send `fila` its name in `carpeta`: the
+    /// one its history row keeps, or, when another file took that one, the
+    /// next free one, which the history row and the journal then keep. The
+    /// path given.
+    static QString nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::Fila& fila, const QString& carpeta);
+    /// Gives the send file of `fila` its name in `carpeta`: the clerk's own,
+    /// replacing only the file he agreed to replace, or the first free
+    /// generated one at that moment. A naming in two steps is noted in the
+    /// journal, committed, before it begins. The path given; "" when the
+    /// clerk's name holds another file now. `paso` hears the steps.
+    static QString nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::Fila& fila, const QString& carpeta,
+                                const std::function<void(const char*)>& paso = {});
+    /// Writes `fila` to the journal in a transaction of its own.
+    static void guardarFila(const EnviosEnCurso::Fila& fila);
+    /// The sends in progress this process is at work on, by token.
+    static QSet<QString>& enMarcha();
+
 public:
-    /// What the database says of a send cut short.
-    enum class Registro {
-        No,     // its transaction never committed
-        Si,     // it did
-        Dudoso, // a record of an earlier version, whose copy a row names
+    /// What became of a send the recovery took.
+    struct Desenlace {
+        enum class Tipo { Hecho, Terminado, Marcar, Pendiente };
+        Tipo tipo = Tipo::Hecho;
+        QString motivo;        // why it is marked or left pending
+        QString quien;         // who may finish it (pending)
+        QString ruta;          // the send file given its name (finished)
+        QString copiaQueFalta; // its history copy, missing (finished)
+        QString copia;         // where its history copy is
     };
 
 private:
-    /// What is to be told of a send the recovery took: nothing when it was
-    /// finished or taken back.
-    struct Desenlace {
-        QString marcar;    // why it is marked and told as having no send file
-        QString pendiente; // why it is left as it is for the next run
-    };
-    /// Finishes one send cut short (completarEnviosPendientes) as its
-    /// `registro` says. File failures are raised.
-    static Desenlace completarEnvio(EnvioPendiente& pendiente, Registro registro, RecuperacionEnvios& hecho);
+    /// Finishes one send of this database (completarEnviosPendientes);
+    /// `rutaBD` is the database as this run reaches it. Failures are raised.
+    static Desenlace completarEnvio(EnviosEnCurso::Fila& fila, const QString& rutaBD);
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);
-    /// Takes back the send `historico` and the process dates it stored.
-    static void deshacerRegistro(qint64 historico, const QList<std::pair<double, QVariant>>& fechas);
+    /// The journal's row of the send just written to `envio` and `copia`.
+    EnviosEnCurso::Fila filaDelEnvio(const FicheroEnvioTemporal& envio, const FicheroEnvioTemporal& copia) const;
+    /// Takes back the send `historico`, the process dates it stored and its
+    /// row of the journal `token`, in one transaction.
+    static void deshacerRegistro(qint64 historico, const QList<std::pair<double, QVariant>>& fechas,
+                                 const QString& token);
     void paso(const char* nombre);
 
     ControlesExportacion* m_controles = nullptr;
@@ -516,6 +571,7 @@ private:
     QString m_sustituible;
     Importe m_sumaBloque;
     QStringList m_remesasEscritas;
+    QStringList m_descripcionesEscritas; // of m_remesasEscritas, in that order
     QStringList m_fechaNueva; // written remittances that take the chosen process date
     QStringList m_remesasInexistentes;
 };

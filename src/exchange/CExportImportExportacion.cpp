@@ -9,10 +9,11 @@
 #include "BaseDatos.h"
 #include "CTalonesDB.h"
 #include "DigitosControl.h"
-#include "EnvioPendiente.h"
+#include "EnviosEnCurso.h"
 #include "EscritorEnvio.h"
 #include "FicheroEnvioTemporal.h"
 #include "LineaEnvio.h"
+#include "PuestoEnvio.h"
 #include "Reloj.h"
 #include "TablaTextos.h"
 #include "ValoresDatos.h"
@@ -24,7 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonObject>
+#include <QRandomGenerator>
 
 #include <utility>
 
@@ -299,7 +300,13 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                                   const QString& strRutaExport, bool& blnCambiarNb, qint32 lngContSumaTalones,
                                   bool blnExportarImagenes)
 {
-    completarEnviosPendientesYAvisar();
+    // An earlier send that could not be read or claimed would have this one
+    // take its place: nothing is written until it can be.
+    if (!completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion)) {
+        if (m_controles)
+            m_controles->fijarProgreso(1000);
+        return std::nullopt;
+    }
     gblnContinuarExportacion = true;
     QStringList ids = strRemesas.chopped(strRemesas.isEmpty() ? 0 : 1).split(QLatin1Char('~'));
     if (strRemesas.isEmpty())
@@ -349,11 +356,13 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
 
     TotalesExportacion totales;
     m_remesasEscritas.clear();
+    m_descripcionesEscritas.clear();
     m_remesasInexistentes.clear();
     m_fechaNueva.clear();
     // The history copy is written with the file, not read back from it.
-    FicheroEnvioTemporal envio(strFicheroExport);
-    FicheroEnvioTemporal copia(strFicheroHistorico);
+    const QString idTemporales = PuestoEnvio::idTemporales(gdbDatos->ruta());
+    FicheroEnvioTemporal envio(strFicheroExport, idTemporales);
+    FicheroEnvioTemporal copia(strFicheroHistorico, idTemporales);
     // Both files are written from the same blocks while the next images
     // are read; the writer's threads end before the files close. A block's
     // last record takes it past kVolcado.
@@ -375,8 +384,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     for (const QString& id : ids) {
         if (leerRemesa(id, fechaProceso, strFecha, true)) {
             exportarRemesa(id, blnExportarImagenes, true, totales.Talones, lngContSumaTalones);
-            if (gblnContinuarExportacion)
+            if (gblnContinuarExportacion) {
                 m_remesasEscritas << id.trimmed();
+                m_descripcionesEscritas << tRemesa.Descripcion;
+            }
             else
                 m_fechaNueva.removeAll(id.trimmed());
             totales.Talones += lngNumTalones;
@@ -410,62 +421,35 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     escritor.terminar();
     envio.asentar();
     copia.asentar();
-    // What a run after a crash needs to finish this send or take it back.
-    using P = EnvioPendiente;
-    EnvioPendiente pendiente(gdbDatos->ruta());
-    {
-        QJsonObject datos{{QLatin1String(P::kTemporal), envio.ruta()},
-                          {QLatin1String(P::kTemporalId), envio.identidad().texto()},
-                          {QLatin1String(P::kTemporalCopia), copia.ruta()},
-                          {QLatin1String(P::kCopiaId), copia.identidad().texto()},
-                          {QLatin1String(P::kCarpeta), m_nombreEnvio.carpeta},
-                          {QLatin1String(P::kRaiz), m_nombreEnvio.raiz},
-                          {QLatin1String(P::kExtension), m_nombreEnvio.extension},
-                          {QLatin1String(P::kElegido), m_nombreEnvio.elegido},
-                          {QLatin1String(P::kFecha), Reloj::hoy().toString(Qt::ISODate)},
-                          {QLatin1String(P::kRemesas), m_remesasEscritas.join(QLatin1Char(','))},
-                          {QLatin1String(P::kHuella), FicheroEnvioTemporal::huella(envio.ruta())}};
-        // The clerk agreed to replace this file; only it may be replaced later.
-        if (m_nombreEnvio.elegido)
-            datos.insert(QLatin1String(P::kSustituible), m_sustituible);
-        pendiente.anotar(datos);
-    }
     paso("escrito");
-    // The stages of a naming by hard link: while it may have given a
-    // second name, the record says so.
-    const auto etapa = [this, &pendiente](const char* e) {
-        pendiente.anotarEtapa(e);
-        paso(e);
-    };
 
-    // A kill at any moment leaves no send file, or one whose remittances are
-    // recorded as sent with their process date: the copy takes its name
-    // first, then the rows and dates are stored at once, and only then does
-    // the send file take its name.
-    try {
-        strFicheroHistorico = nombrar(copia, m_nombreCopia, strFicheroExport, [&pendiente](const QString& ruta) {
-            pendiente.anotar({{QLatin1String(P::kCopia), ruta}});
-        });
-    } catch (...) {
-        pendiente.terminar();
-        throw;
-    }
-    paso("copia");
-    qint64 historico = 0;
+    // The send is recorded in one transaction: its history rows, the process
+    // dates and its row of the journal of sends in progress, which holds what
+    // a run after a crash needs to finish it. That row alone says that the
+    // send was recorded.
+    EnviosEnCurso::Fila fila = filaDelEnvio(envio, copia);
     QList<std::pair<double, QVariant>> fechasAnteriores;
-    try {
+    {
         TransaccionBD t;
+        EnviosEnCurso::crearTabla(*gdbDatos);
+        // The copy's name is settled under the write lock: its history row
+        // keeps it from every other send.
+        strFicheroHistorico = nombreLibre(m_nombreCopia, strFicheroExport);
         QStringList omitidas;
         Coleccion colHistorico;
         colHistorico.Add(Reloj::hoy(), QStringLiteral("FechaGeneracion"));
         colHistorico.Add(strFicheroHistorico, QStringLiteral("Descripcion"));
-        // A row that names this copy already is another send's, whose copy
-        // was taken away meanwhile: a second row would make them one.
-        if (nombradaPorFila(strFicheroHistorico)
-            || CHistoricosDB().UpdateHistorico(colHistorico, m_remesasEscritas, &omitidas) == 0)
-            // A send that is not recorded must not reach the bank.
+        // A send that is not recorded must not reach the bank.
+        if (CHistoricosDB().UpdateHistorico(colHistorico, m_remesasEscritas, &omitidas) == 0)
             throw Failure(ErrBD::General, QStringLiteral("CExportImport"), LoadResString(11452));
         m_remesasInexistentes << omitidas;
+        for (const QString& id : std::as_const(omitidas)) {
+            const qsizetype i = fila.remesas.indexOf(id);
+            if (i >= 0) {
+                fila.remesas.removeAt(i);
+                fila.descripciones.removeAt(i);
+            }
+        }
         CRemesasDB remesas;
         for (const QString& id : std::as_const(m_fechaNueva)) {
             if (omitidas.contains(id))
@@ -478,65 +462,55 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             remesas.UpdateFechaRemesa(strFecha, dblId);
         }
         // The row just written: the transaction holds the write lock.
-        historico = gdbDatos->consulta(QStringLiteral("SELECT max(IdHistorico) FROM Historicos")).value(0).toLongLong();
-        // What only this transaction writes tells a later run that the send
-        // was recorded: its row, named after the copy, with its remittances.
-        pendiente.anotar({{QLatin1String(P::kHistorico), historico}});
+        fila.historico =
+            gdbDatos->consulta(QStringLiteral("SELECT max(IdHistorico) FROM Historicos")).value(0).toLongLong();
+        fila.copia = strFicheroHistorico;
+        EnviosEnCurso::insertar(*gdbDatos, fila);
         paso("transaccion");
         t.commit();
-    } catch (...) {
-        if (FicheroEnvioTemporal::Identidad::de(strFicheroHistorico) == copia.identidad())
-            QFile::remove(strFicheroHistorico);
-        pendiente.terminar();
-        throw;
     }
+    enMarcha().insert(fila.token);
     paso("registrado");
+
+    // The copy takes its name first, then the send file: a run after a
+    // crash that finds the copy still temporary knows the send file has no
+    // name either.
     try {
-        const auto anotarEnvio = [&pendiente](const QString& ruta) {
-            pendiente.anotar({{QLatin1String(P::kEnvio), ruta}});
-        };
-        if (m_nombreEnvio.elegido) {
-            // The clerk's own name replaces only the file he agreed to
-            // replace: another workstation may have given it to its send.
-            strFicheroExport = nombreLibre(m_nombreEnvio);
-            const QString actual = FicheroEnvioTemporal::firma(strFicheroExport);
-            anotarEnvio(strFicheroExport);
-            bool nombrado = false;
-            if (actual.isEmpty()) {
-                nombrado = envio.nombrarSinSustituir(strFicheroExport, etapa);
-            } else if (actual == m_sustituible) {
-                envio.nombrarSustituyendo(strFicheroExport);
-                nombrado = true;
-            }
-            if (!nombrado)
-                throw Failure(ErrNum::FileIo, QStringLiteral("CExportImport"),
-                              QStringLiteral("El fichero '%1' ha cambiado mientras se generaba el envío y no se ha "
-                                             "sustituido")
-                                  .arg(strFicheroExport));
-        } else {
-            strFicheroExport = nombrar(envio, m_nombreEnvio, QString(), anotarEnvio, etapa);
-        }
+        strFicheroHistorico = nombrarCopia(copia, fila, m_nombreCopia.carpeta);
+        paso("copia");
+        strFicheroExport = nombrarEnvio(envio, fila, m_nombreEnvio.carpeta, [this](const char* e) { paso(e); });
+        // The clerk's own name replaces only the file he agreed to replace:
+        // another workstation may have given it to its send.
+        if (strFicheroExport.isEmpty())
+            throw Failure(ErrNum::FileIo, QStringLiteral("CExportImport"),
+                          LoadResString(11523).arg(QDir::toNativeSeparators(fila.envio)));
     } catch (const Failure& fallo) {
         // No send file: the send is taken back, its copy with it. Should
-        // that fail, the record and the temporary file stay for the next
-        // run to finish the send, and the clerk hears why it failed.
+        // that fail, its row and its files stay for the next run to finish
+        // the send, and the clerk hears why it failed.
         try {
-            deshacerRegistro(historico, fechasAnteriores);
+            deshacerRegistro(fila.historico, fechasAnteriores, fila.token);
         } catch (...) {
             envio.conservar();
+            copia.conservar();
+            enMarcha().remove(fila.token);
             throw fallo;
         }
-        QFile::remove(strFicheroHistorico);
-        pendiente.terminar();
+        enMarcha().remove(fila.token);
+        if (FicheroEnvioTemporal::Identidad::de(strFicheroHistorico) == copia.identidad())
+            QFile::remove(strFicheroHistorico);
         throw;
     }
-    try {
-        pendiente.anotar({{QLatin1String(P::kNombrado), true}});
-    } catch (const Failure&) {
-        // The send is complete; the record goes below all the same.
-    }
     paso("nombrado");
-    pendiente.terminar();
+    // Complete: its row goes. Should that fail, the next recovery finds the
+    // send done.
+    try {
+        TransaccionBD t;
+        EnviosEnCurso::borrar(*gdbDatos, fila.token);
+        t.commit();
+    } catch (const Failure&) {
+    }
+    enMarcha().remove(fila.token);
     if (m_controles)
         m_controles->mostrarRutas(strFicheroExport, strFicheroHistorico);
 
@@ -555,14 +529,47 @@ void CExportImport::sinRemesas(const QStringList& ids)
                   LoadResString(11451) + ids.join(QStringLiteral(", ")));
 }
 
-void CExportImport::deshacerRegistro(qint64 historico, const QList<std::pair<double, QVariant>>& fechas)
+void CExportImport::deshacerRegistro(qint64 historico, const QList<std::pair<double, QVariant>>& fechas,
+                                     const QString& token)
 {
     TransaccionBD t;
     gdbDatos->ejecutar(QStringLiteral("DELETE FROM Remesas_Historico WHERE IdHistorico = ?"), {historico});
     gdbDatos->ejecutar(QStringLiteral("DELETE FROM Historicos WHERE IdHistorico = ?"), {historico});
     for (const auto& [id, fecha] : fechas)
         gdbDatos->ejecutar(QStringLiteral("UPDATE Remesas SET FEmision = ? WHERE IdRemesa = ?"), {fecha, qint64(id)});
+    EnviosEnCurso::borrar(*gdbDatos, token);
     t.commit();
+}
+
+EnviosEnCurso::Fila CExportImport::filaDelEnvio(const FicheroEnvioTemporal& envio, const FicheroEnvioTemporal& copia) const
+{
+    EnviosEnCurso::Fila f;
+    f.token = QStringLiteral("%1%2")
+                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    f.fecha = Reloj::hoy();
+    f.remesas = m_remesasEscritas;
+    f.descripciones = m_descripcionesEscritas;
+    const PuestoEnvio::IdentidadBD bd = PuestoEnvio::IdentidadBD::de(gdbDatos->ruta());
+    f.maquina = bd.maquina;
+    f.identidadBD = bd.identidad;
+    f.rutaBD = bd.ruta;
+    f.temporal = envio.ruta();
+    f.temporalId = envio.identidad().texto();
+    f.temporalCopia = copia.ruta();
+    f.copiaId = copia.identidad().texto();
+    // Both files hold the same bytes.
+    f.huella = FicheroEnvioTemporal::huella(envio.ruta());
+    f.carpetaCopia = m_nombreCopia.carpeta;
+    f.raizCopia = m_nombreCopia.raiz;
+    f.extensionCopia = m_nombreCopia.extension;
+    f.carpeta = m_nombreEnvio.carpeta;
+    f.raiz = m_nombreEnvio.raiz;
+    f.extension = m_nombreEnvio.extension;
+    f.elegido = m_nombreEnvio.elegido;
+    f.sustituible = m_sustituible;
+    f.reclamado = PuestoEnvio::proceso();
+    return f;
 }
 
 std::function<void(const char*)>& CExportImport::alPaso()

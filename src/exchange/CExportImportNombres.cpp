@@ -12,11 +12,14 @@
 #include "TablaTextos.h"
 #include "Valor.h"
 #include "ValoresDatos.h"
+#include "TransaccionBD.h"
 #include "cConexion.h"
 #include "VariablesGlobales.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace {
 
@@ -105,26 +108,68 @@ bool CExportImport::nombradaPorFila(const QString& ruta)
     return false;
 }
 
-QString CExportImport::nombrar(FicheroEnvioTemporal& f, const NombreEnvio& n, const QString& excluida,
-                               const std::function<void(const QString&)>& antes,
-                               const std::function<void(const char*)>& etapa)
+QString CExportImport::nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::Fila& fila, const QString& carpeta)
 {
-    // `antes` learns each name before the file may take it.
-    if (n.elegido) {
-        const QString ruta = nombreLibre(n);
-        if (antes)
-            antes(ruta);
-        f.nombrarSustituyendo(ruta);
-        return ruta;
+    for (;;) {
+        const QString destino = QDir(carpeta).filePath(QFileInfo(fila.copia).fileName());
+        if (copia.nombrarSinSustituir(destino))
+            return destino;
+        // Another file took the name its history row keeps for it (another
+        // installation sharing the folder): the copy takes the next free one,
+        // and the row and the journal say so.
+        TransaccionBD t;
+        const QString elegido = fila.elegido ? QDir(fila.carpeta).filePath(fila.raiz + fila.extension) : QString();
+        const QString otra = nombreLibre({carpeta, fila.raizCopia, fila.extensionCopia, false}, elegido);
+        gdbDatos->ejecutar(QStringLiteral("UPDATE Historicos SET Descripcion = ? WHERE IdHistorico = ?"),
+                           {ValoresDatos::texto(otra), fila.historico});
+        fila.copia = otra;
+        EnviosEnCurso::guardar(*gdbDatos, fila);
+        t.commit();
+    }
+}
+
+QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::Fila& fila, const QString& carpeta,
+                                    const std::function<void(const char*)>& paso)
+{
+    // Between a hard link and the temporary name's removal the file has two
+    // names: the journal says so, committed, before the link is made, and
+    // once it failed. Should it not be written, nothing is linked.
+    const auto etapa = [&fila, &paso](const char* e) {
+        const bool enlace = std::strcmp(e, FicheroEnvioTemporal::kEtapaEnlace) == 0;
+        if (enlace || std::strcmp(e, FicheroEnvioTemporal::kEtapaSinEnlace) == 0) {
+            fila.etapa = enlace ? QLatin1String(EnviosEnCurso::kEnlace) : QString();
+            guardarFila(fila);
+        }
+        if (paso)
+            paso(e);
+    };
+    if (fila.elegido) {
+        const QString destino = QDir(carpeta).filePath(fila.raiz + fila.extension);
+        fila.envio = destino;
+        if (paso)
+            paso("sustituir");
+        return envio.sustituir(destino, fila.sustituible, etapa) ? destino : QString();
     }
     // Another workstation may have taken the free name since it was shown.
     for (;;) {
-        const QString ruta = nombreLibre(n, excluida);
-        if (antes)
-            antes(ruta);
-        if (f.nombrarSinSustituir(ruta, etapa))
-            return ruta;
+        const QString destino = nombreLibre({carpeta, fila.raiz, fila.extension, false});
+        fila.envio = destino;
+        if (envio.nombrarSinSustituir(destino, etapa))
+            return destino;
     }
+}
+
+void CExportImport::guardarFila(const EnviosEnCurso::Fila& fila)
+{
+    TransaccionBD t;
+    EnviosEnCurso::guardar(*gdbDatos, fila);
+    t.commit();
+}
+
+QSet<QString>& CExportImport::enMarcha()
+{
+    static QSet<QString> tokens;
+    return tokens;
 }
 
 qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCambiarNb)

@@ -1,14 +1,18 @@
-// Sends cut short by a crash: finished or taken back by the next export and
-// by the start of the main window, and told to the clerk.
+// Sends cut short by a crash: finished, found done or marked by the next
+// export and by the start of the main window, and told to the clerk.
 
 #include "CExportImport.h"
 
 #include "ArchivosEnvio.h"
+#include "BaseDatos.h"
 #include "CHistoricosCtrl.h"
-#include "EnvioPendiente.h"
+#include "EnviosEnCurso.h"
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
 #include "MsgBox.h"
+#include "PuestoEnvio.h"
+#include "TablaTextos.h"
+#include "TransaccionBD.h"
 #include "ValoresDatos.h"
 #include "VariablesGlobales.h"
 #include "cConexion.h"
@@ -16,60 +20,85 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
-#include <QSet>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using Fila = EnviosEnCurso::Fila;
 using Identidad = FicheroEnvioTemporal::Identidad;
-using P = EnvioPendiente;
+using Desenlace = CExportImport::Desenlace;
 
 const QString kCrLf = QStringLiteral("\r\n");
 // What the database's own failures name as their source.
 const QString kFuenteBD = QStringLiteral("BaseDatos");
-// Why a send whose naming had begun is not named again.
-const QString kPudoTenerNombre = QStringLiteral("el fichero de envío pudo llegar a tener su nombre y retirarse "
-                                                "después; hacerlo de nuevo sería un segundo envío");
+// After the logon the database is waited for only this long, in ms: the
+// main window must not be held by another workstation's lock.
+constexpr int kEsperaAcceso = 500;
 
-bool esPropio(const QString& ruta, const Identidad& identidad)
+// The recovery's texts.
+enum TextoRecuperacion : qint32 {
+    TextoTerminado = 11500,
+    TextoSinCopia = 11501,
+    TextoSinFichero = 11502,
+    TextoNaranja = 11503,
+    TextoSinMarca = 11504,
+    TextoMotivo = 11505,
+    TextoCopia = 11506,
+    TextoPendiente = 11507,
+    TextoOtraVez = 11508,
+    TextoElEnvio = 11509,
+    TextoDelDia = 11510,
+    TextoDeLasRemesas = 11511,
+    TextoSinComprobar = 11512,
+    TextoQuien = 11513,
+    TextoSinExportar = 11514,
+    TextoCopiaBD = 11515,
+    TextoAnterior = 11516,
+    MotivoPudoTenerNombre = 11517,
+    MotivoSinConfirmar = 11518,
+    MotivoCopiaIlegible = 11519,
+    MotivoElegidoCambiado = 11520,
+    MotivoOcupado = 11521,
+    MotivoBarra = 11522,
+    TextoOtroEquipo = 11524,
+};
+
+Desenlace hecho() { return {}; }
+Desenlace marcarPor(const QString& motivo) { return {Desenlace::Tipo::Marcar, motivo, {}, {}, {}, {}}; }
+Desenlace pendientePor(const QString& motivo, const QString& quien = QString())
 {
-    return !ruta.isEmpty() && identidad.valida() && Identidad::de(ruta) == identidad;
+    return {Desenlace::Tipo::Pendiente, motivo, quien, {}, {}, {}};
 }
 
-/// Whether `ruta` is a file of the send `p`: the file `identidad`, or, copied
-/// or restored since, one with the send's contents.
-bool esSuyo(const EnvioPendiente& p, const QString& ruta, const Identidad& identidad)
+/// The user who owns `ruta` (or, where it is gone, its folder): the one who
+/// may give it its name in a folder where only he may.
+QString propietario(const QString& ruta)
 {
-    if (ruta.isEmpty() || esPropio(ruta, identidad))
-        return !ruta.isEmpty();
-    const QString huella = p.texto(P::kHuella);
-    return !huella.isEmpty() && !QFileInfo(ruta).isSymLink() && FicheroEnvioTemporal::huella(ruta) == huella;
+    struct stat st {};
+    if (::lstat(ArchivosEnvio::nativa(ruta).constData(), &st) != 0
+        && ::stat(ArchivosEnvio::nativa(QFileInfo(ruta).absolutePath()).constData(), &st) != 0)
+        return QString();
+    if (const passwd* p = ::getpwuid(st.st_uid))
+        return QString::fromLocal8Bit(p->pw_name);
+    return QString::number(st.st_uid);
 }
 
-/// Removes `ruta` when it is a file of the send `p`.
-void quitarSiSuyo(const EnvioPendiente& p, const QString& ruta, const Identidad& identidad)
-{
-    if (esSuyo(p, ruta, identidad))
-        QFile::remove(ruta);
-}
-
-/// Marks the send of the copy `copia` as having no send file (or takes the
-/// mark away); the reason the mark could not be written, else "".
-QString marcarSinEnvio(const QString& copia, bool sinEnvio)
+/// Marks the send of the copy `copia` as having no send file; the reason
+/// the mark could not be written, else "".
+QString marcarSinEnvio(const QString& copia)
 {
     if (copia.isEmpty())
         return QString();
     const QString marca = CHistoricosCtrl::marcaSinEnvio(copia);
-    if (!sinEnvio) {
-        QFile::remove(marca);
-        return QString();
-    }
     const int fd = ::open(ArchivosEnvio::nativa(marca).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
@@ -96,292 +125,454 @@ bool copiarDe(const QString& copia, FicheroEnvioTemporal& f)
     return true;
 }
 
-/// Whether the send of the record committed its history rows, read from
-/// what only its own transaction wrote: the row it noted before its commit,
-/// named after its copy and linked to its remittances. Neither a file's
-/// identity nor the order of ids says it. Fills `aviso` with the send's day
-/// and its remittances that the row names. Raised when the database cannot
-/// be read.
-CExportImport::Registro leerRegistro(const EnvioPendiente& p, RecuperacionEnvios::SinFichero& aviso)
-{
-    using R = CExportImport::Registro;
-    aviso.fecha = QDate::fromString(p.texto(P::kFecha), Qt::ISODate);
-    const QString copia = p.texto(P::kCopia);
-    // An earlier version noted neither its remittances nor its row: a row
-    // that names its copy may be its own.
-    const bool anterior = !p.datos().contains(QLatin1String(P::kRemesas));
-    const QJsonValue anotada = p.datos().value(QLatin1String(P::kHistorico));
-    if (copia.isEmpty() || (!anterior && anotada.isUndefined()))
-        return R::No;
-    QSet<qint64> propias;
-    for (const QString& id : p.texto(P::kRemesas).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        propias.insert(id.toLongLong());
-    Recordset filas = gdbDatos->consulta(QStringLiteral("SELECT IdHistorico, FechaGeneracion FROM Historicos "
-                                                        "WHERE Descripcion = ? COLLATE BINARY ORDER BY IdHistorico"),
-                                         {ValoresDatos::texto(copia)});
-    for (; !filas.isNull() && !filas.Eof(); filas.MoveNext()) {
-        const qint64 id = filas.value(0).toLongLong();
-        if (!anterior && anotada.toInteger() != id)
-            continue;
-        Recordset enlaces = gdbDatos->consulta(
-            QStringLiteral("SELECT RH.IdRemesa, R.Descripcion FROM Remesas_Historico RH LEFT JOIN Remesas R "
-                           "ON R.IdRemesa = RH.IdRemesa WHERE RH.IdHistorico = ? ORDER BY RH.IdRemesa"),
-            {id});
-        QStringList remesas;
-        for (; !enlaces.isNull() && !enlaces.Eof(); enlaces.MoveNext()) {
-            const qint64 remesa = enlaces.value(0).toLongLong();
-            const QString d = enlaces.value(1).toString();
-            if (anterior || propias.contains(remesa))
-                remesas << (d.isEmpty() ? QString::number(remesa) : d);
-        }
-        if (remesas.isEmpty())
-            continue;
-        aviso.remesas = remesas;
-        if (!aviso.fecha.isValid())
-            aviso.fecha = ValoresDatos::fechaDeBD(filas.value(1));
-        return anterior ? R::Dudoso : R::Si;
-    }
-    return R::No;
-}
-
-/// The send recorded without its send file is marked and told; nothing of
-/// it is written afterwards.
-void marcar(EnvioPendiente& p, const RecuperacionEnvios::SinFichero& aviso, const QString& motivo,
-            RecuperacionEnvios& hecho)
-{
-    RecuperacionEnvios::SinFichero s = aviso;
-    s.motivo = motivo;
-    s.copia = p.texto(P::kCopia);
-    s.error = marcarSinEnvio(p.texto(P::kCopia), true);
-    // The list looks for the mark by the path its row stores.
-    if (s.error.isEmpty() && ValoresDatos::texto(s.copia) != s.copia)
-        s.error = QStringLiteral("la lista busca la copia por la ruta que guarda, con «/» en lugar de «|»");
-    s.marcado = s.error.isEmpty();
-    hecho.sinFichero << s;
-    p.terminar();
-}
-
 /// `motivo` as the end of a sentence: " Motivo: ….", or "" for none.
 QString frasesMotivo(const QString& motivo)
 {
     QString m = motivo.trimmed();
     while (m.endsWith(QLatin1Char('.')))
         m.chop(1);
-    return m.isEmpty() ? QString() : QStringLiteral(" Motivo: %1.").arg(m);
+    return m.isEmpty() ? QString() : LoadResString(TextoMotivo).arg(m);
 }
 
 /// "el envío del <day> de las remesas <…>", with what is known of it.
 QString cualEnvio(const QDate& fecha, const QStringList& remesas)
 {
-    QString t = QStringLiteral("el envío");
+    QString t = LoadResString(TextoElEnvio);
     if (fecha.isValid())
-        t += QStringLiteral(" del %1").arg(fecha.toString(QStringLiteral("dd/MM/yyyy")));
+        t += LoadResString(TextoDelDia).arg(fecha.toString(QStringLiteral("dd/MM/yyyy")));
     if (!remesas.isEmpty())
-        t += QStringLiteral(" de las remesas %1").arg(remesas.join(QStringLiteral(", ")));
+        t += LoadResString(TextoDeLasRemesas).arg(remesas.join(QStringLiteral(", ")));
     return t;
+}
+
+/// Where a path that the row of `fila` names is as this run reaches the
+/// database (`rutaBD`): where it was while its folder is there; else, for a
+/// database since moved or reached by another path (a second mount), the
+/// same place relative to the database's folder, where that folder is.
+QString aqui(const QString& ruta, const Fila& fila, const QString& rutaBD)
+{
+    if (ruta.isEmpty() || fila.rutaBD.isEmpty())
+        return ruta;
+    const QFileInfo info(ruta);
+    if (QFileInfo(info.absolutePath()).isDir())
+        return ruta;
+    const QString relativa = QDir(QFileInfo(fila.rutaBD).absolutePath()).relativeFilePath(info.absoluteFilePath());
+    const QString movida = QDir::cleanPath(QDir(QFileInfo(rutaBD).absolutePath()).filePath(relativa));
+    return QFileInfo(QFileInfo(movida).absolutePath()).isDir() ? movida : ruta;
+}
+
+/// A folder that the row of `fila` names, as `aqui` finds it.
+QString carpetaAqui(const QString& carpeta, const Fila& fila, const QString& rutaBD)
+{
+    return QFileInfo(aqui(QDir(carpeta).filePath(QStringLiteral("x")), fila, rutaBD)).absolutePath();
+}
+
+/// The records an earlier build of the program kept beside the database for
+/// its sends cut short (".<database>.<16 hex>.envio", lines of JSON objects
+/// whose values replace those of the lines before): each is told with its
+/// day and remittances, its copy is marked where a history row names it, the
+/// temporary files it names as this database's go, and the record goes. Its
+/// send is never finished.
+void leerRegistrosAnteriores(const QString& rutaBD, RecuperacionEnvios& hecho)
+{
+    const QDir carpeta = QFileInfo(rutaBD).absoluteDir();
+    const QRegularExpression forma(QStringLiteral("^\\.%1\\.[0-9a-f]{16}\\.envio$")
+                                       .arg(QRegularExpression::escape(QFileInfo(rutaBD).fileName())));
+    for (const QString& nombre : carpeta.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (!forma.match(nombre).hasMatch())
+            continue;
+        const QString ruta = carpeta.filePath(nombre);
+        QJsonObject datos;
+        QFile f(ruta);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& linea : f.readAll().split('\n')) {
+                const QJsonObject o = QJsonDocument::fromJson(linea).object();
+                for (auto it = o.begin(); it != o.end(); ++it)
+                    datos.insert(it.key(), it.value());
+            }
+        const auto texto = [&datos](const char* clave) { return datos.value(QLatin1String(clave)).toString(); };
+        if (!datos.value(QStringLiteral("nombrado")).toBool()) {
+            RecuperacionEnvios::Anterior a;
+            a.fecha = QDate::fromString(texto("fecha"), Qt::ISODate);
+            a.copia = texto("copia");
+            for (const QString& id : texto("remesas").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                QString descripcion;
+                try {
+                    descripcion = gdbDatos
+                                      ->consulta(QStringLiteral("SELECT Descripcion FROM Remesas WHERE IdRemesa = ?"),
+                                                 {id.toLongLong()})
+                                      .value(0)
+                                      .toString();
+                } catch (const Failure&) {
+                }
+                a.remesas << (descripcion.isEmpty() ? id : descripcion);
+            }
+            // Its copy is marked where the history list would show it.
+            try {
+                a.marcado = !a.copia.isEmpty() && ValoresDatos::texto(a.copia) == a.copia
+                            && gdbDatos
+                                       ->consulta(QStringLiteral("SELECT count(*) FROM Historicos WHERE Descripcion = ?"),
+                                                  {a.copia})
+                                       .value(0)
+                                       .toLongLong()
+                                   > 0
+                            && marcarSinEnvio(a.copia).isEmpty();
+            } catch (const Failure&) {
+            }
+            hecho.anteriores << a;
+        }
+        // Its temporary files, where they are still the ones it wrote.
+        if (texto("baseDatos") == PuestoEnvio::IdentidadBD::de(rutaBD).ruta)
+            for (const auto& [temporal, id] : {std::pair{"temporal", "temporalId"}, {"temporalCopia", "temporalCopiaId"}})
+                if (FicheroEnvioTemporal::esDelEnvio(texto(temporal), Identidad::leer(texto(id)), QString()))
+                    QFile::remove(texto(temporal));
+        QFile::remove(ruta);
+    }
+}
+
+/// Shortens the wait for other workstations' locks of the open database
+/// while it lives.
+class EsperaBreve {
+public:
+    explicit EsperaBreve(bool breve) : m_antes(gdbDatos->esperaConexion())
+    {
+        if (breve)
+            gdbDatos->fijarEsperaConexion(kEsperaAcceso);
+    }
+    ~EsperaBreve()
+    {
+        if (gdbDatos)
+            gdbDatos->fijarEsperaConexion(m_antes);
+    }
+    EsperaBreve(const EsperaBreve&) = delete;
+    EsperaBreve& operator=(const EsperaBreve&) = delete;
+
+private:
+    int m_antes;
+};
+
+/// Whether the recovery of this run may take the row `fila`, seen from the
+/// database `esta` by the process `yo`, at work on the sends `enMarcha`.
+bool libre(const Fila& fila, const PuestoEnvio::IdentidadBD& esta, const QString& yo, const QSet<QString>& enMarcha)
+{
+    if (fila.etapa == QLatin1String(EnviosEnCurso::kMarcado))
+        return false;
+    const PuestoEnvio::IdentidadBD suya{fila.maquina, fila.identidadBD, fila.rutaBD};
+    // A row of another machine on what may be the same file (a shared
+    // folder) is that machine's to finish, whoever claimed it.
+    if (suya.maquina != esta.maquina && esta.mismoFichero(suya))
+        return false;
+    if (fila.reclamado.isEmpty())
+        return true;
+    if (fila.reclamado == yo)
+        return !enMarcha.contains(fila.token);
+    // A process of this machine is looked up; one of another machine cannot
+    // be, and its row is taken only in a copy of the database, which that
+    // process does not use.
+    return !PuestoEnvio::sigueEnMarcha(fila.reclamado) || !esta.mismoFichero(suya);
 }
 
 } // namespace
 
-QString RecuperacionEnvios::texto() const
+bool RecuperacionEnvios::detieneExportacion() const
+{
+    if (!sinComprobar.isEmpty())
+        return true;
+    for (const Pendiente& p : pendientes)
+        if (p.bloqueo)
+            return true;
+    return false;
+}
+
+QString RecuperacionEnvios::texto(bool alExportar) const
 {
     QStringList partes;
-    for (const QString& ruta : terminados) {
-        const QFileInfo f(ruta);
-        partes << QStringLiteral("Se completó un envío que había quedado interrumpido: el fichero de envío %1 "
-                                 "está en la carpeta %2.")
-                      .arg(f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
-    }
-    for (const SinFichero& s : sinFichero) {
-        QString t = QStringLiteral("No se pudo completar %1: consta como enviado pero no tiene fichero de envío.")
-                        .arg(cualEnvio(s.fecha, s.remesas));
-        if (s.marcado)
-            t += QStringLiteral(" En la lista del histórico aparece en naranja.");
-        else
-            t += QStringLiteral(" Tampoco se pudo marcar en la lista del histórico (%1).").arg(s.error);
-        t += frasesMotivo(s.motivo);
-        if (!s.copia.isEmpty())
-            t += QStringLiteral(" La copia del histórico está en %1.").arg(QDir::toNativeSeparators(s.copia));
+    for (const Anterior& a : anteriores) {
+        QString t = LoadResString(TextoAnterior).arg(cualEnvio(a.fecha, a.remesas));
+        if (a.marcado)
+            t += LoadResString(TextoNaranja);
+        if (!a.copia.isEmpty() && QFileInfo::exists(a.copia))
+            t += LoadResString(TextoCopia).arg(QDir::toNativeSeparators(a.copia));
         partes << t;
     }
+    for (const Terminado& t : terminados) {
+        const QFileInfo f(t.ruta);
+        QString linea = LoadResString(TextoTerminado).arg(f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
+        if (!t.copiaQueFalta.isEmpty())
+            linea += LoadResString(TextoSinCopia).arg(QDir::toNativeSeparators(t.copiaQueFalta));
+        partes << linea;
+    }
+    for (const SinFichero& s : sinFichero) {
+        QString t = LoadResString(TextoSinFichero).arg(cualEnvio(s.fecha, s.remesas));
+        if (s.marcado)
+            t += LoadResString(TextoNaranja);
+        else
+            t += LoadResString(TextoSinMarca).arg(s.error);
+        t += frasesMotivo(s.motivo);
+        if (!s.copia.isEmpty() && QFileInfo::exists(s.copia))
+            t += LoadResString(TextoCopia).arg(QDir::toNativeSeparators(s.copia));
+        partes << t;
+    }
+    for (const DeOtraBase& o : deOtraBase)
+        partes << LoadResString(o.otroEquipo ? TextoOtroEquipo : TextoCopiaBD)
+                      .arg(cualEnvio(o.fecha, o.remesas), QDir::toNativeSeparators(o.baseDatos));
     // Whether it was recorded may not be known: neither is claimed. Its
     // copy is not pointed at, since a file made from it by hand would be a
     // second send once the send is finished.
     for (const Pendiente& p : pendientes)
-        partes << QStringLiteral("No se pudo completar ni comprobar ahora %1, que había quedado interrumpido; queda "
-                                 "pendiente.")
-                          .arg(cualEnvio(p.fecha, p.remesas))
-                      + frasesMotivo(p.motivo)
-                      + QStringLiteral(" Se intentará de nuevo en el próximo acceso al programa o al generar el "
-                                       "próximo fichero de envío.");
+        partes << LoadResString(TextoPendiente).arg(cualEnvio(p.fecha, p.remesas)) + frasesMotivo(p.motivo)
+                      + (p.quien.isEmpty() ? QString() : LoadResString(TextoQuien).arg(p.quien))
+                      + LoadResString(TextoOtraVez);
+    if (!sinComprobar.isEmpty())
+        partes << LoadResString(TextoSinComprobar) + frasesMotivo(sinComprobar) + LoadResString(TextoOtraVez);
+    if (alExportar && detieneExportacion())
+        partes << LoadResString(TextoSinExportar);
     return partes.join(kCrLf + kCrLf);
 }
 
-RecuperacionEnvios CExportImport::completarEnviosPendientes()
+RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
 {
     RecuperacionEnvios hecho;
-    if (gdbDatos) {
-        for (const auto& pendiente : EnvioPendiente::abandonados(gdbDatos->ruta())) {
-            RecuperacionEnvios::SinFichero aviso;
-            const auto dejar = [&hecho, &aviso](const QString& motivo) {
-                hecho.pendientes << RecuperacionEnvios::Pendiente{aviso.fecha, aviso.remesas, motivo};
-            };
-            Registro registro = Registro::No;
-            try {
-                registro = leerRegistro(*pendiente, aviso);
-            } catch (const Failure& f) {
-                // The database cannot be read now: nothing is changed, and
-                // the next logon or export tries again.
-                dejar(f.description());
-                continue;
-            }
-            // A record copied or moved here with its database: the send is
-            // finished by whichever copy of the record runs first, and the
-            // other would write it again. Here its files are left alone.
-            const QString suya = pendiente->texto(P::kBaseDatos);
-            if (!suya.isEmpty() && suya != EnvioPendiente::baseDatos(gdbDatos->ruta())) {
-                if (registro == Registro::No)
-                    pendiente->terminar();
-                else
-                    marcar(*pendiente, aviso,
-                           QStringLiteral("se interrumpió con la base de datos %1, que se copió o se movió después; "
-                                          "completarlo aquí podría ser un segundo envío")
-                               .arg(QDir::toNativeSeparators(suya)),
-                           hecho);
-                continue;
-            }
-            try {
-                const Desenlace d = completarEnvio(*pendiente, registro, hecho);
-                if (!d.marcar.isEmpty())
-                    marcar(*pendiente, aviso, d.marcar, hecho);
-                else if (!d.pendiente.isEmpty())
-                    dejar(d.pendiente);
-            } catch (const Failure& f) {
-                // The database unreadable meanwhile: left for the next run,
-                // whose naming starts again from the same files.
-                if (registro != Registro::No && f.source() != kFuenteBD)
-                    marcar(*pendiente, aviso, f.description(), hecho);
-                else
-                    dejar(f.description());
-            }
+    if (!gdbDatos)
+        return hecho;
+    const QString rutaBD = gdbDatos->ruta();
+    const EsperaBreve espera(momento == Momento::Acceso);
+    leerRegistrosAnteriores(rutaBD, hecho);
+
+    const PuestoEnvio::IdentidadBD esta = PuestoEnvio::IdentidadBD::de(rutaBD);
+    const QString yo = PuestoEnvio::proceso();
+    std::vector<Fila> filas;
+    try {
+        filas = EnviosEnCurso::leer(*gdbDatos);
+    } catch (const Failure& f) {
+        // Which sends are in progress is unknown: nothing is changed, and
+        // the next logon or export tries again.
+        hecho.sinComprobar = f.description();
+        return hecho;
+    }
+    // The rows this recovery takes, claimed at once in a write transaction:
+    // another recovery that read them too finds them claimed.
+    std::vector<Fila> tomadas;
+    for (const Fila& f : filas)
+        if (libre(f, esta, yo, enMarcha()))
+            tomadas.push_back(f);
+    if (!tomadas.empty()) {
+        try {
+            TransaccionBD t;
+            std::vector<Fila> reclamadas;
+            for (const Fila& f : tomadas)
+                if (EnviosEnCurso::reclamar(*gdbDatos, f.token, f.reclamado, yo)) {
+                    // As it is now: another recovery may have moved it on
+                    // since it was read.
+                    if (std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, f.token))
+                        reclamadas.push_back(std::move(*ahora));
+                }
+            t.commit();
+            tomadas = std::move(reclamadas);
+        } catch (const Failure& f) {
+            for (const Fila& p : tomadas)
+                hecho.pendientes << RecuperacionEnvios::Pendiente{p.fecha, p.descripciones, f.description(), {}, true};
+            tomadas.clear();
         }
     }
-    const QString rutaBD = gdbDatos ? gdbDatos->ruta() : QString();
+
+    for (Fila& f : tomadas) {
+        enMarcha().insert(f.token);
+        const PuestoEnvio::IdentidadBD suya{f.maquina, f.identidadBD, f.rutaBD};
+        const bool propia = suya.esLaMisma(esta);
+        Desenlace d;
+        if (!propia) {
+            // Its files are the other database's: nothing of them is named
+            // or removed from here.
+            d.tipo = Desenlace::Tipo::Marcar;
+        } else {
+            try {
+                d = completarEnvio(f, rutaBD);
+            } catch (const FicheroEnvioTemporal::Fallo& fallo) {
+                // A right this user lacks is another's to use: the send
+                // waits for him. Anything else leaves it without its file.
+                if (fallo.error == EPERM || fallo.error == EACCES)
+                    d = pendientePor(fallo.description(), propietario(aqui(f.temporal, f, rutaBD)));
+                else
+                    d = marcarPor(fallo.description());
+            } catch (const Failure& fallo) {
+                // The database busy meanwhile: left for the next run, whose
+                // naming starts again from the same files.
+                d = fallo.source() == kFuenteBD ? pendientePor(fallo.description()) : marcarPor(fallo.description());
+            }
+        }
+        try {
+            TransaccionBD t;
+            switch (d.tipo) {
+            case Desenlace::Tipo::Hecho:
+            case Desenlace::Tipo::Terminado:
+                EnviosEnCurso::borrar(*gdbDatos, f.token);
+                break;
+            case Desenlace::Tipo::Marcar:
+                f.etapa = QLatin1String(EnviosEnCurso::kMarcado);
+                f.motivo = d.motivo;
+                f.reclamado.clear();
+                EnviosEnCurso::guardar(*gdbDatos, f);
+                break;
+            case Desenlace::Tipo::Pendiente:
+                f.reclamado.clear();
+                EnviosEnCurso::guardar(*gdbDatos, f);
+                break;
+            }
+            t.commit();
+        } catch (const Failure& fallo) {
+            // Its row stays claimed by this process, which takes it again at
+            // its next recovery; a send finished is finished all the same.
+            if (d.tipo != Desenlace::Tipo::Terminado && d.tipo != Desenlace::Tipo::Hecho)
+                d = pendientePor(fallo.description());
+        }
+        enMarcha().remove(f.token);
+        switch (d.tipo) {
+        case Desenlace::Tipo::Hecho:
+            break;
+        case Desenlace::Tipo::Terminado:
+            hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta};
+            break;
+        case Desenlace::Tipo::Pendiente:
+            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, d.motivo, d.quien, false};
+            break;
+        case Desenlace::Tipo::Marcar:
+            if (!propia) {
+                hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{f.fecha, f.descripciones, f.rutaBD,
+                                                                   suya.maquina != esta.maquina};
+                break;
+            }
+            RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, d.motivo, d.copia, false, {}};
+            if (s.copia.isEmpty())
+                s.copia = aqui(f.copia, f, rutaBD);
+            // The list looks for the mark by the path its row stores.
+            s.error = marcarSinEnvio(f.copia);
+            if (s.error.isEmpty() && ValoresDatos::texto(f.copia) != f.copia)
+                s.error = LoadResString(MotivoBarra);
+            s.marcado = s.error.isEmpty();
+            hecho.sinFichero << s;
+            break;
+        }
+    }
+
+    // The temporary files this database made that no send in progress
+    // names: an export killed before its commit left them.
+    const QString id = PuestoEnvio::idTemporales(rutaBD);
+    const auto reservados = [&rutaBD] {
+        FicheroEnvioTemporal::Reservados r;
+        for (const Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
+            if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado))
+                continue;
+            for (const auto& [ruta, identidad] : {std::pair{f.temporal, f.temporalId}, {f.temporalCopia, f.copiaId}}) {
+                r.rutas << ruta << aqui(ruta, f, rutaBD);
+                r.identidades << Identidad::leer(identidad);
+            }
+        }
+        return r;
+    };
     for (const QString& carpeta : {gstrDirExportacion, gstrDirHistorico})
         if (!carpeta.trimmed().isEmpty() && QFileInfo(carpeta).isDir())
-            FicheroEnvioTemporal::limpiarRestos(carpeta,
-                                                [&rutaBD] { return EnvioPendiente::temporalesReservados(rutaBD); });
+            FicheroEnvioTemporal::limpiarRestos(carpeta, id, reservados);
     return hecho;
 }
 
-void CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana)
+bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento)
 {
-    const RecuperacionEnvios hecho = completarEnviosPendientes();
+    const RecuperacionEnvios hecho = completarEnviosPendientes(momento);
     if (hecho.vacia())
-        return;
-    const bool todoHecho = hecho.sinFichero.isEmpty() && hecho.pendientes.isEmpty();
-    MsgBox::Show(hecho.texto(), todoHecho ? vb::vbInformation : vb::vbExclamation,
+        return true;
+    const bool todoHecho = hecho.sinFichero.isEmpty() && hecho.pendientes.isEmpty() && hecho.deOtraBase.isEmpty()
+                           && hecho.anteriores.isEmpty() && hecho.sinComprobar.isEmpty();
+    MsgBox::Show(hecho.texto(momento == Momento::Exportacion), todoHecho ? vb::vbInformation : vb::vbExclamation,
                  MsgBox::tituloAplicacion(), ventana);
+    return !hecho.detieneExportacion();
 }
 
-CExportImport::Desenlace CExportImport::completarEnvio(EnvioPendiente& pendiente, Registro registro,
-                                                      RecuperacionEnvios& hecho)
+CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& rutaBD)
 {
-    const auto marcarPor = [](const QString& motivo) { return Desenlace{motivo, QString()}; };
-    const QString copia = pendiente.texto(P::kCopia);
-    const QString temporal = pendiente.texto(P::kTemporal);
-    const Identidad idEnvio = Identidad::leer(pendiente.texto(P::kTemporalId));
-    const Identidad idCopia = Identidad::leer(pendiente.texto(P::kCopiaId));
-    // A hard link leaves the temporary name until it is removed.
-    quitarSiSuyo(pendiente, pendiente.texto(P::kTemporalCopia), idCopia);
-    switch (registro) {
-    case Registro::No:
-        // Never recorded: nothing of it may reach the bank or stay. A copy
-        // that a row names is that row's, whatever its identity says.
-        if (esSuyo(pendiente, copia, idCopia) && !nombradaPorFila(copia)) {
-            marcarSinEnvio(copia, false);
-            QFile::remove(copia);
-        }
-        quitarSiSuyo(pendiente, temporal, idEnvio);
-        pendiente.terminar();
-        return {};
-    case Registro::Dudoso:
-        // It may be recorded: never written again, but marked.
-        quitarSiSuyo(pendiente, temporal, idEnvio);
-        return marcarPor(QStringLiteral("lo dejó a medias una versión anterior del programa, y no se puede "
-                                        "confirmar que no llegara a tener fichero de envío"));
-    case Registro::Si:
-        break;
-    }
+    const Identidad idEnvio = Identidad::leer(f.temporalId);
+    const Identidad idCopia = Identidad::leer(f.copiaId);
+    const QString temporal = aqui(f.temporal, f, rutaBD);
+    const QString copia = aqui(f.copia, f, rutaBD);
+    const QString carpeta = carpetaAqui(f.carpeta, f, rutaBD);
 
-    const NombreEnvio nombre{pendiente.texto(P::kCarpeta), pendiente.texto(P::kRaiz), pendiente.texto(P::kExtension),
-                             pendiente.marcado(P::kElegido)};
-    const QString intentado = pendiente.texto(P::kEnvio);
-    if (pendiente.marcado(P::kNombrado) || esPropio(intentado, idEnvio)
-        || (!QFileInfo::exists(temporal) && esSuyo(pendiente, intentado, idEnvio))) {
-        // It had its name already; the clerk may have taken it since.
-        quitarSiSuyo(pendiente, temporal, idEnvio);
-        marcarSinEnvio(copia, false);
-        pendiente.terminar();
-        return {};
-    }
-    if (pendiente.marcado(P::kEnlace)) {
-        // Cut between the link and the removal of the temporary name: the
-        // send file may have had its name and been taken away since.
-        quitarSiSuyo(pendiente, temporal, idEnvio);
-        return marcarPor(kPudoTenerNombre);
-    }
-    // Its own temporary file, known by its identity or, copied or restored
-    // since, by its contents.
     bool ocupado = false;
-    std::unique_ptr<FicheroEnvioTemporal> fichero =
-        FicheroEnvioTemporal::adoptar(temporal, idEnvio, pendiente.texto(P::kHuella), &ocupado);
-    if (ocupado) // not to be taken now: the next run tries again
-        return {QString(), QStringLiteral("otro proceso tiene en uso su fichero temporal")};
-    if (!fichero) {
-        // Once its naming began, a missing file may have had its name and
-        // been taken away since: made again it would be a second send. A
-        // copy that cannot be confirmed as the send's own is not sent.
-        if (!intentado.isEmpty())
-            return marcarPor(kPudoTenerNombre);
-        // Its own copy changed in place since keeps its identity, not the
-        // send's bytes.
-        const QString huella = pendiente.texto(P::kHuella);
-        if (!QFileInfo(copia).isFile() || !esSuyo(pendiente, copia, idCopia)
-            || (!huella.isEmpty() && FicheroEnvioTemporal::huella(copia) != huella))
-            return marcarPor(QStringLiteral("no están su fichero temporal ni una copia del histórico que se pueda "
-                                            "confirmar como suya"));
-        fichero = std::make_unique<FicheroEnvioTemporal>(nombreLibre(nombre));
-        if (!copiarDe(copia, *fichero))
-            return marcarPor(QStringLiteral("no se pudo leer entera su copia del histórico"));
-        pendiente.anotar({{QLatin1String(P::kTemporal), fichero->ruta()},
-                          {QLatin1String(P::kTemporalId), fichero->identidad().texto()}});
+    std::unique_ptr<FicheroEnvioTemporal> copiaTemporal =
+        FicheroEnvioTemporal::adoptar(aqui(f.temporalCopia, f, rutaBD), idCopia, f.huella, &ocupado);
+    std::unique_ptr<FicheroEnvioTemporal> envioTemporal;
+    if (!ocupado)
+        envioTemporal = FicheroEnvioTemporal::adoptar(temporal, idEnvio, f.huella, &ocupado);
+    // Not to be taken now: the next run tries again.
+    if (ocupado)
+        return pendientePor(LoadResString(MotivoOcupado));
+    // Cut between a hard link and the temporary name's removal: the copy
+    // has its name.
+    if (copiaTemporal && FicheroEnvioTemporal::esDelEnvio(copia, copiaTemporal->identidad(), QString())) {
+        QFile::remove(copiaTemporal->ruta());
+        copiaTemporal.reset();
     }
 
-    const auto anotar = [&pendiente](const QString& ruta) { pendiente.anotar({{QLatin1String(P::kEnvio), ruta}}); };
-    const auto etapa = [&pendiente](const char* e) { pendiente.anotarEtapa(e); };
-    QString destino;
-    if (nombre.elegido) {
-        // The clerk's own name replaces only the file he agreed to replace.
-        destino = nombreLibre(nombre);
-        const QString actual = FicheroEnvioTemporal::firma(destino);
-        anotar(destino);
-        bool nombrado = false;
-        if (actual.isEmpty())
-            nombrado = fichero->nombrarSinSustituir(destino, etapa);
-        else if (actual == pendiente.texto(P::kSustituible)) {
-            fichero->nombrarSustituyendo(destino);
-            nombrado = true;
+    QString copiaNombrada;
+    if (copiaTemporal) {
+        // The copy takes its name before the send file: this one has none.
+        if (!envioTemporal) {
+            // Made again from the copy, once the copy is known to hold the
+            // send's bytes (one changed in place keeps its identity).
+            if (!f.huella.isEmpty() && FicheroEnvioTemporal::huella(copiaTemporal->ruta()) != f.huella)
+                return marcarPor(LoadResString(MotivoSinConfirmar));
+            envioTemporal = std::make_unique<FicheroEnvioTemporal>(QDir(carpeta).filePath(f.raiz + f.extension),
+                                                                   PuestoEnvio::idTemporales(rutaBD));
+            if (!copiarDe(copiaTemporal->ruta(), *envioTemporal))
+                return marcarPor(LoadResString(MotivoCopiaIlegible));
+            // Noted before the copy takes its name: a run after that finds
+            // this file, never a send file to be made again.
+            f.temporal = envioTemporal->ruta();
+            f.temporalId = envioTemporal->identidad().texto();
+            guardarFila(f);
+            envioTemporal->conservar();
         }
-        if (!nombrado)
-            return marcarPor(QStringLiteral("el fichero elegido %1 ya no es el que se aceptó sustituir")
-                                 .arg(QDir::toNativeSeparators(destino)));
-    } else {
-        destino = nombrar(*fichero, nombre, QString(), anotar, etapa);
+        copiaNombrada = nombrarCopia(*copiaTemporal, f, carpetaAqui(f.carpetaCopia, f, rutaBD));
+    } else if (FicheroEnvioTemporal::esDelEnvio(copia, idCopia, f.huella)) {
+        copiaNombrada = copia;
     }
-    pendiente.anotar({{QLatin1String(P::kNombrado), true}});
-    marcarSinEnvio(copia, false);
-    hecho.terminados << destino;
-    pendiente.terminar();
-    return {};
+
+    if (f.etapa == QLatin1String(EnviosEnCurso::kEnlace)) {
+        // A naming in two steps was under way.
+        const QString nombre = aqui(f.envio, f, rutaBD);
+        if (envioTemporal && FicheroEnvioTemporal::esDelEnvio(nombre, envioTemporal->identidad(), QString())) {
+            QFile::remove(envioTemporal->ruta());
+            return hecho();
+        }
+        // The send file may have had its name and been taken away since:
+        // made again it would be a second send.
+        if (envioTemporal) {
+            QFile::remove(envioTemporal->ruta());
+            Desenlace d = marcarPor(LoadResString(MotivoPudoTenerNombre));
+            d.copia = copiaNombrada;
+            return d;
+        }
+        return hecho();
+    }
+    if (!envioTemporal) {
+        // Its temporary name goes only when it takes its name, in one step,
+        // after the copy took its own: with the copy there it had its name,
+        // and the clerk may have taken it since. Without the copy, or with a
+        // file under its temporary name that is not its own, that is not
+        // known: it is not sent.
+        if (copiaNombrada.isEmpty() || QFileInfo::exists(temporal) || QFileInfo(temporal).isSymLink()) {
+            Desenlace d = marcarPor(LoadResString(MotivoSinConfirmar));
+            d.copia = copiaNombrada;
+            return d;
+        }
+        return hecho();
+    }
+    const QString destino = nombrarEnvio(*envioTemporal, f, carpeta);
+    if (destino.isEmpty()) {
+        QFile::remove(envioTemporal->ruta());
+        Desenlace d = marcarPor(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(f.envio)));
+        d.copia = copiaNombrada;
+        return d;
+    }
+    Desenlace d{Desenlace::Tipo::Terminado, {}, {}, destino, copiaNombrada.isEmpty() ? copia : QString(), copiaNombrada};
+    return d;
 }

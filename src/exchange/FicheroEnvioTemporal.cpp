@@ -3,7 +3,6 @@
 #include "ArchivosEnvio.h"
 
 #include "Failure.h"
-#include "cConexion.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -42,6 +41,17 @@ FicheroEnvioTemporal::Renombrar& renombrar()
     return r;
 }
 
+int intercambiarFicheros(const char* uno, const char* otro)
+{
+    return ::renameat2(AT_FDCWD, uno, AT_FDCWD, otro, RENAME_EXCHANGE);
+}
+
+FicheroEnvioTemporal::Renombrar& intercambiar()
+{
+    static FicheroEnvioTemporal::Renombrar i = &intercambiarFicheros;
+    return i;
+}
+
 FicheroEnvioTemporal::TraducirIdentidad& traducirIdentidad()
 {
     static FicheroEnvioTemporal::TraducirIdentidad t;
@@ -55,14 +65,6 @@ FicheroEnvioTemporal::Identidad identidadDe(const struct statx& st)
     const FicheroEnvioTemporal::Identidad leida{quint64(makedev(st.stx_dev_major, st.stx_dev_minor)),
                                                 quint64(st.stx_ino), nacimiento};
     return traducirIdentidad() ? traducirIdentidad()(leida) : leida;
-}
-
-/// Takes the file's lock without waiting: false only when another open
-/// file holds it. A file system without these locks leaves the file
-/// unlocked.
-bool bloquear(int fd)
-{
-    return ArchivosEnvio::bloquear(fd) != ArchivosEnvio::Cerrojo::Ocupado;
 }
 
 /// The contents' mark of the file open as `fd` (FicheroEnvioTemporal::huella).
@@ -105,6 +107,11 @@ void FicheroEnvioTemporal::fijarRenombrar(Renombrar r)
     renombrar() = r ? r : &renombrarSinSustituir;
 }
 
+void FicheroEnvioTemporal::fijarIntercambiar(Renombrar i)
+{
+    intercambiar() = i ? i : &intercambiarFicheros;
+}
+
 void FicheroEnvioTemporal::fijarIdentidadLeida(TraducirIdentidad t)
 {
     traducirIdentidad() = std::move(t);
@@ -115,21 +122,26 @@ void FicheroEnvioTemporal::fijarEnlazar(Enlazar e)
     enlazar() = e ? e : &::link;
 }
 
+FicheroEnvioTemporal::Fallo::Fallo(int e, long numero, const QString& descripcion)
+    : Failure(numero, kFuente, descripcion), error(e)
+{
+}
+
 void FicheroEnvioTemporal::fallar(int error, const QString& ruta)
 {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        throw Failure(ErrNum::PathNotFound, kFuente, QStringLiteral("No se ha encontrado la ruta de acceso '%1'").arg(ruta));
+        throw Fallo(error, ErrNum::PathNotFound, QStringLiteral("No se ha encontrado la ruta de acceso '%1'").arg(ruta));
     case EACCES:
     case EPERM:
     case EROFS:
-        throw Failure(ErrNum::PermissionDenied, kFuente, QStringLiteral("Permiso denegado: '%1'").arg(ruta));
+        throw Fallo(error, ErrNum::PermissionDenied, QStringLiteral("Permiso denegado: '%1'").arg(ruta));
     case ENOSPC:
-        throw Failure(ErrNum::DiskFull, kFuente, QStringLiteral("Disco lleno: '%1'").arg(ruta));
+        throw Fallo(error, ErrNum::DiskFull, QStringLiteral("Disco lleno: '%1'").arg(ruta));
     default:
-        throw Failure(ErrNum::FileIo, kFuente,
-                      QStringLiteral("Error de E/S en '%1': %2").arg(ruta, QString::fromLocal8Bit(std::strerror(error))));
+        throw Fallo(error, ErrNum::FileIo,
+                    QStringLiteral("Error de E/S en '%1': %2").arg(ruta, QString::fromLocal8Bit(std::strerror(error))));
     }
 }
 
@@ -175,12 +187,12 @@ QString FicheroEnvioTemporal::firma(const QString& ruta)
         .arg(qint64(st.st_mtim.tv_nsec));
 }
 
-FicheroEnvioTemporal::FicheroEnvioTemporal(const QString& destino)
+FicheroEnvioTemporal::FicheroEnvioTemporal(const QString& destino, const QString& idBaseDatos)
 {
     const QFileInfo info(destino);
     for (;;) {
-        const QString nombre = QStringLiteral(".%1.%2.tmp")
-                                   .arg(info.fileName())
+        const QString nombre = QStringLiteral(".%1.%2.%3.tmp")
+                                   .arg(info.fileName(), idBaseDatos)
                                    .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         const QString ruta = info.dir().filePath(nombre);
         const int fd = ::open(nativa(ruta).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -191,7 +203,7 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(const QString& destino)
         }
         // A clean-up may take the new file before it is locked: it is then
         // gone, and another name is tried.
-        if (!bloquear(fd) || !mismoFichero(fd, ruta)) {
+        if (ArchivosEnvio::tomarCerrojo(fd) == ArchivosEnvio::Cerrojo::Ocupado || !mismoFichero(fd, ruta)) {
             ::close(fd);
             continue;
         }
@@ -258,6 +270,16 @@ QString FicheroEnvioTemporal::huella(const QString& ruta)
     return h;
 }
 
+bool FicheroEnvioTemporal::esDelEnvio(const QString& ruta, const Identidad& identidad, const QString& huellaEnvio)
+{
+    if (ruta.isEmpty())
+        return false;
+    if (identidad.valida() && Identidad::de(ruta) == identidad)
+        return true;
+    return !huellaEnvio.isEmpty() && !QFileInfo(ruta).isSymLink() && QFileInfo(ruta).isFile()
+           && huella(ruta) == huellaEnvio;
+}
+
 FicheroEnvioTemporal::~FicheroEnvioTemporal()
 {
     m_archivo.close();
@@ -268,28 +290,23 @@ FicheroEnvioTemporal::~FicheroEnvioTemporal()
         ::close(m_cerrojo);
 }
 
-void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const std::function<Reservados()>& reservados)
+void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const QString& idBaseDatos,
+                                         const std::function<Reservados()>& reservados)
 {
-    static const QRegularExpression resto(QStringLiteral("^\\.(.+)\\.[0-9a-f]{16}\\.tmp$"));
-    if (carpeta.trimmed().isEmpty())
+    if (carpeta.trimmed().isEmpty() || idBaseDatos.isEmpty())
         return;
+    // Only this database's: another's (a copy of the installation, another
+    // installation sharing the folder) is its own clean-up's to remove.
+    const QRegularExpression resto(
+        QStringLiteral("^\\..+\\.%1\\.[0-9a-f]{16}\\.tmp$").arg(QRegularExpression::escape(idBaseDatos)));
     const QDir dir(carpeta);
-    const QString base = gdbDatos ? QFileInfo(gdbDatos->ruta()).fileName() : QString();
     struct Resto {
         QString ruta;
         int fd;
     };
     std::vector<Resto> restos;
     for (const QString& nombre : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch m = resto.match(nombre);
-        if (!m.hasMatch())
-            continue;
-        // The upkeep of a database in this folder writes the same form of
-        // name without these locks.
-        const QString destino = m.captured(1);
-        if (destino.endsWith(QLatin1String(".mcr"), Qt::CaseInsensitive)
-            || destino.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)
-            || (!base.isEmpty() && destino.compare(base, Qt::CaseInsensitive) == 0))
+        if (!resto.match(nombre).hasMatch())
             continue;
         const QString ruta = dir.filePath(nombre);
         const int fd = ::open(nativa(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -298,7 +315,7 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const std::func
         // Only a file this lock could be taken on and that still has its
         // name is removed: an export writing it holds the lock. Without
         // locks, one nobody has changed for long.
-        const ArchivosEnvio::Cerrojo cerrojo = ArchivosEnvio::bloquear(fd);
+        const ArchivosEnvio::Cerrojo cerrojo = ArchivosEnvio::tomarCerrojo(fd);
         if ((cerrojo == ArchivosEnvio::Cerrojo::Tomado
              || (cerrojo == ArchivosEnvio::Cerrojo::SinCerrojos && ArchivosEnvio::quieto(fd)))
             && mismoFichero(fd, ruta))
@@ -308,15 +325,27 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const std::func
     }
     if (restos.empty())
         return;
-    // Read once the files are locked: whoever wrote them had noted them by
-    // then, or never will.
-    const Reservados propios = reservados ? reservados() : Reservados();
+    // Read once the files are locked: whoever wrote them had recorded them
+    // by then, or never will.
+    Reservados propios;
+    try {
+        if (reservados)
+            propios = reservados();
+    } catch (...) {
+        // What the sends in progress name cannot be read now: nothing goes.
+        for (const Resto& r : restos)
+            ::close(r.fd);
+        return;
+    }
+    // Names compared as the files really are: a folder may be reached
+    // through a link, or another mount of it.
     QStringList nombrados;
     for (const QString& ruta : propios.rutas)
-        nombrados << QFileInfo(ruta).absoluteFilePath();
+        nombrados << QFileInfo(ruta).absoluteFilePath() << QFileInfo(ruta).canonicalFilePath();
     for (const Resto& r : restos) {
-        if (!propios.identidades.contains(Identidad::deAbierto(r.fd))
-            && !nombrados.contains(QFileInfo(r.ruta).absoluteFilePath()))
+        const QFileInfo f(r.ruta);
+        if (!propios.identidades.contains(Identidad::deAbierto(r.fd)) && !nombrados.contains(f.absoluteFilePath())
+            && !nombrados.contains(f.canonicalFilePath()))
             ::unlink(nativa(r.ruta).constData());
         ::close(r.fd);
     }
@@ -381,9 +410,61 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std
     return true;
 }
 
-void FicheroEnvioTemporal::nombrarSustituyendo(const QString& destino)
+bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& aceptada,
+                                     const std::function<void(const char*)>& etapa)
 {
+    for (;;) {
+        if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
+            // What had the name is under the temporary one now.
+            if (!aceptada.isEmpty() && firma(m_ruta) == aceptada) {
+                ::unlink(nativa(m_ruta).constData());
+                nombrado(destino);
+                return true;
+            }
+            // Another file took the name meanwhile: it goes back.
+            if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) != 0)
+                fallar(errno, destino);
+            return false;
+        }
+        const int error = errno;
+        if (error == ENOENT) {
+            // Nothing has the name now (or this file is gone, which the
+            // naming says).
+            if (nombrarSinSustituir(destino, etapa))
+                return true;
+            continue;
+        }
+        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+            fallar(error, destino);
+        break;
+    }
+    // The file system cannot exchange two files: what has the name is moved
+    // aside, in one step that never replaces, and checked there.
+    const QString aparte = m_ruta + QStringLiteral(".aparte");
+    if (renombrar()(nativa(destino).constData(), nativa(aparte).constData()) == 0) {
+        if (aceptada.isEmpty() || firma(aparte) != aceptada) {
+            if (renombrar()(nativa(aparte).constData(), nativa(destino).constData()) != 0)
+                fallar(errno, destino);
+            return false;
+        }
+        const bool dado = nombrarSinSustituir(destino, etapa);
+        ::unlink(nativa(aparte).constData());
+        return dado;
+    }
+    const int error = errno;
+    if (error == ENOENT)
+        return nombrarSinSustituir(destino, etapa);
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+        fallar(error, destino);
+    // Nor a rename that never replaces: the name is checked first, and only
+    // another workstation taking it in between could be replaced.
+    const QString actual = firma(destino);
+    if (actual.isEmpty())
+        return nombrarSinSustituir(destino, etapa);
+    if (actual != aceptada)
+        return false;
     if (::rename(nativa(m_ruta).constData(), nativa(destino).constData()) != 0)
         fallar(errno, destino);
     nombrado(destino);
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Failure.h"
+
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -10,9 +12,12 @@
 
 /// A send file or history copy being written: a new file with the database
 /// file's mode and group, under a hidden temporary name in the folder of its
-/// final name, so that it never shows under a send name half-written. It
-/// gets its name only when complete, in one step where the file system
-/// allows it; a file never named is removed with the object unless kept.
+/// final name, so that it never shows under a send name half-written. The
+/// temporary name carries the id of the database that makes it
+/// (PuestoEnvio::idTemporales), so that a clean-up removes only its own
+/// database's. It gets its final name only when complete, in one step where
+/// the file system allows it; a file never named is removed with the object
+/// unless kept.
 ///
 /// The file is held under an exclusive advisory lock (flock) from its
 /// creation until the object goes, so that the clean-up of leftovers, which
@@ -46,9 +51,10 @@ public:
     /// is, its size and last change); "" when `ruta` names nothing.
     static QString firma(const QString& ruta);
 
-    /// Creates the temporary file beside `destino`; failures are raised
-    /// (53, 70, 61, 57) with the source "CExportImport".
-    explicit FicheroEnvioTemporal(const QString& destino);
+    /// Creates the temporary file beside `destino`, its name carrying
+    /// `idBaseDatos`; failures are raised (53, 70, 61, 57) with the source
+    /// "CExportImport".
+    FicheroEnvioTemporal(const QString& destino, const QString& idBaseDatos);
     ~FicheroEnvioTemporal();
     FicheroEnvioTemporal(const FicheroEnvioTemporal&) = delete;
     FicheroEnvioTemporal& operator=(const FicheroEnvioTemporal&) = delete;
@@ -65,9 +71,12 @@ public:
     /// identity: its size and a hash of its first and last 256 KiB; "" when
     /// `ruta` cannot be read.
     static QString huella(const QString& ruta);
+    /// Whether `ruta` is the file `identidad`, or (copied or restored since)
+    /// a plain file with the contents `huella`.
+    static bool esDelEnvio(const QString& ruta, const Identidad& identidad, const QString& huella);
 
-    /// What the records of sends cut short name as theirs: by identity, and
-    /// by name for a file whose identity changed since.
+    /// What the sends in progress name as theirs: by identity, and by name
+    /// for a file whose identity changed since.
     struct Reservados {
         QList<Identidad> identidades;
         QStringList rutas;
@@ -88,23 +97,36 @@ public:
     /// the file stays temporary. The name is given by a rename that never
     /// replaces; only where the file system refuses it, by a hard link then
     /// the temporary name's removal, between which the file has two names
-    /// (from kEtapaEnlace until kEtapaSinEnlace or the name is given).
+    /// (from kEtapaEnlace until kEtapaSinEnlace or the name is given). `etapa`
+    /// may raise to stop before the link.
     bool nombrarSinSustituir(const QString& destino, const std::function<void(const char*)>& etapa = {});
-    /// Names the file `destino`, replacing what had that name.
-    void nombrarSustituyendo(const QString& destino);
+    /// Names the file `destino`, replacing only the file whose signature
+    /// (firma) is `aceptada`: the file there is exchanged with this one and
+    /// what came out is checked, and put back when it is another; where the
+    /// file system cannot exchange two files, it is moved aside and checked
+    /// first. With nothing there the name is given as nombrarSinSustituir
+    /// gives it. False when another file has the name.
+    bool sustituir(const QString& destino, const QString& aceptada, const std::function<void(const char*)>& etapa = {});
 
-    /// The file stays under its temporary name when the object goes: a
-    /// record names it for the next run.
+    /// The file stays under its temporary name when the object goes: a send
+    /// in progress names it for the next run.
     void conservar() { m_conservado = true; }
 
-    /// Removes the temporary files of sends (`.<name>.<16 hex>.tmp`) in
-    /// `carpeta` that no running export holds and that `reservados` (what
-    /// the records of sends cut short name, read once the files are
-    /// locked) does not hold: those a killed export left for nobody.
-    /// The temporary files of the database's upkeep are left alone.
-    static void limpiarRestos(const QString& carpeta, const std::function<Reservados()>& reservados = {});
+    /// Removes the temporary files of sends that the database `idBaseDatos`
+    /// made in `carpeta` (`.<name>.<id>.<16 hex>.tmp`), that no running
+    /// export holds and that `reservados` (what the sends in progress name,
+    /// read once the files are locked) does not hold: those a killed export
+    /// left for nobody. Without locks, those nobody changed for an hour.
+    static void limpiarRestos(const QString& carpeta, const QString& idBaseDatos,
+                              const std::function<Reservados()>& reservados);
 
-    /// The error of the last file operation as the program's failure.
+    /// A file operation's failure, with the system's error behind it.
+    struct Fallo : Failure {
+        Fallo(int error, long numero, const QString& descripcion);
+        int error;
+    };
+    /// The error `error` of a file operation on `ruta` as the program's
+    /// failure (Fallo), with the source "CExportImport".
     [[noreturn]] static void fallar(int error, const QString& ruta);
 
     /// What makes the hard link of `nombrarSinSustituir` (link(2) by
@@ -116,9 +138,13 @@ public:
     /// (EINVAL) or one that fails.
     using Renombrar = int (*)(const char* origen, const char* destino);
     static void fijarRenombrar(Renombrar renombrar);
+    /// What exchanges two files (renameat2 with RENAME_EXCHANGE by default);
+    /// tests stand in a file system without it (EINVAL).
+    static void fijarIntercambiar(Renombrar intercambiar);
     /// What every identity read passes through (none by default); tests
-    /// stand in folders whose device numbers change or a file system that
-    /// gives a freed node again without a birth time.
+    /// stand in folders whose device numbers change, a file system that
+    /// gives a freed node again without a birth time, or the same file
+    /// reached by another mount.
     using TraducirIdentidad = std::function<Identidad(const Identidad&)>;
     static void fijarIdentidadLeida(TraducirIdentidad traducir);
 

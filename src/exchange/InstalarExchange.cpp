@@ -57,7 +57,8 @@ void instalar()
 {
     // A send cut short by a crash is finished or marked, and told, as soon
     // as a clerk reaches the main window.
-    frmZVI::fijarAlAbrir([](frmZVI& w) { CExportImport::completarEnviosPendientesYAvisar(&w); });
+    frmZVI::fijarAlAbrir(
+        [](frmZVI& w) { CExportImport::completarEnviosPendientesYAvisar(&w, CExportImport::Momento::Acceso); });
     // The send file needs the character filter: without it nothing opens.
     frmZVI::fijarComando(QStringLiteral("EXPORTAR"), [](frmZVI& principal) {
         const QString filtro = gstrFicheroFiltro.trimmed();

@@ -45,10 +45,10 @@ QString strAvisoNoGrabada(const Coleccion& dato)
     const QString numero = blnFallida(dato) ? QString() : strItem(dato, QStringLiteral("NumDoc")).trimmed();
     const QString importe = strItem(dato, QStringLiteral("Importe")).trimmed();
     if (numero.isEmpty())
-        return LoadResString(11502);
+        return LoadResString(11532);
     if (importe.isEmpty())
-        return LoadResString(11501).arg(numero);
-    return LoadResString(11500).arg(numero, importe);
+        return LoadResString(11531).arg(numero);
+    return LoadResString(11530).arg(numero, importe);
 }
 
 } // namespace DatosLectura

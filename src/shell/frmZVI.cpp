@@ -43,6 +43,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,6 +82,30 @@ bool existeCarpeta(const QString& ruta)
     return !ruta.trimmed().isEmpty() && QFileInfo(ruta).isDir();
 }
 
+/// Runs `accion` once the window `w` is on the screen, at its first expose
+/// (the window system shows a new window when it will), then goes.
+class AlExponerse : public QObject {
+public:
+    AlExponerse(QWidget* w, std::function<void()> accion) : QObject(w), m_ventana(w), m_accion(std::move(accion))
+    {
+        m_ventana->windowHandle()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && m_ventana->windowHandle()->isExposed()) {
+            o->removeEventFilter(this);
+            // After the expose itself has been handled.
+            QTimer::singleShot(0, m_ventana, std::move(m_accion));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_ventana;
+    std::function<void()> m_accion;
+};
+
 } // namespace
 
 frmZVI* frmZVI::Abrir(const QString& strUser)
@@ -91,12 +116,20 @@ frmZVI* frmZVI::Abrir(const QString& strUser)
     w->Form_Load();
     w->showMaximized();
     w->Form_Activate();
-    // What it runs may show a box: it belongs to this window, and comes
-    // once the window that opened it (the logon) is gone.
+    // What it runs may show a box, or wait for the database: it belongs to
+    // this window, and comes once the window that opened it (the logon) is
+    // gone and this one is on the screen, painted.
     if (alAbrir())
         QTimer::singleShot(0, w, [w] {
-            if (alAbrir())
-                alAbrir()(*w);
+            const auto ejecutar = [w] {
+                w->repaint();
+                if (alAbrir())
+                    alAbrir()(*w);
+            };
+            if (w->windowHandle() && !w->windowHandle()->isExposed())
+                new AlExponerse(w, ejecutar);
+            else
+                ejecutar();
         });
     return w;
 }

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <cstdlib>
+
 namespace {
 const QString kClave = QStringLiteral("clave de la conexión");
 }
@@ -218,4 +220,25 @@ TEST_F(ConexionTest, AnOpenConnectionKeepsUpkeepOutUntilItCloses)
     EXPECT_THROW(gobjConexion->openConnection(texto), Failure);
     BloqueoPresencia otro;
     EXPECT_NO_THROW(otro.exclusivo(texto)) << "a failed open leaves no lock behind";
+}
+
+// A process that ends with its database still open (a close refused because a
+// transaction was open, a tool, a child export) gives up its presence lock at
+// exit and ends cleanly.
+TEST(ConexionSalida, AProcessEndingWithItsDatabaseOpenEndsCleanly)
+{
+    TempFolder carpeta;
+    const QString ruta = crearBDPrueba(carpeta, QStringLiteral("zvi.mcr"), kClave);
+    // A fresh process, whose statics are made in the order a program makes them.
+    const std::string estilo = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            gstrPasswordBD = kClave;
+            if (!gobjConexion->openConnection(ruta))
+                std::exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, estilo);
 }

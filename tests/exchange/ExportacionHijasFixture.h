@@ -1,6 +1,9 @@
 #pragma once
 
 #include "EnvioFixture.h"
+#include "EnviosEnCurso.h"
+#include "FicheroEnvioTemporal.h"
+#include "PuestoEnvio.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -34,6 +37,8 @@ protected:
     }
     void TearDown() override
     {
+        PuestoEnvio::fijarMaquina(QString());
+        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
         for (auto& p : hijas) {
             p->kill();
             p->waitForFinished();
@@ -50,6 +55,22 @@ protected:
         sql("DELETE FROM Remesas_Historico");
         sql("DELETE FROM Historicos");
         sql("UPDATE Remesas SET FEmision = NULL");
+        if (EnviosEnCurso::hayTabla(*gdbDatos))
+            sql("DELETE FROM EnviosEnCurso");
+    }
+    /// The sends in progress: the journal's rows not marked.
+    static qint64 enCurso()
+    {
+        return EnviosEnCurso::hayTabla(*gdbDatos)
+                   ? contar("SELECT count(*) FROM EnviosEnCurso WHERE IFNULL(Etapa, '') <> 'marcado'")
+                   : 0;
+    }
+    /// The sends the journal keeps marked as having no send file.
+    static qint64 marcados()
+    {
+        return EnviosEnCurso::hayTabla(*gdbDatos)
+                   ? contar("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'marcado'")
+                   : 0;
     }
 
     /// A child export started, to stand for good at `paso`, with `extra`
@@ -97,6 +118,37 @@ protected:
         p->kill();
         p->waitForFinished();
         return true;
+    }
+
+    /// The send files of the folder `c` that hold the children's send.
+    QStringList conElEnvio(const QString& c) const
+    {
+        QStringList r;
+        for (const QString& n : visibles(c))
+            if (leer(QDir(c).filePath(n)) == completo)
+                r << n;
+        return r;
+    }
+    /// Copies every file of the folder `origen` (hidden ones too) into
+    /// `destino`, made when missing; false when one could not be copied.
+    static bool copiarCarpeta(const QString& origen, const QString& destino)
+    {
+        if (!QDir().mkpath(destino))
+            return false;
+        for (const QString& n : entradas(origen)) {
+            QFile::remove(QDir(destino).filePath(n));
+            if (!QFile::copy(QDir(origen).filePath(n), QDir(destino).filePath(n)))
+                return false;
+        }
+        return true;
+    }
+
+    /// Lets events through until a box has been shown: the main window's
+    /// start runs its hook once the window is on the screen.
+    static void hastaUnAviso()
+    {
+        for (int i = 0; i < 50 && MsgBox::shown().isEmpty(); ++i)
+            QCoreApplication::processEvents();
     }
 
     static QStringList temporales(const QString& c)

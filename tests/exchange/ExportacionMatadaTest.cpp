@@ -4,18 +4,23 @@
 // ExportacionHija.ExportarSinFin with the database given in its environment.
 
 #include "EnvioFixture.h"
+#include "ArchivosEnvio.h"
 #include "FicheroEnvioTemporal.h"
+#include "PuestoEnvio.h"
 #include "Reloj.h"
 #include "TestSupport.h"
 #include "VariablesGlobales.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +107,8 @@ TEST_F(ExportacionMatada, AKilledExportLeavesNoPartialSendFileAndNoRowForAnUnwri
 
 // An export killed at each step of its completion: either no send file, or
 // one whose remittances are recorded as sent with their process date.
+// Every history row names a complete copy, or a send in progress names its
+// complete temporary copy.
 class ExportacionMatadaEnUnPaso : public EnvioTest {
 protected:
     void SetUp() override
@@ -148,7 +155,7 @@ TEST_F(ExportacionMatadaEnUnPaso, AKillAtAnyStepLeavesNoSendFileOrARecordedOne)
 {
     ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
     const QByteArray completo = leer(ficheroExport);
-    for (const char* paso : {"escrito", "copia", "transaccion", "registrado", "nombrado"}) {
+    for (const char* paso : {"escrito", "transaccion", "registrado", "copia", "nombrado"}) {
         SCOPED_TRACE(paso);
         for (const QString& c : {carpetaExport, carpetaHist})
             for (const QString& n : entradas(c))
@@ -156,6 +163,7 @@ TEST_F(ExportacionMatadaEnUnPaso, AKillAtAnyStepLeavesNoSendFileOrARecordedOne)
         sql("DELETE FROM Remesas_Historico");
         sql("DELETE FROM Historicos");
         sql("UPDATE Remesas SET FEmision = NULL");
+        sql("DELETE FROM EnviosEnCurso");
 
         ASSERT_TRUE(matarEn(paso));
         const QStringList envios = QDir(carpetaExport).entryList(QDir::Files);
@@ -170,10 +178,22 @@ TEST_F(ExportacionMatadaEnUnPaso, AKillAtAnyStepLeavesNoSendFileOrARecordedOne)
             EXPECT_EQ(enviadas, 2);
             EXPECT_EQ(fechadas, 2);
         }
-        // Every history row names a complete copy.
+        // Every history row names a complete copy, or its send is in
+        // progress with the copy complete under its temporary name, which
+        // the next recovery gives it.
         Recordset h = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos"));
-        for (; !h.Eof(); h.MoveNext())
-            EXPECT_TRUE(mismosBytes(leer(h.value(0).toString()), completo));
+        for (; !h.Eof(); h.MoveNext()) {
+            const QString copia = h.value(0).toString();
+            if (QFileInfo::exists(copia)) {
+                EXPECT_TRUE(mismosBytes(leer(copia), completo));
+                continue;
+            }
+            EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 1);
+            const QStringList temporales =
+                entradas(carpetaHist).filter(QRegularExpression(QStringLiteral("^\\..*\\.tmp$")));
+            ASSERT_EQ(temporales.size(), 1);
+            EXPECT_TRUE(mismosBytes(leer(QDir(carpetaHist).filePath(temporales.first())), completo));
+        }
     }
 }
 
@@ -199,11 +219,15 @@ TEST(ExportacionHija, ExportarSinFin)
     }
 }
 
-// The child's side: one export that stops for good at the step named. It
-// may be told which remittances to send (ZVI_EXPORTAR_REMESAS), to stand
-// on a file system that cannot rename without replacing
-// (ZVI_EXPORTAR_SIN_RENOMBRAR) and to run a statement at a step before it
-// goes on (ZVI_EXPORTAR_SQL_EN, ZVI_EXPORTAR_SQL).
+// The child's side: one export that stops for good at the step named, or
+// only the recovery ("recuperar"). It may be told which remittances to send
+// (ZVI_EXPORTAR_REMESAS), to stand on a file system that cannot rename
+// without replacing (ZVI_EXPORTAR_SIN_RENOMBRAR) or has no file locks
+// (ZVI_EXPORTAR_SIN_CERROJOS), to be refused the send file's name as a user
+// without the right (ZVI_EXPORTAR_SIN_PERMISO), to run on another machine
+// (ZVI_EXPORTAR_MAQUINA), to run a statement at a step before it goes on
+// (ZVI_EXPORTAR_SQL_EN, ZVI_EXPORTAR_SQL) and to go on from its step once a
+// file exists (ZVI_EXPORTAR_ESPERAR) instead of standing there for good.
 TEST(ExportacionHija, ExportarHastaUnPaso)
 {
     const QByteArray paso = qgetenv("ZVI_EXPORTAR_PASO");
@@ -216,20 +240,50 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
     gstrDirExportacion = qEnvironmentVariable("ZVI_EXPORTAR_EXPORT");
     gstrDirHistorico = qEnvironmentVariable("ZVI_EXPORTAR_HIST");
     gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
+    PuestoEnvio::fijarMaquina(qEnvironmentVariable("ZVI_EXPORTAR_MAQUINA"));
+    if (!qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_SIN_CERROJOS"))
+        ArchivosEnvio::fijarBloquear([](int, int) {
+            errno = ENOLCK;
+            return -1;
+        });
     if (!qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_SIN_RENOMBRAR"))
         FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
             errno = EINVAL;
             return -1;
         });
+    if (!qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_SIN_PERMISO")) {
+        // The history copy takes its name; the send file does not.
+        FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+            if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+                return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+            errno = EACCES;
+            return -1;
+        });
+        FicheroEnvioTemporal::fijarEnlazar([](const char*, const char*) {
+            errno = EACCES;
+            return -1;
+        });
+    }
+    if (paso == "recuperar") {
+        std::printf("PASO recuperar\n%s\n", qPrintable(CExportImport::completarEnviosPendientes().texto()));
+        std::fflush(stdout);
+        return;
+    }
     const QByteArray pasoSql = qgetenv("ZVI_EXPORTAR_SQL_EN");
     const QString sentencia = qEnvironmentVariable("ZVI_EXPORTAR_SQL");
-    CExportImport::alPaso() = [paso, pasoSql, sentencia](const char* nombre) {
+    const QString seguir = qEnvironmentVariable("ZVI_EXPORTAR_ESPERAR");
+    CExportImport::alPaso() = [paso, pasoSql, sentencia, seguir](const char* nombre) {
         if (pasoSql == nombre)
             gdbDatos->ejecutar(sentencia);
         if (paso != nombre)
             return;
         std::printf("PASO %s\n", nombre);
         std::fflush(stdout);
+        if (!seguir.isEmpty()) {
+            while (!QFileInfo::exists(seguir))
+                QThread::msleep(5);
+            return;
+        }
         for (;;)
             ::pause();
     };
@@ -240,8 +294,15 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
                                 : qEnvironmentVariable("ZVI_EXPORTAR_REMESAS");
     bool elegido = false;
     CExportImport motor;
-    motor.Exportacion_global(empresa, remesas, QStringLiteral("16/03/2026"), QString(), elegido, 2);
-    if (paso != "ninguno")
+    try {
+        motor.Exportacion_global(empresa, remesas, QStringLiteral("16/03/2026"), QString(), elegido, 2);
+    } catch (const Failure& f) {
+        // Told to the parent, which may expect it.
+        std::printf("FALLO %s\n", qPrintable(f.description()));
+        std::fflush(stdout);
+        return;
+    }
+    if (paso != "ninguno" && seguir.isEmpty())
         FAIL() << "never stood at " << paso.constData();
 }
 

@@ -2,10 +2,12 @@
 
 #include "EnvioFixture.h"
 #include "CarpetaPrograma.h"
+#include "Failure.h"
 #include "FicheroEnvioTemporal.h"
 #include "TablaTextos.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +18,14 @@ namespace {
 
 class ExportacionNombres : public EnvioTest {
 protected:
+    void TearDown() override
+    {
+        CExportImport::alPaso() = nullptr;
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        FicheroEnvioTemporal::fijarEnlazar(nullptr);
+        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+        EnvioTest::TearDown();
+    }
     void SetUp() override
     {
         EnvioTest::SetUp();
@@ -259,6 +269,80 @@ TEST_F(ExportacionNombres, AnEarlierSendsHistoryCopyIsNeverChosenAsTheSendFile)
     EXPECT_EQ(ficheroExport, ajeno);
     EXPECT_TRUE(leer(ajeno).startsWith("1056B01"));
     EXPECT_EQ(leer(copia), primero);
+}
+
+// A send under the clerk's own name replaces only what he agreed to replace:
+// a file another workstation gave that name while the send was written, or
+// just before it takes it, stays, and this send is taken back.
+TEST_F(ExportacionNombres, AChosenNameReplacesOnlyTheFileTheClerkAgreedToReplace)
+{
+    const QString elegido = carpetaExport + QStringLiteral("/envio.csb");
+    const QByteArray otro = QByteArrayLiteral("el envío de otro puesto\r\n");
+    struct Caso {
+        const char* nombre;
+        bool existia;      // the clerk agreed to replace an earlier file
+        const char* paso;  // when the other workstation takes the name
+    };
+    const Caso casos[] = {
+        {"a new name, taken while the send is recorded", false, "registrado"},
+        {"a file he agreed to replace, replaced while the send is recorded", true, "registrado"},
+        {"a new name, taken just before the send takes it", false, "sustituir"},
+        {"a file he agreed to replace, replaced just before the send takes it", true, "sustituir"},
+    };
+    const FicheroEnvioTemporal::Renombrar sinIntercambio = [](const char*, const char*) {
+        errno = EINVAL;
+        return -1;
+    };
+    for (const bool intercambio : {true, false}) {
+        // Where the file system cannot exchange two files, what has the name
+        // is moved aside and checked first.
+        FicheroEnvioTemporal::fijarIntercambiar(intercambio ? nullptr : sinIntercambio);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nombre) + (intercambio ? "" : ", without exchanging files"));
+            for (const QString& d : {carpetaExport, carpetaHist})
+                for (const QString& n : entradas(d))
+                    QFile::remove(QDir(d).filePath(n));
+            MsgBox::reset();
+            if (c.existia) {
+                crear(elegido, "el anterior\r\n");
+                MsgBox::nextAnswer(vb::vbYes);
+            }
+            CExportImport::alPaso() = [&](const char* paso) {
+                if (std::strcmp(paso, c.paso) != 0)
+                    return;
+                QFile::remove(elegido);
+                crear(elegido, otro);
+            };
+            const Failure f = fallaCon([&] { exportar(QStringLiteral("10~"), false, elegido, true); });
+            CExportImport::alPaso() = nullptr;
+            EXPECT_EQ(f.description(),
+                      QStringLiteral("El fichero '%1' ha cambiado mientras se generaba el envío y no se ha sustituido")
+                          .arg(elegido));
+            EXPECT_EQ(leer(elegido), otro);
+            // This send is taken back: it may be made again.
+            EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+            EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 0);
+            EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
+            EXPECT_EQ(entradas(carpetaHist), QStringList());
+            EXPECT_EQ(entradas(carpetaExport), QStringList{QStringLiteral("envio.csb")});
+        }
+    }
+}
+
+TEST_F(ExportacionNombres, ACopyNameARowStillNamesIsNotGivenAgainThroughALinkToItsFolder)
+{
+    // An earlier send whose copy was deleted by hand; its row stays.
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    const QString anterior = QFileInfo(ficheroHist).fileName();
+    ASSERT_TRUE(QFile::remove(ficheroHist));
+    ASSERT_TRUE(QFile::remove(ficheroExport));
+
+    // The history folder reached through a link to it.
+    const QString enlace = carpeta.file(QStringLiteral("enlace-historico"));
+    ASSERT_TRUE(QFile::link(carpetaHist, enlace));
+    gstrDirHistorico = enlace;
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    EXPECT_NE(QFileInfo(ficheroHist).fileName(), anterior);
 }
 
 } // namespace

@@ -1,23 +1,25 @@
 // How a send cut short is known, finished or marked, and told: recorded or
-// not by its own history row, its files by their identity or contents,
-// never by names or the order of history ids; naming in
-// one step; nothing named twice; the clean-up leaves what a record names;
-// the files take the database's mode and group; a file system without
-// locks or a torn record line still ends in a finished or a marked send.
+// not by its row of the journal of sends in progress alone, its files by
+// their identity or contents, never by names or the order of history ids;
+// naming in one step; nothing named twice; the clean-up leaves what a send
+// in progress names; the files take the database's mode and group; a file
+// system without locks still ends in a finished or a marked send.
 // The killed exports run in child processes (ExportacionHija, beside the
 // kill tests), stopped for good at one step of their completion.
 
 #include "ArchivosEnvio.h"
 #include "CHistoricosCtrl.h"
 #include "ExportacionHijasFixture.h"
-#include "EnvioPendiente.h"
 #include "FicheroEnvioTemporal.h"
 #include "InstalarExchange.h"
+#include "TransaccionBD.h"
 #include "ValoresDatos.h"
 #include "frmZVI.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -44,6 +47,10 @@ int sinCerrojos(int, int)
     return -1;
 }
 
+// The step at which a killed export has given its history copy its name,
+// and not yet the send file.
+constexpr const char* kCopiaNombrada = "copia";
+
 class ExportacionRecuperacion : public ExportacionConHijas {
 protected:
     void TearDown() override
@@ -55,24 +62,11 @@ protected:
         frmZVI::reiniciarComandos();
         ExportacionConHijas::TearDown();
     }
-    QStringList registros() const
-    {
-        return entradas(QFileInfo(rutaBD).absolutePath()).filter(QRegularExpression(QStringLiteral("\\.envio$")));
-    }
     static QString copiaRegistrada()
     {
         return gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos ORDER BY IdHistorico DESC"))
             .value(0)
             .toString();
-    }
-    /// The send files of the folder that hold the children's send.
-    QStringList conElEnvio(const QString& c) const
-    {
-        QStringList r;
-        for (const QString& n : visibles(c))
-            if (leer(QDir(c).filePath(n)) == completo)
-                r << n;
-        return r;
     }
     QString textoTerminado(const QString& nombre) const
     {
@@ -96,9 +90,25 @@ protected:
                               "generar el próximo fichero de envío.")
             .arg(envio, motivo);
     }
+    /// What the box says when the sends in progress could not be read.
+    static QString textoSinComprobar(const QString& motivo)
+    {
+        return QStringLiteral("No se pudo comprobar ahora si quedó interrumpido algún envío, que quedaría pendiente. "
+                              "Motivo: %1. Se intentará de nuevo en el próximo acceso al programa o al generar el "
+                              "próximo fichero de envío.")
+            .arg(motivo);
+    }
     static QString bloqueada()
     {
         return QStringLiteral("No se pudo actualizar; bloqueado actualmente por otro usuario");
+    }
+    /// Writes `cambiar` of the bytes of `ruta` over them, in place: the same
+    /// file, other bytes.
+    static bool cambiarEnSitio(const QString& ruta, QByteArray (*cambiar)(const QByteArray&))
+    {
+        const QByteArray nuevos = cambiar(leer(ruta));
+        QFile f(ruta);
+        return f.open(QIODevice::ReadWrite | QIODevice::Truncate) && f.write(nuevos) == nuevos.size();
     }
     /// Replaces the file `ruta` by a copy of itself: the same bytes under a
     /// new node, as a restore or a copied installation leaves it.
@@ -113,38 +123,49 @@ TEST_F(ExportacionRecuperacion, ARecordedSendWhoseFilesChangedIdentityIsFinished
 {
     struct Caso {
         const char* nombre;
+        const char* paso;
+        // Given the send's temporary file and its copy (temporary before the
+        // step "copia", named from it on).
         std::function<void(const QString& temporal, const QString& copia)> antes;
         bool terminado;
     };
     const Caso casos[] = {
-        {"its history copy put back from a backup", [](const QString&, const QString& c) { ASSERT_TRUE(porUnaCopia(c)); },
-         true},
-        {"the installation copied",
+        {"its history copy put back from a backup", kCopiaNombrada,
+         [](const QString&, const QString& c) { ASSERT_TRUE(porUnaCopia(c)); }, true},
+        {"the installation copied", kCopiaNombrada,
          [](const QString& t, const QString& c) {
              ASSERT_TRUE(porUnaCopia(t));
              ASSERT_TRUE(porUnaCopia(c));
          },
          true},
-        {"the folders back under another device number",
+        {"the folders back under another device number", "registrado",
          [](const QString&, const QString&) {
              FicheroEnvioTemporal::fijarIdentidadLeida([](const FicheroEnvioTemporal::Identidad& i) {
                  return FicheroEnvioTemporal::Identidad{i.dispositivo + 1, i.nodo, i.nacimiento};
              });
          },
          true},
-        {"its temporary file gone and its copy restored",
+        {"its temporary file gone and its copy, not named yet, restored", "registrado",
          [](const QString& t, const QString& c) {
              ASSERT_TRUE(QFile::remove(t));
              ASSERT_TRUE(porUnaCopia(c));
          },
          true},
-        {"its temporary file gone and another file under its copy's name",
+        // Changed in place since: the same file, other bytes, never sent.
+        {"its temporary file gone and a line added to its copy, not named yet", "registrado",
          [](const QString& t, const QString& c) {
              ASSERT_TRUE(QFile::remove(t));
-             ASSERT_TRUE(QFile::rename(c, c + QStringLiteral(".suya")));
-             QFile otra(c);
-             ASSERT_TRUE(otra.open(QIODevice::WriteOnly));
-             otra.write(QByteArray(leer(c + QStringLiteral(".suya")).size(), 'x'));
+             ASSERT_TRUE(cambiarEnSitio(c, [](const QByteArray& b) { return b + b.right(152); }));
+         },
+         false},
+        {"its temporary file gone and a byte changed in the middle of its copy, not named yet", "registrado",
+         [](const QString& t, const QString& c) {
+             ASSERT_TRUE(QFile::remove(t));
+             ASSERT_TRUE(cambiarEnSitio(c, [](const QByteArray& b) {
+                 QByteArray otra = b;
+                 otra[otra.size() / 2] = otra[otra.size() / 2] == '9' ? '8' : '9';
+                 return otra;
+             }));
          },
          false},
     };
@@ -153,10 +174,14 @@ TEST_F(ExportacionRecuperacion, ARecordedSendWhoseFilesChangedIdentityIsFinished
         vaciar();
         MsgBox::reset();
         FicheroEnvioTemporal::fijarIdentidadLeida({});
-        ASSERT_TRUE(matadaEn("registrado"));
+        ASSERT_TRUE(matadaEn(c.paso));
         const QString copia = copiaRegistrada();
         ASSERT_EQ(temporales(carpetaExport).size(), 1);
-        c.antes(QDir(carpetaExport).filePath(temporales(carpetaExport).first()), copia);
+        const bool copiaNombrada = QFileInfo::exists(copia);
+        ASSERT_EQ(copiaNombrada, std::strcmp(c.paso, kCopiaNombrada) == 0);
+        const QString copiaAhora = copiaNombrada ? copia : QDir(carpetaHist).filePath(temporales(carpetaHist).value(0));
+        c.antes(QDir(carpetaExport).filePath(temporales(carpetaExport).first()), copiaAhora);
+        const QByteArray bytesCopia = leer(copiaAhora);
 
         MsgBox::nextAnswer(vb::vbOK);
         ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
@@ -169,27 +194,31 @@ TEST_F(ExportacionRecuperacion, ARecordedSendWhoseFilesChangedIdentityIsFinished
             EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
         } else {
             EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+            for (const QString& n : visibles(carpetaExport))
+                EXPECT_NE(leer(QDir(carpetaExport).filePath(n)), bytesCopia) << n.toStdString();
             EXPECT_TRUE(shown().at(0).text.startsWith(textoSinFichero(naranja()))) << shown().at(0).text.toStdString();
             EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
         }
         EXPECT_EQ(temporales(carpetaExport), QStringList());
-        EXPECT_EQ(registros(), QStringList());
+        EXPECT_EQ(temporales(carpetaHist), QStringList());
+        EXPECT_EQ(enCurso(), 0);
         sql("DELETE FROM Remesas_Historico WHERE IdRemesa = 12");
     }
 }
 
-TEST_F(ExportacionRecuperacion, ACopyWhoseNameAndFreedNodeAnotherSendTookDoesNotMakeThisOneRecorded)
+TEST_F(ExportacionRecuperacion, ASendKilledBeforeItsCommitIsNotRecordedWhateverAnotherSendTookMeanwhile)
 {
-    // This send stands before its commit with its copy named; the copy is
-    // deleted, and another send's copy takes its name and its node on a
-    // file system that gives no birth time.
-    ASSERT_NE(detenidaEn("copia"), nullptr);
-    const QString copia = QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"));
-    const FicheroEnvioTemporal::Identidad suya = FicheroEnvioTemporal::Identidad::de(copia);
-    ASSERT_TRUE(suya.valida());
-    ASSERT_TRUE(QFile::remove(copia));
+    // This send stands before its commit; another export takes the names it
+    // would have taken and records its own send, and a file system that
+    // gives no birth time makes that send's copy look like this one's.
+    QProcess* antes = detenidaEn("escrito");
+    ASSERT_NE(antes, nullptr);
+    ASSERT_EQ(temporales(carpetaHist).size(), 1);
+    const FicheroEnvioTemporal::Identidad suya =
+        FicheroEnvioTemporal::Identidad::de(QDir(carpetaHist).filePath(temporales(carpetaHist).first()));
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
-    ASSERT_EQ(ficheroHist, copia);
+    const QString copia = ficheroHist;
+    ASSERT_EQ(QFileInfo(copia).fileName(), QStringLiteral("hist160326.csb"));
     const QByteArray otra = leer(copia);
     const FicheroEnvioTemporal::Identidad leida = FicheroEnvioTemporal::Identidad::de(copia);
     FicheroEnvioTemporal::fijarIdentidadLeida([suya, leida](const FicheroEnvioTemporal::Identidad& i) {
@@ -197,10 +226,11 @@ TEST_F(ExportacionRecuperacion, ACopyWhoseNameAndFreedNodeAnotherSendTookDoesNot
             return FicheroEnvioTemporal::Identidad{suya.dispositivo, suya.nodo, 0};
         return i;
     });
-    hijas.back()->kill();
-    hijas.back()->waitForFinished();
+    antes->kill();
+    antes->waitForFinished();
 
     ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+    // Never recorded: its remittances are in no send file and still pending.
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
     EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
     EXPECT_EQ(visibles(carpetaExport), (QStringList{"160326.csb", "1603261.csb"}));
@@ -210,7 +240,7 @@ TEST_F(ExportacionRecuperacion, ACopyWhoseNameAndFreedNodeAnotherSendTookDoesNot
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(temporales(carpetaExport), QStringList());
     EXPECT_EQ(temporales(carpetaHist), QStringList());
-    EXPECT_EQ(registros(), QStringList());
+    EXPECT_EQ(enCurso(), 0);
 }
 
 TEST_F(ExportacionRecuperacion, AHistoryCopyNameThatARowStillNamesIsNeverGivenToAnotherSend)
@@ -221,7 +251,7 @@ TEST_F(ExportacionRecuperacion, AHistoryCopyNameThatARowStillNamesIsNeverGivenTo
     ASSERT_TRUE(QFile::remove(copiaAnterior));
     ASSERT_TRUE(QFile::remove(ficheroExport));
     // This send is killed before its commit.
-    ASSERT_TRUE(matadaEn("copia"));
+    ASSERT_TRUE(matadaEn("transaccion"));
     EXPECT_FALSE(QFileInfo::exists(copiaAnterior));
 
     ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
@@ -232,7 +262,7 @@ TEST_F(ExportacionRecuperacion, AHistoryCopyNameThatARowStillNamesIsNeverGivenTo
     EXPECT_NE(ficheroHist, copiaAnterior);
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(temporales(carpetaExport), QStringList());
-    EXPECT_EQ(registros(), QStringList());
+    EXPECT_EQ(enCurso(), 0);
 }
 
 TEST_F(ExportacionRecuperacion, ARecoveryThatCannotReadTheDatabaseChangesNothingAndIsTriedAgain)
@@ -242,7 +272,7 @@ TEST_F(ExportacionRecuperacion, ARecoveryThatCannotReadTheDatabaseChangesNothing
         const char* paso;
         bool registrado;
     };
-    const Caso casos[] = {{"recorded", "registrado", true}, {"never recorded", "copia", false}};
+    const Caso casos[] = {{"recorded", "registrado", true}, {"never recorded", "transaccion", false}};
     // A lock is met soon.
     BaseDatos::fijarTiempoEspera(50);
     ASSERT_TRUE(gobjConexion->closeConnection());
@@ -253,8 +283,10 @@ TEST_F(ExportacionRecuperacion, ARecoveryThatCannotReadTheDatabaseChangesNothing
         MsgBox::reset();
         ASSERT_TRUE(matadaEn(c.paso));
         const QStringList restos = temporales(carpetaExport);
-        // A leftover nobody holds or names.
-        const QString suelto = QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.0123456789abcdef.tmp"));
+        // A leftover of this database that no send names.
+        const QString suelto = QDir(carpetaExport)
+                                   .filePath(QStringLiteral(".160326.csb.%1.0123456789abcdef.tmp")
+                                                 .arg(PuestoEnvio::idTemporales(rutaBD)));
         {
             QFile f(suelto);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -268,15 +300,16 @@ TEST_F(ExportacionRecuperacion, ARecoveryThatCannotReadTheDatabaseChangesNothing
             CExportImport::completarEnviosPendientesYAvisar();
             // Told alike whether it was recorded or not: that is unknown.
             ASSERT_EQ(shown().size(), 1);
-            EXPECT_EQ(shown().at(0).text, textoPendiente(QStringLiteral("el envío del 16/03/2026"), bloqueada()));
+            EXPECT_EQ(shown().at(0).text, textoSinComprobar(bloqueada()));
             EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
             MsgBox::reset();
-            EXPECT_EQ(registros().size(), 1);
-            EXPECT_FALSE(QFileInfo::exists(suelto));
-            EXPECT_EQ(temporales(carpetaExport), restos);
+            // Nothing goes while what the sends in progress name is unknown.
+            EXPECT_TRUE(QFileInfo::exists(suelto));
+            EXPECT_EQ(temporales(carpetaExport).size(), restos.size() + 1);
             EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
             otra->ejecutar(QStringLiteral("ROLLBACK"));
         }
+        EXPECT_EQ(enCurso(), c.registrado ? 1 : 0);
         const QString copia = QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"));
         EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
 
@@ -289,8 +322,9 @@ TEST_F(ExportacionRecuperacion, ARecoveryThatCannotReadTheDatabaseChangesNothing
             EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
         }
         EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+        EXPECT_FALSE(QFileInfo::exists(suelto));
         EXPECT_EQ(temporales(carpetaExport), QStringList());
-        EXPECT_EQ(registros(), QStringList());
+        EXPECT_EQ(enCurso(), 0);
         sql("DELETE FROM Remesas_Historico WHERE IdRemesa = 12");
     }
 }
@@ -331,7 +365,7 @@ TEST_F(ExportacionRecuperacion, ASendCutBetweenTheLinkAndTheRemovalIsMarkedNever
                                    "hacerlo de nuevo sería un segundo envío. La copia del histórico está en %1.")
                         .arg(copia));
     EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
-    EXPECT_EQ(registros(), QStringList());
+    EXPECT_EQ(enCurso(), 0);
 }
 
 TEST_F(ExportacionRecuperacion, ASendIsKnownByItsCopyNotByTheNamesOrTheOrderOfHistoryIds)
@@ -339,10 +373,10 @@ TEST_F(ExportacionRecuperacion, ASendIsKnownByItsCopyNotByTheNamesOrTheOrderOfHi
     struct Caso {
         const char* nombre;
         bool barraEnCarpeta;
-        const char* sql; // run by the child at "copia", before its commit
+        const char* sql; // run by the child at "escrito", before its transaction
     };
     const Caso casos[] = {
-        {"the newest history row deleted before the commit: the same id again", false,
+        {"the newest history row deleted before the transaction: the same id again", false,
          "DELETE FROM Historicos WHERE IdHistorico = (SELECT max(IdHistorico) FROM Historicos)"},
         {"a '|' in the history folder, stored as '/'", true, nullptr},
     };
@@ -360,7 +394,7 @@ TEST_F(ExportacionRecuperacion, ASendIsKnownByItsCopyNotByTheNamesOrTheOrderOfHi
         QFile::remove(ficheroExport);
         std::map<QString, QString> extra;
         if (c.sql) {
-            extra[QStringLiteral("ZVI_EXPORTAR_SQL_EN")] = QStringLiteral("copia");
+            extra[QStringLiteral("ZVI_EXPORTAR_SQL_EN")] = QStringLiteral("escrito");
             extra[QStringLiteral("ZVI_EXPORTAR_SQL")] = QString::fromUtf8(c.sql);
         }
         ASSERT_TRUE(matadaEn("registrado", extra));
@@ -375,46 +409,25 @@ TEST_F(ExportacionRecuperacion, ASendIsKnownByItsCopyNotByTheNamesOrTheOrderOfHi
         EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
         EXPECT_EQ(shown().at(0).icon, vb::vbInformation);
         EXPECT_EQ(temporales(carpetaExport), QStringList());
-        EXPECT_EQ(registros(), QStringList());
+        EXPECT_EQ(enCurso(), 0);
         sql("DELETE FROM Remesas_Historico WHERE IdRemesa IN (12, 13)");
     }
 }
 
-TEST_F(ExportacionRecuperacion, AnotherSendsRecordedCopyUnderTheSameNameDoesNotMakeThisOneRecorded)
-{
-    // This send stands before its commit with its copy named; the clerk
-    // moves the copy away and another export takes that name and records it.
-    ASSERT_NE(detenidaEn("copia"), nullptr);
-    const QString copia = QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"));
-    ASSERT_TRUE(QFile::rename(copia, carpeta.file(QStringLiteral("apartada.csb"))));
-    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
-    ASSERT_EQ(ficheroHist, copia);
-    hijas.back()->kill();
-    hijas.back()->waitForFinished();
-
-    ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
-    // Never recorded: its remittances are in no send file and still pending.
-    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
-    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
-    EXPECT_EQ(visibles(carpetaExport), (QStringList{"160326.csb", "1603261.csb"}));
-    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
-    EXPECT_EQ(temporales(carpetaExport), QStringList());
-    EXPECT_EQ(registros(), QStringList());
-}
-
-TEST_F(ExportacionRecuperacion, TheCleanUpLeavesTheTemporaryFilesThatARecordNames)
+TEST_F(ExportacionRecuperacion, TheCleanUpLeavesTheTemporaryFilesThatASendInProgressNames)
 {
     ASSERT_TRUE(matadaEn("registrado"));
     const QStringList restos = temporales(carpetaExport);
     ASSERT_EQ(restos.size(), 1);
-    {
-        // Another export's recovery has taken the record over.
-        const auto tomados = EnvioPendiente::abandonados(rutaBD);
-        ASSERT_EQ(tomados.size(), 1u);
-        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
-        EXPECT_EQ(temporales(carpetaExport), restos);
-    }
-    // The record's own recovery finishes the send from it.
+    // Its row is at work elsewhere (claimed on another machine that may
+    // share the database): another export leaves it, and its files.
+    sql("UPDATE EnviosEnCurso SET Maquina = 'otro puesto', Reclamado = 'otro puesto arranque 1 1'");
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(temporales(carpetaExport), restos);
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+
+    // Its own recovery finishes the send from them.
+    sql("UPDATE EnviosEnCurso SET Maquina = ?, Reclamado = ''", {PuestoEnvio::maquina()});
     MsgBox::nextAnswer(vb::vbOK);
     ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("1603261.csb")});
@@ -423,29 +436,37 @@ TEST_F(ExportacionRecuperacion, TheCleanUpLeavesTheTemporaryFilesThatARecordName
 
 TEST_F(ExportacionRecuperacion, ANamingThatFailsAndCannotBeUndoneKeepsWhatTheNextRunNeedsAndSaysWhy)
 {
-    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
-        if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
-            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
-        errno = EACCES;
-        return -1;
-    });
-    // Another workstation holds the write lock while the rows are taken back.
-    sql("CREATE TEMP TRIGGER bloqueado BEFORE DELETE ON Historicos BEGIN "
-        "SELECT RAISE(ABORT, 'database table is locked'); END");
-    const Failure f = fallaCon([&] { exportar(QStringLiteral("10~11~")); });
-    EXPECT_EQ(f.number(), ErrNum::PermissionDenied) << f.description().toStdString();
-    EXPECT_EQ(temporales(carpetaExport).size(), 1);
-    EXPECT_EQ(registros().size(), 1);
+    for (const bool cerrojos : {true, false}) {
+        SCOPED_TRACE(cerrojos ? "with file locks" : "without file locks");
+        vaciar();
+        MsgBox::reset();
+        ArchivosEnvio::fijarBloquear(cerrojos ? nullptr : &sinCerrojos);
+        FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+            if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+                return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+            errno = EACCES;
+            return -1;
+        });
+        // Another workstation holds the write lock while the rows are taken back.
+        sql("CREATE TEMP TRIGGER bloqueado BEFORE DELETE ON Historicos BEGIN "
+            "SELECT RAISE(ABORT, 'database table is locked'); END");
+        const Failure f = fallaCon([&] { exportar(QStringLiteral("10~11~")); });
+        EXPECT_EQ(f.number(), ErrNum::PermissionDenied) << f.description().toStdString();
+        EXPECT_EQ(temporales(carpetaExport).size(), 1);
+        EXPECT_EQ(enCurso(), 1);
 
-    sql("DROP TRIGGER bloqueado");
-    FicheroEnvioTemporal::fijarRenombrar(nullptr);
-    MsgBox::nextAnswer(vb::vbOK);
-    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
-    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
-    ASSERT_EQ(shown().size(), 1);
-    EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
-    EXPECT_EQ(temporales(carpetaExport), QStringList());
-    EXPECT_EQ(registros(), QStringList());
+        // The same run's next export finishes the send.
+        sql("DROP TRIGGER bloqueado");
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        MsgBox::nextAnswer(vb::vbOK);
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
+        EXPECT_EQ(enCurso(), 0);
+        sql("DELETE FROM Remesas_Historico WHERE IdRemesa = 12");
+    }
 }
 
 TEST_F(ExportacionRecuperacion, ASendKnownToHaveItsNameIsNotMarkedWhenTheClerkTookTheFile)
@@ -457,7 +478,7 @@ TEST_F(ExportacionRecuperacion, ASendKnownToHaveItsNameIsNotMarkedWhenTheClerkTo
     EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
     EXPECT_TRUE(shown().isEmpty());
-    EXPECT_EQ(registros(), QStringList());
+    EXPECT_EQ(enCurso(), 0);
 }
 
 TEST_F(ExportacionRecuperacion, TheMainWindowsStartFinishesOrMarksASendAndTellsTheClerk)
@@ -499,7 +520,7 @@ TEST_F(ExportacionRecuperacion, TheMainWindowsStartFinishesOrMarksASendAndTellsT
         c.antes();
         MsgBox::nextAnswer(vb::vbOK);
         frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
-        QCoreApplication::processEvents();
+        hastaUnAviso();
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
         ASSERT_EQ(shown().size(), 1);
         EXPECT_TRUE(shown().at(0).text.startsWith(c.texto)) << shown().at(0).text.toStdString();
@@ -516,13 +537,15 @@ TEST_F(ExportacionRecuperacion, ASendToldToHaveNoSendFileIsNeverWrittenAfterward
     ASSERT_TRUE(matadaEn("registrado"));
     const QString copia = copiaRegistrada();
     // The send folder refuses the name at the logon.
-    FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
+    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+        if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
         errno = EROFS;
         return -1;
     });
     MsgBox::nextAnswer(vb::vbOK);
     frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
-    QCoreApplication::processEvents();
+    hastaUnAviso();
     FicheroEnvioTemporal::fijarRenombrar(nullptr);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().at(0).text,
@@ -538,7 +561,8 @@ TEST_F(ExportacionRecuperacion, ASendToldToHaveNoSendFileIsNeverWrittenAfterward
     EXPECT_EQ(shown().size(), 1);
     EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
     EXPECT_EQ(temporales(carpetaExport), QStringList());
-    EXPECT_EQ(registros(), QStringList());
+    EXPECT_EQ(enCurso(), 0);
+    EXPECT_EQ(marcados(), 1);
 }
 
 TEST_F(ExportacionRecuperacion, ADatabaseThatLocksWhileASendIsBeingFinishedLeavesItForTheNextRun)
@@ -571,7 +595,7 @@ TEST_F(ExportacionRecuperacion, ADatabaseThatLocksWhileASendIsBeingFinishedLeave
     EXPECT_EQ(hecho.texto(), textoPendiente(QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"),
                                             bloqueada()));
     EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copiaRegistrada()));
-    EXPECT_EQ(registros().size(), 1);
+    EXPECT_EQ(enCurso(), 1);
     EXPECT_EQ(temporales(carpetaExport).size(), 1);
 
     MsgBox::nextAnswer(vb::vbOK);
@@ -579,7 +603,7 @@ TEST_F(ExportacionRecuperacion, ADatabaseThatLocksWhileASendIsBeingFinishedLeave
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
-    EXPECT_EQ(registros(), QStringList());
+    EXPECT_EQ(enCurso(), 0);
 }
 
 TEST_F(ExportacionRecuperacion, ASendWhoseTemporaryFileIsHeldIsToldPendingNotMarkedAndFinishedNextTime)
@@ -587,8 +611,7 @@ TEST_F(ExportacionRecuperacion, ASendWhoseTemporaryFileIsHeldIsToldPendingNotMar
     VentanasExchange::instalar();
     ASSERT_TRUE(matadaEn("registrado"));
     const QString copia = copiaRegistrada();
-    // Something holds the temporary file's lock at the logon; the record's
-    // own lock is free.
+    // Something holds the temporary files' lock at the logon.
     ArchivosEnvio::fijarBloquear([](int fd, int operacion) {
         if (operacion & LOCK_NB)
             return ::flock(fd, operacion);
@@ -597,7 +620,7 @@ TEST_F(ExportacionRecuperacion, ASendWhoseTemporaryFileIsHeldIsToldPendingNotMar
     });
     MsgBox::nextAnswer(vb::vbOK);
     frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
-    QCoreApplication::processEvents();
+    hastaUnAviso();
     ArchivosEnvio::fijarBloquear(nullptr);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().at(0).text,
@@ -606,7 +629,7 @@ TEST_F(ExportacionRecuperacion, ASendWhoseTemporaryFileIsHeldIsToldPendingNotMar
     EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
     EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
-    EXPECT_EQ(registros().size(), 1);
+    EXPECT_EQ(enCurso(), 1);
     w->Descargar();
     QCoreApplication::processEvents();
 
@@ -617,7 +640,7 @@ TEST_F(ExportacionRecuperacion, ASendWhoseTemporaryFileIsHeldIsToldPendingNotMar
     EXPECT_EQ(shown().at(1).text, textoTerminado(QStringLiteral("160326.csb")));
     EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
     EXPECT_EQ(temporales(carpetaExport), QStringList());
-    EXPECT_EQ(registros(), QStringList());
+    EXPECT_EQ(enCurso(), 0);
 }
 
 TEST_F(ExportacionRecuperacion, TwoExportsStartedTogetherAfterAKillFinishTheSendCutShort)
@@ -635,7 +658,7 @@ TEST_F(ExportacionRecuperacion, TwoExportsStartedTogetherAfterAKillFinishTheSend
         EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (12, 13)"), 2);
         // The send cut short has its file, and nothing waits for a later run.
         EXPECT_EQ(conElEnvio(carpetaExport).size(), 1);
-        EXPECT_EQ(registros(), QStringList());
+        EXPECT_EQ(enCurso(), 0);
         EXPECT_EQ(temporales(carpetaExport), QStringList());
     }
 }
@@ -644,10 +667,10 @@ TEST_F(ExportacionRecuperacion, ASendLeftWithoutFilesIsToldWithItsDayAndRemittan
 {
     struct Caso {
         const char* nombre;
-        bool anterior;    // a record of the earlier version: no remittances, no day, no row noted
-        bool barra;       // a '|' in the history folder, which the row stores as '/'
+        bool anterior; // a record an earlier build kept beside the database
+        bool barra;    // a '|' in the history folder, which the row stores as '/'
     };
-    const Caso casos[] = {{"a record of the earlier version", true, false}, {"a '|' in the history folder", false, true}};
+    const Caso casos[] = {{"a record of an earlier build", true, false}, {"a '|' in the history folder", false, true}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         vaciar();
@@ -655,74 +678,90 @@ TEST_F(ExportacionRecuperacion, ASendLeftWithoutFilesIsToldWithItsDayAndRemittan
         const QString carpetaCopia = carpeta.file(c.barra ? QStringLiteral("his|torico") : QStringLiteral("historico"));
         ASSERT_TRUE(QDir().mkpath(carpetaCopia));
         const QString copia = QDir(carpetaCopia).filePath(QStringLiteral("hist160326.csb"));
-        // Recorded by its rows; its files are gone.
+        // Recorded by its history rows; its files are gone.
         sql("INSERT INTO Historicos (IdHistorico, FechaGeneracion, Descripcion) VALUES (7, '2026-03-14', ?)",
             {ValoresDatos::texto(copia)});
         sql("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (10, 7)");
         sql("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (11, 7)");
-        {
-            EnvioPendiente p(rutaBD);
-            QJsonObject datos{{QLatin1String(EnvioPendiente::kCopia), copia},
-                              {QLatin1String(EnvioPendiente::kEnvio),
-                               QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))}};
-            if (c.anterior) {
-                datos.insert(QStringLiteral("historico"), QStringLiteral("6"));
-            } else {
-                datos.insert(QLatin1String(EnvioPendiente::kRemesas), QStringLiteral("10,11"));
-                datos.insert(QLatin1String(EnvioPendiente::kFecha), QStringLiteral("2026-03-14"));
-                datos.insert(QLatin1String(EnvioPendiente::kHistorico), 7);
-            }
-            p.anotar(datos);
+        QString esperado;
+        if (c.anterior) {
+            const QString registro = QDir(QFileInfo(rutaBD).absolutePath())
+                                         .filePath(QLatin1Char('.') + QFileInfo(rutaBD).fileName()
+                                                   + QStringLiteral(".00000000000000aa.envio"));
+            QFile f(registro);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            // Its lines, the last one cut by a crash.
+            f.write("{\"proceso\":{\"pid\":1}}\n{\"copia\":\"" + copia.toUtf8()
+                    + "\",\"fecha\":\"2026-03-14\",\"remesas\":\"10,11\"}\n{\"envio\":\"/a");
+            f.close();
+            esperado = QStringLiteral("Se encontró el envío del 14/03/2026 de las remesas Remesa 10, Remesa 11, que "
+                                      "una versión anterior del programa dejó interrumpido: no se completa ni se volverá "
+                                      "a generar su fichero de envío. Compruebe si llegó al banco.");
+        } else {
+            EnviosEnCurso::Fila fila;
+            fila.token = QStringLiteral("a1");
+            fila.fecha = QDate(2026, 3, 14);
+            fila.historico = 7;
+            fila.remesas = QStringList{QStringLiteral("10"), QStringLiteral("11")};
+            fila.descripciones = QStringList{QStringLiteral("Remesa 10"), QStringLiteral("Remesa 11")};
+            const PuestoEnvio::IdentidadBD bd = PuestoEnvio::IdentidadBD::de(rutaBD);
+            fila.maquina = bd.maquina;
+            fila.identidadBD = bd.identidad;
+            fila.rutaBD = bd.ruta;
+            fila.temporal = QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.x.tmp"));
+            fila.temporalCopia = QDir(carpetaCopia).filePath(QStringLiteral(".hist160326.csb.x.tmp"));
+            fila.copia = copia;
+            fila.carpeta = carpetaExport;
+            fila.raiz = QStringLiteral("160326");
+            fila.extension = QStringLiteral(".csb");
+            TransaccionBD t;
+            EnviosEnCurso::crearTabla(*gdbDatos);
+            EnviosEnCurso::insertar(*gdbDatos, fila);
+            t.commit();
+            esperado = QStringLiteral("No se pudo completar el envío del 14/03/2026 de las remesas Remesa 10, Remesa 11: "
+                                      "consta como enviado pero no tiene fichero de envío.");
         }
 
         const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
-        ASSERT_EQ(hecho.sinFichero.size(), 1);
         EXPECT_TRUE(hecho.terminados.isEmpty());
         const QString texto = hecho.texto();
-        EXPECT_TRUE(texto.startsWith(QStringLiteral("No se pudo completar el envío del 14/03/2026 de las remesas "
-                                                    "Remesa 10, Remesa 11: consta como enviado pero no tiene fichero "
-                                                    "de envío.")))
-            << texto.toStdString();
+        EXPECT_TRUE(texto.startsWith(esperado)) << texto.toStdString();
         // What the box says of the history list is what the list shows.
         const QString fila = ValoresDatos::texto(copia);
         EXPECT_EQ(texto.contains(naranja()), CHistoricosCtrl::sinFicheroEnvio(fila)) << texto.toStdString();
-        EXPECT_EQ(registros(), QStringList());
+        EXPECT_EQ(enCurso(), 0);
+        EXPECT_EQ(entradas(QFileInfo(rutaBD).absolutePath()).filter(QStringLiteral(".envio")), QStringList());
+        // Told once.
+        EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
         QFile::remove(CHistoricosCtrl::marcaSinEnvio(copia));
     }
 }
 
-TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordStillBeingBegunIsLeftAndOldLeftoversGo)
+TEST_F(ExportacionRecuperacion, WithoutFileLocksOnlyThisDatabasesLeftoversUntouchedForAnHourGo)
 {
     ArchivosEnvio::fijarBloquear(&sinCerrojos);
-    // A record whose first line is not written yet.
-    const QString nuevo =
-        QDir(QFileInfo(rutaBD).absolutePath()).filePath(QLatin1Char('.') + QFileInfo(rutaBD).fileName()
-                                                         + QStringLiteral(".00000000000000aa.envio"));
-    {
-        QFile f(nuevo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    EXPECT_TRUE(EnvioPendiente::abandonados(rutaBD).empty()) << "another recovery took a record being begun";
-    EXPECT_TRUE(QFileInfo::exists(nuevo));
-
-    // A killed export's temporary file, untouched for hours, goes; one being
-    // written stays.
-    const QString viejo = QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.00000000000000bb.tmp"));
-    const QString reciente = QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.00000000000000cc.tmp"));
-    for (const QString& r : {viejo, reciente}) {
+    // A killed export's temporary files, untouched for hours, go; one being
+    // written stays; another database's stays whatever its age.
+    const QString id = PuestoEnvio::idTemporales(rutaBD);
+    const QString viejo = QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.%1.00000000000000bb.tmp").arg(id));
+    const QString reciente =
+        QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.%1.00000000000000cc.tmp").arg(id));
+    const QString ajeno =
+        QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.0123456789abcdef.00000000000000dd.tmp"));
+    for (const QString& r : {viejo, reciente, ajeno}) {
         QFile f(r);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
-    {
-        QFile f(viejo);
+    for (const QString& r : {viejo, ajeno}) {
+        QFile f(r);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3 * 3600), QFileDevice::FileModificationTime));
     }
     CExportImport::completarEnviosPendientes();
     EXPECT_FALSE(QFileInfo::exists(viejo));
     EXPECT_TRUE(QFileInfo::exists(reciente));
-    QFile::remove(nuevo);
+    EXPECT_TRUE(QFileInfo::exists(ajeno));
 }
 
 TEST_F(ExportacionRecuperacion, TheSendsFilesTakeTheDatabasesModeAndGroup)
@@ -750,12 +789,10 @@ TEST_F(ExportacionRecuperacion, TheSendsFilesTakeTheDatabasesModeAndGroup)
     };
 
     ASSERT_TRUE(matadaEn("registrado"));
-    const QString carpetaBD = QFileInfo(rutaBD).absolutePath();
-    ASSERT_EQ(registros().size(), 1);
-    EXPECT_TRUE(comoLaBase(QDir(carpetaBD).filePath(registros().first())));
     ASSERT_EQ(temporales(carpetaExport).size(), 1);
     EXPECT_TRUE(comoLaBase(QDir(carpetaExport).filePath(temporales(carpetaExport).first())));
-    EXPECT_TRUE(comoLaBase(copiaRegistrada()));
+    ASSERT_EQ(temporales(carpetaHist).size(), 1);
+    EXPECT_TRUE(comoLaBase(QDir(carpetaHist).filePath(temporales(carpetaHist).first())));
 
     MsgBox::nextAnswer(vb::vbOK);
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
@@ -774,63 +811,43 @@ TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordIsFinishedOnceItsExportIs
     ASSERT_NE(corriendo, nullptr);
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
-    EXPECT_EQ(registros().size(), 1);
+    EXPECT_EQ(enCurso(), 1);
 
     corriendo->kill();
     corriendo->waitForFinished();
     MsgBox::nextAnswer(vb::vbOK);
     ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("1603261.csb")});
-    EXPECT_EQ(registros(), QStringList());
+    EXPECT_EQ(enCurso(), 0);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("1603261.csb")));
 }
 
-TEST_F(ExportacionRecuperacion, ARecordLineCutByAFailedWriteNeverTakesTheNextLineWithIt)
-{
-    std::unique_ptr<EnvioPendiente> p = std::make_unique<EnvioPendiente>(rutaBD);
-    p->anotar({{QLatin1String(EnvioPendiente::kTemporal), QStringLiteral("/a")}});
-    const qint64 tamano = QFileInfo(p->ruta()).size();
-    rlimit antes{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
-    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limite{rlim_t(tamano + 12), antes.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
-    bool fallo = false;
-    try {
-        p->anotar({{QLatin1String(EnvioPendiente::kCopia), QString(200, QLatin1Char('x'))}});
-    } catch (const Failure&) {
-        fallo = true;
-    }
-    setrlimit(RLIMIT_FSIZE, &antes);
-    std::signal(SIGXFSZ, senal);
-    ASSERT_TRUE(fallo);
-    ASSERT_GT(QFileInfo(p->ruta()).size(), tamano); // a piece of the line was written
-    p->anotar({{QLatin1String(EnvioPendiente::kEnvio), QStringLiteral("/b")}});
-    p.reset();
-
-    const auto leidos = EnvioPendiente::abandonados(rutaBD);
-    ASSERT_EQ(leidos.size(), 1u);
-    EXPECT_EQ(leidos.front()->texto(EnvioPendiente::kTemporal), QStringLiteral("/a"));
-    EXPECT_EQ(leidos.front()->texto(EnvioPendiente::kEnvio), QStringLiteral("/b"));
-    EXPECT_EQ(leidos.front()->texto(EnvioPendiente::kCopia), QString());
-    leidos.front()->terminar();
-}
-
 // Random kills at every step, each followed by an export, with send files
-// taken to the bank, temporary files taken away, history copies replaced by
-// copies of themselves and the identities read changed between them: each
-// remittance is in at most one send file ever written, every history row
-// has its send file or its mark, and nothing is left behind.
+// taken to the bank, a send file not named yet taken away, history copies
+// replaced by copies of themselves and the identities read changed between
+// them; and between a kill and its recovery, now and then, a copy of the
+// installation running its own recovery, the installation moved or reached
+// by another path for the recovery, or a second database sending to the same
+// folder: each remittance is in at most one send file ever written, every
+// history row has its send file or its mark, every send that could be
+// finished is, and nothing is left behind.
 TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceNorLoseOne)
 {
     const char* const pasos[] = {"escrito", "copia",  "transaccion", "registrado", "enlace",
                                  "enlazado", "nombrado", "ninguno"};
     const QString banco = carpeta.file(QStringLiteral("banco"));
     ASSERT_TRUE(QDir().mkpath(banco));
+    // The second database: another installation that sends to the same
+    // folder and keeps its own history copies.
+    const QString otraBD = carpeta.file(QStringLiteral("otra/ZVI.mcr"));
+    const QString otroHistorico = carpeta.file(QStringLiteral("otra/historico"));
+    ASSERT_TRUE(QDir().mkpath(otroHistorico));
+    ASSERT_TRUE(QFile::copy(rutaBD, otraBD));
     QRandomGenerator azar(20260316);
     qint64 siguiente = 100;
     std::map<QByteArray, QString> escritos; // every send file ever written, by content
+    std::map<qint64, const char*> pasoDe;   // the step each remittance's first send was killed at
     const auto recoger = [&] {
         for (const QString& n : visibles(carpetaExport))
             escritos.emplace(leer(QDir(carpetaExport).filePath(n)), n);
@@ -850,6 +867,24 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             ids += rs.value(0).toString() + QLatin1Char('~');
         return ids;
     };
+    // The recovery alone, run on the database `bd` with the send folders
+    // `exportacion` and `historico`; this test's database opened again after
+    // `despues`.
+    const auto recuperarEn = [&](const QString& bd, const QString& exportacion, const QString& historico,
+                                 const std::function<void()>& despues = {}) {
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        ASSERT_TRUE(gobjConexion->openConnection(bd));
+        gstrDirExportacion = exportacion;
+        gstrDirHistorico = historico;
+        CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        if (despues)
+            despues();
+        ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+        gstrDirExportacion = carpetaExport;
+        gstrDirHistorico = carpetaHist;
+    };
+    const QString raiz = carpeta.path();
     // The boxes that tell what the recovery did are answered by default.
     MsgBox::setStrict(false);
     for (int vuelta = 0; vuelta < 24; ++vuelta) {
@@ -857,7 +892,10 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         SCOPED_TRACE(std::string("round ") + std::to_string(vuelta) + " at " + paso);
         nueva();
         nueva();
-        std::map<QString, QString> extra{{QStringLiteral("ZVI_EXPORTAR_REMESAS"), pendientes()}};
+        const QString remesas = pendientes();
+        for (const QString& r : remesas.split(QLatin1Char('~'), Qt::SkipEmptyParts))
+            pasoDe.emplace(r.toLongLong(), paso);
+        std::map<QString, QString> extra{{QStringLiteral("ZVI_EXPORTAR_REMESAS"), remesas}};
         if (azar.bounded(2) || std::strstr(paso, "enla"))
             extra[QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR")] = QStringLiteral("1");
         if (std::strcmp(paso, "ninguno") == 0) {
@@ -870,16 +908,16 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             matadaEn(paso, extra);
         }
         recoger();
-        // The clerk takes send files to the bank; something takes away a
-        // temporary file.
+        // The clerk takes send files to the bank; a send file that has no
+        // name yet, with its copy not named either, is taken away.
         for (const QString& n : visibles(carpetaExport))
             if (azar.bounded(2))
                 QFile::rename(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QString::number(vuelta) + n));
-        for (const QString& n : temporales(carpetaExport))
-            if (azar.bounded(4) == 0)
+        if (!temporales(carpetaHist).isEmpty() && azar.bounded(4) == 0)
+            for (const QString& n : temporales(carpetaExport))
                 QFile::remove(QDir(carpetaExport).filePath(n));
         // A restore puts the history copies back as copies of themselves,
-        // or the folders come back under another device number.
+        // or the send folders come back under another device number.
         if (azar.bounded(3) == 0) {
             for (const QString& n : visibles(carpetaHist))
                 ASSERT_TRUE(porUnaCopia(QDir(carpetaHist).filePath(n)));
@@ -891,6 +929,67 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             });
         } else {
             FicheroEnvioTemporal::fijarIdentidadLeida({});
+        }
+        switch (azar.bounded(6)) {
+        case 0: {
+            // A copy of the installation, on its own folders or (its INI left
+            // as it was) on these, runs its recovery: nothing here changes.
+            const QString copia = carpeta.file(QStringLiteral("copia%1").arg(vuelta));
+            ASSERT_TRUE(copiarCarpeta(QFileInfo(rutaBD).absolutePath(), copia));
+            const bool propias = azar.bounded(2);
+            if (propias) {
+                ASSERT_TRUE(copiarCarpeta(carpetaExport, copia + QStringLiteral("/export")));
+                ASSERT_TRUE(copiarCarpeta(carpetaHist, copia + QStringLiteral("/historico")));
+            }
+            const QStringList antes = entradas(carpetaExport) + entradas(carpetaHist);
+            recuperarEn(QDir(copia).filePath(QFileInfo(rutaBD).fileName()),
+                        propias ? copia + QStringLiteral("/export") : carpetaExport,
+                        propias ? copia + QStringLiteral("/historico") : carpetaHist);
+            EXPECT_EQ(entradas(carpetaExport) + entradas(carpetaHist), antes);
+            break;
+        }
+        case 1: {
+            // The installation moved for the recovery, and back.
+            const QString movida = carpeta.file(QStringLiteral("movida"));
+            ASSERT_TRUE(gobjConexion->closeConnection());
+            ASSERT_TRUE(QDir().mkpath(movida));
+            for (const char* c : {"datos", "export", "historico"})
+                ASSERT_TRUE(QDir().rename(QDir(raiz).filePath(QLatin1String(c)), QDir(movida).filePath(QLatin1String(c))));
+            recuperarEn(QDir(movida).filePath(QStringLiteral("datos/") + QFileInfo(rutaBD).fileName()),
+                        QDir(movida).filePath(QStringLiteral("export")), QDir(movida).filePath(QStringLiteral("historico")),
+                        [&] {
+                            for (const char* c : {"datos", "export", "historico"})
+                                ASSERT_TRUE(QDir().rename(QDir(movida).filePath(QLatin1String(c)),
+                                                          QDir(raiz).filePath(QLatin1String(c))));
+                        });
+            break;
+        }
+        case 2: {
+            // The database reached by another path for the recovery: a second
+            // name of its file, and its folders through links. Not while a
+            // transaction cut short waits in its journal beside the first.
+            if (QFileInfo::exists(rutaBD + QStringLiteral("-journal")))
+                break;
+            const QString otra = carpeta.file(QStringLiteral("montaje%1").arg(vuelta));
+            ASSERT_TRUE(QDir().mkpath(otra + QStringLiteral("/datos")));
+            const QString enlace = otra + QStringLiteral("/datos/") + QFileInfo(rutaBD).fileName();
+            ASSERT_EQ(::link(QFile::encodeName(rutaBD).constData(), QFile::encodeName(enlace).constData()), 0);
+            ASSERT_TRUE(QFile::link(carpetaExport, otra + QStringLiteral("/export")));
+            ASSERT_TRUE(QFile::link(carpetaHist, otra + QStringLiteral("/historico")));
+            recuperarEn(enlace, otra + QStringLiteral("/export"), otra + QStringLiteral("/historico"));
+            ASSERT_TRUE(QFile::remove(enlace));
+            break;
+        }
+        case 3: {
+            // The second database sends to the same folder.
+            QProcess* p = arrancar("ninguno", {{QStringLiteral("ZVI_EXPORTAR_BD"), otraBD},
+                                               {QStringLiteral("ZVI_EXPORTAR_HIST"), otroHistorico},
+                                               {QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("12~")}});
+            ASSERT_TRUE(p && p->waitForFinished(60000));
+            break;
+        }
+        default:
+            break;
         }
 
         nueva();
@@ -906,14 +1005,18 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
                 ++veces[QString::number(r)];
     for (const auto& [r, n] : veces)
         EXPECT_LE(n, 1) << "remittance " << r.toStdString();
-    // And a send recorded is in one, or marked.
+    // A send recorded is in one, or marked; and marked only where its send
+    // file may have had its name (cut in a naming in two steps).
     Recordset enviadas = gdbDatos->consulta(QStringLiteral(
         "SELECT RH.IdRemesa, H.Descripcion FROM Remesas_Historico RH JOIN Historicos H ON H.IdHistorico = RH.IdHistorico"));
     qint64 vistas = 0;
-    for (; !enviadas.Eof(); enviadas.MoveNext(), ++vistas)
-        EXPECT_TRUE(veces[enviadas.value(0).toString()] == 1
-                    || CHistoricosCtrl::sinFicheroEnvio(enviadas.value(1).toString()))
-            << "remittance " << enviadas.value(0).toString().toStdString();
+    for (; !enviadas.Eof(); enviadas.MoveNext(), ++vistas) {
+        const qint64 r = enviadas.value(0).toLongLong();
+        if (veces[QString::number(r)] == 1)
+            continue;
+        EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(enviadas.value(1).toString())) << "remittance " << r;
+        EXPECT_TRUE(std::strstr(pasoDe[r], "enla")) << "remittance " << r << " cut at " << pasoDe[r];
+    }
     EXPECT_GT(vistas, 24);
     // Every history row has its send file or its mark.
     Recordset h = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos"));
@@ -922,11 +1025,11 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia) || escritos.count(leer(copia)) == 1)
             << copia.toStdString();
     }
-    // Nothing left behind: no temporary file, no record, no copy without
-    // its row.
+    // Nothing left behind: no temporary file, no send in progress, no copy
+    // without its row.
     EXPECT_EQ(temporales(carpetaExport), QStringList());
     EXPECT_EQ(temporales(carpetaHist), QStringList());
-    EXPECT_EQ(registros(), QStringList());
+    EXPECT_EQ(enCurso(), 0);
     for (const QString& n : visibles(carpetaHist))
         EXPECT_EQ(gdbDatos
                       ->consulta(QStringLiteral("SELECT count(*) FROM Historicos WHERE Descripcion = ?"),
@@ -935,6 +1038,222 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
                       .toLongLong(),
                   1)
             << n.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+class RecuperacionEnCurso : public ExportacionRecuperacion {};
+
+TEST_F(RecuperacionEnCurso, AnExportThatCannotReadAnEarlierSendWritesNothingAndNoLaterSendTakesItsPlace)
+{
+    ASSERT_TRUE(matadaEn("transaccion"));
+    // The clerk removes what no history row lists.
+    ASSERT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+    for (const QString& n : visibles(carpetaHist)) {
+        ASSERT_TRUE(QFile::remove(QDir(carpetaHist).filePath(n)));
+    }
+    // Every send file written, by name: none is taken away here.
+    QMap<QString, QByteArray> escritos;
+    const auto recoger = [&] {
+        for (const QString& n : visibles(carpetaExport))
+            escritos.insert(n, leer(QDir(carpetaExport).filePath(n)));
+    };
+    // The next export meets the database locked by another workstation,
+    // which lets it go once the clerk has read the box.
+    BaseDatos::fijarTiempoEspera(50);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    std::unique_ptr<BaseDatos> otra = BaseDatos::abrir(rutaBD, clave());
+    otra->ejecutar(QStringLiteral("BEGIN EXCLUSIVE"));
+    MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+        otra->ejecutar(QStringLiteral("ROLLBACK"));
+        return vb::vbOK;
+    });
+    const auto r = exportar(QStringLiteral("10~11~"));
+    EXPECT_FALSE(r.has_value());
+    recoger();
+    EXPECT_TRUE(escritos.isEmpty());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.contains(QStringLiteral("pendiente"))) << shown().at(0).text.toStdString();
+
+    // The clerk sends the remittances again; later exports send others.
+    MsgBox::setStrict(false);
+    if (contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)") == 0) {
+        ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
+        recoger();
+    }
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    recoger();
+    ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+    recoger();
+    EXPECT_EQ(escritos.values().count(completo), 1);
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+}
+
+TEST_F(RecuperacionEnCurso, TwoRecoveriesAtOnceWithoutFileLocksFinishASendOnce)
+{
+    ArchivosEnvio::fijarBloquear(&sinCerrojos);
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_EQ(temporales(carpetaExport).size(), 1);
+    const FicheroEnvioTemporal::Identidad temporal =
+        FicheroEnvioTemporal::Identidad::de(QDir(carpetaExport).filePath(temporales(carpetaExport).first()));
+    // While this recovery takes the send's temporary file, another one
+    // (another export's, on this or another workstation) runs from start to
+    // end.
+    bool otraHecha = false;
+    FicheroEnvioTemporal::fijarIdentidadLeida([&](const FicheroEnvioTemporal::Identidad& i) {
+        if (!otraHecha && i.nodo == temporal.nodo) {
+            otraHecha = true;
+            QProcess* p = arrancar("ninguno", {{QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("12~")},
+                                               {QStringLiteral("ZVI_EXPORTAR_SIN_CERROJOS"), QStringLiteral("1")}});
+            EXPECT_TRUE(p && p->waitForFinished(60000));
+        }
+        return i;
+    });
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    ASSERT_TRUE(otraHecha);
+    EXPECT_EQ(conElEnvio(carpetaExport).size(), 1) << visibles(carpetaExport).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11, 12)"), 3);
+}
+
+TEST_F(RecuperacionEnCurso, APermissionTheUserLacksLeavesTheSendPendingForTheUserWhoCanFinishIt)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    // A sticky send folder: another user may not give the first one's file
+    // its name.
+    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+        if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+        errno = EPERM;
+        return -1;
+    });
+    FicheroEnvioTemporal::fijarEnlazar([](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    FicheroEnvioTemporal::fijarEnlazar(nullptr);
+    ASSERT_EQ(shown().size(), 1);
+    const QString usuario = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    EXPECT_TRUE(shown().at(0).text.startsWith(QStringLiteral("No se pudo completar ni comprobar ahora el envío del "
+                                                             "16/03/2026 de las remesas Remesa 10, Remesa 11")))
+        << shown().at(0).text.toStdString();
+    EXPECT_TRUE(shown().at(0).text.contains(usuario)) << shown().at(0).text.toStdString();
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"))));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+
+    // The user who may finishes it when he logs on.
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_EQ(shown().at(1).text, textoTerminado(QStringLiteral("160326.csb")));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+}
+
+TEST_F(RecuperacionEnCurso, ASendInProgressIsFinishedWhateverLiesBesideTheDatabase)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    // Beside the database, something this user cannot open.
+    const QDir carpetaBD = QFileInfo(rutaBD).absoluteDir();
+    for (const QString& n : entradas(carpetaBD.absolutePath()))
+        if (n.endsWith(QLatin1String(".envio"))) {
+            ASSERT_TRUE(QFile::rename(carpetaBD.filePath(n), carpetaBD.filePath(n + QStringLiteral(".real"))));
+            ASSERT_TRUE(QFile::link(carpetaBD.filePath(n + QStringLiteral(".real")), carpetaBD.filePath(n)));
+        }
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+}
+
+TEST_F(RecuperacionEnCurso, ASendFinishedWithoutItsHistoryCopySaysSo)
+{
+    // Its copy has its name; the send file not yet.
+    ASSERT_TRUE(matadaEn(kCopiaNombrada));
+    const QString copia = QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"));
+    ASSERT_TRUE(QFile::remove(copia));
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.startsWith(textoTerminado(QStringLiteral("160326.csb"))))
+        << shown().at(0).text.toStdString();
+    EXPECT_TRUE(shown().at(0).text.contains(QDir::toNativeSeparators(copia))) << shown().at(0).text.toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+}
+
+
+TEST_F(RecuperacionEnCurso, ADatabaseWithoutTheJournalIsLeftAsItIsAndGetsItWithItsFirstSend)
+{
+    // A database made by the seed, as stored before this build.
+    vaciar();
+    sql("DROP TABLE EnviosEnCurso");
+    const auto esquema = [] {
+        QStringList partes;
+        for (Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT name FROM sqlite_master ORDER BY name")); !rs.Eof();
+             rs.MoveNext())
+            partes << rs.value(0).toString();
+        return partes;
+    };
+    const QStringList antes = esquema();
+    EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
+    EXPECT_EQ(esquema(), antes);
+    // Its first send is as before, and its row is gone once complete.
+    ASSERT_TRUE(exportar(QStringLiteral("10~11~")).has_value());
+    EXPECT_EQ(leer(ficheroExport), completo);
+    EXPECT_TRUE(EnviosEnCurso::hayTabla(*gdbDatos));
+    EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
+}
+
+/// Notes whether the main window was painted.
+class PintadoVisto : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()
+            && static_cast<QWidget*>(o)->window()->objectName() == QLatin1String("frmZVI"))
+            pintada = true;
+        return false;
+    }
+    bool pintada = false;
+};
+
+TEST_F(RecuperacionEnCurso, WithTheDatabaseBusyAtTheLogonTheWindowIsPaintedAndTheBoxComesAtOnce)
+{
+    VentanasExchange::instalar();
+    // However long this workstation waits for the database elsewhere.
+    BaseDatos::fijarTiempoEspera(600000);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    ASSERT_TRUE(matadaEn("registrado"));
+    frmZVI* w = frmZVI::Abrir(QStringLiteral("CAJERO"));
+    // Another workstation writes as the window comes up: the send can be
+    // read, not claimed.
+    std::unique_ptr<BaseDatos> otra = BaseDatos::abrir(rutaBD, clave());
+    otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+    PintadoVisto pintado;
+    qApp->installEventFilter(&pintado);
+    bool pintadaAntes = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+        pintadaAntes = pintado.pintada;
+        otra->ejecutar(QStringLiteral("ROLLBACK"));
+        return vb::vbOK;
+    });
+    hastaUnAviso();
+    qApp->removeEventFilter(&pintado);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(pintadaAntes) << "the box came before the main window was painted";
+    EXPECT_EQ(shown().at(0).text,
+              textoPendiente(QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"), bloqueada()));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(enCurso(), 1);
+    w->Descargar();
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // What exports cut short by a kill leave, and what the next export does with
-// it: temporary files and copies never recorded go, unless a running export
+// it: temporary files of sends never recorded go, unless a running export
 // still holds them; a send recorded without its send file gets it, once.
 // The killed exports run in child processes (ExportacionHija, beside the
 // kill tests), stopped for good at one step of their completion.
@@ -42,29 +42,12 @@ TEST_F(ExportacionRestos, AKilledExportsTemporaryFilesGoAtTheNextExportButNotTho
     EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
 }
 
-TEST_F(ExportacionRestos, ACopyNamedButNeverRecordedGoesAtTheNextExportButNotOneStillBeingRecorded)
-{
-    ASSERT_NE(detenidaEn("copia"), nullptr);
-    ASSERT_EQ(visibles(carpetaHist), QStringList{QStringLiteral("hist160326.csb")});
-    ASSERT_TRUE(matadaEn("copia"));
-    ASSERT_EQ(visibles(carpetaHist), (QStringList{"hist160326.csb", "hist1603261.csb"}));
-
-    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
-    // The killed export's copy went and its name served the new send; the
-    // copy of the export still before its commit stays, complete.
-    EXPECT_EQ(visibles(carpetaHist), (QStringList{"hist160326.csb", "hist1603261.csb"}));
-    EXPECT_EQ(QFileInfo(ficheroHist).fileName(), QStringLiteral("hist1603261.csb"));
-    EXPECT_TRUE(mismosBytes(leer(QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"))), completo));
-    EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 1);
-    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
-}
-
 TEST_F(ExportacionRestos, ASendRecordedWithoutItsFileGetsItOnceAtTheNextExport)
 {
     struct Caso {
         const char* nombre;
         const char* paso;
-        bool sinTemporal; // another workstation's clean-up took it meanwhile
+        bool sinTemporal; // taken away before its copy had its name
     };
     const Caso casos[] = {
         {"from its temporary file", "registrado", false},
@@ -116,10 +99,11 @@ TEST_F(ExportacionRestos, ASendThatCannotGetItsFileIsMarkedInTheHistoryList)
 {
     ASSERT_TRUE(matadaEn("registrado"));
     const QString copia = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos")).value(0).toString();
-    // Neither its temporary file nor its copy is left to make it from.
-    for (const QString& n : temporales(carpetaExport))
-        ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(n)));
-    ASSERT_TRUE(QFile::remove(copia));
+    // Neither its temporary file nor its copy, not named yet, is left to
+    // make it from.
+    for (const QString& c : {carpetaExport, carpetaHist})
+        for (const QString& n : temporales(c))
+            ASSERT_TRUE(QFile::remove(QDir(c).filePath(n)));
 
     MsgBox::nextAnswer(vb::vbOK);
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());

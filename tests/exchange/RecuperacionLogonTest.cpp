@@ -5,7 +5,9 @@
 #include "../shell/ShellFixture.h"
 
 #include "CExportImport.h"
-#include "EnvioPendiente.h"
+#include "EnviosEnCurso.h"
+#include "PuestoEnvio.h"
+#include "TransaccionBD.h"
 #include "InstalarExchange.h"
 #include "VariablesGlobales.h"
 #include "frmZVI.h"
@@ -15,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -88,11 +89,22 @@ TEST_F(RecuperacionTrasLogon, TheRecoverysBoxBelongsToTheMainWindowAndComesOnceT
                        {copia});
     gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (900, 900)"));
     {
-        EnvioPendiente p(gdbDatos->ruta());
-        p.anotar({{QLatin1String(EnvioPendiente::kCopia), copia},
-                  {QLatin1String(EnvioPendiente::kRemesas), QStringLiteral("900")},
-                  {QLatin1String(EnvioPendiente::kFecha), QStringLiteral("2026-03-16")},
-                  {QLatin1String(EnvioPendiente::kHistorico), 900}});
+        // Its row of the journal of sends in progress; its files are gone.
+        EnviosEnCurso::Fila fila;
+        fila.token = QStringLiteral("900");
+        fila.fecha = QDate(2026, 3, 16);
+        fila.historico = 900;
+        fila.remesas = QStringList{QStringLiteral("900")};
+        fila.descripciones = QStringList{QStringLiteral("Remesa 900")};
+        const PuestoEnvio::IdentidadBD bd = PuestoEnvio::IdentidadBD::de(gdbDatos->ruta());
+        fila.maquina = bd.maquina;
+        fila.identidadBD = bd.identidad;
+        fila.rutaBD = bd.ruta;
+        fila.copia = copia;
+        TransaccionBD t;
+        EnviosEnCurso::crearTabla(*gdbDatos);
+        EnviosEnCurso::insertar(*gdbDatos, fila);
+        t.commit();
     }
 
     auto logon = std::make_unique<frmLogon>();
@@ -109,7 +121,9 @@ TEST_F(RecuperacionTrasLogon, TheRecoverysBoxBelongsToTheMainWindowAndComesOnceT
     MsgBox::fijarPresentador(&presentador);
     QTest::mouseClick(logon->findChild<QPushButton*>(QStringLiteral("CmdAceptarEmpresa")), Qt::LeftButton);
     ASSERT_NE(ventana("frmZVI"), nullptr);
-    QCoreApplication::processEvents();
+    // The box comes once the main window is on the screen.
+    for (int i = 0; i < 50 && presentador.notas.empty(); ++i)
+        QCoreApplication::processEvents();
     MsgBox::fijarPresentador(nullptr);
     MsgBox::setScripted(true);
 

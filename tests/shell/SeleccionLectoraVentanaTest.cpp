@@ -426,7 +426,7 @@ TEST_F(SeleccionLectoraVentana, AReadMadeWhileTheReaderIsSetUpIsRefusedWithItsSc
     ASSERT_EQ(shown().size(), 2);
     EXPECT_TRUE(shown()[0].text.contains(QStringLiteral("0000077"))) << shown()[0].text.toStdString();
     EXPECT_TRUE(shown()[0].text.contains(QStringLiteral("125,50"))) << shown()[0].text.toStdString();
-    EXPECT_EQ(shown()[1].text, LoadResString(11502));
+    EXPECT_EQ(shown()[1].text, LoadResString(11532));
     for (const QString& nombre : escaneos)
         EXPECT_FALSE(QFile::exists(QDir(rutaImagenes).filePath(nombre))) << nombre.toStdString();
 }

@@ -681,3 +681,43 @@ TEST_F(frmZVITest, ColumnWidthsFollowThePaneInProportion)
         EXPECT_NEAR(d->ColWidthTwips(c), esperado[c], 30) << c;
     EXPECT_EQ(d->ColWidthTwips(6), 0);
 }
+
+namespace {
+
+/// Notes whether the main window was painted.
+class PintadoVisto : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()
+            && static_cast<QWidget*>(o)->window()->objectName() == QLatin1String("frmZVI"))
+            pintada = true;
+        return false;
+    }
+    bool pintada = false;
+};
+
+} // namespace
+
+TEST_F(frmZVITest, WhatRunsOnceTheWindowIsOpenWaitsUntilItIsOnTheScreenPainted)
+{
+    // The recovery of sends cut short runs there and may wait for the
+    // database: the clerk sees the window first.
+    PintadoVisto pintado;
+    bool corrido = false;
+    bool pintadaAntes = false;
+    frmZVI::fijarAlAbrir([&](frmZVI&) {
+        corrido = true;
+        pintadaAntes = pintado.pintada;
+    });
+    qApp->installEventFilter(&pintado);
+    frmZVI* v = frmZVI::Abrir(DatosDemo::cajero());
+    EXPECT_FALSE(corrido) << "it ran before the window that opened it was gone";
+    for (int i = 0; i < 50 && !corrido; ++i)
+        QCoreApplication::processEvents();
+    qApp->removeEventFilter(&pintado);
+    EXPECT_TRUE(corrido);
+    EXPECT_TRUE(pintadaAntes);
+    v->Descargar();
+    QCoreApplication::processEvents();
+}

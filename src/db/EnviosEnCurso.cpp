@@ -1,0 +1,160 @@
+#include "EnviosEnCurso.h"
+
+#include "BaseDatos.h"
+
+#include <QVariantList>
+
+namespace {
+
+// The columns after Token, in the order every statement binds them.
+const QStringList& columnas()
+{
+    static const QStringList c{
+        QStringLiteral("Fecha"),        QStringLiteral("IdHistorico"),    QStringLiteral("Remesas"),
+        QStringLiteral("Descripciones"), QStringLiteral("Maquina"),       QStringLiteral("IdentidadBD"),
+        QStringLiteral("RutaBD"),       QStringLiteral("Temporal"),       QStringLiteral("TemporalId"),
+        QStringLiteral("TemporalCopia"), QStringLiteral("CopiaId"),        QStringLiteral("Huella"),
+        QStringLiteral("Copia"),        QStringLiteral("CarpetaCopia"),   QStringLiteral("RaizCopia"),
+        QStringLiteral("ExtensionCopia"), QStringLiteral("Carpeta"),      QStringLiteral("Raiz"),
+        QStringLiteral("Extension"),    QStringLiteral("Elegido"),        QStringLiteral("Sustituible"),
+        QStringLiteral("Envio"),        QStringLiteral("Etapa"),          QStringLiteral("Motivo"),
+        QStringLiteral("Reclamado"),
+    };
+    return c;
+}
+
+QVariantList valores(const EnviosEnCurso::Fila& f)
+{
+    return {f.fecha.toString(Qt::ISODate),
+            f.historico,
+            f.remesas.join(QLatin1Char(',')),
+            f.descripciones.join(QLatin1Char('\n')),
+            f.maquina,
+            f.identidadBD,
+            f.rutaBD,
+            f.temporal,
+            f.temporalId,
+            f.temporalCopia,
+            f.copiaId,
+            f.huella,
+            f.copia,
+            f.carpetaCopia,
+            f.raizCopia,
+            f.extensionCopia,
+            f.carpeta,
+            f.raiz,
+            f.extension,
+            qint64(f.elegido ? 1 : 0),
+            f.sustituible,
+            f.envio,
+            f.etapa,
+            f.motivo,
+            f.reclamado};
+}
+
+QString texto(const Recordset& rs, const QString& columna) { return rs.value(columna).toString(); }
+
+} // namespace
+
+bool EnviosEnCurso::hayTabla(BaseDatos& bd)
+{
+    return bd.consulta(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'EnviosEnCurso'"))
+               .value(0)
+               .toLongLong()
+           > 0;
+}
+
+void EnviosEnCurso::crearTabla(BaseDatos& bd)
+{
+    bd.ejecutar(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS EnviosEnCurso (Token TEXT PRIMARY KEY NOT NULL, Fecha TEXT, IdHistorico INTEGER, "
+        "Remesas TEXT, Descripciones TEXT, Maquina TEXT, IdentidadBD TEXT, RutaBD TEXT, Temporal TEXT, "
+        "TemporalId TEXT, TemporalCopia TEXT, CopiaId TEXT, Huella TEXT, Copia TEXT, CarpetaCopia TEXT, "
+        "RaizCopia TEXT, ExtensionCopia TEXT, Carpeta TEXT, Raiz TEXT, Extension TEXT, Elegido INTEGER, "
+        "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT)"));
+}
+
+void EnviosEnCurso::insertar(BaseDatos& bd, const Fila& fila)
+{
+    bd.ejecutar(QStringLiteral("INSERT INTO EnviosEnCurso (Token, %1) VALUES (?%2)")
+                    .arg(columnas().join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columnas().size())),
+                QVariantList{fila.token} + valores(fila));
+}
+
+namespace {
+
+std::vector<EnviosEnCurso::Fila> filas(Recordset rs)
+{
+    std::vector<EnviosEnCurso::Fila> filas;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        EnviosEnCurso::Fila f;
+        f.token = texto(rs, QStringLiteral("Token"));
+        f.fecha = QDate::fromString(texto(rs, QStringLiteral("Fecha")), Qt::ISODate);
+        f.historico = rs.value(QStringLiteral("IdHistorico")).toLongLong();
+        f.remesas = texto(rs, QStringLiteral("Remesas")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        f.descripciones = texto(rs, QStringLiteral("Descripciones")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        f.maquina = texto(rs, QStringLiteral("Maquina"));
+        f.identidadBD = texto(rs, QStringLiteral("IdentidadBD"));
+        f.rutaBD = texto(rs, QStringLiteral("RutaBD"));
+        f.temporal = texto(rs, QStringLiteral("Temporal"));
+        f.temporalId = texto(rs, QStringLiteral("TemporalId"));
+        f.temporalCopia = texto(rs, QStringLiteral("TemporalCopia"));
+        f.copiaId = texto(rs, QStringLiteral("CopiaId"));
+        f.huella = texto(rs, QStringLiteral("Huella"));
+        f.copia = texto(rs, QStringLiteral("Copia"));
+        f.carpetaCopia = texto(rs, QStringLiteral("CarpetaCopia"));
+        f.raizCopia = texto(rs, QStringLiteral("RaizCopia"));
+        f.extensionCopia = texto(rs, QStringLiteral("ExtensionCopia"));
+        f.carpeta = texto(rs, QStringLiteral("Carpeta"));
+        f.raiz = texto(rs, QStringLiteral("Raiz"));
+        f.extension = texto(rs, QStringLiteral("Extension"));
+        f.elegido = rs.value(QStringLiteral("Elegido")).toLongLong() != 0;
+        f.sustituible = texto(rs, QStringLiteral("Sustituible"));
+        f.envio = texto(rs, QStringLiteral("Envio"));
+        f.etapa = texto(rs, QStringLiteral("Etapa"));
+        f.motivo = texto(rs, QStringLiteral("Motivo"));
+        f.reclamado = texto(rs, QStringLiteral("Reclamado"));
+        filas.push_back(std::move(f));
+    }
+    return filas;
+}
+
+QString seleccion() { return QStringLiteral("SELECT Token, %1 FROM EnviosEnCurso").arg(columnas().join(QStringLiteral(", "))); }
+
+} // namespace
+
+std::vector<EnviosEnCurso::Fila> EnviosEnCurso::leer(BaseDatos& bd)
+{
+    if (!hayTabla(bd))
+        return {};
+    return filas(bd.consulta(seleccion() + QStringLiteral(" ORDER BY rowid")));
+}
+
+std::optional<EnviosEnCurso::Fila> EnviosEnCurso::leer(BaseDatos& bd, const QString& token)
+{
+    std::vector<Fila> f = filas(bd.consulta(seleccion() + QStringLiteral(" WHERE Token = ?"), {token}));
+    if (f.empty())
+        return std::nullopt;
+    return std::move(f.front());
+}
+
+bool EnviosEnCurso::guardar(BaseDatos& bd, const Fila& fila)
+{
+    return bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET %1 = ? WHERE Token = ?")
+                           .arg(columnas().join(QStringLiteral(" = ?, "))),
+                       valores(fila) + QVariantList{fila.token})
+           > 0;
+}
+
+bool EnviosEnCurso::reclamar(BaseDatos& bd, const QString& token, const QString& antes, const QString& proceso)
+{
+    return bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ? WHERE Token = ? AND IFNULL(Reclamado, '') = ? "
+                                     "AND IFNULL(Etapa, '') <> ?"),
+                       {proceso, token, antes, QString::fromLatin1(kMarcado)})
+           > 0;
+}
+
+void EnviosEnCurso::borrar(BaseDatos& bd, const QString& token)
+{
+    bd.ejecutar(QStringLiteral("DELETE FROM EnviosEnCurso WHERE Token = ?"), {token});
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class BaseDatos;
+
+/// The journal of the sends in progress: one row for each send recorded
+/// whose files have not all taken their names yet. The row is inserted in
+/// the send's own transaction, the one that records it in the history, and
+/// removed once its files have their names; nothing else says whether a send
+/// was recorded. The row of a send told to the clerk as having no send file
+/// stays, marked, so that nothing writes it afterwards.
+///
+/// A stored database that lacks the table gets it with the first send it
+/// records; nothing else of the database changes.
+class EnviosEnCurso {
+public:
+    /// A send's row.
+    struct Fila {
+        QString token;             ///< its own key, random
+        QDate fecha;               ///< the send's day
+        qint64 historico = 0;      ///< its history row
+        QStringList remesas;       ///< its remittances' ids
+        QStringList descripciones; ///< their descriptions then, in that order
+        // Who the database is: the machine, the file's identity, its real path.
+        QString maquina;
+        QString identidadBD;
+        QString rutaBD;
+        // Its two files while they have their temporary names, and the mark
+        // of their contents (the same bytes).
+        QString temporal;
+        QString temporalId;
+        QString temporalCopia;
+        QString copiaId;
+        QString huella;
+        /// The name the copy takes (its history row's), and where another
+        /// would come from when a file took that one.
+        QString copia;
+        QString carpetaCopia;
+        QString raizCopia;
+        QString extensionCopia;
+        /// Where the send file's name comes from; `elegido` for the clerk's
+        /// own, which replaces only the file `sustituible` (its signature).
+        QString carpeta;
+        QString raiz;
+        QString extension;
+        bool elegido = false;
+        QString sustituible;
+        /// The name a naming in two steps (a hard link, then the temporary
+        /// name's removal) gives it, while `etapa` is kEnlace.
+        QString envio;
+        QString etapa;
+        /// Why it was marked (`etapa` kMarcado).
+        QString motivo;
+        /// The process at work on it ("" for none).
+        QString reclamado;
+    };
+    /// Stages of a row.
+    static constexpr const char* kEnlace = "enlace";
+    static constexpr const char* kMarcado = "marcado";
+
+    /// Whether the database has the table.
+    static bool hayTabla(BaseDatos& bd);
+    /// Adds the table to a database that lacks it: inside the transaction
+    /// that records a send.
+    static void crearTabla(BaseDatos& bd);
+
+    static void insertar(BaseDatos& bd, const Fila& fila);
+    /// Every row, oldest first; none without the table.
+    static std::vector<Fila> leer(BaseDatos& bd);
+    /// The row `token` as it is now; none when it is gone.
+    static std::optional<Fila> leer(BaseDatos& bd, const QString& token);
+    /// Writes every column of the row of `fila.token`; false when it is gone.
+    static bool guardar(BaseDatos& bd, const Fila& fila);
+    /// Gives the row `token` to `proceso` while its claim is still `antes`
+    /// and it is not marked; false when it had another claim, was marked
+    /// meanwhile or is gone.
+    static bool reclamar(BaseDatos& bd, const QString& token, const QString& antes, const QString& proceso);
+    static void borrar(BaseDatos& bd, const QString& token);
+};
