@@ -1,11 +1,14 @@
 #include "ImagenesDocumento.h"
 
+#include "BaseDatos.h"
+#include "BloqueoPresencia.h"
 #include "CTalonesCtrl.h"
 #include "CTalonesDB.h"
 #include "Failure.h"
 #include "FicherosWeb.h"
 #include "Rutas.h"
 #include "TransaccionBD.h"
+#include "cConexion.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +16,9 @@
 #include <QFileInfo>
 
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +34,20 @@ QString extensionDeEntrada(const QString& nombre)
 bool coincide(const QString& nombre, const QString& raiz)
 {
     return nombre.contains(raiz + QLatin1Char('.'), Qt::CaseInsensitive);
+}
+
+/// Renames the picture a save keeps and gives it the database file's mode
+/// and group, as every file kept for the database: whoever shares the
+/// database sees its documents' pictures.
+void nombrarComoLaBase(const QString& origen, const QString& destino)
+{
+    if (!QFile::rename(origen, destino) || !gdbDatos)
+        return;
+    const int fd = ::open(QFile::encodeName(destino).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    static_cast<void>(BloqueoPresencia::comoLaBaseDeDatos(fd, gdbDatos->ruta()));
+    ::close(fd);
 }
 
 } // namespace
@@ -373,7 +393,7 @@ void ImagenesDocumento::TrasGrabarImagenCaptura(double dblCodTalon, const QStrin
     const QString destino = Globals::strIdTalon(dblCodTalon) + QStringLiteral(".jpg");
     for (const QString& viejo : Rutas::buscarSinMayusculas(carpeta, destino))
         QFile::remove(viejo);
-    QFile::rename(dir.filePath(usados.auxiliar), dir.filePath(destino));
+    nombrarComoLaBase(dir.filePath(usados.auxiliar), dir.filePath(destino));
 }
 
 void ImagenesDocumento::TrasGrabarImagen(double dblCodTalon, const QString& carpeta, const QString& entidad,
@@ -392,7 +412,7 @@ void ImagenesDocumento::TrasGrabarImagen(double dblCodTalon, const QString& carp
         return;
     for (const QString& viejo : Rutas::buscarSinMayusculas(carpeta, destino))
         QFile::remove(viejo);
-    QFile::rename(dir.filePath(usados.auxiliar), dir.filePath(destino));
+    nombrarComoLaBase(dir.filePath(usados.auxiliar), dir.filePath(destino));
 }
 
 QStringList ImagenesDocumento::BorrarAuxiliares(const QString& carpeta, double dblIdTalon, const QString& nombreBase)

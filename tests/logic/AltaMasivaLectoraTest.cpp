@@ -3,6 +3,7 @@
 
 #include "AltaMasiva.h"
 
+#include "BaseDatos.h"
 #include "CTalonesDB.h"
 #include "Coleccion.h"
 #include "DigitosControl.h"
@@ -10,6 +11,7 @@
 #include "FicherosWeb.h"
 #include "ImagenesTalon.h"
 #include "Reloj.h"
+#include "cConexion.h"
 #include "fpSpread.h"
 
 #include <QCoreApplication>
@@ -224,6 +226,38 @@ TEST_F(AltaMasivaLectoraTest, AFailedReadsPictureReplacesAFileOfItsNameAndTakesT
     EXPECT_EQ(ficheros(), QStringList{QStringLiteral("ANV21000000042") + QString::number(siguiente) + QStringLiteral(".jpg")});
     EXPECT_EQ(CTalonesDB().GetImagenesTalon(1).NombreImg.toString(), QStringLiteral("21000000042.TIF"));
     EXPECT_EQ(CTalonesDB().GetImagenesTalon(1).ImgTalonANV, bytes(100, 'e')) << "the images are not stored again";
+}
+
+TEST_F(AltaMasivaLectoraTest, ThePictureASaveKeepsTakesTheDatabasesMode)
+{
+    // A database shared by its group: whoever may open it sees the pictures
+    // of its documents, before and after the row gets its name.
+    const QFileDevice::Permissions modoBD =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(gdbDatos->ruta(), modoBD));
+    escaneo(QStringLiteral("ERRANV2.TIF"), bytes(100, 'e'));
+    escaneo(QStringLiteral("ERRREV2.TIF"), bytes(100, 'f'));
+    escaneo(QStringLiteral("ERRANV2.JPG"), "jpg");
+    ASSERT_TRUE(QFile::setPermissions(QDir(imagenes).filePath(QStringLiteral("ERRANV2.JPG")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    am->MuestraDatos(fallida(2));
+    const auto modo = [&] {
+        const QStringList f = ficheros();
+        return f.size() == 1 ? QFile::permissions(QDir(imagenes).filePath(f.first())) & 0x7077
+                             : QFileDevice::Permissions();
+    };
+    EXPECT_EQ(modo(), modoBD) << ficheros().join(QLatin1Char(' ')).toStdString();
+    const QString numero = QStringLiteral("0000042");
+    spr->SetText(AltaMasiva::ColCuenta, 1, QString::fromUtf8("2100·0418·45·0200051332"));
+    spr->SetText(AltaMasiva::ColNumDoc, 1, numero);
+    spr->SetText(AltaMasiva::ColDCNumDoc, 1, Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero));
+    spr->SetText(AltaMasiva::ColCodDoc, 1, QStringLiteral("4200"));
+    spr->SetText(AltaMasiva::ColDCCodDoc, 1, Globals::strDigitoControlEntidad(QStringLiteral("4200")));
+    spr->SetText(AltaMasiva::ColImporte, 1, QStringLiteral("30,00"));
+    spr->SetText(AltaMasiva::ColFechaVto, 1, QStringLiteral("01/04/2026"));
+    ASSERT_TRUE(am->GrabarTalonSR(1, 2, true, false).hecha);
+    ASSERT_TRUE(ficheros().first().startsWith(QStringLiteral("ANV21000000042")));
+    EXPECT_EQ(modo(), modoBD);
 }
 
 TEST_F(AltaMasivaLectoraTest, AReadWhoseScansCannotBeStoredIsStoredAndItsImagesAreRetriedOnTheNextSave)
