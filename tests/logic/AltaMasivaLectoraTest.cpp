@@ -99,6 +99,18 @@ protected:
         escaneo(QStringLiteral("REV2100") + numDoc + QStringLiteral(".TIF"), bytes(rev, 'r'));
     }
     QStringList ficheros() const { return QDir(imagenes).entryList(QDir::Files, QDir::Name); }
+    /// The clerk types in row 1 a cheque of 30,00 numbered `numero`, due
+    /// on 01/04/2026.
+    void teclearCheque(const QString& numero) const
+    {
+        spr->SetText(AltaMasiva::ColCuenta, 1, QString::fromUtf8("2100·0418·45·0200051332"));
+        spr->SetText(AltaMasiva::ColNumDoc, 1, numero);
+        spr->SetText(AltaMasiva::ColDCNumDoc, 1, Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero));
+        spr->SetText(AltaMasiva::ColCodDoc, 1, QStringLiteral("4200"));
+        spr->SetText(AltaMasiva::ColDCCodDoc, 1, Globals::strDigitoControlEntidad(QStringLiteral("4200")));
+        spr->SetText(AltaMasiva::ColImporte, 1, QStringLiteral("30,00"));
+        spr->SetText(AltaMasiva::ColFechaVto, 1, QStringLiteral("01/04/2026"));
+    }
     QString celda(int col, int f) const { return spr->GetText(col, f); }
     bool bloqueada(int col, int f) const
     {
@@ -211,14 +223,7 @@ TEST_F(AltaMasivaLectoraTest, AFailedReadsPictureReplacesAFileOfItsNameAndTakesT
     EXPECT_EQ(f.readAll(), QByteArray("nuevo"));
     f.close();
     // The clerk types the account and number: a save that passes names the picture.
-    const QString numero = QStringLiteral("0000042");
-    spr->SetText(AltaMasiva::ColCuenta, 1, QString::fromUtf8("2100·0418·45·0200051332"));
-    spr->SetText(AltaMasiva::ColNumDoc, 1, numero);
-    spr->SetText(AltaMasiva::ColDCNumDoc, 1, Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero));
-    spr->SetText(AltaMasiva::ColCodDoc, 1, QStringLiteral("4200"));
-    spr->SetText(AltaMasiva::ColDCCodDoc, 1, Globals::strDigitoControlEntidad(QStringLiteral("4200")));
-    spr->SetText(AltaMasiva::ColImporte, 1, QStringLiteral("30,00"));
-    spr->SetText(AltaMasiva::ColFechaVto, 1, QStringLiteral("01/04/2026"));
+    teclearCheque(QStringLiteral("0000042"));
     spr->SetText(AltaMasiva::ColCliente, 1, QString());
     const AltaMasiva::Grabacion g = am->GrabarTalonSR(1, 2, true, false);
     ASSERT_TRUE(g.hecha);
@@ -247,14 +252,7 @@ TEST_F(AltaMasivaLectoraTest, ThePictureASaveKeepsTakesTheDatabasesMode)
                              : QFileDevice::Permissions();
     };
     EXPECT_EQ(modo(), modoBD) << ficheros().join(QLatin1Char(' ')).toStdString();
-    const QString numero = QStringLiteral("0000042");
-    spr->SetText(AltaMasiva::ColCuenta, 1, QString::fromUtf8("2100·0418·45·0200051332"));
-    spr->SetText(AltaMasiva::ColNumDoc, 1, numero);
-    spr->SetText(AltaMasiva::ColDCNumDoc, 1, Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero));
-    spr->SetText(AltaMasiva::ColCodDoc, 1, QStringLiteral("4200"));
-    spr->SetText(AltaMasiva::ColDCCodDoc, 1, Globals::strDigitoControlEntidad(QStringLiteral("4200")));
-    spr->SetText(AltaMasiva::ColImporte, 1, QStringLiteral("30,00"));
-    spr->SetText(AltaMasiva::ColFechaVto, 1, QStringLiteral("01/04/2026"));
+    teclearCheque(QStringLiteral("0000042"));
     ASSERT_TRUE(am->GrabarTalonSR(1, 2, true, false).hecha);
     ASSERT_TRUE(ficheros().first().startsWith(QStringLiteral("ANV21000000042")));
     EXPECT_EQ(modo(), modoBD);
