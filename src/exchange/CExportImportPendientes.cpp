@@ -553,6 +553,21 @@ CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& r
         }
         return hecho();
     }
+    if (!envioTemporal && f.elegido) {
+        // Cut while it replaced the clerk's own file: it has the name, and
+        // what came out of it is checked now.
+        const QString elegido = QDir(carpeta).filePath(f.raiz + f.extension);
+        if (FicheroEnvioTemporal::esDelEnvio(elegido, idEnvio, f.huella)) {
+            if (FicheroEnvioTemporal::acabarSustitucion(temporal, elegido, f.sustituible))
+                return hecho();
+            // Another file had come out: it has its name back, this send none.
+            if (FicheroEnvioTemporal::esDelEnvio(temporal, idEnvio, f.huella))
+                QFile::remove(temporal);
+            Desenlace d = marcarPor(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(elegido)));
+            d.copia = copiaNombrada;
+            return d;
+        }
+    }
     if (!envioTemporal) {
         // Its temporary name goes only when it takes its name, in one step,
         // after the copy took its own: with the copy there it had its name,
