@@ -177,7 +177,8 @@ FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::leer(const QStr
 QString FicheroEnvioTemporal::firma(const QString& ruta)
 {
     struct stat st;
-    if (::lstat(nativa(ruta).constData(), &st) != 0)
+    // A folder is never a file to replace: what it holds would be hidden.
+    if (::lstat(nativa(ruta).constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return QString();
     return QStringLiteral("%1:%2:%3:%4.%5")
         .arg(quint64(st.st_dev))

@@ -48,7 +48,8 @@ public:
     };
 
     /// What tells a file apart from one that later took its name (where it
-    /// is, its size and last change); "" when `ruta` names nothing.
+    /// is, its size and last change); "" when `ruta` names nothing or a
+    /// folder, which is never replaced.
     static QString firma(const QString& ruta);
 
     /// Creates the temporary file beside `destino`, its name carrying
