@@ -445,8 +445,12 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, d.motivo, d.copia, false, {}};
             if (s.copia.isEmpty())
                 s.copia = aqui(f.copia, f, rutaBD);
-            // The list looks for the mark by the path its row stores.
+            // The list looks for the mark by the path its row stores. Where
+            // the installation was moved the mark goes beside the copy too:
+            // it is found there once the rows' paths reach the copy again.
             s.error = marcarSinEnvio(f.copia);
+            if (s.copia != f.copia)
+                marcarSinEnvio(s.copia);
             if (s.error.isEmpty() && ValoresDatos::texto(f.copia) != f.copia)
                 s.error = LoadResString(MotivoBarra);
             s.marcado = s.error.isEmpty();

@@ -834,8 +834,12 @@ TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordIsFinishedOnceItsExportIs
 // finished is, and nothing is left behind.
 TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceNorLoseOne)
 {
-    const char* const pasos[] = {"escrito", "copia",  "transaccion", "registrado", "enlace",
-                                 "enlazado", "nombrado", "ninguno"};
+    // Under the clerk's own name, agreeing to replace a file there: cut once
+    // exchanged with it, or once it was moved aside; or cut once a send that
+    // could not take its name was taken back.
+    const char* const pasos[] = {"escrito",  "copia",    "transaccion",   "registrado", "enlace", "enlazado",
+                                 "nombrado", "ninguno", "intercambiado", "aparte",     "deshecho"};
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("elegido.csb"));
     const QString banco = carpeta.file(QStringLiteral("banco"));
     ASSERT_TRUE(QDir().mkpath(banco));
     // The second database: another installation that sends to the same
@@ -896,8 +900,21 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         for (const QString& r : remesas.split(QLatin1Char('~'), Qt::SkipEmptyParts))
             pasoDe.emplace(r.toLongLong(), paso);
         std::map<QString, QString> extra{{QStringLiteral("ZVI_EXPORTAR_REMESAS"), remesas}};
-        if (azar.bounded(2) || std::strstr(paso, "enla"))
+        const bool aparte = std::strcmp(paso, "aparte") == 0;
+        if (!aparte && (azar.bounded(2) || std::strstr(paso, "enla")))
             extra[QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR")] = QStringLiteral("1");
+        if (aparte || std::strcmp(paso, "intercambiado") == 0) {
+            extra[QStringLiteral("ZVI_EXPORTAR_ELEGIDO")] = elegido;
+            if (aparte)
+                extra[QStringLiteral("ZVI_EXPORTAR_SIN_INTERCAMBIO")] = QStringLiteral("1");
+            if (!QFileInfo::exists(elegido)) {
+                QFile f(elegido);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("el anterior\r\n");
+            }
+        }
+        if (std::strcmp(paso, "deshecho") == 0)
+            extra[QStringLiteral("ZVI_EXPORTAR_SIN_PERMISO")] = QStringLiteral("1");
         if (std::strcmp(paso, "ninguno") == 0) {
             // Runs to its end.
             QProcess* p = detenidaEn("ninguno", extra);
