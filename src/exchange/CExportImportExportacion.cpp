@@ -487,7 +487,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     } catch (const Failure& fallo) {
         // No send file: the send is taken back, its copy with it. Should
         // that fail, its row and its files stay for the next run to finish
-        // the send, and the clerk hears why it failed.
+        // the send, and the clerk hears why it failed. The copy goes back to
+        // its temporary name first: a run cut short after the rows went
+        // leaves no named copy without its row, only a leftover.
+        const bool copiaSinNombre = copia.volverATemporal(fila.temporalCopia);
         try {
             deshacerRegistro(fila.historico, fechasAnteriores, fila.token);
         } catch (...) {
@@ -497,7 +500,8 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             throw fallo;
         }
         enMarcha().remove(fila.token);
-        if (FicheroEnvioTemporal::Identidad::de(strFicheroHistorico) == copia.identidad())
+        paso("deshecho");
+        if (!copiaSinNombre && FicheroEnvioTemporal::Identidad::de(strFicheroHistorico) == copia.identidad())
             QFile::remove(strFicheroHistorico);
         throw;
     }

@@ -445,8 +445,12 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, d.motivo, d.copia, false, {}};
             if (s.copia.isEmpty())
                 s.copia = aqui(f.copia, f, rutaBD);
-            // The list looks for the mark by the path its row stores.
+            // The list looks for the mark by the path its row stores. Where
+            // the installation was moved the mark goes beside the copy too:
+            // it is found there once the rows' paths reach the copy again.
             s.error = marcarSinEnvio(f.copia);
+            if (s.copia != f.copia)
+                marcarSinEnvio(s.copia);
             if (s.error.isEmpty() && ValoresDatos::texto(f.copia) != f.copia)
                 s.error = LoadResString(MotivoBarra);
             s.marcado = s.error.isEmpty();
@@ -552,6 +556,21 @@ CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& r
             return d;
         }
         return hecho();
+    }
+    if (!envioTemporal && f.elegido) {
+        // Cut while it replaced the clerk's own file: it has the name, and
+        // what came out of it is checked now.
+        const QString elegido = QDir(carpeta).filePath(f.raiz + f.extension);
+        if (FicheroEnvioTemporal::esDelEnvio(elegido, idEnvio, f.huella)) {
+            if (FicheroEnvioTemporal::acabarSustitucion(temporal, elegido, f.sustituible))
+                return hecho();
+            // Another file had come out: it has its name back, this send none.
+            if (FicheroEnvioTemporal::esDelEnvio(temporal, idEnvio, f.huella))
+                QFile::remove(temporal);
+            Desenlace d = marcarPor(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(elegido)));
+            d.copia = copiaNombrada;
+            return d;
+        }
     }
     if (!envioTemporal) {
         // Its temporary name goes only when it takes its name, in one step,

@@ -177,7 +177,8 @@ FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::leer(const QStr
 QString FicheroEnvioTemporal::firma(const QString& ruta)
 {
     struct stat st;
-    if (::lstat(nativa(ruta).constData(), &st) != 0)
+    // A folder is never a file to replace: what it holds would be hidden.
+    if (::lstat(nativa(ruta).constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return QString();
     return QStringLiteral("%1:%2:%3:%4.%5")
         .arg(quint64(st.st_dev))
@@ -413,8 +414,23 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std
 bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& aceptada,
                                      const std::function<void(const char*)>& etapa)
 {
+    const auto avisar = [&etapa](const char* nombre) {
+        if (etapa)
+            etapa(nombre);
+    };
+    // An earlier try, cut short, moved the file that had the name aside: the
+    // agreed one goes, another gets its name back.
+    const QString aparte = m_ruta + QStringLiteral(".aparte");
+    struct stat st;
+    if (::lstat(nativa(aparte).constData(), &st) == 0) {
+        if (!aceptada.isEmpty() && firma(aparte) == aceptada)
+            ::unlink(nativa(aparte).constData());
+        else if (renombrar()(nativa(aparte).constData(), nativa(destino).constData()) != 0 && errno != EEXIST)
+            fallar(errno, destino);
+    }
     for (;;) {
         if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
+            avisar(kEtapaIntercambiado);
             // What had the name is under the temporary one now.
             if (!aceptada.isEmpty() && firma(m_ruta) == aceptada) {
                 ::unlink(nativa(m_ruta).constData());
@@ -440,8 +456,8 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
     }
     // The file system cannot exchange two files: what has the name is moved
     // aside, in one step that never replaces, and checked there.
-    const QString aparte = m_ruta + QStringLiteral(".aparte");
     if (renombrar()(nativa(destino).constData(), nativa(aparte).constData()) == 0) {
+        avisar(kEtapaAparte);
         if (aceptada.isEmpty() || firma(aparte) != aceptada) {
             if (renombrar()(nativa(aparte).constData(), nativa(destino).constData()) != 0)
                 fallar(errno, destino);
@@ -466,5 +482,47 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
     if (::rename(nativa(m_ruta).constData(), nativa(destino).constData()) != 0)
         fallar(errno, destino);
     nombrado(destino);
+    return true;
+}
+
+bool FicheroEnvioTemporal::acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada)
+{
+    for (const QString& fuera : {temporal, temporal + QStringLiteral(".aparte")}) {
+        struct stat st;
+        if (::lstat(nativa(fuera).constData(), &st) != 0)
+            continue;
+        if (!aceptada.isEmpty() && firma(fuera) == aceptada) {
+            ::unlink(nativa(fuera).constData());
+            continue;
+        }
+        // Exchanged with another workstation's file: it goes back. One moved
+        // aside was checked before the send file took the name: it stays.
+        if (fuera == temporal) {
+            if (intercambiar()(nativa(temporal).constData(), nativa(destino).constData()) != 0)
+                fallar(errno, destino);
+            ArchivosEnvio::sincronizarCarpeta(QFileInfo(destino).absolutePath());
+            return false;
+        }
+    }
+    ArchivosEnvio::sincronizarCarpeta(QFileInfo(destino).absolutePath());
+    return true;
+}
+
+bool FicheroEnvioTemporal::volverATemporal(const QString& temporal)
+{
+    if (!m_nombrado)
+        return true;
+    if (m_cerrojo < 0 || temporal.isEmpty() || !mismoFichero(m_cerrojo, m_ruta))
+        return false;
+    if (renombrar()(nativa(m_ruta).constData(), nativa(temporal).constData()) != 0) {
+        // Without a rename that never replaces: the temporary name is this
+        // file's own, which nobody else takes.
+        if ((errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            || ::rename(nativa(m_ruta).constData(), nativa(temporal).constData()) != 0)
+            return false;
+    }
+    ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
+    m_nombrado = false;
+    m_ruta = temporal;
     return true;
 }

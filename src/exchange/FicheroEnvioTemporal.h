@@ -48,7 +48,8 @@ public:
     };
 
     /// What tells a file apart from one that later took its name (where it
-    /// is, its size and last change); "" when `ruta` names nothing.
+    /// is, its size and last change); "" when `ruta` names nothing or a
+    /// folder, which is never replaced.
     static QString firma(const QString& ruta);
 
     /// Creates the temporary file beside `destino`, its name carrying
@@ -93,6 +94,9 @@ public:
     static constexpr const char* kEtapaEnlace = "enlace";       // the link is about to be made
     static constexpr const char* kEtapaSinEnlace = "sinenlace"; // it failed
     static constexpr const char* kEtapaEnlazado = "enlazado";   // it is made
+    /// The stages of a replacement, as `etapa` hears them.
+    static constexpr const char* kEtapaIntercambiado = "intercambiado"; // exchanged, not checked yet
+    static constexpr const char* kEtapaAparte = "aparte";               // moved aside, not checked yet
     /// Names the file `destino` unless a file has that name: false then, and
     /// the file stays temporary. The name is given by a rename that never
     /// replaces; only where the file system refuses it, by a hard link then
@@ -107,6 +111,16 @@ public:
     /// first. With nothing there the name is given as nombrarSinSustituir
     /// gives it. False when another file has the name.
     bool sustituir(const QString& destino, const QString& aceptada, const std::function<void(const char*)>& etapa = {});
+    /// Ends a replacement cut short once the send file had taken the name
+    /// `destino` from the temporary name `temporal`: what came out of the
+    /// name (under `temporal`, or moved aside) goes when it is the file whose
+    /// signature is `aceptada`; another is given the name back, the send file
+    /// going back under `temporal`, and the answer is false.
+    static bool acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada);
+    /// Gives the file, once named, its temporary name `temporal` back, so
+    /// that a send taken back leaves nothing named of it; false when it
+    /// could not (the file is then where it was).
+    bool volverATemporal(const QString& temporal);
 
     /// The file stays under its temporary name when the object goes: a send
     /// in progress names it for the next run.

@@ -226,8 +226,11 @@ TEST(ExportacionHija, ExportarSinFin)
 // (ZVI_EXPORTAR_SIN_CERROJOS), to be refused the send file's name as a user
 // without the right (ZVI_EXPORTAR_SIN_PERMISO), to run on another machine
 // (ZVI_EXPORTAR_MAQUINA), to run a statement at a step before it goes on
-// (ZVI_EXPORTAR_SQL_EN, ZVI_EXPORTAR_SQL) and to go on from its step once a
-// file exists (ZVI_EXPORTAR_ESPERAR) instead of standing there for good.
+// (ZVI_EXPORTAR_SQL_EN, ZVI_EXPORTAR_SQL), to go on from its step once a
+// file exists (ZVI_EXPORTAR_ESPERAR) instead of standing there for good, to
+// send under the clerk's own name, agreeing to replace a file there
+// (ZVI_EXPORTAR_ELEGIDO), and to stand on a file system that cannot
+// exchange two files (ZVI_EXPORTAR_SIN_INTERCAMBIO).
 TEST(ExportacionHija, ExportarHastaUnPaso)
 {
     const QByteArray paso = qgetenv("ZVI_EXPORTAR_PASO");
@@ -253,8 +256,9 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
         });
     if (!qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_SIN_PERMISO")) {
         // The history copy takes its name; the send file does not.
+        static const QString exportacion = QFileInfo(gstrDirExportacion).absoluteFilePath();
         FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
-            if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+            if (QFileInfo(QFile::decodeName(destino)).absolutePath() != exportacion)
                 return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
             errno = EACCES;
             return -1;
@@ -264,6 +268,11 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
             return -1;
         });
     }
+    if (!qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_SIN_INTERCAMBIO"))
+        FicheroEnvioTemporal::fijarIntercambiar([](const char*, const char*) {
+            errno = EINVAL;
+            return -1;
+        });
     if (paso == "recuperar") {
         std::printf("PASO recuperar\n%s\n", qPrintable(CExportImport::completarEnviosPendientes().texto()));
         std::fflush(stdout);
@@ -292,10 +301,13 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
     const QString remesas = qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_REMESAS")
                                 ? QStringLiteral("10~11~")
                                 : qEnvironmentVariable("ZVI_EXPORTAR_REMESAS");
-    bool elegido = false;
+    const QString ruta = qEnvironmentVariable("ZVI_EXPORTAR_ELEGIDO");
+    bool elegido = !ruta.isEmpty();
+    if (elegido && QFileInfo::exists(ruta))
+        MsgBox::nextAnswer(vb::vbYes);
     CExportImport motor;
     try {
-        motor.Exportacion_global(empresa, remesas, QStringLiteral("16/03/2026"), QString(), elegido, 2);
+        motor.Exportacion_global(empresa, remesas, QStringLiteral("16/03/2026"), ruta, elegido, 2);
     } catch (const Failure& f) {
         // Told to the parent, which may expect it.
         std::printf("FALLO %s\n", qPrintable(f.description()));

@@ -329,6 +329,21 @@ TEST_F(ExportacionNombres, AChosenNameReplacesOnlyTheFileTheClerkAgreedToReplace
     }
 }
 
+TEST_F(ExportacionNombres, AChosenPathThatIsAFolderIsNeverReplaced)
+{
+    const QString elegido = carpetaExport + QStringLiteral("/envios");
+    ASSERT_TRUE(QDir().mkpath(elegido));
+    crear(elegido + QStringLiteral("/dentro.csb"));
+    // Whatever he answers to the question of replacing it.
+    MsgBox::nextAnswer(vb::vbYes);
+    fallaCon([&] { exportar(QStringLiteral("10~"), false, elegido, true); });
+    EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+    EXPECT_TRUE(QFileInfo(elegido).isDir());
+    EXPECT_EQ(leer(elegido + QStringLiteral("/dentro.csb")), QByteArray("anterior"));
+    EXPECT_EQ(entradas(carpetaExport).filter(QStringLiteral(".tmp")), QStringList());
+    EXPECT_EQ(QDir(carpetaExport).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"envios"});
+}
+
 TEST_F(ExportacionNombres, ACopyNameARowStillNamesIsNotGivenAgainThroughALinkToItsFolder)
 {
     // An earlier send whose copy was deleted by hand; its row stays.

@@ -834,8 +834,12 @@ TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordIsFinishedOnceItsExportIs
 // finished is, and nothing is left behind.
 TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceNorLoseOne)
 {
-    const char* const pasos[] = {"escrito", "copia",  "transaccion", "registrado", "enlace",
-                                 "enlazado", "nombrado", "ninguno"};
+    // Under the clerk's own name, agreeing to replace a file there: cut once
+    // exchanged with it, or once it was moved aside; or cut once a send that
+    // could not take its name was taken back.
+    const char* const pasos[] = {"escrito",  "copia",    "transaccion",   "registrado", "enlace", "enlazado",
+                                 "nombrado", "ninguno", "intercambiado", "aparte",     "deshecho"};
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("elegido.csb"));
     const QString banco = carpeta.file(QStringLiteral("banco"));
     ASSERT_TRUE(QDir().mkpath(banco));
     // The second database: another installation that sends to the same
@@ -896,8 +900,21 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         for (const QString& r : remesas.split(QLatin1Char('~'), Qt::SkipEmptyParts))
             pasoDe.emplace(r.toLongLong(), paso);
         std::map<QString, QString> extra{{QStringLiteral("ZVI_EXPORTAR_REMESAS"), remesas}};
-        if (azar.bounded(2) || std::strstr(paso, "enla"))
+        const bool aparte = std::strcmp(paso, "aparte") == 0;
+        if (!aparte && (azar.bounded(2) || std::strstr(paso, "enla")))
             extra[QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR")] = QStringLiteral("1");
+        if (aparte || std::strcmp(paso, "intercambiado") == 0) {
+            extra[QStringLiteral("ZVI_EXPORTAR_ELEGIDO")] = elegido;
+            if (aparte)
+                extra[QStringLiteral("ZVI_EXPORTAR_SIN_INTERCAMBIO")] = QStringLiteral("1");
+            if (!QFileInfo::exists(elegido)) {
+                QFile f(elegido);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("el anterior\r\n");
+            }
+        }
+        if (std::strcmp(paso, "deshecho") == 0)
+            extra[QStringLiteral("ZVI_EXPORTAR_SIN_PERMISO")] = QStringLiteral("1");
         if (std::strcmp(paso, "ninguno") == 0) {
             // Runs to its end.
             QProcess* p = detenidaEn("ninguno", extra);
@@ -1185,6 +1202,112 @@ TEST_F(RecuperacionEnCurso, ASendFinishedWithoutItsHistoryCopySaysSo)
         << shown().at(0).text.toStdString();
     EXPECT_TRUE(shown().at(0).text.contains(QDir::toNativeSeparators(copia))) << shown().at(0).text.toStdString();
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+}
+
+// Cut while the clerk's own name is being replaced: the file that had the
+// name came out (exchanged with the send's, or moved aside where the file
+// system cannot exchange two files) and was not checked yet.
+TEST_F(RecuperacionEnCurso, ASendCutWhileReplacingTheChosenFileReplacesOnlyTheAgreedOneAndTellsTheTruth)
+{
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    const QByteArray anterior = QByteArrayLiteral("el anterior\r\n");
+    const QByteArray otro = QByteArrayLiteral("el envío de otro puesto\r\n");
+    struct Caso {
+        const char* nombre;
+        bool intercambio;
+        bool otroFichero; // what came out is not the file he agreed to replace
+    };
+    const Caso casos[] = {
+        {"exchanged, the agreed file out", true, false},
+        {"exchanged, another file out", true, true},
+        {"moved aside, the agreed file", false, false},
+        {"moved aside, another file", false, true},
+    };
+    MsgBox::setStrict(false);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        {
+            QFile f(elegido);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(anterior);
+        }
+        std::map<QString, QString> extra{{QStringLiteral("ZVI_EXPORTAR_ELEGIDO"), elegido}};
+        if (!c.intercambio)
+            extra[QStringLiteral("ZVI_EXPORTAR_SIN_INTERCAMBIO")] = QStringLiteral("1");
+        ASSERT_TRUE(matadaEn(c.intercambio ? FicheroEnvioTemporal::kEtapaIntercambiado : FicheroEnvioTemporal::kEtapaAparte,
+                             extra));
+        const QString copia = copiaRegistrada();
+        const QStringList fuera = entradas(carpetaExport).filter(
+            QRegularExpression(c.intercambio ? QStringLiteral("\\.tmp$") : QStringLiteral("\\.aparte$")));
+        ASSERT_EQ(fuera.size(), 1);
+        const QString salido = QDir(carpetaExport).filePath(fuera.first());
+        ASSERT_EQ(leer(salido), anterior);
+        if (c.otroFichero) {
+            // Another workstation gave the name to its own file just before.
+            QFile f(salido);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(otro);
+        }
+
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        const QString texto = hecho.texto();
+        if (c.otroFichero) {
+            // Back under its name; this send is marked and told why.
+            EXPECT_EQ(leer(elegido), otro);
+            EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+            EXPECT_TRUE(texto.startsWith(textoSinFichero(naranja())
+                                         + QStringLiteral(" Motivo: el fichero elegido %1 ya no es el que se aceptó "
+                                                          "sustituir.")
+                                               .arg(elegido)))
+                << texto.toStdString();
+            EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+        } else {
+            EXPECT_EQ(leer(elegido), completo);
+            EXPECT_FALSE(texto.contains(QStringLiteral("no tiene fichero de envío"))) << texto.toStdString();
+            EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+        }
+        EXPECT_EQ(entradas(carpetaExport), QStringList{QStringLiteral("envio.csb")});
+        EXPECT_EQ(temporales(carpetaHist), QStringList());
+        EXPECT_EQ(enCurso(), 0);
+    }
+}
+
+TEST_F(RecuperacionEnCurso, ASendTakenBackAndKilledBeforeItsCopyWentLeavesNoCopyWithoutItsRow)
+{
+    // The send file could not take its name; its rows were taken back.
+    ASSERT_TRUE(matadaEn("deshecho", {{QStringLiteral("ZVI_EXPORTAR_SIN_PERMISO"), QStringLiteral("1")}}));
+    ASSERT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(conElEnvio(carpetaHist), QStringList());
+    for (const QString& n : visibles(carpetaHist))
+        EXPECT_EQ(gdbDatos
+                      ->consulta(QStringLiteral("SELECT count(*) FROM Historicos WHERE Descripcion = ?"),
+                                 {QDir(carpetaHist).filePath(n)})
+                      .value(0)
+                      .toLongLong(),
+                  1)
+            << n.toStdString();
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(temporales(carpetaHist), QStringList());
+    EXPECT_EQ(enCurso(), 0);
+}
+
+TEST_F(RecuperacionEnCurso, AClaimWhoseProcessIdWasGivenToAnotherProcessIsTakenAgain)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    // The id of a running process (this one), which started after the claim's.
+    QFile arranque(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    ASSERT_TRUE(arranque.open(QIODevice::ReadOnly));
+    sql("UPDATE EnviosEnCurso SET Reclamado = ?",
+        {QStringLiteral("%1 %2 %3 1").arg(PuestoEnvio::maquina(), QString::fromLatin1(arranque.readAll().trimmed()))
+             .arg(::getpid())});
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(hecho.texto(), textoTerminado(QStringLiteral("160326.csb")));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    EXPECT_EQ(enCurso(), 0);
 }
 
 

@@ -10,6 +10,7 @@
 #include "ArchivosEnvio.h"
 #include "CHistoricosCtrl.h"
 #include "ExportacionHijasFixture.h"
+#include "FicheroEnvioTemporal.h"
 #include "PuestoEnvio.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +36,7 @@ protected:
     {
         PuestoEnvio::fijarMaquina(QString());
         ArchivosEnvio::fijarBloquear(nullptr);
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
         ExportacionConHijas::TearDown();
     }
     QString carpetaBD() const { return QFileInfo(rutaBD).absolutePath(); }
@@ -208,6 +211,37 @@ TEST_F(RecuperacionOtrasBases, TheSameDatabaseReachedByAnotherPathFinishesItsSen
         c.deshacer();
         usar(rutaBD, carpetaExport, carpetaHist);
     }
+}
+
+TEST_F(RecuperacionOtrasBases, ASendMarkedWhileTheInstallationWasMovedKeepsItsMarkWithItsCopy)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    const QString copia = copiaRegistrada();
+    // Moved; the send folder refuses the name there, and it is moved back.
+    const QString movida = carpeta.file(QStringLiteral("movida"));
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(QDir().mkpath(movida));
+    for (const char* c : {"datos", "export", "historico"})
+        ASSERT_TRUE(QDir().rename(carpeta.file(QLatin1String(c)), QDir(movida).filePath(QLatin1String(c))));
+    usar(QDir(movida).filePath(QStringLiteral("datos/") + QFileInfo(rutaBD).fileName()),
+         QDir(movida).filePath(QStringLiteral("export")), QDir(movida).filePath(QStringLiteral("historico")));
+    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+        if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+        errno = EROFS;
+        return -1;
+    });
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    ASSERT_EQ(hecho.sinFichero.size(), 1);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    for (const char* c : {"datos", "export", "historico"})
+        ASSERT_TRUE(QDir().rename(QDir(movida).filePath(QLatin1String(c)), carpeta.file(QLatin1String(c))));
+    usar(rutaBD, carpetaExport, carpetaHist);
+    // Its history row has its mark where the list looks for it.
+    EXPECT_TRUE(QFileInfo::exists(copia));
+    EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
 }
 
 TEST_F(RecuperacionOtrasBases, AnotherWorkstationsExportAtWorkIsLeftToItWhateverTheClocksSay)
