@@ -473,6 +473,83 @@ TEST_F(FrmAltasMasivasTest, AReadWaitingBehindABoxWhenTheRunEndsIsRefusedAndItsS
     EXPECT_EQ(documentos(), antes) << "nothing of the read is stored, and the row asked about stays";
 }
 
+// A read whose row cannot be stored (the database refuses it) stays a row
+// pending, as any row that failed its save; it ends all the same: stored by
+// a later save that works, refused by name as the window closes with it
+// still unstored, or gone with its scans when the clerk deletes its row.
+TEST_F(FrmAltasMasivasTest, AReadWhoseRowCannotBeStoredEndsStoredLaterOrRefusedByNameWithItsScans)
+{
+    enum class Fin { Almacen, Cierre, Borrado };
+    const struct {
+        const char* nombre;
+        Fin fin;
+    } casos[] = {
+        {"the store works again before the window closes", Fin::Almacen},
+        {"the window closes with the row never stored", Fin::Cierre},
+        {"the clerk deletes the row", Fin::Borrado},
+    };
+    const QString aviso = QStringLiteral(
+        "El talón número 0000048 de 250,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+        "lectora.");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir().show();
+        QApplication::processEvents();
+        const qint64 antes = documentos();
+        gobjConexion->Execute(QStringLiteral("CREATE TEMP TRIGGER lleno BEFORE INSERT ON Talones "
+                                             "WHEN NEW.NumDoc = '0000048' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+        escaneosLectura(rutaImagenes, QStringLiteral("0000048"), 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
+        MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+            EXPECT_TRUE(s.text.startsWith(QStringLiteral("GrabarTalonSR() Error "))) << s.text.toStdString();
+            return vb::vbOK;
+        });
+        lectora()->documento(lecturaCLI004(QStringLiteral("0000048")));
+        entregarPendientes();
+        const int fila = grid()->MaxRows();
+        ASSERT_EQ(celda(AltaMasiva::ColNumDoc, fila), QStringLiteral("0000048"));
+        ASSERT_EQ(id(fila), 0) << "the row is not stored";
+        ASSERT_EQ(QDir(rutaImagenes).entryList(QDir::Files).size(), 2) << "its scans wait for a save that works";
+        switch (c.fin) {
+        case Fin::Almacen:
+            gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+            EXPECT_EQ(documentos(), antes + 1);
+            break;
+        case Fin::Cierre:
+            MsgBox::nextAnswer(vb::vbOK); // the save's error again
+            MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+                EXPECT_EQ(s.text, aviso);
+                EXPECT_EQ(s.title, QStringLiteral("Alta Masiva de Documentos"));
+                EXPECT_EQ(s.icon, vb::vbExclamation);
+                return vb::vbOK;
+            });
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+            EXPECT_EQ(documentos(), antes);
+            gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
+            break;
+        case Fin::Borrado:
+            grid()->SetActiveCell(AltaMasiva::ColNumDoc, fila);
+            grid()->setFocus();
+            MsgBox::nextAnswer(vb::vbYes);
+            QTest::keyClick(grid(), Qt::Key_Delete);
+            QApplication::processEvents();
+            EXPECT_EQ(grid()->MaxRows(), fila - 1);
+            gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+            EXPECT_EQ(documentos(), antes);
+            break;
+        }
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(std::count_if(MsgBox::shown().cbegin(), MsgBox::shown().cend(),
+                                [&](const MsgBox::Shown& s) { return s.text == aviso; }),
+                  c.fin == Fin::Cierre ? 1 : 0);
+        EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "no scan is left without its document";
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        w.reset();
+        MsgBox::reset();
+    }
+}
+
 TEST_F(FrmAltasMasivasTest, CapturaAltaMasiva)
 {
     FrmAltasMasivas& v = abrir();
