@@ -144,5 +144,6 @@ private:
     void CargarComboClientes(int col, int fila);
 
     std::unique_ptr<AltaMasiva> m_logica;
+    /// The window is closing: its pending row is stored and its reader gone.
     bool m_guardado = false;
 };

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -471,6 +472,61 @@ TEST_F(FrmAltasMasivasTest, AReadWaitingBehindABoxWhenTheRunEndsIsRefusedAndItsS
     EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
     ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
     EXPECT_EQ(documentos(), antes) << "nothing of the read is stored, and the row asked about stays";
+}
+
+// The run ends while the document window is open over bulk capture: both
+// windows close, the read waiting in the document window's reader is
+// refused by name, and bulk capture, closed under it, makes no reader of
+// its own again: nothing more is read into a window that has gone.
+TEST_F(FrmAltasMasivasTest, WhenTheRunEndsUnderTheDocumentWindowNoWindowReadsOn)
+{
+    VentanasBulk::instalar();
+    glngMinutosInactividad = 1;
+    frmZVI principal;
+    principal.Form_Load();
+    principal.show();
+    bool abierta = false;
+    bool sinLectora = false;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        auto& v = static_cast<FrmAltasMasivas&>(d);
+        w.reset();
+        QApplication::processEvents();
+        Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& ficha) {
+            abierta = true;
+            escaneosLectura(rutaImagenes, QStringLiteral("0000049"), 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
+            lectora()->documento(lecturaCLI004(QStringLiteral("0000049")));
+            MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+                EXPECT_EQ(s.text, QStringLiteral("El talón número 0000049 de 250,00 euros leído por la lectora no se ha "
+                                                 "grabado. Vuelva a pasarlo por la lectora."));
+                return vb::vbOK;
+            });
+            // The clerk walks away: the countdown runs out.
+            Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
+                for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
+                    QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
+                return cuenta.result();
+            });
+            principal.inactividad()->TmrInactividad_Timer();
+            principal.inactividad()->TmrInactividad_Timer();
+            EXPECT_TRUE(ficha.isHidden());
+            EXPECT_TRUE(d.isHidden());
+            return ficha.result();
+        });
+        QHeaderView* h = v.sprOrdenes->verticalHeader();
+        const QPoint p(h->width() / 2, h->sectionViewportPosition(0) + h->sectionSize(0) / 2);
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+        sinLectora = v.objLectora.isNull();
+        return d.result();
+    });
+    principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
+    SalidaPrograma::olvidar();
+    EXPECT_TRUE(abierta);
+    EXPECT_TRUE(sinLectora) << "bulk capture, closed, made a reader again";
+    EXPECT_EQ(lectora(), nullptr) << "a reader outlived the windows";
+    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
 }
 
 // A read whose row cannot be stored (the database refuses it) stays a row
