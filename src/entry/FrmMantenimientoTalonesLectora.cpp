@@ -171,7 +171,18 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
     } catch (const std::exception&) {
         dc.clear();
     }
-    if (blnDocumentoExistente(entidad + oficina + dc + cuenta, numDoc)) {
+    bool existente = false;
+    try {
+        existente = blnDocumentoExistente(entidad + oficina + dc + cuenta, numDoc);
+    } catch (...) {
+        // The check failed before the window took the read: besides the
+        // failure, the clerk is told which read to pass again.
+        DescartarEscaneos(entidad, numDoc);
+        AvisarNoGrabada(Dato);
+        colDatos = Coleccion();
+        throw;
+    }
+    if (existente) {
         DescartarEscaneos(entidad, numDoc);
         colDatos = Coleccion();
         return;

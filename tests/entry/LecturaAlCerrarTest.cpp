@@ -299,3 +299,41 @@ TEST_F(LecturaAlCerrar, TheSameDocumentReadAgainIsOneReadAndItsSaveStoresIt)
 }
 
 } // namespace
+
+namespace {
+
+// The database fails as a read is checked, before the window took it: the
+// clerk sees the failure, and the read is refused by name with its scans,
+// as a read never taken is; nothing of it reaches the boxes.
+TEST_F(LecturaAlCerrar, AReadWhoseCheckFailsIsRefusedByNameWithItsScans)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    // The duplicate test cannot read the company's name.
+    gdbDatos->ejecutar(QStringLiteral("ALTER TABLE Ordenantes RENAME TO OrdenantesAparte"));
+    const QString aviso = QStringLiteral(
+        "El talón número 0000901 de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+        "lectora.");
+    bool fallo = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        fallo = s.text != aviso;
+        return vb::vbOK;
+    });
+    esperaRechazo(aviso, QStringLiteral("0000901"));
+    lectora()->documento(lectura(QStringLiteral("0000901"), QStringLiteral("40.000,00")));
+    entregarPendientes();
+    gdbDatos->ejecutar(QStringLiteral("ALTER TABLE OrdenantesAparte RENAME TO Ordenantes"));
+    EXPECT_TRUE(fallo) << "the failure is shown first";
+    EXPECT_EQ(shown().size(), 2);
+    EXPECT_EQ(shown().last().text, aviso) << "the read is named";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+    EXPECT_TRUE(ficheros().isEmpty()) << "its scans go";
+    EXPECT_EQ(w->txtNumDoc->text(), QString());
+    // Nothing of it is left to the close.
+    QTest::mouseClick(w->cmdxCancelar, Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(shown().size(), 2);
+    EXPECT_EQ(guardados(QStringLiteral("0000901")), 0);
+}
+
+} // namespace
