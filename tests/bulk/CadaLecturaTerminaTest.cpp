@@ -382,9 +382,22 @@ protected:
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_Escape);
                 break;
             case 2:
-                paso(QStringLiteral("the run ends"));
-                leer(QStringLiteral("just before the run ends"));
-                finDeLaSesion();
+                if (m_azar.bounded(2) == 0) {
+                    paso(QStringLiteral("the run ends"));
+                    leer(QStringLiteral("just before the run ends"));
+                    finDeLaSesion();
+                } else {
+                    // Cancelar, and he walks away from the exit question.
+                    paso(QStringLiteral("the run ends under the exit question"));
+                    m_enLaCaja = [this] {
+                        leer(QStringLiteral("under the exit question"));
+                        finDeLaSesion();
+                    };
+                    QTest::mouseClick(f.cmdxCancelar, Qt::LeftButton);
+                    m_enLaCaja = {};
+                    if (f.isVisible())
+                        finDeLaSesion();
+                }
                 break;
             default:
                 // The document window over bulk capture: Aceptar stores and closes it.
@@ -509,7 +522,7 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
         m_semilla = semilla;
         m_azar.seed(semilla);
         m_numero = int(semilla % 1000) * 1000;
-        for (m_ronda = 0; m_ronda < 6; ++m_ronda) {
+        for (m_ronda = 0; m_ronda < 8; ++m_ronda) {
             m_pasos.clear();
             const qsizetype desde = m_lecturas.size();
             MsgBox::reset();
