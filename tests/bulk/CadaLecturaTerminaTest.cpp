@@ -26,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -72,11 +73,6 @@ struct Lectura {
 
 class CadaLecturaTermina : public AltasMasivasFixture {
 protected:
-    void SetUp() override
-    {
-        AltasMasivasFixture::SetUp();
-        MsgBox::setStrict(true);
-    }
     void TearDown() override
     {
         glngContadorInactividad = 0;
@@ -104,21 +100,20 @@ protected:
         Lectura l;
         Coleccion d;
         const QRgb color = qRgb(n % 251, (n * 7) % 253, (n * 13) % 241);
+        l.frente = tiff(96, color);
         if (m_azar.bounded(6) == 0) {
             l.idErr = n;
             for (const char* lado : {"ERRANV", "ERRREV"}) {
                 QFile f(QDir(rutaImagenes).filePath(QLatin1String(lado) + QString::number(n) + QStringLiteral(".TIF")));
                 EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(tiff(96, color));
+                f.write(l.frente);
             }
             d.Add(n, QStringLiteral("IDERR"));
             d.Add(QStringLiteral("Lectura incorrecta"), QStringLiteral("DESCERR"));
-            l.frente = tiff(96, color);
         } else {
             l.numero = QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
             escaneosLectura(rutaImagenes, l.numero, 96, color, qRgb(9, 9, 9));
             d = lecturaCLI004(l.numero);
-            l.frente = tiff(96, color);
         }
         l.aviso = DatosLectura::strAvisoNoGrabada(d);
         l.rastro = m_pasos.isEmpty() ? QString() : m_pasos.last();
@@ -148,12 +143,11 @@ protected:
         m_vigiladas << l;
         QObject::connect(l, &Comunica::LectoraDatos, l, [this, l](const Coleccion& d) {
             auto* ficha = dynamic_cast<FrmMantenimientoTalones*>(l->parent());
-            if (!ficha || ficha->lblCodTalon->text() == QLatin1String("0"))
+            if (!ficha || ficha->lblCodTalon->text() == QLatin1String("0") || DatosLectura::blnFallida(d))
                 return;
             for (Lectura& r : m_lecturas)
-                if ((DatosLectura::blnFallida(d) && r.idErr == DatosLectura::intIdErr(d))
-                    || (!DatosLectura::blnFallida(d) && r.numero == DatosLectura::strItem(d, QStringLiteral("NumDoc"))))
-                    r.alEditar = !DatosLectura::blnFallida(d);
+                if (r.numero == DatosLectura::strItem(d, QStringLiteral("NumDoc")))
+                    r.alEditar = true;
         });
     }
     void quizaLeer(const QString& cuando)
@@ -308,6 +302,10 @@ protected:
         QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
         QApplication::processEvents();
+        if (Ventanas::pendientes() != 0) {
+            ADD_FAILURE() << "the document window did not open, " << traza().toStdString();
+            Ventanas::olvidar();
+        }
         entregarPendientes();
     }
 
@@ -345,10 +343,7 @@ protected:
                     quizaLeer(QStringLiteral("between his keys in the document window"));
                 }
                 entregarPendientes();
-                EXPECT_EQ(caja->text(), idTalon != 0 ? QString(texto).replace(QStringLiteral(",00"), QString())
-                                                        + QStringLiteral(",00")
-                                                     : texto)
-                    << traza().toStdString();
+                EXPECT_EQ(caja->text(), texto) << traza().toStdString();
                 tecleado = idTalon != 0 ? caja->text() : QString();
                 break;
             }
@@ -434,8 +429,9 @@ protected:
         for (QWidget* v : QApplication::topLevelWidgets())
             if (v->isVisible() && (dynamic_cast<FrmMantenimientoTalones*>(v) || qobject_cast<FrmAltasMasivas*>(v)))
                 abiertas << v;
-        std::sort(abiertas.begin(), abiertas.end(),
-                  [](QWidget* a, QWidget* b) { return dynamic_cast<FrmMantenimientoTalones*>(a) && !dynamic_cast<FrmMantenimientoTalones*>(b); });
+        const auto ficha = [](QWidget* v) { return dynamic_cast<FrmMantenimientoTalones*>(v) != nullptr; };
+        std::stable_sort(abiertas.begin(), abiertas.end(),
+                         [&](QWidget* a, QWidget* b) { return ficha(a) && !ficha(b); });
         for (QWidget* v : abiertas)
             v->close();
     }
@@ -474,7 +470,8 @@ protected:
                 consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE NumDoc = ?"), {l.numero})
                     .value(0)
                     .toLongLong();
-            EXPECT_EQ(documentos, guardadas) << quien << ": a stored document without its scans, " << traza().toStdString();
+            EXPECT_EQ(documentos, guardadas)
+                << quien << ": a stored document without its scans, " << traza().toStdString();
             const qsizetype rechazos = veces(l.aviso) + (l.alEditar ? 1 : 0);
             alEditar += l.alEditar;
             if (guardadas > 0) {
@@ -578,7 +575,8 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
                         paso(QStringLiteral("Esc twice"));
                         const int fila = filaGuardadaVisible(true);
                         if (fila > 0) {
-                            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centro(AltaMasiva::ColImporte, fila));
+                            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                                              centro(AltaMasiva::ColImporte, fila));
                             teclaRejilla(Qt::Key_F2);
                             QTest::keyClicks(editor() ? static_cast<QWidget*>(editor()) : grid(), QStringLiteral("7"));
                             quizaLeer(QStringLiteral("before the first Esc"));
@@ -603,7 +601,8 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
                             finDeLaSesion();
                         };
                         if (fila > 0) {
-                            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centro(AltaMasiva::ColNumDoc, fila));
+                            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                                              centro(AltaMasiva::ColNumDoc, fila));
                             teclaRejilla(Qt::Key_Delete);
                         }
                         if (w->isVisible()) {

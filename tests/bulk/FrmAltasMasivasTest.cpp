@@ -496,8 +496,8 @@ TEST_F(FrmAltasMasivasTest, WhenTheRunEndsUnderTheDocumentWindowNoWindowReadsOn)
             escaneosLectura(rutaImagenes, QStringLiteral("0000049"), 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
             lectora()->documento(lecturaCLI004(QStringLiteral("0000049")));
             MsgBox::nextAnswer([](const MsgBox::Shown& s) {
-                EXPECT_EQ(s.text, QStringLiteral("El talón número 0000049 de 250,00 euros leído por la lectora no se ha "
-                                                 "grabado. Vuelva a pasarlo por la lectora."));
+                EXPECT_EQ(s.text, QStringLiteral("El talón número 0000049 de 250,00 euros leído por la lectora no se "
+                                                 "ha grabado. Vuelva a pasarlo por la lectora."));
                 return vb::vbOK;
             });
             // The clerk walks away: the countdown runs out.
@@ -552,8 +552,8 @@ TEST_F(FrmAltasMasivasTest, AReadWhoseRowCannotBeStoredEndsStoredLaterOrRefusedB
         abrir().show();
         QApplication::processEvents();
         const qint64 antes = documentos();
-        gobjConexion->Execute(QStringLiteral("CREATE TEMP TRIGGER lleno BEFORE INSERT ON Talones "
-                                             "WHEN NEW.NumDoc = '0000048' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+        gobjConexion->Execute(QStringLiteral("CREATE TEMP TRIGGER lleno BEFORE INSERT ON Talones WHEN NEW.NumDoc = "
+                                             "'0000048' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
         escaneosLectura(rutaImagenes, QStringLiteral("0000048"), 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
         MsgBox::nextAnswer([](const MsgBox::Shown& s) {
             EXPECT_TRUE(s.text.startsWith(QStringLiteral("GrabarTalonSR() Error "))) << s.text.toStdString();

@@ -259,9 +259,11 @@ TEST_F(LecturaAlCerrar, AReadTakenButNotStoredIsNamedWhenTheWindowLetsItGo)
         });
         c.soltar();
         entregarPendientes();
-        EXPECT_EQ(std::count_if(shown().cbegin(), shown().cend(), [&](const MsgBox::Shown& s) { return s.text == aviso; }),
-                  1)
-            << "the clerk is told once";
+        const auto veces = [&](const QString& texto) {
+            return std::count_if(shown().cbegin(), shown().cend(),
+                                 [&](const MsgBox::Shown& s) { return s.text == texto; });
+        };
+        EXPECT_EQ(veces(aviso), 1) << "the clerk is told once";
         for (const QString& f : suyos)
             EXPECT_FALSE(ficheros().contains(f)) << f.toStdString() << " was left behind";
         EXPECT_EQ(guardados(QStringLiteral("0000901")), 0);
