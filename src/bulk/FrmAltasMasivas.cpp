@@ -402,18 +402,24 @@ void FrmAltasMasivas::done(int r)
             sprOrdenes->setEditMode(false);
         Ventanas::ejecutar(this, [this] { aplicar(logica().GuardarPendiente()); });
         // Deliveries that came while the save's boxes were open become rows
-        // before the reader goes.
-        SoltarLectora();
+        // before the reader goes; a read whose row no save could store goes
+        // with the window, refused by name.
+        SoltarLectora(true);
     }
     QDialog::done(r);
 }
 
-void FrmAltasMasivas::SoltarLectora()
+void FrmAltasMasivas::SoltarLectora(bool alCerrar)
 {
     // A box still open over the window (the countdown ended the run under
     // it) holds what waits: that is refused.
     if (objLectora)
         objLectora->entregarTodo();
+    if (alCerrar)
+        Ventanas::ejecutar(this, [this] {
+            for (const Coleccion& dato : logica().LecturasSinGuardar())
+                RechazarLectura(dato);
+        });
     Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
 }
 

@@ -119,8 +119,10 @@ private:
     void CargarLectora();
     bool CrearLectora();
     /// Lets the reader go: what waits in it that the window may take now
-    /// becomes rows first; every other read it holds is refused.
-    void SoltarLectora();
+    /// becomes rows first; every other read it holds is refused. As the
+    /// window closes (`alCerrar`) a read whose row was never stored is
+    /// refused too.
+    void SoltarLectora(bool alCerrar = false);
     /// Refuses a read the window does not take: its scans go and the clerk
     /// is told which read to pass again.
     void RechazarLectura(const Coleccion& dato);
@@ -142,5 +144,6 @@ private:
     void CargarComboClientes(int col, int fila);
 
     std::unique_ptr<AltaMasiva> m_logica;
+    /// The window is closing: its pending row is stored and its reader gone.
     bool m_guardado = false;
 };

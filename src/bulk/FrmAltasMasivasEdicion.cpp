@@ -189,6 +189,7 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
         gblnTalonGrabado = false;
         ActualizarFila(255);
     }
-    // 8.
-    CrearLectora();
+    // 8. A window the end of the run closed meanwhile reads nothing more.
+    if (!m_guardado)
+        CrearLectora();
 }

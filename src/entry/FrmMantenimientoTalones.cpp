@@ -94,7 +94,7 @@ FrmMantenimientoTalones::FrmMantenimientoTalones(QWidget* parent)
 FrmMantenimientoTalones::~FrmMantenimientoTalones()
 {
     // A window destroyed without closing refuses what its reader holds too.
-    LiberarLectora();
+    Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
     // Its controls going still move the focus.
     disconnect(m_cambioFoco);
     EventosCaja::desactivar(this);
@@ -961,9 +961,10 @@ void FrmMantenimientoTalones::reject()
 void FrmMantenimientoTalones::done(int r)
 {
     // The boxes of reads handled before the close come first, in order;
-    // then every read the reader still holds is refused.
+    // then the read the window took and has not stored, and every read the
+    // reader still holds, is refused.
     Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
-    LiberarLectora();
+    SoltarLecturas();
     // Every close, the one after saving an edit included, leaves nothing
     // unsaved in the image folder: neither a read's scans nor those of a
     // failed read.
@@ -975,8 +976,11 @@ void FrmMantenimientoTalones::done(int r)
     QDialog::done(r);
 }
 
-void FrmMantenimientoTalones::LiberarLectora()
+void FrmMantenimientoTalones::SoltarLecturas()
 {
+    for (Coleccion* tomada : {&m_lecturaTomada, &m_fallidaTomada})
+        if (!tomada->isEmpty())
+            Ventanas::ejecutar(this, [&] { RechazarLectura(std::exchange(*tomada, {})); });
     Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
 }
 

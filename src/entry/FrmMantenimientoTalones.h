@@ -206,9 +206,10 @@ private:
     void cmdxCancelar_Click();
     void CmdxAceptar_Click();
     void BorrarEscaneosAbandonados();
-    /// Lets the reader go: a read it still holds is refused, never filled
-    /// into the boxes of a window that goes.
-    void LiberarLectora();
+    /// As the window goes: a read it took and has not stored is refused,
+    /// then the reader goes and every read it still holds is refused, never
+    /// filled into the boxes of a window that goes.
+    void SoltarLecturas();
     /// Queues the move of a full box: once the running handler has ended,
     /// the focus moves `veces` stops on from `caja`, when it is still there
     /// and `sigue` (if given) still holds; while a key typed in it is still
@@ -316,6 +317,11 @@ private:
     /// Refuses a read the window does not take: its scans go and the clerk
     /// is told which read to pass again.
     void RechazarLectura(const Coleccion& dato);
+    /// A read the window took goes unstored while the window stays open
+    /// (another read takes its place): its scans are gone, and the box that
+    /// names it comes after the keys on their way. Nothing when `dato` is
+    /// empty.
+    void AvisarNoGrabada(const Coleccion& dato);
     void construirVista(QWidget* hoja);
     void CmdVerDoc_Click();
     void cmdxVerANVREV_Click();
@@ -366,6 +372,11 @@ private:
         int estilo = 0;
         QString titulo;
     };
+    /// The reads the window took and has not stored: the one its boxes show
+    /// (a new document), and a failed read whose scans wait for a document
+    /// typed by hand; empty when none. Each ends stored or refused by name.
+    Coleccion m_lecturaTomada;
+    Coleccion m_fallidaTomada;
     /// Boxes of deliveries not shown yet, in the order they were raised.
     QList<AvisoPendiente> m_avisosLectura;
 };

@@ -176,8 +176,10 @@ void FrmMantenimientoTalones::CmdxAceptar_Click()
                      LoadResString(11202), this);
         return;
     }
-    if (e.idErr != 0)
+    if (e.idErr != 0) {
         mintIdErr = 0;
+        m_fallidaTomada = Coleccion();
+    }
     ReiniciarTrasGrabar(nuevo);
 }
 
@@ -209,6 +211,7 @@ void FrmMantenimientoTalones::ReiniciarTrasGrabar(bool nuevo)
     lblCodTalon->setText(QStringLiteral("0"));
     mblnModificado = false;
     gblnTalonGrabado = true;
+    m_lecturaTomada = Coleccion();
     for (QString* s : {&mstrEntidadImagen, &mstrOficinaImagen, &mstrDCImagen, &mstrCuentaImagen, &mstrNumDocImagen,
                        &mstrTipoDocImagen, &mstrImporteImagen, &mstrFechaVtoImagen})
         s->clear();

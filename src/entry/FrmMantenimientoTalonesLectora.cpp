@@ -34,6 +34,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 using namespace CreacionControles;
@@ -120,17 +122,27 @@ void FrmMantenimientoTalones::RechazarLectura(const Coleccion& dato)
     RechazoLectura::rechazar(mstrDirImg, dato, LoadResString(10057), this);
 }
 
+void FrmMantenimientoTalones::AvisarNoGrabada(const Coleccion& dato)
+{
+    if (!dato.isEmpty())
+        AvisoLectura(DatosLectura::strAvisoNoGrabada(dato), vb::vbExclamation | vb::vbOKOnly, LoadResString(10057));
+}
+
 void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
 {
     colDatos = Dato;
+    // A failed read whose scans waited for a document typed by hand goes
+    // unstored: the clerk is told.
     if (mintIdErr != 0)
         BorrarImagenesError();
+    AvisarNoGrabada(std::exchange(m_fallidaTomada, {}));
     if (Dato.Count() == 0)
         return;
 
     // A failed read: its scans wait for a document typed by hand.
     if (DatosLectura::blnFallida(Dato)) {
         mintIdErr = DatosLectura::intIdErr(Dato);
+        m_fallidaTomada = Dato;
         if (!ImagenesDocumento::EscaneosError(mstrDirImg, mintIdErr).reverso.isEmpty() && blnExisteDirImg) {
             CmdVerDoc->setEnabled(true);
             MostrarImagen(-1, true, false);
@@ -159,7 +171,18 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
     } catch (const std::exception&) {
         dc.clear();
     }
-    if (blnDocumentoExistente(entidad + oficina + dc + cuenta, numDoc)) {
+    bool existente = false;
+    try {
+        existente = blnDocumentoExistente(entidad + oficina + dc + cuenta, numDoc);
+    } catch (...) {
+        // The check failed before the window took the read: besides the
+        // failure, the clerk is told which read to pass again.
+        DescartarEscaneos(entidad, numDoc);
+        AvisarNoGrabada(Dato);
+        colDatos = Coleccion();
+        throw;
+    }
+    if (existente) {
         DescartarEscaneos(entidad, numDoc);
         colDatos = Coleccion();
         return;
@@ -173,10 +196,14 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
             DescartarEscaneos(entidad, numDoc);
         return;
     }
-    // An earlier read of another document loses its scans.
+    // An earlier read of another document loses its scans, and the clerk
+    // is told it was not stored.
     const QString anterior = mstrEntidadImagen + mstrNumDocImagen;
-    if (!anterior.isEmpty() && anterior != entidad + numDoc)
+    if (!anterior.isEmpty() && anterior != entidad + numDoc) {
         DescartarEscaneos(mstrEntidadImagen, mstrNumDocImagen);
+        AvisarNoGrabada(m_lecturaTomada);
+    }
+    m_lecturaTomada = Dato;
     mstrEntidadImagen = entidad;
     mstrOficinaImagen = oficina;
     mstrCuentaImagen = cuenta;

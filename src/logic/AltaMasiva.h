@@ -214,6 +214,12 @@ public:
     Pasos MuestraDatos(const Coleccion& datos);
     /// True for the record of a failed read.
     static bool blnLecturaFallida(const Coleccion& datos);
+    /**
+     * The reads whose rows no save could store (a delivered row never
+     * stored), in row order, each as the record that names it and finds its
+     * scans: the window refuses them as it closes.
+     */
+    QList<Coleccion> LecturasSinGuardar() const;
 
     // Who leads the cursor. ----------------------------------------------------------------------
 
@@ -264,7 +270,8 @@ public:
      * picture under either of its names) and then the grid row; a row now
      * active that is marked "E" is checked again. Raises when the document
      * cannot be deleted (the row then stays). A document no longer in the
-     * bag is not deleted: the clerk is told and only the row goes.
+     * bag is not deleted: the clerk is told and only the row goes. A read
+     * whose row was never stored goes with its scans.
      */
     void BorrarFila();
     /// Drops the rows whose documents another workstation took; true when
@@ -331,6 +338,9 @@ public:
 
 private:
     void AvisarFueraDeBolsa(int fila, bool borrado);
+    /// The read a delivered row never stored came from, as its record; an
+    /// empty record for any other row.
+    Coleccion LecturaSinGuardar(int fila) const;
     /// The row the cursor left is stored when it holds something: a row
     /// never stored always, a stored one when it is marked changed.
     void GuardarFilaDejada(int fila, int filaDestino);

@@ -7,6 +7,7 @@
 #include "FicherosWeb.h"
 #include "FormatoPantalla.h"
 #include "ImagenesDocumento.h"
+#include "RechazoLectura.h"
 #include "Recordset.h"
 #include "Reloj.h"
 #include "Valor.h"
@@ -138,6 +139,32 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
     return p;
 }
 
+Coleccion AltaMasiva::LecturaSinGuardar(int fila) const
+{
+    Coleccion d;
+    if (IdFila(fila) != 0 || texto(ColManual, fila).trimmed() == QLatin1String("S") || blnLineaVacia(fila))
+        return d;
+    if (const int n = lecturaFallida(fila); n > 0) {
+        d.Add(n, QStringLiteral("IDERR"));
+        d.Add(QString(), QStringLiteral("DESCERR"));
+        return d;
+    }
+    // The read's entity and number name its scans; its cells stay locked.
+    d.Add(texto(ColCuenta, fila).left(4), QStringLiteral("Entidad"));
+    d.Add(texto(ColNumDoc, fila), QStringLiteral("NumDoc"));
+    d.Add(texto(ColImporte, fila), QStringLiteral("Importe"));
+    return d;
+}
+
+QList<Coleccion> AltaMasiva::LecturasSinGuardar() const
+{
+    QList<Coleccion> lecturas;
+    for (int f = 1; f <= m_spr->MaxRows(); ++f)
+        if (const Coleccion d = LecturaSinGuardar(f); !d.isEmpty())
+            lecturas << d;
+    return lecturas;
+}
+
 AltaMasiva::Pasos AltaMasiva::NuevaFilaManual()
 {
     TerminarEdicion();
@@ -178,6 +205,8 @@ void AltaMasiva::BorrarFila()
         AvisarFueraDeBolsa(fila, true);
         m_fueraDeBolsa.removeAll(id);
     }
+    if (const Coleccion lectura = LecturaSinGuardar(fila); !lectura.isEmpty())
+        RechazoLectura::descartarEscaneos(mstrDirImg, lectura);
     m_spr->DeleteRows(fila, 1);
     FilaQuitada(fila);
     const int filas = m_spr->MaxRows();

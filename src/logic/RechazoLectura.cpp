@@ -11,12 +11,17 @@
 
 namespace RechazoLectura {
 
-void rechazar(const QString& carpeta, const Coleccion& dato, const QString& titulo, QWidget* ventana)
+void descartarEscaneos(const QString& carpeta, const Coleccion& dato)
 {
     if (DatosLectura::blnFallida(dato))
         ImagenesDocumento::BorrarEscaneosError(carpeta, DatosLectura::intIdErr(dato));
     else
         ImagenesDocumento::BorrarEscaneosLectura(carpeta, DatosLectura::strClaveEscaneos(dato));
+}
+
+void rechazar(const QString& carpeta, const Coleccion& dato, const QString& titulo, QWidget* ventana)
+{
+    descartarEscaneos(carpeta, dato);
     MsgBox::Show(DatosLectura::strAvisoNoGrabada(dato), vb::vbOKOnly | vb::vbExclamation, titulo, ventana);
 }
 

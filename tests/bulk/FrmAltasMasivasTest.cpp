@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -471,6 +472,138 @@ TEST_F(FrmAltasMasivasTest, AReadWaitingBehindABoxWhenTheRunEndsIsRefusedAndItsS
     EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
     ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
     EXPECT_EQ(documentos(), antes) << "nothing of the read is stored, and the row asked about stays";
+}
+
+// The run ends while the document window is open over bulk capture: both
+// windows close, the read waiting in the document window's reader is
+// refused by name, and bulk capture, closed under it, makes no reader of
+// its own again: nothing more is read into a window that has gone.
+TEST_F(FrmAltasMasivasTest, WhenTheRunEndsUnderTheDocumentWindowNoWindowReadsOn)
+{
+    VentanasBulk::instalar();
+    glngMinutosInactividad = 1;
+    frmZVI principal;
+    principal.Form_Load();
+    principal.show();
+    bool abierta = false;
+    bool sinLectora = false;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        auto& v = static_cast<FrmAltasMasivas&>(d);
+        w.reset();
+        QApplication::processEvents();
+        Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& ficha) {
+            abierta = true;
+            escaneosLectura(rutaImagenes, QStringLiteral("0000049"), 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
+            lectora()->documento(lecturaCLI004(QStringLiteral("0000049")));
+            MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+                EXPECT_EQ(s.text, QStringLiteral("El talón número 0000049 de 250,00 euros leído por la lectora no se "
+                                                 "ha grabado. Vuelva a pasarlo por la lectora."));
+                return vb::vbOK;
+            });
+            // The clerk walks away: the countdown runs out.
+            Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
+                for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
+                    QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
+                return cuenta.result();
+            });
+            principal.inactividad()->TmrInactividad_Timer();
+            principal.inactividad()->TmrInactividad_Timer();
+            EXPECT_TRUE(ficha.isHidden());
+            EXPECT_TRUE(d.isHidden());
+            return ficha.result();
+        });
+        QHeaderView* h = v.sprOrdenes->verticalHeader();
+        const QPoint p(h->width() / 2, h->sectionViewportPosition(0) + h->sectionSize(0) / 2);
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+        sinLectora = v.objLectora.isNull();
+        return d.result();
+    });
+    principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
+    SalidaPrograma::olvidar();
+    EXPECT_TRUE(abierta);
+    EXPECT_TRUE(sinLectora) << "bulk capture, closed, made a reader again";
+    EXPECT_EQ(lectora(), nullptr) << "a reader outlived the windows";
+    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+}
+
+// A read whose row cannot be stored (the database refuses it) stays a row
+// pending, as any row that failed its save; it ends all the same: stored by
+// a later save that works, refused by name as the window closes with it
+// still unstored, or gone with its scans when the clerk deletes its row.
+TEST_F(FrmAltasMasivasTest, AReadWhoseRowCannotBeStoredEndsStoredLaterOrRefusedByNameWithItsScans)
+{
+    enum class Fin { Almacen, Cierre, Borrado };
+    const struct {
+        const char* nombre;
+        Fin fin;
+    } casos[] = {
+        {"the store works again before the window closes", Fin::Almacen},
+        {"the window closes with the row never stored", Fin::Cierre},
+        {"the clerk deletes the row", Fin::Borrado},
+    };
+    const QString aviso = QStringLiteral(
+        "El talón número 0000048 de 250,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+        "lectora.");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir().show();
+        QApplication::processEvents();
+        const qint64 antes = documentos();
+        gobjConexion->Execute(QStringLiteral("CREATE TEMP TRIGGER lleno BEFORE INSERT ON Talones WHEN NEW.NumDoc = "
+                                             "'0000048' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+        escaneosLectura(rutaImagenes, QStringLiteral("0000048"), 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
+        MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+            EXPECT_TRUE(s.text.startsWith(QStringLiteral("GrabarTalonSR() Error "))) << s.text.toStdString();
+            return vb::vbOK;
+        });
+        lectora()->documento(lecturaCLI004(QStringLiteral("0000048")));
+        entregarPendientes();
+        const int fila = grid()->MaxRows();
+        ASSERT_EQ(celda(AltaMasiva::ColNumDoc, fila), QStringLiteral("0000048"));
+        ASSERT_EQ(id(fila), 0) << "the row is not stored";
+        ASSERT_EQ(QDir(rutaImagenes).entryList(QDir::Files).size(), 2) << "its scans wait for a save that works";
+        switch (c.fin) {
+        case Fin::Almacen:
+            gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+            EXPECT_EQ(documentos(), antes + 1);
+            break;
+        case Fin::Cierre:
+            MsgBox::nextAnswer(vb::vbOK); // the save's error again
+            MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+                EXPECT_EQ(s.text, aviso);
+                EXPECT_EQ(s.title, QStringLiteral("Alta Masiva de Documentos"));
+                EXPECT_EQ(s.icon, vb::vbExclamation);
+                return vb::vbOK;
+            });
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+            EXPECT_EQ(documentos(), antes);
+            gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
+            break;
+        case Fin::Borrado:
+            grid()->SetActiveCell(AltaMasiva::ColNumDoc, fila);
+            grid()->setFocus();
+            MsgBox::nextAnswer(vb::vbYes);
+            QTest::keyClick(grid(), Qt::Key_Delete);
+            QApplication::processEvents();
+            EXPECT_EQ(grid()->MaxRows(), fila - 1);
+            gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+            EXPECT_EQ(documentos(), antes);
+            break;
+        }
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(std::count_if(MsgBox::shown().cbegin(), MsgBox::shown().cend(),
+                                [&](const MsgBox::Shown& s) { return s.text == aviso; }),
+                  c.fin == Fin::Cierre ? 1 : 0);
+        EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "no scan is left without its document";
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        w.reset();
+        MsgBox::reset();
+    }
 }
 
 TEST_F(FrmAltasMasivasTest, CapturaAltaMasiva)

@@ -18,6 +18,9 @@
 
 namespace {
 
+const QString kFallidaNoGrabada =
+    QStringLiteral("Un talón que la lectora no ha podido leer no se ha grabado. Vuelva a pasarlo por la lectora.");
+
 class LectoraTalon : public EntradaFixture {
 protected:
     /// One DATOS line of the simulator's script.
@@ -193,7 +196,8 @@ TEST_F(LectoraTalon, AReadWhileEditingIsRefusedButAFailedReadShowsItsScans)
     leer();
     EXPECT_EQ(w->mintIdErr, 4);
     EXPECT_EQ(ficheros().size(), 2);
-    // Closing deletes the failed read's scans.
+    // Closing refuses the failed read: its scans go, and the clerk is told.
+    espera(kFallidaNoGrabada, vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
     w->close();
     EXPECT_TRUE(ficheros().isEmpty());
 }
@@ -211,13 +215,18 @@ TEST_F(LectoraTalon, AnotherDocumentsReadDiscardsTheEarlierScansWithTheAuxiliary
     EXPECT_TRUE(w->cmdxImprimirTalon->isEnabled());
     leer();
     EXPECT_EQ(ficheros().size(), 3) << "the same document read again loses nothing";
+    EXPECT_TRUE(shown().isEmpty());
+    espera(QStringLiteral("El talón número 0000777 de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva "
+                          "a pasarlo por la lectora."),
+           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
     leer();
     EXPECT_EQ(ficheros().size(), 3);
     EXPECT_FALSE(ficheros().join(QLatin1Char(' ')).contains(clave)) << "the first read's three files went";
+    EXPECT_EQ(shown().size(), 1) << "the first read, never stored, is named";
 
     // Saved: the TIFFs are stored and go, the picture stays under its saved name.
     QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
-    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(shown().size(), 1);
     Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT IdTalon FROM Talones WHERE NumDoc = '0000778'"));
     ASSERT_FALSE(rs.Eof());
     const QString id = QString::number(rs.value(0).toLongLong());
@@ -326,6 +335,12 @@ TEST_F(LectoraTalon, TwoHundredDeliveriesEachHandledOnceInOrder)
         return vb::vbOK;
     });
     MsgBox::Show(QStringLiteral("espera"), vb::vbOKOnly, QString(), w.get());
+    // Each read takes the place of the one before, never stored: that one is named.
+    for (int i = 1; i < 200; ++i)
+        espera(QStringLiteral("El talón número %1 de 100 euros leído por la lectora no se ha grabado. Vuelva a pasarlo "
+                              "por la lectora.")
+                   .arg(i, 7, 10, QLatin1Char('0')),
+               vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
     // While a write transaction (a save) is open nothing is delivered either.
     {
         TransaccionBD t;
@@ -396,6 +411,7 @@ TEST_F(LectoraTalon, YesToTheCloseQuestionDeletesTheFailedReadsScans)
     w->close();
     EXPECT_EQ(ficheros().size(), 2) << "No keeps everything";
     espera(QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"), vb::vbYes);
+    espera(kFallidaNoGrabada, vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
     w->close();
     EXPECT_TRUE(ficheros().isEmpty());
 }
@@ -455,13 +471,16 @@ TEST_F(LectoraTalon, TheSecondReadOfTheSameCodeGetsItsBearerOptionAgain)
     abrir(kOEN);
     leer();
     EXPECT_TRUE(w->optAlPortador->isChecked());
+    espera(QStringLiteral("El talón número 0000777 de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva "
+                          "a pasarlo por la lectora."),
+           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
     leer();
     EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000778"));
     EXPECT_TRUE(w->optAlPortador->isChecked()) << "the code's rule ran for this read too";
     EXPECT_FALSE(w->optAlPortador->isEnabled());
     EXPECT_FALSE(w->optOtros->isEnabled());
     QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
-    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(shown().size(), 1) << "only the first read, never stored";
     EXPECT_EQ(contar("SELECT COUNT(*) FROM Talones WHERE NumDoc = '0000778' AND IndCobroTimbre = 'N'"), 1);
 }
 
@@ -474,8 +493,10 @@ TEST_F(LectoraTalon, SavingAnEditedDocumentDeletesAFailedReadsScansAsEveryCloseD
     ASSERT_EQ(ficheros().size(), 2);
     teclear(w->txtConceptoFactura, QStringLiteral("X"));
     teclear(w->dtpFecha, QString()); // the stored cheque has no due date yet
+    // The failed read is refused as the window closes: the clerk is told.
+    espera(kFallidaNoGrabada, vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
     QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
-    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(shown().size(), 1);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(gblnTalonGrabado);
     EXPECT_TRUE(ficheros().isEmpty()) << "an edit never stores a read's scans, and leaves none behind";

@@ -186,3 +186,156 @@ TEST_F(LecturaAlCerrar, EachReadWaitingIsRefusedInTurnAndAFailedReadToo)
 }
 
 } // namespace
+
+namespace {
+
+// A read the window took but has not stored (its boxes show it, or a failed
+// read's scans wait for a document typed by hand) ends as a box that names
+// it when the window lets it go: another read replaces it, or the window
+// closes, however it closes. Its scans go with it, and nothing of it is
+// stored.
+TEST_F(LecturaAlCerrar, AReadTakenButNotStoredIsNamedWhenTheWindowLetsItGo)
+{
+    const QString avisoFallida = QStringLiteral(
+        "Un talón que la lectora no ha podido leer no se ha grabado. Vuelva a pasarlo por la lectora.");
+    struct Caso {
+        const char* nombre;
+        double remesa;
+        double talon;
+        /// The read taken is a failed one.
+        bool fallida;
+        /// The exit question comes first, answered Yes.
+        bool pregunta;
+        /// What lets it go: the window stays open only when another read replaced it.
+        std::function<void()> soltar;
+    };
+    const Caso casos[] = {
+        {"another document's read replaces it", kOEN, 0, false, false,
+         [this] {
+             lectora()->documento(lectura(QStringLiteral("0000902")));
+             entregarPendientes();
+             EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000902")) << "the new read fills the boxes";
+         }},
+        {"a read comes while a failed read waits for a typed document", kOEN, 0, true, false,
+         [this] {
+             lectora()->documento(lectura(QStringLiteral("0000902")));
+             entregarPendientes();
+         }},
+        {"Cancelar, the exit question answered Yes", kOEN, 0, false, true,
+         [this] { QTest::mouseClick(w->cmdxCancelar, Qt::LeftButton); }},
+        {"Cancelar after a failed read", kOEN, 0, true, false,
+         [this] { QTest::mouseClick(w->cmdxCancelar, Qt::LeftButton); }},
+        {"the run ends for inactivity", kOEN, 0, false, false,
+         [this] {
+             glngContadorInactividad = -1;
+             w->close();
+         }},
+        {"a failed read while a stored document is edited, then Aceptar", kOET, kTalonOET, true, false,
+         [this] {
+             teclear(w->txtConceptoFactura, QStringLiteral("X"));
+             w->dtpFecha->setFocus(); // the stored cheque has no due date yet
+             entregarPendientes();
+             QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir(c.remesa, c.talon);
+        ASSERT_NE(lectora(), nullptr);
+        lectora()->documento(c.fallida ? fallida(6) : lectura(QStringLiteral("0000901")));
+        entregarPendientes();
+        ASSERT_TRUE(c.fallida ? w->mintIdErr == 6 : w->txtNumDoc->text() == QStringLiteral("0000901"))
+            << "the window took the read";
+        ASSERT_TRUE(shown().isEmpty());
+        const QStringList suyos = ficheros();
+        const QString aviso = c.fallida ? avisoFallida : kAviso;
+        if (c.pregunta)
+            espera(kPregunta, vb::vbYes);
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, aviso);
+            EXPECT_EQ(s.title, QStringLiteral("Mantenimiento de Talones"));
+            EXPECT_EQ(s.icon, vb::vbExclamation);
+            return vb::vbOK;
+        });
+        c.soltar();
+        entregarPendientes();
+        const auto veces = [&](const QString& texto) {
+            return std::count_if(shown().cbegin(), shown().cend(),
+                                 [&](const MsgBox::Shown& s) { return s.text == texto; });
+        };
+        EXPECT_EQ(veces(aviso), 1) << "the clerk is told once";
+        for (const QString& f : suyos)
+            EXPECT_FALSE(ficheros().contains(f)) << f.toStdString() << " was left behind";
+        EXPECT_EQ(guardados(QStringLiteral("0000901")), 0);
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        // The read that took its place ends as the window closes.
+        MsgBox::reset();
+        if (w->isVisible()) {
+            MsgBox::nextAnswer(vb::vbOK);
+            glngContadorInactividad = -1;
+            w->close();
+        }
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        EXPECT_TRUE(ficheros().isEmpty());
+        w.reset();
+        glngContadorInactividad = 0;
+        MsgBox::reset();
+    }
+}
+
+TEST_F(LecturaAlCerrar, TheSameDocumentReadAgainIsOneReadAndItsSaveStoresIt)
+{
+    // Above the threshold, as the remittance asks.
+    abrir(kOEN);
+    lectora()->documento(lectura(QStringLiteral("0000901"), QStringLiteral("40.000,00")));
+    entregarPendientes();
+    lectora()->documento(lectura(QStringLiteral("0000901"), QStringLiteral("40.000,00")));
+    entregarPendientes();
+    EXPECT_TRUE(shown().isEmpty()) << "nothing was let go";
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(guardados(QStringLiteral("0000901")), 1);
+    EXPECT_TRUE(ficheros().isEmpty());
+    w.reset();
+    EXPECT_TRUE(shown().isEmpty()) << "a stored read is never refused";
+}
+
+} // namespace
+
+namespace {
+
+// The database fails as a read is checked, before the window took it: the
+// clerk sees the failure, and the read is refused by name with its scans,
+// as a read never taken is; nothing of it reaches the boxes.
+TEST_F(LecturaAlCerrar, AReadWhoseCheckFailsIsRefusedByNameWithItsScans)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    // The duplicate test cannot read the company's name.
+    gdbDatos->ejecutar(QStringLiteral("ALTER TABLE Ordenantes RENAME TO OrdenantesAparte"));
+    const QString aviso = QStringLiteral(
+        "El talón número 0000901 de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+        "lectora.");
+    bool fallo = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        fallo = s.text != aviso;
+        return vb::vbOK;
+    });
+    esperaRechazo(aviso, QStringLiteral("0000901"));
+    lectora()->documento(lectura(QStringLiteral("0000901"), QStringLiteral("40.000,00")));
+    entregarPendientes();
+    gdbDatos->ejecutar(QStringLiteral("ALTER TABLE OrdenantesAparte RENAME TO Ordenantes"));
+    EXPECT_TRUE(fallo) << "the failure is shown first";
+    EXPECT_EQ(shown().size(), 2);
+    EXPECT_EQ(shown().last().text, aviso) << "the read is named";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+    EXPECT_TRUE(ficheros().isEmpty()) << "its scans go";
+    EXPECT_EQ(w->txtNumDoc->text(), QString());
+    // Nothing of it is left to the close.
+    QTest::mouseClick(w->cmdxCancelar, Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(shown().size(), 2);
+    EXPECT_EQ(guardados(QStringLiteral("0000901")), 0);
+}
+
+} // namespace

@@ -481,6 +481,11 @@ TEST_F(TecleoTalon, ADeliveryBetweenTwoKeysLeavesTheReadValuesToTheReader)
             SCOPED_TRACE(numero.toStdString());
             pulsar(QLatin1Char('0'));
             entregarPendientes();
+            // The second cheque takes the place of the first, never stored: the clerk is told.
+            if (numero == QStringLiteral("0000778"))
+                espera(QStringLiteral("El talón número 0000777 de 40.000,00 euros leído por la lectora no se ha "
+                                      "grabado. Vuelva a pasarlo por la lectora."),
+                       vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
             lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), numero));
             entregarPendientes();
             if (solapada) {

@@ -1,0 +1,628 @@
+// Every read the reader delivers ends as one stored document or as one
+// refusal the clerk saw, whichever capture window it reaches and however
+// that window closes, while the clerk works in bulk capture and in the
+// document window: reads come at random moments (also as a button is
+// pressed, a key typed, a window closes or a box is up), and every value he
+// types lands where he aimed and is stored as typed.
+
+#include "FrmAltasMasivas.h"
+
+#include "AltasMasivasFixture.h"
+#include "Coleccion.h"
+#include "Comunica.h"
+#include "DatosLectura.h"
+#include "FrmMantenimientoTalones.h"
+#include "Ventanas.h"
+#include "cConexion.h"
+#include "fpSpread.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kEditando = QStringLiteral(
+    "Se está editando un talón ya existente, no se puede sobreescribir sus datos por medio de la lectora.");
+const QString kSalirSinGrabar = QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?");
+
+/// Runs `accion` once, as `objeto` receives its next event of kind `tipo`,
+/// before `objeto` handles it.
+class AlEvento : public QObject {
+public:
+    AlEvento(QObject* objeto, QEvent::Type tipo, std::function<void()> accion)
+        : QObject(objeto), m_tipo(tipo), m_accion(std::move(accion))
+    {
+        objeto->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == m_tipo && m_accion) {
+            objeto->removeEventFilter(this);
+            std::exchange(m_accion, {})();
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_tipo;
+    std::function<void()> m_accion;
+};
+
+/// One read the reader raised, and what tells what became of it.
+struct Lectura {
+    QString numero;       ///< "" for a failed read
+    int idErr = 0;        ///< the failed read's number
+    QByteArray frente;    ///< its front scan, unlike any other read's
+    QString aviso;        ///< the box that refuses it by name
+    QString rastro;       ///< where it was raised, for the report
+    bool alEditar = false; ///< delivered to a document window showing a stored document
+};
+
+class CadaLecturaTermina : public AltasMasivasFixture {
+protected:
+    void TearDown() override
+    {
+        glngContadorInactividad = 0;
+        AltasMasivasFixture::TearDown();
+    }
+
+    // What the run did, printed with every failure. -----------------------------------------
+
+    QString traza() const
+    {
+        return QStringLiteral("seed %1, round %2, actions: %3")
+            .arg(m_semilla)
+            .arg(m_ronda)
+            .arg(m_pasos.join(QStringLiteral(" / ")));
+    }
+    void paso(const QString& p) { m_pasos << p; }
+
+    // Reads. -------------------------------------------------------------------------------------
+
+    /// A read (now and then a failed one) with its scans written, as the
+    /// reader writes them before it raises the read.
+    Coleccion nuevaLectura()
+    {
+        const int n = ++m_numero;
+        Lectura l;
+        Coleccion d;
+        const QRgb color = qRgb(n % 251, (n * 7) % 253, (n * 13) % 241);
+        l.frente = tiff(96, color);
+        if (m_azar.bounded(6) == 0) {
+            l.idErr = n;
+            for (const char* lado : {"ERRANV", "ERRREV"}) {
+                QFile f(QDir(rutaImagenes).filePath(QLatin1String(lado) + QString::number(n) + QStringLiteral(".TIF")));
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(l.frente);
+            }
+            d.Add(n, QStringLiteral("IDERR"));
+            d.Add(QStringLiteral("Lectura incorrecta"), QStringLiteral("DESCERR"));
+        } else {
+            l.numero = QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
+            escaneosLectura(rutaImagenes, l.numero, 96, color, qRgb(9, 9, 9));
+            d = lecturaCLI004(l.numero);
+        }
+        l.aviso = DatosLectura::strAvisoNoGrabada(d);
+        l.rastro = m_pasos.isEmpty() ? QString() : m_pasos.last();
+        m_lecturas << l;
+        return d;
+    }
+    /// The reader of the window on top raises a read now; it waits its turn.
+    void leer(const QString& cuando)
+    {
+        LectoraPrueba* l = lectora();
+        if (!l)
+            return;
+        vigilar(l);
+        paso(QStringLiteral("read ") + cuando);
+        l->documento(nuevaLectura());
+    }
+    /// A read raised as `objeto` receives an event of kind `tipo`.
+    void leerAl(QObject* objeto, QEvent::Type tipo, const QString& cuando)
+    {
+        new AlEvento(objeto, tipo, [this, cuando] { leer(cuando); });
+    }
+    /// Notes which reads reach a document window showing a stored document.
+    void vigilar(LectoraPrueba* l)
+    {
+        if (m_vigiladas.contains(l))
+            return;
+        m_vigiladas << l;
+        QObject::connect(l, &Comunica::LectoraDatos, l, [this, l](const Coleccion& d) {
+            auto* ficha = dynamic_cast<FrmMantenimientoTalones*>(l->parent());
+            if (!ficha || ficha->lblCodTalon->text() == QLatin1String("0") || DatosLectura::blnFallida(d))
+                return;
+            for (Lectura& r : m_lecturas)
+                if (r.numero == DatosLectura::strItem(d, QStringLiteral("NumDoc")))
+                    r.alEditar = true;
+        });
+    }
+    void quizaLeer(const QString& cuando)
+    {
+        if (m_azar.bounded(4) == 0) {
+            leer(cuando);
+            if (m_azar.bounded(2) == 0)
+                entregarPendientes();
+        }
+    }
+
+    // Boxes. -------------------------------------------------------------------------------------
+
+    /// Every box is answered here, as the clerk would: the exit question as
+    /// planned, a delete question No, any other its default; a read may come
+    /// while one is up, and `m_enLaCaja` runs inside the next one.
+    void contestarCajas()
+    {
+        auto respuesta = std::make_shared<MsgBox::Respuesta>();
+        std::weak_ptr<MsgBox::Respuesta> debil = respuesta;
+        *respuesta = [this, debil](const MsgBox::Shown& s) {
+            if (auto yo = debil.lock())
+                MsgBox::nextAnswer(*yo);
+            paso(QStringLiteral("box \"%1\"").arg(s.text.left(30)));
+            if (auto accion = std::exchange(m_enLaCaja, {}))
+                accion();
+            else if (m_azar.bounded(5) == 0)
+                leer(QStringLiteral("while a box is up"));
+            if (s.text == kSalirSinGrabar)
+                return m_salir;
+            if (s.text.startsWith(QStringLiteral("Se eliminará")))
+                return int(vb::vbNo);
+            return s.defaultButton;
+        };
+        m_respuesta = respuesta;
+        MsgBox::nextAnswer(*respuesta);
+    }
+
+    // The clerk in bulk capture. -----------------------------------------------------------------
+
+    QLineEdit* editor() const
+    {
+        if (!grid()->EditMode())
+            return nullptr;
+        for (QLineEdit* e : grid()->findChildren<QLineEdit*>(QStringLiteral("fpSpreadEditor")))
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
+    void teclaRejilla(Qt::Key k)
+    {
+        QWidget* destino = editor() ? static_cast<QWidget*>(editor()) : grid();
+        QTest::keyClick(destino, k);
+        QApplication::processEvents();
+    }
+    QPoint centro(int col, int fila) const
+    {
+        return grid()->visualRect(grid()->model()->index(fila - 1, col - 1)).center();
+    }
+    /// A stored row shown whole, picked at random; 0 when none. A row that
+    /// fails its check takes the cursor to its first failing cell: `buena`
+    /// picks among the rows that pass.
+    int filaGuardadaVisible(bool buena = false)
+    {
+        QList<int> filas;
+        for (int f = 1; f <= grid()->MaxRows(); ++f)
+            if (id(f) > 0 && grid()->IsCellVisible(AltaMasiva::ColImporte, f)
+                && (!buena || celda(AltaMasiva::ColEstadoLinea, f) == QStringLiteral("B")))
+                filas << f;
+        return filas.isEmpty() ? 0 : filas.at(int(m_azar.bounded(filas.size())));
+    }
+
+    /// He aims at a stored row's amount (the pointer brought over it, a
+    /// read maybe coming before his click, or as he presses), types an
+    /// amount (reads between his keys) and leaves the row.
+    void teclearImporte()
+    {
+        const int fila = filaGuardadaVisible(true);
+        if (fila == 0)
+            return;
+        const double idTalon = id(fila);
+        // Below a thousand: the grid shows it as typed, with no thousands mark.
+        const qint64 cents = 100 + qint64(m_azar.bounded(99800));
+        const QString texto = QStringLiteral("%1,%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+        paso(QStringLiteral("amount %1 into row %2").arg(texto).arg(fila));
+        const QPoint punto = centro(AltaMasiva::ColImporte, fila);
+        QTest::mouseMove(grid()->viewport(), punto);
+        quizaLeer(QStringLiteral("between aim and click"));
+        if (m_azar.bounded(3) == 0)
+            leerAl(grid()->viewport(), QEvent::MouseButtonPress, QStringLiteral("as he clicks"));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
+        QApplication::processEvents();
+        if (grid()->ActiveRow() != fila || grid()->ActiveCol() != AltaMasiva::ColImporte) {
+            ADD_FAILURE() << "his click did not land where he aimed: row " << grid()->ActiveRow() << ", "
+                          << traza().toStdString();
+            return;
+        }
+        teclaRejilla(Qt::Key_F2);
+        if (!editor()) {
+            ADD_FAILURE() << "no editor, " << traza().toStdString();
+            return;
+        }
+        editor()->selectAll();
+        teclaRejilla(Qt::Key_Backspace);
+        for (const QChar c : texto) {
+            if (m_azar.bounded(5) == 0 && editor())
+                leerAl(editor(), QEvent::KeyPress, QStringLiteral("as he types"));
+            QTest::keyClick(editor() ? static_cast<QWidget*>(editor()) : grid(), c.toLatin1());
+            quizaLeer(QStringLiteral("between his keys"));
+        }
+        teclaRejilla(m_azar.bounded(2) == 0 ? Qt::Key_Return : Qt::Key_Tab);
+        quizaLeer(QStringLiteral("before he leaves the row"));
+        grid()->setFocus();
+        teclaRejilla(fila > 1 ? Qt::Key_Up : Qt::Key_Down);
+        entregarPendientes();
+        EXPECT_EQ(celda(AltaMasiva::ColImporte, fila), texto) << traza().toStdString();
+        EXPECT_EQ(id(fila), idTalon) << traza().toStdString();
+        m_tecleados[qint64(idTalon)] = cents;
+        if (m_azar.bounded(2) == 0)
+            punteroFuera();
+    }
+
+    /// Delete on a stored row, the question up, a read meanwhile; he answers No.
+    void preguntaBorrar()
+    {
+        const int fila = filaGuardadaVisible();
+        if (fila == 0)
+            return;
+        paso(QStringLiteral("Delete on row %1, No").arg(fila));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centro(AltaMasiva::ColNumDoc, fila));
+        m_enLaCaja = [this] { leer(QStringLiteral("while the delete question is up")); };
+        teclaRejilla(Qt::Key_Delete);
+        entregarPendientes();
+    }
+
+    /// The document window over a stored row, opened by a double click on
+    /// its header while the reader feeds; the clerk works it and closes it.
+    void fichaDesdeCaptura()
+    {
+        const int fila = filaGuardadaVisible();
+        if (fila == 0)
+            return;
+        paso(QStringLiteral("document window over row %1").arg(fila));
+        QHeaderView* h = grid()->verticalHeader();
+        const QPoint p(h->width() / 2, h->sectionViewportPosition(fila - 1) + h->sectionSize(fila - 1) / 2);
+        if (m_azar.bounded(2) == 0)
+            leerAl(h->viewport(), QEvent::MouseButtonDblClick, QStringLiteral("as he double-clicks the header"));
+        Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [this](QDialog& d) {
+            trabajarFicha(static_cast<FrmMantenimientoTalones&>(d), true);
+            return d.result();
+        });
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+        if (Ventanas::pendientes() != 0) {
+            ADD_FAILURE() << "the document window did not open, " << traza().toStdString();
+            Ventanas::olvidar();
+        }
+        entregarPendientes();
+    }
+
+    // The clerk in the document window. ----------------------------------------------------------
+
+    /// A few reads, keys and clicks in the document window, then a close:
+    /// Cancelar, Esc, Aceptar, or the end of the run. Over bulk capture the
+    /// window shows a stored document; its amount typed anew is stored with
+    /// Aceptar.
+    void trabajarFicha(FrmMantenimientoTalones& f, bool sobreCaptura)
+    {
+        entregarPendientes();
+        const double idTalon = f.lblCodTalon->text().toDouble();
+        QString tecleado;
+        for (int i = 0, n = 1 + int(m_azar.bounded(4)); i < n && f.isVisible(); ++i) {
+            switch (m_azar.bounded(3)) {
+            case 0:
+                leer(QStringLiteral("in the document window"));
+                entregarPendientes();
+                break;
+            case 1: {
+                // Keys into a box no read fills: the amount of a stored
+                // document, or the invoice concept of a new one.
+                QLineEdit* caja = idTalon != 0 ? f.txtNumImporte : f.txtConceptoFactura;
+                const QString texto = idTalon != 0 ? QStringLiteral("%1,00").arg(10 + m_azar.bounded(900))
+                                                   : QStringLiteral("C%1").arg(m_azar.bounded(1000));
+                paso(QStringLiteral("types %1 into %2").arg(texto, caja->objectName()));
+                caja->setFocus();
+                caja->selectAll();
+                QTest::keyClick(caja, Qt::Key_Backspace);
+                for (const QChar c : texto) {
+                    if (m_azar.bounded(5) == 0)
+                        leerAl(caja, QEvent::KeyPress, QStringLiteral("as he types in the document window"));
+                    QTest::keyClick(caja, c.toLatin1());
+                    quizaLeer(QStringLiteral("between his keys in the document window"));
+                }
+                entregarPendientes();
+                EXPECT_EQ(caja->text(), texto) << traza().toStdString();
+                tecleado = idTalon != 0 ? caja->text() : QString();
+                break;
+            }
+            default:
+                // Aceptar, a read maybe coming as he presses it.
+                paso(QStringLiteral("Aceptar"));
+                if (m_azar.bounded(2) == 0)
+                    leerAl(f.CmdxAceptar, QEvent::MouseButtonPress, QStringLiteral("as he presses Aceptar"));
+                if (f.CmdxAceptar->isEnabled()) {
+                    QTest::mouseClick(f.CmdxAceptar, Qt::LeftButton);
+                    entregarPendientes();
+                    if (!tecleado.isEmpty() && !f.isVisible())
+                        m_tecleados[qint64(idTalon)] = importeDe(tecleado);
+                }
+                break;
+            }
+        }
+        for (int vez = 0; vez < 3 && f.isVisible(); ++vez) {
+            m_salir = vez < 2 && m_azar.bounded(3) == 0 ? vb::vbNo : vb::vbYes;
+            switch (m_azar.bounded(sobreCaptura ? 4 : 3)) {
+            case 0:
+                paso(QStringLiteral("Cancelar"));
+                if (m_azar.bounded(2) == 0)
+                    leerAl(f.cmdxCancelar, QEvent::MouseButtonPress, QStringLiteral("as he presses Cancelar"));
+                QTest::mouseClick(f.cmdxCancelar, Qt::LeftButton);
+                break;
+            case 1:
+                paso(QStringLiteral("Esc"));
+                if (m_azar.bounded(2) == 0)
+                    leerAl(&f, QEvent::Close, QStringLiteral("as the document window closes"));
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_Escape);
+                break;
+            case 2:
+                if (m_azar.bounded(2) == 0) {
+                    paso(QStringLiteral("the run ends"));
+                    leer(QStringLiteral("just before the run ends"));
+                    finDeLaSesion();
+                } else {
+                    // Cancelar, and he walks away from the exit question.
+                    paso(QStringLiteral("the run ends under the exit question"));
+                    m_enLaCaja = [this] {
+                        leer(QStringLiteral("under the exit question"));
+                        finDeLaSesion();
+                    };
+                    QTest::mouseClick(f.cmdxCancelar, Qt::LeftButton);
+                    m_enLaCaja = {};
+                    if (f.isVisible())
+                        finDeLaSesion();
+                }
+                break;
+            default:
+                // The document window over bulk capture: Aceptar stores and closes it.
+                paso(QStringLiteral("Aceptar to close"));
+                leerAl(f.CmdxAceptar, QEvent::MouseButtonPress, QStringLiteral("as he presses Aceptar to close"));
+                if (f.CmdxAceptar->isEnabled()) {
+                    QTest::mouseClick(f.CmdxAceptar, Qt::LeftButton);
+                    if (!tecleado.isEmpty() && !f.isVisible())
+                        m_tecleados[qint64(idTalon)] = importeDe(tecleado);
+                }
+                break;
+            }
+            entregarPendientes();
+        }
+        if (f.isVisible()) {
+            paso(QStringLiteral("close box"));
+            m_salir = vb::vbYes;
+            f.close();
+            entregarPendientes();
+        }
+        EXPECT_FALSE(f.isVisible()) << traza().toStdString();
+    }
+    static qint64 importeDe(const QString& texto)
+    {
+        return qint64(QLocale(QLocale::Spanish, QLocale::Spain).toDouble(texto) * 100 + 0.5);
+    }
+
+    /// The inactivity countdown ran out: the windows still open close,
+    /// innermost first, without a question.
+    void finDeLaSesion()
+    {
+        glngContadorInactividad = -1;
+        QList<QWidget*> abiertas;
+        for (QWidget* v : QApplication::topLevelWidgets())
+            if (v->isVisible() && (dynamic_cast<FrmMantenimientoTalones*>(v) || qobject_cast<FrmAltasMasivas*>(v)))
+                abiertas << v;
+        const auto ficha = [](QWidget* v) { return dynamic_cast<FrmMantenimientoTalones*>(v) != nullptr; };
+        std::stable_sort(abiertas.begin(), abiertas.end(),
+                         [&](QWidget* a, QWidget* b) { return ficha(a) && !ficha(b); });
+        for (QWidget* v : abiertas)
+            v->close();
+    }
+
+    // What each round leaves. --------------------------------------------------------------------
+
+    /// Every read raised is one stored document with its scans, or one box
+    /// that refused it; no scan is left without its document; every amount
+    /// typed is stored as typed.
+    void comprobar(int desde)
+    {
+        const QList<MsgBox::Shown>& cajas = MsgBox::shown();
+        const auto veces = [&](const QString& texto) {
+            return std::count_if(cajas.cbegin(), cajas.cend(), [&](const MsgBox::Shown& s) { return s.text == texto; });
+        };
+        qsizetype fallidasRechazadas = 0;
+        qsizetype fallidas = 0;
+        qsizetype alEditar = 0;
+        for (qsizetype i = desde; i < m_lecturas.size(); ++i) {
+            const Lectura& l = m_lecturas.at(i);
+            const qint64 guardadas =
+                consulta(QStringLiteral("SELECT count(*) FROM Imagenes_Talones WHERE ImgTalonANV = ?"), {l.frente})
+                    .value(0)
+                    .toLongLong();
+            const std::string quien = (l.numero.isEmpty() ? QStringLiteral("failed read %1").arg(l.idErr)
+                                                          : QStringLiteral("read %1").arg(l.numero))
+                                          .toStdString()
+                                      + " (raised after " + l.rastro.toStdString() + ")";
+            EXPECT_LE(guardadas, 1) << quien << " stored twice, " << traza().toStdString();
+            if (l.numero.isEmpty()) {
+                ++fallidas;
+                fallidasRechazadas += guardadas == 0;
+                continue;
+            }
+            const qint64 documentos =
+                consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE NumDoc = ?"), {l.numero})
+                    .value(0)
+                    .toLongLong();
+            EXPECT_EQ(documentos, guardadas)
+                << quien << ": a stored document without its scans, " << traza().toStdString();
+            const qsizetype rechazos = veces(l.aviso) + (l.alEditar ? 1 : 0);
+            alEditar += l.alEditar;
+            if (guardadas > 0) {
+                EXPECT_EQ(rechazos, 0) << quien << " stored and refused, " << traza().toStdString();
+            } else {
+                EXPECT_EQ(rechazos, 1) << quien << " neither stored nor refused once, " << traza().toStdString();
+            }
+        }
+        EXPECT_EQ(veces(kEditando), alEditar) << traza().toStdString();
+        EXPECT_EQ(veces(DatosLectura::strAvisoNoGrabada([] {
+                      Coleccion d;
+                      d.Add(1, QStringLiteral("IDERR"));
+                      d.Add(QString(), QStringLiteral("DESCERR"));
+                      return d;
+                  }())),
+                  fallidasRechazadas)
+            << "of " << fallidas << " failed reads, " << traza().toStdString();
+        EXPECT_EQ(QDir(rutaImagenes).entryList(QDir::Files), QStringList()) << "scans left, " << traza().toStdString();
+        for (auto it = m_tecleados.cbegin(); it != m_tecleados.cend(); ++it)
+            EXPECT_EQ(consulta(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {it.key()})
+                          .value(0)
+                          .toLongLong(),
+                      it.value())
+                << "document " << it.key() << ", " << traza().toStdString();
+    }
+
+    quint32 m_semilla = 0;
+    int m_ronda = 0;
+    QRandomGenerator m_azar;
+    QStringList m_pasos;
+    int m_numero = 0;
+    QList<Lectura> m_lecturas;
+    QList<QPointer<LectoraPrueba>> m_vigiladas;
+    QMap<qint64, qint64> m_tecleados;
+    std::shared_ptr<MsgBox::Respuesta> m_respuesta;
+    std::function<void()> m_enLaCaja;
+    int m_salir = vb::vbYes;
+};
+
+} // namespace
+
+TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWhateverHeDoesAndHoweverTheWindowsClose)
+{
+    for (const quint32 semilla : {11u, 4242u, 80386u, 1999u}) {
+        m_semilla = semilla;
+        m_azar.seed(semilla);
+        m_numero = int(semilla % 1000) * 1000;
+        for (m_ronda = 0; m_ronda < 8; ++m_ronda) {
+            m_pasos.clear();
+            const qsizetype desde = m_lecturas.size();
+            MsgBox::reset();
+            contestarCajas();
+            if (m_azar.bounded(3) == 0) {
+                // A new document on the bag, as NUEVO opens it.
+                paso(QStringLiteral("document window on the bag"));
+                FrmMantenimientoTalones f;
+                f.IdRemesa = gstrIdRemesaSR.toDouble();
+                f.IdTalon = 0;
+                f.show();
+                QApplication::processEvents();
+                trabajarFicha(f, false);
+            } else {
+                paso(QStringLiteral("bulk capture"));
+                abrir();
+                for (int i = 0, n = 2 + int(m_azar.bounded(6)); i < n && w->isVisible(); ++i) {
+                    switch (m_azar.bounded(6)) {
+                    case 0:
+                    case 1:
+                        leer(QStringLiteral("in bulk capture"));
+                        entregarPendientes();
+                        break;
+                    case 5:
+                        // A reader error: its box is up as the next read comes.
+                        paso(QStringLiteral("reader error"));
+                        m_enLaCaja = [this] { leer(QStringLiteral("under the reader's error box")); };
+                        lectora()->error(5, QStringLiteral("Atasco"));
+                        entregarPendientes();
+                        break;
+                    case 2:
+                        teclearImporte();
+                        break;
+                    case 3:
+                        preguntaBorrar();
+                        break;
+                    default:
+                        fichaDesdeCaptura();
+                        break;
+                    }
+                }
+                if (w->isVisible()) {
+                    switch (m_azar.bounded(4)) {
+                    case 0:
+                        paso(QStringLiteral("Salir"));
+                        if (m_azar.bounded(2) == 0)
+                            leerAl(w->CmdxSalir, QEvent::MouseButtonPress, QStringLiteral("as he presses Salir"));
+                        QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+                        break;
+                    case 1: {
+                        // Esc twice: the first drops a start typed in a
+                        // cell, the second closes the window.
+                        paso(QStringLiteral("Esc twice"));
+                        const int fila = filaGuardadaVisible(true);
+                        if (fila > 0) {
+                            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                                              centro(AltaMasiva::ColImporte, fila));
+                            teclaRejilla(Qt::Key_F2);
+                            QTest::keyClicks(editor() ? static_cast<QWidget*>(editor()) : grid(), QStringLiteral("7"));
+                            quizaLeer(QStringLiteral("before the first Esc"));
+                            teclaRejilla(Qt::Key_Escape);
+                        }
+                        leerAl(w.get(), QEvent::Close, QStringLiteral("as bulk capture closes"));
+                        grid()->setFocus();
+                        teclaRejilla(Qt::Key_Escape);
+                        break;
+                    }
+                    case 2:
+                        paso(QStringLiteral("close box"));
+                        w->close();
+                        break;
+                    default: {
+                        // The clerk asked to delete a row and walked away:
+                        // the countdown ends the run under the question.
+                        const int fila = filaGuardadaVisible();
+                        paso(QStringLiteral("the run ends under the delete question"));
+                        m_enLaCaja = [this] {
+                            leer(QStringLiteral("under the delete question"));
+                            finDeLaSesion();
+                        };
+                        if (fila > 0) {
+                            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                                              centro(AltaMasiva::ColNumDoc, fila));
+                            teclaRejilla(Qt::Key_Delete);
+                        }
+                        if (w->isVisible()) {
+                            m_enLaCaja = {};
+                            finDeLaSesion();
+                        }
+                        break;
+                    }
+                    }
+                    entregarPendientes();
+                }
+                EXPECT_FALSE(w->isVisible()) << traza().toStdString();
+                w.reset();
+            }
+            glngContadorInactividad = 0;
+            punteroFuera();
+            comprobar(int(desde));
+            MsgBox::reset();
+            m_respuesta.reset();
+        }
+    }
+    EXPECT_GT(m_lecturas.size(), 40);
+}
