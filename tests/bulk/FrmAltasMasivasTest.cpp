@@ -56,6 +56,19 @@ QLineEdit* empezarATeclear(fpSpread* g, int col, int fila, const QString& texto)
     return e;
 }
 
+/// The clerk walks away: the inactivity timer runs out twice and its
+/// countdown to the end, which ends the run.
+void agotarInactividad(frmZVI& principal)
+{
+    Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
+        for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
+            QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
+        return cuenta.result();
+    });
+    principal.inactividad()->TmrInactividad_Timer();
+    principal.inactividad()->TmrInactividad_Timer();
+}
+
 /// The capture window on the demo company's bag (two cheques with both
 /// images stored), with the demo's document types.
 class FrmAltasMasivasTest : public AltasMasivasFixture {
@@ -321,14 +334,7 @@ TEST_F(FrmAltasMasivasTest, TheEndOfTheRunByInactivitySavesThePendingRowFirst)
         id2 = g->GetText(AltaMasiva::ColIdTalon, 2).toDouble();
         auto* e = empezarATeclear(g, AltaMasiva::ColImporte, 2, QStringLiteral("77,00"));
         QTest::keyClick(e, Qt::Key_Return);
-        // The clerk walks away: the countdown runs out.
-        Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
-            for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
-                QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
-            return cuenta.result();
-        });
-        principal.inactividad()->TmrInactividad_Timer();
-        principal.inactividad()->TmrInactividad_Timer();
+        agotarInactividad(principal);
         guardado = d.isHidden();
         return d.result();
     });
@@ -403,14 +409,7 @@ TEST_F(FrmAltasMasivasTest, TheEndOfTheRunByInactivityStoresTheAmountStillBeingT
         QApplication::processEvents();
         id2 = g->GetText(AltaMasiva::ColIdTalon, 2).toDouble();
         EXPECT_NE(empezarATeclear(g, AltaMasiva::ColImporte, 2, QStringLiteral("777,00")), nullptr);
-        Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
-            QApplication::processEvents();
-            for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
-                QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
-            return cuenta.result();
-        });
-        principal.inactividad()->TmrInactividad_Timer();
-        principal.inactividad()->TmrInactividad_Timer();
+        agotarInactividad(principal);
         return d.result();
     });
     principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
@@ -452,14 +451,7 @@ TEST_F(FrmAltasMasivasTest, AReadWaitingBehindABoxWhenTheRunEndsIsRefusedAndItsS
                 EXPECT_EQ(r.icon, vb::vbExclamation);
                 return vb::vbOK;
             });
-            // The clerk walks away: the countdown runs out.
-            Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
-                for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
-                    QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
-                return cuenta.result();
-            });
-            principal.inactividad()->TmrInactividad_Timer();
-            principal.inactividad()->TmrInactividad_Timer();
+            agotarInactividad(principal);
             EXPECT_TRUE(d.isHidden());
             return vb::vbNo;
         });
@@ -500,14 +492,7 @@ TEST_F(FrmAltasMasivasTest, WhenTheRunEndsUnderTheDocumentWindowNoWindowReadsOn)
                                                  "ha grabado. Vuelva a pasarlo por la lectora."));
                 return vb::vbOK;
             });
-            // The clerk walks away: the countdown runs out.
-            Ventanas::alAbrir(QStringLiteral("FrmCerrarApp"), [](QDialog& cuenta) {
-                for (int i = 0; i < 30 && cuenta.isVisible(); ++i)
-                    QMetaObject::invokeMethod(&cuenta, "TmrFin_Timer");
-                return cuenta.result();
-            });
-            principal.inactividad()->TmrInactividad_Timer();
-            principal.inactividad()->TmrInactividad_Timer();
+            agotarInactividad(principal);
             EXPECT_TRUE(ficha.isHidden());
             EXPECT_TRUE(d.isHidden());
             return ficha.result();

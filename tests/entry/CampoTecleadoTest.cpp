@@ -43,78 +43,71 @@ protected:
 
 } // namespace
 
-TEST_F(CampoTecleado, ADueDateHalfTypedWhenAReadWithoutOneArrivesTakesHisNextKeys)
+// He types part of a box, a read that leaves that box empty arrives, and he
+// types the rest: the read is applied around him, his box keeps what he
+// typed and takes his next keys.
+TEST_F(CampoTecleado, ABoxHalfTypedWhenAReadWithoutItArrivesStaysHis)
 {
-    abrir(kOEN);
-    ASSERT_NE(lectora(), nullptr);
-    w->dtpFecha->setFocus();
-    entregarPendientes();
-    escribir(QStringLiteral("2503"));
-    lectora()->documento(lecturaSinFecha());
-    entregarPendientes();
-    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
-    ASSERT_EQ(QApplication::focusWidget(), w->dtpFecha) << "he stays in his box";
-    escribir(QStringLiteral("2026"));
-    EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25)) << "his date, typed across the read";
-}
-
-TEST_F(CampoTecleado, AnAmountHalfTypedWhenAReadWithoutOneArrivesStaysHis)
-{
-    abrir(kOEN);
-    ASSERT_NE(lectora(), nullptr);
-    w->txtNumImporte->setFocus();
-    entregarPendientes();
-    escribir(QStringLiteral("25"));
-    Coleccion d = lecturaSinFecha();
-    d.Remove(QStringLiteral("Importe"));
-    d.Add(QString(), QStringLiteral("Importe"));
-    lectora()->documento(d);
-    entregarPendientes();
-    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
-    EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("25")) << "his amount, which the read does not bring";
-    ASSERT_EQ(QApplication::focusWidget(), w->txtNumImporte) << "he stays in his box";
-    escribir(QStringLiteral("0"));
-    EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("250"));
-}
-
-TEST_F(CampoTecleado, ACodeHalfTypedWhenAReadWithoutOneArrivesStaysHis)
-{
-    abrir(kOEN);
-    ASSERT_NE(lectora(), nullptr);
-    w->cboCodDoc->setFocus();
-    entregarPendientes();
-    escribir(QStringLiteral("42"));
-    ASSERT_EQ(w->cboCodDoc->currentText(), QStringLiteral("42"));
-    Coleccion d = lecturaSinFecha();
-    d.Remove(QStringLiteral("TipoDoc"));
-    d.Add(QString(), QStringLiteral("TipoDoc"));
-    lectora()->documento(d);
-    entregarPendientes();
-    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
-    EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("42")) << "his code, which the read does not bring";
-    EXPECT_TRUE(w->cboCodDoc->hasFocus() || w->cboCodDoc->isAncestorOf(QApplication::focusWidget()))
-        << "he stays in his box";
-    escribir(QStringLiteral("00"));
-    EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200"));
-}
-
-TEST_F(CampoTecleado, APromissoryNoteReadWithoutADueDateLeavesTheDateHeIsTypingUncovered)
-{
-    abrir(kOEN);
-    ASSERT_NE(lectora(), nullptr);
-    w->dtpFecha->setFocus();
-    entregarPendientes();
-    escribir(QStringLiteral("2503"));
-    Coleccion d = lecturaSinFecha();
-    d.Remove(QStringLiteral("TipoDoc"));
-    d.Add(QStringLiteral("8200"), QStringLiteral("TipoDoc"));
-    lectora()->documento(d);
-    entregarPendientes();
-    EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("8200")) << "the read is applied";
-    ASSERT_EQ(QApplication::focusWidget(), w->dtpFecha) << "he stays in his box";
-    EXPECT_FALSE(w->picTapaFecha->isVisible()) << "the box he is typing in is covered";
-    escribir(QStringLiteral("2026"));
-    EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25)) << "his date, typed across the read";
+    using Ventana = FrmMantenimientoTalones;
+    struct Caja {
+        QWidget* (*widget)(Ventana&);
+        QString (*valor)(Ventana&);
+    };
+    const Caja fecha{[](Ventana& v) -> QWidget* { return v.dtpFecha; },
+                     [](Ventana& v) { return v.dtpFecha->date().toString(Qt::ISODate); }};
+    const Caja importe{[](Ventana& v) -> QWidget* { return v.txtNumImporte; },
+                       [](Ventana& v) { return v.txtNumImporte->text(); }};
+    const Caja codigo{[](Ventana& v) -> QWidget* { return v.cboCodDoc; },
+                      [](Ventana& v) { return v.cboCodDoc->currentText(); }};
+    const struct {
+        const char* caso;
+        Caja caja;
+        QString sinCampo; // the field the read leaves empty besides its due date
+        QString tipoDoc;  // the read's type when not a cheque
+        QString antes, despues, esperado;
+    } casos[] = {
+        {"a due date", fecha, QString(), QString(), QStringLiteral("2503"), QStringLiteral("2026"),
+         QStringLiteral("2026-03-25")},
+        {"a promissory note's due date", fecha, QString(), QStringLiteral("8200"), QStringLiteral("2503"),
+         QStringLiteral("2026"), QStringLiteral("2026-03-25")},
+        {"an amount", importe, QStringLiteral("Importe"), QString(), QStringLiteral("25"), QStringLiteral("0"),
+         QStringLiteral("250")},
+        {"a code", codigo, QStringLiteral("TipoDoc"), QString(), QStringLiteral("42"), QStringLiteral("00"),
+         QStringLiteral("4200")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        QWidget* caja = c.caja.widget(*w);
+        caja->setFocus();
+        entregarPendientes();
+        escribir(c.antes);
+        const QString suyo = c.caja.valor(*w);
+        Coleccion d = lecturaSinFecha();
+        const auto poner = [&d](const QString& campo, const QString& valor) {
+            d.Remove(campo);
+            d.Add(valor, campo);
+        };
+        if (!c.sinCampo.isEmpty())
+            poner(c.sinCampo, QString());
+        if (!c.tipoDoc.isEmpty())
+            poner(QStringLiteral("TipoDoc"), c.tipoDoc);
+        lectora()->documento(d);
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
+        if (!c.tipoDoc.isEmpty()) {
+            EXPECT_EQ(w->cboCodDoc->currentText(), c.tipoDoc) << "the read's type is applied";
+        }
+        EXPECT_EQ(c.caja.valor(*w), suyo) << "what he typed, which the read does not bring";
+        ASSERT_TRUE(caja->hasFocus() || caja->isAncestorOf(QApplication::focusWidget())) << "he stays in his box";
+        if (!c.tipoDoc.isEmpty()) {
+            EXPECT_FALSE(w->picTapaFecha->isVisible()) << "the box he is typing in is not covered";
+        }
+        escribir(c.despues);
+        EXPECT_EQ(c.caja.valor(*w), c.esperado) << "his value, typed across the read";
+        w.reset();
+    }
 }
 
 TEST_F(CampoTecleado, ACodeWithItsListOpenWhenAReadWithoutOneArrivesStaysHis)
