@@ -12,6 +12,7 @@
 #include "ExportacionHijasFixture.h"
 #include "FicheroEnvioTemporal.h"
 #include "InstalarExchange.h"
+#include "PintadoVisto.h"
 #include "TransaccionBD.h"
 #include "ValoresDatos.h"
 #include "frmZVI.h"
@@ -1332,19 +1333,6 @@ TEST_F(RecuperacionEnCurso, ADatabaseWithoutTheJournalIsLeftAsItIsAndGetsItWithI
     EXPECT_TRUE(EnviosEnCurso::hayTabla(*gdbDatos));
     EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
 }
-
-/// Notes whether the main window was painted.
-class PintadoVisto : public QObject {
-public:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint && o->isWidgetType()
-            && static_cast<QWidget*>(o)->window()->objectName() == QLatin1String("frmZVI"))
-            pintada = true;
-        return false;
-    }
-    bool pintada = false;
-};
 
 TEST_F(RecuperacionEnCurso, WithTheDatabaseBusyAtTheLogonTheWindowIsPaintedAndTheBoxComesAtOnce)
 {

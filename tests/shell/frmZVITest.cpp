@@ -5,6 +5,7 @@
 #include "CarpetaPrograma.h"
 #include "ClassRegistry.h"
 #include "MsgBox.h"
+#include "PintadoVisto.h"
 #include "TablaTextos.h"
 
 #include <QApplication>
@@ -681,23 +682,6 @@ TEST_F(frmZVITest, ColumnWidthsFollowThePaneInProportion)
         EXPECT_NEAR(d->ColWidthTwips(c), esperado[c], 30) << c;
     EXPECT_EQ(d->ColWidthTwips(6), 0);
 }
-
-namespace {
-
-/// Notes whether the main window was painted.
-class PintadoVisto : public QObject {
-public:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint && o->isWidgetType()
-            && static_cast<QWidget*>(o)->window()->objectName() == QLatin1String("frmZVI"))
-            pintada = true;
-        return false;
-    }
-    bool pintada = false;
-};
-
-} // namespace
 
 TEST_F(frmZVITest, WhatRunsOnceTheWindowIsOpenWaitsUntilItIsOnTheScreenPainted)
 {
