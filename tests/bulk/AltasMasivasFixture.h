@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -98,6 +99,42 @@ protected:
 
     fpSpread* grid() const { return w->sprOrdenes; }
     QString celda(int col, int fila) const { return grid()->GetText(col, fila); }
+    /// The editor open on the grid (one just closed may wait to be deleted).
+    QLineEdit* editor() const
+    {
+        if (!grid()->EditMode())
+            return nullptr;
+        for (QLineEdit* e : grid()->findChildren<QLineEdit*>(QStringLiteral("fpSpreadEditor")))
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
+    /// Opens the editor of cell (`col`, `fila`) of `g` as a clerk does (to
+    /// the cell, F2), empties it and types `texto`; the editor, left open, or
+    /// null.
+    static QLineEdit* empezarATeclear(fpSpread* g, int col, int fila, const QString& texto)
+    {
+        g->SetActiveCell(col, fila);
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_F2);
+        QApplication::processEvents();
+        auto* e = g->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+        if (!e)
+            return nullptr;
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, texto);
+        return e;
+    }
+    /// Types a new amount into row `fila` as a clerk does: to the cell, F2,
+    /// the text, Enter.
+    void teclearImporte(int fila, const QString& texto)
+    {
+        auto* e = empezarATeclear(grid(), AltaMasiva::ColImporte, fila, texto);
+        ASSERT_NE(e, nullptr);
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+    }
     /// The stored document's id on row `fila`.
     double id(int fila) const { return celda(AltaMasiva::ColIdTalon, fila).toDouble(); }
     /// The window open on screen with its first layout done.

@@ -66,20 +66,6 @@ protected:
     {
         return lecturaCLI004(numero);
     }
-    void teclearImporte(int fila, const QString& texto)
-    {
-        grid()->SetActiveCell(AltaMasiva::ColImporte, fila);
-        grid()->setFocus();
-        QTest::keyClick(grid(), Qt::Key_F2);
-        QApplication::processEvents();
-        auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
-        ASSERT_NE(e, nullptr);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-        QTest::keyClick(e, Qt::Key_Return);
-        QApplication::processEvents();
-    }
     /// Another workstation distributes the bag and sends its remittances.
     void otroPuestoRemesaYEnvia()
     {

@@ -188,15 +188,6 @@ protected:
 
     // The clerk in bulk capture. -----------------------------------------------------------------
 
-    QLineEdit* editor() const
-    {
-        if (!grid()->EditMode())
-            return nullptr;
-        for (QLineEdit* e : grid()->findChildren<QLineEdit*>(QStringLiteral("fpSpreadEditor")))
-            if (e->isVisible())
-                return e;
-        return nullptr;
-    }
     void teclaRejilla(Qt::Key k)
     {
         QWidget* destino = editor() ? static_cast<QWidget*>(editor()) : grid();

@@ -148,15 +148,8 @@ TEST_F(CapturaSiguiendoLaLectora, ADeliveryLeavesTheCustomerListHeIsTypingIntoOp
 {
     abrir();
     const int filas = grid()->MaxRows();
-    grid()->SetActiveCell(AltaMasiva::ColNombre, 1);
-    grid()->setFocus();
-    QTest::keyClick(grid(), Qt::Key_F2);
-    QApplication::processEvents();
-    auto* e = grid()->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
+    auto* e = empezarATeclear(grid(), AltaMasiva::ColNombre, 1, QStringLiteral("fer"));
     ASSERT_NE(e, nullptr);
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, QStringLiteral("fer"));
     QApplication::processEvents();
     ASSERT_NE(e->completer(), nullptr);
     ASSERT_TRUE(e->completer()->popup()->isVisible());

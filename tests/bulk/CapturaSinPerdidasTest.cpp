@@ -87,16 +87,6 @@ protected:
         }
         QApplication::processEvents();
     }
-    /// The editor open on the grid (one just closed may wait to be deleted).
-    QLineEdit* editor() const
-    {
-        if (!grid()->EditMode())
-            return nullptr;
-        for (QLineEdit* e : grid()->findChildren<QLineEdit*>(QStringLiteral("fpSpreadEditor")))
-            if (e->isVisible())
-                return e;
-        return nullptr;
-    }
     /// To cell (col, fila) and F2 with the cell's text selected, ready to be typed over.
     void editarCelda(int col, int fila)
     {

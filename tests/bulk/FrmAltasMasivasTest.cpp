@@ -39,23 +39,6 @@
 
 namespace {
 
-/// Opens the editor of cell (`col`, `fila`) as a clerk does (to the cell,
-/// F2), empties it and types `texto`; the editor, left open, or null.
-QLineEdit* empezarATeclear(fpSpread* g, int col, int fila, const QString& texto)
-{
-    g->SetActiveCell(col, fila);
-    g->setFocus();
-    QTest::keyClick(g, Qt::Key_F2);
-    QApplication::processEvents();
-    auto* e = g->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor"));
-    if (!e)
-        return nullptr;
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, texto);
-    return e;
-}
-
 /// The clerk walks away: the inactivity timer runs out twice and its
 /// countdown to the end, which ends the run.
 void agotarInactividad(frmZVI& principal)
@@ -87,15 +70,6 @@ protected:
     {
         Recordset rs = consulta(QStringLiteral("SELECT count(*) FROM Talones"));
         return rs.value(0).toLongLong();
-    }
-    /// Types a new amount into row `fila` as a clerk does: to the cell, F2,
-    /// the text, Enter.
-    void teclearImporte(int fila, const QString& texto)
-    {
-        auto* e = empezarATeclear(grid(), AltaMasiva::ColImporte, fila, texto);
-        ASSERT_NE(e, nullptr);
-        QTest::keyClick(e, Qt::Key_Return);
-        QApplication::processEvents();
     }
 };
 
