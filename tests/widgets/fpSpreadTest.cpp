@@ -69,6 +69,19 @@ public:
         QApplication::processEvents();
     }
     QLineEdit* editor() const { return grid->findChild<QLineEdit*>(QStringLiteral("fpSpreadEditor")); }
+    /// Column 4 made an amount column as the capture grids set theirs:
+    /// two decimals, Spanish separators, limits of ±`limite`.
+    void columnaImporte(double limite)
+    {
+        grid->setCol(4);
+        grid->setRow(-1);
+        grid->setCellType(CellType::Float);
+        grid->setTypeFloatDecimalPlaces(2);
+        grid->setTypeFloatDecimalChar(QLatin1Char(','));
+        grid->setTypeFloatSepChar(QLatin1Char('.'));
+        grid->setTypeFloatMin(-limite);
+        grid->setTypeFloatMax(limite);
+    }
     /// A press on the header of row `fila`, or a double click as a hand
     /// makes it: press, release, double click, release.
     void cabecera(int fila, bool doble = false)
@@ -386,14 +399,7 @@ class CeldaNumeroTest : public GridTest, public ::testing::WithParamInterface<Ca
 
 TEST_P(CeldaNumeroTest, TypedNumbersAreStoredWithTheCellsSettings)
 {
-    grid->setCol(4);
-    grid->setRow(-1);
-    grid->setCellType(CellType::Float);
-    grid->setTypeFloatDecimalPlaces(2);
-    grid->setTypeFloatDecimalChar(QLatin1Char(','));
-    grid->setTypeFloatSepChar(QLatin1Char('.'));
-    grid->setTypeFloatMin(-99999999.99);
-    grid->setTypeFloatMax(99999999.99);
+    columnaImporte(99999999.99);
     grid->SetText(4, 1, QStringLiteral("7,00"));
     editar(4, 1);
     editor()->setText(QString::fromUtf8(GetParam().tecleado));
@@ -413,14 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, CeldaNumeroTest,
 // they come: typed one by one, with separators, or a key held down.
 TEST_F(GridTest, ANumberCellTakesNoMoreIntegerDigitsThanItsLimitsHold)
 {
-    grid->setCol(4);
-    grid->setRow(-1);
-    grid->setCellType(CellType::Float);
-    grid->setTypeFloatDecimalPlaces(2);
-    grid->setTypeFloatDecimalChar(QLatin1Char(','));
-    grid->setTypeFloatSepChar(QLatin1Char('.'));
-    grid->setTypeFloatMin(-9999999999.99);
-    grid->setTypeFloatMax(9999999999.99);
+    columnaImporte(9999999999.99);
     const struct {
         const char* nombre;
         std::function<void()> teclear;
