@@ -156,6 +156,19 @@ protected:
         return entradas(c).filter(QRegularExpression(QStringLiteral("^\\..*\\.tmp$")));
     }
     static QStringList visibles(const QString& c) { return QDir(c).entryList(QDir::Files, QDir::Name); }
+    /// Every file of the history folder `c` is the copy of one history row:
+    /// no copy stands without its row.
+    static void cadaCopiaConSuFila(const QString& c)
+    {
+        for (const QString& n : visibles(c))
+            EXPECT_EQ(gdbDatos
+                          ->consulta(QStringLiteral("SELECT count(*) FROM Historicos WHERE Descripcion = ?"),
+                                     {QDir(c).filePath(n)})
+                          .value(0)
+                          .toLongLong(),
+                      1)
+                << n.toStdString();
+    }
 
     QByteArray completo;
     std::vector<std::unique_ptr<QProcess>> hijas;

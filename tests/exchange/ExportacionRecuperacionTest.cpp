@@ -1048,14 +1048,7 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
     EXPECT_EQ(temporales(carpetaExport), QStringList());
     EXPECT_EQ(temporales(carpetaHist), QStringList());
     EXPECT_EQ(enCurso(), 0);
-    for (const QString& n : visibles(carpetaHist))
-        EXPECT_EQ(gdbDatos
-                      ->consulta(QStringLiteral("SELECT count(*) FROM Historicos WHERE Descripcion = ?"),
-                                 {QDir(carpetaHist).filePath(n)})
-                      .value(0)
-                      .toLongLong(),
-                  1)
-            << n.toStdString();
+    cadaCopiaConSuFila(carpetaHist);
 }
 
 } // namespace
@@ -1283,14 +1276,7 @@ TEST_F(RecuperacionEnCurso, ASendTakenBackAndKilledBeforeItsCopyWentLeavesNoCopy
     EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 0);
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
     EXPECT_EQ(conElEnvio(carpetaHist), QStringList());
-    for (const QString& n : visibles(carpetaHist))
-        EXPECT_EQ(gdbDatos
-                      ->consulta(QStringLiteral("SELECT count(*) FROM Historicos WHERE Descripcion = ?"),
-                                 {QDir(carpetaHist).filePath(n)})
-                      .value(0)
-                      .toLongLong(),
-                  1)
-            << n.toStdString();
+    cadaCopiaConSuFila(carpetaHist);
     EXPECT_EQ(temporales(carpetaExport), QStringList());
     EXPECT_EQ(temporales(carpetaHist), QStringList());
     EXPECT_EQ(enCurso(), 0);

@@ -309,14 +309,7 @@ TEST_F(RecuperacionOtrasBases, ACopysRecoveryNeitherMarksNorLeavesAnythingInTheO
         // What it says is true of the send: it had its send file.
         EXPECT_FALSE(hecho.texto().contains(QStringLiteral("no tiene fichero de envío"))) << hecho.texto().toStdString();
         // No history copy of the copy's folder lacks its row.
-        for (const QString& n : visibles(historico))
-            EXPECT_EQ(gdbDatos
-                          ->consulta(QStringLiteral("SELECT count(*) FROM Historicos WHERE Descripcion = ?"),
-                                     {QDir(historico).filePath(n)})
-                          .value(0)
-                          .toLongLong(),
-                      1)
-                << n.toStdString();
+        cadaCopiaConSuFila(historico);
         usar(rutaBD, carpetaExport, carpetaHist);
     }
 }
