@@ -212,8 +212,6 @@ public:
      * sees another's data.
      */
     Pasos MuestraDatos(const Coleccion& datos);
-    /// True for the record of a failed read.
-    static bool blnLecturaFallida(const Coleccion& datos);
     /**
      * The reads whose rows no save could store (a delivered row never
      * stored), in row order, each as the record that names it and finds its

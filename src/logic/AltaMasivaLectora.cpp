@@ -22,25 +22,19 @@ namespace {
 
 QString dato(const Coleccion& d, const char* clave)
 {
-    const QString k = QString::fromLatin1(clave);
-    return d.contains(k) ? d.text(k).trimmed() : QString();
+    return DatosLectura::strItem(d, QString::fromLatin1(clave)).trimmed();
 }
 
 } // namespace
-
-bool AltaMasiva::blnLecturaFallida(const Coleccion& datos)
-{
-    return datos.Count() == 2 && datos.contains(QStringLiteral("IDERR"));
-}
 
 AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
 {
     // A clerk at work (a cell being typed in included) keeps his cursor,
     // the rows he sees and what he types: the delivery only appends.
     const bool siguiendo = blnSiguiendoLectora();
-    const bool sinDatos = blnLecturaFallida(datos);
+    const bool sinDatos = DatosLectura::blnFallida(datos);
     if (sinDatos)
-        mintIdErr = datos.text(QStringLiteral("IDERR")).trimmed().toInt();
+        mintIdErr = DatosLectura::intIdErr(datos);
     const int colAntes = m_spr->ActiveCol();
     const int filaAntes = m_spr->ActiveRow();
     // 1.

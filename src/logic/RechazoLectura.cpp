@@ -1,10 +1,10 @@
 #include "RechazoLectura.h"
 
+#include "Configuracion.h"
 #include "DatosLectura.h"
 #include "ImagenesDocumento.h"
 #include "Lectora.h"
 #include "MsgBox.h"
-#include "Configuracion.h"
 #include "VariablesGlobales.h"
 
 #include <QDir>
