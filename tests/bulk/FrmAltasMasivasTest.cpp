@@ -488,6 +488,63 @@ TEST_F(FrmAltasMasivasTest, WhenTheRunEndsUnderTheDocumentWindowNoWindowReadsOn)
     ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
 }
 
+// The run ends under the box a delivery's own save shows (a read without a
+// whole account is stored without one, with a warning): the read ends once,
+// stored or refused by name, never both and never neither.
+TEST_F(FrmAltasMasivasTest, TheRunEndingUnderTheBoxOfADeliverysSaveEndsTheReadOnce)
+{
+    VentanasBulk::instalar();
+    glngMinutosInactividad = 1;
+    frmZVI principal;
+    principal.Form_Load();
+    principal.show();
+    const QString aviso = QStringLiteral(
+        "El talón número 0000051 de 250,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+        "lectora.");
+    bool avisada = false;
+    bool bajoLaCaja = false;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        w.reset();
+        QApplication::processEvents();
+        Coleccion leida;
+        leida.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
+        leida.Add(QStringLiteral("0400"), QStringLiteral("Oficina"));
+        leida.Add(QString(), QStringLiteral("Cuenta"));
+        leida.Add(QStringLiteral("250,00"), QStringLiteral("Importe"));
+        leida.Add(QStringLiteral("0000051"), QStringLiteral("NumDoc"));
+        leida.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
+        leida.Add(QString(), QStringLiteral("FechaVto"));
+        escaneosLectura(rutaImagenes, QStringLiteral("0000051"), 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_TRUE(s.text.startsWith(QStringLiteral("La Cuenta no es correcta"))) << s.text.toStdString();
+            // Every later box is answered; the refusal is noted.
+            for (int i = 0; i < 6; ++i)
+                MsgBox::nextAnswer([&](const MsgBox::Shown& r) {
+                    avisada = avisada || r.text == aviso;
+                    return vb::vbOK;
+                });
+            agotarInactividad(principal);
+            bajoLaCaja = d.isHidden();
+            return vb::vbOK;
+        });
+        lectora()->documento(leida);
+        for (int i = 0; i < 5 && d.isVisible(); ++i)
+            QApplication::processEvents();
+        return d.result();
+    });
+    principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
+    SalidaPrograma::olvidar();
+    MsgBox::reset();
+    EXPECT_TRUE(bajoLaCaja) << "the run ended under the save's box";
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+    Recordset rs = consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE NumDoc = '0000051'"));
+    const qint64 guardados = rs.value(0).toLongLong();
+    EXPECT_EQ(guardados + (avisada ? 1 : 0), 1) << "stored " << guardados << " times, refused: " << avisada;
+    if (avisada) {
+        EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
+    }
+}
+
 // A read whose row cannot be stored (the database refuses it) stays a row
 // pending, as any row that failed its save; it ends all the same: stored by
 // a later save that works, refused by name as the window closes with it
