@@ -9,6 +9,7 @@
 #include "ControlInactividad.h"
 #include "InstalarBulk.h"
 #include "SalidaPrograma.h"
+#include "TablaTextos.h"
 #include "Lectora.h"
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
@@ -620,6 +621,49 @@ TEST_F(FrmAltasMasivasTest, AReadWhoseRowCannotBeStoredEndsStoredLaterOrRefusedB
         w.reset();
         MsgBox::reset();
     }
+}
+
+// A failed read whose row the database refuses stays a row pending; the
+// window closing with it still unstored refuses it by name and its error
+// scans go.
+TEST_F(FrmAltasMasivasTest, AFailedReadWhoseRowCannotBeStoredIsRefusedAsTheWindowCloses)
+{
+    abrir().show();
+    QApplication::processEvents();
+    const qint64 antes = documentos();
+    gobjConexion->Execute(
+        QStringLiteral("CREATE TEMP TRIGGER lleno BEFORE INSERT ON Talones BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+    for (const char* lado : {"ERRANV", "ERRREV"}) {
+        QFile f(QDir(rutaImagenes).filePath(QLatin1String(lado) + QStringLiteral("6.TIF")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tiff(120, qRgb(90, 90, 90)));
+    }
+    Coleccion fallida;
+    fallida.Add(6, QStringLiteral("IDERR"));
+    fallida.Add(QStringLiteral("Lectura incorrecta"), QStringLiteral("DESCERR"));
+    const auto errorDelAlmacen = [](const MsgBox::Shown& s) {
+        EXPECT_TRUE(s.text.startsWith(QStringLiteral("GrabarTalonSR() Error "))) << s.text.toStdString();
+        return vb::vbOK;
+    };
+    MsgBox::nextAnswer(errorDelAlmacen);
+    lectora()->documento(fallida);
+    entregarPendientes();
+    const int fila = grid()->MaxRows();
+    ASSERT_EQ(id(fila), 0) << "the row is not stored";
+    MsgBox::nextAnswer(errorDelAlmacen); // the closing save's try
+    bool avisada = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        avisada = s.text == LoadResString(11532);
+        EXPECT_TRUE(avisada) << s.text.toStdString();
+        EXPECT_EQ(s.title, QStringLiteral("Alta Masiva de Documentos"));
+        return vb::vbOK;
+    });
+    QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+    gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(avisada) << "the clerk is told";
+    EXPECT_EQ(documentos(), antes);
+    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
 }
 
 TEST_F(FrmAltasMasivasTest, CapturaAltaMasiva)
