@@ -1001,11 +1001,9 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
         const QString dc = textoCuenta.mid(10, 2);
         const QString numero = textoCuenta.mid(13, 10);
         const QString codigoFila = texto(ColCliente, fila);
-        // 3. A bad account is stored without one. A failed read's row
-        // with no account typed into it is stored as read, whatever saves it.
+        // 3. A bad account is stored without one.
         bool sinCuenta = false;
-        const bool nadaLeido = sinDatos || (lecturaFallida(fila) > 0 && textoCuenta.trimmed().isEmpty());
-        if (!nadaLeido) {
+        if (!sinDatos) {
             QString aviso;
             if (textoCuenta.isEmpty() || textoCuenta.trimmed().size() < 23)
                 aviso = QStringLiteral("La Cuenta no es correcta, el documento ha sido grabado sin ninguna cuenta "

@@ -650,18 +650,22 @@ TEST_F(FrmAltasMasivasTest, AFailedReadWhoseRowCannotBeStoredIsRefusedAsTheWindo
     entregarPendientes();
     const int fila = grid()->MaxRows();
     ASSERT_EQ(id(fila), 0) << "the row is not stored";
-    MsgBox::nextAnswer(errorDelAlmacen); // the closing save's try
-    bool avisada = false;
-    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
-        avisada = s.text == LoadResString(11532);
-        EXPECT_TRUE(avisada) << s.text.toStdString();
-        EXPECT_EQ(s.title, QStringLiteral("Alta Masiva de Documentos"));
-        return vb::vbOK;
-    });
+    // The closing save tries the row again (the boxes of a save that fails),
+    // then the read is refused.
+    int avisos = 0;
+    for (int i = 0; i < 3; ++i)
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            if (s.text == LoadResString(11532)) {
+                ++avisos;
+                EXPECT_EQ(s.title, QStringLiteral("Alta Masiva de Documentos"));
+            }
+            return vb::vbOK;
+        });
     QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
     gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
     EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(avisada) << "the clerk is told";
+    EXPECT_EQ(avisos, 1) << "the clerk is told once";
+    MsgBox::reset();
     EXPECT_EQ(documentos(), antes);
     EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
 }
