@@ -546,6 +546,73 @@ TEST_F(FrmAltasMasivasTest, TheRunEndingUnderTheBoxOfADeliverysSaveEndsTheReadOn
     }
 }
 
+// A read that comes with the double click on a row header becomes its row
+// before the document window opens; when the run ends under the box its
+// save shows, no document window opens over the window that closed, and the
+// read ends once.
+TEST_F(FrmAltasMasivasTest, TheRunEndingUnderTheBoxOfAReadTakenBeforeTheDocumentWindowOpensNoWindow)
+{
+    VentanasBulk::instalar();
+    glngMinutosInactividad = 1;
+    frmZVI principal;
+    principal.Form_Load();
+    principal.show();
+    const QString aviso = QStringLiteral(
+        "El talón número 0000052 de 250,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+        "lectora.");
+    bool avisada = false;
+    bool bajoLaCaja = false;
+    bool fichaAbierta = false;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        auto& v = static_cast<FrmAltasMasivas&>(d);
+        w.reset();
+        QApplication::processEvents();
+        Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& ficha) {
+            fichaAbierta = true;
+            return ficha.result();
+        });
+        Coleccion leida;
+        leida.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
+        leida.Add(QStringLiteral("0400"), QStringLiteral("Oficina"));
+        leida.Add(QString(), QStringLiteral("Cuenta"));
+        leida.Add(QStringLiteral("250,00"), QStringLiteral("Importe"));
+        leida.Add(QStringLiteral("0000052"), QStringLiteral("NumDoc"));
+        leida.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
+        leida.Add(QString(), QStringLiteral("FechaVto"));
+        escaneosLectura(rutaImagenes, QStringLiteral("0000052"), 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_TRUE(s.text.startsWith(QStringLiteral("La Cuenta no es correcta"))) << s.text.toStdString();
+            for (int i = 0; i < 6; ++i)
+                MsgBox::nextAnswer([&](const MsgBox::Shown& r) {
+                    avisada = avisada || r.text == aviso;
+                    return vb::vbOK;
+                });
+            agotarInactividad(principal);
+            bajoLaCaja = d.isHidden();
+            return vb::vbOK;
+        });
+        QHeaderView* h = v.sprOrdenes->verticalHeader();
+        lectora()->documentoAl(h->viewport(), QEvent::MouseButtonDblClick, leida);
+        const QPoint p(h->width() / 2, h->sectionViewportPosition(0) + h->sectionSize(0) / 2);
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
+        for (int i = 0; i < 5 && d.isVisible(); ++i)
+            QApplication::processEvents();
+        return d.result();
+    });
+    principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
+    SalidaPrograma::olvidar();
+    MsgBox::reset();
+    // The document window's handler stays unused when it never opens.
+    Ventanas::olvidar();
+    EXPECT_TRUE(bajoLaCaja) << "the run ended under the save's box";
+    EXPECT_FALSE(fichaAbierta) << "the document window opened over a window that had closed";
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+    Recordset rs = consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE NumDoc = '0000052'"));
+    const qint64 guardados = rs.value(0).toLongLong();
+    EXPECT_EQ(guardados + (avisada ? 1 : 0), 1) << "stored " << guardados << " times, refused: " << avisada;
+}
+
 // A read whose row cannot be stored (the database refuses it) stays a row
 // pending, as any row that failed its save; it ends all the same: stored by
 // a later save that works, refused by name as the window closes with it
