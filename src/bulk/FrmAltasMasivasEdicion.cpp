@@ -176,6 +176,10 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
     // 5. One window holds a reader at a time; a read that came while the
     // save's box was open becomes its row first.
     SoltarLectora();
+    // A window the end of the run closed under a box of that save, or of a
+    // read taken just now, opens nothing more.
+    if (m_guardado)
+        return;
     // 6.
     {
         FrmMantenimientoTalones ficha(this);

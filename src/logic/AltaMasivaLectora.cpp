@@ -136,13 +136,17 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
 Coleccion AltaMasiva::LecturaSinGuardar(int fila) const
 {
     Coleccion d;
-    if (IdFila(fila) != 0 || texto(ColManual, fila).trimmed() == QLatin1String("S") || blnLineaVacia(fila))
+    if (IdFila(fila) != 0 || texto(ColManual, fila).trimmed() == QLatin1String("S"))
         return d;
+    // A failed read's row is its read however empty it looks: a save that
+    // failed may have taken its account and customer away.
     if (const int n = lecturaFallida(fila); n > 0) {
         d.Add(n, QStringLiteral("IDERR"));
         d.Add(QString(), QStringLiteral("DESCERR"));
         return d;
     }
+    if (blnLineaVacia(fila))
+        return d;
     // The read's entity and number name its scans; its cells stay locked.
     d.Add(texto(ColCuenta, fila).left(4), QStringLiteral("Entidad"));
     d.Add(texto(ColNumDoc, fila), QStringLiteral("NumDoc"));

@@ -25,6 +25,11 @@ void rechazar(const QString& carpeta, const Coleccion& dato, const QString& titu
     MsgBox::Show(DatosLectura::strAvisoNoGrabada(dato), vb::vbOKOnly | vb::vbExclamation, titulo, ventana);
 }
 
+void soltar(QPointer<Comunica>& lectora, const QString& titulo, QWidget* ventana)
+{
+    Comunica::liberar(lectora, [&](const Coleccion& dato) { rechazar(strCarpetaEscaneos(), dato, titulo, ventana); });
+}
+
 QString strCarpetaEscaneos()
 {
     if (Globals::blnExisteConfigLectora(gstrLectora)) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Coleccion.h"
+#include "Comunica.h"
 
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -16,6 +18,12 @@ void rechazar(const QString& carpeta, const Coleccion& dato, const QString& titu
 
 /// Deletes the scans the read `dato` left in `carpeta`, and nothing else.
 void descartarEscaneos(const QString& carpeta, const Coleccion& dato);
+
+/// Lets a reader that no capture window holds go (one made only to see
+/// that the component makes one, or for its set-up): every read it still
+/// holds, one it held as it was made included, is refused with its scans
+/// from the model's folder, in a box titled `titulo` over `ventana`.
+void soltar(QPointer<Comunica>& lectora, const QString& titulo, QWidget* ventana);
 
 /// The folder the chosen reader model writes its scans into: the one its
 /// configuration names, or the INI's image folder.

@@ -34,8 +34,10 @@ void ComandosLectora::mnuHerram_ConfigLectora_Click(QPointer<Comunica>& objLecto
 {
     long numero = 0;
     try {
-        // Probe: is there a reader component at all?
-        delete Globals::CrearLectora(nullptr);
+        // Probe: is there a reader component at all? A read the reader
+        // held as it was made is refused, never dropped with it.
+        QPointer<Comunica> prueba = Globals::CrearLectora(nullptr);
+        RechazoLectura::soltar(prueba, LoadResString(11202), m_ventana);
         if (!objLectora)
             objLectora = Globals::CrearLectora(m_ventana);
         if (!Globals::blnExisteConfigLectora(gstrLectora))
@@ -49,9 +51,7 @@ void ComandosLectora::mnuHerram_ConfigLectora_Click(QPointer<Comunica>& objLecto
     }
     // A read made while the reader was being set up has no document to
     // become: it is refused, with its scans, never dropped untold.
-    Comunica::liberar(objLectora, [this](const Coleccion& dato) {
-        RechazoLectura::rechazar(RechazoLectura::strCarpetaEscaneos(), dato, LoadResString(11202), m_ventana);
-    });
+    RechazoLectura::soltar(objLectora, LoadResString(11202), m_ventana);
     if (numero == 0 || numero == ErrNum::CannotCreateObject || Globals::blnExisteConfigLectora(gstrLectora))
         return;
     instalacionRota();

@@ -15,6 +15,7 @@
 #include "ImageList.h"
 #include "MantenimientoBD.h"
 #include "MsgBox.h"
+#include "RechazoLectura.h"
 #include "Recursos.h"
 #include "SalidaPrograma.h"
 #include "SinEspacio.h"
@@ -536,7 +537,10 @@ void frmZVI::Form_Load()
         // leaves the reader's set-up off and ends the load quietly.
         bool hayLectora = true;
         try {
-            delete Globals::CrearLectora(nullptr);
+            // A read the reader held as it was made is refused, never
+            // dropped with it.
+            QPointer<Comunica> prueba = Globals::CrearLectora(nullptr);
+            RechazoLectura::soltar(prueba, LoadResString(11202), this);
         } catch (const Failure& f) {
             if (f.number() != ErrNum::CannotCreateObject)
                 throw;

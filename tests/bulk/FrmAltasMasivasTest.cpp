@@ -9,6 +9,7 @@
 #include "ControlInactividad.h"
 #include "InstalarBulk.h"
 #include "SalidaPrograma.h"
+#include "TablaTextos.h"
 #include "Lectora.h"
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
@@ -488,6 +489,130 @@ TEST_F(FrmAltasMasivasTest, WhenTheRunEndsUnderTheDocumentWindowNoWindowReadsOn)
     ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
 }
 
+// The run ends under the box a delivery's own save shows (a read without a
+// whole account is stored without one, with a warning): the read ends once,
+// stored or refused by name, never both and never neither.
+TEST_F(FrmAltasMasivasTest, TheRunEndingUnderTheBoxOfADeliverysSaveEndsTheReadOnce)
+{
+    VentanasBulk::instalar();
+    glngMinutosInactividad = 1;
+    frmZVI principal;
+    principal.Form_Load();
+    principal.show();
+    const QString aviso = QStringLiteral(
+        "El talón número 0000051 de 250,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+        "lectora.");
+    bool avisada = false;
+    bool bajoLaCaja = false;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        w.reset();
+        QApplication::processEvents();
+        Coleccion leida;
+        leida.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
+        leida.Add(QStringLiteral("0400"), QStringLiteral("Oficina"));
+        leida.Add(QString(), QStringLiteral("Cuenta"));
+        leida.Add(QStringLiteral("250,00"), QStringLiteral("Importe"));
+        leida.Add(QStringLiteral("0000051"), QStringLiteral("NumDoc"));
+        leida.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
+        leida.Add(QString(), QStringLiteral("FechaVto"));
+        escaneosLectura(rutaImagenes, QStringLiteral("0000051"), 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_TRUE(s.text.startsWith(QStringLiteral("La Cuenta no es correcta"))) << s.text.toStdString();
+            // Every later box is answered; the refusal is noted.
+            for (int i = 0; i < 6; ++i)
+                MsgBox::nextAnswer([&](const MsgBox::Shown& r) {
+                    avisada = avisada || r.text == aviso;
+                    return vb::vbOK;
+                });
+            agotarInactividad(principal);
+            bajoLaCaja = d.isHidden();
+            return vb::vbOK;
+        });
+        lectora()->documento(leida);
+        for (int i = 0; i < 5 && d.isVisible(); ++i)
+            QApplication::processEvents();
+        return d.result();
+    });
+    principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
+    SalidaPrograma::olvidar();
+    MsgBox::reset();
+    EXPECT_TRUE(bajoLaCaja) << "the run ended under the save's box";
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+    Recordset rs = consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE NumDoc = '0000051'"));
+    const qint64 guardados = rs.value(0).toLongLong();
+    EXPECT_EQ(guardados + (avisada ? 1 : 0), 1) << "stored " << guardados << " times, refused: " << avisada;
+    if (avisada) {
+        EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
+    }
+}
+
+// A read that comes with the double click on a row header becomes its row
+// before the document window opens; when the run ends under the box its
+// save shows, no document window opens over the window that closed, and the
+// read ends once.
+TEST_F(FrmAltasMasivasTest, TheRunEndingUnderTheBoxOfAReadTakenBeforeTheDocumentWindowOpensNoWindow)
+{
+    VentanasBulk::instalar();
+    glngMinutosInactividad = 1;
+    frmZVI principal;
+    principal.Form_Load();
+    principal.show();
+    const QString aviso = QStringLiteral(
+        "El talón número 0000052 de 250,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+        "lectora.");
+    bool avisada = false;
+    bool bajoLaCaja = false;
+    bool fichaAbierta = false;
+    Ventanas::alAbrir(QStringLiteral("FrmAltasMasivas"), [&](QDialog& d) {
+        auto& v = static_cast<FrmAltasMasivas&>(d);
+        w.reset();
+        QApplication::processEvents();
+        Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& ficha) {
+            fichaAbierta = true;
+            return ficha.result();
+        });
+        Coleccion leida;
+        leida.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
+        leida.Add(QStringLiteral("0400"), QStringLiteral("Oficina"));
+        leida.Add(QString(), QStringLiteral("Cuenta"));
+        leida.Add(QStringLiteral("250,00"), QStringLiteral("Importe"));
+        leida.Add(QStringLiteral("0000052"), QStringLiteral("NumDoc"));
+        leida.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
+        leida.Add(QString(), QStringLiteral("FechaVto"));
+        escaneosLectura(rutaImagenes, QStringLiteral("0000052"), 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_TRUE(s.text.startsWith(QStringLiteral("La Cuenta no es correcta"))) << s.text.toStdString();
+            for (int i = 0; i < 6; ++i)
+                MsgBox::nextAnswer([&](const MsgBox::Shown& r) {
+                    avisada = avisada || r.text == aviso;
+                    return vb::vbOK;
+                });
+            agotarInactividad(principal);
+            bajoLaCaja = d.isHidden();
+            return vb::vbOK;
+        });
+        QHeaderView* h = v.sprOrdenes->verticalHeader();
+        lectora()->documentoAl(h->viewport(), QEvent::MouseButtonDblClick, leida);
+        const QPoint p(h->width() / 2, h->sectionViewportPosition(0) + h->sectionSize(0) / 2);
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
+        for (int i = 0; i < 5 && d.isVisible(); ++i)
+            QApplication::processEvents();
+        return d.result();
+    });
+    principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
+    SalidaPrograma::olvidar();
+    MsgBox::reset();
+    // The document window's handler stays unused when it never opens.
+    Ventanas::olvidar();
+    EXPECT_TRUE(bajoLaCaja) << "the run ended under the save's box";
+    EXPECT_FALSE(fichaAbierta) << "the document window opened over a window that had closed";
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+    Recordset rs = consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE NumDoc = '0000052'"));
+    const qint64 guardados = rs.value(0).toLongLong();
+    EXPECT_EQ(guardados + (avisada ? 1 : 0), 1) << "stored " << guardados << " times, refused: " << avisada;
+}
+
 // A read whose row cannot be stored (the database refuses it) stays a row
 // pending, as any row that failed its save; it ends all the same: stored by
 // a later save that works, refused by name as the window closes with it
@@ -563,6 +688,53 @@ TEST_F(FrmAltasMasivasTest, AReadWhoseRowCannotBeStoredEndsStoredLaterOrRefusedB
         w.reset();
         MsgBox::reset();
     }
+}
+
+// A failed read whose row the database refuses stays a row pending; the
+// window closing with it still unstored refuses it by name and its error
+// scans go.
+TEST_F(FrmAltasMasivasTest, AFailedReadWhoseRowCannotBeStoredIsRefusedAsTheWindowCloses)
+{
+    abrir().show();
+    QApplication::processEvents();
+    const qint64 antes = documentos();
+    gobjConexion->Execute(
+        QStringLiteral("CREATE TEMP TRIGGER lleno BEFORE INSERT ON Talones BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+    for (const char* lado : {"ERRANV", "ERRREV"}) {
+        QFile f(QDir(rutaImagenes).filePath(QLatin1String(lado) + QStringLiteral("6.TIF")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tiff(120, qRgb(90, 90, 90)));
+    }
+    Coleccion fallida;
+    fallida.Add(6, QStringLiteral("IDERR"));
+    fallida.Add(QStringLiteral("Lectura incorrecta"), QStringLiteral("DESCERR"));
+    const auto errorDelAlmacen = [](const MsgBox::Shown& s) {
+        EXPECT_TRUE(s.text.startsWith(QStringLiteral("GrabarTalonSR() Error "))) << s.text.toStdString();
+        return vb::vbOK;
+    };
+    MsgBox::nextAnswer(errorDelAlmacen);
+    lectora()->documento(fallida);
+    entregarPendientes();
+    const int fila = grid()->MaxRows();
+    ASSERT_EQ(id(fila), 0) << "the row is not stored";
+    // The closing save tries the row again (the boxes of a save that fails),
+    // then the read is refused.
+    int avisos = 0;
+    for (int i = 0; i < 3; ++i)
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            if (s.text == LoadResString(11532)) {
+                ++avisos;
+                EXPECT_EQ(s.title, QStringLiteral("Alta Masiva de Documentos"));
+            }
+            return vb::vbOK;
+        });
+    QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+    gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(avisos, 1) << "the clerk is told once";
+    MsgBox::reset();
+    EXPECT_EQ(documentos(), antes);
+    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
 }
 
 TEST_F(FrmAltasMasivasTest, CapturaAltaMasiva)

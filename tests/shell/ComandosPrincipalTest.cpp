@@ -1,5 +1,6 @@
 #include "CarpetaPrograma.h"
 #include "ClassRegistry.h"
+#include "Coleccion.h"
 #include "ComandosPrincipal.h"
 #include "ControlInactividad.h"
 #include "FrmCerrarApp.h"
@@ -8,6 +9,7 @@
 #include "Ventanas.h"
 #include "frmZVIFixture.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -147,6 +149,42 @@ TEST_F(ComandosPrincipalTest, TheReaderProbeDecidesTheReadersSetUp)
     EXPECT_FALSE(sin.mblnLectoraConfigurada);
     EXPECT_FALSE(sin.Menu(QStringLiteral("mnuHerram_ConfigLectora"))->isEnabled());
     EXPECT_TRUE(shown().isEmpty()) << "nothing is shown";
+}
+
+// The reader the load makes only to see whether the component makes one
+// goes refusing a read it held as it was made (a cheque left in the
+// device), with its scans: the read is never dropped untold.
+TEST_F(ComandosPrincipalTest, TheReaderProbeRefusesAReadItHeldAsItWasMade)
+{
+    class LectoraConDocumento : public LectoraPrueba {
+    public:
+        explicit LectoraConDocumento(QObject* parent)
+            : LectoraPrueba(parent)
+        {
+            Coleccion d;
+            d.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
+            d.Add(QStringLiteral("0000081"), QStringLiteral("NumDoc"));
+            d.Add(QStringLiteral("12,00"), QStringLiteral("Importe"));
+            documento(d);
+        }
+    };
+    const QStringList escaneos{QStringLiteral("ANV21000000081.TIF"), QStringLiteral("REV21000000081.TIF")};
+    for (const QString& nombre : escaneos) {
+        QFile f(QDir(rutaImagenes).filePath(nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("II*");
+    }
+    Globals::fijarFabricaLectora([](const QString&, QObject* parent) -> Comunica* {
+        return new LectoraConDocumento(parent);
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    cargar();
+    QApplication::processEvents();
+    ASSERT_EQ(shown().size(), 1) << "the read is refused by name";
+    EXPECT_EQ(shown()[0].text, QStringLiteral("El talón número 0000081 de 12,00 euros leído por la lectora no se ha "
+                                              "grabado. Vuelva a pasarlo por la lectora."));
+    for (const QString& nombre : escaneos)
+        EXPECT_FALSE(QFile::exists(QDir(rutaImagenes).filePath(nombre))) << nombre.toStdString();
 }
 
 } // namespace

@@ -431,6 +431,54 @@ TEST_F(SeleccionLectoraVentana, AReadMadeWhileTheReaderIsSetUpIsRefusedWithItsSc
         EXPECT_FALSE(QFile::exists(QDir(rutaImagenes).filePath(nombre))) << nombre.toStdString();
 }
 
+// A reader that holds a document when it is made (a cheque left in the
+// device) delivers it at once: the reader the command makes only to see
+// whether the component is there lets it go refused too, never untold.
+TEST_F(SeleccionLectoraVentana, AReadAReaderHoldsWhenMadeIsRefusedWhicheverReaderTheCommandMakes)
+{
+    class LectoraConDocumento : public LectoraPrueba {
+    public:
+        LectoraConDocumento(const QString& numero, QObject* parent)
+            : LectoraPrueba(parent)
+        {
+            Coleccion d;
+            d.Add(QStringLiteral("2100"), QStringLiteral("Entidad"));
+            d.Add(numero, QStringLiteral("NumDoc"));
+            d.Add(QStringLiteral("125,50"), QStringLiteral("Importe"));
+            documento(d);
+        }
+    };
+    modelo(QStringLiteral("Prueba"), false, true);
+    gstrLectora = QStringLiteral("Prueba");
+    fijarRegistro(QStringLiteral("Prueba"));
+    int hechas = 0;
+    QStringList escaneos;
+    Globals::fijarFabricaLectora([&](const QString&, QObject* parent) -> Comunica* {
+        const QString numero = QStringLiteral("000007") + QString::number(++hechas);
+        for (const char* lado : {"ANV", "REV"}) {
+            escaneos << QLatin1String(lado) + QStringLiteral("2100") + numero + QStringLiteral(".TIF");
+            QFile f(QDir(rutaImagenes).filePath(escaneos.last()));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("II*");
+        }
+        return new LectoraConDocumento(numero, parent);
+    });
+    QWidget principal;
+    QAction config(&principal);
+    ComandosLectora comandos(&principal, &config, salir);
+    QPointer<Comunica> objLectora;
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbOK);
+
+    comandos.mnuHerram_ConfigLectora_Click(objLectora);
+    QApplication::processEvents();
+
+    ASSERT_EQ(hechas, 2);
+    EXPECT_EQ(shown().size(), 2) << "every read made is refused by name";
+    for (const QString& nombre : escaneos)
+        EXPECT_FALSE(QFile::exists(QDir(rutaImagenes).filePath(nombre))) << nombre.toStdString();
+}
+
 TEST_F(SeleccionLectoraVentana, ModelNamesAreOnePlainFolderName)
 {
     modelo(QStringLiteral("Alfa"), true, true);
