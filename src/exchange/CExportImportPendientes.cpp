@@ -585,6 +585,13 @@ CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& r
         }
         return hecho();
     }
+    // Only the send's own bytes are named: its file may have been cut short
+    // or changed in place since, keeping its identity.
+    if (!f.huella.isEmpty() && FicheroEnvioTemporal::huella(envioTemporal->ruta()) != f.huella) {
+        Desenlace d = marcarPor(LoadResString(MotivoSinConfirmar));
+        d.copia = copiaNombrada;
+        return d;
+    }
     const QString destino = nombrarEnvio(*envioTemporal, f, carpeta);
     if (destino.isEmpty()) {
         QFile::remove(envioTemporal->ruta());

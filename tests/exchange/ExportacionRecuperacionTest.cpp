@@ -1298,6 +1298,37 @@ TEST_F(RecuperacionEnCurso, AClaimWhoseProcessIdWasGivenToAnotherProcessIsTakenA
 }
 
 
+// The send's temporary file cut short after its row was written (a disk
+// that lost its end): the same file, fewer bytes, which are not the send.
+TEST_F(RecuperacionEnCurso, ATemporarySendFileThatLostBytesIsNeverNamed)
+{
+    for (const char* paso : {"registrado", kCopiaNombrada}) {
+        SCOPED_TRACE(paso);
+        vaciar();
+        MsgBox::reset();
+        ASSERT_TRUE(matadaEn(paso));
+        ASSERT_EQ(temporales(carpetaExport).size(), 1);
+        ASSERT_TRUE(cambiarEnSitio(QDir(carpetaExport).filePath(temporales(carpetaExport).first()),
+                                   [](const QByteArray& b) { return b.left(b.size() / 2); }));
+        MsgBox::nextAnswer(vb::vbOK);
+        CExportImport::completarEnviosPendientesYAvisar();
+        ASSERT_EQ(shown().size(), 1);
+        const QString copia = copiaRegistrada();
+        // Every file under a send name holds the whole send; without one, the
+        // send is marked.
+        for (const QString& n : visibles(carpetaExport))
+            EXPECT_EQ(leer(QDir(carpetaExport).filePath(n)), completo) << n.toStdString();
+        if (visibles(carpetaExport).isEmpty()) {
+            EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+            EXPECT_TRUE(shown().at(0).text.startsWith(textoSinFichero(naranja()))) << shown().at(0).text.toStdString();
+        } else {
+            EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+        }
+        EXPECT_EQ(leer(copia), completo);
+        EXPECT_EQ(enCurso(), 0);
+    }
+}
+
 TEST_F(RecuperacionEnCurso, ADatabaseWithoutTheJournalIsLeftAsItIsAndGetsItWithItsFirstSend)
 {
     // A database made by the seed, as stored before this build.
