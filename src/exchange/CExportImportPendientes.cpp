@@ -509,9 +509,13 @@ CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& r
     // Not to be taken now: the next run tries again.
     if (ocupado)
         return pendientePor(LoadResString(MotivoOcupado));
-    // Cut between a hard link and the temporary name's removal: the copy
-    // has its name.
-    if (copiaTemporal && FicheroEnvioTemporal::esDelEnvio(copia, copiaTemporal->identidad(), QString())) {
+    // The copy under its name is the very file its export wrote: the copy
+    // took its name then, and the send file may have taken its own since.
+    const bool copiaOriginal = idCopia.valida() && FicheroEnvioTemporal::Identidad::de(copia) == idCopia;
+    // Cut between a hard link and the temporary name's removal, or a
+    // temporary copy put back from a backup: the copy has its name.
+    if (copiaTemporal
+        && (copiaOriginal || FicheroEnvioTemporal::esDelEnvio(copia, copiaTemporal->identidad(), QString()))) {
         QFile::remove(copiaTemporal->ruta());
         copiaTemporal.reset();
     }
@@ -540,6 +544,15 @@ CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& r
         copiaNombrada = copia;
     }
 
+    // A send file under its temporary name that is not the one its export
+    // wrote, beside the copy that export named: a copy of it put back, while
+    // the file it wrote may have been named and taken to the bank.
+    if (copiaOriginal && envioTemporal && !(envioTemporal->identidad() == idEnvio)) {
+        QFile::remove(envioTemporal->ruta());
+        Desenlace d = marcarPor(LoadResString(MotivoPudoTenerNombre));
+        d.copia = copiaNombrada;
+        return d;
+    }
     if (f.etapa == QLatin1String(EnviosEnCurso::kEnlace)) {
         // A naming in two steps was under way.
         const QString nombre = aqui(f.envio, f, rutaBD);

@@ -1298,6 +1298,49 @@ TEST_F(RecuperacionEnCurso, AClaimWhoseProcessIdWasGivenToAnotherProcessIsTakenA
 }
 
 
+// A send finished, then the database and its folders put back from a backup
+// taken while the send was in progress: its row and temporary files return
+// (the files as copies), while the clerk has already taken its send file.
+TEST_F(RecuperacionEnCurso, ASendFinishedAndPutBackFromABackupTakenWhileInProgressIsNeverWrittenAgain)
+{
+    for (const bool conHistorico : {false, true}) {
+        SCOPED_TRACE(conHistorico ? "both folders put back" : "the send folder put back");
+        vaciar();
+        MsgBox::reset();
+        ASSERT_TRUE(matadaEn("registrado"));
+        const std::vector<EnviosEnCurso::Fila> respaldo = EnviosEnCurso::leer(*gdbDatos);
+        ASSERT_EQ(respaldo.size(), 1u);
+        const QString copiaExport = carpeta.file(QStringLiteral("respaldo/export"));
+        const QString copiaHist = carpeta.file(QStringLiteral("respaldo/historico"));
+        ASSERT_TRUE(copiarCarpeta(carpetaExport, copiaExport));
+        ASSERT_TRUE(copiarCarpeta(carpetaHist, copiaHist));
+
+        MsgBox::nextAnswer(vb::vbOK);
+        CExportImport::completarEnviosPendientesYAvisar();
+        ASSERT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        const QString copia = copiaRegistrada();
+        // The clerk takes the send file to the bank.
+        ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))));
+
+        // Put back: the journal's row as it was, and the folders' files.
+        EnviosEnCurso::insertar(*gdbDatos, respaldo.front());
+        ASSERT_TRUE(copiarCarpeta(copiaExport, carpetaExport));
+        if (conHistorico) {
+            for (const QString& n : temporales(copiaHist))
+                ASSERT_TRUE(QFile::copy(QDir(copiaHist).filePath(n), QDir(carpetaHist).filePath(n)));
+        }
+        QDir(carpeta.file(QStringLiteral("respaldo"))).removeRecursively();
+
+        MsgBox::nextAnswer(vb::vbOK);
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+        EXPECT_EQ(copiaRegistrada(), copia);
+        EXPECT_EQ(leer(copia), completo);
+        EXPECT_EQ(visibles(carpetaHist), QStringList{QFileInfo(copia).fileName()});
+        EXPECT_EQ(enCurso(), 0);
+    }
+}
+
 // The send's temporary file cut short after its row was written (a disk
 // that lost its end): the same file, fewer bytes, which are not the send.
 TEST_F(RecuperacionEnCurso, ATemporarySendFileThatLostBytesIsNeverNamed)
