@@ -381,6 +381,9 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         const PuestoEnvio::IdentidadBD suya{f.maquina, f.identidadBD, f.rutaBD};
         const bool propia = suya.esLaMisma(esta);
         Desenlace d;
+        // Left for a user with a right this one lacks: no send of this run
+        // starts before it is finished.
+        bool sinDerecho = false;
         if (!propia) {
             // Its files are the other database's: nothing of them is named
             // or removed from here.
@@ -391,7 +394,8 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             } catch (const FicheroEnvioTemporal::Fallo& fallo) {
                 // A right this user lacks is another's to use: the send
                 // waits for him. Anything else leaves it without its file.
-                if (fallo.error == EPERM || fallo.error == EACCES)
+                sinDerecho = fallo.error == EPERM || fallo.error == EACCES;
+                if (sinDerecho)
                     d = pendientePor(fallo.description(), propietario(aqui(f.temporal, f, rutaBD)));
                 else
                     d = marcarPor(fallo.description());
@@ -434,7 +438,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta};
             break;
         case Desenlace::Tipo::Pendiente:
-            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, d.motivo, d.quien, false};
+            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, d.motivo, d.quien, sinDerecho};
             break;
         case Desenlace::Tipo::Marcar:
             if (!propia) {

@@ -1372,6 +1372,38 @@ TEST_F(RecuperacionEnCurso, ATemporarySendFileThatLostBytesIsNeverNamed)
     }
 }
 
+// A send left pending for a right this user lacks: no export of his starts
+// a new send meanwhile.
+TEST_F(RecuperacionEnCurso, AnExportDoesNotStartWhileASendWaitsForAPermissionTheUserLacks)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    static QString pendiente;
+    pendiente = QDir(carpetaExport).filePath(temporales(carpetaExport).first());
+    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+        if (QFile::decodeName(origen) == pendiente) {
+            errno = EPERM;
+            return -1;
+        }
+        return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+    });
+    FicheroEnvioTemporal::fijarEnlazar([](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    const auto totales = exportar(QStringLiteral("12~"));
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    FicheroEnvioTemporal::fijarEnlazar(nullptr);
+    EXPECT_FALSE(totales.has_value());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.startsWith(QStringLiteral("No se pudo completar ni comprobar ahora el envío del "
+                                                             "16/03/2026 de las remesas Remesa 10, Remesa 11")))
+        << shown().at(0).text.toStdString();
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 0);
+    EXPECT_EQ(visibles(carpetaExport), QStringList());
+    EXPECT_EQ(enCurso(), 1);
+}
+
 TEST_F(RecuperacionEnCurso, ADatabaseWithoutTheJournalIsLeftAsItIsAndGetsItWithItsFirstSend)
 {
     // A database made by the seed, as stored before this build.
