@@ -503,6 +503,10 @@ CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& r
     const QString temporal = aqui(f.temporal, f, rutaBD);
     const QString copia = aqui(f.copia, f, rutaBD);
     const QString carpeta = carpetaAqui(f.carpeta, f, rutaBD);
+    // The clerk was told that it has no send file: its row is back as it was
+    // before (a database put back from a backup), and it is marked again.
+    if (CHistoricosCtrl::sinFicheroEnvio(f.copia) || CHistoricosCtrl::sinFicheroEnvio(copia))
+        return marcarPor(QString());
 
     bool ocupado = false;
     std::unique_ptr<FicheroEnvioTemporal> copiaTemporal =

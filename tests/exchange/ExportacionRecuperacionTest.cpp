@@ -1404,6 +1404,32 @@ TEST_F(RecuperacionEnCurso, AnExportDoesNotStartWhileASendWaitsForAPermissionThe
     EXPECT_EQ(enCurso(), 1);
 }
 
+// Told once that the send has no send file (its folder was away), then its
+// row put back as a backup of the database had it, with the folder back.
+TEST_F(RecuperacionEnCurso, ASendToldToHaveNoSendFileIsNeverWrittenFromItsRowPutBackFromABackup)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    const std::vector<EnviosEnCurso::Fila> respaldo = EnviosEnCurso::leer(*gdbDatos);
+    ASSERT_EQ(respaldo.size(), 1u);
+    const QString fuera = carpetaExport + QStringLiteral(".fuera");
+    ASSERT_TRUE(QDir().rename(carpetaExport, fuera));
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.startsWith(textoSinFichero(naranja()))) << shown().at(0).text.toStdString();
+    const QString copia = copiaRegistrada();
+    ASSERT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+
+    ASSERT_TRUE(QDir().rename(fuera, carpetaExport));
+    sql("DELETE FROM EnviosEnCurso");
+    EnviosEnCurso::insertar(*gdbDatos, respaldo.front());
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    EXPECT_EQ(visibles(carpetaExport), QStringList());
+    EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_EQ(enCurso(), 0);
+}
+
 TEST_F(RecuperacionEnCurso, ADatabaseWithoutTheJournalIsLeftAsItIsAndGetsItWithItsFirstSend)
 {
     // A database made by the seed, as stored before this build.
