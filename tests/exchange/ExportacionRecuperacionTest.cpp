@@ -1430,6 +1430,40 @@ TEST_F(RecuperacionEnCurso, ASendToldToHaveNoSendFileIsNeverWrittenFromItsRowPut
     EXPECT_EQ(enCurso(), 0);
 }
 
+// Two installations on their own databases, sharing the send and history
+// folders, name the same day's files at once.
+TEST_F(RecuperacionEnCurso, TwoDatabasesNamingTheSameDaysFilesAtOnceInSharedFoldersEachTakeTheirOwn)
+{
+    const QString otra = carpeta.file(QStringLiteral("otra"));
+    ASSERT_TRUE(copiarCarpeta(QFileInfo(rutaBD).absolutePath(), otra));
+    const QString otraBD = QDir(otra).filePath(QFileInfo(rutaBD).fileName());
+    const QString seguir = carpeta.file(QStringLiteral("seguir"));
+    QProcess* una = detenidaEn("registrado", {{QStringLiteral("ZVI_EXPORTAR_ESPERAR"), seguir}});
+    QProcess* dos = detenidaEn("registrado", {{QStringLiteral("ZVI_EXPORTAR_BD"), otraBD},
+                                              {QStringLiteral("ZVI_EXPORTAR_ESPERAR"), seguir}});
+    ASSERT_NE(una, nullptr);
+    ASSERT_NE(dos, nullptr);
+    carpeta.write(QStringLiteral("seguir"), QByteArray());
+    ASSERT_TRUE(una->waitForFinished(60000));
+    ASSERT_TRUE(dos->waitForFinished(60000));
+    const QStringList envios{QStringLiteral("160326.csb"), QStringLiteral("1603261.csb")};
+    EXPECT_EQ(conElEnvio(carpetaExport), envios);
+    EXPECT_EQ(visibles(carpetaExport), envios);
+    const QStringList copias{QStringLiteral("hist160326.csb"), QStringLiteral("hist1603261.csb")};
+    EXPECT_EQ(conElEnvio(carpetaHist), copias);
+    // Each database's history row names its own copy.
+    std::unique_ptr<BaseDatos> segunda = BaseDatos::abrir(otraBD, clave());
+    const QString suya =
+        segunda->consulta(QStringLiteral("SELECT Descripcion FROM Historicos")).value(0).toString();
+    segunda.reset();
+    EXPECT_NE(suya, copiaRegistrada());
+    EXPECT_TRUE(copias.contains(QFileInfo(suya).fileName())) << suya.toStdString();
+    EXPECT_TRUE(copias.contains(QFileInfo(copiaRegistrada()).fileName())) << copiaRegistrada().toStdString();
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(temporales(carpetaHist), QStringList());
+    EXPECT_EQ(enCurso(), 0);
+}
+
 TEST_F(RecuperacionEnCurso, ADatabaseWithoutTheJournalIsLeftAsItIsAndGetsItWithItsFirstSend)
 {
     // A database made by the seed, as stored before this build.
