@@ -1464,6 +1464,48 @@ TEST_F(RecuperacionEnCurso, TwoDatabasesNamingTheSameDaysFilesAtOnceInSharedFold
     EXPECT_EQ(enCurso(), 0);
 }
 
+// The folders of the INI changed between the kill and the next export: the
+// send cut short is finished where its row says, the new one goes to the new.
+TEST_F(RecuperacionEnCurso, ASendCutShortIsFinishedInItsOwnFoldersAfterTheINIChangedThem)
+{
+    const QString antesExport = gstrDirExportacion;
+    const QString antesHist = gstrDirHistorico;
+    const QString nuevaExport = carpeta.file(QStringLiteral("export_nueva"));
+    const QString nuevaHist = carpeta.file(QStringLiteral("historico_nueva"));
+    ASSERT_TRUE(QDir().mkpath(nuevaExport));
+    ASSERT_TRUE(QDir().mkpath(nuevaHist));
+    for (const auto& [envio, historico] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(envio).arg(historico).toStdString());
+        vaciar();
+        MsgBox::reset();
+        gstrDirExportacion = antesExport;
+        gstrDirHistorico = antesHist;
+        ASSERT_TRUE(matadaEn(kCopiaNombrada));
+        const QString copia = copiaRegistrada();
+        if (envio)
+            gstrDirExportacion = nuevaExport;
+        if (historico)
+            gstrDirHistorico = nuevaHist;
+        MsgBox::nextAnswer(vb::vbOK);
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        EXPECT_EQ(leer(copia), completo);
+        EXPECT_EQ(conElEnvio(nuevaExport), QStringList());
+        EXPECT_EQ(QFileInfo(ficheroExport).absolutePath(), QDir(gstrDirExportacion).absolutePath());
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
+        EXPECT_EQ(temporales(carpetaHist), QStringList());
+        EXPECT_EQ(enCurso(), 0);
+        for (const QString& c : {nuevaExport, nuevaHist})
+            for (const QString& n : entradas(c))
+                QFile::remove(QDir(c).filePath(n));
+        sql("DELETE FROM Remesas_Historico WHERE IdRemesa = 12");
+    }
+    gstrDirExportacion = antesExport;
+    gstrDirHistorico = antesHist;
+}
+
 TEST_F(RecuperacionEnCurso, ADatabaseWithoutTheJournalIsLeftAsItIsAndGetsItWithItsFirstSend)
 {
     // A database made by the seed, as stored before this build.
