@@ -63,7 +63,7 @@ struct RecuperacionEnvios {
         QStringList remesas;
         QString motivo;
         QString quien;         // the user who may finish it, when another
-        bool bloqueo = false;  // its row could not be claimed: the database is busy
+        bool bloqueo = false;  // its row could not be claimed (the database busy), or a right is lacking
     };
     /// A send an earlier build of the program left cut short, found in its
     /// record beside the database.

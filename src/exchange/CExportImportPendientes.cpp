@@ -381,6 +381,9 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         const PuestoEnvio::IdentidadBD suya{f.maquina, f.identidadBD, f.rutaBD};
         const bool propia = suya.esLaMisma(esta);
         Desenlace d;
+        // Left for a user with a right this one lacks: no send of this run
+        // starts before it is finished.
+        bool sinDerecho = false;
         if (!propia) {
             // Its files are the other database's: nothing of them is named
             // or removed from here.
@@ -391,7 +394,8 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             } catch (const FicheroEnvioTemporal::Fallo& fallo) {
                 // A right this user lacks is another's to use: the send
                 // waits for him. Anything else leaves it without its file.
-                if (fallo.error == EPERM || fallo.error == EACCES)
+                sinDerecho = fallo.error == EPERM || fallo.error == EACCES;
+                if (sinDerecho)
                     d = pendientePor(fallo.description(), propietario(aqui(f.temporal, f, rutaBD)));
                 else
                     d = marcarPor(fallo.description());
@@ -434,7 +438,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta};
             break;
         case Desenlace::Tipo::Pendiente:
-            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, d.motivo, d.quien, false};
+            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, d.motivo, d.quien, sinDerecho};
             break;
         case Desenlace::Tipo::Marcar:
             if (!propia) {
@@ -499,6 +503,10 @@ CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& r
     const QString temporal = aqui(f.temporal, f, rutaBD);
     const QString copia = aqui(f.copia, f, rutaBD);
     const QString carpeta = carpetaAqui(f.carpeta, f, rutaBD);
+    // The clerk was told that it has no send file: its row is back as it was
+    // before (a database put back from a backup), and it is marked again.
+    if (CHistoricosCtrl::sinFicheroEnvio(f.copia) || CHistoricosCtrl::sinFicheroEnvio(copia))
+        return marcarPor(QString());
 
     bool ocupado = false;
     std::unique_ptr<FicheroEnvioTemporal> copiaTemporal =
@@ -509,9 +517,13 @@ CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& r
     // Not to be taken now: the next run tries again.
     if (ocupado)
         return pendientePor(LoadResString(MotivoOcupado));
-    // Cut between a hard link and the temporary name's removal: the copy
-    // has its name.
-    if (copiaTemporal && FicheroEnvioTemporal::esDelEnvio(copia, copiaTemporal->identidad(), QString())) {
+    // The copy under its name is the very file its export wrote: the copy
+    // took its name then, and the send file may have taken its own since.
+    const bool copiaOriginal = idCopia.valida() && FicheroEnvioTemporal::Identidad::de(copia) == idCopia;
+    // Cut between a hard link and the temporary name's removal, or a
+    // temporary copy put back from a backup: the copy has its name.
+    if (copiaTemporal
+        && (copiaOriginal || FicheroEnvioTemporal::esDelEnvio(copia, copiaTemporal->identidad(), QString()))) {
         QFile::remove(copiaTemporal->ruta());
         copiaTemporal.reset();
     }
@@ -540,6 +552,15 @@ CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& r
         copiaNombrada = copia;
     }
 
+    // A send file under its temporary name that is not the one its export
+    // wrote, beside the copy that export named: a copy of it put back, while
+    // the file it wrote may have been named and taken to the bank.
+    if (copiaOriginal && envioTemporal && !(envioTemporal->identidad() == idEnvio)) {
+        QFile::remove(envioTemporal->ruta());
+        Desenlace d = marcarPor(LoadResString(MotivoPudoTenerNombre));
+        d.copia = copiaNombrada;
+        return d;
+    }
     if (f.etapa == QLatin1String(EnviosEnCurso::kEnlace)) {
         // A naming in two steps was under way.
         const QString nombre = aqui(f.envio, f, rutaBD);
@@ -584,6 +605,13 @@ CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& r
             return d;
         }
         return hecho();
+    }
+    // Only the send's own bytes are named: its file may have been cut short
+    // or changed in place since, keeping its identity.
+    if (!f.huella.isEmpty() && FicheroEnvioTemporal::huella(envioTemporal->ruta()) != f.huella) {
+        Desenlace d = marcarPor(LoadResString(MotivoSinConfirmar));
+        d.copia = copiaNombrada;
+        return d;
     }
     const QString destino = nombrarEnvio(*envioTemporal, f, carpeta);
     if (destino.isEmpty()) {

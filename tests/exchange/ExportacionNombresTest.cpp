@@ -329,6 +329,29 @@ TEST_F(ExportacionNombres, AChosenNameReplacesOnlyTheFileTheClerkAgreedToReplace
     }
 }
 
+// The clerk's own name is a link, to an earlier send's history copy or to
+// its send file: the link alone is replaced, never what it points to.
+TEST_F(ExportacionNombres, AChosenNameThatIsALinkNeverReplacesWhatItPointsTo)
+{
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    const QString copia = ficheroHist;
+    const QString envio = ficheroExport;
+    const QByteArray primero = leer(copia);
+    for (const QString& destino : {copia, envio}) {
+        SCOPED_TRACE(destino.toStdString());
+        const QString enlace = carpeta.file(QStringLiteral("enlace_") + QFileInfo(QFileInfo(destino).path()).fileName());
+        ASSERT_TRUE(QFile::link(destino, enlace));
+        MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbYes);
+        ASSERT_TRUE(exportar(QStringLiteral("10~"), false, enlace, true).has_value());
+        EXPECT_EQ(ficheroExport, enlace);
+        EXPECT_FALSE(QFileInfo(enlace).isSymLink());
+        EXPECT_EQ(leer(enlace), leer(ficheroHist));
+        EXPECT_EQ(leer(copia), primero);
+        EXPECT_EQ(leer(envio), primero);
+    }
+}
+
 TEST_F(ExportacionNombres, AChosenPathThatIsAFolderIsNeverReplaced)
 {
     const QString elegido = carpetaExport + QStringLiteral("/envios");

@@ -1298,6 +1298,214 @@ TEST_F(RecuperacionEnCurso, AClaimWhoseProcessIdWasGivenToAnotherProcessIsTakenA
 }
 
 
+// A send finished, then the database and its folders put back from a backup
+// taken while the send was in progress: its row and temporary files return
+// (the files as copies), while the clerk has already taken its send file.
+TEST_F(RecuperacionEnCurso, ASendFinishedAndPutBackFromABackupTakenWhileInProgressIsNeverWrittenAgain)
+{
+    for (const bool conHistorico : {false, true}) {
+        SCOPED_TRACE(conHistorico ? "both folders put back" : "the send folder put back");
+        vaciar();
+        MsgBox::reset();
+        ASSERT_TRUE(matadaEn("registrado"));
+        const std::vector<EnviosEnCurso::Fila> respaldo = EnviosEnCurso::leer(*gdbDatos);
+        ASSERT_EQ(respaldo.size(), 1u);
+        const QString copiaExport = carpeta.file(QStringLiteral("respaldo/export"));
+        const QString copiaHist = carpeta.file(QStringLiteral("respaldo/historico"));
+        ASSERT_TRUE(copiarCarpeta(carpetaExport, copiaExport));
+        ASSERT_TRUE(copiarCarpeta(carpetaHist, copiaHist));
+
+        MsgBox::nextAnswer(vb::vbOK);
+        CExportImport::completarEnviosPendientesYAvisar();
+        ASSERT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        const QString copia = copiaRegistrada();
+        // The clerk takes the send file to the bank.
+        ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))));
+
+        // Put back: the journal's row as it was, and the folders' files.
+        EnviosEnCurso::insertar(*gdbDatos, respaldo.front());
+        ASSERT_TRUE(copiarCarpeta(copiaExport, carpetaExport));
+        if (conHistorico) {
+            for (const QString& n : temporales(copiaHist))
+                ASSERT_TRUE(QFile::copy(QDir(copiaHist).filePath(n), QDir(carpetaHist).filePath(n)));
+        }
+        QDir(carpeta.file(QStringLiteral("respaldo"))).removeRecursively();
+
+        MsgBox::nextAnswer(vb::vbOK);
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+        EXPECT_EQ(copiaRegistrada(), copia);
+        EXPECT_EQ(leer(copia), completo);
+        EXPECT_EQ(visibles(carpetaHist), QStringList{QFileInfo(copia).fileName()});
+        EXPECT_EQ(enCurso(), 0);
+    }
+}
+
+// The send's temporary file cut short after its row was written (a disk
+// that lost its end): the same file, fewer bytes, which are not the send.
+TEST_F(RecuperacionEnCurso, ATemporarySendFileThatLostBytesIsNeverNamed)
+{
+    for (const char* paso : {"registrado", kCopiaNombrada}) {
+        SCOPED_TRACE(paso);
+        vaciar();
+        MsgBox::reset();
+        ASSERT_TRUE(matadaEn(paso));
+        ASSERT_EQ(temporales(carpetaExport).size(), 1);
+        ASSERT_TRUE(cambiarEnSitio(QDir(carpetaExport).filePath(temporales(carpetaExport).first()),
+                                   [](const QByteArray& b) { return b.left(b.size() / 2); }));
+        MsgBox::nextAnswer(vb::vbOK);
+        CExportImport::completarEnviosPendientesYAvisar();
+        ASSERT_EQ(shown().size(), 1);
+        const QString copia = copiaRegistrada();
+        // Every file under a send name holds the whole send; without one, the
+        // send is marked.
+        for (const QString& n : visibles(carpetaExport))
+            EXPECT_EQ(leer(QDir(carpetaExport).filePath(n)), completo) << n.toStdString();
+        if (visibles(carpetaExport).isEmpty()) {
+            EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+            EXPECT_TRUE(shown().at(0).text.startsWith(textoSinFichero(naranja()))) << shown().at(0).text.toStdString();
+        } else {
+            EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+        }
+        EXPECT_EQ(leer(copia), completo);
+        EXPECT_EQ(enCurso(), 0);
+    }
+}
+
+// A send left pending for a right this user lacks: no export of his starts
+// a new send meanwhile.
+TEST_F(RecuperacionEnCurso, AnExportDoesNotStartWhileASendWaitsForAPermissionTheUserLacks)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    static QString pendiente;
+    pendiente = QDir(carpetaExport).filePath(temporales(carpetaExport).first());
+    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+        if (QFile::decodeName(origen) == pendiente) {
+            errno = EPERM;
+            return -1;
+        }
+        return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+    });
+    FicheroEnvioTemporal::fijarEnlazar([](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    const auto totales = exportar(QStringLiteral("12~"));
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    FicheroEnvioTemporal::fijarEnlazar(nullptr);
+    EXPECT_FALSE(totales.has_value());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.startsWith(QStringLiteral("No se pudo completar ni comprobar ahora el envío del "
+                                                             "16/03/2026 de las remesas Remesa 10, Remesa 11")))
+        << shown().at(0).text.toStdString();
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 0);
+    EXPECT_EQ(visibles(carpetaExport), QStringList());
+    EXPECT_EQ(enCurso(), 1);
+}
+
+// Told once that the send has no send file (its folder was away), then its
+// row put back as a backup of the database had it, with the folder back.
+TEST_F(RecuperacionEnCurso, ASendToldToHaveNoSendFileIsNeverWrittenFromItsRowPutBackFromABackup)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    const std::vector<EnviosEnCurso::Fila> respaldo = EnviosEnCurso::leer(*gdbDatos);
+    ASSERT_EQ(respaldo.size(), 1u);
+    const QString fuera = carpetaExport + QStringLiteral(".fuera");
+    ASSERT_TRUE(QDir().rename(carpetaExport, fuera));
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.startsWith(textoSinFichero(naranja()))) << shown().at(0).text.toStdString();
+    const QString copia = copiaRegistrada();
+    ASSERT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+
+    ASSERT_TRUE(QDir().rename(fuera, carpetaExport));
+    sql("DELETE FROM EnviosEnCurso");
+    EnviosEnCurso::insertar(*gdbDatos, respaldo.front());
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    EXPECT_EQ(visibles(carpetaExport), QStringList());
+    EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_EQ(enCurso(), 0);
+}
+
+// Two installations on their own databases, sharing the send and history
+// folders, name the same day's files at once.
+TEST_F(RecuperacionEnCurso, TwoDatabasesNamingTheSameDaysFilesAtOnceInSharedFoldersEachTakeTheirOwn)
+{
+    const QString otra = carpeta.file(QStringLiteral("otra"));
+    ASSERT_TRUE(copiarCarpeta(QFileInfo(rutaBD).absolutePath(), otra));
+    const QString otraBD = QDir(otra).filePath(QFileInfo(rutaBD).fileName());
+    const QString seguir = carpeta.file(QStringLiteral("seguir"));
+    QProcess* una = detenidaEn("registrado", {{QStringLiteral("ZVI_EXPORTAR_ESPERAR"), seguir}});
+    QProcess* dos = detenidaEn("registrado", {{QStringLiteral("ZVI_EXPORTAR_BD"), otraBD},
+                                              {QStringLiteral("ZVI_EXPORTAR_ESPERAR"), seguir}});
+    ASSERT_NE(una, nullptr);
+    ASSERT_NE(dos, nullptr);
+    carpeta.write(QStringLiteral("seguir"), QByteArray());
+    ASSERT_TRUE(una->waitForFinished(60000));
+    ASSERT_TRUE(dos->waitForFinished(60000));
+    const QStringList envios{QStringLiteral("160326.csb"), QStringLiteral("1603261.csb")};
+    EXPECT_EQ(conElEnvio(carpetaExport), envios);
+    EXPECT_EQ(visibles(carpetaExport), envios);
+    const QStringList copias{QStringLiteral("hist160326.csb"), QStringLiteral("hist1603261.csb")};
+    EXPECT_EQ(conElEnvio(carpetaHist), copias);
+    // Each database's history row names its own copy.
+    std::unique_ptr<BaseDatos> segunda = BaseDatos::abrir(otraBD, clave());
+    const QString suya =
+        segunda->consulta(QStringLiteral("SELECT Descripcion FROM Historicos")).value(0).toString();
+    segunda.reset();
+    EXPECT_NE(suya, copiaRegistrada());
+    EXPECT_TRUE(copias.contains(QFileInfo(suya).fileName())) << suya.toStdString();
+    EXPECT_TRUE(copias.contains(QFileInfo(copiaRegistrada()).fileName())) << copiaRegistrada().toStdString();
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(temporales(carpetaHist), QStringList());
+    EXPECT_EQ(enCurso(), 0);
+}
+
+// The folders of the INI changed between the kill and the next export: the
+// send cut short is finished where its row says, the new one goes to the new.
+TEST_F(RecuperacionEnCurso, ASendCutShortIsFinishedInItsOwnFoldersAfterTheINIChangedThem)
+{
+    const QString antesExport = gstrDirExportacion;
+    const QString antesHist = gstrDirHistorico;
+    const QString nuevaExport = carpeta.file(QStringLiteral("export_nueva"));
+    const QString nuevaHist = carpeta.file(QStringLiteral("historico_nueva"));
+    ASSERT_TRUE(QDir().mkpath(nuevaExport));
+    ASSERT_TRUE(QDir().mkpath(nuevaHist));
+    for (const auto& [envio, historico] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(envio).arg(historico).toStdString());
+        vaciar();
+        MsgBox::reset();
+        gstrDirExportacion = antesExport;
+        gstrDirHistorico = antesHist;
+        ASSERT_TRUE(matadaEn(kCopiaNombrada));
+        const QString copia = copiaRegistrada();
+        if (envio)
+            gstrDirExportacion = nuevaExport;
+        if (historico)
+            gstrDirHistorico = nuevaHist;
+        MsgBox::nextAnswer(vb::vbOK);
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        EXPECT_EQ(leer(copia), completo);
+        EXPECT_EQ(conElEnvio(nuevaExport), QStringList());
+        EXPECT_EQ(QFileInfo(ficheroExport).absolutePath(), QDir(gstrDirExportacion).absolutePath());
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
+        EXPECT_EQ(temporales(carpetaHist), QStringList());
+        EXPECT_EQ(enCurso(), 0);
+        for (const QString& c : {nuevaExport, nuevaHist})
+            for (const QString& n : entradas(c))
+                QFile::remove(QDir(c).filePath(n));
+        sql("DELETE FROM Remesas_Historico WHERE IdRemesa = 12");
+    }
+    gstrDirExportacion = antesExport;
+    gstrDirHistorico = antesHist;
+}
+
 TEST_F(RecuperacionEnCurso, ADatabaseWithoutTheJournalIsLeftAsItIsAndGetsItWithItsFirstSend)
 {
     // A database made by the seed, as stored before this build.

@@ -213,6 +213,58 @@ TEST_F(RecuperacionOtrasBases, TheSameDatabaseReachedByAnotherPathFinishesItsSen
     }
 }
 
+// Reached by another path (its folders mounted a second time) by a user
+// who may not give the send file its name: left pending, then finished once
+// by the user who may, through the first path.
+TEST_F(RecuperacionOtrasBases, ASendLeftPendingThroughAnotherPathForARightLackedIsFinishedOnceThroughTheFirst)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString montaje = carpeta.file(QStringLiteral("montaje"));
+    const QString datos = QDir(montaje).filePath(QStringLiteral("datos"));
+    ASSERT_TRUE(QDir().mkpath(datos));
+    for (const QString& n : entradas(carpetaBD()))
+        ASSERT_EQ(::link(QFile::encodeName(QDir(carpetaBD()).filePath(n)).constData(),
+                         QFile::encodeName(QDir(datos).filePath(n)).constData()),
+                  0);
+    const QString e = QDir(montaje).filePath(QStringLiteral("export"));
+    const QString h = QDir(montaje).filePath(QStringLiteral("historico"));
+    ASSERT_TRUE(QFile::link(carpetaExport, e));
+    ASSERT_TRUE(QFile::link(carpetaHist, h));
+    usar(QDir(datos).filePath(QFileInfo(rutaBD).fileName()), e, h);
+    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+        if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+        errno = EPERM;
+        return -1;
+    });
+    FicheroEnvioTemporal::fijarEnlazar([](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    FicheroEnvioTemporal::fijarEnlazar(nullptr);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.startsWith(QStringLiteral("No se pudo completar ni comprobar ahora")))
+        << shown().at(0).text.toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(enCurso(), 1);
+
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    usar(rutaBD, carpetaExport, carpetaHist);
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_TRUE(shown().at(1).text.startsWith(QStringLiteral("Se completó"))) << shown().at(1).text.toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"))));
+    EXPECT_EQ(enCurso(), 0);
+    ASSERT_TRUE(QDir(montaje).removeRecursively());
+}
+
 TEST_F(RecuperacionOtrasBases, ASendMarkedWhileTheInstallationWasMovedKeepsItsMarkWithItsCopy)
 {
     ASSERT_TRUE(matadaEn("registrado"));
