@@ -99,6 +99,14 @@ function(zvi_test name)
   # leaks into another shows (the seed is printed for a rerun).
   add_test(NAME ${exe}.barajado COMMAND ${exe} --gtest_shuffle --gtest_brief=1
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${exe}.barajado PROPERTIES
+  # The whole runs are the longest tests by far: started first, longest
+  # first (ZVI_TEST_COSTE_<name>), they share the cores with the short ones
+  # instead of ending a run alone on one core, before ctest has timings of
+  # its own.
+  set(coste 1)
+  if(DEFINED ZVI_TEST_COSTE_${name})
+    set(coste ${ZVI_TEST_COSTE_${name}})
+  endif()
+  set_tests_properties(${exe}.barajado PROPERTIES COST ${coste}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZVI_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZVI_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
