@@ -6,6 +6,8 @@
 #include "TextoCuenta.h"
 #include "TransaccionBD.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QChar kPunto(0x00B7);
@@ -34,6 +36,18 @@ QString FichaCliente::Panel::CuentaPanel() const
 QString FichaCliente::Panel::CuentaMostrada() const
 {
     return entidad.trimmed() + kPunto + oficina.trimmed() + kPunto + dc.trimmed() + kPunto + numero.trimmed();
+}
+
+QString FichaCliente::Panel::IbanCuenta() const
+{
+    const QString tecleado = iban.trimmed().toUpper();
+    const QString digitos = CuentaPanel();
+    static const QRegularExpression veinteCifras(QStringLiteral("^[0-9]{20}$"));
+    // An account left without its IBAN gets the one its number gives, as
+    // the cheque entry gives it for the same account.
+    if (tecleado.isEmpty() && veinteCifras.match(digitos).hasMatch())
+        return Globals::strDigitosIBAN(digitos);
+    return tecleado;
 }
 
 QString FichaCliente::Panel::CuentaGuardada() const
@@ -112,7 +126,7 @@ void FichaCliente::Grabar(const Panel& p)
     }
     if (p.cuenta) {
         const QString cuenta = p.CuentaPanel();
-        const QString iban = p.iban.trimmed().toUpper();
+        const QString iban = p.IbanCuenta();
         Coleccion colCuenta;
         colCuenta.Add(clave, QStringLiteral("CodCliente"));
         colCuenta.Add(cuenta, QStringLiteral("Cuenta"));

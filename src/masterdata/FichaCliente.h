@@ -29,6 +29,9 @@ public:
         QString CuentaPanel() const;
         /// The same joined by the middle dot, as the grid shows it.
         QString CuentaMostrada() const;
+        /// The IBAN the account is stored with: the one typed, in upper
+        /// case, or the one the panel's account gives when none was typed.
+        QString IbanCuenta() const;
         /// The selected account's 20 digits.
         QString CuentaGuardada() const;
     };
@@ -51,7 +54,7 @@ public:
     /// Writes, in one transaction, the customer (when `modificado`), then the
     /// account (when `cuenta`): a changed number of the selected account, or a
     /// new account, unless the customer already has that number (its row then
-    /// takes a typed IBAN), and the IBAN in upper case. Nothing stays written
+    /// takes the IBAN), and its IBAN (`IbanCuenta`). Nothing stays written
     /// when a write fails.
     static void Grabar(const Panel& p);
 };

@@ -46,6 +46,43 @@ QLineEdit* caja(QWidget* padre, const char* nombre, int limite)
     return c;
 }
 
+/// Takes a digit typed into a full account box on to the next box, which
+/// gets the focus and the digit, with the caret after it: an account typed
+/// in one go fills its four boxes. A held key's repeats are not carried.
+class SeguirAlLlenar : public QObject {
+public:
+    SeguirAlLlenar(QLineEdit* caja, QLineEdit* siguiente) : QObject(caja), m_caja(caja), m_siguiente(siguiente)
+    {
+        caja->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* tecla = static_cast<const QKeyEvent*>(event);
+        const QString texto = tecla->text();
+        const bool cifra = texto.size() == 1 && texto.at(0) >= QLatin1Char('0') && texto.at(0) <= QLatin1Char('9');
+        if (!cifra || tecla->isAutoRepeat() || (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            || m_caja->isReadOnly() || m_caja->hasSelectedText() || m_caja->text().size() < m_caja->maxLength()
+            || !m_siguiente->isEnabled() || !m_siguiente->isVisible())
+            return false;
+        // Not a Tab: a box taking the focus by Tab selects its text, which
+        // the carried digit would replace.
+        m_siguiente->setFocus(Qt::OtherFocusReason);
+        m_siguiente->deselect();
+        m_siguiente->end(false);
+        QKeyEvent copia(QEvent::KeyPress, tecla->key(), tecla->modifiers(), texto);
+        QApplication::sendEvent(m_siguiente, &copia);
+        return true;
+    }
+
+private:
+    QLineEdit* m_caja;
+    QLineEdit* m_siguiente;
+};
+
 } // namespace
 
 FrmMtoClientes::FrmMtoClientes(QWidget* parent)
@@ -194,6 +231,11 @@ FrmMtoClientes::FrmMtoClientes(QWidget* parent)
         c->installEventFilter(this);
     for (QLineEdit* c : {txtTelefonoCli, txtMovilCli, txtEntidad, txtOficina, txtDC, txtCuenta})
         FiltroTeclado::importe(c, c->maxLength(), 0);
+    // Last, so that a full box hands the digit on before its filter refuses it.
+    new SeguirAlLlenar(txtIBAN, txtEntidad);
+    new SeguirAlLlenar(txtEntidad, txtOficina);
+    new SeguirAlLlenar(txtOficina, txtDC);
+    new SeguirAlLlenar(txtDC, txtCuenta);
 
     Ventanas::conectar(sprClientes, &fpSpread::Click, this, &FrmMtoClientes::sprClientes_Click);
     Ventanas::conectar(sprCuentas, &fpSpread::Click, this, &FrmMtoClientes::sprCuentas_Click);
@@ -443,6 +485,8 @@ void FrmMtoClientes::cmdAltaCli_Click()
     lblNumCta->clear();
     lblIBAN->clear();
     LimpiarControles();
+    // A new customer has no accounts yet: the last one's are not his.
+    sprCuentas->setMaxRows(0);
     MostrarPanelCuenta();
     if (sprClientes->MaxRows() > 0) {
         txtClaveCli->setEnabled(true);

@@ -72,7 +72,9 @@ ActRptInfTalonesCriterio::ActRptInfTalonesCriterio() : Informe(QStringLiteral("A
     Seccion& linea = talon.pie;
     linea.alto = 300;
     linea.etiqueta(QStringLiteral("lblDescEstado"), {0, 0, 1276, 283}, QString(), 8);
-    linea.campo(QStringLiteral("fldDescRemesa"), {1417, 0, 2126, 283}, QStringLiteral("strDescRemesa"));
+    // A remittance's name (the distribution's names carry two dates) is
+    // printed whole, over more lines when it must.
+    linea.campo(QStringLiteral("fldDescRemesa"), {1417, 0, 2126, 283}, QStringLiteral("strDescRemesa")).crecer = true;
     linea.campo(QStringLiteral("fldNombreCliente"), {3685, 0, 2268, 283}, QStringLiteral("strNombreCliente"));
     linea.campo(QStringLiteral("fldCuenta"), {6094, 0, 1985, 283}, QStringLiteral("strCuenta"));
     linea.campo(QStringLiteral("fldNumDoc"), {8220, 0, 993, 283}, QStringLiteral("strNumDoc"), 8, Qt::AlignHCenter);

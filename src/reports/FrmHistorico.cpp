@@ -81,8 +81,9 @@ FrmHistorico::FrmHistorico(double remesa, QWidget* parent)
     lblSinArchivo->setObjectName(QStringLiteral("lblSinArchivo"));
     lblSinArchivo->setStyleSheet(QStringLiteral("color: red;"));
     lblSinArchivo->setVisible(false);
-    lblSinEnvio = new QLabel(QStringLiteral("En naranja, los envíos registrados que no llegaron a tener fichero de envío."),
-                             this);
+    // A send marked may have had its send file named before it went: the
+    // legend says no more than that.
+    lblSinEnvio = new QLabel(LoadResString(11580), this);
     lblSinEnvio->setObjectName(QStringLiteral("lblSinEnvio"));
     lblSinEnvio->setStyleSheet(QStringLiteral("color: %1;").arg(colorSinEnvio().name()));
     lblSinEnvio->setVisible(false);

@@ -7,11 +7,16 @@
 #include "Regional.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <utility>
 
 namespace {
 
@@ -29,6 +34,25 @@ bool nulo(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
 }
+
+/// The printing face of a control, sized in twips (one logical unit of the
+/// page once it is drawn).
+QFont fuenteDe(const Informe::Control& c)
+{
+    QFont f(Informe::familiaFuente());
+    // The bundled face runs wider than the Arial the layouts were measured
+    // in; this keeps captions inside their boxes.
+    f.setPixelSize(qMax(1, qRound(c.puntos * 20 * kEscalaFuente)));
+    f.setBold(c.negrita);
+    // No ligatures: the PDF's text must read back ("fi", not one glyph).
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
+
+/// Room left at a growing box's right and foot: the page's device may
+/// measure the face a little wider or taller than the layout did.
+constexpr double kHolguraAncho = 0.97;
+constexpr int kHolguraAlto = 30;
 
 } // namespace
 
@@ -143,6 +167,7 @@ Informe::Grupo& Informe::agregarGrupo(const QString& clave)
     Grupo g;
     g.clave = clave;
     const QString n = QString::number(m_grupos.size() + 1);
+    g.cabecera.conSiguiente = true;
     g.cabecera.nombre = QStringLiteral("GroupHeader") + n;
     g.pie.nombre = QStringLiteral("GroupFooter") + n;
     m_grupos.push_back(std::move(g));
@@ -219,6 +244,23 @@ void Informe::nuevaPagina()
     m_saltoPendiente = false;
 }
 
+QStringList Informe::lineasDe(const Control& c)
+{
+    QTextLayout disposicion(c.texto, fuenteDe(c));
+    QTextOption opcion;
+    opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    disposicion.setTextOption(opcion);
+    QStringList lineas;
+    disposicion.beginLayout();
+    for (QTextLine l = disposicion.createLine(); l.isValid(); l = disposicion.createLine()) {
+        l.setLineWidth(c.rect.width() * kHolguraAncho);
+        lineas << c.texto.mid(l.textStart(), l.textLength()).trimmed();
+    }
+    disposicion.endLayout();
+    lineas.removeAll(QString());
+    return lineas;
+}
+
 QString Informe::formatear(const Control& c, const QVariant& v)
 {
     if (nulo(v))
@@ -276,27 +318,73 @@ void Informe::acumular(const Registro& r)
     }
 }
 
+std::optional<Informe::Banda> Informe::componer(Seccion& s, int nivel) const
+{
+    // An empty band takes no room and starts no page.
+    if (!s.visible || (s.alto == 0 && s.controles.empty()))
+        return std::nullopt;
+    Banda b;
+    b.salto = s.nuevaPagina == 2;
+    int crece = 0;
+    for (const Control& c : s.controles) {
+        if (!c.visible)
+            continue;
+        Elemento e{c, QPoint(0, 0)};
+        if (c.clase == Control::Clase::Campo)
+            e.control.texto = textoCampo(c, nivel);
+        if (c.crecer && !e.control.texto.isEmpty()) {
+            const QStringList lineas = lineasDe(e.control);
+            if (lineas.size() > 1) {
+                e.control.texto = lineas.join(QLatin1Char('\n'));
+                const int alto = qCeil(lineas.size() * QFontMetricsF(fuenteDe(c)).lineSpacing()) + kHolguraAlto;
+                if (alto > c.rect.height()) {
+                    crece = qMax(crece, alto - c.rect.height());
+                    e.control.rect.setHeight(alto);
+                }
+            }
+        }
+        b.elementos.push_back(std::move(e));
+    }
+    b.alto = s.alto + crece;
+    return b;
+}
+
 void Informe::colocar(Seccion& s, int nivel)
 {
     if (s.alFormatear)
         s.alFormatear(s);
-    // An empty band takes no room and starts no page.
-    if (!s.visible || (s.alto == 0 && s.controles.empty()))
+    std::optional<Banda> b = componer(s, nivel);
+    if (!b)
         return;
-    if (m_saltoPendiente || (m_y + s.alto > limiteCuerpo() && m_y > (cabeceraPagina.visible ? cabeceraPagina.alto : 0)))
+    if (s.conSiguiente && !b->salto) {
+        m_retenidas.push_back(std::move(*b));
+        return;
+    }
+    situar(std::move(b));
+}
+
+void Informe::situar(std::optional<Banda> b)
+{
+    std::vector<Banda> bandas = std::exchange(m_retenidas, {});
+    if (b)
+        bandas.push_back(std::move(*b));
+    if (bandas.empty())
+        return;
+    int alto = 0;
+    for (const Banda& x : bandas)
+        alto += x.alto;
+    if (m_saltoPendiente || (m_y + alto > limiteCuerpo() && m_y > (cabeceraPagina.visible ? cabeceraPagina.alto : 0)))
         nuevaPagina();
     Pagina& p = m_paginas.back();
-    for (const Control& c : s.controles) {
-        if (!c.visible)
-            continue;
-        Elemento e{c, QPoint(0, m_y)};
-        if (c.clase == Control::Clase::Campo)
-            e.control.texto = textoCampo(c, nivel);
-        p.elementos.push_back(std::move(e));
+    for (Banda& x : bandas) {
+        for (Elemento& e : x.elementos) {
+            e.origen = QPoint(0, m_y);
+            p.elementos.push_back(std::move(e));
+        }
+        m_y += x.alto;
+        if (x.salto)
+            m_saltoPendiente = true;
     }
-    m_y += s.alto;
-    if (s.nuevaPagina == 2)
-        m_saltoPendiente = true;
 }
 
 void Informe::Run()
@@ -309,6 +397,7 @@ void Informe::Run()
     m_actual.m_leidos.resize(m_columnas->size());
     m_finDatos = false;
     m_paginaActual = 0;
+    m_retenidas.clear();
     nuevaPagina();
 
     ReportStart();
@@ -354,6 +443,8 @@ void Informe::Run()
         for (int g = n - 1; g >= 0; --g)
             colocar(m_grupos[std::size_t(g)].pie, g);
     colocar(pieInforme, -1);
+    // A header no band followed still prints.
+    situar(std::nullopt);
 
     // Second pass: the page count is known now.
     const int alto = tamanoPagina().height() - margenes.top() - margenes.bottom();
@@ -400,7 +491,6 @@ void Informe::dibujarPagina(QPainter& p, int indice, double ppp) const
     // From here on one logical unit is one twip.
     p.scale(ppp / 1440.0, ppp / 1440.0);
     p.translate(margenes.left(), margenes.top());
-    const QString familia = familiaFuente();
     for (const Elemento& e : pagina.elementos) {
         const Control& c = e.control;
         const QRect r = c.rect.translated(e.origen);
@@ -421,14 +511,7 @@ void Informe::dibujarPagina(QPainter& p, int indice, double ppp) const
         default: {
             if (c.texto.isEmpty())
                 break;
-            QFont f(familia);
-            // The bundled face runs wider than the Arial the layouts were
-            // measured in; this keeps captions inside their boxes.
-            f.setPixelSize(qMax(1, qRound(c.puntos * 20 * kEscalaFuente)));
-            f.setBold(c.negrita);
-            // No ligatures: the PDF's text must read back ("fi", not one glyph).
-            f.setStyleStrategy(QFont::PreferNoShaping);
-            p.setFont(f);
+            p.setFont(fuenteDe(c));
             p.setPen(c.color);
             int banderas = int(c.alineacion) | Qt::AlignTop;
             QString texto = c.texto;

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -88,6 +89,9 @@ public:
         bool visible = true;
         /// Text wraps inside the box instead of running on one line.
         bool ajustar = false;
+        /// A text wider than the box goes on over more lines instead of
+        /// being cut, and its band grows down to hold them.
+        bool crecer = false;
         QImage imagen;
     };
 
@@ -102,6 +106,9 @@ public:
         bool visible = true;
         /// 0: none; 2: a page break after the band.
         int nuevaPagina = 0;
+        /// The band goes to the page of the next band placed, never alone
+        /// at the foot of a page (a group header and its first row).
+        bool conSiguiente = false;
         std::vector<Control> controles;
         /// Format: raised each time the band is laid out, before its fields
         /// are read; it may change captions, visibility and the page break.
@@ -157,6 +164,7 @@ public:
 
     /// Adds the next inner group (outermost first), keyed on the column
     /// `clave`; its bands are named "GroupHeader<n>" and "GroupFooter<n>".
+    /// Its header is kept on the page of the band that follows it.
     Grupo& agregarGrupo(const QString& clave);
     Grupo& grupo(int i) { return m_grupos.at(std::size_t(i)); }
     /// A band by name ("PageHeader", "GroupHeader1", "GroupFooter2", …).
@@ -213,9 +221,24 @@ private:
         qint64 cuenta = 0;
     };
 
+    /// A band filled for the current row and not yet on a page: its
+    /// elements at the band's top and its height, grown to its texts.
+    struct Banda {
+        std::vector<Elemento> elementos;
+        int alto = 0;
+        bool salto = false;
+    };
+
     /// Lays out `s` for the current row; `nivel` is the group whose sums a
     /// summary field reads (-1 for none).
     void colocar(Seccion& s, int nivel);
+    /// The band `s` filled for the current row; none when it takes no room.
+    std::optional<Banda> componer(Seccion& s, int nivel) const;
+    /// Puts the bands held back and then `b` (if any) on the page, the
+    /// held ones on the page `b` goes to.
+    void situar(std::optional<Banda> b);
+    /// The lines of a growing control's text in its box's width.
+    static QStringList lineasDe(const Control& c);
     void nuevaPagina();
     void acumular(const Registro& r);
     QString textoCampo(const Control& c, int nivel) const;
@@ -234,6 +257,8 @@ private:
     Registro m_actual;
     int m_y = 0;
     bool m_saltoPendiente = false;
+    /// Bands kept for the page of the next band placed.
+    std::vector<Banda> m_retenidas;
     int m_paginaActual = 0;
     bool m_finDatos = false;
 };

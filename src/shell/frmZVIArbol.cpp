@@ -156,14 +156,35 @@ void frmZVI::resaltarNodoMostrado()
 void frmZVI::tvwDatos_KeyDown(int keyCode)
 {
     if (keyCode == 116) {
-        lngNodeSeleccionado = IndiceNodo(tvwDatos->SelectedItem());
-        if (QTreeWidgetItem* s = tvwDatos->SelectedItem())
+        // The node is found again by its key, never by its place: a branch
+        // refilled as it opened lists its remittances elsewhere in the order
+        // of adding than a tree built afresh.
+        QTreeWidgetItem* s = tvwDatos->SelectedItem();
+        const QString clave = tvwDatos->Key(s);
+        if (s)
             blnTrwExpand = s->isExpanded();
         CRemesasCtrl().LoadArbolRemesas(tvwDatos);
-        if (QTreeWidgetItem* n = NodoRecordado()) {
-            tvwDatos->setSelectedItem(n);
-            n->setExpanded(blnTrwExpand);
+        QTreeWidgetItem* n = tvwDatos->Node(clave);
+        bool mostrar = false;
+        if (!n && CRemesasCtrl::TipoDeNodo(clave) == CRemesasCtrl::TipoNodo::Remesa) {
+            // Deleted elsewhere: its branch is shown instead of a grid of
+            // what no longer exists.
+            n = tvwDatos->Node(clave.left(clave.lastIndexOf(QLatin1Char('\\')) + 1));
+            mostrar = true;
         }
+        lngNodeSeleccionado = IndiceNodo(n);
+        if (!n)
+            return;
+        QList<QTreeWidgetItem*> ramas;
+        for (QTreeWidgetItem* p = n->parent(); p; p = p->parent())
+            ramas.prepend(p);
+        for (QTreeWidgetItem* p : std::as_const(ramas))
+            p->setExpanded(true);
+        tvwDatos->setSelectedItem(n);
+        if (mostrar)
+            tvwDatos_NodeClick(n);
+        else
+            n->setExpanded(blnTrwExpand);
     } else if (keyCode == 40 && lngNodeSeleccionado == 1) {
         blnFlechaAbajo = true;
     } else if (keyCode == 38 && lngNodeSeleccionado == 3) {

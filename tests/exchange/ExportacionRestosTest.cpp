@@ -127,7 +127,8 @@ TEST_F(ExportacionRestos, ASendThatCannotGetItsFileIsMarkedInTheHistoryList)
     ASSERT_NE(aviso, nullptr);
     EXPECT_TRUE(aviso->isVisible());
     EXPECT_EQ(aviso->text(),
-              QStringLiteral("En naranja, los envíos registrados que no llegaron a tener fichero de envío."));
+              QStringLiteral("En naranja, los envíos registrados que pueden no haber llegado a tener fichero de "
+                             "envío."));
     EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("lblSinArchivo"))->isVisible());
 
     // A send of the same day that has its file is not marked.

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -322,6 +323,155 @@ TEST_F(ClientesTest, ANewCustomerIsSavedWithItsAccountAndAnUpperCaseIban)
     // Nothing pending: closing asks nothing.
     pulsar(boton("cmdCancelar"));
     EXPECT_FALSE(v->isVisible());
+}
+
+TEST_F(ClientesTest, AnAccountSavedWithoutAnIbanTakesTheOneItsNumberGives)
+{
+    struct Caso {
+        const char* nombre;
+        const char* cliente;
+        std::function<void(ClientesTest&)> abrirCuenta;
+    };
+    const Caso casos[] = {
+        {"cliente nuevo", "CLI901",
+         [](ClientesTest& t) {
+             pulsar(t.boton("cmdAltaCli"));
+             QTest::keyClicks(t.caja("txtClaveCli"), QStringLiteral("CLI901"));
+             QTest::keyClicks(t.caja("txtNombreCli"), QStringLiteral("Cliente Sin Iban"));
+         }},
+        {"cuenta nueva de un cliente guardado", "CLI001",
+         [](ClientesTest& t) {
+             t.elegir(QStringLiteral("CLI001"));
+             pulsar(t.boton("cmdAltaCta"));
+             MsgBox::nextAnswer(vb::vbYes);
+         }},
+        {"número nuevo de la cuenta elegida", "CLI003",
+         [](ClientesTest& t) {
+             t.elegir(QStringLiteral("CLI003"));
+             MsgBox::nextAnswer(vb::vbYes);
+         }},
+    };
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdCuentaCliente IN "
+                                      "(SELECT IdCuentaCliente FROM Cuentas_Cliente WHERE IdCliente = 'CLI003')"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        MsgBox::reset();
+        abrir();
+        c.abrirCuenta(*this);
+        teclearCuenta(kCuentaNueva);
+        ASSERT_TRUE(caja("txtIBAN")->text().isEmpty());
+        pulsar(boton("cmdAceptar"));
+        for (const MsgBox::Shown& m : mensajes())
+            EXPECT_EQ(m.buttons, (QList<int>{vb::vbYes, vb::vbNo})) << m.text.toStdString();
+        // Stored as the cheque entry derives it for the same account.
+        EXPECT_EQ(valor(QStringLiteral("SELECT IBAN FROM Cuentas_Cliente WHERE IdCliente = ? AND Cuenta = ?"),
+                        {QString::fromLatin1(c.cliente), kCuentaNueva})
+                      .toString(),
+                  Globals::strDigitosIBAN(kCuentaNueva));
+        EXPECT_EQ(hijo<QLabel>("lblNumCta")->text(), TextoCuenta::conPuntos(kCuentaNueva));
+        EXPECT_EQ(caja("txtIBAN")->text(), Globals::strDigitosIBAN(kCuentaNueva));
+        gdbDatos->ejecutar(QStringLiteral("DELETE FROM Cuentas_Cliente WHERE Cuenta = ?"), {kCuentaNueva});
+    }
+}
+
+TEST_F(ClientesTest, AFullAccountBoxMovesOnAndTheKeyTypedStaysInTheNextBox)
+{
+    const QString c = kCuentaNueva;
+    const QString iban = Globals::strDigitosIBAN(c);
+    const QString igual = QStringLiteral("=");
+    struct Caso {
+        const char* nombre;
+        bool sobreCuenta;   ///< over the stored account shown instead of a new one
+        const char* vaciada; ///< a box the clerk empties first (nullptr: none)
+        const char* desde;  ///< the box the clerk starts in, at its end
+        QString teclas;
+        QStringList cajas;  ///< IBAN, entity, office, check digits, number afterwards ("=": as shown before)
+        const char* foco;
+    };
+    const QStringList todas = {QString(), c.mid(0, 4), c.mid(4, 4), c.mid(8, 2), c.mid(10)};
+    const Caso casos[] = {
+        {"veinte cifras en la entidad", false, nullptr, "txtEntidad", c, todas, "txtCuenta"},
+        {"el IBAN y la cuenta seguidos", false, nullptr, "txtIBAN", iban + c,
+         {iban, c.mid(0, 4), c.mid(4, 4), c.mid(8, 2), c.mid(10)}, "txtCuenta"},
+        {"una cifra de más", false, nullptr, "txtEntidad", c.left(5),
+         {QString(), c.left(4), c.mid(4, 1), QString(), QString()}, "txtOficina"},
+        {"la última caja no sigue", false, nullptr, "txtEntidad", c + QStringLiteral("7"), todas, "txtCuenta"},
+        {"la oficina vaciada de la cuenta mostrada", true, "txtOficina", "txtEntidad", c.mid(4, 4),
+         {igual, igual, c.mid(4, 4), igual, igual}, "txtOficina"},
+    };
+    const char* nombres[] = {"txtIBAN", "txtEntidad", "txtOficina", "txtDC", "txtCuenta"};
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        abrir();
+        v->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+        elegir(QStringLiteral("CLI004"));
+        QStringList antes;
+        for (const char* n : nombres)
+            antes << caja(n)->text();
+        if (!k.sobreCuenta)
+            pulsar(boton("cmdAltaCta"));
+        if (k.vaciada) {
+            QTest::mouseClick(caja(k.vaciada), Qt::LeftButton);
+            caja(k.vaciada)->selectAll();
+            QTest::keyClick(caja(k.vaciada), Qt::Key_Backspace);
+        }
+        QTest::mouseClick(caja(k.desde), Qt::LeftButton);
+        QTest::keyClick(caja(k.desde), Qt::Key_End);
+        // Each key goes where the focus is, as the keyboard sends it.
+        for (const QChar ch : k.teclas)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(caja(nombres[i])->text(), k.cajas[i] == igual ? antes[i] : k.cajas[i]) << nombres[i];
+        auto* foco = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(foco, nullptr);
+        EXPECT_EQ(foco->objectName(), QString::fromLatin1(k.foco));
+        EXPECT_FALSE(foco->hasSelectedText());
+        EXPECT_EQ(foco->cursorPosition(), foco->text().size()) << "the caret after the last key";
+        EXPECT_TRUE(boton("cmdAceptar")->isEnabled());
+        v.reset();
+    }
+
+    // A held key's repeats stay in the box it filled.
+    abrir();
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    elegir(QStringLiteral("CLI004"));
+    pulsar(boton("cmdAltaCta"));
+    QTest::mouseClick(caja("txtEntidad"), Qt::LeftButton);
+    QTest::keyPress(caja("txtEntidad"), Qt::Key_5);
+    for (int i = 0; i < 6; ++i) {
+        QKeyEvent repeticion(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), true);
+        QApplication::sendEvent(QApplication::focusWidget(), &repeticion);
+    }
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_5);
+    EXPECT_EQ(caja("txtEntidad")->text(), QStringLiteral("5555"));
+    EXPECT_TRUE(caja("txtOficina")->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), caja("txtEntidad"));
+}
+
+TEST_F(ClientesTest, ANewCustomerStartsWithAnEmptyAccountList)
+{
+    abrir();
+    elegir(QStringLiteral("CLI003"));
+    ASSERT_EQ(cuentas()->MaxRows(), 2);
+    pulsar(boton("cmdAltaCli"));
+    EXPECT_EQ(cuentas()->MaxRows(), 0);
+    EXPECT_TRUE(hijo<QLabel>("lblNumCta")->text().isEmpty());
+    EXPECT_TRUE(caja("txtEntidad")->text().isEmpty());
+    // Left for a stored customer: that one's accounts.
+    elegir(QStringLiteral("CLI003"));
+    EXPECT_EQ(cuentas()->MaxRows(), 2);
+    // Saved without an account: still none listed, none stored.
+    pulsar(boton("cmdAltaCli"));
+    QTest::keyClicks(caja("txtClaveCli"), QStringLiteral("CLI902"));
+    QTest::keyClicks(caja("txtNombreCli"), QStringLiteral("Sin Cuentas"));
+    EXPECT_EQ(cuentas()->MaxRows(), 0);
+    pulsar(boton("cmdAceptar"));
+    EXPECT_TRUE(mensajes().isEmpty());
+    EXPECT_EQ(caja("txtClaveCli")->text(), QStringLiteral("CLI902"));
+    EXPECT_EQ(cuentasDe(QStringLiteral("CLI902")), 0);
+    EXPECT_EQ(cuentas()->MaxRows(), 0);
 }
 
 TEST_F(ClientesTest, TheGenericCodeIsStoredAsGenericoWithoutPersonalData)

@@ -6,6 +6,7 @@
 #include "FrmHistorico.h"
 #include "MsgBox.h"
 #include "Reloj.h"
+#include "TablaTextos.h"
 #include "TreeView.h"
 #include "fpSpread.h"
 
@@ -330,6 +331,17 @@ TEST_F(HistoricosTest, UnEnvioSinSuArchivoSeMuestraEnRojoConUnAviso)
     clic(hijo<QPushButton>(w, "cmdActualizar"));
     EXPECT_EQ(rojas(), QStringList{presente});
     EXPECT_TRUE(aviso->isVisible());
+}
+
+TEST_F(HistoricosTest, LaLeyendaNaranjaNoAfirmaQueElEnvioNoTuvieraFichero)
+{
+    // A send marked may have had its send file named before it went away:
+    // the legend says it may not have had one, never that it had none.
+    FrmHistorico w(10);
+    const QString leyenda = hijo<QLabel>(w, "lblSinEnvio")->text();
+    EXPECT_EQ(leyenda, LoadResString(11580));
+    EXPECT_EQ(leyenda, QStringLiteral("En naranja, los envíos registrados que pueden no haber llegado a tener fichero "
+                                      "de envío."));
 }
 
 TEST_F(HistoricosTest, EscCierraLaVentanaConElFocoEnCualquierControl)

@@ -235,6 +235,97 @@ TEST_F(InfTalonesCriterioTest, UnTextoLargoNoInvadeLaColumnaSiguiente)
     }
 }
 
+TEST_F(InfTalonesCriterioTest, UnaCabeceraDeTipoNuncaQuedaSolaAlPieDeLaPagina)
+{
+    QStringList etiquetas;
+    for (const char* tipo : {"OET", "OEN", "ZVT", "ZVN", "SR"})
+        etiquetas << CTalonesCtrl::EtiquetaTipo(QString::fromLatin1(tipo)).simplified();
+    static const QRegularExpression documento(QStringLiteral("\\b\\d{7}\\b"));
+    remesa(53, QStringLiteral("GAMMA"), QStringLiteral("OET"));
+    // One more document of the first type at each turn moves the next
+    // type's heading down the first page until it reaches its foot.
+    int cabecerasAlPie = 0;
+    for (int n = 1; n <= 22; ++n) {
+        SCOPED_TRACE(n);
+        talon(5300 + n, 53, 1, 100 * n, 1);
+        if (n < 8)
+            continue;
+        const QString t = informe({criterio(CriterioConsulta::Conector::Ninguno, kImporte, QStringLiteral(">"), 0)});
+        const QStringList p = paginas(t);
+        for (int i = 0; i < p.size(); ++i) {
+            const QStringList lineas = plano(p[i]).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (int l = 0; l < lineas.size(); ++l) {
+                if (!etiquetas.contains(lineas[l]))
+                    continue;
+                // The heading's first document follows it on its page.
+                const bool seguida = l + 1 < lineas.size() && documento.match(lineas[l + 1]).hasMatch();
+                EXPECT_TRUE(seguida) << "page " << i + 1 << ": " << lineas[l].toStdString() << " then "
+                                     << (l + 1 < lineas.size() ? lineas[l + 1].toStdString() : std::string("nothing"));
+                if (!seguida)
+                    ++cabecerasAlPie;
+            }
+        }
+        if (p.size() > 1) {
+            EXPECT_TRUE(documento.match(p[1]).hasMatch()) << "a second page holds documents";
+        }
+    }
+    EXPECT_EQ(cabecerasAlPie, 0);
+}
+
+TEST_F(InfTalonesCriterioTest, LaDescripcionDeLaRemesaSeImprimeEnteraEnSuColumna)
+{
+    const QString larga = QStringLiteral("Remesa automática 2 - 14/12/2026 - 14/12/2026");
+    sql(QStringLiteral("UPDATE Remesas SET Descripcion = ? WHERE IdRemesa = 50"), {larga});
+    gCriteriosConsulta = {criterio(CriterioConsulta::Conector::Ninguno, kImporte, QStringLiteral(">"), 0)};
+    imprimir([] { EXPECT_FALSE(CInformes().InfTalonesCriterio(gCriteriosConsulta, QStringLiteral("Importe > 0"))); },
+             QStringLiteral("InfTalonesCriterio_remesa"));
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"),
+                                          carpeta.file(QStringLiteral("InfTalonesCriterio_remesa.pdf")),
+                                          QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    static const QRegularExpression palabra(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    static const QRegularExpression numero(QStringLiteral("^\\d{7}$"));
+    struct Palabra {
+        QString texto;
+        double izquierda, arriba, derecha;
+    };
+    QList<Palabra> palabras;
+    for (auto m = palabra.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext();) {
+        const auto w = m.next();
+        palabras.append({w.captured(4), w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble()});
+    }
+    // The rows of the two documents of that remittance, in print order, and
+    // the row after them.
+    const auto pt = [](int twips) { return (1100 + twips) / 20.0; };
+    QList<double> filas;
+    for (const Palabra& w : palabras)
+        if (numero.match(w.texto).hasMatch() && w.izquierda >= pt(8220) - 1 && w.izquierda < pt(9354))
+            filas << w.arriba;
+    std::sort(filas.begin(), filas.end());
+    QList<double> deLaRemesa;
+    for (const QString& n : {QStringLiteral("0000500"), QStringLiteral("0000501")})
+        for (const Palabra& w : palabras)
+            if (w.texto == n)
+                deLaRemesa << w.arriba;
+    ASSERT_EQ(deLaRemesa.size(), 2);
+    for (const double arriba : deLaRemesa) {
+        const auto siguiente = std::upper_bound(filas.begin(), filas.end(), arriba + 0.5);
+        const double hasta = siguiente == filas.end() ? 1e9 : *siguiente;
+        // The words of the remittance column from this row down to the next.
+        QStringList columna;
+        for (const Palabra& w : palabras)
+            if (w.arriba >= arriba - 0.5 && w.arriba < hasta - 0.5 && w.izquierda >= pt(1417) - 0.5
+                && w.izquierda < pt(3685)) {
+                columna << w.texto;
+                EXPECT_LE(w.derecha, pt(1417 + 2126) + 0.5) << w.texto.toStdString();
+            }
+        EXPECT_EQ(columna.join(QLatin1Char(' ')), larga);
+    }
+}
+
 TEST_F(InfTalonesCriterioTest, CriteriosVaciosFallanConLaFuenteDelInforme)
 {
     const Failure f = fallaCon([] { CInformes().InfTalonesCriterio({}, QString()); });

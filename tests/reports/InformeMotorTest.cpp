@@ -127,6 +127,61 @@ TEST_F(InformeMotorTest, UnaSeccionOcultaNoOcupaSitio)
     EXPECT_EQ(linea(t, QStringLiteral("SUMA")), QStringLiteral("SUMA 0,03 2"));
 }
 
+TEST_F(InformeMotorTest, UnaCabeceraDeGrupoPasaDePaginaConSuPrimeraFila)
+{
+    // One more row of the first group at each turn walks the second group's
+    // header down the first page and over its foot.
+    int vistas = 0;
+    for (int n = 30; n <= 50; ++n) {
+        SCOPED_TRACE(n);
+        Listado rpt(false);
+        QList<QVector<QVariant>> f;
+        for (int i = 0; i < n; ++i)
+            f.push_back({QStringLiteral("A"), QStringLiteral("FILA%1").arg(i), QVariant(qint64(i))});
+        f.push_back({QStringLiteral("B"), QStringLiteral("PRIMERA DE B"), QVariant(qint64(1))});
+        rpt.fijarDatos(kColumnas, f);
+        rpt.Run();
+        for (const Informe::Pagina& p : rpt.paginasCompuestas())
+            for (const Informe::Elemento& e : p.elementos) {
+                if (e.control.nombre != QStringLiteral("fldGrupo"))
+                    continue;
+                ++vistas;
+                // Its first row right under it, on the same page.
+                const bool fila = std::any_of(p.elementos.begin(), p.elementos.end(), [&](const Informe::Elemento& d) {
+                    return d.control.nombre == QStringLiteral("fldNombre") && d.origen.y() == e.origen.y() + 300;
+                });
+                EXPECT_TRUE(fila) << e.control.texto.toStdString();
+            }
+    }
+    EXPECT_EQ(vistas, 2 * 21);
+}
+
+TEST_F(InformeMotorTest, UnCampoQueCreceSeImprimeEnteroYEmpujaLaFilaSiguiente)
+{
+    Listado rpt(false);
+    rpt.detalle.control(QStringLiteral("fldNombre")).crecer = true;
+    const QString largo = QStringLiteral("UN NOMBRE MUY LARGO QUE NO CABE EN SU COLUMNA DE TRES MIL TWIPS NI DE LEJOS");
+    rpt.fijarDatos(kColumnas, {{QStringLiteral("A"), largo, QVariant(qint64(1))},
+                               {QStringLiteral("A"), QStringLiteral("CORTO"), QVariant(qint64(2))}});
+    rpt.Run();
+    std::vector<Informe::Elemento> nombres;
+    for (const Informe::Elemento& e : rpt.paginasCompuestas().front().elementos)
+        if (e.control.nombre == QStringLiteral("fldNombre"))
+            nombres.push_back(e);
+    ASSERT_EQ(nombres.size(), 2u);
+    const QStringList lineas = nombres[0].control.texto.split(QLatin1Char('\n'));
+    ASSERT_GE(lineas.size(), 2);
+    EXPECT_EQ(lineas.join(QLatin1Char(' ')), largo);
+    // The row below starts below every line of the one above.
+    EXPECT_GE(nombres[1].origen.y(), nombres[0].origen.y() + nombres[0].control.rect.height());
+    EXPECT_EQ(nombres[1].control.texto, QStringLiteral("CORTO"));
+    // Every word printed, none cut short.
+    const QString t = textoDe(rpt);
+    for (const QString& palabra : largo.split(QLatin1Char(' ')))
+        EXPECT_TRUE(t.contains(palabra)) << palabra.toStdString();
+    EXPECT_FALSE(t.contains(QChar(0x2026)));
+}
+
 TEST_F(InformeMotorTest, UnControlQueNoExisteEsUnFallo)
 {
     Listado rpt(false);

@@ -326,6 +326,126 @@ TEST_F(frmZVITest, F5AndThePendingFilter)
     EXPECT_FALSE(rama(gstrZelvMenor)->isExpanded());
 }
 
+namespace {
+
+/// F5 on the tree, pressed as the clerk presses it, after he opened a
+/// branch with the keys and clicked one of its remittances.
+class frmZVIF5Test : public frmZVIFixture {
+protected:
+    static void remesaZvt(qint64 id, const char* descripcion)
+    {
+        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, FAlta, IdTipo) "
+                                          "VALUES (?, ?, ?, '2026-12-14', 'ZVT')"),
+                           {id, gstrIdOrdenante, QString::fromUtf8(descripcion)});
+    }
+    static QString claveRemesa(qint64 id)
+    {
+        return QLatin1Char('\\') + gstrZelvMenor + QLatin1Char('\\') + QString::number(id);
+    }
+    void clic(QTreeWidgetItem* n)
+    {
+        ASSERT_NE(n, nullptr);
+        arbol()->scrollToItem(n);
+        QTest::mouseClick(arbol()->viewport(), Qt::LeftButton, {}, arbol()->visualItemRect(n).center());
+        entregarPendientes();
+    }
+    void f5()
+    {
+        QTest::keyClick(arbol(), Qt::Key_F5);
+        entregarPendientes();
+    }
+    /// Two more remittances up to the threshold, the second with a document;
+    /// the window shown with the second one clicked in its open branch.
+    frmZVI& enLaSegunda()
+    {
+        remesaZvt(9001, "Remesa automática 1 - 14/12/2026");
+        remesaZvt(9002, "Remesa automática 2 - 14/12/2026");
+        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, CodDoc, CCDoc, IndCobroTimbre, "
+                                          "Importe, NumDoc, ChkDoc, Estado) VALUES (9901, 9002, '4200', '1', 'N', "
+                                          "1234, '0009901', '2', 1)"));
+        frmZVI& v = cargar();
+        v.resize(1100, 800);
+        v.show();
+        entregarPendientes();
+        // The branch opened with the keys is refilled as it opens.
+        clic(rama(gstrZelvMenor));
+        QTest::keyClick(arbol(), Qt::Key_Right);
+        entregarPendientes();
+        EXPECT_TRUE(rama(gstrZelvMenor)->isExpanded());
+        clic(arbol()->Node(claveRemesa(9002)));
+        EXPECT_EQ(arbol()->SelectedKey(), claveRemesa(9002));
+        EXPECT_EQ(v.IdRemesa, 9002);
+        return v;
+    }
+};
+
+} // namespace
+
+TEST_F(frmZVIF5Test, TheSameRemittanceIsSelectedAgainAndTheGridStaysWithIt)
+{
+    struct Caso {
+        const char* nombre;
+        /// What another workstation does between the click and F5.
+        std::function<void()> otroPuesto;
+    };
+    const Caso casos[] = {
+        {"la rama rellenada al desplegarla", [] {}},
+        {"otra remesa listada delante", [] { remesaZvt(9000, "Remesa automática 0 - 14/12/2026"); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        frmZVI& v = enLaSegunda();
+        TreeView* t = arbol();
+        const QString clave = claveRemesa(9002);
+        const QString nombre = t->Node(clave)->text(0);
+
+        c.otroPuesto();
+        f5();
+
+        // The same remittance, in its open branch; no other branch opened.
+        EXPECT_EQ(t->SelectedKey(), clave);
+        ASSERT_NE(t->SelectedItem(), nullptr);
+        EXPECT_EQ(t->selectedItems(), QList<QTreeWidgetItem*>{t->SelectedItem()});
+        EXPECT_TRUE(rama(gstrZelvMenor)->isExpanded());
+        for (const QString& r : {gstrOtrasEntMenor, gstrOtrasEntMayor, gstrZelvMayor})
+            EXPECT_FALSE(rama(r)->isExpanded()) << r.toStdString();
+        // The grid and its heading are those of the node highlighted, and the
+        // window remembers that node.
+        EXPECT_EQ(v.IdRemesa, 9002);
+        EXPECT_EQ(etiqueta("lblRemSel"), nombre);
+        EXPECT_EQ(etiqueta("stbCobros_Panel2"), nombre);
+        EXPECT_FALSE(v.sprGrid(1)->isHidden());
+        EXPECT_EQ(v.sprGrid(1)->MaxRows(), 1);
+        EXPECT_EQ(t->NodeAt(v.lngNodeSeleccionado), t->SelectedItem());
+        // The next F5 finds it again too.
+        f5();
+        EXPECT_EQ(t->SelectedKey(), clave);
+        EXPECT_EQ(t->NodeAt(v.lngNodeSeleccionado), t->SelectedItem());
+
+        w.reset();
+        gdbDatos->ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdTalon = 9901"));
+        gdbDatos->ejecutar(QStringLiteral("DELETE FROM Remesas WHERE IdRemesa BETWEEN 9000 AND 9002"));
+    }
+}
+
+TEST_F(frmZVIF5Test, ARemittanceDeletedElsewhereLeavesItsBranchSelectedAndShown)
+{
+    frmZVI& v = enLaSegunda();
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Talones WHERE IdTalon = 9901"));
+    gdbDatos->ejecutar(QStringLiteral("DELETE FROM Remesas WHERE IdRemesa = 9002"));
+    f5();
+    QTreeWidgetItem* zvt = rama(gstrZelvMenor);
+    EXPECT_EQ(arbol()->SelectedItem(), zvt);
+    EXPECT_EQ(arbol()->NodeAt(v.lngNodeSeleccionado), zvt);
+    EXPECT_EQ(arbol()->Node(claveRemesa(9002)), nullptr);
+    EXPECT_EQ(etiqueta("lblMemo"), QStringLiteral("Remesas"));
+    EXPECT_FALSE(v.sprGrid(0)->isHidden());
+    ASSERT_EQ(v.sprGrid(0)->MaxRows(), 2);
+    for (int f = 1; f <= 2; ++f)
+        EXPECT_NE(v.sprGrid(0)->GetText(4, f).toDouble(), 9002);
+    EXPECT_EQ(etiqueta("stbCobros_Panel2"), zvt->text(0));
+}
+
 TEST_F(frmZVITest, TheExitQuestionAnsweredNoKeepsEverythingAndYesCompactsOnce)
 {
     frmZVI& v = cargar();
