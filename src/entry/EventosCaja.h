@@ -47,6 +47,13 @@ public:
     bool repeticion() const { return m_repeticion; }
     /// True while a character key pressed in this box is still down.
     bool caracterPulsado() const { return !m_caracteres.isEmpty(); }
+    /// True while the box is the clerk's: he went into it himself (a click,
+    /// his Tab) or typed in it since it took the focus. A box the window
+    /// put him in is not his until he does either.
+    bool propia() const { return m_propia; }
+    /// The window has just put the focus in `control`: it is not the
+    /// clerk's box yet.
+    static void puestaPorVentana(QWidget* control);
 
     /// The events of `control` (a combo's keys reach it before its line edit).
     static EventosCaja* de(QWidget* control);
@@ -68,6 +75,7 @@ private:
     QSet<int> m_pulsadas;
     QSet<int> m_caracteres;
     bool m_repeticion = false;
+    bool m_propia = false;
     /// The last key released in this box and its time stamp: a press of it
     /// with that stamp is its repeat, still pressed here.
     int m_teclaSoltada = 0;

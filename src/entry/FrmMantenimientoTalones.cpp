@@ -690,6 +690,7 @@ void FrmMantenimientoTalones::IniciarLectora()
         return;
     }
     if (objLectora) {
+        objLectora->fijarEspera([this](const Coleccion& dato) { return LecturaEnEspera(dato); });
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraDatos, this,
                            &FrmMantenimientoTalones::objLectora_LectoraDatos);
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraError, this,
@@ -770,6 +771,9 @@ void tabular(QWidget* ventana, int veces)
             QApplication::sendEvent(w, &tab);
         }
     }
+    // The window's own Tab puts the clerk there: the box is not his yet.
+    if (QWidget* w = ventana->focusWidget())
+        EventosCaja::puestaPorVentana(w);
 }
 
 bool tieneFoco(const QWidget* ventana, const QWidget* caja)

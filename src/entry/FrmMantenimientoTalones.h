@@ -234,6 +234,9 @@ private:
     QWidget* ZonaFueraDeLectura() const;
     /// True when the clerk is in `caja`, or in a list it opened.
     bool EnCaja(const QWidget* caja) const;
+    /// True when the clerk is in `caja` and it is his: he went into it
+    /// himself or typed in it.
+    bool CajaSuya(QWidget* caja) const;
     /// Puts the clerk in `caja` with its text selected: the first key replaces it.
     void EnviarFoco(QWidget* caja);
     static void SeleccionarTexto(QWidget* caja);
@@ -307,6 +310,12 @@ private:
     void objLectora_LectoraActiva(bool OnOff);
     void objLectora_LectoraError(qint32 Error, const QString& Descripcion);
     void objLectora_LectoraDatos(const Coleccion& Dato);
+    /// True while the read `dato` would replace what the clerk typed by
+    /// hand in a box it fills: it waits in the reader until he saves or
+    /// abandons his document.
+    bool LecturaEnEspera(const Coleccion& dato) const;
+    /// Notes a value of `caja` the clerk typed by hand.
+    void ValorTecleado(QWidget* caja);
     void BorrarImagenesError();
     /// A box a delivery raises: shown once the keys the clerk typed before
     /// it have reached the boxes they were typed in, or as the window closes.
@@ -322,6 +331,9 @@ private:
     /// names it comes after the keys on their way. Nothing when `dato` is
     /// empty.
     void AvisarNoGrabada(const Coleccion& dato);
+    /// The box of a read refused for `motivo`: the reason, then which read
+    /// it was with the request to pass it again.
+    static QString TextoRechazo(const QString& motivo, const Coleccion& dato);
     void construirVista(QWidget* hoja);
     void CmdVerDoc_Click();
     void cmdxVerANVREV_Click();
@@ -346,6 +358,9 @@ private:
     void txtImporteFactura_KeyPress(int& keyAscii);
 
     QSet<QWidget*> m_avancesPendientes;
+    /// The boxes a read fills whose value the clerk typed by hand since the
+    /// last read, load or save.
+    QSet<QWidget*> m_tecleadas;
     /// While a delivery fills the boxes: the moves their writes ask for.
     bool m_aplicandoLectura = false;
     /// While a delivery fills the boxes: where the clerk works that the

@@ -97,6 +97,14 @@ void FrmMantenimientoTalones::conectarCampos()
             MarcarCambio();
     };
 
+    // What the clerk types by hand in a box a read fills keeps the reads
+    // back (LecturaEnEspera).
+    for (QLineEdit* c : {txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumImporte, txtNumDoc, txtChkDocumento,
+                         txtChkCodDoc})
+        connect(c, &QLineEdit::textChanged, this, [this, c] { ValorTecleado(c); });
+    connect(cboCodDoc, &QComboBox::editTextChanged, this, [this] { ValorTecleado(cboCodDoc); });
+    connect(dtpFecha, &QDateEdit::dateChanged, this, [this] { ValorTecleado(dtpFecha); });
+
     // The account boxes.
     EventosCaja* e = EventosCaja::de(txtEntidad);
     e->keyPress = [this, otrasOBolsa](int& key) {
@@ -208,8 +216,10 @@ void FrmMantenimientoTalones::conectarCampos()
         picTapaFecha->hide();
     });
     EventosCaja::de(picTapaFecha)->gotFocus = [this] {
+        // The clerk who went to the cover went into the date.
+        const bool suya = EventosCaja::de(picTapaFecha)->propia();
         picTapaFecha->hide();
-        dtpFecha->setFocus();
+        dtpFecha->setFocus(suya ? Qt::MouseFocusReason : Qt::OtherFocusReason);
     };
     for (QRadioButton* o : {optAlPortador, optOtros})
         Ventanas::conectar(o, &QRadioButton::clicked, this, [this, cargando] {

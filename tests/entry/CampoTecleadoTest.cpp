@@ -30,6 +30,18 @@ protected:
         d.Add(QString(), QStringLiteral("FechaVto"));
         return d;
     }
+    /// A read of the first account, of code `tipo`, due `fechaVto`.
+    static Coleccion lecturaDe(const QString& numDoc, const QString& tipo, const QString& fechaVto)
+    {
+        Coleccion d = lecturaSinFecha();
+        for (const auto& [campo, valor] : {std::pair{QStringLiteral("NumDoc"), numDoc},
+                                           std::pair{QStringLiteral("TipoDoc"), tipo},
+                                           std::pair{QStringLiteral("FechaVto"), fechaVto}}) {
+            d.Remove(campo);
+            d.Add(valor, campo);
+        }
+        return d;
+    }
     void escribir(const QString& texto)
     {
         for (const QChar c : texto) {
@@ -171,5 +183,65 @@ TEST_F(CampoTecleado, TheCustomerKeyHeIsTypingStaysHisUntilHeLeavesIt)
         EXPECT_EQ(w->txtClaveCli->text(), c.clave);
         EXPECT_EQ(w->txtNombreCli->text(), c.nombre);
         w.reset();
+    }
+}
+
+// After a read the window puts the clerk in the due date; a date a read
+// filled, with the focus where the window put it, is not his: the next read
+// that lacks a due date gives it the date a cheque gets, never the earlier
+// note's. Once he went into the date himself, or typed in it, it is his.
+TEST_F(CampoTecleado, ADateAnEarlierReadFilledIsNotHis)
+{
+    const QDate nota(2027, 1, 20);
+    const struct {
+        const char* caso;
+        /// Reads of promissory notes with a due date before the cheque.
+        int notas;
+        /// What the clerk does in the date before the cheque's read.
+        std::function<void(FrmMantenimientoTalones&)> hace;
+        bool suya;
+    } casos[] = {
+        {"one note read, he does nothing", 1, [](FrmMantenimientoTalones&) {}, false},
+        {"two notes read, he does nothing", 2, [](FrmMantenimientoTalones&) {}, false},
+        {"he clicks into the date", 1,
+         [](FrmMantenimientoTalones& v) {
+             QWidget* caja = v.dtpFecha->findChild<QLineEdit*>();
+             QTest::mouseMove(caja, QPoint(5, caja->height() / 2));
+             QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(5, caja->height() / 2));
+         },
+         true},
+        {"he moves on a part with the arrow", 1, [](FrmMantenimientoTalones& v) {
+             QTest::keyClick(v.dtpFecha, Qt::Key_Right);
+         },
+         true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(kSR);
+        ASSERT_NE(lectora(), nullptr);
+        const QDate porDefecto = w->dtpFecha->date();
+        for (int i = 1; i <= c.notas; ++i) {
+            if (i > 1)
+                MsgBox::nextAnswer(vb::vbOK); // the note it replaces was never stored
+            lectora()->documento(lecturaDe(QStringLiteral("000070%1").arg(i), QStringLiteral("8200"),
+                                           nota.toString(QStringLiteral("dd/MM/yyyy"))));
+            entregarPendientes();
+        }
+        ASSERT_EQ(w->dtpFecha->date(), nota);
+        ASSERT_EQ(QApplication::focusWidget(), w->dtpFecha) << "the read left him in the date";
+        c.hace(*w);
+        entregarPendientes();
+        ASSERT_TRUE(w->dtpFecha->hasFocus());
+        ASSERT_EQ(w->dtpFecha->date(), nota);
+        MsgBox::nextAnswer(vb::vbOK); // the last note, never stored
+        lectora()->documento(lecturaDe(QStringLiteral("0000709"), QStringLiteral("4200"), QString()));
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000709")) << "the cheque is applied";
+        EXPECT_EQ(w->dtpFecha->date(), c.suya ? nota : porDefecto);
+        EXPECT_FALSE(w->picTapaFecha->isVisible());
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        MsgBox::reset();
+        w.reset();
+        MsgBox::reset();
     }
 }

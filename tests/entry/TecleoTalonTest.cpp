@@ -465,11 +465,11 @@ TEST_F(TecleoTalon, ACarriedKeyGoesAfterTheCustomerKeysCharactersWithTheCaretAft
     EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("CLI1"));
 }
 
-TEST_F(TecleoTalon, ADeliveryBetweenTwoKeysLeavesTheReadValuesToTheReader)
+TEST_F(TecleoTalon, ADeliveryBetweenTwoKeysWaitsForTheAmountHeTypes)
 {
     // The delivery arrives after the press of a key: before its release, or
-    // with the next key already down. A second cheque of the same code
-    // follows while the clerk goes on typing.
+    // with the next key already down. It would replace the amount he types
+    // by hand: it waits in the reader, and every key of his stays in his box.
     for (const bool solapada : {false, true}) {
         SCOPED_TRACE(solapada ? "the next key already down" : "before the key's release");
         abrir(kOEN);
@@ -477,40 +477,33 @@ TEST_F(TecleoTalon, ADeliveryBetweenTwoKeysLeavesTheReadValuesToTheReader)
         w->txtNumImporte->setFocus();
         entregarPendientes();
         escribir(QStringLiteral("25"));
-        for (const QString& numero : {QStringLiteral("0000777"), QStringLiteral("0000778")}) {
-            SCOPED_TRACE(numero.toStdString());
-            pulsar(QLatin1Char('0'));
+        pulsar(QLatin1Char('0'));
+        entregarPendientes();
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+        entregarPendientes();
+        if (solapada) {
+            pulsar(QLatin1Char('5'));
             entregarPendientes();
-            // The second cheque takes the place of the first, never stored: the clerk is told.
-            if (numero == QStringLiteral("0000778"))
-                espera(QStringLiteral("El talón número 0000777 de 40.000,00 euros leído por la lectora no se ha "
-                                      "grabado. Vuelva a pasarlo por la lectora."),
-                       vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
-            lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), numero));
+            soltar(QLatin1Char('0'));
+            soltar(QLatin1Char('5'));
+        } else {
+            soltar(QLatin1Char('0'));
             entregarPendientes();
-            if (solapada) {
-                pulsar(QLatin1Char('5'));
-                entregarPendientes();
-                soltar(QLatin1Char('0'));
-                soltar(QLatin1Char('5'));
-            } else {
-                soltar(QLatin1Char('0'));
-                entregarPendientes();
-                escribir(QStringLiteral("5"));
-            }
-            entregarPendientes();
-            escribir(QStringLiteral("6"));
-            EXPECT_EQ(w->txtNumDoc->text(), numero);
-            EXPECT_EQ(w->txtChkDocumento->text(), Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero));
-            EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200")) << "the read code is not replaced";
-            EXPECT_EQ(w->txtChkCodDoc->text(), Globals::strDigitoControlEntidad(QStringLiteral("4200")));
-            EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 20)) << "the read due date is not replaced";
-            EXPECT_EQ(w->txtImporteBis->text(), QStringLiteral("40.000,00"));
-            EXPECT_EQ(cuentaEnCajas(), cuentaUno());
-            EXPECT_EQ(nombre(foco()), QStringLiteral("dtpFecha")) << "past the boxes the read filled";
-            EXPECT_FALSE(w->dtpFecha->findChild<QLineEdit*>()->hasSelectedText());
+            escribir(QStringLiteral("5"));
         }
+        entregarPendientes();
+        escribir(QStringLiteral("6"));
+        EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("25056")) << "his amount, every key of it";
+        EXPECT_EQ(w->txtNumDoc->text(), QString()) << "nothing of the read mixes with his document";
+        EXPECT_EQ(cuentaEnCajas(), QString());
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        EXPECT_EQ(lectora()->pendientes(), 1) << "the read waits in the reader";
+        // The window goes without his document saved: the read is refused by name.
+        espera(QStringLiteral("El talón número 0000777 de 40.000,00 euros leído por la lectora no se ha grabado. "
+                              "Vuelva a pasarlo por la lectora."),
+               vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
         w.reset();
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
     }
 }
 
@@ -520,7 +513,6 @@ TEST_F(TecleoTalon, AfterADeliveryWithoutADueDateTheClerkTypesIt)
     ASSERT_NE(lectora(), nullptr);
     w->txtNumImporte->setFocus();
     entregarPendientes();
-    escribir(QStringLiteral("25"));
     lectora()->documento(lecturaCheque(QString()));
     entregarPendientes();
     EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200"));
@@ -880,25 +872,26 @@ TEST_F(TecleoTalon, AKeyHeldUnderXTypesOnlyInTheBoxItWasPressedIn)
 
 // A read without a due date moves the clerk on to the date while he holds
 // a key in the office: the key's repeats do not follow him there.
-TEST_F(TecleoTalon, AReadThatMovesTheClerkOnLeavesTheKeyHeHoldsBehind)
+TEST_F(TecleoTalon, AReadWhileHeHoldsAKeyInHisAccountWaitsAndTheKeyStaysInItsBox)
 {
     abrir(kOEN);
     ASSERT_NE(lectora(), nullptr);
     w->txtOficina->setFocus();
     entregarPendientes();
-    const QDate hoy = w->dtpFecha->date();
     mantenerTeclaComoX('5', 24, [&](int i) {
         if (i == 2)
             lectora()->documento(lecturaCheque(QString()));
         entregarPendientes();
     });
     entregarPendientes();
-    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
-    EXPECT_EQ(cuentaEnCajas(), cuentaUno()) << "no repeat after the read";
-    ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha")) << "the read left him on the date it lacks";
-    EXPECT_EQ(w->dtpFecha->date().toString(Qt::ISODate), hoy.toString(Qt::ISODate)) << "no repeat reached the date";
-    escribir(QStringLiteral("25032026"));
-    EXPECT_EQ(w->dtpFecha->date().toString(Qt::ISODate), QStringLiteral("2026-03-25")) << "his own keys do";
+    EXPECT_EQ(w->txtNumDoc->text(), QString()) << "the read does not replace the account he types";
+    EXPECT_EQ(cuentaEnCajas(), QStringLiteral("5555")) << "his office, full; no repeat went on";
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtDC")) << "the full box moved on at the key's release";
+    EXPECT_EQ(lectora()->pendientes(), 1) << "the read waits in the reader";
+    espera(QStringLiteral("El talón número 0000777 de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva a "
+                          "pasarlo por la lectora."),
+           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    w.reset();
 }
 
 TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
