@@ -18,6 +18,7 @@
 #include "ImagenesDocumento.h"
 #include "Lectora.h"
 #include "MsgBox.h"
+#include "Ocupacion.h"
 #include "ReglasFichaTalon.h"
 #include "TablaTextos.h"
 #include "TraducirFormulario.h"
@@ -97,6 +98,7 @@ FrmMantenimientoTalones::~FrmMantenimientoTalones()
     Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
     // Its controls going still move the focus.
     disconnect(m_cambioFoco);
+    disconnect(&Ocupacion::instancia(), nullptr, this, nullptr);
     EventosCaja::desactivar(this);
 }
 
@@ -124,7 +126,12 @@ void FrmMantenimientoTalones::construir()
     Ventanas::conectar(cmdxCancelar, &QPushButton::clicked, this, &FrmMantenimientoTalones::cmdxCancelar_Click);
     Ventanas::conectar(CmdxAceptar, &QPushButton::clicked, this, &FrmMantenimientoTalones::CmdxAceptar_Click);
     // Leaving the box he was in lets the customer a delivery found come.
-    m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, [this] { OfrecerClienteLuego(); });
+    m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, [this] {
+        OfrecerClienteLuego();
+        // A list closing gives the boxes of reads their turn.
+        ProgramarAvisosLectura();
+    });
+    connect(&Ocupacion::instancia(), &Ocupacion::cambio, this, &FrmMantenimientoTalones::ProgramarAvisosLectura);
 }
 
 QWidget* FrmMantenimientoTalones::construirDocumento()

@@ -322,6 +322,9 @@ private:
     void AvisoLectura(const QString& texto, int estilo, const QString& titulo);
     /// Shows the boxes of deliveries that are still waiting, in order.
     void MostrarAvisosLectura();
+    /// Gives the boxes waiting their turn: after the input already on its
+    /// way, and once no other box, window or list is up.
+    void ProgramarAvisosLectura();
     void DescartarEscaneos(const QString& entidad, const QString& numDoc);
     /// Refuses a read the window does not take: its scans go and the clerk
     /// is told which read to pass again.
@@ -394,4 +397,5 @@ private:
     Coleccion m_fallidaTomada;
     /// Boxes of deliveries not shown yet, in the order they were raised.
     QList<AvisoPendiente> m_avisosLectura;
+    bool m_avisosProgramados = false;
 };

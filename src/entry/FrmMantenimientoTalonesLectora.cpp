@@ -11,6 +11,7 @@
 #include "EventosCaja.h"
 #include "ImagenesDocumento.h"
 #include "MsgBox.h"
+#include "Ocupacion.h"
 #include "RechazoLectura.h"
 #include "ReglasFichaTalon.h"
 #include "TablaTextos.h"
@@ -93,11 +94,36 @@ void FrmMantenimientoTalones::objLectora_LectoraError(qint32 Error, const QStrin
 
 void FrmMantenimientoTalones::AvisoLectura(const QString& texto, int estilo, const QString& titulo)
 {
-    // Keys already on their way to the window would reach it under the box
-    // and be refused: the box comes after them. A window that closes first
-    // shows it as it closes, so no refused read goes untold.
     m_avisosLectura.append({texto, estilo, titulo});
-    QMetaObject::invokeMethod(this, &FrmMantenimientoTalones::MostrarAvisosLectura, Qt::QueuedConnection);
+    ProgramarAvisosLectura();
+}
+
+void FrmMantenimientoTalones::ProgramarAvisosLectura()
+{
+    if (m_avisosProgramados || m_avisosLectura.isEmpty())
+        return;
+    m_avisosProgramados = true;
+    // Keys and clicks already on their way to the window (his Esc, his
+    // Cancelar) are handled first, where he gave them: the box takes a
+    // second turn behind them. A window that closes meanwhile shows it as
+    // it closes, so no refused read goes untold.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_avisosProgramados = false;
+                    // Never over another box or window, nor over a list he
+                    // opened: once it closes (focusChanged, Ocupacion).
+                    if (QApplication::activePopupWidget()
+                        || (Ocupacion::dialogos() > 0 && Ocupacion::ventanaSuperior() != this))
+                        return;
+                    Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void FrmMantenimientoTalones::MostrarAvisosLectura()

@@ -245,3 +245,43 @@ TEST_F(CampoTecleado, ADateAnEarlierReadFilledIsNotHis)
         MsgBox::reset();
     }
 }
+
+// A second read replaces the first while the clerk has the code's list
+// open: the box that names the first read waits until he closes his list,
+// and his Esc, meant for the list, closes the list only.
+TEST_F(CampoTecleado, TheBoxOfAReadWaitsUntilHeClosesTheListHeOpened)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    lectora()->documento(lecturaDe(QStringLiteral("0000701"), QStringLiteral("4200"), QStringLiteral("20/03/2026")));
+    entregarPendientes();
+    ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701"));
+    QWidget* linea = w->cboCodDoc->lineEdit();
+    QTest::mouseMove(linea, QPoint(5, linea->height() / 2));
+    QTest::mouseClick(linea, Qt::LeftButton, {}, QPoint(5, linea->height() / 2));
+    QTest::keyClick(w->cboCodDoc, Qt::Key_F4);
+    entregarPendientes();
+    QAbstractItemView* lista = w->cboCodDoc->view();
+    ASSERT_TRUE(lista->isVisible()) << "his list is open";
+    Coleccion d = lecturaDe(QStringLiteral("0000702"), QString(), QStringLiteral("20/03/2026"));
+    lectora()->documento(d);
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702")) << "the read is applied";
+    EXPECT_TRUE(shown().isEmpty()) << "no box while his list is open";
+    EXPECT_TRUE(lista->isVisible());
+    espera(QStringLiteral("El talón número 0000701 de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva a "
+                          "pasarlo por la lectora."),
+           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    QTest::keyClick(lista, Qt::Key_Escape);
+    entregarPendientes();
+    EXPECT_FALSE(lista->isVisible());
+    EXPECT_TRUE(w->isVisible()) << "his Esc was for the list";
+    EXPECT_EQ(shown().size(), 1) << "the box came once the list closed";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+    EXPECT_TRUE(w->cboCodDoc->hasFocus());
+    espera(QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"), vb::vbYes);
+    espera(QStringLiteral("El talón número 0000702 de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva a "
+                          "pasarlo por la lectora."),
+           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    w->close();
+}

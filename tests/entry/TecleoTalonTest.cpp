@@ -22,6 +22,7 @@ namespace {
 
 class TecleoTalon : public EntradaFixture {
 protected:
+    static inline const QString kPregunta = QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?");
     static QWidget* destino()
     {
         QWidget* f = QApplication::focusWidget();
@@ -961,6 +962,75 @@ TEST_F(TecleoTalon, TheBoxOfADeliveryHandledAsTheWindowClosesIsShownOnceAsItClos
     entregarPendientes();
     EXPECT_EQ(shown().size(), 1);
     EXPECT_TRUE(visibleAlMostrar);
+}
+
+// The reader feeds while the clerk wants to close: a box a read raised
+// comes after the keys and clicks already on their way, so his Esc closes
+// the window instead of landing on the box; the reads then end refused by
+// name as the window goes, none of them in front of his close.
+TEST_F(TecleoTalon, HisEscClosesTheWindowBeforeTheBoxOfAReadAndTheNextRead)
+{
+    const struct {
+        const char* caso;
+        double remesa, talon;
+        QString primera; // how the first read's box begins
+    } casos[] = {
+        {"a stored document refuses each read", kOET, kTalonOET,
+         QStringLiteral("Se está editando un talón ya existente")},
+        {"each read replaces the one before it", kOEN, 0, QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(c.remesa, c.talon);
+        ASSERT_NE(lectora(), nullptr);
+        if (c.primera.isEmpty()) {
+            lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000776")));
+            entregarPendientes();
+            ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000776"));
+        }
+        // A read handled, then his Esc before its box came up, and another
+        // read behind it.
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+        lectora()->entregarTodo();
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000778")));
+        for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(w->windowHandle(), new QKeyEvent(tipo, Qt::Key_Escape, Qt::NoModifier));
+        const qsizetype antes = shown().size();
+        bool cerrada = false;
+        const auto caja = [&](const QString& comienzo) {
+            MsgBox::nextAnswer([&, comienzo](const MsgBox::Shown& s) {
+                EXPECT_TRUE(s.text.startsWith(comienzo)) << s.text.toStdString();
+                // As a real modal box: the keys on their way would land on it.
+                QWidget modal;
+                modal.setWindowModality(Qt::ApplicationModal);
+                modal.show();
+                QCoreApplication::processEvents();
+                modal.hide();
+                if (s.text == kPregunta) {
+                    cerrada = true;
+                    return vb::vbYes;
+                }
+                return vb::vbOK;
+            });
+        };
+        if (c.primera.isEmpty()) {
+            caja(kPregunta);
+            caja(QStringLiteral("El talón número 0000776 "));
+            caja(QStringLiteral("El talón número 0000777 "));
+        } else {
+            caja(c.primera);
+        }
+        caja(QStringLiteral("El talón número 0000778 "));
+        entregarPendientes();
+        EXPECT_FALSE(w->isVisible()) << "his Esc closed the window";
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        EXPECT_EQ(shown().size() - antes, c.primera.isEmpty() ? 4 : 2) << "every read named once";
+        if (c.primera.isEmpty()) {
+            EXPECT_TRUE(cerrada);
+        }
+        w.reset();
+        MsgBox::reset();
+    }
 }
 
 } // namespace
