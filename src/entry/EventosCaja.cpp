@@ -92,15 +92,15 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_activo)
         return false;
-    if (watched != m_control) {
-        if (event->type() == QEvent::MouseButtonPress)
-            m_propia = true;
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_propia = true;
+        if (clic)
+            ejecutar(clic);
         return false;
     }
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        m_propia = true;
+    if (watched != m_control)
         return false;
+    switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
         m_repeticion = esRepeticion(ke);

@@ -32,6 +32,8 @@ public:
     std::function<void(int keyCode, int shift)> keyUp;
     std::function<void()> gotFocus;
     std::function<void()> lostFocus;
+    /// A mouse button pressed on the box (or on the line edit inside it).
+    std::function<void()> clic;
     /// Whether the box is full for a character key typed now. Runs before
     /// KeyDown; a repeat of a held key into a full box is dropped.
     std::function<bool(int keyAscii)> llena;

@@ -382,6 +382,9 @@ private:
     bool m_cargadaVentana = false;
     int m_led = 2;
     int m_indiceCodDoc = -1;
+    /// A digit has just been typed into a part of the due date: the next
+    /// one goes on in it.
+    bool m_fechaEnParte = false;
     QWidget* m_marcoDoc = nullptr;
     bool m_soloCliente = false;
     QList<CopiaReferencia> marrCopiaReferencias;

@@ -205,9 +205,28 @@ void FrmMantenimientoTalones::conectarCampos()
 
     // The due date and its cover.
     EventosCaja* f = EventosCaja::de(dtpFecha);
-    f->keyPress = [this](int&) { MarcarCambio(); };
-    f->keyDown = suprimeMarca;
-    f->gotFocus = [this] { picTapaFecha->hide(); };
+    f->keyPress = [this](int& key) {
+        MarcarCambio();
+        // The first digit where the caret stands (after a click, Home or an
+        // arrow) takes the part it is in, as after Up or Down selected it;
+        // the digits after it go on in that part.
+        const bool digito = key >= '0' && key <= '9';
+        const QLineEdit* linea = dtpFecha->findChild<QLineEdit*>();
+        if (digito && !m_fechaEnParte && linea && !linea->hasSelectedText())
+            dtpFecha->setSelectedSection(dtpFecha->currentSection());
+        m_fechaEnParte = digito;
+    };
+    f->keyDown = [this, suprimeMarca](int& codigo, int shift) {
+        // A digit of the main keys or of the keypad (vbKeyNumpad0 on).
+        if ((codigo < '0' || codigo > '9') && (codigo < 96 || codigo > 105))
+            m_fechaEnParte = false;
+        suprimeMarca(codigo, shift);
+    };
+    f->clic = [this] { m_fechaEnParte = false; };
+    f->gotFocus = [this] {
+        m_fechaEnParte = false;
+        picTapaFecha->hide();
+    };
     Ventanas::conectar(dtpFecha, &QDateEdit::dateChanged, this, [this, cargando] {
         // The load's own writes leave the cover to the load.
         if (*cargando)

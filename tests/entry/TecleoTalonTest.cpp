@@ -1033,4 +1033,55 @@ TEST_F(TecleoTalon, HisEscClosesTheWindowBeforeTheBoxOfAReadAndTheNextRead)
     }
 }
 
+// The due date takes the digits typed into it however the clerk entered
+// it: a click on it, Home, an arrow, or the Tab that selects its first part.
+TEST_F(TecleoTalon, TheDueDateTakesTheDigitsTypedHoweverHeEnteredIt)
+{
+    const struct {
+        const char* caso;
+        std::function<void(QWidget* fecha)> entrar;
+    } casos[] = {
+        {"a click on its day",
+         [](QWidget* fecha) {
+             QWidget* linea = fecha->findChild<QLineEdit*>();
+             QTest::mouseMove(linea, QPoint(3, linea->height() / 2));
+             QTest::mouseClick(linea, Qt::LeftButton, {}, QPoint(3, linea->height() / 2));
+         }},
+        {"Home after the window put him there",
+         [](QWidget* fecha) {
+             fecha->setFocus();
+             QTest::keyClick(fecha, Qt::Key_Home);
+         }},
+        {"the Left arrow after the Tab into it",
+         [this](QWidget* fecha) {
+             w->txtChkCodDoc->setFocus();
+             QTest::keyClick(w->txtChkCodDoc, Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), fecha);
+             QTest::keyClick(fecha, Qt::Key_Right);
+             QTest::keyClick(fecha, Qt::Key_Left);
+             QTest::keyClick(fecha, Qt::Key_Left);
+         }},
+        {"the Tab into it", [this](QWidget*) {
+             w->txtChkCodDoc->setFocus();
+             QTest::keyClick(w->txtChkCodDoc, Qt::Key_Tab);
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(kOEN);
+        w->cboCodDoc->setFocus();
+        entregarPendientes();
+        escribir(QStringLiteral("4200"));
+        ASSERT_FALSE(w->picTapaFecha->isVisible());
+        w->txtNumFactura->setFocus();
+        entregarPendientes();
+        c.entrar(w->dtpFecha);
+        entregarPendientes();
+        ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+        escribir(QStringLiteral("25032026"));
+        EXPECT_EQ(w->dtpFecha->date().toString(Qt::ISODate), QStringLiteral("2026-03-25"));
+        w.reset();
+    }
+}
+
 } // namespace
