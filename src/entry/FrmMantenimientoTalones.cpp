@@ -94,8 +94,17 @@ FrmMantenimientoTalones::FrmMantenimientoTalones(QWidget* parent)
 
 FrmMantenimientoTalones::~FrmMantenimientoTalones()
 {
-    // A window destroyed without closing refuses what its reader holds too.
-    Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
+    // A window destroyed without closing ends its reads as any close does:
+    // the boxes still to be shown, then what it took and what its reader
+    // holds, each refused by name with its scans.
+    if (!m_avisosLectura.isEmpty())
+        Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
+    SoltarLecturas();
+    Ventanas::ejecutar(this, [this] {
+        BorrarEscaneosAbandonados();
+        if (mintIdErr != 0)
+            BorrarImagenesError();
+    });
     // Its controls going still move the focus.
     disconnect(m_cambioFoco);
     disconnect(&Ocupacion::instancia(), nullptr, this, nullptr);
@@ -993,6 +1002,14 @@ void FrmMantenimientoTalones::SoltarLecturas()
         if (!tomada->isEmpty())
             Ventanas::ejecutar(this, [&] { RechazarLectura(std::exchange(*tomada, {})); });
     Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
+}
+
+int FrmMantenimientoTalones::lecturasPorRechazar() const
+{
+    int n = int(m_avisosLectura.size()) + (m_lecturaTomada.isEmpty() ? 0 : 1) + (m_fallidaTomada.isEmpty() ? 0 : 1);
+    if (objLectora)
+        n += objLectora->pendientes();
+    return n;
 }
 
 void FrmMantenimientoTalones::BorrarEscaneosAbandonados()

@@ -167,6 +167,11 @@ public:
     QPushButton* cmdxAceptarCliente;
     QPushButton* cmdxCancelarCliente;
 
+    /// The reads a close would refuse now, each in its own box: boxes of
+    /// reads still to be shown, the reads taken and not stored, and those
+    /// its reader holds.
+    int lecturasPorRechazar() const;
+
     /// Ids of the picture cells' light (1 ready, 2 no reader, 3 error).
     int imagenLed() const { return m_led; }
 

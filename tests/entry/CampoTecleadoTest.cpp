@@ -118,7 +118,7 @@ TEST_F(CampoTecleado, ABoxHalfTypedWhenAReadWithoutItArrivesStaysHis)
         }
         escribir(c.despues);
         EXPECT_EQ(c.caja.valor(*w), c.esperado) << "his value, typed across the read";
-        w.reset();
+        cerrarVentana();
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(CampoTecleado, TheCustomerKeyHeIsTypingStaysHisUntilHeLeavesIt)
         entregarPendientes();
         EXPECT_EQ(w->txtClaveCli->text(), c.clave);
         EXPECT_EQ(w->txtNombreCli->text(), c.nombre);
-        w.reset();
+        cerrarVentana();
     }
 }
 
@@ -240,8 +240,7 @@ TEST_F(CampoTecleado, ADateAnEarlierReadFilledIsNotHis)
         EXPECT_EQ(w->dtpFecha->date(), c.suya ? nota : porDefecto);
         EXPECT_FALSE(w->picTapaFecha->isVisible());
         EXPECT_EQ(MsgBox::pendingAnswers(), 0);
-        MsgBox::reset();
-        w.reset();
+        cerrarVentana();
         MsgBox::reset();
     }
 }

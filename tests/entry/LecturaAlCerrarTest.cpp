@@ -459,3 +459,63 @@ TEST_F(LecturaAlCerrar, EveryRefusalGivesItsReasonAndNamesTheRead)
 }
 
 } // namespace
+
+namespace {
+
+// A window destroyed without closing refuses by name, as any close does,
+// the read its boxes show, a failed read whose scans wait, the box of a
+// read still to be shown and every read its reader holds.
+TEST_F(LecturaAlCerrar, AWindowDestroyedWithoutClosingRefusesWhatItTookByName)
+{
+    const QString avisoFallida = QStringLiteral(
+        "Un talón que la lectora no ha podido leer no se ha grabado. Vuelva a pasarlo por la lectora.");
+    const QString avisoSegunda = QStringLiteral(
+        "El talón número 0000902 de 1.250,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+        "lectora.");
+    const struct {
+        const char* caso;
+        std::function<void()> leer;
+        QStringList avisos;
+    } casos[] = {
+        {"a read its boxes show",
+         [this] {
+             lectora()->documento(lectura(QStringLiteral("0000901")));
+             entregarPendientes();
+         },
+         {kAviso}},
+        {"a failed read whose scans wait",
+         [this] {
+             lectora()->documento(fallida(7));
+             entregarPendientes();
+         },
+         {avisoFallida}},
+        {"a read replaced, its box not shown yet, and one waiting in the reader",
+         [this] {
+             lectora()->documento(lectura(QStringLiteral("0000901")));
+             entregarPendientes();
+             lectora()->documento(lectura(QStringLiteral("0000902")));
+             lectora()->entregarTodo();
+             lectora()->documento(lectura(QStringLiteral("0000903")));
+         },
+         {kAviso, avisoSegunda,
+          QStringLiteral("El talón número 0000903 de 1.250,00 euros leído por la lectora no se ha grabado. Vuelva a "
+                         "pasarlo por la lectora.")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        c.leer();
+        ASSERT_TRUE(shown().isEmpty());
+        ASSERT_FALSE(ficheros().isEmpty());
+        for (const QString& aviso : c.avisos)
+            espera(aviso, vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+        w.reset();
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "each read is named";
+        EXPECT_TRUE(ficheros().isEmpty()) << "their scans go";
+        EXPECT_EQ(guardados(QStringLiteral("0000901")), 0);
+        MsgBox::reset();
+    }
+}
+
+} // namespace

@@ -614,7 +614,7 @@ TEST_F(TecleoTalon, ADeliveryWhileTypingAReferenceLeavesTheClerkInHisBox)
             EXPECT_EQ(nombre(foco()), QLatin1String(c.caja)) << "the clerk stays in his box";
             EXPECT_EQ(caja->text(), c.texto) << "his next keys follow his first";
             EXPECT_FALSE(caja->hasSelectedText());
-            w.reset();
+            cerrarVentana();
         }
     }
 }
@@ -795,7 +795,7 @@ TEST_F(TecleoTalon, ATwoHolderDeliveryLeavesTheCustomerListTheClerkOpened)
             ASSERT_TRUE(w->fraListaCliente->isVisible());
             EXPECT_EQ(g->MaxRows(), 2);
         }
-        w.reset();
+        cerrarVentana();
     }
 }
 
