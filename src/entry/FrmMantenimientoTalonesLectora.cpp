@@ -42,9 +42,11 @@ namespace {
 
 using namespace CreacionControles;
 
+/// A field of a read as every capture window reads it: trimmed, so that
+/// its boxes and its scans' names (DatosLectura::strClaveEscaneos) agree.
 QString item(const Coleccion& c, const char* clave)
 {
-    return DatosLectura::strItem(c, QString::fromLatin1(clave));
+    return DatosLectura::strItem(c, QString::fromLatin1(clave)).trimmed();
 }
 
 QImage cargar(const QString& carpeta, const QString& nombre)

@@ -519,3 +519,52 @@ TEST_F(LecturaAlCerrar, AWindowDestroyedWithoutClosingRefusesWhatItTookByName)
 }
 
 } // namespace
+
+namespace {
+
+// The amount in words reads the same whether the document was read or is
+// a stored one reopened, with the capitals of "céntimos".
+TEST_F(LecturaAlCerrar, TheAmountInWordsIsTheSameForAReadAndAStoredDocument)
+{
+    const QString letra = QStringLiteral("MIL DOSCIENTOS TREINTA Y CUATRO EUROS CON CINCUENTA CÉNTIMOS");
+    abrir(kOET, kTalonOET);
+    EXPECT_EQ(w->lblLetImporte->text(), letra) << "a stored document reopened";
+    cerrarVentana();
+    abrir(kOEN);
+    lectora()->documento(lectura(QStringLiteral("0000901"), QStringLiteral("1.234,50")));
+    entregarPendientes();
+    EXPECT_EQ(w->lblLetImporte->text(), letra) << "a read";
+}
+
+} // namespace
+
+namespace {
+
+// A read whose number or entity comes padded with blanks is one read: its
+// boxes, its scans' names and its refusal all take the values trimmed, as
+// every capture window reads a delivery.
+TEST_F(LecturaAlCerrar, APaddedReadIsReadTrimmedEverywhere)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    Coleccion d = lectura(QStringLiteral("0000901"));
+    for (const char* campo : {"Entidad", "NumDoc"}) {
+        const QString clave = QString::fromLatin1(campo);
+        const QString valor = QLatin1Char(' ') + d.text(clave) + QLatin1Char(' ');
+        d.Remove(clave);
+        d.Add(valor, clave);
+    }
+    lectora()->documento(d);
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000901"));
+    EXPECT_EQ(w->txtEntidad->text(), cuentaUno().left(4));
+    EXPECT_TRUE(w->CmdVerDoc->isEnabled()) << "its scans are found";
+    // Another read takes its place: the padded read is named, its scans go.
+    espera(kAviso, vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    lectora()->documento(lectura(QStringLiteral("0000902")));
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000902"));
+    EXPECT_EQ(ficheros().size(), 2) << "only the new read's scans are left";
+}
+
+} // namespace
