@@ -913,8 +913,11 @@ TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
          QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone.")},
         {"a duplicate", kOET, 0, QStringLiteral("0000123"), QStringLiteral("El Número de Documento 0000123 ya existe")},
     };
+    // The keys come before the delivery is handled, or as its box opens.
+    for (const bool tratada : {false, true})
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
+        SCOPED_TRACE(tratada ? "the delivery handled, its box opening" : "before the delivery's turn");
         abrir(c.remesa, c.talon);
         ASSERT_NE(lectora(), nullptr);
         const QString antes = w->txtNumDoc->text();
@@ -926,6 +929,8 @@ TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
         const QString texto = w->txtConceptoFactura->text();
         // The delivery, then keys the clerk typed before its box came up.
         lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), c.numDoc));
+        if (tratada)
+            lectora()->entregarTodo();
         enCola(QStringLiteral("CD"));
         esperaComoCajaModal(c.caja);
         entregarPendientes();
