@@ -331,14 +331,14 @@ private:
     /// way, and once no other box, window or list is up.
     void ProgramarAvisosLectura();
     void DescartarEscaneos(const QString& entidad, const QString& numDoc);
-    /// Refuses a read the window does not take: its scans go and the clerk
-    /// is told which read to pass again.
+    /// Refuses a read as the window lets it go (it closes, or its reader
+    /// goes): its scans go and the box that names it is shown at once.
     void RechazarLectura(const Coleccion& dato);
-    /// A read the window took goes unstored while the window stays open
-    /// (another read takes its place): its scans are gone, and the box that
-    /// names it comes after the keys on their way. Nothing when `dato` is
-    /// empty.
-    void AvisarNoGrabada(const Coleccion& dato);
+    /// Refuses a read while the window stays open (another read takes its
+    /// place, or its check failed): its scans go, by the read's own key,
+    /// and the box that names it takes its turn (AvisoLectura). Nothing
+    /// when `dato` is empty.
+    void RechazarEnCola(const Coleccion& dato);
     /// The box of a read refused for `motivo`: the reason, then which read
     /// it was with the request to pass it again.
     static QString TextoRechazo(const QString& motivo, const Coleccion& dato);

@@ -156,10 +156,12 @@ QString FrmMantenimientoTalones::TextoRechazo(const QString& motivo, const Colec
     return motivo + QChar(13) + DatosLectura::strAvisoNoGrabada(dato);
 }
 
-void FrmMantenimientoTalones::AvisarNoGrabada(const Coleccion& dato)
+void FrmMantenimientoTalones::RechazarEnCola(const Coleccion& dato)
 {
-    if (!dato.isEmpty())
-        AvisoLectura(DatosLectura::strAvisoNoGrabada(dato), vb::vbExclamation | vb::vbOKOnly, LoadResString(10057));
+    if (dato.isEmpty())
+        return;
+    RechazoLectura::descartarEscaneos(mstrDirImg, dato);
+    AvisoLectura(DatosLectura::strAvisoNoGrabada(dato), vb::vbExclamation | vb::vbOKOnly, LoadResString(10057));
 }
 
 bool FrmMantenimientoTalones::CajaSuya(QWidget* caja) const
@@ -197,7 +199,7 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
     // unstored: the clerk is told.
     if (mintIdErr != 0)
         BorrarImagenesError();
-    AvisarNoGrabada(std::exchange(m_fallidaTomada, {}));
+    RechazarEnCola(std::exchange(m_fallidaTomada, {}));
     if (Dato.Count() == 0)
         return;
 
@@ -240,8 +242,7 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
     } catch (...) {
         // The check failed before the window took the read: besides the
         // failure, the clerk is told which read to pass again.
-        DescartarEscaneos(entidad, numDoc);
-        AvisarNoGrabada(Dato);
+        RechazarEnCola(Dato);
         colDatos = Coleccion();
         throw;
     }
@@ -263,8 +264,9 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
     // is told it was not stored.
     const QString anterior = mstrEntidadImagen + mstrNumDocImagen;
     if (!anterior.isEmpty() && anterior != entidad + numDoc) {
-        DescartarEscaneos(mstrEntidadImagen, mstrNumDocImagen);
-        AvisarNoGrabada(m_lecturaTomada);
+        if (m_lecturaTomada.isEmpty())
+            DescartarEscaneos(mstrEntidadImagen, mstrNumDocImagen);
+        RechazarEnCola(m_lecturaTomada);
     }
     m_lecturaTomada = Dato;
     mstrEntidadImagen = entidad;
