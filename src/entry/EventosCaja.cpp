@@ -16,6 +16,20 @@
 EventosCaja::EventosCaja(QWidget* control) : QObject(control), m_control(control)
 {
     control->installEventFilter(this);
+    // A click lands on the line edit inside a date or a code.
+    if (qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QComboBox*>(control))
+        if (auto* linea = control->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+            linea->installEventFilter(this);
+}
+
+void EventosCaja::puestaPorVentana(QWidget* control)
+{
+    // The focus may be in the line edit of a date or a code.
+    for (QWidget* w : {control, control ? control->parentWidget() : nullptr})
+        if (auto* e = w ? w->findChild<EventosCaja*>(QString(), Qt::FindDirectChildrenOnly) : nullptr) {
+            e->m_propia = false;
+            return;
+        }
 }
 
 EventosCaja* EventosCaja::de(QWidget* control)
@@ -78,6 +92,14 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_activo)
         return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_propia = true;
+        if (clic)
+            ejecutar(clic);
+        return false;
+    }
+    if (watched != m_control)
+        return false;
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
@@ -89,6 +111,16 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
                 m_instanteSoltada != 0 && ke->key() == m_teclaSoltada && ke->timestamp() == m_instanteSoltada;
             if (!m_pulsadas.contains(ke->key()) && !soltadaAqui)
                 return true;
+        }
+        switch (ke->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            break;
+        default:
+            m_propia = true;
         }
         const int caracter = CodigosTecla::codigoCaracter(ke);
         if (llena && caracter >= 32) {
@@ -168,6 +200,18 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::FocusIn:
+        // The window's own moves say so (puestaPorVentana); leaving the box
+        // made it nobody's.
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            m_propia = true;
+            break;
+        default:
+            break;
+        }
         if (gotFocus && watched == m_control)
             ejecutar(gotFocus);
         return false;
@@ -180,6 +224,12 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
             m_teclaSoltada = 0;
             alSoltar = {};
         }
+        // A list the box opened is the box still.
+        bool enSuLista = false;
+        for (const QWidget* w = QApplication::activePopupWidget(); w && !enSuLista; w = w->parentWidget())
+            enSuLista = w == m_control;
+        if (razon != Qt::PopupFocusReason && razon != Qt::ActiveWindowFocusReason && !enSuLista)
+            m_propia = false;
         // A combo's own list taking the focus is no leaving of the box.
         if (lostFocus && watched == m_control && razon != Qt::PopupFocusReason)
             ejecutar(lostFocus);

@@ -32,6 +32,8 @@ public:
     std::function<void(int keyCode, int shift)> keyUp;
     std::function<void()> gotFocus;
     std::function<void()> lostFocus;
+    /// A mouse button pressed on the box (or on the line edit inside it).
+    std::function<void()> clic;
     /// Whether the box is full for a character key typed now. Runs before
     /// KeyDown; a repeat of a held key into a full box is dropped.
     std::function<bool(int keyAscii)> llena;
@@ -47,6 +49,13 @@ public:
     bool repeticion() const { return m_repeticion; }
     /// True while a character key pressed in this box is still down.
     bool caracterPulsado() const { return !m_caracteres.isEmpty(); }
+    /// True while the box is the clerk's: he went into it himself (a click,
+    /// his Tab) or typed in it since it took the focus. A box the window
+    /// put him in is not his until he does either.
+    bool propia() const { return m_propia; }
+    /// The window has just put the focus in `control`: it is not the
+    /// clerk's box yet.
+    static void puestaPorVentana(QWidget* control);
 
     /// The events of `control` (a combo's keys reach it before its line edit).
     static EventosCaja* de(QWidget* control);
@@ -68,6 +77,7 @@ private:
     QSet<int> m_pulsadas;
     QSet<int> m_caracteres;
     bool m_repeticion = false;
+    bool m_propia = false;
     /// The last key released in this box and its time stamp: a press of it
     /// with that stamp is its repeat, still pressed here.
     int m_teclaSoltada = 0;

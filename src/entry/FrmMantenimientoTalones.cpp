@@ -18,6 +18,7 @@
 #include "ImagenesDocumento.h"
 #include "Lectora.h"
 #include "MsgBox.h"
+#include "Ocupacion.h"
 #include "ReglasFichaTalon.h"
 #include "TablaTextos.h"
 #include "TraducirFormulario.h"
@@ -93,10 +94,20 @@ FrmMantenimientoTalones::FrmMantenimientoTalones(QWidget* parent)
 
 FrmMantenimientoTalones::~FrmMantenimientoTalones()
 {
-    // A window destroyed without closing refuses what its reader holds too.
-    Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
+    // A window destroyed without closing ends its reads as any close does:
+    // the boxes still to be shown, then what it took and what its reader
+    // holds, each refused by name with its scans.
+    if (!m_avisosLectura.isEmpty())
+        Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
+    SoltarLecturas();
+    Ventanas::ejecutar(this, [this] {
+        BorrarEscaneosAbandonados();
+        if (mintIdErr != 0)
+            BorrarImagenesError();
+    });
     // Its controls going still move the focus.
     disconnect(m_cambioFoco);
+    disconnect(&Ocupacion::instancia(), nullptr, this, nullptr);
     EventosCaja::desactivar(this);
 }
 
@@ -124,7 +135,12 @@ void FrmMantenimientoTalones::construir()
     Ventanas::conectar(cmdxCancelar, &QPushButton::clicked, this, &FrmMantenimientoTalones::cmdxCancelar_Click);
     Ventanas::conectar(CmdxAceptar, &QPushButton::clicked, this, &FrmMantenimientoTalones::CmdxAceptar_Click);
     // Leaving the box he was in lets the customer a delivery found come.
-    m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, [this] { OfrecerClienteLuego(); });
+    m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, [this] {
+        OfrecerClienteLuego();
+        // A list closing gives the boxes of reads their turn.
+        ProgramarAvisosLectura();
+    });
+    connect(&Ocupacion::instancia(), &Ocupacion::cambio, this, &FrmMantenimientoTalones::ProgramarAvisosLectura);
 }
 
 QWidget* FrmMantenimientoTalones::construirDocumento()
@@ -690,6 +706,7 @@ void FrmMantenimientoTalones::IniciarLectora()
         return;
     }
     if (objLectora) {
+        objLectora->fijarEspera([this](const Coleccion& dato) { return LecturaEnEspera(dato); });
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraDatos, this,
                            &FrmMantenimientoTalones::objLectora_LectoraDatos);
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraError, this,
@@ -770,6 +787,9 @@ void tabular(QWidget* ventana, int veces)
             QApplication::sendEvent(w, &tab);
         }
     }
+    // The window's own Tab puts the clerk there: the box is not his yet.
+    if (QWidget* w = ventana->focusWidget())
+        EventosCaja::puestaPorVentana(w);
 }
 
 bool tieneFoco(const QWidget* ventana, const QWidget* caja)
@@ -982,6 +1002,14 @@ void FrmMantenimientoTalones::SoltarLecturas()
         if (!tomada->isEmpty())
             Ventanas::ejecutar(this, [&] { RechazarLectura(std::exchange(*tomada, {})); });
     Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
+}
+
+int FrmMantenimientoTalones::lecturasPorRechazar() const
+{
+    int n = int(m_avisosLectura.size()) + (m_lecturaTomada.isEmpty() ? 0 : 1) + (m_fallidaTomada.isEmpty() ? 0 : 1);
+    if (objLectora)
+        n += objLectora->pendientes();
+    return n;
 }
 
 void FrmMantenimientoTalones::BorrarEscaneosAbandonados()

@@ -167,6 +167,11 @@ public:
     QPushButton* cmdxAceptarCliente;
     QPushButton* cmdxCancelarCliente;
 
+    /// The reads a close would refuse now, each in its own box: boxes of
+    /// reads still to be shown, the reads taken and not stored, and those
+    /// its reader holds.
+    int lecturasPorRechazar() const;
+
     /// Ids of the picture cells' light (1 ready, 2 no reader, 3 error).
     int imagenLed() const { return m_led; }
 
@@ -234,6 +239,9 @@ private:
     QWidget* ZonaFueraDeLectura() const;
     /// True when the clerk is in `caja`, or in a list it opened.
     bool EnCaja(const QWidget* caja) const;
+    /// True when the clerk is in `caja` and it is his: he went into it
+    /// himself or typed in it.
+    bool CajaSuya(QWidget* caja) const;
     /// Puts the clerk in `caja` with its text selected: the first key replaces it.
     void EnviarFoco(QWidget* caja);
     static void SeleccionarTexto(QWidget* caja);
@@ -307,21 +315,33 @@ private:
     void objLectora_LectoraActiva(bool OnOff);
     void objLectora_LectoraError(qint32 Error, const QString& Descripcion);
     void objLectora_LectoraDatos(const Coleccion& Dato);
+    /// True while the read `dato` would replace what the clerk typed by
+    /// hand in a box it fills: it waits in the reader until he saves or
+    /// abandons his document.
+    bool LecturaEnEspera(const Coleccion& dato) const;
+    /// Notes a value of `caja` the clerk typed by hand.
+    void ValorTecleado(QWidget* caja);
     void BorrarImagenesError();
     /// A box a delivery raises: shown once the keys the clerk typed before
     /// it have reached the boxes they were typed in, or as the window closes.
     void AvisoLectura(const QString& texto, int estilo, const QString& titulo);
     /// Shows the boxes of deliveries that are still waiting, in order.
     void MostrarAvisosLectura();
+    /// Gives the boxes waiting their turn: after the input already on its
+    /// way, and once no other box, window or list is up.
+    void ProgramarAvisosLectura();
     void DescartarEscaneos(const QString& entidad, const QString& numDoc);
-    /// Refuses a read the window does not take: its scans go and the clerk
-    /// is told which read to pass again.
+    /// Refuses a read as the window lets it go (it closes, or its reader
+    /// goes): its scans go and the box that names it is shown at once.
     void RechazarLectura(const Coleccion& dato);
-    /// A read the window took goes unstored while the window stays open
-    /// (another read takes its place): its scans are gone, and the box that
-    /// names it comes after the keys on their way. Nothing when `dato` is
-    /// empty.
-    void AvisarNoGrabada(const Coleccion& dato);
+    /// Refuses a read while the window stays open (another read takes its
+    /// place, or its check failed): its scans go, by the read's own key,
+    /// and the box that names it takes its turn (AvisoLectura). Nothing
+    /// when `dato` is empty.
+    void RechazarEnCola(const Coleccion& dato);
+    /// The box of a read refused for `motivo`: the reason, then which read
+    /// it was with the request to pass it again.
+    static QString TextoRechazo(const QString& motivo, const Coleccion& dato);
     void construirVista(QWidget* hoja);
     void CmdVerDoc_Click();
     void cmdxVerANVREV_Click();
@@ -346,6 +366,9 @@ private:
     void txtImporteFactura_KeyPress(int& keyAscii);
 
     QSet<QWidget*> m_avancesPendientes;
+    /// The boxes a read fills whose value the clerk typed by hand since the
+    /// last read, load or save.
+    QSet<QWidget*> m_tecleadas;
     /// While a delivery fills the boxes: the moves their writes ask for.
     bool m_aplicandoLectura = false;
     /// While a delivery fills the boxes: where the clerk works that the
@@ -364,6 +387,9 @@ private:
     bool m_cargadaVentana = false;
     int m_led = 2;
     int m_indiceCodDoc = -1;
+    /// A digit has just been typed into a part of the due date: the next
+    /// one goes on in it.
+    bool m_fechaEnParte = false;
     QWidget* m_marcoDoc = nullptr;
     bool m_soloCliente = false;
     QList<CopiaReferencia> marrCopiaReferencias;
@@ -379,4 +405,5 @@ private:
     Coleccion m_fallidaTomada;
     /// Boxes of deliveries not shown yet, in the order they were raised.
     QList<AvisoPendiente> m_avisosLectura;
+    bool m_avisosProgramados = false;
 };

@@ -97,6 +97,14 @@ void FrmMantenimientoTalones::conectarCampos()
             MarcarCambio();
     };
 
+    // What the clerk types by hand in a box a read fills keeps the reads
+    // back (LecturaEnEspera).
+    for (QLineEdit* c : {txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumImporte, txtNumDoc, txtChkDocumento,
+                         txtChkCodDoc})
+        connect(c, &QLineEdit::textChanged, this, [this, c] { ValorTecleado(c); });
+    connect(cboCodDoc, &QComboBox::editTextChanged, this, [this] { ValorTecleado(cboCodDoc); });
+    connect(dtpFecha, &QDateEdit::dateChanged, this, [this] { ValorTecleado(dtpFecha); });
+
     // The account boxes.
     EventosCaja* e = EventosCaja::de(txtEntidad);
     e->keyPress = [this, otrasOBolsa](int& key) {
@@ -197,9 +205,28 @@ void FrmMantenimientoTalones::conectarCampos()
 
     // The due date and its cover.
     EventosCaja* f = EventosCaja::de(dtpFecha);
-    f->keyPress = [this](int&) { MarcarCambio(); };
-    f->keyDown = suprimeMarca;
-    f->gotFocus = [this] { picTapaFecha->hide(); };
+    f->keyPress = [this](int& key) {
+        MarcarCambio();
+        // The first digit where the caret stands (after a click, Home or an
+        // arrow) takes the part it is in, as after Up or Down selected it;
+        // the digits after it go on in that part.
+        const bool digito = key >= '0' && key <= '9';
+        const QLineEdit* linea = dtpFecha->findChild<QLineEdit*>();
+        if (digito && !m_fechaEnParte && linea && !linea->hasSelectedText())
+            dtpFecha->setSelectedSection(dtpFecha->currentSection());
+        m_fechaEnParte = digito;
+    };
+    f->keyDown = [this, suprimeMarca](int& codigo, int shift) {
+        // A digit of the main keys or of the keypad (vbKeyNumpad0 on).
+        if ((codigo < '0' || codigo > '9') && (codigo < 96 || codigo > 105))
+            m_fechaEnParte = false;
+        suprimeMarca(codigo, shift);
+    };
+    f->clic = [this] { m_fechaEnParte = false; };
+    f->gotFocus = [this] {
+        m_fechaEnParte = false;
+        picTapaFecha->hide();
+    };
     Ventanas::conectar(dtpFecha, &QDateEdit::dateChanged, this, [this, cargando] {
         // The load's own writes leave the cover to the load.
         if (*cargando)
@@ -208,8 +235,10 @@ void FrmMantenimientoTalones::conectarCampos()
         picTapaFecha->hide();
     });
     EventosCaja::de(picTapaFecha)->gotFocus = [this] {
+        // The clerk who went to the cover went into the date.
+        const bool suya = EventosCaja::de(picTapaFecha)->propia();
         picTapaFecha->hide();
-        dtpFecha->setFocus();
+        dtpFecha->setFocus(suya ? Qt::MouseFocusReason : Qt::OtherFocusReason);
     };
     for (QRadioButton* o : {optAlPortador, optOtros})
         Ventanas::conectar(o, &QRadioButton::clicked, this, [this, cargando] {

@@ -5,6 +5,7 @@
 
 #include "AyudasVentana.h"
 #include "ChequeoTalon.h"
+#include "Comunica.h"
 #include "DigitosControl.h"
 #include "Failure.h"
 #include "GrabacionTalon.h"
@@ -39,7 +40,8 @@ bool FrmMantenimientoTalones::blnDocumentoExistente(const QString& strCuenta, co
     const DocumentoExistente dup = ChequeoTalon::buscarDuplicado(strCuenta, strNumDoc, QString());
     if (!dup.existe)
         return false;
-    AvisoLectura(ChequeoTalon::mensajeDuplicado(strNumDoc, strCuenta, dup, QString(QChar(13))),
+    // Only a read is tested here (colDatos): the box names it too.
+    AvisoLectura(TextoRechazo(ChequeoTalon::mensajeDuplicado(strNumDoc, strCuenta, dup, QString(QChar(13))), colDatos),
                  vb::vbExclamation | vb::vbOKOnly, LoadResString(10057));
     return true;
 }
@@ -212,6 +214,7 @@ void FrmMantenimientoTalones::ReiniciarTrasGrabar(bool nuevo)
     mblnModificado = false;
     gblnTalonGrabado = true;
     m_lecturaTomada = Coleccion();
+    m_tecleadas.clear();
     for (QString* s : {&mstrEntidadImagen, &mstrOficinaImagen, &mstrDCImagen, &mstrCuentaImagen, &mstrNumDocImagen,
                        &mstrTipoDocImagen, &mstrImporteImagen, &mstrFechaVtoImagen})
         s->clear();
@@ -233,4 +236,7 @@ void FrmMantenimientoTalones::ReiniciarTrasGrabar(bool nuevo)
     } else if (ReglasFichaTalon::esOtrasEntidades(mstrTipoRemesa)) {
         txtEntidad->setFocus();
     }
+    // A read that waited for his document has its turn.
+    if (objLectora)
+        objLectora->reintentar();
 }

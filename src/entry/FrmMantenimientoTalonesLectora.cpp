@@ -8,8 +8,10 @@
 #include "CreacionControles.h"
 #include "DatosLectura.h"
 #include "DigitosControl.h"
+#include "EventosCaja.h"
 #include "ImagenesDocumento.h"
 #include "MsgBox.h"
+#include "Ocupacion.h"
 #include "RechazoLectura.h"
 #include "ReglasFichaTalon.h"
 #include "TablaTextos.h"
@@ -40,9 +42,11 @@ namespace {
 
 using namespace CreacionControles;
 
+/// A field of a read as every capture window reads it: trimmed, so that
+/// its boxes and its scans' names (DatosLectura::strClaveEscaneos) agree.
 QString item(const Coleccion& c, const char* clave)
 {
-    return DatosLectura::strItem(c, QString::fromLatin1(clave));
+    return DatosLectura::strItem(c, QString::fromLatin1(clave)).trimmed();
 }
 
 QImage cargar(const QString& carpeta, const QString& nombre)
@@ -92,11 +96,36 @@ void FrmMantenimientoTalones::objLectora_LectoraError(qint32 Error, const QStrin
 
 void FrmMantenimientoTalones::AvisoLectura(const QString& texto, int estilo, const QString& titulo)
 {
-    // Keys already on their way to the window would reach it under the box
-    // and be refused: the box comes after them. A window that closes first
-    // shows it as it closes, so no refused read goes untold.
     m_avisosLectura.append({texto, estilo, titulo});
-    QMetaObject::invokeMethod(this, &FrmMantenimientoTalones::MostrarAvisosLectura, Qt::QueuedConnection);
+    ProgramarAvisosLectura();
+}
+
+void FrmMantenimientoTalones::ProgramarAvisosLectura()
+{
+    if (m_avisosProgramados || m_avisosLectura.isEmpty())
+        return;
+    m_avisosProgramados = true;
+    // Keys and clicks already on their way to the window (his Esc, his
+    // Cancelar) are handled first, where he gave them: the box takes a
+    // second turn behind them. A window that closes meanwhile shows it as
+    // it closes, so no refused read goes untold.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_avisosProgramados = false;
+                    // Never over another box or window, nor over a list he
+                    // opened: once it closes (focusChanged, Ocupacion).
+                    if (QApplication::activePopupWidget()
+                        || (Ocupacion::dialogos() > 0 && Ocupacion::ventanaSuperior() != this))
+                        return;
+                    Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void FrmMantenimientoTalones::MostrarAvisosLectura()
@@ -122,10 +151,45 @@ void FrmMantenimientoTalones::RechazarLectura(const Coleccion& dato)
     RechazoLectura::rechazar(mstrDirImg, dato, LoadResString(10057), this);
 }
 
-void FrmMantenimientoTalones::AvisarNoGrabada(const Coleccion& dato)
+QString FrmMantenimientoTalones::TextoRechazo(const QString& motivo, const Coleccion& dato)
 {
-    if (!dato.isEmpty())
-        AvisoLectura(DatosLectura::strAvisoNoGrabada(dato), vb::vbExclamation | vb::vbOKOnly, LoadResString(10057));
+    return motivo + QChar(13) + DatosLectura::strAvisoNoGrabada(dato);
+}
+
+void FrmMantenimientoTalones::RechazarEnCola(const Coleccion& dato)
+{
+    if (dato.isEmpty())
+        return;
+    RechazoLectura::descartarEscaneos(mstrDirImg, dato);
+    AvisoLectura(DatosLectura::strAvisoNoGrabada(dato), vb::vbExclamation | vb::vbOKOnly, LoadResString(10057));
+}
+
+bool FrmMantenimientoTalones::CajaSuya(QWidget* caja) const
+{
+    return EnCaja(caja) && EventosCaja::de(caja)->propia();
+}
+
+void FrmMantenimientoTalones::ValorTecleado(QWidget* caja)
+{
+    if (!m_aplicandoLectura && !mblnCargando && CajaSuya(caja))
+        m_tecleadas.insert(caja);
+}
+
+bool FrmMantenimientoTalones::LecturaEnEspera(const Coleccion& dato) const
+{
+    // A stored document's boxes and a failed read's change nothing.
+    if (dato.Count() == 0 || DatosLectura::blnFallida(dato) || lblCodTalon->text().toDouble() != 0)
+        return false;
+    for (QWidget* caja : m_tecleadas) {
+        // The box he is typing in that the read does not bring stays his,
+        // and the read fills the others around it.
+        const bool sinCampo = (caja == dtpFecha && !DatosLectura::fechaVto(dato).isValid())
+                              || (caja == txtNumImporte && item(dato, "Importe").trimmed().isEmpty())
+                              || (caja == cboCodDoc && item(dato, "TipoDoc").isEmpty());
+        if (!sinCampo || !CajaSuya(caja))
+            return true;
+    }
+    return false;
 }
 
 void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
@@ -135,7 +199,7 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
     // unstored: the clerk is told.
     if (mintIdErr != 0)
         BorrarImagenesError();
-    AvisarNoGrabada(std::exchange(m_fallidaTomada, {}));
+    RechazarEnCola(std::exchange(m_fallidaTomada, {}));
     if (Dato.Count() == 0)
         return;
 
@@ -157,10 +221,11 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
 
     // A stored document is never overwritten by a read.
     if (lblCodTalon->text().toDouble() != 0) {
-        AvisoLectura(QStringLiteral("Se está editando un talón ya existente, no se puede sobreescribir sus datos por "
-                                    "medio de la lectora."),
+        AvisoLectura(TextoRechazo(QStringLiteral("Se está editando un talón ya existente, no se puede sobreescribir "
+                                                 "sus datos por medio de la lectora."),
+                                  Dato),
                      vb::vbExclamation | vb::vbOKOnly, LoadResString(10057));
-        DescartarEscaneos(entidad, numDoc);
+        RechazoLectura::descartarEscaneos(mstrDirImg, Dato);
         colDatos = Coleccion();
         return;
     }
@@ -177,8 +242,7 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
     } catch (...) {
         // The check failed before the window took the read: besides the
         // failure, the clerk is told which read to pass again.
-        DescartarEscaneos(entidad, numDoc);
-        AvisarNoGrabada(Dato);
+        RechazarEnCola(Dato);
         colDatos = Coleccion();
         throw;
     }
@@ -200,8 +264,9 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
     // is told it was not stored.
     const QString anterior = mstrEntidadImagen + mstrNumDocImagen;
     if (!anterior.isEmpty() && anterior != entidad + numDoc) {
-        DescartarEscaneos(mstrEntidadImagen, mstrNumDocImagen);
-        AvisarNoGrabada(m_lecturaTomada);
+        if (m_lecturaTomada.isEmpty())
+            DescartarEscaneos(mstrEntidadImagen, mstrNumDocImagen);
+        RechazarEnCola(m_lecturaTomada);
     }
     m_lecturaTomada = Dato;
     mstrEntidadImagen = entidad;
@@ -223,26 +288,30 @@ void FrmMantenimientoTalones::MuestraDatos()
     const QString entidad = item(d, "Entidad");
     if (ReglasFichaTalon::esZelvarone(mstrTipoRemesa) && entidad != ReglasFichaTalon::kEntidadPropia) {
         colDatos = Coleccion();
-        AvisoLectura(QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone."),
+        AvisoLectura(TextoRechazo(QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone."), d),
                      vb::vbInformation | vb::vbOKOnly, LoadResString(10057));
         return;
     }
     if (ReglasFichaTalon::esOtrasEntidades(mstrTipoRemesa) && entidad == ReglasFichaTalon::kEntidadPropia) {
         colDatos = Coleccion();
-        AvisoLectura(QStringLiteral("El talón que se quiere procesar pertenece a Zelvarone."),
+        AvisoLectura(TextoRechazo(QStringLiteral("El talón que se quiere procesar pertenece a Zelvarone."), d),
                      vb::vbInformation | vb::vbOKOnly, LoadResString(10057));
         return;
     }
     // A due date, an amount or a code the read does not bring is the
     // clerk's: he stays in the one he is typing, and what he typed stays as
     // he left it.
+    // A box is his once he went into it himself or typed in it: one the
+    // window put him in holds what an earlier read filled, and a read that
+    // lacks the field gives it its default.
+    const auto suya = [this](QWidget* caja) { return CajaSuya(caja); };
     const QDate vto = DatosLectura::fechaVto(d);
-    const bool fechaSuya = EnCaja(dtpFecha) && !vto.isValid();
+    const bool fechaSuya = suya(dtpFecha) && !vto.isValid();
     const QDate fechaTecleada = dtpFecha->date();
     const int parteTecleada = dtpFecha->currentSectionIndex();
-    const bool importeSuyo = EnCaja(txtNumImporte) && item(d, "Importe").trimmed().isEmpty();
+    const bool importeSuyo = suya(txtNumImporte) && item(d, "Importe").trimmed().isEmpty();
     // A list he opened is his box too.
-    const bool codigoSuyo = EnCaja(cboCodDoc) && item(d, "TipoDoc").isEmpty();
+    const bool codigoSuyo = suya(cboCodDoc) && item(d, "TipoDoc").isEmpty();
     // The moves the writes ask for are made together once every box is
     // filled (AvanzarTrasLectura).
     m_aplicandoLectura = true;
@@ -335,6 +404,8 @@ void FrmMantenimientoTalones::MuestraDatos()
         if (fechaSuya)
             picTapaFecha->hide();
     }
+    // What he typed stays his only in the box he kept.
+    m_tecleadas.intersect({m_zonaLectura});
     AvanzarTrasLectura(leidas);
     if (blnTalonTieneImagen(-1, true) && blnExisteDirImg) {
         CmdVerDoc->setEnabled(true);

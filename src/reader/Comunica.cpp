@@ -73,6 +73,9 @@ bool Comunica::puedeEntregar() const
 {
     if (m_liberando || m_entregando || Ocupacion::transacciones() > 0)
         return false;
+    if (m_espera && !m_pendientes.isEmpty() && m_pendientes.head().tipo == Evento::Tipo::Datos
+        && m_espera(m_pendientes.head().dato))
+        return false;
     if (Ocupacion::dialogos() == 0)
         return true;
     // A window opened modally takes the events of its own reader; a box or

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 /// The cheque-reader component as the capture windows use it: three
 /// operations and three events. Events reach the windows on the thread the
@@ -43,6 +44,16 @@ public:
     virtual void Configurar() = 0;
     /// True when a reader is connected and ready.
     virtual bool blnLectoraActiva() = 0;
+
+    /// Whether the window must hold the read `dato` back for now.
+    using Espera = std::function<bool(const Coleccion& dato)>;
+    /// Asked before each read is delivered: while it answers true the read
+    /// stays first in the queue, every event behind it waits too, and the
+    /// window gives it its turn again with `reintentar`. Let go, the
+    /// component refuses it as every read it holds.
+    void fijarEspera(Espera espera) { m_espera = std::move(espera); }
+    /// Gives the first event waiting its turn again.
+    void reintentar() { programar(); }
 
     /// Events waiting for their turn.
     int pendientes() const { return int(m_pendientes.size()); }
@@ -99,4 +110,5 @@ private:
     bool m_segundoTurno = false;
     /// Being let go: nothing more is delivered.
     bool m_liberando = false;
+    Espera m_espera;
 };

@@ -464,7 +464,8 @@ protected:
                     .toLongLong();
             EXPECT_EQ(documentos, guardadas)
                 << quien << ": a stored document without its scans, " << traza().toStdString();
-            const qsizetype rechazos = veces(l.aviso) + (l.alEditar ? 1 : 0);
+            // Over a stored document the refusal gives its reason, then names the read.
+            const qsizetype rechazos = veces(l.aviso) + veces(kEditando + QChar(13) + l.aviso);
             alEditar += l.alEditar;
             if (guardadas > 0) {
                 EXPECT_EQ(rechazos, 0) << quien << " stored and refused, " << traza().toStdString();
@@ -472,7 +473,10 @@ protected:
                 EXPECT_EQ(rechazos, 1) << quien << " neither stored nor refused once, " << traza().toStdString();
             }
         }
-        EXPECT_EQ(veces(kEditando), alEditar) << traza().toStdString();
+        EXPECT_EQ(std::count_if(cajas.cbegin(), cajas.cend(),
+                                [](const MsgBox::Shown& s) { return s.text.startsWith(kEditando); }),
+                  alEditar)
+            << traza().toStdString();
         EXPECT_EQ(veces(DatosLectura::strAvisoNoGrabada([] {
                       Coleccion d;
                       d.Add(1, QStringLiteral("IDERR"));

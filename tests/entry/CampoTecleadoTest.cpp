@@ -30,6 +30,18 @@ protected:
         d.Add(QString(), QStringLiteral("FechaVto"));
         return d;
     }
+    /// A read of the first account, of code `tipo`, due `fechaVto`.
+    static Coleccion lecturaDe(const QString& numDoc, const QString& tipo, const QString& fechaVto)
+    {
+        Coleccion d = lecturaSinFecha();
+        for (const auto& [campo, valor] : {std::pair{QStringLiteral("NumDoc"), numDoc},
+                                           std::pair{QStringLiteral("TipoDoc"), tipo},
+                                           std::pair{QStringLiteral("FechaVto"), fechaVto}}) {
+            d.Remove(campo);
+            d.Add(valor, campo);
+        }
+        return d;
+    }
     void escribir(const QString& texto)
     {
         for (const QChar c : texto) {
@@ -106,7 +118,7 @@ TEST_F(CampoTecleado, ABoxHalfTypedWhenAReadWithoutItArrivesStaysHis)
         }
         escribir(c.despues);
         EXPECT_EQ(c.caja.valor(*w), c.esperado) << "his value, typed across the read";
-        w.reset();
+        cerrarVentana();
     }
 }
 
@@ -170,6 +182,105 @@ TEST_F(CampoTecleado, TheCustomerKeyHeIsTypingStaysHisUntilHeLeavesIt)
         entregarPendientes();
         EXPECT_EQ(w->txtClaveCli->text(), c.clave);
         EXPECT_EQ(w->txtNombreCli->text(), c.nombre);
-        w.reset();
+        cerrarVentana();
     }
+}
+
+// After a read the window puts the clerk in the due date; a date a read
+// filled, with the focus where the window put it, is not his: the next read
+// that lacks a due date gives it the date a cheque gets, never the earlier
+// note's. Once he went into the date himself, or typed in it, it is his.
+TEST_F(CampoTecleado, ADateAnEarlierReadFilledIsNotHis)
+{
+    const QDate nota(2027, 1, 20);
+    const struct {
+        const char* caso;
+        /// Reads of promissory notes with a due date before the cheque.
+        int notas;
+        /// What the clerk does in the date before the cheque's read.
+        std::function<void(FrmMantenimientoTalones&)> hace;
+        bool suya;
+    } casos[] = {
+        {"one note read, he does nothing", 1, [](FrmMantenimientoTalones&) {}, false},
+        {"two notes read, he does nothing", 2, [](FrmMantenimientoTalones&) {}, false},
+        {"he clicks into the date", 1,
+         [](FrmMantenimientoTalones& v) {
+             QWidget* caja = v.dtpFecha->findChild<QLineEdit*>();
+             QTest::mouseMove(caja, QPoint(5, caja->height() / 2));
+             QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(5, caja->height() / 2));
+         },
+         true},
+        {"he moves on a part with the arrow", 1, [](FrmMantenimientoTalones& v) {
+             QTest::keyClick(v.dtpFecha, Qt::Key_Right);
+         },
+         true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(kSR);
+        ASSERT_NE(lectora(), nullptr);
+        const QDate porDefecto = w->dtpFecha->date();
+        for (int i = 1; i <= c.notas; ++i) {
+            if (i > 1)
+                MsgBox::nextAnswer(vb::vbOK); // the note it replaces was never stored
+            lectora()->documento(lecturaDe(QStringLiteral("000070%1").arg(i), QStringLiteral("8200"),
+                                           nota.toString(QStringLiteral("dd/MM/yyyy"))));
+            entregarPendientes();
+        }
+        ASSERT_EQ(w->dtpFecha->date(), nota);
+        ASSERT_EQ(QApplication::focusWidget(), w->dtpFecha) << "the read left him in the date";
+        c.hace(*w);
+        entregarPendientes();
+        ASSERT_TRUE(w->dtpFecha->hasFocus());
+        ASSERT_EQ(w->dtpFecha->date(), nota);
+        MsgBox::nextAnswer(vb::vbOK); // the last note, never stored
+        lectora()->documento(lecturaDe(QStringLiteral("0000709"), QStringLiteral("4200"), QString()));
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000709")) << "the cheque is applied";
+        EXPECT_EQ(w->dtpFecha->date(), c.suya ? nota : porDefecto);
+        EXPECT_FALSE(w->picTapaFecha->isVisible());
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        cerrarVentana();
+        MsgBox::reset();
+    }
+}
+
+// A second read replaces the first while the clerk has the code's list
+// open: the box that names the first read waits until he closes his list,
+// and his Esc, meant for the list, closes the list only.
+TEST_F(CampoTecleado, TheBoxOfAReadWaitsUntilHeClosesTheListHeOpened)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    lectora()->documento(lecturaDe(QStringLiteral("0000701"), QStringLiteral("4200"), QStringLiteral("20/03/2026")));
+    entregarPendientes();
+    ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701"));
+    QWidget* linea = w->cboCodDoc->lineEdit();
+    QTest::mouseMove(linea, QPoint(5, linea->height() / 2));
+    QTest::mouseClick(linea, Qt::LeftButton, {}, QPoint(5, linea->height() / 2));
+    QTest::keyClick(w->cboCodDoc, Qt::Key_F4);
+    entregarPendientes();
+    QAbstractItemView* lista = w->cboCodDoc->view();
+    ASSERT_TRUE(lista->isVisible()) << "his list is open";
+    Coleccion d = lecturaDe(QStringLiteral("0000702"), QString(), QStringLiteral("20/03/2026"));
+    lectora()->documento(d);
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702")) << "the read is applied";
+    EXPECT_TRUE(shown().isEmpty()) << "no box while his list is open";
+    EXPECT_TRUE(lista->isVisible());
+    espera(QStringLiteral("El talón número 0000701 de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva a "
+                          "pasarlo por la lectora."),
+           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    QTest::keyClick(lista, Qt::Key_Escape);
+    entregarPendientes();
+    EXPECT_FALSE(lista->isVisible());
+    EXPECT_TRUE(w->isVisible()) << "his Esc was for the list";
+    EXPECT_EQ(shown().size(), 1) << "the box came once the list closed";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+    EXPECT_TRUE(w->cboCodDoc->hasFocus());
+    espera(QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"), vb::vbYes);
+    espera(QStringLiteral("El talón número 0000702 de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva a "
+                          "pasarlo por la lectora."),
+           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    w->close();
 }

@@ -158,8 +158,9 @@ TEST_F(LectoraTalon, RefusedDeliveriesDiscardTheirScansAndChangeNothing)
     // Another bank in an own-bank remittance.
     usarSimulador(datos(cuentaUno(), "0000777"));
     abrir(kZVT);
-    espera(QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone."), vb::vbOK,
-           QStringLiteral("Mantenimiento de Talones"));
+    espera(QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone.\rEl talón número 0000777 de "
+                          "40.000,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la lectora."),
+           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
     leer();
     EXPECT_EQ(w->txtNumDoc->text(), QString());
     EXPECT_FALSE(w->CmdxAceptar->isEnabled());
@@ -173,6 +174,9 @@ TEST_F(LectoraTalon, RefusedDeliveriesDiscardTheirScansAndChangeNothing)
     MsgBox::nextAnswer([](const MsgBox::Shown& s) {
         EXPECT_TRUE(s.text.startsWith(QStringLiteral("El Número de Documento 0000123 ya existe para la Cuenta ")));
         EXPECT_TRUE(s.text.contains(QLatin1String("en la remesa REMESA OET.\rDebe borrarlo")));
+        EXPECT_TRUE(s.text.endsWith(QStringLiteral("\rEl talón número 0000123 de 100 euros leído por la lectora no se "
+                                                   "ha grabado. Vuelva a pasarlo por la lectora.")))
+            << "the read is named";
         EXPECT_EQ(s.icon, vb::vbExclamation);
         return vb::vbOK;
     });
@@ -187,7 +191,8 @@ TEST_F(LectoraTalon, AReadWhileEditingIsRefusedButAFailedReadShowsItsScans)
     usarSimulador(datos(cuentaUno(), "0000777") + "FALLO;IDERR=4\n");
     abrir(kOET, kTalonOET);
     espera(QStringLiteral("Se está editando un talón ya existente, no se puede sobreescribir sus datos por medio de la "
-                          "lectora."),
+                          "lectora.\rEl talón número 0000777 de 40.000,00 euros leído por la lectora no se ha grabado. "
+                          "Vuelva a pasarlo por la lectora."),
            vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
     leer();
     EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000123"));

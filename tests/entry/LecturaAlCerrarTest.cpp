@@ -18,9 +18,9 @@ namespace {
 class LecturaAlCerrar : public EntradaFixture {
 protected:
     /// A read of the first account, with its scans in the image folder.
-    Coleccion lectura(const QString& numDoc, const QString& importe = QStringLiteral("1.250,00"))
+    Coleccion lectura(const QString& numDoc, const QString& importe = QStringLiteral("1.250,00"),
+                      const QString& c = cuentaUno())
     {
-        const QString c = cuentaUno();
         Coleccion d;
         d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
         d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
@@ -336,6 +336,235 @@ TEST_F(LecturaAlCerrar, AReadWhoseCheckFailsIsRefusedByNameWithItsScans)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(shown().size(), 2);
     EXPECT_EQ(guardados(QStringLiteral("0000901")), 0);
+}
+
+} // namespace
+
+namespace {
+
+// He types a document by hand: a read that comes meanwhile neither replaces
+// it nor mixes with it. It waits in the reader until he saves his document
+// (then it fills the boxes) or abandons it (then it is refused by name, its
+// scans with it).
+TEST_F(LecturaAlCerrar, AReadWaitsWhileHeTypesADocumentByHand)
+{
+    const QString c = cuentaUno();
+    const auto enCajas = [this] {
+        return w->txtEntidad->text() + w->txtOficina->text() + w->txtDC->text() + w->txtNumCuenta->text();
+    };
+    for (const bool graba : {true, false}) {
+        SCOPED_TRACE(graba ? "he saves his document" : "he abandons it");
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        teclear(w->txtEntidad, c.mid(0, 4));
+        teclear(w->txtOficina, c.mid(4, 4));
+        teclear(w->txtDC, c.mid(8, 2));
+        // Half the number typed, the focus still in it.
+        teclear(w->txtNumCuenta, c.mid(10, 5));
+        lectora()->documento(lectura(QStringLiteral("0000901")));
+        entregarPendientes();
+        EXPECT_EQ(enCajas(), c.left(15)) << "his account as he typed it";
+        EXPECT_EQ(w->txtNumDoc->text(), QString()) << "nothing of the read mixes with his document";
+        EXPECT_EQ(w->txtNumImporte->text(), QString());
+        EXPECT_EQ(foco(), w->txtNumCuenta) << "he stays where he types";
+        EXPECT_TRUE(shown().isEmpty());
+        EXPECT_EQ(ficheros().size(), 2) << "the read waits with its scans";
+        if (graba) {
+            QTest::keyClicks(w->txtNumCuenta, c.mid(15));
+            entregarPendientes();
+            teclear(w->txtNumImporte, QStringLiteral("40000"));
+            EXPECT_EQ(w->txtNumDoc->text(), QString()) << "still his document";
+            teclear(w->txtNumDoc, QStringLiteral("0000888"));
+            teclear(w->txtChkDocumento, Globals::strDigitoControlDocumento(QStringLiteral("42000000888")));
+            teclear(w->cboCodDoc, QStringLiteral("4200"));
+            teclear(w->txtChkCodDoc, Globals::strDigitoControlEntidad(QStringLiteral("4200")));
+            EXPECT_EQ(enCajas(), c);
+            EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000888"));
+            QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+            entregarPendientes();
+            EXPECT_EQ(guardados(QStringLiteral("0000888")), 1) << "his document is stored as he typed it";
+            EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000901")) << "then the read that waited fills the boxes";
+            EXPECT_EQ(ficheros().size(), 2);
+            EXPECT_TRUE(shown().isEmpty());
+        }
+        // Closed, the read now in the boxes (or the one still waiting) is
+        // refused by name.
+        espera(kPregunta, vb::vbYes);
+        espera(kAviso, vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+        QTest::mouseClick(w->cmdxCancelar, Qt::LeftButton);
+        entregarPendientes();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(ficheros().isEmpty()) << "the refused read's scans go";
+        EXPECT_EQ(guardados(QStringLiteral("0000901")), 0);
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        w.reset();
+        MsgBox::reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every read the window refuses, whatever the reason, is named: the box
+// gives the reason, then which read it was with the request to pass it
+// again; its scans go and nothing of it reaches the boxes.
+TEST_F(LecturaAlCerrar, EveryRefusalGivesItsReasonAndNamesTheRead)
+{
+    const struct {
+        const char* caso;
+        double remesa, talon;
+        QString numDoc;
+        QString cuenta;
+        QString motivo; // how the box begins
+    } casos[] = {
+        {"a stored document is being edited", kOET, kTalonOET, QStringLiteral("0000901"), cuentaUno(),
+         QStringLiteral("Se está editando un talón ya existente, no se puede sobreescribir sus datos por medio de la "
+                        "lectora.")},
+        {"another bank in an own-bank remittance", kZVT, 0, QStringLiteral("0000901"), cuentaUno(),
+         QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone.")},
+        {"the own bank in another banks' remittance", kOET, 0, QStringLiteral("0000901"), cuentaZV1(),
+         QStringLiteral("El talón que se quiere procesar pertenece a Zelvarone.")},
+        {"a document stored already", kOET, 0, QStringLiteral("0000123"), cuentaUno(),
+         QStringLiteral("El Número de Documento 0000123 ya existe para la Cuenta ")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(c.remesa, c.talon);
+        ASSERT_NE(lectora(), nullptr);
+        const QString antes = w->txtNumDoc->text();
+        const QString nombre = QStringLiteral("El talón número %1 de 1.250,00 euros leído por la lectora no se ha "
+                                              "grabado. Vuelva a pasarlo por la lectora.")
+                                   .arg(c.numDoc);
+        lectora()->documento(lectura(c.numDoc, QStringLiteral("1.250,00"), c.cuenta));
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_TRUE(s.text.startsWith(c.motivo)) << s.text.toStdString();
+            EXPECT_TRUE(s.text.endsWith(QChar(13) + nombre)) << s.text.toStdString();
+            EXPECT_EQ(s.title, QStringLiteral("Mantenimiento de Talones"));
+            return vb::vbOK;
+        });
+        entregarPendientes();
+        EXPECT_EQ(shown().size(), 1);
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        EXPECT_TRUE(ficheros().isEmpty()) << "its scans go";
+        EXPECT_EQ(w->txtNumDoc->text(), antes) << "nothing of it reaches the boxes";
+        // Nothing of it is left to the close.
+        glngContadorInactividad = -1;
+        w->close();
+        EXPECT_EQ(shown().size(), 1);
+        w.reset();
+        glngContadorInactividad = 0;
+        MsgBox::reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A window destroyed without closing refuses by name, as any close does,
+// the read its boxes show, a failed read whose scans wait, the box of a
+// read still to be shown and every read its reader holds.
+TEST_F(LecturaAlCerrar, AWindowDestroyedWithoutClosingRefusesWhatItTookByName)
+{
+    const QString avisoFallida = QStringLiteral(
+        "Un talón que la lectora no ha podido leer no se ha grabado. Vuelva a pasarlo por la lectora.");
+    const QString avisoSegunda = QStringLiteral(
+        "El talón número 0000902 de 1.250,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+        "lectora.");
+    const struct {
+        const char* caso;
+        std::function<void()> leer;
+        QStringList avisos;
+    } casos[] = {
+        {"a read its boxes show",
+         [this] {
+             lectora()->documento(lectura(QStringLiteral("0000901")));
+             entregarPendientes();
+         },
+         {kAviso}},
+        {"a failed read whose scans wait",
+         [this] {
+             lectora()->documento(fallida(7));
+             entregarPendientes();
+         },
+         {avisoFallida}},
+        {"a read replaced, its box not shown yet, and one waiting in the reader",
+         [this] {
+             lectora()->documento(lectura(QStringLiteral("0000901")));
+             entregarPendientes();
+             lectora()->documento(lectura(QStringLiteral("0000902")));
+             lectora()->entregarTodo();
+             lectora()->documento(lectura(QStringLiteral("0000903")));
+         },
+         {kAviso, avisoSegunda,
+          QStringLiteral("El talón número 0000903 de 1.250,00 euros leído por la lectora no se ha grabado. Vuelva a "
+                         "pasarlo por la lectora.")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        c.leer();
+        ASSERT_TRUE(shown().isEmpty());
+        ASSERT_FALSE(ficheros().isEmpty());
+        for (const QString& aviso : c.avisos)
+            espera(aviso, vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+        w.reset();
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "each read is named";
+        EXPECT_TRUE(ficheros().isEmpty()) << "their scans go";
+        EXPECT_EQ(guardados(QStringLiteral("0000901")), 0);
+        MsgBox::reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The amount in words reads the same whether the document was read or is
+// a stored one reopened, with the capitals of "céntimos".
+TEST_F(LecturaAlCerrar, TheAmountInWordsIsTheSameForAReadAndAStoredDocument)
+{
+    const QString letra = QStringLiteral("MIL DOSCIENTOS TREINTA Y CUATRO EUROS CON CINCUENTA CÉNTIMOS");
+    abrir(kOET, kTalonOET);
+    EXPECT_EQ(w->lblLetImporte->text(), letra) << "a stored document reopened";
+    cerrarVentana();
+    abrir(kOEN);
+    lectora()->documento(lectura(QStringLiteral("0000901"), QStringLiteral("1.234,50")));
+    entregarPendientes();
+    EXPECT_EQ(w->lblLetImporte->text(), letra) << "a read";
+}
+
+} // namespace
+
+namespace {
+
+// A read whose number or entity comes padded with blanks is one read: its
+// boxes, its scans' names and its refusal all take the values trimmed, as
+// every capture window reads a delivery.
+TEST_F(LecturaAlCerrar, APaddedReadIsReadTrimmedEverywhere)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    Coleccion d = lectura(QStringLiteral("0000901"));
+    for (const char* campo : {"Entidad", "NumDoc"}) {
+        const QString clave = QString::fromLatin1(campo);
+        const QString valor = QLatin1Char(' ') + d.text(clave) + QLatin1Char(' ');
+        d.Remove(clave);
+        d.Add(valor, clave);
+    }
+    lectora()->documento(d);
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000901"));
+    EXPECT_EQ(w->txtEntidad->text(), cuentaUno().left(4));
+    EXPECT_TRUE(w->CmdVerDoc->isEnabled()) << "its scans are found";
+    // Another read takes its place: the padded read is named, its scans go.
+    espera(kAviso, vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    lectora()->documento(lectura(QStringLiteral("0000902")));
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000902"));
+    EXPECT_EQ(ficheros().size(), 2) << "only the new read's scans are left";
 }
 
 } // namespace

@@ -22,6 +22,7 @@ namespace {
 
 class TecleoTalon : public EntradaFixture {
 protected:
+    static inline const QString kPregunta = QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?");
     static QWidget* destino()
     {
         QWidget* f = QApplication::focusWidget();
@@ -465,11 +466,11 @@ TEST_F(TecleoTalon, ACarriedKeyGoesAfterTheCustomerKeysCharactersWithTheCaretAft
     EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("CLI1"));
 }
 
-TEST_F(TecleoTalon, ADeliveryBetweenTwoKeysLeavesTheReadValuesToTheReader)
+TEST_F(TecleoTalon, ADeliveryBetweenTwoKeysWaitsForTheAmountHeTypes)
 {
     // The delivery arrives after the press of a key: before its release, or
-    // with the next key already down. A second cheque of the same code
-    // follows while the clerk goes on typing.
+    // with the next key already down. It would replace the amount he types
+    // by hand: it waits in the reader, and every key of his stays in his box.
     for (const bool solapada : {false, true}) {
         SCOPED_TRACE(solapada ? "the next key already down" : "before the key's release");
         abrir(kOEN);
@@ -477,40 +478,33 @@ TEST_F(TecleoTalon, ADeliveryBetweenTwoKeysLeavesTheReadValuesToTheReader)
         w->txtNumImporte->setFocus();
         entregarPendientes();
         escribir(QStringLiteral("25"));
-        for (const QString& numero : {QStringLiteral("0000777"), QStringLiteral("0000778")}) {
-            SCOPED_TRACE(numero.toStdString());
-            pulsar(QLatin1Char('0'));
+        pulsar(QLatin1Char('0'));
+        entregarPendientes();
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+        entregarPendientes();
+        if (solapada) {
+            pulsar(QLatin1Char('5'));
             entregarPendientes();
-            // The second cheque takes the place of the first, never stored: the clerk is told.
-            if (numero == QStringLiteral("0000778"))
-                espera(QStringLiteral("El talón número 0000777 de 40.000,00 euros leído por la lectora no se ha "
-                                      "grabado. Vuelva a pasarlo por la lectora."),
-                       vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
-            lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), numero));
+            soltar(QLatin1Char('0'));
+            soltar(QLatin1Char('5'));
+        } else {
+            soltar(QLatin1Char('0'));
             entregarPendientes();
-            if (solapada) {
-                pulsar(QLatin1Char('5'));
-                entregarPendientes();
-                soltar(QLatin1Char('0'));
-                soltar(QLatin1Char('5'));
-            } else {
-                soltar(QLatin1Char('0'));
-                entregarPendientes();
-                escribir(QStringLiteral("5"));
-            }
-            entregarPendientes();
-            escribir(QStringLiteral("6"));
-            EXPECT_EQ(w->txtNumDoc->text(), numero);
-            EXPECT_EQ(w->txtChkDocumento->text(), Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero));
-            EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200")) << "the read code is not replaced";
-            EXPECT_EQ(w->txtChkCodDoc->text(), Globals::strDigitoControlEntidad(QStringLiteral("4200")));
-            EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 20)) << "the read due date is not replaced";
-            EXPECT_EQ(w->txtImporteBis->text(), QStringLiteral("40.000,00"));
-            EXPECT_EQ(cuentaEnCajas(), cuentaUno());
-            EXPECT_EQ(nombre(foco()), QStringLiteral("dtpFecha")) << "past the boxes the read filled";
-            EXPECT_FALSE(w->dtpFecha->findChild<QLineEdit*>()->hasSelectedText());
+            escribir(QStringLiteral("5"));
         }
+        entregarPendientes();
+        escribir(QStringLiteral("6"));
+        EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("25056")) << "his amount, every key of it";
+        EXPECT_EQ(w->txtNumDoc->text(), QString()) << "nothing of the read mixes with his document";
+        EXPECT_EQ(cuentaEnCajas(), QString());
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        EXPECT_EQ(lectora()->pendientes(), 1) << "the read waits in the reader";
+        // The window goes without his document saved: the read is refused by name.
+        espera(QStringLiteral("El talón número 0000777 de 40.000,00 euros leído por la lectora no se ha grabado. "
+                              "Vuelva a pasarlo por la lectora."),
+               vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
         w.reset();
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
     }
 }
 
@@ -520,7 +514,6 @@ TEST_F(TecleoTalon, AfterADeliveryWithoutADueDateTheClerkTypesIt)
     ASSERT_NE(lectora(), nullptr);
     w->txtNumImporte->setFocus();
     entregarPendientes();
-    escribir(QStringLiteral("25"));
     lectora()->documento(lecturaCheque(QString()));
     entregarPendientes();
     EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200"));
@@ -621,7 +614,7 @@ TEST_F(TecleoTalon, ADeliveryWhileTypingAReferenceLeavesTheClerkInHisBox)
             EXPECT_EQ(nombre(foco()), QLatin1String(c.caja)) << "the clerk stays in his box";
             EXPECT_EQ(caja->text(), c.texto) << "his next keys follow his first";
             EXPECT_FALSE(caja->hasSelectedText());
-            w.reset();
+            cerrarVentana();
         }
     }
 }
@@ -802,7 +795,7 @@ TEST_F(TecleoTalon, ATwoHolderDeliveryLeavesTheCustomerListTheClerkOpened)
             ASSERT_TRUE(w->fraListaCliente->isVisible());
             EXPECT_EQ(g->MaxRows(), 2);
         }
-        w.reset();
+        cerrarVentana();
     }
 }
 
@@ -880,25 +873,26 @@ TEST_F(TecleoTalon, AKeyHeldUnderXTypesOnlyInTheBoxItWasPressedIn)
 
 // A read without a due date moves the clerk on to the date while he holds
 // a key in the office: the key's repeats do not follow him there.
-TEST_F(TecleoTalon, AReadThatMovesTheClerkOnLeavesTheKeyHeHoldsBehind)
+TEST_F(TecleoTalon, AReadWhileHeHoldsAKeyInHisAccountWaitsAndTheKeyStaysInItsBox)
 {
     abrir(kOEN);
     ASSERT_NE(lectora(), nullptr);
     w->txtOficina->setFocus();
     entregarPendientes();
-    const QDate hoy = w->dtpFecha->date();
     mantenerTeclaComoX('5', 24, [&](int i) {
         if (i == 2)
             lectora()->documento(lecturaCheque(QString()));
         entregarPendientes();
     });
     entregarPendientes();
-    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "the read is applied";
-    EXPECT_EQ(cuentaEnCajas(), cuentaUno()) << "no repeat after the read";
-    ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha")) << "the read left him on the date it lacks";
-    EXPECT_EQ(w->dtpFecha->date().toString(Qt::ISODate), hoy.toString(Qt::ISODate)) << "no repeat reached the date";
-    escribir(QStringLiteral("25032026"));
-    EXPECT_EQ(w->dtpFecha->date().toString(Qt::ISODate), QStringLiteral("2026-03-25")) << "his own keys do";
+    EXPECT_EQ(w->txtNumDoc->text(), QString()) << "the read does not replace the account he types";
+    EXPECT_EQ(cuentaEnCajas(), QStringLiteral("5555")) << "his office, full; no repeat went on";
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtDC")) << "the full box moved on at the key's release";
+    EXPECT_EQ(lectora()->pendientes(), 1) << "the read waits in the reader";
+    espera(QStringLiteral("El talón número 0000777 de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva a "
+                          "pasarlo por la lectora."),
+           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    w.reset();
 }
 
 TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
@@ -919,8 +913,11 @@ TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
          QStringLiteral("El talón que se quiere procesar no pertenece a Zelvarone.")},
         {"a duplicate", kOET, 0, QStringLiteral("0000123"), QStringLiteral("El Número de Documento 0000123 ya existe")},
     };
+    // The keys come before the delivery is handled, or as its box opens.
+    for (const bool tratada : {false, true})
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
+        SCOPED_TRACE(tratada ? "the delivery handled, its box opening" : "before the delivery's turn");
         abrir(c.remesa, c.talon);
         ASSERT_NE(lectora(), nullptr);
         const QString antes = w->txtNumDoc->text();
@@ -932,6 +929,8 @@ TEST_F(TecleoTalon, KeysTypedBeforeADeliverysBoxAppearsGoWhereTheyWereTyped)
         const QString texto = w->txtConceptoFactura->text();
         // The delivery, then keys the clerk typed before its box came up.
         lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), c.numDoc));
+        if (tratada)
+            lectora()->entregarTodo();
         enCola(QStringLiteral("CD"));
         esperaComoCajaModal(c.caja);
         entregarPendientes();
@@ -968,6 +967,126 @@ TEST_F(TecleoTalon, TheBoxOfADeliveryHandledAsTheWindowClosesIsShownOnceAsItClos
     entregarPendientes();
     EXPECT_EQ(shown().size(), 1);
     EXPECT_TRUE(visibleAlMostrar);
+}
+
+// The reader feeds while the clerk wants to close: a box a read raised
+// comes after the keys and clicks already on their way, so his Esc closes
+// the window instead of landing on the box; the reads then end refused by
+// name as the window goes, none of them in front of his close.
+TEST_F(TecleoTalon, HisEscClosesTheWindowBeforeTheBoxOfAReadAndTheNextRead)
+{
+    const struct {
+        const char* caso;
+        double remesa, talon;
+        QString primera; // how the first read's box begins
+    } casos[] = {
+        {"a stored document refuses each read", kOET, kTalonOET,
+         QStringLiteral("Se está editando un talón ya existente")},
+        {"each read replaces the one before it", kOEN, 0, QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(c.remesa, c.talon);
+        ASSERT_NE(lectora(), nullptr);
+        if (c.primera.isEmpty()) {
+            lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000776")));
+            entregarPendientes();
+            ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000776"));
+        }
+        // A read handled, then his Esc before its box came up, and another
+        // read behind it.
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+        lectora()->entregarTodo();
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000778")));
+        for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(w->windowHandle(), new QKeyEvent(tipo, Qt::Key_Escape, Qt::NoModifier));
+        const qsizetype antes = shown().size();
+        bool cerrada = false;
+        const auto caja = [&](const QString& comienzo) {
+            MsgBox::nextAnswer([&, comienzo](const MsgBox::Shown& s) {
+                EXPECT_TRUE(s.text.startsWith(comienzo)) << s.text.toStdString();
+                // As a real modal box: the keys on their way would land on it.
+                QWidget modal;
+                modal.setWindowModality(Qt::ApplicationModal);
+                modal.show();
+                QCoreApplication::processEvents();
+                modal.hide();
+                if (s.text == kPregunta) {
+                    cerrada = true;
+                    return vb::vbYes;
+                }
+                return vb::vbOK;
+            });
+        };
+        if (c.primera.isEmpty()) {
+            caja(kPregunta);
+            caja(QStringLiteral("El talón número 0000776 "));
+            caja(QStringLiteral("El talón número 0000777 "));
+        } else {
+            caja(c.primera);
+        }
+        caja(QStringLiteral("El talón número 0000778 "));
+        entregarPendientes();
+        EXPECT_FALSE(w->isVisible()) << "his Esc closed the window";
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        EXPECT_EQ(shown().size() - antes, c.primera.isEmpty() ? 4 : 2) << "every read named once";
+        if (c.primera.isEmpty()) {
+            EXPECT_TRUE(cerrada);
+        }
+        w.reset();
+        MsgBox::reset();
+    }
+}
+
+// The due date takes the digits typed into it however the clerk entered
+// it: a click on it, Home, an arrow, or the Tab that selects its first part.
+TEST_F(TecleoTalon, TheDueDateTakesTheDigitsTypedHoweverHeEnteredIt)
+{
+    const struct {
+        const char* caso;
+        std::function<void(QWidget* fecha)> entrar;
+    } casos[] = {
+        {"a click on its day",
+         [](QWidget* fecha) {
+             QWidget* linea = fecha->findChild<QLineEdit*>();
+             QTest::mouseMove(linea, QPoint(3, linea->height() / 2));
+             QTest::mouseClick(linea, Qt::LeftButton, {}, QPoint(3, linea->height() / 2));
+         }},
+        {"Home after the window put him there",
+         [](QWidget* fecha) {
+             fecha->setFocus();
+             QTest::keyClick(fecha, Qt::Key_Home);
+         }},
+        {"the Left arrow after the Tab into it",
+         [this](QWidget* fecha) {
+             w->txtChkCodDoc->setFocus();
+             QTest::keyClick(w->txtChkCodDoc, Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), fecha);
+             QTest::keyClick(fecha, Qt::Key_Right);
+             QTest::keyClick(fecha, Qt::Key_Left);
+             QTest::keyClick(fecha, Qt::Key_Left);
+         }},
+        {"the Tab into it", [this](QWidget*) {
+             w->txtChkCodDoc->setFocus();
+             QTest::keyClick(w->txtChkCodDoc, Qt::Key_Tab);
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(kOEN);
+        w->cboCodDoc->setFocus();
+        entregarPendientes();
+        escribir(QStringLiteral("4200"));
+        ASSERT_FALSE(w->picTapaFecha->isVisible());
+        w->txtNumFactura->setFocus();
+        entregarPendientes();
+        c.entrar(w->dtpFecha);
+        entregarPendientes();
+        ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+        escribir(QStringLiteral("25032026"));
+        EXPECT_EQ(w->dtpFecha->date().toString(Qt::ISODate), QStringLiteral("2026-03-25"));
+        w.reset();
+    }
 }
 
 } // namespace
