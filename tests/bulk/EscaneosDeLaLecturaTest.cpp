@@ -1,0 +1,148 @@
+// A row of bulk capture keeps the read delivered for it: its scans are named
+// from that read, whatever its cells show after a check emptied them or the
+// clerk typed over them. A read stored is stored with its images; a read
+// refused, or whose row is deleted, takes its scans with it and is named as
+// it was read.
+
+#include "AltasMasivasFixture.h"
+#include "Coleccion.h"
+#include "DatosLectura.h"
+#include "MsgBox.h"
+#include "cConexion.h"
+#include "fpSpread.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kSinCuenta =
+    QStringLiteral("La Cuenta no es correcta, el documento ha sido grabado sin ninguna cuenta asociada.");
+
+class EscaneosDeLaLectura : public AltasMasivasFixture {
+protected:
+    void TearDown() override
+    {
+        m_respuesta.reset();
+        MsgBox::reset();
+        AltasMasivasFixture::TearDown();
+    }
+
+    /// Every box is answered with its default (the delete question Yes), and
+    /// `alVer` sees it first.
+    void contestarTodo(std::function<void(const MsgBox::Shown&)> alVer = {})
+    {
+        auto respuesta = std::make_shared<MsgBox::Respuesta>();
+        std::weak_ptr<MsgBox::Respuesta> debil = respuesta;
+        *respuesta = [debil, alVer](const MsgBox::Shown& s) {
+            if (auto yo = debil.lock())
+                MsgBox::nextAnswer(*yo);
+            if (alVer)
+                alVer(s);
+            if (s.text.startsWith(QStringLiteral("Se eliminará")))
+                return int(vb::vbYes);
+            return s.defaultButton;
+        };
+        m_respuesta = respuesta;
+        MsgBox::nextAnswer(*respuesta);
+    }
+    static qsizetype veces(const QString& texto)
+    {
+        return std::count_if(MsgBox::shown().cbegin(), MsgBox::shown().cend(),
+                             [&](const MsgBox::Shown& s) { return s.text == texto; });
+    }
+    static qint64 contar(const QString& sql, const QVariantList& valores = {})
+    {
+        return consulta(sql, valores).value(0).toLongLong();
+    }
+    QStringList escaneos() const { return QDir(rutaImagenes).entryList(QDir::Files); }
+
+    std::shared_ptr<MsgBox::Respuesta> m_respuesta;
+};
+
+} // namespace
+
+TEST_F(EscaneosDeLaLectura, AReadEndsStoredWithItsScansOrRefusedWithThemByItsOwnKeyWhateverItsCellsShow)
+{
+    enum class Fin { Guardada, Cierre, Borrado, ImporteTecleado };
+    const struct {
+        const char* nombre;
+        bool sinCuenta;   ///< the read brings no account number
+        bool almacenLleno; ///< the database refuses the read's document
+        Fin fin;
+    } casos[] = {
+        {"a read without an account is stored without one, with its images", true, false, Fin::Guardada},
+        {"a read without an account never stored is refused at the close", true, true, Fin::Cierre},
+        {"a read without an account never stored goes with its deleted row", true, true, Fin::Borrado},
+        {"a read never stored whose amount he typed over is refused as read", false, true, Fin::ImporteTecleado},
+    };
+    int n = 60;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString numero = QStringLiteral("00000%1").arg(++n);
+        abrir();
+        contestarTodo();
+        const qint64 antes = contar(QStringLiteral("SELECT count(*) FROM Talones"));
+        if (c.almacenLleno)
+            gobjConexion->Execute(QStringLiteral("CREATE TEMP TRIGGER lleno BEFORE INSERT ON Talones WHEN NEW.NumDoc "
+                                                 "= '%1' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
+                                      .arg(numero));
+        escaneosLectura(rutaImagenes, numero, 120, qRgb(200, 10, 10), qRgb(90, 90, 90));
+        Coleccion lectura = lecturaCLI004(numero);
+        if (c.sinCuenta) {
+            lectura.Remove(QStringLiteral("Cuenta"));
+            lectura.Add(QString(), QStringLiteral("Cuenta"));
+        }
+        const QString aviso = DatosLectura::strAvisoNoGrabada(lectura);
+        lectora()->documento(lectura);
+        entregarPendientes();
+        const int fila = grid()->MaxRows();
+        ASSERT_EQ(celda(AltaMasiva::ColNumDoc, fila), numero);
+        EXPECT_EQ(veces(kSinCuenta) > 0, c.sinCuenta);
+        switch (c.fin) {
+        case Fin::Guardada:
+            ASSERT_GT(id(fila), 0);
+            EXPECT_EQ(contar(QStringLiteral("SELECT count(*) FROM Imagenes_Talones WHERE IdTalon = ?"), {id(fila)}), 1)
+                << "the document is stored with its images";
+            EXPECT_EQ(escaneos(), QStringList()) << "its scans went into the database";
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+            EXPECT_EQ(contar(QStringLiteral("SELECT count(*) FROM Talones")), antes + 1);
+            break;
+        case Fin::Cierre:
+            ASSERT_EQ(id(fila), 0);
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+            break;
+        case Fin::Borrado:
+            ASSERT_EQ(id(fila), 0);
+            grid()->SetActiveCell(AltaMasiva::ColNumDoc, fila);
+            grid()->setFocus();
+            QTest::keyClick(grid(), Qt::Key_Delete);
+            QApplication::processEvents();
+            EXPECT_EQ(grid()->MaxRows(), fila - 1);
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+            break;
+        case Fin::ImporteTecleado:
+            ASSERT_EQ(id(fila), 0);
+            teclearImporte(fila, QStringLiteral("1234,50"));
+            ASSERT_EQ(celda(AltaMasiva::ColImporte, fila), QStringLiteral("1.234,50"));
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+            break;
+        }
+        EXPECT_FALSE(w->isVisible());
+        const bool refusada = c.fin != Fin::Guardada && c.fin != Fin::Borrado;
+        EXPECT_EQ(veces(aviso), refusada ? 1 : 0) << aviso.toStdString();
+        EXPECT_EQ(escaneos(), QStringList()) << "no scan is left without its document";
+        if (c.almacenLleno) {
+            EXPECT_EQ(contar(QStringLiteral("SELECT count(*) FROM Talones")), antes);
+            gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
+        }
+        w.reset();
+        m_respuesta.reset();
+        MsgBox::reset();
+    }
+}
