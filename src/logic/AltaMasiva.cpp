@@ -1153,11 +1153,12 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
             }
             t.commit();
         }
+        // 12. The row knows its document before any box of the upkeep: a
+        // window closed under one finds it stored.
+        poner(ColIdTalon, fila, Globals::strIdTalon(guardado));
         // 11. The picture of a failed read takes its final name.
         if (nombrar && !mstrDirImg.isEmpty() && QDir(mstrDirImg).exists())
             Globals::blnRenombrarImagenAnverso(mstrDirImg, entidadFila, numeroFila, guardado);
-        // 12.
-        poner(ColIdTalon, fila, Globals::strIdTalon(guardado));
         // 13.2, 13.3
         if (imagenesGrabadas) {
             if (ImagenesDocumento::blnTieneImagen(guardado)) {

@@ -146,3 +146,37 @@ TEST_F(EscaneosDeLaLectura, AReadEndsStoredWithItsScansOrRefusedWithThemByItsOwn
         MsgBox::reset();
     }
 }
+
+// The save has committed the row's document when a box of its upkeep (the
+// auxiliary picture's rename failing) comes up, and the run ends under it:
+// the closing window finds the row's document stored, neither stores it
+// again nor refuses the read.
+TEST_F(EscaneosDeLaLectura, TheRowKnowsItsDocumentBeforeAnyBoxOfItsSaveTheRunMayEndUnder)
+{
+    abrir();
+    const QString numero = QStringLiteral("0000071");
+    const qint64 siguiente = contar(QStringLiteral("SELECT max(IdTalon) + 1 FROM Talones"));
+    escaneosLectura(rutaImagenes, numero, 120, qRgb(10, 200, 10), qRgb(90, 90, 90));
+    // A picture left under the new document's id, whose saved name is taken
+    // by something that cannot be replaced: its rename fails.
+    const QDir dir(rutaImagenes);
+    const QString suelta = QString::number(siguiente) + QStringLiteral(".jpg");
+    QFile(dir.filePath(suelta)).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("ANV2100") + numero + QString::number(siguiente) + QStringLiteral(".jpg")));
+    bool bajoLaCaja = false;
+    contestarTodo([&](const MsgBox::Shown& s) {
+        if (!bajoLaCaja && s.text.startsWith(QStringLiteral("Error de acceso"))) {
+            bajoLaCaja = true;
+            w->close();
+        }
+    });
+    const Coleccion lectura = lecturaCLI004(numero);
+    lectora()->documento(lectura);
+    entregarPendientes();
+    EXPECT_TRUE(bajoLaCaja) << "the rename's box came up";
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(contar(QStringLiteral("SELECT count(*) FROM Talones WHERE NumDoc = ?"), {numero}), 1);
+    EXPECT_EQ(contar(QStringLiteral("SELECT count(*) FROM Imagenes_Talones WHERE IdTalon = ?"), {siguiente}), 1);
+    EXPECT_EQ(veces(DatosLectura::strAvisoNoGrabada(lectura)), 0) << "a stored read is not refused";
+    EXPECT_EQ(escaneos(), QStringList{suelta}) << "the read's scans are stored, the picture left as it was";
+}
