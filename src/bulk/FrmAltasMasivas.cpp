@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 FrmAltasMasivas::Ampliacion& ampliacion()
@@ -81,8 +83,15 @@ FrmAltasMasivas::~FrmAltasMasivas()
     // The base class hides the window as it goes: the grid's focus events
     // must not reach this half-destroyed window.
     QObject::disconnect(sprOrdenes, nullptr, this, nullptr);
-    // The reader goes with the window, refusing what it still holds.
+    // The reader goes with the window, refusing what it still holds; a
+    // window that goes without a close refuses, as a close does, the reads
+    // it took and no save could store.
     Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
+    if (!std::exchange(m_guardado, true))
+        Ventanas::ejecutar(this, [this] {
+            for (const Coleccion& dato : logica().LecturasSinGuardar())
+                RechazarLectura(dato);
+        });
 }
 
 void FrmAltasMasivas::construir()
@@ -411,16 +420,18 @@ void FrmAltasMasivas::done(int r)
 
 void FrmAltasMasivas::SoltarLectora(bool alCerrar)
 {
-    // A box still open over the window (the countdown ended the run under
-    // it) holds what waits: that is refused.
-    if (objLectora)
-        objLectora->entregarTodo();
+    // The component goes first: it reads nothing more while the boxes of
+    // what it held are up. What waits becomes rows, as each read does; a
+    // box still open over the window (the countdown ended the run under it)
+    // holds it, and then it is refused.
+    Comunica::liberar(
+        objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); },
+        [this](const Coleccion& dato) { objLectora_LectoraDatos(dato); });
     if (alCerrar)
         Ventanas::ejecutar(this, [this] {
             for (const Coleccion& dato : logica().LecturasSinGuardar())
                 RechazarLectura(dato);
         });
-    Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
 }
 
 void FrmAltasMasivas::RechazarLectura(const Coleccion& dato)

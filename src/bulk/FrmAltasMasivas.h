@@ -118,10 +118,10 @@ private:
     void Form_Load();
     void CargarLectora();
     bool CrearLectora();
-    /// Lets the reader go: what waits in it that the window may take now
-    /// becomes rows first; every other read it holds is refused. As the
-    /// window closes (`alCerrar`) a read whose row was never stored is
-    /// refused too.
+    /// Lets the reader go: the component reads nothing more; what waited in
+    /// it becomes rows when the window may take them now, and is refused
+    /// otherwise. As the window closes (`alCerrar`) a read whose row was
+    /// never stored is refused too.
     void SoltarLectora(bool alCerrar = false);
     /// Refuses a read the window does not take: its scans go and the clerk
     /// is told which read to pass again.
