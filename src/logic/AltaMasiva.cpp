@@ -42,6 +42,8 @@ namespace {
 const QString kGenerico = QStringLiteral("GENERICO");
 const QString kAlPortador = QStringLiteral("Al portador");
 const QString kOtros = QStringLiteral("Otros");
+/// How long a pointer over the cells stays still before it no longer aims (ms).
+constexpr int kMomentoQuieto = 1500;
 
 QString familia(const QString& codigo)
 {
@@ -853,9 +855,9 @@ bool AltaMasiva::blnSiguiendoLectora() const
     // its way), is the clerk at work.
     if (m_spr->EditMode() || QGuiApplication::mouseButtons() != Qt::NoButton)
         return false;
-    // The pointer over the cells is his aim, moving or at rest: the rows
-    // stay still under it until he clicks.
-    const bool apuntando = m_spr->PunteroEnCeldas();
+    // The pointer moving over the cells is his aim: the rows stay still
+    // under it until he clicks. One left still there for a moment watches.
+    const bool apuntando = m_spr->PunteroApuntando(kMomentoQuieto);
     if (m_dejada && *m_dejada == vistaActual() && m_trabajo == m_trabajoDejado && !apuntando)
         return true;
     // Put back on the account of the last row, a read one he has not worked

@@ -253,10 +253,10 @@ public:
      * Whether a delivery takes the cursor to its row now. Never while a
      * cell is being typed in or a mouse button is held down. Otherwise when
      * the clerk sees the grid as the window or the last delivery left it,
-     * has worked nowhere since, and the pointer is not over the cells; or
-     * when he has put the cursor back on the
-     * account of the last row, shown, a delivered row he has not worked on,
-     * with the pointer off the cells or on that account.
+     * has worked nowhere since, and the pointer is not aiming at the cells
+     * (off them, or resting on them for a moment); or when he has put the
+     * cursor back on the account of the last row, shown, a delivered row he
+     * has not worked on, with the pointer not aiming or on that account.
      */
     bool blnSiguiendoLectora() const;
 
