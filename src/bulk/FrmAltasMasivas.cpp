@@ -87,11 +87,8 @@ FrmAltasMasivas::~FrmAltasMasivas()
     // window that goes without a close refuses, as a close does, the reads
     // it took and no save could store.
     Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
-    if (!std::exchange(m_guardado, true))
-        Ventanas::ejecutar(this, [this] {
-            for (const Coleccion& dato : logica().LecturasSinGuardar())
-                RechazarLectura(dato);
-        });
+    if (!std::exchange(m_cerrada, true))
+        RechazarSinGuardar();
 }
 
 void FrmAltasMasivas::construir()
@@ -403,8 +400,8 @@ void FrmAltasMasivas::CmdxSalir_Click()
 
 void FrmAltasMasivas::done(int r)
 {
-    if (!m_guardado) {
-        m_guardado = true;
+    if (!m_cerrada) {
+        m_cerrada = true;
         // An edit still open keeps what was typed, then the row is stored
         // as leaving it would store it.
         if (sprOrdenes->EditMode())
@@ -413,12 +410,12 @@ void FrmAltasMasivas::done(int r)
         // Deliveries that came while the save's boxes were open become rows
         // before the reader goes; a read whose row no save could store goes
         // with the window, refused by name.
-        SoltarLectora(true);
+        SoltarLecturas();
     }
     QDialog::done(r);
 }
 
-void FrmAltasMasivas::SoltarLectora(bool alCerrar)
+void FrmAltasMasivas::SoltarLectora()
 {
     // The component goes first: it reads nothing more while the boxes of
     // what it held are up. What waits becomes rows, as each read does; a
@@ -427,11 +424,20 @@ void FrmAltasMasivas::SoltarLectora(bool alCerrar)
     Comunica::liberar(
         objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); },
         [this](const Coleccion& dato) { objLectora_LectoraDatos(dato); });
-    if (alCerrar)
-        Ventanas::ejecutar(this, [this] {
-            for (const Coleccion& dato : logica().LecturasSinGuardar())
-                RechazarLectura(dato);
-        });
+}
+
+void FrmAltasMasivas::SoltarLecturas()
+{
+    SoltarLectora();
+    RechazarSinGuardar();
+}
+
+void FrmAltasMasivas::RechazarSinGuardar()
+{
+    Ventanas::ejecutar(this, [this] {
+        for (const Coleccion& dato : logica().LecturasSinGuardar())
+            RechazarLectura(dato);
+    });
 }
 
 void FrmAltasMasivas::RechazarLectura(const Coleccion& dato)
