@@ -117,11 +117,9 @@ protected:
             l.numero = QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
             escaneosLectura(rutaImagenes, l.numero, 96, color, qRgb(9, 9, 9));
             d = lecturaCLI004(l.numero);
-            if (m_azar.bounded(6) == 0) {
-                // A read without its account: stored without one, with its images.
-                d.Remove(QStringLiteral("Cuenta"));
-                d.Add(QString(), QStringLiteral("Cuenta"));
-            }
+            // Now and then without its account: stored without one, with its images.
+            if (m_azar.bounded(6) == 0)
+                d = sinCuenta(d);
         }
         l.aviso = DatosLectura::strAvisoNoGrabada(d);
         l.rastro = m_pasos.isEmpty() ? QString() : m_pasos.last();

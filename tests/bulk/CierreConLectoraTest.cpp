@@ -21,33 +21,6 @@ namespace {
 
 class CierreConLectora : public AltasMasivasFixture {
 protected:
-    void TearDown() override
-    {
-        m_respuesta.reset();
-        MsgBox::reset();
-        AltasMasivasFixture::TearDown();
-    }
-
-    /// Every box is answered with its default, and `alVer` sees it first.
-    void contestarTodo(std::function<void(const MsgBox::Shown&)> alVer = {})
-    {
-        auto respuesta = std::make_shared<MsgBox::Respuesta>();
-        std::weak_ptr<MsgBox::Respuesta> debil = respuesta;
-        *respuesta = [debil, alVer](const MsgBox::Shown& s) {
-            if (auto yo = debil.lock())
-                MsgBox::nextAnswer(*yo);
-            if (alVer)
-                alVer(s);
-            return s.defaultButton;
-        };
-        m_respuesta = respuesta;
-        MsgBox::nextAnswer(*respuesta);
-    }
-    static qsizetype veces(const QString& texto)
-    {
-        return std::count_if(MsgBox::shown().cbegin(), MsgBox::shown().cend(),
-                             [&](const MsgBox::Shown& s) { return s.text == texto; });
-    }
     static qint64 documentos()
     {
         return consulta(QStringLiteral("SELECT count(*) FROM Talones")).value(0).toLongLong();
@@ -57,13 +30,8 @@ protected:
     {
         const QString numero = QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
         escaneosLectura(rutaImagenes, numero, 96, qRgb(n % 250, 20, 20), qRgb(90, 90, 90));
-        Coleccion d = lecturaCLI004(numero);
-        d.Remove(QStringLiteral("Cuenta"));
-        d.Add(QString(), QStringLiteral("Cuenta"));
-        return d;
+        return sinCuenta(lecturaCLI004(numero));
     }
-
-    std::shared_ptr<MsgBox::Respuesta> m_respuesta;
 };
 
 } // namespace

@@ -26,43 +26,11 @@ const QString kSinCuenta =
 
 class EscaneosDeLaLectura : public AltasMasivasFixture {
 protected:
-    void TearDown() override
-    {
-        m_respuesta.reset();
-        MsgBox::reset();
-        AltasMasivasFixture::TearDown();
-    }
-
-    /// Every box is answered with its default (the delete question Yes), and
-    /// `alVer` sees it first.
-    void contestarTodo(std::function<void(const MsgBox::Shown&)> alVer = {})
-    {
-        auto respuesta = std::make_shared<MsgBox::Respuesta>();
-        std::weak_ptr<MsgBox::Respuesta> debil = respuesta;
-        *respuesta = [debil, alVer](const MsgBox::Shown& s) {
-            if (auto yo = debil.lock())
-                MsgBox::nextAnswer(*yo);
-            if (alVer)
-                alVer(s);
-            if (s.text.startsWith(QStringLiteral("Se eliminará")))
-                return int(vb::vbYes);
-            return s.defaultButton;
-        };
-        m_respuesta = respuesta;
-        MsgBox::nextAnswer(*respuesta);
-    }
-    static qsizetype veces(const QString& texto)
-    {
-        return std::count_if(MsgBox::shown().cbegin(), MsgBox::shown().cend(),
-                             [&](const MsgBox::Shown& s) { return s.text == texto; });
-    }
     static qint64 contar(const QString& sql, const QVariantList& valores = {})
     {
         return consulta(sql, valores).value(0).toLongLong();
     }
     QStringList escaneos() const { return QDir(rutaImagenes).entryList(QDir::Files); }
-
-    std::shared_ptr<MsgBox::Respuesta> m_respuesta;
 };
 
 } // namespace
@@ -93,11 +61,7 @@ TEST_F(EscaneosDeLaLectura, AReadEndsStoredWithItsScansOrRefusedWithThemByItsOwn
                                                  "= '%1' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
                                       .arg(numero));
         escaneosLectura(rutaImagenes, numero, 120, qRgb(200, 10, 10), qRgb(90, 90, 90));
-        Coleccion lectura = lecturaCLI004(numero);
-        if (c.sinCuenta) {
-            lectura.Remove(QStringLiteral("Cuenta"));
-            lectura.Add(QString(), QStringLiteral("Cuenta"));
-        }
+        const Coleccion lectura = c.sinCuenta ? sinCuenta(lecturaCLI004(numero)) : lecturaCLI004(numero);
         const QString aviso = DatosLectura::strAvisoNoGrabada(lectura);
         lectora()->documento(lectura);
         entregarPendientes();
@@ -142,8 +106,7 @@ TEST_F(EscaneosDeLaLectura, AReadEndsStoredWithItsScansOrRefusedWithThemByItsOwn
             gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
         }
         w.reset();
-        m_respuesta.reset();
-        MsgBox::reset();
+        dejarDeContestar();
     }
 }
 
