@@ -23,8 +23,9 @@
 /// A read (LectoraDatos) stays the component's until the window's handler
 /// has it, and the handler ends it: taken (into the window's boxes, or
 /// stored) or refused with the user told. A window lets its reader go only
-/// through `liberar`, which hands every read still waiting to the window's
-/// refusal: no read goes with the component untold. A failure leaving one
+/// through `liberar`, which hands every read still waiting to the window (to
+/// take, when it stores each read as it comes and may take one now, or to
+/// refuse): no read goes with the component untold. A failure leaving one
 /// handler is shown (ManejoFallos) without stopping the next event.
 class Comunica : public QObject {
     Q_OBJECT
