@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 FrmAltasMasivas::Ampliacion& ampliacion()
@@ -81,8 +83,12 @@ FrmAltasMasivas::~FrmAltasMasivas()
     // The base class hides the window as it goes: the grid's focus events
     // must not reach this half-destroyed window.
     QObject::disconnect(sprOrdenes, nullptr, this, nullptr);
-    // The reader goes with the window, refusing what it still holds.
+    // The reader goes with the window, refusing what it still holds; a
+    // window that goes without a close refuses, as a close does, the reads
+    // it took and no save could store.
     Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
+    if (!std::exchange(m_cerrada, true))
+        RechazarSinGuardar();
 }
 
 void FrmAltasMasivas::construir()
@@ -394,8 +400,8 @@ void FrmAltasMasivas::CmdxSalir_Click()
 
 void FrmAltasMasivas::done(int r)
 {
-    if (!m_guardado) {
-        m_guardado = true;
+    if (!m_cerrada) {
+        m_cerrada = true;
         // An edit still open keeps what was typed, then the row is stored
         // as leaving it would store it.
         if (sprOrdenes->EditMode())
@@ -404,23 +410,34 @@ void FrmAltasMasivas::done(int r)
         // Deliveries that came while the save's boxes were open become rows
         // before the reader goes; a read whose row no save could store goes
         // with the window, refused by name.
-        SoltarLectora(true);
+        SoltarLecturas();
     }
     QDialog::done(r);
 }
 
-void FrmAltasMasivas::SoltarLectora(bool alCerrar)
+void FrmAltasMasivas::SoltarLectora()
 {
-    // A box still open over the window (the countdown ended the run under
-    // it) holds what waits: that is refused.
-    if (objLectora)
-        objLectora->entregarTodo();
-    if (alCerrar)
-        Ventanas::ejecutar(this, [this] {
-            for (const Coleccion& dato : logica().LecturasSinGuardar())
-                RechazarLectura(dato);
-        });
-    Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
+    // The component goes first: it reads nothing more while the boxes of
+    // what it held are up. What waits becomes rows, as each read does; a
+    // box still open over the window (the countdown ended the run under it)
+    // holds it, and then it is refused.
+    Comunica::liberar(
+        objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); },
+        [this](const Coleccion& dato) { objLectora_LectoraDatos(dato); });
+}
+
+void FrmAltasMasivas::SoltarLecturas()
+{
+    SoltarLectora();
+    RechazarSinGuardar();
+}
+
+void FrmAltasMasivas::RechazarSinGuardar()
+{
+    Ventanas::ejecutar(this, [this] {
+        for (const Coleccion& dato : logica().LecturasSinGuardar())
+            RechazarLectura(dato);
+    });
 }
 
 void FrmAltasMasivas::RechazarLectura(const Coleccion& dato)

@@ -118,11 +118,17 @@ private:
     void Form_Load();
     void CargarLectora();
     bool CrearLectora();
-    /// Lets the reader go: what waits in it that the window may take now
-    /// becomes rows first; every other read it holds is refused. As the
-    /// window closes (`alCerrar`) a read whose row was never stored is
-    /// refused too.
-    void SoltarLectora(bool alCerrar = false);
+    /// Lets the reader go (a window opens over the grid): the component
+    /// reads nothing more; what waited in it becomes rows when the window may
+    /// take them now, and is refused otherwise.
+    void SoltarLectora();
+    /// As the window closes, as the document window does: the reader goes
+    /// as SoltarLectora lets it go, then every read the window took and no
+    /// save could store is refused.
+    void SoltarLecturas();
+    /// Refuses by name, with their scans, the reads whose rows no save could
+    /// store.
+    void RechazarSinGuardar();
     /// Refuses a read the window does not take: its scans go and the clerk
     /// is told which read to pass again.
     void RechazarLectura(const Coleccion& dato);
@@ -144,6 +150,7 @@ private:
     void CargarComboClientes(int col, int fila);
 
     std::unique_ptr<AltaMasiva> m_logica;
-    /// The window is closing: its pending row is stored and its reader gone.
-    bool m_guardado = false;
+    /// The window has closed (or is going): its pending row was stored and
+    /// its reads ended; nothing more opens over it or reads into it.
+    bool m_cerrada = false;
 };

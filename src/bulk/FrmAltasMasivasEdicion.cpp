@@ -178,7 +178,7 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
     SoltarLectora();
     // A window the end of the run closed under a box of that save, or of a
     // read taken just now, opens nothing more.
-    if (m_guardado)
+    if (m_cerrada)
         return;
     // 6.
     {
@@ -194,6 +194,6 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
         ActualizarFila(255);
     }
     // 8. A window the end of the run closed meanwhile reads nothing more.
-    if (!m_guardado)
+    if (!m_cerrada)
         CrearLectora();
 }

@@ -8,6 +8,7 @@
 #include "ConsultasBolsa.h"
 #include "DigitosControl.h"
 #include "CodePage.h"
+#include "DatosLectura.h"
 #include "Failure.h"
 #include "FicherosWeb.h"
 #include "FilaValidacionSpread.h"
@@ -41,6 +42,8 @@ namespace {
 const QString kGenerico = QStringLiteral("GENERICO");
 const QString kAlPortador = QStringLiteral("Al portador");
 const QString kOtros = QStringLiteral("Otros");
+/// How long a pointer over the cells stays still before it no longer aims (ms).
+constexpr int kMomentoQuieto = 1500;
 
 QString familia(const QString& codigo)
 {
@@ -129,6 +132,7 @@ void AltaMasiva::PrepararGrid(fpSpread* spr)
         {ColIdTalon, "IdTalon", CellType::Edit, 0, 0},
         {ColImagen, "Imagen", CellType::Edit, 0, 0},
         {ColLecturaFallida, "Duplicado", CellType::Edit, 0, 0},
+        {ColLectura, "Lectura", CellType::Edit, 0, 0},
     };
     for (const Columna& c : columnas) {
         spr->SetText(c.col, 0, QString::fromUtf8(c.cabecera));
@@ -851,9 +855,9 @@ bool AltaMasiva::blnSiguiendoLectora() const
     // its way), is the clerk at work.
     if (m_spr->EditMode() || QGuiApplication::mouseButtons() != Qt::NoButton)
         return false;
-    // The pointer over the cells is his aim, moving or at rest: the rows
-    // stay still under it until he clicks.
-    const bool apuntando = m_spr->PunteroEnCeldas();
+    // The pointer moving over the cells is his aim: the rows stay still
+    // under it until he clicks. One left still there for a moment watches.
+    const bool apuntando = m_spr->PunteroApuntando(kMomentoQuieto);
     if (m_dejada && *m_dejada == vistaActual() && m_trabajo == m_trabajoDejado && !apuntando)
         return true;
     // Put back on the account of the last row, a read one he has not worked
@@ -994,6 +998,9 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
         // any question, and again under the write lock.
         if (IdFila(fila) != 0 && !CTalonesCtrl().blnTalonEnRemesa(IdFila(fila), bolsa))
             throw FueraDeBolsa{};
+        // The read's scans keep the names it brought, whatever the checks
+        // below do to the cells.
+        const NombreEscaneos escaneos = nombreEscaneos(fila);
         // 1, 2.
         const QString textoCuenta = texto(ColCuenta, fila);
         const QString entidad = textoCuenta.mid(0, 4);
@@ -1110,8 +1117,8 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
         // whole or not at all; the files are tidied only after the commit.
         const bool manual = texto(ColManual, fila).trimmed() == QLatin1String("S");
         const bool conImagenes = !manual && texto(ColImagen, fila).isEmpty();
-        const QString entidadFila = texto(ColCuenta, fila).left(4);
-        const QString numeroFila = texto(ColNumDoc, fila);
+        const QString entidadFila = escaneos.entidad;
+        const QString numeroFila = escaneos.numero;
         const bool nombrar = estado != 3 && !entidadFila.trimmed().isEmpty() && !numeroFila.trimmed().isEmpty();
         const int fallo = lecturaFallida(fila) > 0 ? lecturaFallida(fila) : (sinDatos ? mintIdErr : 0);
         double guardado = 0;
@@ -1148,11 +1155,12 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
             }
             t.commit();
         }
+        // 12. The row knows its document before any box of the upkeep: a
+        // window closed under one finds it stored.
+        poner(ColIdTalon, fila, Globals::strIdTalon(guardado));
         // 11. The picture of a failed read takes its final name.
         if (nombrar && !mstrDirImg.isEmpty() && QDir(mstrDirImg).exists())
             Globals::blnRenombrarImagenAnverso(mstrDirImg, entidadFila, numeroFila, guardado);
-        // 12.
-        poner(ColIdTalon, fila, Globals::strIdTalon(guardado));
         // 13.2, 13.3
         if (imagenesGrabadas) {
             if (ImagenesDocumento::blnTieneImagen(guardado)) {
@@ -1205,8 +1213,8 @@ ImagenesDocumento::Escaneos AltaMasiva::GrabarImagen(int fila, double id, bool s
     if (sinDatos && fallo <= 0)
         throw Failure(ErrNum::FileNotFound, QStringLiteral("GrabarImagen"),
                       QStringLiteral("No se han encontrado las imágenes de la lectura fallida."));
-    return ImagenesDocumento::GrabarImagenCaptura(id, mstrDirImg, texto(ColCuenta, fila).left(4),
-                                                  texto(ColNumDoc, fila), fallo);
+    const NombreEscaneos escaneos = nombreEscaneos(fila);
+    return ImagenesDocumento::GrabarImagenCaptura(id, mstrDirImg, escaneos.entidad, escaneos.numero, fallo);
 }
 
 // Reader files. ---------------------------------------------------------------------------------
@@ -1219,6 +1227,28 @@ void AltaMasiva::fijarLecturaFallida(int fila, int n)
 int AltaMasiva::lecturaFallida(int fila) const
 {
     return texto(ColLecturaFallida, fila).trimmed().toInt();
+}
+
+void AltaMasiva::fijarLectura(int fila, const Coleccion& datos)
+{
+    m_lecturas.insert(++m_ultimaLectura, datos);
+    poner(ColLectura, fila, QString::number(m_ultimaLectura));
+}
+
+Coleccion AltaMasiva::lectura(int fila) const
+{
+    if (fila < 1 || fila > m_spr->MaxRows())
+        return Coleccion();
+    return m_lecturas.value(texto(ColLectura, fila).trimmed().toInt());
+}
+
+AltaMasiva::NombreEscaneos AltaMasiva::nombreEscaneos(int fila) const
+{
+    const Coleccion leida = lectura(fila);
+    if (!leida.isEmpty() && !DatosLectura::blnFallida(leida))
+        return {DatosLectura::strItem(leida, QStringLiteral("Entidad")).trimmed(),
+                DatosLectura::strItem(leida, QStringLiteral("NumDoc")).trimmed()};
+    return {texto(ColCuenta, fila).left(4), texto(ColNumDoc, fila)};
 }
 
 QStringList AltaMasiva::BorrarImagenTalonDisco(double id, int fila, const QString& carpeta, bool blnLectora,

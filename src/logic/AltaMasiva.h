@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Coleccion.h"
 #include "ImagenesDocumento.h"
 #include "TiposDocumento.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QSet>
 #include <QString>
@@ -10,7 +12,6 @@
 
 #include <optional>
 
-class Coleccion;
 class fpSpread;
 
 /// The rules of the bulk-capture grid (sprOrdenes): its layout, the load of
@@ -46,7 +47,10 @@ public:
         /// The failed-read number of a row that came from a failed read, so
         /// that the row's reader files are found whatever was read later.
         ColLecturaFallida = 19,
-        NumColumnas = 19,
+        /// The key of the read delivered for the row (none for a typed or a
+        /// loaded row): its record, as the reader gave it, stays with the row.
+        ColLectura = 20,
+        NumColumnas = 20,
     };
 
     /// The window caption, title of the save's boxes.
@@ -54,8 +58,8 @@ public:
 
     explicit AltaMasiva(fpSpread* spr);
 
-    /// Lays the grid out: 19 columns, headers, cell kinds, widths, columns
-    /// 13 to 19 hidden, no rows.
+    /// Lays the grid out: 20 columns, headers, cell kinds, widths, columns
+    /// 13 to 20 hidden, no rows.
     static void PrepararGrid(fpSpread* spr);
 
     // Document types. -------------------------------------------------------------
@@ -192,7 +196,7 @@ public:
      * Stores the scans of row `fila` as the image row of document `id`
      * (inside the caller's transaction): the row's own failed read (or
      * `sinDatos` with `mintIdErr`) under the name id & ".TIF", else the
-     * read of the row's entity and number. Raises when they are missing or
+     * scans of the row's read, named by its own entity and number. Raises when they are missing or
      * cannot be stored. The scans used, for the upkeep after the commit.
      */
     ImagenesDocumento::Escaneos GrabarImagen(int fila, double id, bool sinDatos);
@@ -249,10 +253,10 @@ public:
      * Whether a delivery takes the cursor to its row now. Never while a
      * cell is being typed in or a mouse button is held down. Otherwise when
      * the clerk sees the grid as the window or the last delivery left it,
-     * has worked nowhere since, and the pointer is not over the cells; or
-     * when he has put the cursor back on the
-     * account of the last row, shown, a delivered row he has not worked on,
-     * with the pointer off the cells or on that account.
+     * has worked nowhere since, and the pointer is not aiming at the cells
+     * (off them, or resting on them for a moment); or when he has put the
+     * cursor back on the account of the last row, shown, a delivered row he
+     * has not worked on, with the pointer not aiming or on that account.
      */
     bool blnSiguiendoLectora() const;
 
@@ -299,6 +303,9 @@ public:
 
     /// Remembers that row `fila` came from failed read `n`.
     void fijarLecturaFallida(int fila, int n);
+    /// The read delivered for row `fila`, as the reader gave it; an empty
+    /// record for a typed or a loaded row.
+    Coleccion lectura(int fila) const;
     /// The failed read of the row; 0 for a normal read or a typed row.
     int lecturaFallida(int fila) const;
     /**
@@ -335,6 +342,15 @@ public:
     fpSpread* grid() const { return m_spr; }
 
 private:
+    /// The entity and number that name a row's scans and stored picture:
+    /// the read's own when the row came from a good read, whatever its
+    /// cells show now; the cells' for any other row.
+    struct NombreEscaneos {
+        QString entidad;
+        QString numero;
+    };
+    NombreEscaneos nombreEscaneos(int fila) const;
+    void fijarLectura(int fila, const Coleccion& datos);
     void AvisarFueraDeBolsa(int fila, bool borrado);
     /// The read a delivered row never stored came from, as its record; an
     /// empty record for any other row.
@@ -383,4 +399,7 @@ private:
     /// Characters typed and windows opened over rows, and the rows.
     quint64 m_trabajo = 0;
     QSet<int> m_filasTrabajadas;
+    /// The reads delivered, by the key their rows keep.
+    QHash<int, Coleccion> m_lecturas;
+    int m_ultimaLectura = 0;
 };

@@ -40,6 +40,7 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
     // 1.
     const int f = m_spr->MaxRows() + 1;
     m_spr->setMaxRows(f);
+    fijarLectura(f, datos);
     if (sinDatos) {
         // 2.
         poner(ColCuenta, f, QString());
@@ -138,6 +139,10 @@ Coleccion AltaMasiva::LecturaSinGuardar(int fila) const
     Coleccion d;
     if (IdFila(fila) != 0 || texto(ColManual, fila).trimmed() == QLatin1String("S"))
         return d;
+    // The row's read as it was delivered, whatever a check emptied or the
+    // clerk typed over since.
+    if (Coleccion leida = lectura(fila); !leida.isEmpty())
+        return leida;
     // A failed read's row is its read however empty it looks: a save that
     // failed may have taken its account and customer away.
     if (const int n = lecturaFallida(fila); n > 0) {

@@ -71,7 +71,12 @@ void Comunica::emitir(const Evento& evento)
 
 bool Comunica::puedeEntregar() const
 {
-    if (m_liberando || m_entregando || Ocupacion::transacciones() > 0)
+    return !m_liberando && !m_entregando && ventanaLibre();
+}
+
+bool Comunica::ventanaLibre() const
+{
+    if (Ocupacion::transacciones() > 0)
         return false;
     if (m_espera && !m_pendientes.isEmpty() && m_pendientes.head().tipo == Evento::Tipo::Datos
         && m_espera(m_pendientes.head().dato))
@@ -89,6 +94,20 @@ bool Comunica::puedeEntregar() const
     return false;
 }
 
+bool Comunica::entregarSiguiente()
+{
+    // A handler may close the window that owns this object.
+    QPointer<Comunica> vivo(this);
+    const Evento evento = m_pendientes.dequeue();
+    m_segundoTurno = false;
+    m_entregando = true;
+    ManejoFallos::ejecutar([&] { emitir(evento); });
+    if (!vivo)
+        return false;
+    m_entregando = false;
+    return true;
+}
+
 void Comunica::entregarTodo()
 {
     // A handler run by a posted call may close the window that owns this object.
@@ -96,35 +115,31 @@ void Comunica::entregarTodo()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (!vivo)
         return;
-    while (!m_pendientes.isEmpty() && puedeEntregar()) {
-        const Evento evento = m_pendientes.dequeue();
-        m_segundoTurno = false;
-        m_entregando = true;
-        ManejoFallos::ejecutar([&] { emitir(evento); });
-        if (!vivo)
+    // What waits now, and no more: a reader feeding under the handlers'
+    // boxes never keeps the caller from going on.
+    for (qsizetype n = m_pendientes.size(); n > 0 && !m_pendientes.isEmpty() && puedeEntregar(); --n)
+        if (!entregarSiguiente())
             return;
-        m_entregando = false;
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        if (!vivo)
-            return;
-    }
 }
 
-void Comunica::liberar(QPointer<Comunica>& lectora, const Rechazo& rechazar)
+void Comunica::liberar(QPointer<Comunica>& lectora, const Rechazo& rechazar, const Rechazo& tomar)
 {
     QPointer<Comunica> vivo = std::exchange(lectora, nullptr);
     if (!vivo)
         return;
+    const bool tomarlas = tomar && !vivo->m_entregando && vivo->ventanaLibre();
     vivo->m_liberando = true;
     // Reads raised from another thread join the queue first. The component
-    // goes before the first refusal: a reader that feeds on its own reads
-    // nothing more while the window's boxes are up.
+    // goes before the first read is handed over: a reader that feeds on its
+    // own reads nothing more while the window's boxes are up.
     QCoreApplication::sendPostedEvents(vivo, QEvent::MetaCall);
+    if (!vivo)
+        return;
     const QQueue<Evento> pendientes = std::exchange(vivo->m_pendientes, {});
     delete vivo.data();
     for (const Evento& evento : pendientes)
         if (evento.tipo == Evento::Tipo::Datos)
-            ManejoFallos::ejecutar([&] { rechazar(evento.dato); });
+            ManejoFallos::ejecutar([&] { (tomarlas ? tomar : rechazar)(evento.dato); });
 }
 
 void Comunica::programar()
@@ -150,14 +165,6 @@ void Comunica::repartir()
         programar();
         return;
     }
-    m_segundoTurno = false;
-    // A handler may close the window that owns this object.
-    QPointer<Comunica> vivo(this);
-    const Evento evento = m_pendientes.dequeue();
-    m_entregando = true;
-    ManejoFallos::ejecutar([&] { emitir(evento); });
-    if (!vivo)
-        return;
-    m_entregando = false;
-    programar();
+    if (entregarSiguiente())
+        programar();
 }

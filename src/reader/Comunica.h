@@ -24,8 +24,9 @@
 /// A read (LectoraDatos) stays the component's until the window's handler
 /// has it, and the handler ends it: taken (into the window's boxes, or
 /// stored) or refused with the user told. A window lets its reader go only
-/// through `liberar`, which hands every read still waiting to the window's
-/// refusal: no read goes with the component untold. A failure leaving one
+/// through `liberar`, which hands every read still waiting to the window (to
+/// take, when it stores each read as it comes and may take one now, or to
+/// refuse): no read goes with the component untold. A failure leaving one
 /// handler is shown (ManejoFallos) without stopping the next event.
 class Comunica : public QObject {
     Q_OBJECT
@@ -59,17 +60,19 @@ public:
     int pendientes() const { return int(m_pendientes.size()); }
     /// True when an event could be delivered now.
     bool puedeEntregar() const;
-    /// Delivers now, in order, every event waiting that the window may take
-    /// (also those raised from another thread): a window that stores each
-    /// read as it comes takes what waits before it lets its reader go.
+    /// Delivers now, in order, the events waiting (also those raised from
+    /// another thread) while the window may take them; an event raised
+    /// meanwhile waits for its own turn.
     void entregarTodo();
     /// Lets a window's reader go and empties `lectora` at once: the
     /// component is deleted (it reads nothing more), then every read it
     /// still held (waiting its turn, or raised from another thread and not
-    /// queued yet) is handed to `rechazar`, in the order read; none is
+    /// queued yet) is handed over in the order read: to `tomar`, when given
+    /// and the window could take a delivery as the reader went (a window
+    /// that stores each read as it comes), else to `rechazar`; none is
     /// delivered. Errors and changes of availability still waiting go with
     /// the component. The one way a window releases its reader.
-    static void liberar(QPointer<Comunica>& lectora, const Rechazo& rechazar);
+    static void liberar(QPointer<Comunica>& lectora, const Rechazo& rechazar, const Rechazo& tomar = {});
 
 signals:
     /// One document read; its image files exist already. A failed read is a
@@ -98,6 +101,12 @@ private:
 
     void entregar(const Evento& evento);
     void emitir(const Evento& evento);
+    /// Hands the next waiting event to the window: the one delivery step.
+    /// False when its handler deleted this object.
+    bool entregarSiguiente();
+    /// Whether the window this reader serves may take an event now: no
+    /// transaction open, no box or other window above it.
+    bool ventanaLibre() const;
     /// Asks for one queued call that gives the next event its turn.
     void programar();
     void repartir();

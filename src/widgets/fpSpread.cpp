@@ -4,6 +4,7 @@
 #include "CodigosTecla.h"
 #include "FormatoPantalla.h"
 #include "ImageList.h"
+#include "Reloj.h"
 #include "Unidades.h"
 #include "fpSpreadDelegado.h"
 #include "fpSpreadModelo.h"
@@ -31,6 +32,10 @@ fpSpread::fpSpread(QWidget* parent)
     verticalHeader()->setSectionsClickable(false);
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->viewport()->installEventFilter(this);
+    // Every move of the pointer over the cells is seen, button or not:
+    // whether it aims or rests is read from when it last moved.
+    viewport()->setMouseTracking(true);
+    viewport()->installEventFilter(this);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setHighlightSections(false);
     m_anchos.resize(1);
@@ -602,6 +607,11 @@ bool fpSpread::PunteroEnCeldas() const
     return viewport()->underMouse();
 }
 
+bool fpSpread::PunteroApuntando(int quieto) const
+{
+    return PunteroEnCeldas() && m_punteroMovido.isValid() && m_punteroMovido.msecsTo(Reloj::ahora()) < quieto;
+}
+
 bool fpSpread::PunteroSobreCelda(int col, int row) const
 {
     const QModelIndex i = indice(col, row);
@@ -1055,6 +1065,30 @@ void fpSpread::pulsarCabeceraColumna(int section)
 
 bool fpSpread::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::Enter: {
+            // Only a change of place is a move: the rows scrolled under a
+            // pointer at rest, or a window closed over it, move nothing.
+            const QPoint donde = QCursor::pos();
+            if (donde != m_puntero) {
+                m_puntero = donde;
+                m_punteroMovido = Reloj::ahora();
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            m_puntero = QCursor::pos();
+            m_punteroMovido = Reloj::ahora();
+            break;
+        default:
+            break;
+        }
+        return QTableView::eventFilter(watched, event);
+    }
     const bool cabeceraColumnas = watched == horizontalHeader()->viewport();
     const bool cabeceraFilas = watched == verticalHeader()->viewport();
     if (cabeceraColumnas || cabeceraFilas) {

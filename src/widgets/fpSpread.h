@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QTableView>
@@ -191,6 +192,10 @@ public:
     bool PunteroEnCeldas() const;
     /// Whether the pointer is over cell (col, row).
     bool PunteroSobreCelda(int col, int row) const;
+    /// Whether the pointer over the cells is aiming: it moved there, or a
+    /// button went down or up there, less than `quieto` ms ago (by Reloj);
+    /// a pointer still for longer is resting.
+    bool PunteroApuntando(int quieto) const;
 
     // Selection of rows.
     /// Whether row Row is selected; setting it selects or deselects that row
@@ -316,6 +321,10 @@ private:
     bool m_blockMode = false;
     bool m_redraw = true;
     bool m_editModeReplace = false;
+    /// Where the pointer was last seen over the cells and when it last
+    /// moved or a button was used there.
+    QPoint m_puntero;
+    QDateTime m_punteroMovido;
     OperationMode m_opMode = OperationMode::ExtendedSelect;
 
     // The cell being edited and what its editor committed.

@@ -9,6 +9,7 @@
 #include "Capturas.h"
 #include "DatosDemo.h"
 #include "FrmAltasMasivas.h"
+#include "MsgBox.h"
 #include "TeclaSostenida.h"
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
@@ -27,6 +28,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -64,6 +67,15 @@ inline Coleccion lecturaCLI004(const QString& numero)
     return d;
 }
 
+/// The read `d` as the reader gives it when it could not read the account
+/// number: the item is there, empty.
+inline Coleccion sinCuenta(Coleccion d)
+{
+    d.Remove(QStringLiteral("Cuenta"));
+    d.Add(QString(), QStringLiteral("Cuenta"));
+    return d;
+}
+
 /// The front and back scans of a read of entity 2100, as the reader writes
 /// them into the image folder.
 inline void escaneosLectura(const QString& carpeta, const QString& numero, int ancho, QRgb anverso, QRgb reverso)
@@ -91,6 +103,8 @@ protected:
     void TearDown() override
     {
         w.reset();
+        if (m_contestador)
+            dejarDeContestar();
         punteroFuera();
         frmZVI::reiniciarComandos();
         FrmAltasMasivas::fijarVentanaAmpliacion({});
@@ -160,5 +174,39 @@ protected:
         QApplication::processEvents();
     }
 
+    /// From here on every box is answered as a clerk in a hurry answers it:
+    /// its default, Yes to the delete question; `alVer` sees it first.
+    void contestarTodo(std::function<void(const MsgBox::Shown&)> alVer = {})
+    {
+        auto respuesta = std::make_shared<MsgBox::Respuesta>();
+        std::weak_ptr<MsgBox::Respuesta> debil = respuesta;
+        *respuesta = [debil, alVer](const MsgBox::Shown& s) {
+            if (auto yo = debil.lock())
+                MsgBox::nextAnswer(*yo);
+            if (alVer)
+                alVer(s);
+            if (s.text.startsWith(QStringLiteral("Se eliminará")))
+                return int(vb::vbYes);
+            return s.defaultButton;
+        };
+        m_contestador = respuesta;
+        MsgBox::nextAnswer(*respuesta);
+    }
+    /// Stops answering: the answer still queued is dropped with the boxes seen.
+    void dejarDeContestar()
+    {
+        m_contestador.reset();
+        MsgBox::reset();
+    }
+    /// How many boxes showed `texto`.
+    static qsizetype veces(const QString& texto)
+    {
+        return std::count_if(MsgBox::shown().cbegin(), MsgBox::shown().cend(),
+                             [&](const MsgBox::Shown& s) { return s.text == texto; });
+    }
+
     std::unique_ptr<FrmAltasMasivas> w;
+
+private:
+    std::shared_ptr<MsgBox::Respuesta> m_contestador;
 };

@@ -1,9 +1,10 @@
 // Every read the reader delivers ends as one stored document or as one
 // refusal the clerk saw, whichever capture window it reaches and however
 // that window closes, while the clerk works in bulk capture and in the
-// document window: reads come at random moments (also as a button is
-// pressed, a key typed, a window closes or a box is up), and every value he
-// types lands where he aimed and is stored as typed.
+// document window over it, or only watches with the pointer at rest: reads
+// come at random moments (also as a button is pressed, a key typed, a window
+// closes or a box is up), and every value he types lands where he aimed and
+// is stored as typed.
 
 #include "FrmAltasMasivas.h"
 
@@ -12,6 +13,7 @@
 #include "Comunica.h"
 #include "DatosLectura.h"
 #include "FrmMantenimientoTalones.h"
+#include "Reloj.h"
 #include "Ventanas.h"
 #include "cConexion.h"
 #include "fpSpread.h"
@@ -115,6 +117,9 @@ protected:
             l.numero = QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
             escaneosLectura(rutaImagenes, l.numero, 96, color, qRgb(9, 9, 9));
             d = lecturaCLI004(l.numero);
+            // Now and then without its account: stored without one, with its images.
+            if (m_azar.bounded(6) == 0)
+                d = sinCuenta(d);
         }
         l.aviso = DatosLectura::strAvisoNoGrabada(d);
         l.rastro = m_pasos.isEmpty() ? QString() : m_pasos.last();
@@ -288,6 +293,8 @@ protected:
         if (m_azar.bounded(2) == 0)
             leerAl(h->viewport(), QEvent::MouseButtonDblClick, QStringLiteral("as he double-clicks the header"));
         Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [this](QDialog& d) {
+            EXPECT_FALSE(w->objLectora) << "bulk capture's reader feeds behind the document window, "
+                                        << traza().toStdString();
             trabajarFicha(static_cast<FrmMantenimientoTalones&>(d), true);
             return d.result();
         });
@@ -299,6 +306,19 @@ protected:
             Ventanas::olvidar();
         }
         entregarPendientes();
+    }
+
+    /// He only watches: the pointer left resting over the grid for a moment
+    /// while reads come.
+    void mirar()
+    {
+        paso(QStringLiteral("watches, the pointer resting over the grid"));
+        QTest::mouseMove(grid()->viewport(), grid()->viewport()->rect().center());
+        Reloj::fijar(Reloj::ahora().addSecs(2));
+        for (int i = 0, n = 1 + int(m_azar.bounded(3)); i < n; ++i) {
+            leer(QStringLiteral("while he watches"));
+            entregarPendientes();
+        }
     }
 
     // The clerk in the document window. ----------------------------------------------------------
@@ -533,11 +553,14 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
                 paso(QStringLiteral("bulk capture"));
                 abrir();
                 for (int i = 0, n = 2 + int(m_azar.bounded(6)); i < n && w->isVisible(); ++i) {
-                    switch (m_azar.bounded(6)) {
+                    switch (m_azar.bounded(7)) {
                     case 0:
                     case 1:
                         leer(QStringLiteral("in bulk capture"));
                         entregarPendientes();
+                        break;
+                    case 6:
+                        mirar();
                         break;
                     case 5:
                         // A reader error: its box is up as the next read comes.

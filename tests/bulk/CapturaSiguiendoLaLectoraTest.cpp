@@ -10,6 +10,7 @@
 #include "Coleccion.h"
 #include "LectoraPrueba.h"
 #include "MsgBox.h"
+#include "Reloj.h"
 #include "VentanaTest.h"
 #include "Ventanas.h"
 #include "fpSpread.h"
@@ -406,4 +407,38 @@ TEST_F(CapturaSiguiendoLaLectora, AskingWhetherHeFollowsLaysOutAndDrawsNothing)
     QApplication::processEvents();
     EXPECT_EQ(pintadas.n, 0) << "the grid was drawn again for a question";
     grid()->viewport()->removeEventFilter(&pintadas);
+}
+
+// A clerk who only watches, his hand left on the mouse with the pointer over
+// the grid, sees each new row as it comes: a pointer still for a moment is
+// no longer aiming. Moved again, it aims, and the rows stay under it.
+TEST_F(CapturaSiguiendoLaLectora, APointerLeftRestingOverTheGridWatchesEachNewRowComeAndAMovedOneAims)
+{
+    abrir();
+    int numero = 1301;
+    entregar(numero++);
+    ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows()) << "he follows the reader";
+    const QPoint punto = centro(AltaMasiva::ColImporte, 1);
+    QTest::mouseMove(grid()->viewport(), punto);
+    ASSERT_TRUE(grid()->PunteroEnCeldas());
+    // His hand rests: a moment passes without a move.
+    Reloj::fijar(Reloj::ahora().addSecs(3));
+    const int primera = grid()->MaxRows();
+    for (int i = 0; i < 20; ++i) {
+        entregar(numero++);
+        const int ultima = grid()->MaxRows();
+        ASSERT_EQ(grid()->ActiveRow(), ultima) << "delivery " << i << ": the new row is not the one he sees";
+        ASSERT_TRUE(grid()->IsCellVisible(AltaMasiva::ColCuenta, ultima)) << "delivery " << i << ": out of sight";
+    }
+    ASSERT_GT(grid()->TopRow(), 1) << "the rows came beyond the first screen";
+    EXPECT_GT(grid()->MaxRows(), primera);
+    // He moves the pointer to aim: the next delivery leaves the rows and his
+    // cursor where they are.
+    const int arriba = desplazamiento();
+    const int activa = grid()->ActiveRow();
+    QTest::mouseMove(grid()->viewport(), punto + QPoint(0, grid()->rowHeight(0)));
+    entregar(numero++);
+    EXPECT_EQ(desplazamiento(), arriba) << "the rows moved under his aim";
+    EXPECT_EQ(grid()->ActiveRow(), activa);
+    EXPECT_TRUE(MsgBox::shown().isEmpty());
 }

@@ -431,3 +431,74 @@ TEST_F(Lectora, InputWaitingWhenAnEventsTurnComesIsHandledFirst)
     QCoreApplication::processEvents();
     EXPECT_EQ(orden, (QStringList{QStringLiteral("tecla"), QStringLiteral("documento 3")}));
 }
+
+// A window that stores each read as it comes takes what its reader held as
+// it lets it go, unless a box is up over it; either way the component goes
+// first, so that a read raised under the box of one it takes never comes.
+TEST_F(Lectora, AWindowThatTakesWhatItsReaderHeldTakesItOnlyWhenFreeAndAfterTheComponentWent)
+{
+    const struct {
+        const char* caso;
+        bool cajaAbierta;
+        QStringList tomados;
+        QStringList rechazados;
+    } casos[] = {
+        {"the window is free", false, {QStringLiteral("1"), QStringLiteral("2")}, {}},
+        {"a box is up over it", true, {}, {QStringLiteral("1"), QStringLiteral("2")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QObject ventana;
+        auto* lectora = new LectoraDePrueba(&ventana);
+        QPointer<Comunica> puntero(lectora);
+        QPointer<LectoraDePrueba> componente(lectora);
+        QStringList tomados;
+        QStringList rechazados;
+        QObject::connect(lectora, &Comunica::LectoraDatos, &ventana,
+                         [&](const Coleccion&) { ADD_FAILURE() << "a read delivered after the reader went"; });
+        lectora->datos(QStringLiteral("1"));
+        lectora->datos(QStringLiteral("2"));
+        const auto soltar = [&] {
+            Comunica::liberar(
+                puntero, [&](const Coleccion& d) { rechazados << d.text(QStringLiteral("NumDoc")); },
+                [&](const Coleccion& d) {
+                    EXPECT_TRUE(componente.isNull()) << "the reader reads on while the window takes";
+                    tomados << d.text(QStringLiteral("NumDoc"));
+                });
+        };
+        if (c.cajaAbierta) {
+            MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+                soltar();
+                return vb::vbOK;
+            });
+            MsgBox::Show(QStringLiteral("La Cuenta no es correcta"));
+        } else {
+            soltar();
+        }
+        EXPECT_TRUE(puntero.isNull());
+        EXPECT_EQ(tomados, c.tomados);
+        EXPECT_EQ(rechazados, c.rechazados);
+    }
+}
+
+// Delivering what waits delivers what waited when it was asked, in order:
+// a read raised by a handler meanwhile keeps its own turn.
+TEST_F(Lectora, DeliveringWhatWaitsLeavesAReadRaisedMeanwhileForItsOwnTurn)
+{
+    LectoraDePrueba lectora;
+    QStringList recibidos;
+    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora, [&](const Coleccion& d) {
+        const QString n = d.text(QStringLiteral("NumDoc"));
+        recibidos << n;
+        if (n.toInt() < 10)
+            lectora.datos(QString::number(n.toInt() + 10));
+    });
+    lectora.datos(QStringLiteral("1"));
+    lectora.datos(QStringLiteral("2"));
+    lectora.entregarTodo();
+    EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(lectora.pendientes(), 2);
+    entregarTodo(lectora);
+    EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("11"),
+                                      QStringLiteral("12")}));
+}

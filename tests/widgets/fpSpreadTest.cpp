@@ -3,11 +3,13 @@
 #include "fpSpread.h"
 #include "fpSpreadModelo.h"
 
+#include "Reloj.h"
 #include "TeclaSostenida.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -999,4 +1001,31 @@ TEST_F(GridTest, TheRowHeaderIsAsWideAsItsNumbers)
             << "the last row's number shows whole";
         EXPECT_GE(g.viewport()->mapTo(&g, QPoint(0, 0)).x(), h->width()) << "the cells start after the numbers";
     }
+}
+
+// A pointer over the cells aims while it moves or a button is used there; still
+// for the moment asked, it rests. The rows scrolled under a resting pointer
+// move nothing, and a pointer off the cells never aims.
+TEST_F(GridTest, APointerStillOverTheCellsForAMomentNoLongerAims)
+{
+    llenar(60);
+    grid->resize(300, 150);
+    QApplication::processEvents();
+    const QPoint punto = centro(2, 2);
+    QTest::mouseMove(grid->viewport(), punto);
+    ASSERT_TRUE(grid->PunteroEnCeldas());
+    EXPECT_TRUE(grid->PunteroApuntando(1500)) << "it has just moved";
+    Reloj::fijar(Reloj::ahora().addMSecs(1000));
+    EXPECT_TRUE(grid->PunteroApuntando(1500)) << "still for less than the moment";
+    Reloj::fijar(Reloj::ahora().addMSecs(600));
+    EXPECT_FALSE(grid->PunteroApuntando(1500)) << "still for the moment";
+    grid->setTopRow(30);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid->PunteroApuntando(1500)) << "the rows scrolled under it are no move of his";
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, punto);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, punto);
+    EXPECT_TRUE(grid->PunteroApuntando(1500)) << "a click aims";
+    QCursor::setPos(QPoint(-5000, -5000));
+    QApplication::processEvents();
+    EXPECT_FALSE(grid->PunteroApuntando(1500)) << "off the cells";
 }

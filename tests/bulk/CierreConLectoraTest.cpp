@@ -1,0 +1,78 @@
+// Bulk capture and its reader as the clerk closes it: his close comes before
+// the next read, and every read the window took ends stored or refused by
+// name, however the window goes.
+
+#include "AltasMasivasFixture.h"
+#include "Coleccion.h"
+#include "DatosLectura.h"
+#include "MsgBox.h"
+#include "cConexion.h"
+#include "fpSpread.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+class CierreConLectora : public AltasMasivasFixture {
+protected:
+    static qint64 documentos()
+    {
+        return consulta(QStringLiteral("SELECT count(*) FROM Talones")).value(0).toLongLong();
+    }
+    /// A read without an account, its scans written: its save warns in a box.
+    Coleccion lecturaSinCuenta(int n)
+    {
+        const QString numero = QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
+        escaneosLectura(rutaImagenes, numero, 96, qRgb(n % 250, 20, 20), qRgb(90, 90, 90));
+        return sinCuenta(lecturaCLI004(numero));
+    }
+};
+
+} // namespace
+
+// The reader feeds on its own: each box a read's save raises has the next
+// read arrive under it. He presses Salir with one read waiting: that read
+// becomes its row, the reader reads nothing more, and the window closes.
+TEST_F(CierreConLectora, HisCloseComesBeforeTheNextReadWhileTheReaderFeedsUnderEveryBox)
+{
+    abrir();
+    const qint64 antes = documentos();
+    int leidas = 0;
+    contestarTodo([&](const MsgBox::Shown&) {
+        if (lectora() && leidas < 12)
+            lectora()->documento(lecturaSinCuenta(300 + ++leidas));
+    });
+    lectora()->documento(lecturaSinCuenta(300 + ++leidas));
+    QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+    entregarPendientes();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(leidas, 1) << "the reader went on reading after he asked to close";
+    EXPECT_EQ(documentos(), antes + leidas) << "every read taken is stored";
+    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty());
+}
+
+// The window goes without a close (destroyed by its owner): a read whose row
+// no save could store is refused by name and its scans go, as at any close.
+TEST_F(CierreConLectora, AWindowDestroyedWithoutClosingRefusesTheReadItCouldNotStore)
+{
+    abrir();
+    const QString numero = QStringLiteral("0000077");
+    gobjConexion->Execute(QStringLiteral("CREATE TEMP TRIGGER lleno BEFORE INSERT ON Talones WHEN NEW.NumDoc = "
+                                         "'0000077' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+    escaneosLectura(rutaImagenes, numero, 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
+    contestarTodo();
+    const Coleccion lectura = lecturaCLI004(numero);
+    lectora()->documento(lectura);
+    entregarPendientes();
+    ASSERT_EQ(id(grid()->MaxRows()), 0) << "the row is not stored";
+    w.reset();
+    gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
+    EXPECT_EQ(veces(DatosLectura::strAvisoNoGrabada(lectura)), 1);
+    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
+}
