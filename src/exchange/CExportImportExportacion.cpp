@@ -484,6 +484,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         if (strFicheroExport.isEmpty())
             throw Failure(ErrNum::FileIo, QStringLiteral("CExportImport"),
                           LoadResString(11523).arg(QDir::toNativeSeparators(fila.envio)));
+        if (!envio.apartado().isEmpty())
+            agregar(LoadResString(11556).arg(QDir::toNativeSeparators(fila.envio),
+                                             QDir::toNativeSeparators(envio.apartado()))
+                    + kCrLf);
     } catch (const Failure& fallo) {
         // No send file: the send is taken back, its copy with it. Should
         // that fail, its row and its files stay for the next run to finish

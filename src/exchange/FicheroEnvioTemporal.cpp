@@ -505,9 +505,23 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
                 return true;
             }
             // Another file took the name meanwhile: it goes back.
-            if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) != 0)
-                fallar(errno, destino);
-            return false;
+            if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0)
+                return false;
+            // It cannot go back: this file has the name now, and the one that
+            // came out is kept beside it under a name of its own, never
+            // removed as this temporary file would be.
+            m_apartado = m_ruta;
+            for (int n = 0; n < 100; ++n) {
+                const QString otro = destino + QStringLiteral(".otro") + (n ? QString::number(n) : QString());
+                if (renombrar()(nativa(m_ruta).constData(), nativa(otro).constData()) == 0) {
+                    m_apartado = otro;
+                    break;
+                }
+                if (errno != EEXIST)
+                    break;
+            }
+            nombrado(destino);
+            return true;
         }
         const int error = errno;
         if (error == ENOENT) {

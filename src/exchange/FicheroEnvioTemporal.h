@@ -136,6 +136,10 @@ public:
     /// first. With nothing there the name is given as nombrarSinSustituir
     /// gives it. False when another file has the name.
     bool sustituir(const QString& destino, const QString& aceptada, const std::function<void(const char*)>& etapa = {});
+    /// Where the file that came out of the name is kept when the exchange
+    /// found another file there and could not give it the name back (the
+    /// send file keeps the name then); "" otherwise.
+    const QString& apartado() const { return m_apartado; }
     /// Ends a replacement cut short once the send file had taken the name
     /// `destino` from the temporary name `temporal`: what came out of the
     /// name (under `temporal`, or moved aside) goes when it is the file whose
@@ -199,4 +203,5 @@ private:
     bool m_conservado = false;
     int m_cerrojo = -1; // holds the lock while the file is written and named
     Identidad m_identidad;
+    QString m_apartado;
 };
