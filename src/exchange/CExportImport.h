@@ -171,6 +171,10 @@ public:
                                                          const QString& strFecha, const QString& strRutaExport,
                                                          bool& blnCambiarNb, qint32 lngContSumaTalones,
                                                          bool blnExportarImagenes = false);
+    /// Whether the last Exportacion_global wrote nothing because an earlier
+    /// send is pending (RecuperacionEnvios::detieneExportacion); the run's
+    /// incidences say so.
+    bool detenidaPorEnvioPendiente() const { return m_detenida; }
     /// When the recovery runs: after the logon it waits for the database
     /// only a moment, so that the main window is not held; before an export
     /// as every statement does.
@@ -611,4 +615,5 @@ private:
     QStringList m_descripcionesEscritas; // of m_remesasEscritas, in that order
     QStringList m_fechaNueva; // written remittances that take the chosen process date
     QStringList m_remesasInexistentes;
+    bool m_detenida = false;
 };

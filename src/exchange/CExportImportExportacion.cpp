@@ -302,9 +302,12 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
 {
     // An earlier send that could not be read or claimed would have this one
     // take its place: nothing is written until it can be.
-    if (!completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion)) {
+    m_detenida = !completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion);
+    if (m_detenida) {
+        // Nothing was gathered: the bar stays empty.
+        agregar(LoadResString(11514));
         if (m_controles)
-            m_controles->fijarProgreso(1000);
+            m_controles->fijarProgreso(0);
         return std::nullopt;
     }
     gblnContinuarExportacion = true;
