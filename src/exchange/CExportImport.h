@@ -74,6 +74,8 @@ struct RecuperacionEnvios {
         QStringList remesas;
         QString copia;
         bool marcado = false;
+        QString registro; // the record, when it could not be read: kept for the next run
+        QString error;    // why
     };
     QList<Terminado> terminados;
     QList<SinFichero> sinFichero;

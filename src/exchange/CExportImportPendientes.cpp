@@ -75,6 +75,7 @@ enum TextoRecuperacion : qint32 {
     MotivoTemporal = 11553,
     RazonNoEsta = 11554,
     RazonSinPermiso = 11555,
+    TextoRegistroIlegible = 11557,
 };
 
 /// Why a folder or file could not be reached, as the clerk reads it.
@@ -180,6 +181,29 @@ QString carpetaAqui(const QString& carpeta, const Fila& fila, const QString& rut
     return QFileInfo(aqui(QDir(carpeta).filePath(QStringLiteral("x")), fila, rutaBD)).absolutePath();
 }
 
+/// The day and the remittances of the send whose history row names `copia`,
+/// where `fecha` and `ids` lack them.
+void delHistorico(const QString& copia, QDate& fecha, QStringList& ids)
+{
+    try {
+        Recordset rs = gdbDatos->consulta(
+            QStringLiteral("SELECT H.FechaGeneracion AS fecha, RH.IdRemesa AS remesa FROM Historicos H "
+                           "LEFT JOIN Remesas_Historico RH ON RH.IdHistorico = H.IdHistorico "
+                           "WHERE H.Descripcion = ? ORDER BY RH.IdRemesa"),
+            {ValoresDatos::texto(copia)});
+        const bool sinRemesas = ids.isEmpty();
+        for (; !rs.Eof(); rs.MoveNext()) {
+            if (!fecha.isValid())
+                fecha = ValoresDatos::fechaDeBD(rs.value(QStringLiteral("fecha")));
+            const QString remesa = rs.value(QStringLiteral("remesa")).toString();
+            if (sinRemesas && !remesa.isEmpty() && !ids.contains(remesa))
+                ids << remesa;
+        }
+    } catch (const Failure&) {
+        // Told with what the record gives.
+    }
+}
+
 /// The records an earlier build of the program kept beside the database for
 /// its sends cut short (".<database>.<16 hex>.envio", lines of JSON objects
 /// whose values replace those of the lines before): each is told with its
@@ -195,20 +219,38 @@ void leerRegistrosAnteriores(const QString& rutaBD, RecuperacionEnvios& hecho)
         if (!forma.match(nombre).hasMatch())
             continue;
         const QString ruta = carpeta.filePath(nombre);
-        QJsonObject datos;
-        QFile f(ruta);
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& linea : f.readAll().split('\n')) {
-                const QJsonObject o = QJsonDocument::fromJson(linea).object();
-                for (auto it = o.begin(); it != o.end(); ++it)
-                    datos.insert(it.key(), it.value());
+        // One that cannot be read now stays for the next run, and is told.
+        QFile f;
+        const int fd = ArchivosEnvio::abrir(ruta, O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            const int error = fd < 0 ? errno : EIO;
+            if (fd >= 0)
+                ::close(fd);
+            if (error != ENOENT) {
+                RecuperacionEnvios::Anterior a;
+                a.registro = ruta;
+                a.error = razon(error);
+                hecho.anteriores << a;
             }
+            continue;
+        }
+        QJsonObject datos;
+        for (const QByteArray& linea : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(linea).object();
+            for (auto it = o.begin(); it != o.end(); ++it)
+                datos.insert(it.key(), it.value());
+        }
+        f.close();
         const auto texto = [&datos](const char* clave) { return datos.value(QLatin1String(clave)).toString(); };
         if (!datos.value(QStringLiteral("nombrado")).toBool()) {
             RecuperacionEnvios::Anterior a;
             a.fecha = QDate::fromString(texto("fecha"), Qt::ISODate);
             a.copia = texto("copia");
-            for (const QString& id : texto("remesas").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            QStringList ids = texto("remesas").split(QLatin1Char(','), Qt::SkipEmptyParts);
+            // What the record lost with the crash, its history row gives.
+            if ((!a.fecha.isValid() || ids.isEmpty()) && !a.copia.isEmpty())
+                delHistorico(a.copia, a.fecha, ids);
+            for (const QString& id : std::as_const(ids)) {
                 QString descripcion;
                 try {
                     descripcion = gdbDatos
@@ -301,6 +343,11 @@ QString RecuperacionEnvios::texto(bool alExportar) const
 {
     QStringList partes;
     for (const Anterior& a : anteriores) {
+        if (!a.registro.isEmpty()) {
+            partes << LoadResString(TextoRegistroIlegible).arg(QDir::toNativeSeparators(a.registro), a.error)
+                          + LoadResString(TextoOtraVez);
+            continue;
+        }
         QString t = LoadResString(TextoAnterior).arg(cualEnvio(a.fecha, a.remesas));
         if (a.marcado)
             t += LoadResString(TextoNaranja);

@@ -184,3 +184,66 @@ TEST_F(RecuperacionAlcance, ATemporaryFileAnotherProcessHoldsIsWaitedForAFewSeco
 }
 
 } // namespace
+
+namespace {
+
+// A record an earlier build kept beside the database for a send cut short.
+class RegistroAnterior : public RecuperacionAlcance {
+protected:
+    QString registro() const
+    {
+        return QDir(QFileInfo(rutaBD).absolutePath())
+            .filePath(QLatin1Char('.') + QFileInfo(rutaBD).fileName() + QStringLiteral(".00000000000000aa.envio"));
+    }
+    /// The send's history row, of 14/03/2026, for remittances 10 and 11.
+    static void historico(const QString& copia)
+    {
+        sql("INSERT INTO Historicos (IdHistorico, FechaGeneracion, Descripcion) VALUES (7, '2026-03-14', ?)", {copia});
+        sql("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (10, 7)");
+        sql("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (11, 7)");
+    }
+    static QString textoAnterior()
+    {
+        return QStringLiteral("Se encontró el envío del 14/03/2026 de las remesas Remesa 10, Remesa 11, que una "
+                              "versión anterior del programa dejó interrumpido: no se completa ni se volverá a generar "
+                              "su fichero de envío. Compruebe si llegó al banco.");
+    }
+};
+
+TEST_F(RegistroAnterior, IsToldWithTheDayAndRemittancesItsHistoryRowGives)
+{
+    const QString copia = QDir(carpetaHist).filePath(QStringLiteral("hist140326.csb"));
+    historico(copia);
+    // Its lines with the day and the remittances were lost with a crash.
+    carpeta.write(QFileInfo(registro()).fileName().prepend(QStringLiteral("datos/")),
+                  "{\"proceso\":{\"pid\":1}}\n{\"copia\":\"" + copia.toUtf8() + "\"}\n{\"envio\":\"/a");
+    ASSERT_TRUE(QFileInfo::exists(registro()));
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    EXPECT_TRUE(hecho.texto().startsWith(textoAnterior())) << hecho.texto().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(registro()));
+}
+
+TEST_F(RegistroAnterior, ThatCannotBeReadIsKeptToldAndReadNextTime)
+{
+    const QString copia = QDir(carpetaHist).filePath(QStringLiteral("hist140326.csb"));
+    historico(copia);
+    carpeta.write(QFileInfo(registro()).fileName().prepend(QStringLiteral("datos/")),
+                  "{\"copia\":\"" + copia.toUtf8() + "\",\"fecha\":\"2026-03-14\",\"remesas\":\"10,11\"}\n");
+    ASSERT_TRUE(QFileInfo::exists(registro()));
+    ArchivosEnvio::fijarAbrir(&abrirSalvoVedadas);
+    vedadas() << registro();
+    const RecuperacionEnvios antes = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(antes.texto(),
+              QStringLiteral("No se pudo leer el registro %1 de un envío que una versión anterior del programa dejó "
+                             "interrumpido: este usuario no tiene permiso. Se intentará de nuevo en el próximo acceso "
+                             "al programa o al generar el próximo fichero de envío.")
+                  .arg(registro()));
+    EXPECT_TRUE(QFileInfo::exists(registro()));
+
+    vedadas().clear();
+    const RecuperacionEnvios despues = CExportImport::completarEnviosPendientes();
+    EXPECT_TRUE(despues.texto().startsWith(textoAnterior())) << despues.texto().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(registro()));
+}
+
+} // namespace
