@@ -40,6 +40,7 @@ struct RecuperacionEnvios {
         QString copiaQueFalta; // where its history copy should be, when it is not
         QDate fecha;
         QStringList remesas;
+        QString aviso; // what else the clerk must know of it
     };
     /// A send recorded that was left without its send file.
     struct SinFichero {

@@ -75,6 +75,7 @@ enum TextoRecuperacion : qint32 {
     MotivoTemporal = 11553,
     RazonNoEsta = 11554,
     RazonSinPermiso = 11555,
+    TextoApartado = 11556,
     TextoRegistroIlegible = 11557,
 };
 
@@ -361,6 +362,8 @@ QString RecuperacionEnvios::texto(bool alExportar) const
                             .arg(cualEnvio(t.fecha, t.remesas), f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
         if (!t.copiaQueFalta.isEmpty())
             linea += LoadResString(TextoSinCopia).arg(QDir::toNativeSeparators(t.copiaQueFalta));
+        if (!t.aviso.isEmpty())
+            linea += QLatin1Char(' ') + t.aviso;
         partes << linea;
     }
     for (const SinFichero& s : sinFichero) {
@@ -497,7 +500,8 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         case Desenlace::Tipo::Hecho:
             break;
         case Desenlace::Tipo::Terminado:
-            hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta, f.fecha, f.descripciones};
+            hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta, f.fecha, f.descripciones,
+                                                               d.motivo};
             break;
         case Desenlace::Tipo::Pendiente:
             hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, d.motivo, d.quien, d.detiene};
@@ -681,7 +685,11 @@ private:
         }
         // A copy put back from a backup is still its copy for the clerk.
         const bool sinCopia = m_copiaNombrada.isEmpty() && !QFileInfo::exists(m_copia);
-        return Desenlace::terminado(destino, m_copiaNombrada, sinCopia ? m_copia : QString());
+        Desenlace d = Desenlace::terminado(destino, m_copiaNombrada, sinCopia ? m_copia : QString());
+        if (!envio.apartado().isEmpty())
+            d.motivo = LoadResString(TextoApartado)
+                           .arg(QDir::toNativeSeparators(destino), QDir::toNativeSeparators(envio.apartado()));
+        return d;
     }
 
     /// No temporary send file. The copy takes its name before the send file:

@@ -165,3 +165,49 @@ TEST_F(RecuperacionRestaurada, ASendUnderTheClerksOwnNameThatHeTookBeforeTheNext
 }
 
 } // namespace
+
+namespace {
+
+// Another workstation's file took the clerk's name before the recovery, and
+// the exchange back fails: the send keeps the name and the clerk hears where
+// the other file is kept.
+TEST_F(RecuperacionRestaurada, AFileThatCameOutOfTheClerksNameAndCannotGoBackIsKeptAndTold)
+{
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    const QByteArray otro = QByteArrayLiteral("el envío de otro puesto\r\n");
+    {
+        QFile f(elegido);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("el anterior\r\n");
+    }
+    ASSERT_TRUE(matadaEn("registrado", {{QStringLiteral("ZVI_EXPORTAR_ELEGIDO"), elegido}}));
+    ASSERT_TRUE(QFile::remove(elegido));
+    {
+        QFile f(elegido);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(otro);
+    }
+    static int intercambios;
+    intercambios = 0;
+    FicheroEnvioTemporal::fijarIntercambiar([](const char* uno, const char* otra) {
+        if (++intercambios > 1) {
+            errno = EIO;
+            return -1;
+        }
+        return ::renameat2(AT_FDCWD, uno, AT_FDCWD, otra, RENAME_EXCHANGE);
+    });
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+    EXPECT_EQ(leer(elegido), completo);
+    EXPECT_EQ(leer(elegido + QStringLiteral(".otro")), otro);
+    EXPECT_EQ(hecho.texto(),
+              QStringLiteral("Se completó el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11, que había "
+                             "quedado interrumpido: el fichero de envío envio.csb está en la carpeta %1. El fichero que "
+                             "tenía el nombre elegido %2 no era el que se aceptó sustituir y no se pudo devolver a su "
+                             "nombre: queda en %3.")
+                  .arg(carpetaExport, elegido, elegido + QStringLiteral(".otro")));
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copiaRegistrada()));
+    EXPECT_EQ(enCurso(), 0);
+}
+
+} // namespace
