@@ -751,6 +751,10 @@ private:
     {
         const QString elegido = QDir(m_carpeta).filePath(f.raiz + f.extension);
         if (suyo(elegido, m_idEnvio, f.huella)) {
+            // A copy of the send under the temporary name (put back from a
+            // backup) never goes out under his name in its place.
+            if (m_envio.hallazgo != Hallazgo::Ausente && FicheroEnvioTemporal::huella(m_temporal) == f.huella)
+                return Desenlace::yaNombrado();
             if (FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible))
                 return Desenlace::yaNombrado();
             // Another file had come out: it has its name back, this send none.
