@@ -158,3 +158,15 @@ void EnviosEnCurso::borrar(BaseDatos& bd, const QString& token)
 {
     bd.ejecutar(QStringLiteral("DELETE FROM EnviosEnCurso WHERE Token = ?"), {token});
 }
+
+QStringList EnviosEnCurso::copiasMarcadas(BaseDatos& bd)
+{
+    QStringList copias;
+    if (!hayTabla(bd))
+        return copias;
+    for (Recordset rs = bd.consulta(QStringLiteral("SELECT Copia FROM EnviosEnCurso WHERE Etapa = ?"),
+                                    {QString::fromLatin1(kMarcado)});
+         !rs.Eof(); rs.MoveNext())
+        copias << rs.value(0).toString();
+    return copias;
+}

@@ -82,4 +82,7 @@ public:
     /// meanwhile or is gone.
     static bool reclamar(BaseDatos& bd, const QString& token, const QString& antes, const QString& proceso);
     static void borrar(BaseDatos& bd, const QString& token);
+    /// The history copies of the sends marked as having no send file; none
+    /// without the table.
+    static QStringList copiasMarcadas(BaseDatos& bd);
 };

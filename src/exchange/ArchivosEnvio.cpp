@@ -6,7 +6,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +22,23 @@ Bloquear& bloqueador()
     static Bloquear b = &::flock;
     return b;
 }
+
+int& esperaCerrojo()
+{
+    static int ms = kEsperaCerrojo;
+    return ms;
+}
+
+int abrirDeVerdad(const char* ruta, int flags) { return ::open(ruta, flags); }
+
+Abrir& abridor()
+{
+    static Abrir a = &abrirDeVerdad;
+    return a;
+}
+
+/// A lock held by another open file.
+bool ocupado(int error) { return error == EWOULDBLOCK || error == EAGAIN; }
 } // namespace
 
 QByteArray nativa(const QString& ruta) { return QFile::encodeName(ruta); }
@@ -56,17 +75,53 @@ Cerrojo tomarCerrojo(int fd)
 
 Cerrojo esperarCerrojo(int fd)
 {
+    // Tried again and again rather than waited for in one call: a call that
+    // blocks would wait as long as the other process holds it.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(esperaCerrojo());
     for (;;) {
-        if (bloqueador()(fd, LOCK_EX) == 0)
+        if (bloqueador()(fd, LOCK_EX | LOCK_NB) == 0)
             return Cerrojo::Tomado;
-        if (errno != EINTR)
-            return errno == EWOULDBLOCK || errno == EAGAIN ? Cerrojo::Ocupado : Cerrojo::SinCerrojos;
+        if (errno == EINTR)
+            continue;
+        if (!ocupado(errno))
+            return Cerrojo::SinCerrojos;
+        if (std::chrono::steady_clock::now() >= limite)
+            return Cerrojo::Ocupado;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+void fijarEsperaCerrojo(int ms)
+{
+    esperaCerrojo() = ms < 0 ? kEsperaCerrojo : ms;
 }
 
 void fijarBloquear(Bloquear b)
 {
     bloqueador() = b ? b : &::flock;
+}
+
+int abrir(const QString& ruta, int flags)
+{
+    return abridor()(nativa(ruta).constData(), flags);
+}
+
+void fijarAbrir(Abrir a)
+{
+    abridor() = a ? a : &abrirDeVerdad;
+}
+
+int alcanzarCarpeta(const QString& carpeta)
+{
+    if (carpeta.trimmed().isEmpty())
+        return ENOENT;
+    // Its entry "." is looked up inside it: that needs the right to search
+    // it, which reaching its files by name needs too.
+    const int fd = abrir(carpeta + QStringLiteral("/."), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
 }
 
 void comoLaBaseDeDatos(int fd)

@@ -33,12 +33,28 @@ bool quieto(int fd);
 /// Takes the exclusive advisory lock of `fd` without waiting.
 Cerrojo tomarCerrojo(int fd);
 /// Takes it, waiting while another open file holds it: for a file only a
-/// passing clean-up may hold.
+/// passing clean-up may hold. The wait ends after kEsperaCerrojo (Ocupado
+/// then): a process that holds it for good never freezes this one.
 Cerrojo esperarCerrojo(int fd);
+/// How long esperarCerrojo waits at most, in ms.
+constexpr int kEsperaCerrojo = 3000;
+/// Test seam: the wait of esperarCerrojo from now on (negative: kEsperaCerrojo).
+void fijarEsperaCerrojo(int ms);
 /// What takes the lock (flock(2) by default); tests stand in a file system
 /// without it.
 using Bloquear = int (*)(int fd, int operacion);
 void fijarBloquear(Bloquear b);
+
+/// Opens `ruta` as open(2) does with `flags`: through the seam below, so
+/// that tests stand in a folder or file this user may not open (as root
+/// permissions do not bite).
+int abrir(const QString& ruta, int flags);
+using Abrir = int (*)(const char* ruta, int flags);
+void fijarAbrir(Abrir a);
+/// 0 when the folder `carpeta` is there and this user may reach its files
+/// by name; else the system's error (ENOENT for one missing or unmounted,
+/// EACCES for one he may not search).
+int alcanzarCarpeta(const QString& carpeta);
 
 /// Gives the new file open as `fd` the database file's mode and group, so
 /// that every user who shares the database may finish, mark or read it

@@ -38,6 +38,9 @@ struct RecuperacionEnvios {
     struct Terminado {
         QString ruta;
         QString copiaQueFalta; // where its history copy should be, when it is not
+        QDate fecha;
+        QStringList remesas;
+        QString aviso; // what else the clerk must know of it
     };
     /// A send recorded that was left without its send file.
     struct SinFichero {
@@ -72,6 +75,8 @@ struct RecuperacionEnvios {
         QStringList remesas;
         QString copia;
         bool marcado = false;
+        QString registro; // the record, when it could not be read: kept for the next run
+        QString error;    // why
     };
     QList<Terminado> terminados;
     QList<SinFichero> sinFichero;
@@ -169,6 +174,10 @@ public:
                                                          const QString& strFecha, const QString& strRutaExport,
                                                          bool& blnCambiarNb, qint32 lngContSumaTalones,
                                                          bool blnExportarImagenes = false);
+    /// Whether the last Exportacion_global wrote nothing because an earlier
+    /// send is pending (RecuperacionEnvios::detieneExportacion); the run's
+    /// incidences say so.
+    bool detenidaPorEnvioPendiente() const { return m_detenida; }
     /// When the recovery runs: after the logon it waits for the database
     /// only a moment, so that the main window is not held; before an export
     /// as every statement does.
@@ -492,12 +501,47 @@ public:
         QString ruta;          // the send file given its name (finished)
         QString copiaQueFalta; // its history copy, missing (finished)
         QString copia;         // where its history copy is
+        bool detiene = false;  // pending: no new send may start meanwhile
+        /// Its send file had its name already: nothing to do or tell.
+        static Desenlace yaNombrado() { return {}; }
+        /// Given its name now as `ruta`; its copy at `copia`, or missing from
+        /// `copiaQueFalta`.
+        static Desenlace terminado(const QString& ruta, const QString& copia, const QString& copiaQueFalta)
+        {
+            Desenlace d;
+            d.tipo = Tipo::Terminado;
+            d.ruta = ruta;
+            d.copia = copia;
+            d.copiaQueFalta = copiaQueFalta;
+            return d;
+        }
+        /// Left without a send file for `motivo`, its copy at `copia`.
+        static Desenlace marcar(const QString& motivo, const QString& copia = QString())
+        {
+            Desenlace d;
+            d.tipo = Tipo::Marcar;
+            d.motivo = motivo;
+            d.copia = copia;
+            return d;
+        }
+        /// Left for the next run for `motivo`; `detiene` when no new send may
+        /// start meanwhile.
+        static Desenlace pendiente(const QString& motivo, bool detiene, const QString& quien = QString())
+        {
+            Desenlace d;
+            d.tipo = Tipo::Pendiente;
+            d.motivo = motivo;
+            d.detiene = detiene;
+            d.quien = quien;
+            return d;
+        }
     };
 
 private:
     /// Finishes one send of this database (completarEnviosPendientes);
     /// `rutaBD` is the database as this run reaches it. Failures are raised.
     static Desenlace completarEnvio(EnviosEnCurso::Fila& fila, const QString& rutaBD);
+    friend class RecuperacionDeEnvio; // its steps
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);
     /// The journal's row of the send just written to `envio` and `copia`.
@@ -574,4 +618,5 @@ private:
     QStringList m_descripcionesEscritas; // of m_remesasEscritas, in that order
     QStringList m_fechaNueva; // written remittances that take the chosen process date
     QStringList m_remesasInexistentes;
+    bool m_detenida = false;
 };

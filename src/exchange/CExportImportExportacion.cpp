@@ -302,9 +302,12 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
 {
     // An earlier send that could not be read or claimed would have this one
     // take its place: nothing is written until it can be.
-    if (!completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion)) {
+    m_detenida = !completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion);
+    if (m_detenida) {
+        // Nothing was gathered: the bar stays empty.
+        agregar(LoadResString(11514));
         if (m_controles)
-            m_controles->fijarProgreso(1000);
+            m_controles->fijarProgreso(0);
         return std::nullopt;
     }
     gblnContinuarExportacion = true;
@@ -484,6 +487,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         if (strFicheroExport.isEmpty())
             throw Failure(ErrNum::FileIo, QStringLiteral("CExportImport"),
                           LoadResString(11523).arg(QDir::toNativeSeparators(fila.envio)));
+        if (!envio.apartado().isEmpty())
+            agregar(LoadResString(11556).arg(QDir::toNativeSeparators(fila.envio),
+                                             QDir::toNativeSeparators(envio.apartado()))
+                    + kCrLf);
     } catch (const Failure& fallo) {
         // No send file: the send is taken back, its copy with it. Should
         // that fail, its row and its files stay for the next run to finish

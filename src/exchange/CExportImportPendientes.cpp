@@ -68,15 +68,30 @@ enum TextoRecuperacion : qint32 {
     MotivoCopiaIlegible = 11519,
     MotivoElegidoCambiado = 11520,
     MotivoOcupado = 11521,
-    MotivoBarra = 11522,
     TextoOtroEquipo = 11524,
+    MotivoCopiado = 11550,
+    MotivoCambiado = 11551,
+    MotivoCarpeta = 11552,
+    MotivoTemporal = 11553,
+    RazonNoEsta = 11554,
+    RazonSinPermiso = 11555,
+    TextoApartado = 11556,
+    TextoRegistroIlegible = 11557,
 };
 
-Desenlace hecho() { return {}; }
-Desenlace marcarPor(const QString& motivo) { return {Desenlace::Tipo::Marcar, motivo, {}, {}, {}, {}}; }
-Desenlace pendientePor(const QString& motivo, const QString& quien = QString())
+/// Why a folder or file could not be reached, as the clerk reads it.
+QString razon(int error)
 {
-    return {Desenlace::Tipo::Pendiente, motivo, quien, {}, {}, {}};
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return LoadResString(RazonNoEsta);
+    case EACCES:
+    case EPERM:
+        return LoadResString(RazonSinPermiso);
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 /// The user who owns `ruta` (or, where it is gone, its folder): the one who
@@ -167,6 +182,29 @@ QString carpetaAqui(const QString& carpeta, const Fila& fila, const QString& rut
     return QFileInfo(aqui(QDir(carpeta).filePath(QStringLiteral("x")), fila, rutaBD)).absolutePath();
 }
 
+/// The day and the remittances of the send whose history row names `copia`,
+/// where `fecha` and `ids` lack them.
+void delHistorico(const QString& copia, QDate& fecha, QStringList& ids)
+{
+    try {
+        Recordset rs = gdbDatos->consulta(
+            QStringLiteral("SELECT H.FechaGeneracion AS fecha, RH.IdRemesa AS remesa FROM Historicos H "
+                           "LEFT JOIN Remesas_Historico RH ON RH.IdHistorico = H.IdHistorico "
+                           "WHERE H.Descripcion = ? ORDER BY RH.IdRemesa"),
+            {ValoresDatos::texto(copia)});
+        const bool sinRemesas = ids.isEmpty();
+        for (; !rs.Eof(); rs.MoveNext()) {
+            if (!fecha.isValid())
+                fecha = ValoresDatos::fechaDeBD(rs.value(QStringLiteral("fecha")));
+            const QString remesa = rs.value(QStringLiteral("remesa")).toString();
+            if (sinRemesas && !remesa.isEmpty() && !ids.contains(remesa))
+                ids << remesa;
+        }
+    } catch (const Failure&) {
+        // Told with what the record gives.
+    }
+}
+
 /// The records an earlier build of the program kept beside the database for
 /// its sends cut short (".<database>.<16 hex>.envio", lines of JSON objects
 /// whose values replace those of the lines before): each is told with its
@@ -182,20 +220,38 @@ void leerRegistrosAnteriores(const QString& rutaBD, RecuperacionEnvios& hecho)
         if (!forma.match(nombre).hasMatch())
             continue;
         const QString ruta = carpeta.filePath(nombre);
-        QJsonObject datos;
-        QFile f(ruta);
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& linea : f.readAll().split('\n')) {
-                const QJsonObject o = QJsonDocument::fromJson(linea).object();
-                for (auto it = o.begin(); it != o.end(); ++it)
-                    datos.insert(it.key(), it.value());
+        // One that cannot be read now stays for the next run, and is told.
+        QFile f;
+        const int fd = ArchivosEnvio::abrir(ruta, O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            const int error = fd < 0 ? errno : EIO;
+            if (fd >= 0)
+                ::close(fd);
+            if (error != ENOENT) {
+                RecuperacionEnvios::Anterior a;
+                a.registro = ruta;
+                a.error = razon(error);
+                hecho.anteriores << a;
             }
+            continue;
+        }
+        QJsonObject datos;
+        for (const QByteArray& linea : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(linea).object();
+            for (auto it = o.begin(); it != o.end(); ++it)
+                datos.insert(it.key(), it.value());
+        }
+        f.close();
         const auto texto = [&datos](const char* clave) { return datos.value(QLatin1String(clave)).toString(); };
         if (!datos.value(QStringLiteral("nombrado")).toBool()) {
             RecuperacionEnvios::Anterior a;
             a.fecha = QDate::fromString(texto("fecha"), Qt::ISODate);
             a.copia = texto("copia");
-            for (const QString& id : texto("remesas").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            QStringList ids = texto("remesas").split(QLatin1Char(','), Qt::SkipEmptyParts);
+            // What the record lost with the crash, its history row gives.
+            if ((!a.fecha.isValid() || ids.isEmpty()) && !a.copia.isEmpty())
+                delHistorico(a.copia, a.fecha, ids);
+            for (const QString& id : std::as_const(ids)) {
                 QString descripcion;
                 try {
                     descripcion = gdbDatos
@@ -288,6 +344,11 @@ QString RecuperacionEnvios::texto(bool alExportar) const
 {
     QStringList partes;
     for (const Anterior& a : anteriores) {
+        if (!a.registro.isEmpty()) {
+            partes << LoadResString(TextoRegistroIlegible).arg(QDir::toNativeSeparators(a.registro), a.error)
+                          + LoadResString(TextoOtraVez);
+            continue;
+        }
         QString t = LoadResString(TextoAnterior).arg(cualEnvio(a.fecha, a.remesas));
         if (a.marcado)
             t += LoadResString(TextoNaranja);
@@ -297,9 +358,12 @@ QString RecuperacionEnvios::texto(bool alExportar) const
     }
     for (const Terminado& t : terminados) {
         const QFileInfo f(t.ruta);
-        QString linea = LoadResString(TextoTerminado).arg(f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
+        QString linea = LoadResString(TextoTerminado)
+                            .arg(cualEnvio(t.fecha, t.remesas), f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
         if (!t.copiaQueFalta.isEmpty())
             linea += LoadResString(TextoSinCopia).arg(QDir::toNativeSeparators(t.copiaQueFalta));
+        if (!t.aviso.isEmpty())
+            linea += QLatin1Char(' ') + t.aviso;
         partes << linea;
     }
     for (const SinFichero& s : sinFichero) {
@@ -381,9 +445,6 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         const PuestoEnvio::IdentidadBD suya{f.maquina, f.identidadBD, f.rutaBD};
         const bool propia = suya.esLaMisma(esta);
         Desenlace d;
-        // Left for a user with a right this one lacks: no send of this run
-        // starts before it is finished.
-        bool sinDerecho = false;
         if (!propia) {
             // Its files are the other database's: nothing of them is named
             // or removed from here.
@@ -393,16 +454,20 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 d = completarEnvio(f, rutaBD);
             } catch (const FicheroEnvioTemporal::Fallo& fallo) {
                 // A right this user lacks is another's to use: the send
-                // waits for him. Anything else leaves it without its file.
-                sinDerecho = fallo.error == EPERM || fallo.error == EACCES;
-                if (sinDerecho)
-                    d = pendientePor(fallo.description(), propietario(aqui(f.temporal, f, rutaBD)));
+                // waits for him, and no send of this run starts before. A
+                // folder gone meanwhile is no file that was named. Anything
+                // else leaves it without its file.
+                if (fallo.error == EPERM || fallo.error == EACCES)
+                    d = Desenlace::pendiente(fallo.description(), true, propietario(aqui(f.temporal, f, rutaBD)));
+                else if (fallo.error == ENOENT || fallo.error == ENOTDIR)
+                    d = Desenlace::pendiente(fallo.description(), true);
                 else
-                    d = marcarPor(fallo.description());
+                    d = Desenlace::marcar(fallo.description());
             } catch (const Failure& fallo) {
                 // The database busy meanwhile: left for the next run, whose
                 // naming starts again from the same files.
-                d = fallo.source() == kFuenteBD ? pendientePor(fallo.description()) : marcarPor(fallo.description());
+                d = fallo.source() == kFuenteBD ? Desenlace::pendiente(fallo.description(), false)
+                                                : Desenlace::marcar(fallo.description());
             }
         }
         try {
@@ -428,17 +493,18 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             // Its row stays claimed by this process, which takes it again at
             // its next recovery; a send finished is finished all the same.
             if (d.tipo != Desenlace::Tipo::Terminado && d.tipo != Desenlace::Tipo::Hecho)
-                d = pendientePor(fallo.description());
+                d = Desenlace::pendiente(fallo.description(), false);
         }
         enMarcha().remove(f.token);
         switch (d.tipo) {
         case Desenlace::Tipo::Hecho:
             break;
         case Desenlace::Tipo::Terminado:
-            hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta};
+            hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta, f.fecha, f.descripciones,
+                                                               d.motivo};
             break;
         case Desenlace::Tipo::Pendiente:
-            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, d.motivo, d.quien, sinDerecho};
+            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, d.motivo, d.quien, d.detiene};
             break;
         case Desenlace::Tipo::Marcar:
             if (!propia) {
@@ -452,12 +518,13 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             // The list looks for the mark by the path its row stores. Where
             // the installation was moved the mark goes beside the copy too:
             // it is found there once the rows' paths reach the copy again.
-            s.error = marcarSinEnvio(f.copia);
+            // The journal's marked row is the mark the list reads, whatever
+            // the folder; the file beside the copy keeps it should the
+            // database be put back from a backup.
+            marcarSinEnvio(f.copia);
             if (s.copia != f.copia)
                 marcarSinEnvio(s.copia);
-            if (s.error.isEmpty() && ValoresDatos::texto(f.copia) != f.copia)
-                s.error = LoadResString(MotivoBarra);
-            s.marcado = s.error.isEmpty();
+            s.marcado = true;
             hecho.sinFichero << s;
             break;
         }
@@ -496,130 +563,229 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
     return !hecho.detieneExportacion();
 }
 
-CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& rutaBD)
-{
-    const Identidad idEnvio = Identidad::leer(f.temporalId);
-    const Identidad idCopia = Identidad::leer(f.copiaId);
-    const QString temporal = aqui(f.temporal, f, rutaBD);
-    const QString copia = aqui(f.copia, f, rutaBD);
-    const QString carpeta = carpetaAqui(f.carpeta, f, rutaBD);
-    // The clerk was told that it has no send file: its row is back as it was
-    // before (a database put back from a backup), and it is marked again.
-    if (CHistoricosCtrl::sinFicheroEnvio(f.copia) || CHistoricosCtrl::sinFicheroEnvio(copia))
-        return marcarPor(QString());
-
-    bool ocupado = false;
-    std::unique_ptr<FicheroEnvioTemporal> copiaTemporal =
-        FicheroEnvioTemporal::adoptar(aqui(f.temporalCopia, f, rutaBD), idCopia, f.huella, &ocupado);
-    std::unique_ptr<FicheroEnvioTemporal> envioTemporal;
-    if (!ocupado)
-        envioTemporal = FicheroEnvioTemporal::adoptar(temporal, idEnvio, f.huella, &ocupado);
-    // Not to be taken now: the next run tries again.
-    if (ocupado)
-        return pendientePor(LoadResString(MotivoOcupado));
-    // The copy under its name is the very file its export wrote: the copy
-    // took its name then, and the send file may have taken its own since.
-    const bool copiaOriginal = idCopia.valida() && FicheroEnvioTemporal::Identidad::de(copia) == idCopia;
-    // Cut between a hard link and the temporary name's removal, or a
-    // temporary copy put back from a backup: the copy has its name.
-    if (copiaTemporal
-        && (copiaOriginal || FicheroEnvioTemporal::esDelEnvio(copia, copiaTemporal->identidad(), QString()))) {
-        QFile::remove(copiaTemporal->ruta());
-        copiaTemporal.reset();
+/// The steps that finish, find done or mark one send of this database
+/// (CExportImport::completarEnvio). A file is taken for the send's own only
+/// when it is the very file its export wrote with the bytes its row marked:
+/// a copy or a file put back from a backup is never named.
+class RecuperacionDeEnvio {
+public:
+    RecuperacionDeEnvio(Fila& fila, const QString& rutaBD)
+        : f(fila),
+          m_rutaBD(rutaBD),
+          m_idEnvio(Identidad::leer(fila.temporalId)),
+          m_idCopia(Identidad::leer(fila.copiaId)),
+          m_temporal(aqui(fila.temporal, fila, rutaBD)),
+          m_temporalCopia(aqui(fila.temporalCopia, fila, rutaBD)),
+          m_copia(aqui(fila.copia, fila, rutaBD)),
+          m_carpeta(carpetaAqui(fila.carpeta, fila, rutaBD)),
+          m_carpetaCopia(carpetaAqui(fila.carpetaCopia, fila, rutaBD))
+    {
     }
 
-    QString copiaNombrada;
-    if (copiaTemporal) {
-        // The copy takes its name before the send file: this one has none.
-        if (!envioTemporal) {
-            // Made again from the copy, once the copy is known to hold the
-            // send's bytes (one changed in place keeps its identity).
-            if (!f.huella.isEmpty() && FicheroEnvioTemporal::huella(copiaTemporal->ruta()) != f.huella)
-                return marcarPor(LoadResString(MotivoSinConfirmar));
-            envioTemporal = std::make_unique<FicheroEnvioTemporal>(QDir(carpeta).filePath(f.raiz + f.extension),
-                                                                   PuestoEnvio::idTemporales(rutaBD));
-            if (!copiarDe(copiaTemporal->ruta(), *envioTemporal))
-                return marcarPor(LoadResString(MotivoCopiaIlegible));
+    Desenlace desenlace()
+    {
+        // The clerk was told that it has no send file: its row is back as it
+        // was before (a database put back from a backup), and it is marked
+        // again.
+        if (CHistoricosCtrl::sinFicheroEnvio(f.copia) || CHistoricosCtrl::sinFicheroEnvio(m_copia))
+            return Desenlace::marcar(QString());
+        if (std::optional<Desenlace> d = carpetaSinAlcance())
+            return *d;
+        m_copiaTemporal = FicheroEnvioTemporal::adoptar(m_temporalCopia, m_idCopia, f.huella);
+        if (std::optional<Desenlace> d = sinTomar(m_copiaTemporal, m_temporalCopia))
+            return *d;
+        m_envio = FicheroEnvioTemporal::adoptar(m_temporal, m_idEnvio, f.huella);
+        if (std::optional<Desenlace> d = sinTomar(m_envio, m_temporal))
+            return *d;
+        // Cut between a hard link and the temporary name's removal: the copy
+        // has its name.
+        if (m_copiaTemporal.fichero && suyo(m_copia, m_copiaTemporal.fichero->identidad(), QString())) {
+            QFile::remove(m_copiaTemporal.fichero->ruta());
+            m_copiaTemporal.fichero.reset();
+        }
+        if (f.etapa == QLatin1String(EnviosEnCurso::kEnlace))
+            return acabarEnlace();
+        if (f.elegido && !m_envio.fichero)
+            if (std::optional<Desenlace> d = acabarSustitucion())
+                return *d;
+        switch (m_envio.hallazgo) {
+        case Hallazgo::Propio:
+            return nombrar();
+        case Hallazgo::Ausente:
+            return sinTemporal();
+        default:
+            // Never named: it may be the send's file as a backup kept it,
+            // while the file its export wrote was named and taken away.
+            nombrarCopia();
+            return marcar(motivoAjeno(m_envio.hallazgo));
+        }
+    }
+
+private:
+    using Hallazgo = FicheroEnvioTemporal::Hallazgo;
+
+    static bool suyo(const QString& ruta, const Identidad& identidad, const QString& huella)
+    {
+        return FicheroEnvioTemporal::examinar(ruta, identidad, huella) == Hallazgo::Propio;
+    }
+    static QString motivoAjeno(Hallazgo h)
+    {
+        return LoadResString(h == Hallazgo::Cambiado ? MotivoCambiado : MotivoCopiado);
+    }
+    Desenlace marcar(const QString& motivo) const { return Desenlace::marcar(motivo, m_copiaNombrada); }
+
+    /// A folder of its files that this run cannot reach (missing, not
+    /// mounted, not to be searched): nothing there can be told named or not.
+    std::optional<Desenlace> carpetaSinAlcance() const
+    {
+        QStringList vistas;
+        for (const QString& ruta : {m_temporal, m_temporalCopia, m_copia}) {
+            if (ruta.isEmpty())
+                continue;
+            const QString carpeta = QFileInfo(ruta).absolutePath();
+            if (vistas.contains(carpeta))
+                continue;
+            vistas << carpeta;
+            if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
+                return Desenlace::pendiente(
+                    LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)), true);
+        }
+        return std::nullopt;
+    }
+    /// A temporary file that is there and cannot be had now.
+    static std::optional<Desenlace> sinTomar(const FicheroEnvioTemporal::Adopcion& a, const QString& ruta)
+    {
+        if (a.hallazgo == Hallazgo::Ocupado)
+            return Desenlace::pendiente(LoadResString(MotivoOcupado), true);
+        if (a.hallazgo == Hallazgo::Inaccesible)
+            return Desenlace::pendiente(
+                LoadResString(MotivoTemporal).arg(QDir::toNativeSeparators(ruta), razon(a.error)), true);
+        return std::nullopt;
+    }
+
+    /// Gives the copy its name when it is still under its temporary one;
+    /// notes where it is named.
+    void nombrarCopia()
+    {
+        if (m_copiaTemporal.fichero)
+            m_copiaNombrada = CExportImport::nombrarCopia(*m_copiaTemporal.fichero, f, m_carpetaCopia);
+        else if (suyo(m_copia, m_idCopia, f.huella))
+            m_copiaNombrada = m_copia;
+    }
+
+    /// Its own temporary file: the copy takes its name, then the send file.
+    Desenlace nombrar()
+    {
+        nombrarCopia();
+        FicheroEnvioTemporal& envio = *m_envio.fichero;
+        const QString destino = CExportImport::nombrarEnvio(envio, f, m_carpeta);
+        if (destino.isEmpty()) {
+            QFile::remove(envio.ruta());
+            return marcar(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(f.envio)));
+        }
+        // A copy put back from a backup is still its copy for the clerk.
+        const bool sinCopia = m_copiaNombrada.isEmpty() && !QFileInfo::exists(m_copia);
+        Desenlace d = Desenlace::terminado(destino, m_copiaNombrada, sinCopia ? m_copia : QString());
+        if (!envio.apartado().isEmpty())
+            d.motivo = LoadResString(TextoApartado)
+                           .arg(QDir::toNativeSeparators(destino), QDir::toNativeSeparators(envio.apartado()));
+        return d;
+    }
+
+    /// No temporary send file. The copy takes its name before the send file:
+    /// with the copy still temporary the send file had none, and it is made
+    /// again from the copy the export wrote; with the copy its export named,
+    /// it had its name, and the clerk may have taken it since. Otherwise that
+    /// is not known: it is not sent.
+    Desenlace sinTemporal()
+    {
+        if (m_copiaTemporal.fichero) {
+            FicheroEnvioTemporal& copia = *m_copiaTemporal.fichero;
+            auto envio = std::make_unique<FicheroEnvioTemporal>(QDir(m_carpeta).filePath(f.raiz + f.extension),
+                                                                 PuestoEnvio::idTemporales(m_rutaBD));
+            if (!copiarDe(copia.ruta(), *envio))
+                return marcar(LoadResString(MotivoCopiaIlegible));
             // Noted before the copy takes its name: a run after that finds
             // this file, never a send file to be made again.
-            f.temporal = envioTemporal->ruta();
-            f.temporalId = envioTemporal->identidad().texto();
-            guardarFila(f);
-            envioTemporal->conservar();
+            f.temporal = envio->ruta();
+            f.temporalId = envio->identidad().texto();
+            CExportImport::guardarFila(f);
+            envio->conservar();
+            m_envio.fichero = std::move(envio);
+            m_envio.hallazgo = Hallazgo::Propio;
+            return nombrar();
         }
-        copiaNombrada = nombrarCopia(*copiaTemporal, f, carpetaAqui(f.carpetaCopia, f, rutaBD));
-    } else if (FicheroEnvioTemporal::esDelEnvio(copia, idCopia, f.huella)) {
-        copiaNombrada = copia;
+        nombrarCopia();
+        if (m_copiaNombrada.isEmpty())
+            return marcar(LoadResString(MotivoSinConfirmar));
+        return Desenlace::yaNombrado();
     }
 
-    // A send file under its temporary name that is not the one its export
-    // wrote, beside the copy that export named: a copy of it put back, while
-    // the file it wrote may have been named and taken to the bank.
-    if (copiaOriginal && envioTemporal && !(envioTemporal->identidad() == idEnvio)) {
-        QFile::remove(envioTemporal->ruta());
-        Desenlace d = marcarPor(LoadResString(MotivoPudoTenerNombre));
-        d.copia = copiaNombrada;
-        return d;
-    }
-    if (f.etapa == QLatin1String(EnviosEnCurso::kEnlace)) {
-        // A naming in two steps was under way.
-        const QString nombre = aqui(f.envio, f, rutaBD);
-        if (envioTemporal && FicheroEnvioTemporal::esDelEnvio(nombre, envioTemporal->identidad(), QString())) {
-            QFile::remove(envioTemporal->ruta());
-            return hecho();
+    /// A naming in two steps was under way: the link, then the temporary
+    /// name's removal.
+    Desenlace acabarEnlace()
+    {
+        nombrarCopia();
+        if (suyo(aqui(f.envio, f, m_rutaBD), m_idEnvio, f.huella)) {
+            if (m_envio.fichero)
+                QFile::remove(m_envio.fichero->ruta());
+            return Desenlace::yaNombrado();
         }
-        // The send file may have had its name and been taken away since:
-        // made again it would be a second send.
-        if (envioTemporal) {
-            QFile::remove(envioTemporal->ruta());
-            Desenlace d = marcarPor(LoadResString(MotivoPudoTenerNombre));
-            d.copia = copiaNombrada;
-            return d;
+        switch (m_envio.hallazgo) {
+        case Hallazgo::Ausente:
+            return Desenlace::yaNombrado();
+        case Hallazgo::Propio:
+            // It may have had its name and been taken away since: made
+            // again it would be a second send.
+            QFile::remove(m_envio.fichero->ruta());
+            return marcar(LoadResString(MotivoPudoTenerNombre));
+        default:
+            return marcar(motivoAjeno(m_envio.hallazgo));
         }
-        return hecho();
     }
-    if (!envioTemporal && f.elegido) {
-        // Cut while it replaced the clerk's own file: it has the name, and
-        // what came out of it is checked now.
-        const QString elegido = QDir(carpeta).filePath(f.raiz + f.extension);
-        if (FicheroEnvioTemporal::esDelEnvio(elegido, idEnvio, f.huella)) {
-            if (FicheroEnvioTemporal::acabarSustitucion(temporal, elegido, f.sustituible))
-                return hecho();
+
+    /// Cut while it replaced the clerk's own file, the send file not under
+    /// its temporary name: it had the name when it is there, or when the
+    /// file he agreed to replace came out of it; what came out is checked.
+    std::optional<Desenlace> acabarSustitucion()
+    {
+        const QString elegido = QDir(m_carpeta).filePath(f.raiz + f.extension);
+        if (suyo(elegido, m_idEnvio, f.huella)) {
+            // A copy of the send under the temporary name (put back from a
+            // backup) never goes out under his name in its place.
+            if (m_envio.hallazgo != Hallazgo::Ausente && FicheroEnvioTemporal::huella(m_temporal) == f.huella)
+                return Desenlace::yaNombrado();
+            if (FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible))
+                return Desenlace::yaNombrado();
             // Another file had come out: it has its name back, this send none.
-            if (FicheroEnvioTemporal::esDelEnvio(temporal, idEnvio, f.huella))
-                QFile::remove(temporal);
-            Desenlace d = marcarPor(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(elegido)));
-            d.copia = copiaNombrada;
-            return d;
+            if (suyo(m_temporal, m_idEnvio, f.huella))
+                QFile::remove(m_temporal);
+            nombrarCopia();
+            return marcar(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(elegido)));
         }
+        // The clerk took the send file from his name: the file he agreed to
+        // replace, under the temporary name, proves the exchange happened.
+        if (!f.sustituible.isEmpty() && FicheroEnvioTemporal::firma(m_temporal) == f.sustituible
+            && FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible))
+            return Desenlace::yaNombrado();
+        return std::nullopt;
     }
-    if (!envioTemporal) {
-        // Its temporary name goes only when it takes its name, in one step,
-        // after the copy took its own: with the copy there it had its name,
-        // and the clerk may have taken it since. Without the copy, or with a
-        // file under its temporary name that is not its own, that is not
-        // known: it is not sent.
-        if (copiaNombrada.isEmpty() || QFileInfo::exists(temporal) || QFileInfo(temporal).isSymLink()) {
-            Desenlace d = marcarPor(LoadResString(MotivoSinConfirmar));
-            d.copia = copiaNombrada;
-            return d;
-        }
-        return hecho();
-    }
-    // Only the send's own bytes are named: its file may have been cut short
-    // or changed in place since, keeping its identity.
-    if (!f.huella.isEmpty() && FicheroEnvioTemporal::huella(envioTemporal->ruta()) != f.huella) {
-        Desenlace d = marcarPor(LoadResString(MotivoSinConfirmar));
-        d.copia = copiaNombrada;
-        return d;
-    }
-    const QString destino = nombrarEnvio(*envioTemporal, f, carpeta);
-    if (destino.isEmpty()) {
-        QFile::remove(envioTemporal->ruta());
-        Desenlace d = marcarPor(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(f.envio)));
-        d.copia = copiaNombrada;
-        return d;
-    }
-    Desenlace d{Desenlace::Tipo::Terminado, {}, {}, destino, copiaNombrada.isEmpty() ? copia : QString(), copiaNombrada};
-    return d;
+
+    Fila& f;
+    const QString m_rutaBD;
+    const Identidad m_idEnvio;
+    const Identidad m_idCopia;
+    const QString m_temporal;
+    const QString m_temporalCopia;
+    const QString m_copia;
+    const QString m_carpeta;
+    const QString m_carpetaCopia;
+    FicheroEnvioTemporal::Adopcion m_envio;
+    FicheroEnvioTemporal::Adopcion m_copiaTemporal;
+    QString m_copiaNombrada;
+};
+
+CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& rutaBD)
+{
+    return RecuperacionDeEnvio(f, rutaBD).desenlace();
 }

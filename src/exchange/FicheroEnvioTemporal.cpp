@@ -67,32 +67,55 @@ FicheroEnvioTemporal::Identidad identidadDe(const struct statx& st)
     return traducirIdentidad() ? traducirIdentidad()(leida) : leida;
 }
 
-/// The contents' mark of the file open as `fd` (FicheroEnvioTemporal::huella).
-QString huellaDe(int fd)
+// The mark of a send's whole contents; an earlier build marked only the
+// first and last 256 KiB, which rows it left still hold.
+const QString kHuellaEntera = QStringLiteral("entero");
+
+/// Hashes the bytes of the file open as `fd` from `desde` to `hasta`; false
+/// when they cannot be read.
+bool resumir(int fd, qint64 desde, qint64 hasta, QCryptographicHash& hash)
 {
-    constexpr qint64 kTramo = qint64(256) << 10;
+    constexpr qint64 kTrozo = qint64(1) << 20;
+    QByteArray trozo(kTrozo, Qt::Uninitialized);
+    for (qint64 p = desde; p < hasta;) {
+        const ssize_t n = ::pread(fd, trozo.data(), size_t(qMin(kTrozo, hasta - p)), off_t(p));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        hash.addData(QByteArrayView(trozo.constData(), n));
+        p += n;
+    }
+    return true;
+}
+
+/// The contents' mark of the file open as `fd` (FicheroEnvioTemporal::huella),
+/// or, for `antigua`, the one an earlier build made.
+QString huellaDe(int fd, bool antigua = false)
+{
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return QString();
     const qint64 tamano = st.st_size;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray trozo(kTramo, Qt::Uninitialized);
-    // The first 256 KiB, where the send's first header and documents are,
-    // and the last, where its totals are: cheap beside the export, whose
-    // time it adds to.
-    for (const qint64 desde : {qint64(0), qMax(kTramo, tamano - kTramo)}) {
-        const qint64 hasta = qMin(tamano, desde + kTramo);
-        for (qint64 p = desde; p < hasta;) {
-            const ssize_t n = ::pread(fd, trozo.data(), size_t(hasta - p), off_t(p));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return QString();
-            hash.addData(QByteArrayView(trozo.constData(), n));
-            p += n;
-        }
+    // The whole file is read: a hash that keeps up with the disk's cache.
+    QCryptographicHash hash(antigua ? QCryptographicHash::Sha256 : QCryptographicHash::Blake2b_256);
+    if (!antigua) {
+        if (!resumir(fd, 0, tamano, hash))
+            return QString();
+        return QStringLiteral("%1:%2:%3").arg(kHuellaEntera).arg(tamano).arg(QString::fromLatin1(hash.result().toHex()));
     }
+    constexpr qint64 kTramo = qint64(256) << 10;
+    for (const qint64 desde : {qint64(0), qMax(kTramo, tamano - kTramo)})
+        if (!resumir(fd, desde, qMin(tamano, desde + kTramo), hash))
+            return QString();
     return QStringLiteral("%1:%2").arg(tamano).arg(QString::fromLatin1(hash.result().toHex()));
+}
+
+/// Whether the file open as `fd` has the contents `huella`, in the form the
+/// mark was made.
+bool conHuella(int fd, const QString& huella)
+{
+    return huellaDe(fd, !huella.startsWith(kHuellaEntera + QLatin1Char(':'))) == huella;
 }
 
 /// A file system that has no hard links (exFAT, FAT, many network shares).
@@ -234,31 +257,85 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(Adoptado, const QString& ruta, int ce
     m_archivo.setFileName(ruta);
 }
 
-std::unique_ptr<FicheroEnvioTemporal> FicheroEnvioTemporal::adoptar(const QString& ruta, const Identidad& identidad,
-                                                                    const QString& huella, bool* ocupado)
+bool FicheroEnvioTemporal::mismoNacido(const Identidad& leida, const Identidad& escrita)
 {
-    if (ocupado)
-        *ocupado = false;
-    if (ruta.isEmpty() || (!identidad.valida() && huella.isEmpty()))
-        return nullptr;
-    const int fd = ::open(nativa(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (!leida.valida() || !escrita.valida())
+        return false;
+    const bool nacimientos = leida.nacimiento != 0 && escrita.nacimiento != 0;
+    if (leida.nodo == escrita.nodo)
+        return !nacimientos || leida.nacimiento == escrita.nacimiento;
+    return nacimientos && leida.nacimiento == escrita.nacimiento;
+}
+
+namespace {
+/// What the file open as `fd` is to the send that wrote `identidad` with
+/// `huella` (FicheroEnvioTemporal::examinar).
+FicheroEnvioTemporal::Hallazgo hallazgoDe(int fd, const FicheroEnvioTemporal::Identidad& identidad,
+                                          const QString& huella)
+{
+    using Hallazgo = FicheroEnvioTemporal::Hallazgo;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Hallazgo::Copiado;
+    if (!FicheroEnvioTemporal::mismoNacido(FicheroEnvioTemporal::Identidad::deAbierto(fd), identidad))
+        return Hallazgo::Copiado;
+    return huella.isEmpty() || conHuella(fd, huella) ? Hallazgo::Propio : Hallazgo::Cambiado;
+}
+
+/// Opens a file a send names, its link not followed: -1 with `hallazgo`
+/// set when it cannot be.
+int abrirNombrado(const QString& ruta, FicheroEnvioTemporal::Hallazgo& hallazgo, int* error)
+{
+    using Hallazgo = FicheroEnvioTemporal::Hallazgo;
+    const int fd = ruta.isEmpty() ? -1 : ArchivosEnvio::abrir(ruta, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        return fd;
+    const int e = ruta.isEmpty() ? ENOENT : errno;
+    if (e == ENOENT || e == ENOTDIR)
+        hallazgo = Hallazgo::Ausente;
+    else if (e == ELOOP)
+        hallazgo = Hallazgo::Copiado; // a link to a file is not the file
+    else
+        hallazgo = Hallazgo::Inaccesible;
+    if (error)
+        *error = e;
+    return -1;
+}
+} // namespace
+
+FicheroEnvioTemporal::Hallazgo FicheroEnvioTemporal::examinar(const QString& ruta, const Identidad& identidad,
+                                                              const QString& huella, int* error)
+{
+    Hallazgo h = Hallazgo::Ausente;
+    const int fd = abrirNombrado(ruta, h, error);
     if (fd < 0)
-        return nullptr;
+        return h;
+    h = hallazgoDe(fd, identidad, huella);
+    ::close(fd);
+    return h;
+}
+
+FicheroEnvioTemporal::Adopcion FicheroEnvioTemporal::adoptar(const QString& ruta, const Identidad& identidad,
+                                                             const QString& huella)
+{
+    Adopcion a;
+    const int fd = abrirNombrado(ruta, a.hallazgo, &a.error);
+    if (fd < 0)
+        return a;
     // Its export is gone: only a clean-up of leftovers, which never keeps a
     // file that a record names, may be holding it for a moment.
-    if (ArchivosEnvio::esperarCerrojo(fd) == ArchivosEnvio::Cerrojo::Ocupado) {
-        if (ocupado)
-            *ocupado = true;
+    if (ArchivosEnvio::esperarCerrojo(fd) == ArchivosEnvio::Cerrojo::Ocupado || !mismoFichero(fd, ruta)) {
         ::close(fd);
-        return nullptr;
+        a.hallazgo = Hallazgo::Ocupado;
+        return a;
     }
-    const Identidad leida = Identidad::deAbierto(fd);
-    if (!mismoFichero(fd, ruta)
-        || !((identidad.valida() && leida == identidad) || (!huella.isEmpty() && huellaDe(fd) == huella))) {
+    a.hallazgo = hallazgoDe(fd, identidad, huella);
+    if (a.hallazgo != Hallazgo::Propio) {
         ::close(fd);
-        return nullptr;
+        return a;
     }
-    return std::unique_ptr<FicheroEnvioTemporal>(new FicheroEnvioTemporal(Adoptado{}, ruta, fd, leida));
+    a.fichero.reset(new FicheroEnvioTemporal(Adoptado{}, ruta, fd, Identidad::deAbierto(fd)));
+    return a;
 }
 
 QString FicheroEnvioTemporal::huella(const QString& ruta)
@@ -269,16 +346,6 @@ QString FicheroEnvioTemporal::huella(const QString& ruta)
     const QString h = huellaDe(fd);
     ::close(fd);
     return h;
-}
-
-bool FicheroEnvioTemporal::esDelEnvio(const QString& ruta, const Identidad& identidad, const QString& huellaEnvio)
-{
-    if (ruta.isEmpty())
-        return false;
-    if (identidad.valida() && Identidad::de(ruta) == identidad)
-        return true;
-    return !huellaEnvio.isEmpty() && !QFileInfo(ruta).isSymLink() && QFileInfo(ruta).isFile()
-           && huella(ruta) == huellaEnvio;
 }
 
 FicheroEnvioTemporal::~FicheroEnvioTemporal()
@@ -438,9 +505,23 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
                 return true;
             }
             // Another file took the name meanwhile: it goes back.
-            if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) != 0)
-                fallar(errno, destino);
-            return false;
+            if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0)
+                return false;
+            // It cannot go back: this file has the name now, and the one that
+            // came out is kept beside it under a name of its own, never
+            // removed as this temporary file would be.
+            m_apartado = m_ruta;
+            for (int n = 0; n < 100; ++n) {
+                const QString otro = destino + QStringLiteral(".otro") + (n ? QString::number(n) : QString());
+                if (renombrar()(nativa(m_ruta).constData(), nativa(otro).constData()) == 0) {
+                    m_apartado = otro;
+                    break;
+                }
+                if (errno != EEXIST)
+                    break;
+            }
+            nombrado(destino);
+            return true;
         }
         const int error = errno;
         if (error == ENOENT) {

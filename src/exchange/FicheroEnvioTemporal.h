@@ -60,21 +60,46 @@ public:
     FicheroEnvioTemporal(const FicheroEnvioTemporal&) = delete;
     FicheroEnvioTemporal& operator=(const FicheroEnvioTemporal&) = delete;
 
-    /// A complete temporary file left by an export that ended, taken over
-    /// under its lock to be named: the file `identidad`, or one whose
-    /// contents have the `huella` of the send where a copy or a restore gave
-    /// it another identity. Null when it is not there, cannot be confirmed
-    /// so, or its lock cannot be had (`ocupado` then). A clean-up holding
-    /// the lock for a moment is waited for.
-    static std::unique_ptr<FicheroEnvioTemporal> adoptar(const QString& ruta, const Identidad& identidad,
-                                                         const QString& huella = QString(), bool* ocupado = nullptr);
-    /// What tells a send's contents from another's whatever the file's
-    /// identity: its size and a hash of its first and last 256 KiB; "" when
-    /// `ruta` cannot be read.
+    /// What a file that a send names turns out to be.
+    enum class Hallazgo {
+        Ausente,     ///< nothing has that name
+        Propio,      ///< the very file the send wrote, holding the send's bytes
+        Copiado,     ///< another file: a copy, or one put back from a backup
+        Cambiado,    ///< the file the send wrote, with other bytes since
+        Inaccesible, ///< it cannot be opened (the system's error given)
+        Ocupado,     ///< another process holds its lock
+    };
+    /// Whether the file read as `leida` is the one that was `escrita` when a
+    /// send wrote it: the same node, on whatever device (a file system
+    /// mounted again may number it anew), born then where both births are
+    /// known; where the file system keeps no stable node, born at the very
+    /// same time. A copy, or a file put back from a backup, is born later.
+    static bool mismoNacido(const Identidad& leida, const Identidad& escrita);
+    /// What `ruta` is to the send that wrote the file `identidad` with the
+    /// contents `huella` (its whole bytes; "" for a file told by its node
+    /// alone, a hard link); `error` gets the system's error of one
+    /// Inaccesible. No lock is taken.
+    static Hallazgo examinar(const QString& ruta, const Identidad& identidad, const QString& huella,
+                             int* error = nullptr);
+    /// A temporary file left by an export that ended, taken over under its
+    /// lock to be named when it is the send's own (Propio).
+    struct Adopcion {
+        std::unique_ptr<FicheroEnvioTemporal> fichero; // the send's own, held
+        Hallazgo hallazgo = Hallazgo::Ausente;
+        int error = 0; // why it could not be opened (Inaccesible)
+    };
+    /// Takes over the file `ruta` when it is the send's own (examinar): a
+    /// clean-up holding its lock for a moment is waited for, a process that
+    /// holds it longer leaves it Ocupado.
+    static Adopcion adoptar(const QString& ruta, const Identidad& identidad, const QString& huella);
+    /// The mark of a send's contents: its size and a hash of all its bytes;
+    /// "" when `ruta` cannot be read.
     static QString huella(const QString& ruta);
-    /// Whether `ruta` is the file `identidad`, or (copied or restored since)
-    /// a plain file with the contents `huella`.
-    static bool esDelEnvio(const QString& ruta, const Identidad& identidad, const QString& huella);
+    /// Whether `ruta` is the send's own file (examinar gives Propio).
+    static bool esDelEnvio(const QString& ruta, const Identidad& identidad, const QString& huella)
+    {
+        return examinar(ruta, identidad, huella) == Hallazgo::Propio;
+    }
 
     /// What the sends in progress name as theirs: by identity, and by name
     /// for a file whose identity changed since.
@@ -111,6 +136,10 @@ public:
     /// first. With nothing there the name is given as nombrarSinSustituir
     /// gives it. False when another file has the name.
     bool sustituir(const QString& destino, const QString& aceptada, const std::function<void(const char*)>& etapa = {});
+    /// Where the file that came out of the name is kept when the exchange
+    /// found another file there and could not give it the name back (the
+    /// send file keeps the name then); "" otherwise.
+    const QString& apartado() const { return m_apartado; }
     /// Ends a replacement cut short once the send file had taken the name
     /// `destino` from the temporary name `temporal`: what came out of the
     /// name (under `temporal`, or moved aside) goes when it is the file whose
@@ -174,4 +203,5 @@ private:
     bool m_conservado = false;
     int m_cerrojo = -1; // holds the lock while the file is written and named
     Identidad m_identidad;
+    QString m_apartado;
 };

@@ -497,6 +497,7 @@ void FrmExportacion::CmdGenera_Click()
         mColordenante.Add(cmbCuentas->currentText(), QStringLiteral("IdCuenta"));
         txtIncidencias->setPlainText(LoadResString(10734) + kCrLf + kCrLf);
         std::optional<CExportImport::TotalesExportacion> totales;
+        bool detenida = false;
         {
             // Only Cancel answers while the events are let through.
             Generando generando(*this);
@@ -506,6 +507,7 @@ void FrmExportacion::CmdGenera_Click()
                                                CExportImport::textoFecha(dtpFecha->date()), TxtRutaExport->text(),
                                                blnCambiarNb, comprobado.lngContSumaTalones,
                                                ChkExportarImagenes->isChecked());
+            detenida = motor.detenidaPorEnvioPendiente();
         }
         // The remittances sent have left the main window's lists behind this one.
         if (frmZVI* principal = frmZVI::Instancia())
@@ -520,7 +522,10 @@ void FrmExportacion::CmdGenera_Click()
             pausa.detener();
             puntero.esperar();
         }
-        if (!totales) {
+        if (detenida) {
+            // Nothing was gathered: it says why nothing was written.
+            txtIncidencias->setPlainText(LoadResString(11514));
+        } else if (!totales) {
             txtIncidencias->setPlainText(LoadResString(10734));
         } else if (totales->cancelada) {
             // Nothing was kept: no figures of a send.

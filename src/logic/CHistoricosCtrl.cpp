@@ -1,7 +1,10 @@
 #include "CHistoricosCtrl.h"
 
+#include "BaseDatos.h"
 #include "CHistoricosDB.h"
 #include "CRemesasDB.h"
+#include "EnviosEnCurso.h"
+#include "cConexion.h"
 #include "Failure.h"
 #include "TextoFecha.h"
 #include "ValoresDatos.h"
@@ -39,7 +42,22 @@ QString CHistoricosCtrl::marcaSinEnvio(const QString& copia)
 
 bool CHistoricosCtrl::sinFicheroEnvio(const QString& copia)
 {
-    return !copia.trimmed().isEmpty() && QFileInfo::exists(marcaSinEnvio(copia));
+    if (copia.trimmed().isEmpty())
+        return false;
+    if (QFileInfo::exists(marcaSinEnvio(copia)))
+        return true;
+    // The database keeps the mark too: a history folder put back from a
+    // backup loses the file beside the copy, never the mark.
+    if (!gdbDatos)
+        return false;
+    try {
+        for (const QString& marcada : EnviosEnCurso::copiasMarcadas(*gdbDatos))
+            if (!marcada.isEmpty() && (marcada == copia.trimmed() || ValoresDatos::texto(marcada) == copia.trimmed()))
+                return true;
+    } catch (const Failure&) {
+        // Unread now: the file beside the copy says it alone.
+    }
+    return false;
 }
 
 std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremesa, const QString& strFechaDesde,

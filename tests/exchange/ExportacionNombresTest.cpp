@@ -384,3 +384,46 @@ TEST_F(ExportacionNombres, ACopyNameARowStillNamesIsNotGivenAgainThroughALinkToI
 }
 
 } // namespace
+
+namespace {
+
+// Another workstation's file took the clerk's name just before the send's
+// exchange, and the exchange back fails: the send keeps the name, recorded,
+// and the file that came out is kept beside it, and said where.
+TEST_F(ExportacionNombres, AFileThatCameOutOfTheChosenNameAndCannotGoBackIsKeptAndTheSendStands)
+{
+    const QString elegido = carpetaExport + QStringLiteral("/envio.csb");
+    const QByteArray otro = QByteArrayLiteral("el envío de otro puesto\r\n");
+    crear(elegido, "el anterior\r\n");
+    MsgBox::nextAnswer(vb::vbYes);
+    CExportImport::alPaso() = [&](const char* paso) {
+        if (std::strcmp(paso, "sustituir") != 0)
+            return;
+        QFile::remove(elegido);
+        crear(elegido, otro);
+    };
+    static int intercambios;
+    intercambios = 0;
+    FicheroEnvioTemporal::fijarIntercambiar([](const char* uno, const char* otra) {
+        if (++intercambios > 1) {
+            errno = EIO;
+            return -1;
+        }
+        return ::renameat2(AT_FDCWD, uno, AT_FDCWD, otra, RENAME_EXCHANGE);
+    });
+    ASSERT_TRUE(exportar(QStringLiteral("10~"), false, elegido, true).has_value());
+    CExportImport::alPaso() = nullptr;
+    EXPECT_EQ(leer(elegido), leer(ficheroHist));
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 1);
+    EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
+    const QString apartado = elegido + QStringLiteral(".otro");
+    EXPECT_EQ(leer(apartado), otro);
+    EXPECT_EQ(entradas(carpetaExport), (QStringList{QStringLiteral("envio.csb"), QStringLiteral("envio.csb.otro")}));
+    EXPECT_TRUE(controles.incidencias.contains(
+        QStringLiteral("El fichero que tenía el nombre elegido %1 no era el que se aceptó sustituir y no se pudo "
+                       "devolver a su nombre: queda en %2.")
+            .arg(elegido, apartado)))
+        << controles.incidencias.toStdString();
+}
+
+} // namespace

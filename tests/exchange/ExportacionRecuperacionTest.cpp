@@ -59,6 +59,7 @@ protected:
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
         FicheroEnvioTemporal::fijarEnlazar(nullptr);
         ArchivosEnvio::fijarBloquear(nullptr);
+        ArchivosEnvio::fijarEsperaCerrojo(-1);
         FicheroEnvioTemporal::fijarIdentidadLeida({});
         frmZVI::reiniciarComandos();
         ExportacionConHijas::TearDown();
@@ -71,8 +72,8 @@ protected:
     }
     QString textoTerminado(const QString& nombre) const
     {
-        return QStringLiteral("Se completó un envío que había quedado interrumpido: el fichero de envío %1 está en "
-                              "la carpeta %2.")
+        return QStringLiteral("Se completó el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11, que había "
+                              "quedado interrumpido: el fichero de envío %1 está en la carpeta %2.")
             .arg(nombre, carpetaExport);
     }
     static QString textoSinFichero(const QString& cola)
@@ -133,12 +134,14 @@ TEST_F(ExportacionRecuperacion, ARecordedSendWhoseFilesChangedIdentityIsFinished
     const Caso casos[] = {
         {"its history copy put back from a backup", kCopiaNombrada,
          [](const QString&, const QString& c) { ASSERT_TRUE(porUnaCopia(c)); }, true},
+        // A copy of its temporary file is never named: the file the export
+        // wrote may have had its name and been taken to the bank.
         {"the installation copied", kCopiaNombrada,
          [](const QString& t, const QString& c) {
              ASSERT_TRUE(porUnaCopia(t));
              ASSERT_TRUE(porUnaCopia(c));
          },
-         true},
+         false},
         {"the folders back under another device number", "registrado",
          [](const QString&, const QString&) {
              FicheroEnvioTemporal::fijarIdentidadLeida([](const FicheroEnvioTemporal::Identidad& i) {
@@ -146,12 +149,13 @@ TEST_F(ExportacionRecuperacion, ARecordedSendWhoseFilesChangedIdentityIsFinished
              });
          },
          true},
+        // Nor is a send file made from a copy of its history copy.
         {"its temporary file gone and its copy, not named yet, restored", "registrado",
          [](const QString& t, const QString& c) {
              ASSERT_TRUE(QFile::remove(t));
              ASSERT_TRUE(porUnaCopia(c));
          },
-         true},
+         false},
         // Changed in place since: the same file, other bytes, never sent.
         {"its temporary file gone and a line added to its copy, not named yet", "registrado",
          [](const QString& t, const QString& c) {
@@ -502,7 +506,8 @@ TEST_F(ExportacionRecuperacion, TheMainWindowsStartFinishesOrMarksASendAndTellsT
              });
          },
          textoSinFichero(naranja()), vb::vbExclamation},
-        {"neither the name nor the mark",
+        // The database keeps the mark the list reads.
+        {"the name refused and no file beside the copy",
          [&] {
              FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
                  errno = EROFS;
@@ -511,7 +516,7 @@ TEST_F(ExportacionRecuperacion, TheMainWindowsStartFinishesOrMarksASendAndTellsT
              // Something that is no file stands where the mark goes.
              QFile::link(carpeta.file(QStringLiteral("nada")), CHistoricosCtrl::marcaSinEnvio(copiaPrevista));
          },
-         textoSinFichero(QStringLiteral(" Tampoco se pudo marcar en la lista del histórico (")), vb::vbExclamation},
+         textoSinFichero(naranja()), vb::vbExclamation},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -612,10 +617,10 @@ TEST_F(ExportacionRecuperacion, ASendWhoseTemporaryFileIsHeldIsToldPendingNotMar
     VentanasExchange::instalar();
     ASSERT_TRUE(matadaEn("registrado"));
     const QString copia = copiaRegistrada();
-    // Something holds the temporary files' lock at the logon.
-    ArchivosEnvio::fijarBloquear([](int fd, int operacion) {
-        if (operacion & LOCK_NB)
-            return ::flock(fd, operacion);
+    // Something holds the temporary files' lock at the logon, for longer
+    // than the recovery waits.
+    ArchivosEnvio::fijarEsperaCerrojo(20);
+    ArchivosEnvio::fijarBloquear([](int, int) {
         errno = EWOULDBLOCK;
         return -1;
     });
@@ -829,10 +834,12 @@ TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordIsFinishedOnceItsExportIs
 // replaced by copies of themselves and the identities read changed between
 // them; and between a kill and its recovery, now and then, a copy of the
 // installation running its own recovery, the installation moved or reached
-// by another path for the recovery, or a second database sending to the same
-// folder: each remittance is in at most one send file ever written, every
-// history row has its send file or its mark, every send that could be
-// finished is, and nothing is left behind.
+// by another path for the recovery, a second database sending to the same
+// folder, the installation put back from a backup taken at the kill once the
+// send was finished and taken, or a folder out of reach for a recovery: each
+// remittance is in at most one send file ever written, every history row has
+// its send file or its mark, every send that could be finished is, nothing
+// is pending without a box, and nothing is left behind.
 TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceNorLoseOne)
 {
     // Under the clerk's own name, agreeing to replace a file there: cut once
@@ -851,11 +858,22 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
     ASSERT_TRUE(QFile::copy(rutaBD, otraBD));
     QRandomGenerator azar(20260316);
     qint64 siguiente = 100;
-    std::map<QByteArray, QString> escritos; // every send file ever written, by content
+    // Every send file ever written, by the file (its node and birth, which
+    // taking it to the bank keeps), and those a restore put back, which are
+    // copies.
+    std::map<std::pair<quint64, qint64>, QByteArray> escritos;
+    std::set<std::pair<quint64, qint64>> repuestos;
+    const auto nodo = [](const QString& ruta) {
+        struct statx st {};
+        ::statx(AT_FDCWD, QFile::encodeName(ruta).constData(), 0, STATX_INO | STATX_BTIME, &st);
+        return std::pair{quint64(st.stx_ino), qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec};
+    };
     std::map<qint64, const char*> pasoDe;   // the step each remittance's first send was killed at
+    std::set<qint64> repuestas;             // those whose send's files were put back as copies
     const auto recoger = [&] {
         for (const QString& n : visibles(carpetaExport))
-            escritos.emplace(leer(QDir(carpetaExport).filePath(n)), n);
+            if (const auto id = nodo(QDir(carpetaExport).filePath(n)); !repuestos.count(id))
+                escritos.emplace(id, leer(QDir(carpetaExport).filePath(n)));
     };
     const auto nueva = [&] {
         const qint64 r = siguiente++;
@@ -936,9 +954,14 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
                 QFile::remove(QDir(carpetaExport).filePath(n));
         // A restore puts the history copies back as copies of themselves,
         // or the send folders come back under another device number.
+        const auto repuesta = [&] {
+            for (const QString& r : remesas.split(QLatin1Char('~'), Qt::SkipEmptyParts))
+                repuestas.insert(r.toLongLong());
+        };
         if (azar.bounded(3) == 0) {
             for (const QString& n : visibles(carpetaHist))
                 ASSERT_TRUE(porUnaCopia(QDir(carpetaHist).filePath(n)));
+            repuesta();
         }
         if (azar.bounded(3) == 0) {
             const quint64 otro = quint64(vuelta) + 1;
@@ -948,7 +971,12 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         } else {
             FicheroEnvioTemporal::fijarIdentidadLeida({});
         }
-        switch (azar.bounded(6)) {
+        // A backup of a send recorded and not finished is put back more
+        // often: that is where it matters.
+        int suceso = int(azar.bounded(8));
+        if (enCurso() > 0 && azar.bounded(3) == 0)
+            suceso = 4;
+        switch (suceso) {
         case 0: {
             // A copy of the installation, on its own folders or (its INI left
             // as it was) on these, runs its recovery: nothing here changes.
@@ -1006,6 +1034,60 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             ASSERT_TRUE(p && p->waitForFinished(60000));
             break;
         }
+        case 4: {
+            // A backup taken now; the send finished and taken to the bank;
+            // then the database put back in its file and the folders' files
+            // as copies.
+            if (QFileInfo::exists(rutaBD + QStringLiteral("-journal")))
+                break;
+            const QString respaldo = carpeta.file(QStringLiteral("respaldo%1").arg(vuelta));
+            ASSERT_TRUE(QDir().mkpath(respaldo));
+            ASSERT_TRUE(QFile::copy(rutaBD, respaldo + QStringLiteral("/bd")));
+            ASSERT_TRUE(copiarCarpeta(carpetaExport, respaldo + QStringLiteral("/export")));
+            ASSERT_TRUE(copiarCarpeta(carpetaHist, respaldo + QStringLiteral("/historico")));
+            CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+            recoger();
+            for (const QString& n : visibles(carpetaExport))
+                QFile::rename(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QString::number(vuelta) + n));
+            ASSERT_TRUE(gobjConexion->closeConnection());
+            {
+                QFile bd(rutaBD);
+                ASSERT_TRUE(bd.open(QIODevice::ReadWrite | QIODevice::Truncate));
+                ASSERT_EQ(bd.write(leer(respaldo + QStringLiteral("/bd"))), QFileInfo(respaldo + QStringLiteral("/bd")).size());
+            }
+            for (const QString& c : {carpetaExport, carpetaHist}) {
+                for (const QString& n : entradas(c))
+                    ASSERT_TRUE(QFile::remove(QDir(c).filePath(n)));
+                ASSERT_TRUE(copiarCarpeta(respaldo + (c == carpetaExport ? QStringLiteral("/export")
+                                                                         : QStringLiteral("/historico")),
+                                          c));
+            }
+            for (const QString& n : visibles(carpetaExport))
+                repuestos.insert(nodo(QDir(carpetaExport).filePath(n)));
+            ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+            repuesta();
+            break;
+        }
+        case 5: {
+            // A folder out of reach for a recovery: what it leaves pending
+            // is told.
+            static QString vedada;
+            vedada = azar.bounded(2) ? carpetaExport : carpetaHist;
+            ArchivosEnvio::fijarAbrir([](const char* ruta, int flags) {
+                if (QFile::decodeName(ruta).startsWith(vedada + QLatin1Char('/'))) {
+                    errno = EACCES;
+                    return -1;
+                }
+                return ::open(ruta, flags);
+            });
+            const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+            ArchivosEnvio::fijarAbrir(nullptr);
+            if (enCurso() > 0) {
+                EXPECT_FALSE(hecho.pendientes.isEmpty()) << hecho.texto().toStdString();
+                EXPECT_TRUE(hecho.detieneExportacion());
+            }
+            break;
+        }
         default:
             break;
         }
@@ -1017,7 +1099,10 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
 
     // Each remittance in at most one send file ever written.
     std::map<QString, int> veces;
-    for (const auto& [bytes, nombre] : escritos)
+    std::set<QByteArray> contenidos;
+    for (const auto& [id, bytes] : escritos)
+        contenidos.insert(bytes);
+    for (const auto& [id, bytes] : escritos)
         for (qint64 r = 100; r < siguiente; ++r)
             if (bytes.contains(QStringLiteral("RMS%1").arg(r).toLatin1()))
                 ++veces[QString::number(r)];
@@ -1033,14 +1118,16 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         if (veces[QString::number(r)] == 1)
             continue;
         EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(enviadas.value(1).toString())) << "remittance " << r;
-        EXPECT_TRUE(std::strstr(pasoDe[r], "enla")) << "remittance " << r << " cut at " << pasoDe[r];
+        // Or where its files were put back as copies, which are never named.
+        EXPECT_TRUE(std::strstr(pasoDe[r], "enla") || repuestas.count(r))
+            << "remittance " << r << " cut at " << pasoDe[r];
     }
     EXPECT_GT(vistas, 24);
     // Every history row has its send file or its mark.
     Recordset h = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos"));
     for (; !h.Eof(); h.MoveNext()) {
         const QString copia = h.value(0).toString();
-        EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia) || escritos.count(leer(copia)) == 1)
+        EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia) || contenidos.count(leer(copia)) == 1)
             << copia.toStdString();
     }
     // Nothing left behind: no temporary file, no send in progress, no copy
@@ -1404,23 +1491,27 @@ TEST_F(RecuperacionEnCurso, AnExportDoesNotStartWhileASendWaitsForAPermissionThe
     EXPECT_EQ(enCurso(), 1);
 }
 
-// Told once that the send has no send file (its folder was away), then its
-// row put back as a backup of the database had it, with the folder back.
+// Told once that the send has no send file (its folder refused the name),
+// then its row put back as a backup of the database had it.
 TEST_F(RecuperacionEnCurso, ASendToldToHaveNoSendFileIsNeverWrittenFromItsRowPutBackFromABackup)
 {
     ASSERT_TRUE(matadaEn("registrado"));
     const std::vector<EnviosEnCurso::Fila> respaldo = EnviosEnCurso::leer(*gdbDatos);
     ASSERT_EQ(respaldo.size(), 1u);
-    const QString fuera = carpetaExport + QStringLiteral(".fuera");
-    ASSERT_TRUE(QDir().rename(carpetaExport, fuera));
+    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+        if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+        errno = EROFS;
+        return -1;
+    });
     MsgBox::nextAnswer(vb::vbOK);
     CExportImport::completarEnviosPendientesYAvisar();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_TRUE(shown().at(0).text.startsWith(textoSinFichero(naranja()))) << shown().at(0).text.toStdString();
     const QString copia = copiaRegistrada();
     ASSERT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
 
-    ASSERT_TRUE(QDir().rename(fuera, carpetaExport));
     sql("DELETE FROM EnviosEnCurso");
     EnviosEnCurso::insertar(*gdbDatos, respaldo.front());
     MsgBox::nextAnswer(vb::vbOK);

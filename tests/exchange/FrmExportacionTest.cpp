@@ -7,11 +7,14 @@
 #include "Capturas.h"
 #include "ClassRegistry.h"
 #include "ControlInactividad.h"
+#include "EnviosEnCurso.h"
 #include "FicherosWeb.h"
 #include "FrmExportacion.h"
 #include "InstalarExchange.h"
+#include "PuestoEnvio.h"
 #include "Recordset.h"
 #include "TablaTextos.h"
+#include "TransaccionBD.h"
 #include "Ventanas.h"
 #include "fpSpread.h"
 #include "frmCuadreRemesa.h"
@@ -815,3 +818,40 @@ TEST_F(FrmExportacionTest, TheIdleCountStopsWhileTheGenerationWorksAndRunsWhileT
     generar();
     EXPECT_FALSE(temporizador->isActive()) << "without a limit it stays off";
 }
+
+namespace {
+
+// An earlier send left pending (its folder out of reach) stops the export:
+// the window says why, not that it is gathering data, and its bar is empty.
+TEST_F(FrmExportacionTest, AnExportStoppedByAnEarlierSendPendingSaysWhyWithAnEmptyBar)
+{
+    {
+        EnviosEnCurso::Fila fila;
+        fila.token = QStringLiteral("pendiente");
+        fila.fecha = QDate(2026, 3, 14);
+        fila.remesas = QStringList{QStringLiteral("900")};
+        fila.descripciones = QStringList{QStringLiteral("Remesa 900")};
+        const PuestoEnvio::IdentidadBD bd = PuestoEnvio::IdentidadBD::de(gdbDatos->ruta());
+        fila.maquina = bd.maquina;
+        fila.identidadBD = bd.identidad;
+        fila.rutaBD = bd.ruta;
+        fila.temporal = carpeta.file(QStringLiteral("desmontada/.140326.csb.x.tmp"));
+        fila.copia = QDir(gstrDirHistorico).filePath(QStringLiteral("hist140326.csb"));
+        TransaccionBD t;
+        EnviosEnCurso::crearTabla(*gdbDatos);
+        EnviosEnCurso::insertar(*gdbDatos, fila);
+        t.commit();
+    }
+    abrir();
+    seleccionar({kZvn});
+    MsgBox::nextAnswer(vb::vbOK);
+    generar();
+    ASSERT_EQ(MsgBox::shown().size(), 1);
+    EXPECT_TRUE(MsgBox::shown().first().text.endsWith(LoadResString(11514))) << MsgBox::shown().first().text.toStdString();
+    EXPECT_EQ(v->txtIncidencias->toPlainText(), LoadResString(11514));
+    EXPECT_EQ(v->ProgressBar1->value(), 0);
+    EXPECT_FALSE(enviada(kZvn));
+    EXPECT_EQ(ficherosExport(), QStringList());
+}
+
+} // namespace
