@@ -2,11 +2,13 @@
 // name or id of this machine, through the program's own upkeep (a new file
 // in its place), moved (also to another file system) and beside another
 // workstation that shares it. Its rows are claimed or told, never left
-// silent; a copy is still never taken for it.
+// silent; a copy is still never taken for it; a send in progress is never
+// purged by the optimized backup.
 // The killed exports run in child processes (ExportacionHija, beside the
 // kill tests), stopped at one step of their completion.
 
 #include "CHistoricosCtrl.h"
+#include "CRemesasCtrl.h"
 #include "ExportacionHijasFixture.h"
 #include "MantenimientoBD.h"
 #include "PuestoEnvio.h"
@@ -243,6 +245,26 @@ TEST_F(RecuperacionMismaBase, MovedToAnotherFileSystemItIsTheSameDatabase)
         ASSERT_TRUE(QDir(aparte).removeRecursively());
         usar(rutaBD, carpetaExport, carpetaHist);
     }
+}
+
+TEST_F(RecuperacionMismaBase, TheOptimizedBackupLeavesASendInProgressOutOfItsPurge)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_EQ(enCurso(), 1);
+    gstrFormatoFecha = QStringLiteral("dd/mm/yyyy");
+    Tools::CopiaSeguridadFecha(QStringLiteral("16/03/2026"),
+                               [](const QString& f) { return CRemesasCtrl().DeleteRemesasAntFecha(f); });
+    // Its remittances and history row stay until its send file is named.
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas WHERE IdRemesa IN (10, 11)"), 2);
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 2);
+    EXPECT_EQ(historicos(), 1);
+
+    MsgBox::reset();
+    MsgBox::setStrict(false);
+    CExportImport::completarEnviosPendientesYAvisar();
+    EXPECT_TRUE(ultimoAviso().startsWith(QStringLiteral("Se completó"))) << ultimoAviso().toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    cadaCopiaConSuFila(carpetaHist);
 }
 
 } // namespace
