@@ -17,7 +17,8 @@ class BaseDatos;
 /// stays, marked, so that nothing writes it afterwards.
 ///
 /// A stored database that lacks the table gets it with the first send it
-/// records; nothing else of the database changes.
+/// records, with the table of who the database is (below); nothing else of
+/// the database changes.
 ///
 /// Beside the journal the database keeps who it is (`Lugar`): a random id of
 /// its own and where it was last known to live. Every copy the program's
