@@ -247,6 +247,40 @@ TEST_F(RecuperacionMismaBase, MovedToAnotherFileSystemItIsTheSameDatabase)
     }
 }
 
+// The name its temporary files carry follows the database through its
+// upkeep and a move; a copy beside the original takes one of its own, and
+// the original keeps its own.
+TEST_F(RecuperacionMismaBase, TheNameOfItsTemporaryFilesFollowsTheDatabaseAndACopyTakesItsOwn)
+{
+    const QString propio = PuestoEnvio::idTemporales(rutaBD);
+    MsgBox::setStrict(false);
+    Tools::CompactarBD(QString());
+    EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
+    EXPECT_EQ(PuestoEnvio::idTemporales(rutaBD), propio) << "after a compaction";
+
+    const QString otra = carpeta.file(QStringLiteral("otra"));
+    ASSERT_TRUE(copiarCarpeta(carpetaBD(), otra));
+    const QString copia = QDir(otra).filePath(QFileInfo(rutaBD).fileName());
+    usar(copia, carpetaExport, carpetaHist);
+    EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
+    EXPECT_NE(PuestoEnvio::idTemporales(copia), propio) << "a copy beside the original";
+
+    usar(rutaBD, carpetaExport, carpetaHist);
+    EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
+    EXPECT_EQ(PuestoEnvio::idTemporales(rutaBD), propio) << "the original";
+
+    // Moved: nothing is left where it lived.
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString movida = carpeta.file(QStringLiteral("movida"));
+    ASSERT_TRUE(QDir().rename(carpetaBD(), movida));
+    usar(QDir(movida).filePath(QFileInfo(rutaBD).fileName()), carpetaExport, carpetaHist);
+    EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
+    EXPECT_EQ(PuestoEnvio::idTemporales(gstrRutaBD), propio) << "moved";
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(QDir().rename(movida, carpetaBD()));
+    usar(rutaBD, carpetaExport, carpetaHist);
+}
+
 TEST_F(RecuperacionMismaBase, TheOptimizedBackupLeavesASendInProgressOutOfItsPurge)
 {
     ASSERT_TRUE(matadaEn("registrado"));
