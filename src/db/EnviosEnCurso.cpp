@@ -2,7 +2,12 @@
 
 #include "BaseDatos.h"
 
+#include <QFile>
 #include <QVariantList>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -18,7 +23,7 @@ const QStringList& columnas()
         QStringLiteral("ExtensionCopia"), QStringLiteral("Carpeta"),      QStringLiteral("Raiz"),
         QStringLiteral("Extension"),    QStringLiteral("Elegido"),        QStringLiteral("Sustituible"),
         QStringLiteral("Envio"),        QStringLiteral("Etapa"),          QStringLiteral("Motivo"),
-        QStringLiteral("Reclamado"),
+        QStringLiteral("Reclamado"),    QStringLiteral("IdBD"),
     };
     return c;
 }
@@ -49,7 +54,18 @@ QVariantList valores(const EnviosEnCurso::Fila& f)
             f.envio,
             f.etapa,
             f.motivo,
-            f.reclamado};
+            f.reclamado,
+            f.idBD};
+}
+
+/// Whether the journal has the column of the database's id: a table made by
+/// an earlier build lacks it until a send or a recovery adds it.
+bool conIdBD(BaseDatos& bd)
+{
+    for (Recordset rs = bd.consulta(QStringLiteral("PRAGMA table_info(EnviosEnCurso)")); !rs.Eof(); rs.MoveNext())
+        if (rs.value(QStringLiteral("name")).toString() == QLatin1String("IdBD"))
+            return true;
+    return false;
 }
 
 QString texto(const Recordset& rs, const QString& columna) { return rs.value(columna).toString(); }
@@ -71,7 +87,9 @@ void EnviosEnCurso::crearTabla(BaseDatos& bd)
         "Remesas TEXT, Descripciones TEXT, Maquina TEXT, IdentidadBD TEXT, RutaBD TEXT, Temporal TEXT, "
         "TemporalId TEXT, TemporalCopia TEXT, CopiaId TEXT, Huella TEXT, Copia TEXT, CarpetaCopia TEXT, "
         "RaizCopia TEXT, ExtensionCopia TEXT, Carpeta TEXT, Raiz TEXT, Extension TEXT, Elegido INTEGER, "
-        "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT)"));
+        "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT, IdBD TEXT)"));
+    if (!conIdBD(bd))
+        bd.ejecutar(QStringLiteral("ALTER TABLE EnviosEnCurso ADD COLUMN IdBD TEXT"));
 }
 
 void EnviosEnCurso::insertar(BaseDatos& bd, const Fila& fila)
@@ -114,12 +132,19 @@ std::vector<EnviosEnCurso::Fila> filas(Recordset rs)
         f.etapa = texto(rs, QStringLiteral("Etapa"));
         f.motivo = texto(rs, QStringLiteral("Motivo"));
         f.reclamado = texto(rs, QStringLiteral("Reclamado"));
+        f.idBD = texto(rs, QStringLiteral("IdBD"));
         filas.push_back(std::move(f));
     }
     return filas;
 }
 
-QString seleccion() { return QStringLiteral("SELECT Token, %1 FROM EnviosEnCurso").arg(columnas().join(QStringLiteral(", "))); }
+QString seleccion(BaseDatos& bd)
+{
+    QStringList c = columnas();
+    if (!conIdBD(bd))
+        c.last() = QStringLiteral("'' AS IdBD");
+    return QStringLiteral("SELECT Token, %1 FROM EnviosEnCurso").arg(c.join(QStringLiteral(", ")));
+}
 
 } // namespace
 
@@ -127,12 +152,12 @@ std::vector<EnviosEnCurso::Fila> EnviosEnCurso::leer(BaseDatos& bd)
 {
     if (!hayTabla(bd))
         return {};
-    return filas(bd.consulta(seleccion() + QStringLiteral(" ORDER BY rowid")));
+    return filas(bd.consulta(seleccion(bd) + QStringLiteral(" ORDER BY rowid")));
 }
 
 std::optional<EnviosEnCurso::Fila> EnviosEnCurso::leer(BaseDatos& bd, const QString& token)
 {
-    std::vector<Fila> f = filas(bd.consulta(seleccion() + QStringLiteral(" WHERE Token = ?"), {token}));
+    std::vector<Fila> f = filas(bd.consulta(seleccion(bd) + QStringLiteral(" WHERE Token = ?"), {token}));
     if (f.empty())
         return std::nullopt;
     return std::move(f.front());
@@ -169,4 +194,71 @@ QStringList EnviosEnCurso::copiasMarcadas(BaseDatos& bd)
          !rs.Eof(); rs.MoveNext())
         copias << rs.value(0).toString();
     return copias;
+}
+
+namespace {
+bool hayLugar(BaseDatos& bd, const QString& esquema)
+{
+    QString cita = esquema;
+    cita.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return bd.consulta(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master WHERE type = 'table' AND name = 'LugarBD'")
+                           .arg(cita))
+               .value(0)
+               .toLongLong()
+           > 0;
+}
+} // namespace
+
+std::optional<EnviosEnCurso::Lugar> EnviosEnCurso::lugar(BaseDatos& bd)
+{
+    if (!hayLugar(bd, QStringLiteral("main")))
+        return std::nullopt;
+    Recordset rs = bd.consulta(QStringLiteral("SELECT IdBD, Maquina, IdentidadBD, RutaBD FROM LugarBD WHERE Clave = 1"));
+    if (rs.Eof() || texto(rs, QStringLiteral("IdBD")).isEmpty())
+        return std::nullopt;
+    return Lugar{texto(rs, QStringLiteral("IdBD")), texto(rs, QStringLiteral("Maquina")),
+                 texto(rs, QStringLiteral("IdentidadBD")), texto(rs, QStringLiteral("RutaBD"))};
+}
+
+void EnviosEnCurso::fijarLugar(BaseDatos& bd, const Lugar& lugar)
+{
+    bd.ejecutar(QStringLiteral("CREATE TABLE IF NOT EXISTS LugarBD (Clave INTEGER PRIMARY KEY NOT NULL CHECK (Clave = 1), "
+                               "IdBD TEXT NOT NULL, Maquina TEXT, IdentidadBD TEXT, RutaBD TEXT)"));
+    bd.ejecutar(QStringLiteral("INSERT OR REPLACE INTO LugarBD (Clave, IdBD, Maquina, IdentidadBD, RutaBD) "
+                               "VALUES (1, ?, ?, ?, ?)"),
+                {lugar.id, lugar.maquina, lugar.identidad, lugar.ruta});
+}
+
+void EnviosEnCurso::mudar(BaseDatos& bd, const QString& esquema, const QString& identidad, const QString& ruta)
+{
+    if (!hayLugar(bd, esquema))
+        return;
+    QString cita = esquema;
+    cita.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    bd.ejecutar(QStringLiteral("UPDATE \"%1\".LugarBD SET IdentidadBD = ?, RutaBD = ?").arg(cita), {identidad, ruta});
+}
+
+QString EnviosEnCurso::identidadFichero(const QString& ruta)
+{
+    struct statx st;
+    if (::statx(AT_FDCWD, QFile::encodeName(ruta).constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0)
+        return QString();
+    const qint64 nacimiento =
+        (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
+    return QStringLiteral("%1:%2:%3")
+        .arg(quint64(makedev(st.stx_dev_major, st.stx_dev_minor)))
+        .arg(quint64(st.stx_ino))
+        .arg(nacimiento);
+}
+
+QStringList EnviosEnCurso::remesasEnCurso(BaseDatos& bd)
+{
+    QStringList remesas;
+    if (!hayTabla(bd))
+        return remesas;
+    for (Recordset rs = bd.consulta(QStringLiteral("SELECT Remesas FROM EnviosEnCurso WHERE IFNULL(Etapa, '') <> ?"),
+                                    {QString::fromLatin1(kMarcado)});
+         !rs.Eof(); rs.MoveNext())
+        remesas << texto(rs, QStringLiteral("Remesas")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return remesas;
 }

@@ -17,7 +17,14 @@ class BaseDatos;
 /// stays, marked, so that nothing writes it afterwards.
 ///
 /// A stored database that lacks the table gets it with the first send it
-/// records; nothing else of the database changes.
+/// records, with the table of who the database is (below); nothing else of
+/// the database changes.
+///
+/// Beside the journal the database keeps who it is (`Lugar`): a random id of
+/// its own and where it was last known to live. Every copy the program's
+/// upkeep makes keeps both, the upkeep noting the new file it puts in the
+/// database's place; each row notes the id of the database that wrote it, so
+/// that a copy that took an id of its own knows the original's rows.
 class EnviosEnCurso {
 public:
     /// A send's row.
@@ -59,6 +66,17 @@ public:
         QString motivo;
         /// The process at work on it ("" for none).
         QString reclamado;
+        /// The id of the database that wrote it (`Lugar::id`); "" for a row
+        /// of an earlier build.
+        QString idBD;
+    };
+    /// Who the database is: its id, and the machine, file identity and real
+    /// path where it was last known to live.
+    struct Lugar {
+        QString id;
+        QString maquina;
+        QString identidad;
+        QString ruta;
     };
     /// Stages of a row.
     static constexpr const char* kEnlace = "enlace";
@@ -85,4 +103,21 @@ public:
     /// The history copies of the sends marked as having no send file; none
     /// without the table.
     static QStringList copiasMarcadas(BaseDatos& bd);
+
+    /// Who the database is; none while it has not been told (fijarLugar).
+    static std::optional<Lugar> lugar(BaseDatos& bd);
+    /// Writes who the database is, its table added when missing.
+    static void fijarLugar(BaseDatos& bd, const Lugar& lugar);
+    /// The database of the schema `esquema` ("main", or the name a copy was
+    /// attached under) now lives in the file of identity `identidad` at
+    /// `ruta`: its upkeep put that file in its place. Nothing for a database
+    /// that was never told who it is.
+    static void mudar(BaseDatos& bd, const QString& esquema, const QString& identidad, const QString& ruta);
+    /// The identity of the file `ruta` as the journal notes it
+    /// ("device:node:birth"), its link not followed; "" when absent.
+    static QString identidadFichero(const QString& ruta);
+
+    /// The remittances of the sends in progress (rows not marked): recorded
+    /// as sent, and their send file still to be named.
+    static QStringList remesasEnCurso(BaseDatos& bd);
 };

@@ -2,6 +2,7 @@
 
 #include "BaseDatos.h"
 #include "BloqueoPresencia.h"
+#include "EnviosEnCurso.h"
 #include "Failure.h"
 #include "MsgBox.h"
 #include "PunteroEspera.h"
@@ -207,9 +208,15 @@ QMap<QString, qint64> recuento(BaseDatos& bd)
 }
 
 /// Opens the copy with the key and checks it holds what the original held.
-void comprobarCopia(const QString& copia, const QString& clave, const QMap<QString, qint64>& esperado)
+/// A copy that is to take the database's place at `lugar` first notes that
+/// it lives there now, so that it stays the same database for its sends in
+/// progress and the names of its temporary files.
+void comprobarCopia(const QString& copia, const QString& clave, const QMap<QString, qint64>& esperado,
+                    const QString& lugar)
 {
     std::unique_ptr<BaseDatos> bd = BaseDatos::abrir(copia, clave);
+    if (!lugar.isEmpty())
+        EnviosEnCurso::mudar(*bd, QStringLiteral("main"), EnviosEnCurso::identidadFichero(copia), lugar);
     Recordset estado = bd->consulta(QStringLiteral("PRAGMA quick_check"));
     const bool sana = !estado.Eof() && estado.value(0).toString() == QLatin1String("ok");
     if (!sana || recuento(*bd) != esperado)
@@ -233,9 +240,10 @@ void sustituir(const QString& origen, const QString& destino)
 
 /// A compacted copy of `origen`, with its key, written and checked under a
 /// temporary name beside `destino`; its path. `filas` receives the rows of
-/// every table.
+/// every table. `lugar`: where the copy is to live as the database ("" for a
+/// backup).
 QString compactarJuntoA(const QString& origen, const QString& destino, const QString& clave,
-                        QMap<QString, qint64>& filas)
+                        QMap<QString, qint64>& filas, const QString& lugar)
 {
     std::unique_ptr<BaseDatos> bd = BaseDatos::abrir(origen, clave);
     filas = recuento(*bd);
@@ -250,7 +258,7 @@ QString compactarJuntoA(const QString& origen, const QString& destino, const QSt
         bd.reset();
         asentar(temporal);
         paso(MantenimientoBD::Paso::TemporalEscrito);
-        comprobarCopia(temporal, clave, filas);
+        comprobarCopia(temporal, clave, filas, lugar);
         paso(MantenimientoBD::Paso::TemporalComprobado);
     } catch (...) {
         bd.reset();
@@ -276,10 +284,11 @@ int escribirTodo(int fd, const QByteArray& datos)
 }
 
 /// A byte-for-byte copy of `origen`, checked against `filas`, under a
-/// temporary name beside `destino`; its path. A failure names `destino`,
+/// temporary name beside `destino`; its path. `lugar` as for
+/// compactarJuntoA. A failure names `destino`,
 /// the file the user knows, never the temporary one.
 QString copiarJuntoA(const QString& origen, const QString& destino, const QString& clave,
-                     const QMap<QString, qint64>& filas)
+                     const QMap<QString, qint64>& filas, const QString& lugar)
 {
     const QString temporal = crearTemporal(destino);
     try {
@@ -306,7 +315,7 @@ QString copiarJuntoA(const QString& origen, const QString& destino, const QStrin
         if (error != 0)
             fallarArchivo(error, destino);
         paso(MantenimientoBD::Paso::TemporalEscrito);
-        comprobarCopia(temporal, clave, filas);
+        comprobarCopia(temporal, clave, filas, lugar);
         paso(MantenimientoBD::Paso::TemporalComprobado);
     } catch (...) {
         borrarTemporal(temporal);
@@ -389,10 +398,10 @@ bool hacerCopia(PunteroEspera& puntero, bool& grupoConservado)
     // failure (a full disk) leaves no backup behind and the database as it
     // was.
     QMap<QString, qint64> filas;
-    const QString nuevaCopia = compactarJuntoA(gstrRutaBD, copiaReal, gstrPasswordBD, filas);
+    const QString nuevaCopia = compactarJuntoA(gstrRutaBD, copiaReal, gstrPasswordBD, filas, QString());
     QString nuevaBD;
     try {
-        nuevaBD = copiarJuntoA(nuevaCopia, bdReal, gstrPasswordBD, filas);
+        nuevaBD = copiarJuntoA(nuevaCopia, bdReal, gstrPasswordBD, filas, bdReal);
         const bool bdConGrupo = comoElOriginal(nuevaBD, bdReal);
         // The backup holds what the database holds: whoever may read the
         // one may read the other, in a folder the group shares as well.
@@ -528,7 +537,7 @@ void CompactarBD(const QString& strModo)
             const QString real = rutaReal(gstrRutaBD);
             tomarParaMantenimiento(bloqueo, {real});
             QMap<QString, qint64> filas;
-            const QString nueva = compactarJuntoA(gstrRutaBD, real, gstrPasswordBD, filas);
+            const QString nueva = compactarJuntoA(gstrRutaBD, real, gstrPasswordBD, filas, real);
             try {
                 const bool nuevaConGrupo = comoElOriginal(nueva, real);
                 sustituir(nueva, real);
@@ -586,7 +595,7 @@ void CompactarBDSalida()
         const QString destino = rutaReal(MantenimientoBD::formaMcr(gstrRutaBD));
         tomarParaMantenimiento(bloqueo, {rutaReal(gstrRutaBD), destino});
         QMap<QString, qint64> filas;
-        const QString nueva = compactarJuntoA(gstrRutaBD, destino, gstrPasswordBD, filas);
+        const QString nueva = compactarJuntoA(gstrRutaBD, destino, gstrPasswordBD, filas, destino);
         try {
             // Nobody is left to tell: the rights alone follow.
             static_cast<void>(comoElOriginal(nueva, gstrRutaBD));

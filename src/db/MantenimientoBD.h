@@ -28,6 +28,10 @@
 /// cannot be given loses its rights on the new file, and the final message
 /// says so.
 ///
+/// A new file put in the database's place notes in itself that it lives
+/// there now (EnviosEnCurso::mudar): it stays the same database for its
+/// sends in progress and the names of their temporary files.
+///
 /// Compaction, repair and backup hold the presence lock of the database
 /// exclusively for their whole work, so they are refused with 3356 while
 /// another program has it open.

@@ -435,6 +435,9 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     {
         TransaccionBD t;
         EnviosEnCurso::crearTabla(*gdbDatos);
+        // The row names its database by its id, given now to a database
+        // that never recorded a send.
+        fila.idBD = PuestoEnvio::reconocer(*gdbDatos, gdbDatos->ruta(), true).id;
         // The copy's name is settled under the write lock: its history row
         // keeps it from every other send.
         strFicheroHistorico = nombreLibre(m_nombreCopia, strFicheroExport);

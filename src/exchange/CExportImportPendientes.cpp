@@ -17,12 +17,14 @@
 #include "VariablesGlobales.h"
 #include "cConexion.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -43,6 +45,10 @@ const QString kFuenteBD = QStringLiteral("BaseDatos");
 // After the logon the database is waited for only this long, in ms: the
 // main window must not be held by another workstation's lock.
 constexpr int kEsperaAcceso = 500;
+// Another process of this machine at work on a send is waited for this long
+// before an export tells it, in ms, looking again every kPausaReclamo ms.
+constexpr int kEsperaReclamo = 3000;
+constexpr int kPausaReclamo = 50;
 
 // The recovery's texts.
 enum TextoRecuperacion : qint32 {
@@ -77,6 +83,8 @@ enum TextoRecuperacion : qint32 {
     RazonSinPermiso = 11555,
     TextoApartado = 11556,
     TextoRegistroIlegible = 11557,
+    MotivoOtroPuesto = 11540,
+    MotivoOtroProceso = 11541,
 };
 
 /// Why a folder or file could not be reached, as the clerk reads it.
@@ -307,25 +315,72 @@ private:
     int m_antes;
 };
 
-/// Whether the recovery of this run may take the row `fila`, seen from the
-/// database `esta` by the process `yo`, at work on the sends `enMarcha`.
-bool libre(const Fila& fila, const PuestoEnvio::IdentidadBD& esta, const QString& yo, const QSet<QString>& enMarcha)
+/// What the recovery of this run does with a row of the journal.
+enum class Trato {
+    Tomar,  ///< claims it, to finish it (or, the original's row in a copy, to mark it)
+    Dejar,  ///< leaves it silently: marked, or this process's own at work
+    Avisar, ///< leaves it to whoever holds it, and tells it
+};
+
+/// What this run knows of its database and of itself.
+struct Vista {
+    PuestoEnvio::BaseReconocida base;
+    PuestoEnvio::IdentidadBD esta;
+    QString yo;
+};
+
+/// Whether the row was written by this database (not by the original of a
+/// copy): by the database's id where both have one, else by its files.
+bool dePropia(const Fila& fila, const Vista& v)
+{
+    if (!fila.idBD.isEmpty() && !v.base.id.isEmpty())
+        return fila.idBD == v.base.id;
+    return PuestoEnvio::IdentidadBD{fila.maquina, fila.identidadBD, fila.rutaBD}.esLaMisma(v.esta);
+}
+
+/// Whether the row was written on this workstation: its machine, or this
+/// very database file seen exactly as its writer (or the database's noted
+/// place) saw it, its machine's name or id changed since. Another
+/// workstation reaching the file through a share sees another device or
+/// path.
+bool deEstePuesto(const Fila& fila, const Vista& v)
+{
+    if (fila.maquina == v.esta.maquina || PuestoEnvio::deEsteArranque(fila.reclamado))
+        return true;
+    return PuestoEnvio::IdentidadBD{fila.maquina, fila.identidadBD, fila.rutaBD}.mismaVista(v.esta)
+           || (fila.maquina == v.base.lugar.maquina && v.base.lugar.mismaVista(v.esta));
+}
+
+/// What this run's recovery, at work on the sends `enMarcha`, does with the
+/// row `fila`; for a row it tells, why it waits (`motivo`), and whether a
+/// process of this machine is at work on it (`enCurso`).
+Trato trato(const Fila& fila, const Vista& v, const QSet<QString>& enMarcha, QString& motivo, bool& enCurso)
 {
     if (fila.etapa == QLatin1String(EnviosEnCurso::kMarcado))
-        return false;
-    const PuestoEnvio::IdentidadBD suya{fila.maquina, fila.identidadBD, fila.rutaBD};
-    // A row of another machine on what may be the same file (a shared
-    // folder) is that machine's to finish, whoever claimed it.
-    if (suya.maquina != esta.maquina && esta.mismoFichero(suya))
-        return false;
-    if (fila.reclamado.isEmpty())
-        return true;
-    if (fila.reclamado == yo)
-        return !enMarcha.contains(fila.token);
-    // A process of this machine is looked up; one of another machine cannot
-    // be, and its row is taken only in a copy of the database, which that
-    // process does not use.
-    return !PuestoEnvio::sigueEnMarcha(fila.reclamado) || !esta.mismoFichero(suya);
+        return Trato::Dejar;
+    if (fila.reclamado == v.yo && enMarcha.contains(fila.token))
+        return Trato::Dejar;
+    // The original's row in a copy: marked here, its files left alone.
+    if (!dePropia(fila, v))
+        return Trato::Tomar;
+    // Another workstation's send on this database: that workstation
+    // finishes it, and until then this one waits.
+    if (!deEstePuesto(fila, v)) {
+        motivo = LoadResString(MotivoOtroPuesto).arg(fila.maquina);
+        return Trato::Avisar;
+    }
+    if (fila.reclamado.isEmpty() || fila.reclamado == v.yo)
+        return Trato::Tomar;
+    // A claim of this workstation is looked up under whatever name it
+    // carries; one of another machine cannot be, and is taken as running.
+    const QString maquina = PuestoEnvio::maquinaDe(fila.reclamado);
+    const bool local = maquina == v.esta.maquina || maquina == fila.maquina || PuestoEnvio::deEsteArranque(fila.reclamado);
+    if (local ? !PuestoEnvio::sigueEnMarchaAqui(fila.reclamado) : !PuestoEnvio::sigueEnMarcha(fila.reclamado))
+        return Trato::Tomar;
+    enCurso = local;
+    const QStringList partes = fila.reclamado.split(QLatin1Char(' '));
+    motivo = LoadResString(MotivoOtroProceso).arg(partes.value(partes.size() - 2), maquina);
+    return Trato::Avisar;
 }
 
 } // namespace
@@ -403,29 +458,63 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
     const EsperaBreve espera(momento == Momento::Acceso);
     leerRegistrosAnteriores(rutaBD, hecho);
 
-    const PuestoEnvio::IdentidadBD esta = PuestoEnvio::IdentidadBD::de(rutaBD);
-    const QString yo = PuestoEnvio::proceso();
-    std::vector<Fila> filas;
-    try {
-        filas = EnviosEnCurso::leer(*gdbDatos);
-    } catch (const Failure& f) {
-        // Which sends are in progress is unknown: nothing is changed, and
-        // the next logon or export tries again.
-        hecho.sinComprobar = f.description();
-        return hecho;
-    }
-    // The rows this recovery takes, claimed at once in a write transaction:
-    // another recovery that read them too finds them claimed.
+    Vista v;
+    v.esta = PuestoEnvio::IdentidadBD::de(rutaBD);
+    v.yo = PuestoEnvio::proceso();
+    // The rows this recovery takes, claimed at once in a write transaction
+    // below: another recovery that read them too finds them claimed. A claim
+    // of another process here that is at work on its row is waited for a
+    // moment (two exports started together); one that does not end by then
+    // is told.
     std::vector<Fila> tomadas;
-    for (const Fila& f : filas)
-        if (libre(f, esta, yo, enMarcha()))
-            tomadas.push_back(f);
+    QList<RecuperacionEnvios::Pendiente> avisos;
+    const QDeadlineTimer plazo(momento == Momento::Acceso ? kEsperaAcceso : kEsperaReclamo);
+    for (;;) {
+        std::vector<Fila> filas;
+        try {
+            // Who this database is, a move or a copy noted first: the rows
+            // and the temporary files are told apart by it. A database that
+            // never recorded a send is left as it is.
+            const bool conDiario = EnviosEnCurso::hayTabla(*gdbDatos);
+            v.base = PuestoEnvio::reconocer(*gdbDatos, rutaBD, conDiario);
+            if (conDiario)
+                EnviosEnCurso::crearTabla(*gdbDatos);
+            filas = EnviosEnCurso::leer(*gdbDatos);
+        } catch (const Failure& f) {
+            // Which sends are in progress is unknown: nothing is changed,
+            // and the next logon or export tries again.
+            hecho.sinComprobar = f.description();
+            return hecho;
+        }
+        tomadas.clear();
+        avisos.clear();
+        bool esperar = false;
+        for (const Fila& f : filas) {
+            QString motivo;
+            bool enCurso = false;
+            switch (trato(f, v, enMarcha(), motivo, enCurso)) {
+            case Trato::Tomar:
+                tomadas.push_back(f);
+                break;
+            case Trato::Avisar:
+                avisos << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, motivo, {}, true};
+                esperar = esperar || enCurso;
+                break;
+            case Trato::Dejar:
+                break;
+            }
+        }
+        if (!esperar || plazo.hasExpired())
+            break;
+        QThread::msleep(kPausaReclamo);
+    }
+    hecho.pendientes << avisos;
     if (!tomadas.empty()) {
         try {
             TransaccionBD t;
             std::vector<Fila> reclamadas;
             for (const Fila& f : tomadas)
-                if (EnviosEnCurso::reclamar(*gdbDatos, f.token, f.reclamado, yo)) {
+                if (EnviosEnCurso::reclamar(*gdbDatos, f.token, f.reclamado, v.yo)) {
                     // As it is now: another recovery may have moved it on
                     // since it was read.
                     if (std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, f.token))
@@ -442,8 +531,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
 
     for (Fila& f : tomadas) {
         enMarcha().insert(f.token);
-        const PuestoEnvio::IdentidadBD suya{f.maquina, f.identidadBD, f.rutaBD};
-        const bool propia = suya.esLaMisma(esta);
+        const bool propia = dePropia(f, v);
         Desenlace d;
         if (!propia) {
             // Its files are the other database's: nothing of them is named
@@ -509,7 +597,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         case Desenlace::Tipo::Marcar:
             if (!propia) {
                 hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{f.fecha, f.descripciones, f.rutaBD,
-                                                                   suya.maquina != esta.maquina};
+                                                                   f.maquina != v.esta.maquina};
                 break;
             }
             RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, d.motivo, d.copia, false, {}};
@@ -532,7 +620,11 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
 
     // The temporary files this database made that no send in progress
     // names: an export killed before its commit left them.
-    const QString id = PuestoEnvio::idTemporales(rutaBD);
+    // Those an earlier build named after the file go too: a copy's file is
+    // another, so its names never reach the original's.
+    QStringList ids{PuestoEnvio::idTemporales(rutaBD)};
+    if (!ids.contains(PuestoEnvio::idTemporalesAnterior(rutaBD)))
+        ids << PuestoEnvio::idTemporalesAnterior(rutaBD);
     const auto reservados = [&rutaBD] {
         FicheroEnvioTemporal::Reservados r;
         for (const Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
@@ -547,7 +639,8 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
     };
     for (const QString& carpeta : {gstrDirExportacion, gstrDirHistorico})
         if (!carpeta.trimmed().isEmpty() && QFileInfo(carpeta).isDir())
-            FicheroEnvioTemporal::limpiarRestos(carpeta, id, reservados);
+            for (const QString& id : std::as_const(ids))
+                FicheroEnvioTemporal::limpiarRestos(carpeta, id, reservados);
     return hecho;
 }
 

@@ -1,10 +1,14 @@
 #include "PuestoEnvio.h"
 
+#include "EnviosEnCurso.h"
+#include "Failure.h"
 #include "FicheroEnvioTemporal.h"
+#include "cConexion.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSysInfo>
 
 #include <unistd.h>
@@ -49,6 +53,25 @@ QString realDe(const QString& rutaBD)
     return canonica.isEmpty() ? f.absoluteFilePath() : canonica;
 }
 
+/// A process as `proceso()` wrote it: its machine (whose name may hold
+/// blanks), boot, id and start; empty when it is not one.
+QStringList partesDe(const QString& quien)
+{
+    QStringList partes = quien.split(QLatin1Char(' '));
+    if (partes.size() < 4)
+        return {};
+    const QStringList fin = partes.mid(partes.size() - 3);
+    partes.resize(partes.size() - 3);
+    return QStringList{partes.join(QLatin1Char(' '))} + fin;
+}
+
+/// Whether the process of this boot `pid`, started at `inicio`, runs.
+bool enMarcha(const QString& pid, const QString& inicio)
+{
+    const QString ahora = inicioProceso(pid.toLongLong());
+    return !ahora.isEmpty() && ahora == inicio;
+}
+
 } // namespace
 
 QString maquina()
@@ -76,13 +99,29 @@ QString proceso()
 
 bool sigueEnMarcha(const QString& quien)
 {
-    const QStringList partes = quien.split(QLatin1Char(' '));
-    if (partes.size() != 4 || partes[0] != maquina())
+    const QStringList partes = partesDe(quien);
+    if (partes.isEmpty() || partes[0] != maquina())
         return true;
-    if (partes[1] != arranque())
-        return false;
-    const QString inicio = inicioProceso(partes[2].toLongLong());
-    return !inicio.isEmpty() && inicio == partes[3];
+    return partes[1] == arranque() && enMarcha(partes[2], partes[3]);
+}
+
+bool sigueEnMarchaAqui(const QString& quien)
+{
+    const QStringList partes = partesDe(quien);
+    if (partes.isEmpty())
+        return true;
+    return partes[1] == arranque() && enMarcha(partes[2], partes[3]);
+}
+
+QString maquinaDe(const QString& quien)
+{
+    return partesDe(quien).value(0);
+}
+
+bool deEsteArranque(const QString& quien)
+{
+    const QStringList partes = partesDe(quien);
+    return !partes.isEmpty() && partes[1] == arranque();
 }
 
 IdentidadBD IdentidadBD::de(const QString& rutaBD)
@@ -117,7 +156,78 @@ bool IdentidadBD::mismoFichero(const IdentidadBD& otra) const
     return a.valida() && a.nodo == b.nodo && (a.nacimiento == 0 || b.nacimiento == 0 || a.nacimiento == b.nacimiento);
 }
 
+bool IdentidadBD::mismaVista(const IdentidadBD& otra) const
+{
+    return FicheroEnvioTemporal::Identidad::leer(identidad).valida() && identidad == otra.identidad && !ruta.isEmpty()
+           && ruta == otra.ruta;
+}
+
+BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
+{
+    const IdentidadBD aqui = IdentidadBD::de(rutaBD);
+    BaseReconocida r;
+    r.lugar = aqui;
+    const std::optional<EnviosEnCurso::Lugar> antes = EnviosEnCurso::lugar(bd);
+    const auto fijar = [&](const QString& id) {
+        EnviosEnCurso::fijarLugar(bd, {id, aqui.maquina, aqui.identidad, aqui.ruta});
+        r.id = id;
+        r.lugar = aqui;
+    };
+    const auto nuevoId = [] {
+        return QStringLiteral("%1%2")
+            .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+            .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    };
+    if (!antes) {
+        if (crear)
+            fijar(nuevoId());
+        return r;
+    }
+    r.id = antes->id;
+    r.lugar = {antes->maquina, antes->identidad, antes->ruta};
+    // The very file, however it is reached (another path, a second mount,
+    // another machine's share): where it lives stays as noted.
+    if (r.lugar.mismoFichero(aqui))
+        return r;
+    if (antes->maquina == aqui.maquina) {
+        // A new file in its place: its upkeep, or one put back there.
+        if (antes->ruta == aqui.ruta) {
+            fijar(antes->id);
+            return r;
+        }
+        const IdentidadBD alli{aqui.maquina, FicheroEnvioTemporal::Identidad::de(antes->ruta).texto(), antes->ruta};
+        // Moved: nothing is left where it lived.
+        if (!FicheroEnvioTemporal::Identidad::leer(alli.identidad).valida()) {
+            fijar(antes->id);
+            return r;
+        }
+        if (alli.mismoFichero(aqui))
+            return r;
+    }
+    // The original is still in its place, or lives on another machine in
+    // another file: this is a copy, with temporary files of its own.
+    fijar(nuevoId());
+    r.copia = true;
+    return r;
+}
+
 QString idTemporales(const QString& rutaBD)
+{
+    std::optional<EnviosEnCurso::Lugar> lugar;
+    try {
+        if (gdbDatos)
+            lugar = EnviosEnCurso::lugar(*gdbDatos);
+    } catch (const Failure&) {
+        // Unknown now: the name an earlier build gave them.
+    }
+    if (!lugar)
+        return idTemporalesAnterior(rutaBD);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(lugar->id.toUtf8());
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
+QString idTemporalesAnterior(const QString& rutaBD)
 {
     const auto id = FicheroEnvioTemporal::Identidad::de(realDe(rutaBD));
     QCryptographicHash h(QCryptographicHash::Sha256);

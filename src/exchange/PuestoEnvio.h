@@ -2,11 +2,23 @@
 
 #include <QString>
 
+class BaseDatos;
+
 /// Who takes part in a send, as the journal of sends in progress notes it:
-/// this machine, the open database file and this process. A later run tells
-/// by them a send of its own database (however the file is reached: another
-/// path, a bind mount, a move) from one of a copy or of another machine, and
-/// a claim whose process is gone from one still at work.
+/// this machine, the open database and this process. A later run tells by
+/// them a send of its own database from one of a copy or of another
+/// machine, and a claim whose process is gone from one still at work.
+///
+/// The same database is the one with the same id (EnviosEnCurso::Lugar),
+/// kept inside it, so that every file the upkeep puts in its place keeps
+/// it. Each recovery checks where the database is against where it was last
+/// known to live: the same file (another path, a bind mount), the same
+/// machine and real path (a new file in its place), or nothing left at the
+/// recorded path on that machine (a move) is the same database, and where it
+/// moved is noted; a file that finds the original still at its recorded
+/// place, or that lives on another machine in another file, is a copy and
+/// takes an id of its own, so that its temporary files carry another name
+/// and the original's rows are only marked there.
 namespace PuestoEnvio {
 
 /// The machine's id: /etc/machine-id, else /var/lib/dbus/machine-id, else
@@ -22,6 +34,15 @@ QString proceso();
 /// this machine is looked up; one of another machine cannot be, and is taken
 /// as running.
 bool sigueEnMarcha(const QString& proceso);
+/// Whether `proceso` may still be running, taken as a process of this
+/// machine whatever machine it names (its name or id changed since): one of
+/// this boot is looked up, one of an earlier boot has ended.
+bool sigueEnMarchaAqui(const QString& proceso);
+/// The machine `proceso` names.
+QString maquinaDe(const QString& proceso);
+/// Whether `proceso` runs or ran in this very boot of this machine, whatever
+/// machine name it carries.
+bool deEsteArranque(const QString& proceso);
 
 /// Who a database is: the machine, the file's identity (device, node and
 /// birth time, through FicheroEnvioTemporal's identity read) and its real
@@ -41,12 +62,36 @@ struct IdentidadBD {
     /// The same file as `otra` may be seen from another machine (a shared
     /// folder): the same node number, and birth time where both know it.
     bool mismoFichero(const IdentidadBD& otra) const;
+    /// The very file seen exactly as `otra` saw it: the same device, node,
+    /// birth time and real path, whatever the machine's name. Another
+    /// machine reaching it through a share sees another device or path.
+    bool mismaVista(const IdentidadBD& otra) const;
 };
 
-/// What the temporary files that the database at `rutaBD` makes carry in
-/// their names, so that its clean-up knows its own: 16 hexadecimal digits
-/// from the machine and the file's node and birth time, which a move or a
-/// second mount keeps and a copy does not.
+/// What a recovery knows of the database it runs on.
+struct BaseReconocida {
+    /// Its id; "" for a database never told who it is (it has recorded no
+    /// send), whose rows are told apart by their files alone.
+    QString id;
+    /// Where it was last known to live, as this recovery left it.
+    IdentidadBD lugar;
+    /// It found it is a copy, and took an id of its own now.
+    bool copia = false;
+};
+/// Tells who the database open as `bd` at `rutaBD` is, as the class comment
+/// says, noting a move or a copy in it. A database never told who it is is
+/// told now where `crear`; else it is left as it is. Raises the database's
+/// failures.
+BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear);
+
+/// What the temporary files that the database at `rutaBD` (the open one)
+/// makes carry in their names, so that its clean-up knows its own: 16
+/// hexadecimal digits from its id, which its upkeep and a move keep and a
+/// copy does not. A database never told who it is takes them from the
+/// machine and the file's node and birth time, as an earlier build did.
 QString idTemporales(const QString& rutaBD);
+/// The name an earlier build gave the temporary files of the database at
+/// `rutaBD`, so that its leftovers are cleaned up too.
+QString idTemporalesAnterior(const QString& rutaBD);
 
 } // namespace PuestoEnvio

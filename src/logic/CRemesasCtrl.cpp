@@ -4,6 +4,7 @@
 #include "CLogDb.h"
 #include "CRemesasDB.h"
 #include "CTalonesDB.h"
+#include "EnviosEnCurso.h"
 #include "Failure.h"
 #include "MsgBox.h"
 #include "Regional.h"
@@ -555,9 +556,13 @@ bool CRemesasCtrl::DeleteRemesasAntFecha(const QString& strFecha)
 {
     return withSource("CRemesasCtrl.DeleteRemesasAntFecha", [&] {
         exigirBaseDatos();
+        // A send still in progress is not sent yet: its history row must
+        // stay until its send file has its name.
+        const QStringList enCurso = EnviosEnCurso::remesasEnCurso(*gdbDatos);
         QList<double> ids;
         for (Recordset rs = CRemesasDB().GetRemesasMenorFecha(strFecha); !rs.isNull() && !rs.Eof(); rs.MoveNext())
-            ids << rs.value(0).toDouble();
+            if (!enCurso.contains(QString::number(rs.value(0).toLongLong())))
+                ids << rs.value(0).toDouble();
         // Each remittance goes whole or not at all; a failure stops the purge
         // and reaches the caller.
         for (double id : ids)

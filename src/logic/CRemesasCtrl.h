@@ -176,7 +176,8 @@ public:
     /// (never its bag), each whole or not at all. True when all went; a
     /// failure stops the purge and is raised with the source
     /// "CRemesasCtrl.DeleteRemesasAntFecha", the ones deleted before it
-    /// staying deleted.
+    /// staying deleted. A remittance of a send still in progress (its send
+    /// file not named yet) is left out.
     bool DeleteRemesasAntFecha(const QString& strFecha);
 
     /// True when the remittance belongs to the run's company.

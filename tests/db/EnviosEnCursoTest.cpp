@@ -88,4 +88,48 @@ TEST_F(EnviosEnCursoTest, ARowIsClaimedOnlyWhileItsClaimIsTheOneRead)
     EXPECT_FALSE(EnviosEnCurso::guardar(*bd, fila));
 }
 
+// A journal made by an earlier build lacks the column of the database's id:
+// it is read as it is, and gets the column when the table is asked for.
+TEST_F(EnviosEnCursoTest, AJournalOfAnEarlierBuildIsReadAndGetsTheDatabasesIdColumn)
+{
+    bd->ejecutar(QStringLiteral(
+        "CREATE TABLE EnviosEnCurso (Token TEXT PRIMARY KEY NOT NULL, Fecha TEXT, IdHistorico INTEGER, "
+        "Remesas TEXT, Descripciones TEXT, Maquina TEXT, IdentidadBD TEXT, RutaBD TEXT, Temporal TEXT, "
+        "TemporalId TEXT, TemporalCopia TEXT, CopiaId TEXT, Huella TEXT, Copia TEXT, CarpetaCopia TEXT, "
+        "RaizCopia TEXT, ExtensionCopia TEXT, Carpeta TEXT, Raiz TEXT, Extension TEXT, Elegido INTEGER, "
+        "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT)"));
+    bd->ejecutar(QStringLiteral("INSERT INTO EnviosEnCurso (Token, Remesas) VALUES ('t1', '10,11')"));
+    std::vector<EnviosEnCurso::Fila> leidas = EnviosEnCurso::leer(*bd);
+    ASSERT_EQ(leidas.size(), 1u);
+    EXPECT_EQ(leidas[0].idBD, QString());
+    EXPECT_EQ(EnviosEnCurso::remesasEnCurso(*bd), (QStringList{QStringLiteral("10"), QStringLiteral("11")}));
+
+    EnviosEnCurso::crearTabla(*bd);
+    leidas[0].idBD = QStringLiteral("base");
+    EXPECT_TRUE(EnviosEnCurso::guardar(*bd, leidas[0]));
+    EXPECT_EQ(EnviosEnCurso::leer(*bd, QStringLiteral("t1"))->idBD, QStringLiteral("base"));
+    // A marked send is not in progress.
+    leidas[0].etapa = QLatin1String(EnviosEnCurso::kMarcado);
+    EXPECT_TRUE(EnviosEnCurso::guardar(*bd, leidas[0]));
+    EXPECT_EQ(EnviosEnCurso::remesasEnCurso(*bd), QStringList());
+}
+
+// Who the database is: none until told, then one row, written again as it
+// changes.
+TEST_F(EnviosEnCursoTest, WhoTheDatabaseIsIsKeptInOneRow)
+{
+    EXPECT_FALSE(EnviosEnCurso::lugar(*bd).has_value());
+    const QStringList antes = esquema();
+    EXPECT_EQ(esquema(), antes) << "reading made the table";
+    const EnviosEnCurso::Lugar uno{QStringLiteral("id"), QStringLiteral("m"), QStringLiteral("1:2:3"), QStringLiteral("/a")};
+    EnviosEnCurso::fijarLugar(*bd, uno);
+    EnviosEnCurso::fijarLugar(*bd, {uno.id, uno.maquina, QStringLiteral("1:5:6"), QStringLiteral("/b")});
+    const std::optional<EnviosEnCurso::Lugar> l = EnviosEnCurso::lugar(*bd);
+    ASSERT_TRUE(l.has_value());
+    EXPECT_EQ(l->id, uno.id);
+    EXPECT_EQ(l->identidad, QStringLiteral("1:5:6"));
+    EXPECT_EQ(l->ruta, QStringLiteral("/b"));
+    EXPECT_EQ(bd->consulta(QStringLiteral("SELECT count(*) FROM LugarBD")).value(0).toLongLong(), 1);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "BDTemporal.h"
 #include "BloqueoPresencia.h"
+#include "EnviosEnCurso.h"
 #include "MantenimientoBD.h"
 #include "TablaTextos.h"
 #include "VariablesGlobales.h"
@@ -968,6 +969,71 @@ TEST(MantenimientoOtroUsuario, Tarea)
         std::_Exit(5);
     }
     std::_Exit(0);
+}
+
+} // namespace
+
+namespace {
+
+// The file every upkeep puts in the database's place notes that it lives
+// there, keeping the database's id; a backup keeps where the database
+// lives, not where the backup lies.
+TEST_F(MantenimientoBDTest, EveryUpkeepNotesItsNewFileAsTheSameDatabase)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void()> mantener;
+    };
+    const Caso casos[] = {
+        {"compact", [] { Tools::CompactarBD(QString()); }},
+        {"repair", [] { Tools::CompactarBD(QStringLiteral("R")); }},
+        {"backup", [] { Tools::CopiaSeguridad(); }},
+        {"exit compaction",
+         [] {
+             gobjConexion->closeConnection();
+             Tools::CompactarBDSalida();
+             gobjConexion->openConnection(gstrRutaBD);
+         }},
+    };
+    const QString real = QFileInfo(gstrRutaBD).canonicalFilePath();
+    const EnviosEnCurso::Lugar antes{QStringLiteral("id-de-la-base"), QStringLiteral("maquina"),
+                                     EnviosEnCurso::identidadFichero(real), real};
+    EnviosEnCurso::fijarLugar(*gdbDatos, antes);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(gstrRutaCopiaBD);
+        const QString identidad = EnviosEnCurso::identidadFichero(real);
+        MsgBox::setStrict(false);
+        c.mantener();
+        ASSERT_TRUE(gdbDatos);
+        ASSERT_NE(EnviosEnCurso::identidadFichero(real), identidad) << "a new file took its place";
+        const std::optional<EnviosEnCurso::Lugar> ahora = EnviosEnCurso::lugar(*gdbDatos);
+        ASSERT_TRUE(ahora.has_value());
+        EXPECT_EQ(ahora->id, antes.id);
+        EXPECT_EQ(ahora->maquina, antes.maquina);
+        EXPECT_EQ(ahora->identidad, EnviosEnCurso::identidadFichero(real));
+        EXPECT_EQ(ahora->ruta, real);
+        if (QFileInfo::exists(gstrRutaCopiaBD)) {
+            std::unique_ptr<BaseDatos> copia = BaseDatos::abrir(gstrRutaCopiaBD, kClave);
+            const std::optional<EnviosEnCurso::Lugar> suyo = EnviosEnCurso::lugar(*copia);
+            ASSERT_TRUE(suyo.has_value());
+            EXPECT_EQ(suyo->id, antes.id);
+            EXPECT_EQ(suyo->ruta, real);
+        }
+    }
+}
+
+// A database never told who it is stays so through its upkeep.
+TEST_F(MantenimientoBDTest, ADatabaseNeverToldWhoItIsGetsNothingFromItsUpkeep)
+{
+    MsgBox::setStrict(false);
+    Tools::CompactarBD(QString());
+    ASSERT_TRUE(gdbDatos);
+    EXPECT_FALSE(EnviosEnCurso::lugar(*gdbDatos).has_value());
+    EXPECT_EQ(gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'LugarBD'"))
+                  .value(0)
+                  .toLongLong(),
+              0);
 }
 
 } // namespace

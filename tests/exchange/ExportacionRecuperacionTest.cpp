@@ -424,18 +424,23 @@ TEST_F(ExportacionRecuperacion, TheCleanUpLeavesTheTemporaryFilesThatASendInProg
     ASSERT_TRUE(matadaEn("registrado"));
     const QStringList restos = temporales(carpetaExport);
     ASSERT_EQ(restos.size(), 1);
-    // Its row is at work elsewhere (claimed on another machine that may
-    // share the database): another export leaves it, and its files.
-    sql("UPDATE EnviosEnCurso SET Maquina = 'otro puesto', Reclamado = 'otro puesto arranque 1 1'");
-    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    // Its row is at work elsewhere (claimed on another machine that shares
+    // the database, seen there through another device): another export
+    // leaves it, and its files, tells it and starts no send meanwhile.
+    const QString identidad =
+        gdbDatos->consulta(QStringLiteral("SELECT IdentidadBD FROM EnviosEnCurso")).value(0).toString();
+    sql("UPDATE EnviosEnCurso SET Maquina = 'otro puesto', IdentidadBD = '4242:1:0', "
+        "Reclamado = 'otro puesto arranque 1 1'");
+    MsgBox::nextAnswer(vb::vbOK);
+    EXPECT_FALSE(exportar(QStringLiteral("12~")).has_value());
     EXPECT_EQ(temporales(carpetaExport), restos);
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
 
     // Its own recovery finishes the send from them.
-    sql("UPDATE EnviosEnCurso SET Maquina = ?, Reclamado = ''", {PuestoEnvio::maquina()});
+    sql("UPDATE EnviosEnCurso SET Maquina = ?, IdentidadBD = ?, Reclamado = ''", {PuestoEnvio::maquina(), identidad});
     MsgBox::nextAnswer(vb::vbOK);
     ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
-    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("1603261.csb")});
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
     EXPECT_EQ(temporales(carpetaExport), QStringList());
 }
 
@@ -812,10 +817,12 @@ TEST_F(ExportacionRecuperacion, TheSendsFilesTakeTheDatabasesModeAndGroup)
 TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordIsFinishedOnceItsExportIsGoneNeverSkipped)
 {
     ArchivosEnvio::fijarBloquear(&sinCerrojos);
-    // One export still running stays its own; one killed is finished.
+    // One export still running stays its own, told to the next export,
+    // which starts no send meanwhile; one killed is finished.
     QProcess* corriendo = detenidaEn("registrado");
     ASSERT_NE(corriendo, nullptr);
-    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    MsgBox::nextAnswer(vb::vbOK);
+    EXPECT_FALSE(exportar(QStringLiteral("12~")).has_value());
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
     EXPECT_EQ(enCurso(), 1);
 
@@ -823,10 +830,11 @@ TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordIsFinishedOnceItsExportIs
     corriendo->waitForFinished();
     MsgBox::nextAnswer(vb::vbOK);
     ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
-    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("1603261.csb")});
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
     EXPECT_EQ(enCurso(), 0);
-    ASSERT_EQ(shown().size(), 1);
-    EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("1603261.csb")));
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_TRUE(shown().at(0).text.contains(QStringLiteral("sigue en marcha"))) << shown().at(0).text.toStdString();
+    EXPECT_EQ(shown().at(1).text, textoTerminado(QStringLiteral("160326.csb")));
 }
 
 // Random kills at every step, each followed by an export, with send files
@@ -1214,7 +1222,10 @@ TEST_F(RecuperacionEnCurso, TwoRecoveriesAtOnceWithoutFileLocksFinishASendOnce)
     FicheroEnvioTemporal::fijarIdentidadLeida({});
     ASSERT_TRUE(otraHecha);
     EXPECT_EQ(conElEnvio(carpetaExport).size(), 1) << visibles(carpetaExport).join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11, 12)"), 3);
+    // The other export found the send at work here, not ended while it
+    // waited: it told it and started no send of its own.
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)"), 2);
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 0);
 }
 
 TEST_F(RecuperacionEnCurso, APermissionTheUserLacksLeavesTheSendPendingForTheUserWhoCanFinishIt)
