@@ -1,0 +1,95 @@
+// The cheque entry's promises to the clerk, tried along the input paths a
+// person uses besides typing: the wheel, a list he opened with the mouse,
+// a read arriving between the press and the release of his key.
+
+#include "EntradaFixture.h"
+
+#include "Coleccion.h"
+#include "LectoraPrueba.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+
+namespace {
+
+class PromesasEntrada : public EntradaFixture {
+protected:
+    /// A read of the first account, of code `tipo` (none when empty), due
+    /// `fechaVto` (none when empty).
+    static Coleccion lectura(const QString& numDoc, const QString& tipo = QStringLiteral("4200"),
+                             const QString& fechaVto = QString())
+    {
+        const QString c = cuentaUno();
+        Coleccion d;
+        d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
+        d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
+        d.Add(c.mid(10), QStringLiteral("Cuenta"));
+        d.Add(QStringLiteral("40.000,00"), QStringLiteral("Importe"));
+        d.Add(numDoc, QStringLiteral("NumDoc"));
+        d.Add(tipo, QStringLiteral("TipoDoc"));
+        d.Add(fechaVto, QStringLiteral("FechaVto"));
+        return d;
+    }
+    static QString aviso(const QString& numDoc)
+    {
+        return QStringLiteral("El talón número ") + numDoc
+               + QStringLiteral(" de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
+                                "lectora.");
+    }
+    /// One notch of the wheel over `caja`, upwards, as the display server
+    /// sends it.
+    static void rueda(QWidget* caja)
+    {
+        const QPointF centro = QRectF(caja->rect()).center();
+        QWheelEvent e(centro, caja->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::sendEvent(caja, &e);
+    }
+};
+
+} // namespace
+
+// After a read the window puts him in the due date; a notch of the wheel
+// there changes the date, and a date he changed is his as a typed one is:
+// the next read without a due date keeps it, and one that brings its own
+// waits until he has saved or abandoned it.
+TEST_F(PromesasEntrada, ADateHeChangedWithTheWheelIsHis)
+{
+    const QDate nota(2027, 1, 20);
+    for (const bool traeFecha : {false, true}) {
+        SCOPED_TRACE(traeFecha ? "the next read brings a due date" : "the next read has none");
+        abrir(kSR);
+        ASSERT_NE(lectora(), nullptr);
+        lectora()->documento(lectura(QStringLiteral("0000701"), QStringLiteral("8200"),
+                                     nota.toString(QStringLiteral("dd/MM/yyyy"))));
+        entregarPendientes();
+        ASSERT_EQ(w->dtpFecha->date(), nota);
+        ASSERT_TRUE(w->dtpFecha->hasFocus()) << "the read left him in the date";
+        w->dtpFecha->setCurrentSection(QDateTimeEdit::DaySection);
+        rueda(w->dtpFecha);
+        entregarPendientes();
+        const QDate suya = w->dtpFecha->date();
+        ASSERT_NE(suya, nota) << "the wheel changed the date";
+        if (traeFecha) {
+            lectora()->documento(lectura(QStringLiteral("0000702"), QStringLiteral("8200"),
+                                         QStringLiteral("15/02/2027")));
+            entregarPendientes();
+            EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701")) << "the read waits";
+        } else {
+            MsgBox::nextAnswer(vb::vbOK); // the note it replaces, never stored
+            lectora()->documento(lectura(QStringLiteral("0000702")));
+            entregarPendientes();
+            EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702")) << "the cheque is applied around his date";
+        }
+        EXPECT_EQ(w->dtpFecha->date(), suya) << "the date he chose";
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        cerrarVentana();
+        MsgBox::reset();
+    }
+}
