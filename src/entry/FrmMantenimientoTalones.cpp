@@ -137,8 +137,11 @@ void FrmMantenimientoTalones::construir()
     // Leaving the box he was in lets the customer a delivery found come.
     m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, [this] {
         OfrecerClienteLuego();
-        // A list closing gives the boxes of reads their turn.
+        // A list closing gives the boxes of reads their turn, and the read
+        // that waited for it.
         ProgramarAvisosLectura();
+        if (objLectora)
+            objLectora->reintentar();
     });
     connect(&Ocupacion::instancia(), &Ocupacion::cambio, this, &FrmMantenimientoTalones::ProgramarAvisosLectura);
 }

@@ -180,6 +180,12 @@ bool FrmMantenimientoTalones::LecturaEnEspera(const Coleccion& dato) const
     // A stored document's boxes and a failed read's change nothing.
     if (dato.Count() == 0 || DatosLectura::blnFallida(dato) || lblCodTalon->text().toDouble() != 0)
         return false;
+    // Nothing is written into a box under a list he opened: a read that
+    // brings its value waits until he closes it.
+    for (const QWidget* lista = QApplication::activePopupWidget(); lista; lista = lista->parentWidget())
+        if ((lista == cboCodDoc && !item(dato, "TipoDoc").isEmpty())
+            || (lista == dtpFecha && DatosLectura::fechaVto(dato).isValid()))
+            return true;
     for (QWidget* caja : m_tecleadas) {
         // The box he is typing in that the read does not bring stays his,
         // and the read fills the others around it.

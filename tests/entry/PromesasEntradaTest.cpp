@@ -93,3 +93,72 @@ TEST_F(PromesasEntrada, ADateHeChangedWithTheWheelIsHis)
         MsgBox::reset();
     }
 }
+
+// He clicks into the code or the due date of a read's document and opens
+// its list; a read that brings a value for that box arrives. Nothing is
+// written into the box whose list he has open: the read waits until he
+// closes the list, then replaces the earlier read, refused by name.
+TEST_F(PromesasEntrada, AReadWaitsWhileTheListOfABoxItFillsIsOpen)
+{
+    using Ventana = FrmMantenimientoTalones;
+    const struct {
+        const char* caso;
+        QWidget* (*caja)(Ventana&);
+        QString (*valor)(Ventana&);
+        QString despues; // the box once the read came
+    } casos[] = {
+        {"the code's list", [](Ventana& v) -> QWidget* { return v.cboCodDoc; },
+         [](Ventana& v) { return v.cboCodDoc->currentText(); }, QStringLiteral("8200")},
+        {"the due date's calendar", [](Ventana& v) -> QWidget* { return v.dtpFecha; },
+         [](Ventana& v) { return v.dtpFecha->date().toString(Qt::ISODate); }, QStringLiteral("2027-01-20")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        lectora()->documento(
+            lectura(QStringLiteral("0000701"), QStringLiteral("4200"), QStringLiteral("20/03/2026")));
+        entregarPendientes();
+        ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701"));
+        QWidget* caja = c.caja(*w);
+        // A click into the box, then its list from the keys (the code) or
+        // its arrow (the date).
+        QWidget* linea = caja->findChild<QLineEdit*>();
+        QTest::mouseMove(linea, QPoint(5, linea->height() / 2));
+        QTest::mouseClick(linea, Qt::LeftButton, {}, QPoint(5, linea->height() / 2));
+        if (caja == w->cboCodDoc) {
+            QTest::keyClick(caja, Qt::Key_F4);
+        } else {
+            const QPoint flecha(caja->width() - 5, caja->height() / 2);
+            QTest::mouseMove(caja, flecha);
+            QTest::mousePress(caja, Qt::LeftButton, {}, flecha);
+        }
+        entregarPendientes();
+        QWidget* lista = QApplication::activePopupWidget();
+        ASSERT_NE(lista, nullptr) << "his list is open";
+        const auto deCaja = [caja](const QWidget* l) {
+            while (l && l != caja)
+                l = l->parentWidget();
+            return l == caja;
+        };
+        ASSERT_TRUE(deCaja(lista)) << "the list of his box";
+        const QString suyo = c.valor(*w);
+        lectora()->documento(
+            lectura(QStringLiteral("0000702"), QStringLiteral("8200"), QStringLiteral("20/01/2027")));
+        entregarPendientes();
+        EXPECT_EQ(QApplication::activePopupWidget(), lista) << "his list stays open";
+        EXPECT_EQ(c.valor(*w), suyo) << "nothing is written under his list";
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701")) << "the read waits";
+        EXPECT_TRUE(shown().isEmpty());
+        espera(aviso(QStringLiteral("0000701")), vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+        QTest::keyClick(lista, Qt::Key_Escape);
+        entregarPendientes();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(w->isVisible()) << "his Esc was for the list";
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702")) << "once the list is closed the read comes";
+        EXPECT_EQ(c.valor(*w), c.despues);
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        cerrarVentana();
+        MsgBox::reset();
+    }
+}
