@@ -366,8 +366,8 @@ private:
     void txtImporteFactura_KeyPress(int& keyAscii);
 
     QSet<QWidget*> m_avancesPendientes;
-    /// The boxes a read fills whose value the clerk typed by hand since the
-    /// last read, load or save.
+    /// The boxes a read fills whose value the clerk typed by hand (or chose
+    /// in the customer panel) since the last read, load or save.
     QSet<QWidget*> m_tecleadas;
     /// While a delivery fills the boxes: the moves their writes ask for.
     bool m_aplicandoLectura = false;

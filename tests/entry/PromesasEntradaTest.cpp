@@ -6,12 +6,14 @@
 
 #include "Coleccion.h"
 #include "LectoraPrueba.h"
+#include "fpSpread.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -161,4 +163,80 @@ TEST_F(PromesasEntrada, AReadWaitsWhileTheListOfABoxItFillsIsOpen)
         cerrarVentana();
         MsgBox::reset();
     }
+}
+
+// A read without a due date after one that had it, the focus left where the
+// window put it (in the date): the date is the default of its code, never
+// the earlier read's, whichever the codes of the two reads.
+TEST_F(PromesasEntrada, AReadWithoutADueDateNeverKeepsTheEarlierReadsDate)
+{
+    const struct {
+        const char* caso;
+        QString antes, despues; // the codes of the two reads
+    } casos[] = {
+        {"a note after a note", QStringLiteral("8200"), QStringLiteral("8200")},
+        {"a cheque after a cheque", QStringLiteral("4200"), QStringLiteral("4200")},
+        {"a note after a cheque", QStringLiteral("4200"), QStringLiteral("8200")},
+        {"a 90 note after a 91 note", QStringLiteral("9100"), QStringLiteral("9000")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(kSR);
+        ASSERT_NE(lectora(), nullptr);
+        const QDate porDefecto = w->dtpFecha->date();
+        lectora()->documento(lectura(QStringLiteral("0000701"), c.antes, QStringLiteral("20/01/2027")));
+        entregarPendientes();
+        ASSERT_EQ(w->dtpFecha->date(), QDate(2027, 1, 20));
+        MsgBox::nextAnswer(vb::vbOK); // the earlier read, never stored
+        lectora()->documento(lectura(QStringLiteral("0000702"), c.despues));
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702"));
+        EXPECT_EQ(w->cboCodDoc->currentText(), c.despues);
+        EXPECT_EQ(w->dtpFecha->date(), porDefecto);
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        cerrarVentana();
+        MsgBox::reset();
+    }
+}
+
+// On a new document he chooses a customer's account with the mouse in the
+// customer panel: the account in the boxes is his as a typed one is, and a
+// read waits until he saves or abandons his document.
+TEST_F(PromesasEntrada, AnAccountHeChoseInTheCustomerPanelIsHis)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    teclear(w->txtClaveCli, QStringLiteral("VARIAS"));
+    QTest::mouseClick(w->cmdSelCliente, Qt::LeftButton);
+    entregarPendientes();
+    ASSERT_TRUE(w->fraListaCliente->isVisible());
+    w->sprCtasCli->setFocus();
+    w->sprCtasCli->SetActiveCell(1, 1);
+    QTest::keyClick(w->sprCtasCli, Qt::Key_Down);
+    QTest::mouseClick(w->cmdxAceptarCliente, Qt::LeftButton);
+    entregarPendientes();
+    const auto enCajas = [this] {
+        return w->txtEntidad->text() + w->txtOficina->text() + w->txtDC->text() + w->txtNumCuenta->text();
+    };
+    ASSERT_EQ(enCajas(), cuentaVarias2());
+    lectora()->documento(lectura(QStringLiteral("0000777"), QStringLiteral("4200"), QStringLiteral("20/03/2026")));
+    entregarPendientes();
+    EXPECT_EQ(enCajas(), cuentaVarias2()) << "the account he chose";
+    EXPECT_EQ(w->txtClaveCli->text(), QStringLiteral("VARIAS"));
+    EXPECT_EQ(w->txtNumDoc->text(), QString()) << "the read waits";
+    EXPECT_TRUE(shown().isEmpty());
+    teclear(w->txtNumImporte, QStringLiteral("40000"));
+    teclear(w->txtNumDoc, QStringLiteral("0000888"));
+    teclear(w->txtChkDocumento, Globals::strDigitoControlDocumento(QStringLiteral("42000000888")));
+    teclear(w->cboCodDoc, QStringLiteral("4200"));
+    teclear(w->txtChkCodDoc, Globals::strDigitoControlEntidad(QStringLiteral("4200")));
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    entregarPendientes();
+    Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT c.Cuenta FROM Talones t JOIN Cuentas_Cliente c ON "
+                                                     "c.IdCuentaCliente = t.IdCuentaCliente WHERE t.NumDoc = ?"),
+                                      {QStringLiteral("0000888")});
+    ASSERT_FALSE(rs.Eof()) << "his document is stored";
+    EXPECT_EQ(rs.value(0).toString(), cuentaVarias2());
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "then the read that waited fills the boxes";
+    EXPECT_TRUE(shown().isEmpty());
 }
