@@ -942,6 +942,13 @@ void FrmMantenimientoTalones::SeleccionarTexto(QWidget* caja)
     }
 }
 
+void FrmMantenimientoTalones::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    if (visible && focusWidget())
+        EventosCaja::puestaPorVentana(focusWidget());
+}
+
 void FrmMantenimientoTalones::EnviarFoco(QWidget* caja)
 {
     caja->setFocus();

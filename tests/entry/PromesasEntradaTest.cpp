@@ -43,6 +43,14 @@ protected:
                + QStringLiteral(" de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
                                 "lectora.");
     }
+    /// A click into `caja`, as he moves to a box of his choice.
+    void salirA(QWidget* caja)
+    {
+        const QPoint punto(5, caja->height() / 2);
+        QTest::mouseMove(caja, punto);
+        QTest::mouseClick(caja, Qt::LeftButton, {}, punto);
+        entregarPendientes();
+    }
     /// One notch of the wheel over `caja`, upwards, as the display server
     /// sends it.
     static void rueda(QWidget* caja)
@@ -98,8 +106,9 @@ TEST_F(PromesasEntrada, ADateHeChangedWithTheWheelIsHis)
 
 // He clicks into the code or the due date of a read's document and opens
 // its list; a read that brings a value for that box arrives. Nothing is
-// written into the box whose list he has open: the read waits until he
-// closes the list, then replaces the earlier read, refused by name.
+// written into the box whose list he has open, nor into the box once he
+// closed it: the read waits until he leaves the box, then replaces the
+// earlier read, refused by name, and he stays where he went.
 TEST_F(PromesasEntrada, AReadWaitsWhileTheListOfABoxItFillsIsOpen)
 {
     using Ventana = FrmMantenimientoTalones;
@@ -157,8 +166,12 @@ TEST_F(PromesasEntrada, AReadWaitsWhileTheListOfABoxItFillsIsOpen)
         entregarPendientes();
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_TRUE(w->isVisible()) << "his Esc was for the list";
-        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702")) << "once the list is closed the read comes";
+        EXPECT_EQ(c.valor(*w), suyo) << "he is still in his box";
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701"));
+        salirA(w->txtNumFactura);
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702")) << "once he left the box the read comes";
         EXPECT_EQ(c.valor(*w), c.despues);
+        EXPECT_EQ(foco(), w->txtNumFactura) << "he stays where he went";
         EXPECT_EQ(MsgBox::pendingAnswers(), 0);
         cerrarVentana();
         MsgBox::reset();
@@ -239,4 +252,40 @@ TEST_F(PromesasEntrada, AnAccountHeChoseInTheCustomerPanelIsHis)
     EXPECT_EQ(rs.value(0).toString(), cuentaVarias2());
     EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777")) << "then the read that waited fills the boxes";
     EXPECT_TRUE(shown().isEmpty());
+}
+
+// He clicks into a box of a read's document, and the next read, which
+// brings a value for that box, arrives between the press and the release of
+// his button: nothing is written into the box he went into, nor into the
+// next one his Tab takes him to, while he is there; the read comes once he
+// leaves them, and he stays where he went.
+TEST_F(PromesasEntrada, AReadArrivingAsHeClicksIntoABoxWaitsUntilHeLeavesIt)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    lectora()->documento(lectura(QStringLiteral("0000701"), QStringLiteral("4200"), QStringLiteral("20/03/2026")));
+    entregarPendientes();
+    ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701"));
+    Coleccion d = lectura(QStringLiteral("0000702"), QStringLiteral("4200"), QStringLiteral("20/03/2026"));
+    d.Remove(QStringLiteral("Importe"));
+    d.Add(QStringLiteral("12,00"), QStringLiteral("Importe"));
+    QLineEdit* caja = w->txtNumImporte;
+    const QPoint punto(5, caja->height() / 2);
+    QTest::mouseMove(caja, punto);
+    lectora()->documentoAl(caja, QEvent::MouseButtonRelease, d);
+    QTest::mouseClick(caja, Qt::LeftButton, {}, punto);
+    entregarPendientes();
+    ASSERT_EQ(foco(), caja);
+    EXPECT_EQ(caja->text(), QStringLiteral("40000,00")) << "nothing is written into the box he is in";
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701")) << "the read waits";
+    QTest::keyClick(caja, Qt::Key_Tab);
+    entregarPendientes();
+    ASSERT_EQ(foco(), w->txtNumDoc);
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701")) << "the read waits";
+    espera(aviso(QStringLiteral("0000701")), vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    salirA(w->txtNumFactura);
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702")) << "once he left them the read comes";
+    EXPECT_EQ(caja->text(), QStringLiteral("12,00"));
+    EXPECT_EQ(foco(), w->txtNumFactura) << "he stays where he went";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
 }
