@@ -6,6 +6,7 @@
 
 #include "Coleccion.h"
 #include "LectoraPrueba.h"
+#include "TeclaSostenida.h"
 #include "fpSpread.h"
 
 #include <QAbstractItemView>
@@ -287,5 +288,60 @@ TEST_F(PromesasEntrada, AReadArrivingAsHeClicksIntoABoxWaitsUntilHeLeavesIt)
     EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702")) << "once he left them the read comes";
     EXPECT_EQ(caja->text(), QStringLiteral("12,00"));
     EXPECT_EQ(foco(), w->txtNumFactura) << "he stays where he went";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+}
+
+// After a read the window leaves him in the due date; he holds a digit there
+// as X sends it (releases and presses marked auto-repeat or not), and a read
+// bringing its own due date arrives during the hold: the date he is typing
+// stays his, the read waits, and no repeat leaves the date.
+TEST_F(PromesasEntrada, AReadDuringAKeyHeldInTheDateTheWindowPutHimInWaits)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    lectora()->documento(lectura(QStringLiteral("0000701"), QStringLiteral("4200"), QStringLiteral("20/03/2026")));
+    entregarPendientes();
+    ASSERT_EQ(foco(), w->dtpFecha) << "the read left him in the date";
+    mantenerTeclaComoX('2', 12, [&](int i) {
+        if (i == 2)
+            lectora()->documento(
+                lectura(QStringLiteral("0000702"), QStringLiteral("8200"), QStringLiteral("15/02/2027")));
+        entregarPendientes();
+    });
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701")) << "the read waits";
+    EXPECT_NE(w->dtpFecha->date(), QDate(2027, 2, 15));
+    EXPECT_EQ(w->dtpFecha->date().day(), 22) << "his digits, in the part he typed";
+    EXPECT_EQ(foco(), w->dtpFecha) << "no repeat left the date";
+    EXPECT_EQ(lectora()->pendientes(), 1);
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+// Two reads in a row, neither with an amount, arrive while he types the
+// amount of a new document: each is applied around his box in turn, the
+// first is refused by name as the second replaces it, and his amount takes
+// his next keys.
+TEST_F(PromesasEntrada, TwoReadsInARowWithoutAnAmountLeaveTheAmountHeTypes)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    teclear(w->txtNumImporte, QStringLiteral("12"));
+    for (const char* numero : {"0000701", "0000702"}) {
+        Coleccion d = lectura(QString::fromLatin1(numero));
+        d.Remove(QStringLiteral("Importe"));
+        d.Add(QString(), QStringLiteral("Importe"));
+        lectora()->documento(d);
+    }
+    MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+        EXPECT_TRUE(s.text.startsWith(QStringLiteral("El talón número 0000701 "))) << s.text.toStdString();
+        return vb::vbOK;
+    });
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702"));
+    EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("12"));
+    ASSERT_EQ(foco(), w->txtNumImporte) << "he stays in his box";
+    QTest::keyClicks(w->txtNumImporte, QStringLiteral("5"));
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("125"));
     EXPECT_EQ(MsgBox::pendingAnswers(), 0);
 }
