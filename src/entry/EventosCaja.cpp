@@ -98,6 +98,15 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
             ejecutar(clic);
         return false;
     }
+    // The wheel changes the value of the date or the code he is in, as his
+    // keys do.
+    if (event->type() == QEvent::Wheel) {
+        const QWidget* foco = QApplication::focusWidget();
+        if ((qobject_cast<QAbstractSpinBox*>(m_control) || qobject_cast<QComboBox*>(m_control))
+            && (foco == m_control || m_control->isAncestorOf(foco)))
+            m_propia = true;
+        return false;
+    }
     if (watched != m_control)
         return false;
     switch (event->type()) {

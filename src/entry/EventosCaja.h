@@ -50,8 +50,8 @@ public:
     /// True while a character key pressed in this box is still down.
     bool caracterPulsado() const { return !m_caracteres.isEmpty(); }
     /// True while the box is the clerk's: he went into it himself (a click,
-    /// his Tab) or typed in it since it took the focus. A box the window
-    /// put him in is not his until he does either.
+    /// his Tab), typed in it or turned the wheel in it since it took the
+    /// focus. A box the window put him in is not his until he does one.
     bool propia() const { return m_propia; }
     /// The window has just put the focus in `control`: it is not the
     /// clerk's box yet.

@@ -137,8 +137,11 @@ void FrmMantenimientoTalones::construir()
     // Leaving the box he was in lets the customer a delivery found come.
     m_cambioFoco = connect(qApp, &QApplication::focusChanged, this, [this] {
         OfrecerClienteLuego();
-        // A list closing gives the boxes of reads their turn.
+        // A list closing gives the boxes of reads their turn, and the read
+        // that waited for it.
         ProgramarAvisosLectura();
+        if (objLectora)
+            objLectora->reintentar();
     });
     connect(&Ocupacion::instancia(), &Ocupacion::cambio, this, &FrmMantenimientoTalones::ProgramarAvisosLectura);
 }
@@ -937,6 +940,13 @@ void FrmMantenimientoTalones::SeleccionarTexto(QWidget* caja)
         f->setCurrentSectionIndex(0);
         f->setSelectedSection(f->sectionAt(0));
     }
+}
+
+void FrmMantenimientoTalones::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    if (visible && focusWidget())
+        EventosCaja::puestaPorVentana(focusWidget());
 }
 
 void FrmMantenimientoTalones::EnviarFoco(QWidget* caja)

@@ -178,6 +178,9 @@ public:
 public:
     void reject() override;
     void done(int r) override;
+    /// Shown, the box the focus starts in is the window's choice, not the
+    /// clerk's, though the dialog hands it the focus as a Tab would.
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -316,8 +319,9 @@ private:
     void objLectora_LectoraError(qint32 Error, const QString& Descripcion);
     void objLectora_LectoraDatos(const Coleccion& Dato);
     /// True while the read `dato` would replace what the clerk typed by
-    /// hand in a box it fills: it waits in the reader until he saves or
-    /// abandons his document.
+    /// hand in a box it fills (it waits in the reader until he saves or
+    /// abandons his document), or write into the box he went into himself
+    /// (until he leaves it).
     bool LecturaEnEspera(const Coleccion& dato) const;
     /// Notes a value of `caja` the clerk typed by hand.
     void ValorTecleado(QWidget* caja);
@@ -366,8 +370,8 @@ private:
     void txtImporteFactura_KeyPress(int& keyAscii);
 
     QSet<QWidget*> m_avancesPendientes;
-    /// The boxes a read fills whose value the clerk typed by hand since the
-    /// last read, load or save.
+    /// The boxes a read fills whose value the clerk typed by hand (or chose
+    /// in the customer panel) since the last read, load or save.
     QSet<QWidget*> m_tecleadas;
     /// While a delivery fills the boxes: the moves their writes ask for.
     bool m_aplicandoLectura = false;

@@ -262,14 +262,16 @@ void FrmMantenimientoTalones::conectarCampos()
         if (sigue())
             AvanzarDesde(txtNumImporte, 1, sigue);
     };
-    imp->gotFocus = [this] {
-        if (!txtNumImporte->text().isEmpty())
-            txtNumImporte->setText(formatoImporte(txtNumImporte->text(), QStringLiteral("#0.#0")));
+    // The amount's format as he enters and leaves it is the same value,
+    // nothing he typed: a read's amount does not become his.
+    const auto formatear = [this](const QString& patron) {
+        if (txtNumImporte->text().isEmpty())
+            return;
+        const QSignalBlocker bloqueo(txtNumImporte);
+        txtNumImporte->setText(formatoImporte(txtNumImporte->text(), patron));
     };
-    imp->lostFocus = [this] {
-        if (!txtNumImporte->text().isEmpty())
-            txtNumImporte->setText(formatoImporte(txtNumImporte->text(), QStringLiteral("#,##0.#0")));
-    };
+    imp->gotFocus = [formatear] { formatear(QStringLiteral("#0.#0")); };
+    imp->lostFocus = [formatear] { formatear(QStringLiteral("#,##0.#0")); };
     Ventanas::conectar(txtNumImporte, &QLineEdit::textChanged, this, &FrmMantenimientoTalones::txtNumImporte_Change);
 }
 

@@ -420,7 +420,11 @@ void FrmMantenimientoTalones::cmdxAceptarCliente_Click()
     } else {
         if (a.desbloquearEntidad)
             txtEntidad->setReadOnly(false);
+        const QString antes = textoCuenta();
         RellenaCliente(!a.conCuenta);
+        // An account he chose is his as a typed one is: a read waits for it.
+        if (textoCuenta() != antes)
+            m_tecleadas.unite({txtEntidad, txtOficina, txtDC, txtNumCuenta});
         VolverAlTalon();
         if (a.focoImporte)
             EnviarFoco(txtNumImporte);

@@ -180,15 +180,23 @@ bool FrmMantenimientoTalones::LecturaEnEspera(const Coleccion& dato) const
     // A stored document's boxes and a failed read's change nothing.
     if (dato.Count() == 0 || DatosLectura::blnFallida(dato) || lblCodTalon->text().toDouble() != 0)
         return false;
-    for (QWidget* caja : m_tecleadas) {
-        // The box he is typing in that the read does not bring stays his,
-        // and the read fills the others around it.
-        const bool sinCampo = (caja == dtpFecha && !DatosLectura::fechaVto(dato).isValid())
-                              || (caja == txtNumImporte && item(dato, "Importe").trimmed().isEmpty())
-                              || (caja == cboCodDoc && item(dato, "TipoDoc").isEmpty());
-        if (!sinCampo || !CajaSuya(caja))
+    // The box he is in that the read does not bring stays his, and the
+    // read fills the others around it.
+    const auto sinCampo = [&dato, this](const QWidget* caja) {
+        return (caja == dtpFecha && !DatosLectura::fechaVto(dato).isValid())
+               || (caja == txtNumImporte && item(dato, "Importe").trimmed().isEmpty())
+               || (caja == cboCodDoc && item(dato, "TipoDoc").isEmpty());
+    };
+    for (QWidget* caja : m_tecleadas)
+        if (!sinCampo(caja) || !CajaSuya(caja))
             return true;
-    }
+    // Nor is a read written into a box he went into himself, or a list it
+    // opened, while he is there: it waits until he leaves it.
+    const QList<QWidget*> leidas{txtEntidad, txtOficina,      txtDC,     txtNumCuenta, txtNumImporte,
+                                 txtNumDoc,  txtChkDocumento, cboCodDoc, txtChkCodDoc, dtpFecha};
+    for (QWidget* caja : leidas)
+        if (!sinCampo(caja) && CajaSuya(caja))
+            return true;
     return false;
 }
 
