@@ -109,6 +109,6 @@ function(zvi_test name)
   endif()
   # A whole run takes minutes on a loaded machine: it gets its own limit,
   # not the one of a single case.
-  set_tests_properties(${exe}.barajado PROPERTIES COST ${coste} TIMEOUT 1200
+  set_tests_properties(${exe}.barajado PROPERTIES COST ${coste} TIMEOUT 1500
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZVI_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZVI_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
