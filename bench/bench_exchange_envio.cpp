@@ -6,7 +6,8 @@
 // through the engine (goal: at most 1.3), the reading timed just before each
 // export so that both run under the same load of the machine; "rss_mb" is
 // the growth of the peak memory over the whole run, which stays flat because
-// no image set or file is held in memory.
+// no image set or file is held in memory; "registro_ms" the part of an
+// export after its files are written (the send's recording and naming).
 
 #include "BaseBench.h"
 #include "CExportImport.h"
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
 
@@ -128,6 +130,13 @@ void BM_Exportar(benchmark::State& state)
                       {QStringLiteral("idCuenta"), QStringLiteral("20950001991234567890")}};
     double total = 0;
     double lectura = 0;
+    // From the files written to the end: the send's recording and naming.
+    double registro = 0;
+    std::chrono::steady_clock::time_point escrito;
+    CExportImport::alPaso() = [&escrito](const char* paso) {
+        if (std::strcmp(paso, "escrito") == 0)
+            escrito = std::chrono::steady_clock::now();
+    };
     for (auto _ : state) {
         state.PauseTiming();
         lectura += leerAnversos();
@@ -137,7 +146,9 @@ void BM_Exportar(benchmark::State& state)
         CExportImport motor;
         const auto r = motor.Exportacion_global(empresa, QStringLiteral("1~"), QStringLiteral("16/03/2026"), QString(),
                                                 elegido, kDocumentos, true);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        const auto fin = std::chrono::steady_clock::now();
+        total += std::chrono::duration<double>(fin - inicio).count();
+        registro += std::chrono::duration<double>(fin - escrito).count();
         if (!r || r->Talones != kDocumentos)
             state.SkipWithError("the export did not write every document");
         state.PauseTiming();
@@ -150,6 +161,8 @@ void BM_Exportar(benchmark::State& state)
         state.counters["veces"] = gSegundosCopia / media;
     // Goal: at most 1.3 times reading the same fronts alone.
     state.counters["sobre_lectura"] = total / lectura;
+    CExportImport::alPaso() = nullptr;
+    state.counters["registro_ms"] = 1000.0 * registro / double(state.iterations());
     state.counters["rss_mb"] = double(rssMaximoKb() - gRssInicial) / 1024.0;
 }
 

@@ -370,8 +370,11 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // are read; the writer's threads end before the files close. A block's
     // last record takes it past kVolcado.
     constexpr qsizetype kBloque = kVolcado + LineaEnvio::kLongitud + 2;
+    // Both files hold the same bytes: their mark is taken as they are
+    // written, so the send file is never read back.
+    FicheroEnvioTemporal::HuellaEnCurso huella;
     EscritorEnvio escritor({{&envio.archivo(), strFicheroExport}, {&copia.archivo(), strFicheroHistorico}},
-                           kBloque, kBloquesEscritura);
+                           kBloque, kBloquesEscritura, &huella);
     m_escritor = &escritor;
     m_pendiente.reserve(kBloque);
     struct SinSalida {
@@ -431,6 +434,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // a run after a crash needs to finish it. That row alone says that the
     // send was recorded.
     EnviosEnCurso::Fila fila = filaDelEnvio(envio, copia);
+    fila.huella = huella.texto();
     QList<std::pair<double, QVariant>> fechasAnteriores;
     {
         TransaccionBD t;
@@ -572,8 +576,6 @@ EnviosEnCurso::Fila CExportImport::filaDelEnvio(const FicheroEnvioTemporal& envi
     f.temporalId = envio.identidad().texto();
     f.temporalCopia = copia.ruta();
     f.copiaId = copia.identidad().texto();
-    // Both files hold the same bytes.
-    f.huella = FicheroEnvioTemporal::huella(envio.ruta());
     f.carpetaCopia = m_nombreCopia.carpeta;
     f.raizCopia = m_nombreCopia.raiz;
     f.extensionCopia = m_nombreCopia.extension;

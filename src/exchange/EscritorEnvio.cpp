@@ -16,9 +16,10 @@ constexpr qint64 kTramoVolcado = qint64(2) << 20;
 constexpr qint64 kTramoAsiento = qint64(32) << 20;
 } // namespace
 
-EscritorEnvio::EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad, int bloques)
+EscritorEnvio::EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad, int bloques,
+                             FicheroEnvioTemporal::HuellaEnCurso* huella)
     : m_bloques(size_t(bloques)), m_hexadecimales(size_t(bloques)), m_pendientes(size_t(bloques), 0),
-      m_canales(size_t(destinos.size()))
+      m_canales(size_t(destinos.size()) + (huella ? 1 : 0))
 {
     for (int i = 0; i < bloques; ++i) {
         m_bloques[size_t(i)].reserve(capacidad);
@@ -30,6 +31,9 @@ EscritorEnvio::EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad
         if (auto* f = qobject_cast<QFileDevice*>(destinos[i].dispositivo))
             m_canales[size_t(i)].descriptor = f->handle();
     }
+    // The mark is taken as the blocks go by, so the file is not read back.
+    if (huella)
+        m_canales.back().huella = huella;
     try {
         m_codificador = std::thread([this] { codificar(); });
         for (Canal& c : m_canales) {
@@ -239,13 +243,15 @@ void EscritorEnvio::escribir(Canal& c)
             escribirlo = c.error == 0;
         }
         int error = 0;
-        if (escribirlo && observador())
+        if (escribirlo && !c.huella && observador())
             observador()(Momento::Escribiendo);
         if (escribirlo) {
             // Any short write is taken as the disk full, as the export always has.
             try {
                 const QByteArray& b = m_bloques[size_t(k)];
-                if (c.dispositivo->write(b) != b.size())
+                if (c.huella)
+                    c.huella->anadir(b);
+                else if (c.dispositivo->write(b) != b.size())
                     error = ENOSPC;
                 else
                     empezarVolcado(c, b.size());

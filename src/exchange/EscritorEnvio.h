@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FicheroEnvioTemporal.h"
 #include "HexadecimalEnSitio.h"
 
 #include <QByteArray>
@@ -33,8 +34,11 @@ public:
     };
 
     /// Starts one thread per file; `bloques` blocks of `capacidad` bytes
-    /// are held besides the one being filled.
-    EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad, int bloques);
+    /// are held besides the one being filled. Every block written is also
+    /// added to `huella`, when given, on a thread of its own beside the
+    /// files': it is the mark of what was written once terminar returns.
+    EscritorEnvio(const QList<Destino>& destinos, qsizetype capacidad, int bloques,
+                  FicheroEnvioTemporal::HuellaEnCurso* huella = nullptr);
     /// Stops the threads after the write under way; what was not written
     /// is left out (the files are then thrown away).
     ~EscritorEnvio();
@@ -61,7 +65,8 @@ public:
 
 private:
     struct Canal {
-        QIODevice* dispositivo = nullptr;
+        QIODevice* dispositivo = nullptr; // none: the blocks go to `huella`
+        FicheroEnvioTemporal::HuellaEnCurso* huella = nullptr;
         QString ruta;
         int descriptor = -1; // -1: not a file, nothing is forced on the way
         std::deque<int> cola; // blocks still to write, in order

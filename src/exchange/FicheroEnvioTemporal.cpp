@@ -71,9 +71,10 @@ FicheroEnvioTemporal::Identidad identidadDe(const struct statx& st)
 // first and last 256 KiB, which rows it left still hold.
 const QString kHuellaEntera = QStringLiteral("entero");
 
-/// Hashes the bytes of the file open as `fd` from `desde` to `hasta`; false
-/// when they cannot be read.
-bool resumir(int fd, qint64 desde, qint64 hasta, QCryptographicHash& hash)
+/// Hands the bytes of the file open as `fd` from `desde` to `hasta` to
+/// `anadir`; false when they cannot be read.
+template <typename Anadir>
+bool resumir(int fd, qint64 desde, qint64 hasta, Anadir&& anadir)
 {
     constexpr qint64 kTrozo = qint64(1) << 20;
     QByteArray trozo(kTrozo, Qt::Uninitialized);
@@ -83,7 +84,7 @@ bool resumir(int fd, qint64 desde, qint64 hasta, QCryptographicHash& hash)
             continue;
         if (n <= 0)
             return false;
-        hash.addData(QByteArrayView(trozo.constData(), n));
+        anadir(QByteArrayView(trozo.constData(), n));
         p += n;
     }
     return true;
@@ -97,16 +98,17 @@ QString huellaDe(int fd, bool antigua = false)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return QString();
     const qint64 tamano = st.st_size;
-    // The whole file is read: a hash that keeps up with the disk's cache.
-    QCryptographicHash hash(antigua ? QCryptographicHash::Sha256 : QCryptographicHash::Blake2b_256);
     if (!antigua) {
-        if (!resumir(fd, 0, tamano, hash))
+        // The whole file is read: a hash that keeps up with the disk's cache.
+        FicheroEnvioTemporal::HuellaEnCurso h;
+        if (!resumir(fd, 0, tamano, [&h](QByteArrayView b) { h.anadir(b); }))
             return QString();
-        return QStringLiteral("%1:%2:%3").arg(kHuellaEntera).arg(tamano).arg(QString::fromLatin1(hash.result().toHex()));
+        return h.texto();
     }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     constexpr qint64 kTramo = qint64(256) << 10;
     for (const qint64 desde : {qint64(0), qMax(kTramo, tamano - kTramo)})
-        if (!resumir(fd, desde, qMin(tamano, desde + kTramo), hash))
+        if (!resumir(fd, desde, qMin(tamano, desde + kTramo), [&hash](QByteArrayView b) { hash.addData(b); }))
             return QString();
     return QStringLiteral("%1:%2").arg(tamano).arg(QString::fromLatin1(hash.result().toHex()));
 }
@@ -336,6 +338,25 @@ FicheroEnvioTemporal::Adopcion FicheroEnvioTemporal::adoptar(const QString& ruta
     }
     a.fichero.reset(new FicheroEnvioTemporal(Adoptado{}, ruta, fd, Identidad::deAbierto(fd)));
     return a;
+}
+
+FicheroEnvioTemporal::HuellaEnCurso::HuellaEnCurso()
+    : m_hash(QCryptographicHash::Blake2b_256)
+{
+}
+
+void FicheroEnvioTemporal::HuellaEnCurso::anadir(QByteArrayView bytes)
+{
+    m_hash.addData(bytes);
+    m_tamano += bytes.size();
+}
+
+QString FicheroEnvioTemporal::HuellaEnCurso::texto() const
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(kHuellaEntera)
+        .arg(m_tamano)
+        .arg(QString::fromLatin1(m_hash.resultView().toByteArray().toHex()));
 }
 
 QString FicheroEnvioTemporal::huella(const QString& ruta)

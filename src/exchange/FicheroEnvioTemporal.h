@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -95,6 +96,19 @@ public:
     /// The mark of a send's contents: its size and a hash of all its bytes;
     /// "" when `ruta` cannot be read.
     static QString huella(const QString& ruta);
+    /// The mark of contents taken piece by piece as they are written: the
+    /// same as huella() of a file that holds exactly those bytes, so that
+    /// an export marks its file without reading it back.
+    class HuellaEnCurso {
+    public:
+        HuellaEnCurso();
+        void anadir(QByteArrayView bytes);
+        QString texto() const;
+
+    private:
+        QCryptographicHash m_hash;
+        qint64 m_tamano = 0;
+    };
     /// Whether `ruta` is the send's own file (examinar gives Propio).
     static bool esDelEnvio(const QString& ruta, const Identidad& identidad, const QString& huella)
     {
