@@ -16,9 +16,42 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <set>
+
+namespace {
+
+/// Notes a move or a button of the pointer over the cells, the row headers
+/// or the rows' scroll bar: where it was last seen (`ultimo`) and when it
+/// last moved (`movido`).
+void notarPuntero(QEvent::Type tipo, QPoint& ultimo, QDateTime& movido)
+{
+    switch (tipo) {
+    case QEvent::MouseMove:
+    case QEvent::Enter: {
+        // Only a change of place is a move: the rows scrolled under a
+        // pointer at rest, or a window closed over it, move nothing.
+        const QPoint donde = QCursor::pos();
+        if (donde != ultimo) {
+            ultimo = donde;
+            movido = Reloj::ahora();
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        ultimo = QCursor::pos();
+        movido = Reloj::ahora();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
 
 fpSpread::fpSpread(QWidget* parent)
     : QTableView(parent), m_modelo(new fpSpreadModelo(this)), m_delegado(new fpSpreadDelegado(m_modelo, this))
@@ -32,9 +65,13 @@ fpSpread::fpSpread(QWidget* parent)
     verticalHeader()->setSectionsClickable(false);
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->viewport()->installEventFilter(this);
-    // Every move of the pointer over the cells is seen, button or not:
-    // whether it aims or rests is read from when it last moved.
+    // Every move of the pointer over the cells, the row headers and the
+    // rows' scroll bar is seen, button or not: whether it aims or rests is
+    // read from when it last moved.
     viewport()->setMouseTracking(true);
+    verticalHeader()->viewport()->setMouseTracking(true);
+    verticalScrollBar()->setMouseTracking(true);
+    verticalScrollBar()->installEventFilter(this);
     viewport()->installEventFilter(this);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setHighlightSections(false);
@@ -609,7 +646,9 @@ bool fpSpread::PunteroEnCeldas() const
 
 bool fpSpread::PunteroApuntando(int quieto) const
 {
-    return PunteroEnCeldas() && m_punteroMovido.isValid() && m_punteroMovido.msecsTo(Reloj::ahora()) < quieto;
+    const bool encima =
+        PunteroEnCeldas() || verticalHeader()->viewport()->underMouse() || verticalScrollBar()->underMouse();
+    return encima && m_punteroMovido.isValid() && m_punteroMovido.msecsTo(Reloj::ahora()) < quieto;
 }
 
 bool fpSpread::PunteroSobreCelda(int col, int row) const
@@ -1065,30 +1104,12 @@ void fpSpread::pulsarCabeceraColumna(int section)
 
 bool fpSpread::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseMove:
-        case QEvent::Enter: {
-            // Only a change of place is a move: the rows scrolled under a
-            // pointer at rest, or a window closed over it, move nothing.
-            const QPoint donde = QCursor::pos();
-            if (donde != m_puntero) {
-                m_puntero = donde;
-                m_punteroMovido = Reloj::ahora();
-            }
-            break;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            m_puntero = QCursor::pos();
-            m_punteroMovido = Reloj::ahora();
-            break;
-        default:
-            break;
-        }
+    // A row's header and the rows' scroll bar are aimed at as the cells
+    // are: what the click there does depends on the rows shown.
+    if (watched == viewport() || watched == verticalHeader()->viewport() || watched == verticalScrollBar())
+        notarPuntero(event->type(), m_puntero, m_punteroMovido);
+    if (watched == viewport())
         return QTableView::eventFilter(watched, event);
-    }
     const bool cabeceraColumnas = watched == horizontalHeader()->viewport();
     const bool cabeceraFilas = watched == verticalHeader()->viewport();
     if (cabeceraColumnas || cabeceraFilas) {

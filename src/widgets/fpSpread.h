@@ -192,9 +192,10 @@ public:
     bool PunteroEnCeldas() const;
     /// Whether the pointer is over cell (col, row).
     bool PunteroSobreCelda(int col, int row) const;
-    /// Whether the pointer over the cells is aiming: it moved there, or a
-    /// button went down or up there, less than `quieto` ms ago (by Reloj);
-    /// a pointer still for longer is resting.
+    /// Whether the pointer over the cells, the row headers or the rows'
+    /// scroll bar is aiming: it moved there, or a button went down or up
+    /// there, less than `quieto` ms ago (by Reloj); a pointer still for
+    /// longer is resting.
     bool PunteroApuntando(int quieto) const;
 
     // Selection of rows.
@@ -321,8 +322,8 @@ private:
     bool m_blockMode = false;
     bool m_redraw = true;
     bool m_editModeReplace = false;
-    /// Where the pointer was last seen over the cells and when it last
-    /// moved or a button was used there.
+    /// Where the pointer was last seen over the cells, the row headers or the
+    /// rows' scroll bar and when it last moved or a button was used there.
     QPoint m_puntero;
     QDateTime m_punteroMovido;
     OperationMode m_opMode = OperationMode::ExtendedSelect;
