@@ -802,7 +802,8 @@ private:
     Desenlace nombrar()
     {
         nombrarCopia();
-        if (m_copiaNombrada.isEmpty() && !m_copiaTemporal.fichero && !QFileInfo::exists(m_copia))
+        if (m_copiaNombrada.isEmpty() && m_copiaTemporal.hallazgo == Hallazgo::Ausente
+            && !QFileInfo::exists(m_copia))
             if (std::optional<Desenlace> d = desmontada(m_temporalCopia, m_idCopia, m_envio.fichero->ruta(), m_idEnvio))
                 return *d;
         FicheroEnvioTemporal& envio = *m_envio.fichero;

@@ -89,4 +89,56 @@ TEST_F(PromesaEnvioUnico, AnEmptyFolderLeftWhereAFolderWasMountedIsNoFileNamed)
     }
 }
 
+// A send of an earlier build, cut short while the database did not yet know
+// who it was, finished at the next logon and its file taken by the clerk;
+// then the database is put back in its place from a backup taken before,
+// its history folder with it or not. Its send is never written again.
+TEST_F(PromesaEnvioUnico, ADatabasePutBackFromBeforeItKnewWhoItWasNeverWritesItsSendAgain)
+{
+    for (const bool conHistorico : {false, true}) {
+        SCOPED_TRACE(conHistorico ? "the history folder put back too" : "the database alone");
+        vaciar();
+        ASSERT_TRUE(matadaEn("registrado"));
+        sql("UPDATE EnviosEnCurso SET IdBD = NULL");
+        sql("DROP TABLE IF EXISTS LugarBD");
+        const QString carpetaBD = QFileInfo(rutaBD).absolutePath();
+        const QString respaldo = carpeta.file(QStringLiteral("respaldo"));
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        ASSERT_TRUE(QDir(respaldo).removeRecursively());
+        ASSERT_TRUE(copiarCarpeta(carpetaBD, QDir(respaldo).filePath(QStringLiteral("datos"))));
+        ASSERT_TRUE(copiarCarpeta(carpetaHist, QDir(respaldo).filePath(QStringLiteral("historico"))));
+        ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+        CExportImport::completarEnviosPendientesYAvisar();
+        ASSERT_TRUE(ultimoAviso().startsWith(QStringLiteral("Se completó"))) << ultimoAviso().toStdString();
+        // The clerk takes the send file to the bank.
+        ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))));
+
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        ASSERT_TRUE(copiarCarpeta(QDir(respaldo).filePath(QStringLiteral("datos")), carpetaBD));
+        if (conHistorico) {
+            for (const QString& n : entradas(carpetaHist))
+                QFile::remove(QDir(carpetaHist).filePath(n));
+            ASSERT_TRUE(copiarCarpeta(QDir(respaldo).filePath(QStringLiteral("historico")), carpetaHist));
+        }
+        ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        EXPECT_TRUE(hecho.terminados.isEmpty()) << hecho.texto().toStdString();
+        EXPECT_EQ(visibles(carpetaExport), QStringList());
+        EXPECT_EQ(enCurso(), 0);
+        // Found done where its copy is the one its export named; else marked
+        // and told.
+        EXPECT_EQ(hecho.sinFichero.size(), conHistorico ? 1 : 0) << hecho.texto().toStdString();
+        EXPECT_EQ(marcados(), conHistorico ? 1 : 0);
+        // Nothing is written at a later recovery either.
+        EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
+        EXPECT_EQ(visibles(carpetaExport), QStringList());
+    }
+}
+
 } // namespace
