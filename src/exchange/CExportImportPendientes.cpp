@@ -765,17 +765,22 @@ private:
         return std::nullopt;
     }
     /// The folder of the temporary file `ruta`, written as `escrita` and
-    /// not found, left empty where it was mounted (sinMontar, by the witness
-    /// `testigo` written as `testigoEscrito`): nothing there can be told
-    /// named or not.
+    /// not found, gone since it was looked at or left empty where it was
+    /// mounted (sinMontar, by the witness `testigo` written as
+    /// `testigoEscrito`): nothing there can be told named or not.
     static std::optional<Desenlace> desmontada(const QString& ruta, const Identidad& escrita, const QString& testigo,
                                                const Identidad& testigoEscrito)
     {
+        if (ruta.isEmpty())
+            return std::nullopt;
         const QString carpeta = QFileInfo(ruta).absolutePath();
-        if (ruta.isEmpty() || testigo.isEmpty() || !sinMontar(carpeta, escrita, testigo, testigoEscrito))
+        int error = ArchivosEnvio::alcanzarCarpeta(carpeta);
+        if (!error && !testigo.isEmpty() && sinMontar(carpeta, escrita, testigo, testigoEscrito))
+            error = ENOENT;
+        if (!error)
             return std::nullopt;
         return Desenlace::pendiente(
-            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(ENOENT)), true);
+            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)), true);
     }
     /// A temporary file that is there and cannot be had now.
     static std::optional<Desenlace> sinTomar(const FicheroEnvioTemporal::Adopcion& a, const QString& ruta)

@@ -2,13 +2,41 @@
 // word: each is a send killed at one step, then what an administrator or the
 // machine may do to its folders before the next run.
 
+#include "ArchivosEnvio.h"
 #include "ExportacionHijasFixture.h"
 #include "FicheroEnvioTemporal.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+
 namespace {
+
+// A folder that is gone once the recovery has looked at it: its first look
+// finds it, anything after that finds nothing there.
+QString& queDesaparece()
+{
+    static QString c;
+    return c;
+}
+
+int abrirHastaDesaparecer(const char* ruta, int flags)
+{
+    static bool visto = false;
+    const QString r = QFile::decodeName(ruta);
+    if (queDesaparece().isEmpty())
+        visto = false;
+    else if (r.startsWith(queDesaparece() + QLatin1Char('/'))) {
+        if (visto) {
+            errno = ENOENT;
+            return -1;
+        }
+        visto = r == queDesaparece() + QStringLiteral("/.");
+    }
+    return ::open(ruta, flags);
+}
 
 class PromesaEnvioUnico : public ExportacionConHijas {
 protected:
@@ -16,6 +44,12 @@ protected:
     {
         ExportacionConHijas::SetUp();
         MsgBox::setStrict(false);
+    }
+    void TearDown() override
+    {
+        ArchivosEnvio::fijarAbrir(nullptr);
+        queDesaparece().clear();
+        ExportacionConHijas::TearDown();
     }
     static QString ultimoAviso() { return MsgBox::shown().isEmpty() ? QString() : MsgBox::shown().last().text; }
     /// The file of the column `columna` as its row notes it written on the
@@ -86,6 +120,50 @@ TEST_F(PromesaEnvioUnico, AnEmptyFolderLeftWhereAFolderWasMountedIsNoFileNamed)
         EXPECT_EQ(enCurso(), 0);
         EXPECT_EQ(temporales(carpetaExport) + temporales(carpetaHist), QStringList());
         cadaCopiaConSuFila(carpetaHist);
+    }
+}
+
+// The folder is unmounted right after the recovery found it there, before
+// it looks for the send's files: a file not found then is still no file
+// that was named.
+TEST_F(PromesaEnvioUnico, AFolderGoneRightAfterTheRecoveryLookedAtItIsNoFileNamed)
+{
+    struct Caso {
+        const char* nombre;
+        const char* paso; // where the export was killed
+        bool historico;   // the history folder goes, else the send folder
+    };
+    const Caso casos[] = {
+        {"the send folder, the copy named", "copia", false},
+        {"the history folder, the copy not named", "registrado", true},
+    };
+    ArchivosEnvio::fijarAbrir(&abrirHastaDesaparecer);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        ASSERT_TRUE(matadaEn(c.paso));
+        const QString ida = c.historico ? carpetaHist : carpetaExport;
+        queDesaparece() = ida;
+
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        queDesaparece().clear();
+        ASSERT_EQ(hecho.pendientes.size(), 1) << hecho.texto().toStdString();
+        EXPECT_EQ(hecho.pendientes.first().motivo,
+                  QStringLiteral("no se puede acceder a la carpeta %1: no existe o no está montada").arg(ida));
+        EXPECT_TRUE(hecho.detieneExportacion());
+        EXPECT_EQ(enCurso(), 1);
+        EXPECT_EQ(visibles(carpetaExport), QStringList());
+
+        // Back: its own files are named, and nothing is left behind.
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_TRUE(ultimoAviso().startsWith(QStringLiteral("Se completó"))) << ultimoAviso().toStdString();
+        EXPECT_FALSE(ultimoAviso().contains(QStringLiteral("copia"))) << ultimoAviso().toStdString();
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        EXPECT_EQ(conElEnvio(carpetaHist).size(), 1);
+        EXPECT_EQ(enCurso(), 0);
+        EXPECT_EQ(temporales(carpetaExport) + temporales(carpetaHist), QStringList());
     }
 }
 
