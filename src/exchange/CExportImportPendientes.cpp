@@ -115,6 +115,25 @@ QString propietario(const QString& ruta)
     return QString::number(st.st_uid);
 }
 
+/// Whether the folder `carpeta`, where the file `escrita` was written and is
+/// not found, now lives on another file system than it did then: the file
+/// system of a witness, the send's other file `testigo` written as
+/// `testigoEscrito` and still on the device it was written on, while
+/// `escrita` was written on another. A share or stick unmounted leaves
+/// behind the empty folder it was mounted on, where a file not found was
+/// never named; a file system mounted again under another number moves the
+/// witness too.
+bool sinMontar(const QString& carpeta, const Identidad& escrita, const QString& testigo,
+               const Identidad& testigoEscrito)
+{
+    if (!escrita.valida() || !testigoEscrito.valida() || escrita.dispositivo == testigoEscrito.dispositivo)
+        return false;
+    const Identidad ahora = Identidad::de(testigo);
+    const QString real = QFileInfo(carpeta).canonicalFilePath();
+    return ahora.valida() && ahora.dispositivo == testigoEscrito.dispositivo && !real.isEmpty()
+           && Identidad::de(real).dispositivo == ahora.dispositivo;
+}
+
 /// Marks the send of the copy `copia` as having no send file; the reason
 /// the mark could not be written, else "".
 QString marcarSinEnvio(const QString& copia)
@@ -745,6 +764,24 @@ private:
         }
         return std::nullopt;
     }
+    /// The folder of the temporary file `ruta`, written as `escrita` and
+    /// not found, gone since it was looked at or left empty where it was
+    /// mounted (sinMontar, by the witness `testigo` written as
+    /// `testigoEscrito`): nothing there can be told named or not.
+    static std::optional<Desenlace> desmontada(const QString& ruta, const Identidad& escrita, const QString& testigo,
+                                               const Identidad& testigoEscrito)
+    {
+        if (ruta.isEmpty())
+            return std::nullopt;
+        const QString carpeta = QFileInfo(ruta).absolutePath();
+        int error = ArchivosEnvio::alcanzarCarpeta(carpeta);
+        if (!error && !testigo.isEmpty() && sinMontar(carpeta, escrita, testigo, testigoEscrito))
+            error = ENOENT;
+        if (!error)
+            return std::nullopt;
+        return Desenlace::pendiente(
+            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)), true);
+    }
     /// A temporary file that is there and cannot be had now.
     static std::optional<Desenlace> sinTomar(const FicheroEnvioTemporal::Adopcion& a, const QString& ruta)
     {
@@ -770,6 +807,10 @@ private:
     Desenlace nombrar()
     {
         nombrarCopia();
+        if (m_copiaNombrada.isEmpty() && m_copiaTemporal.hallazgo == Hallazgo::Ausente
+            && !QFileInfo::exists(m_copia))
+            if (std::optional<Desenlace> d = desmontada(m_temporalCopia, m_idCopia, m_envio.fichero->ruta(), m_idEnvio))
+                return *d;
         FicheroEnvioTemporal& envio = *m_envio.fichero;
         const QString destino = CExportImport::nombrarEnvio(envio, f, m_carpeta);
         if (destino.isEmpty()) {
@@ -811,6 +852,8 @@ private:
         nombrarCopia();
         if (m_copiaNombrada.isEmpty())
             return marcar(LoadResString(MotivoSinConfirmar));
+        if (std::optional<Desenlace> d = desmontada(m_temporal, m_idEnvio, m_copiaNombrada, m_idCopia))
+            return *d;
         return Desenlace::yaNombrado();
     }
 
@@ -826,6 +869,8 @@ private:
         }
         switch (m_envio.hallazgo) {
         case Hallazgo::Ausente:
+            if (std::optional<Desenlace> d = desmontada(m_temporal, m_idEnvio, m_copiaNombrada, m_idCopia))
+                return *d;
             return Desenlace::yaNombrado();
         case Hallazgo::Propio:
             // It may have had its name and been taken away since: made
