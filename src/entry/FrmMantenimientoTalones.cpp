@@ -94,17 +94,10 @@ FrmMantenimientoTalones::FrmMantenimientoTalones(QWidget* parent)
 
 FrmMantenimientoTalones::~FrmMantenimientoTalones()
 {
-    // A window destroyed without closing ends its reads as any close does:
-    // the boxes still to be shown, then what it took and what its reader
-    // holds, each refused by name with its scans.
+    // A window destroyed without closing ends its reads as any close does.
     if (!m_avisosLectura.isEmpty())
         Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
-    SoltarLecturas();
-    Ventanas::ejecutar(this, [this] {
-        BorrarEscaneosAbandonados();
-        if (mintIdErr != 0)
-            BorrarImagenesError();
-    });
+    TerminarLecturas();
     // Its controls going still move the focus.
     disconnect(m_cambioFoco);
     disconnect(&Ocupacion::instancia(), nullptr, this, nullptr);
@@ -988,12 +981,8 @@ void FrmMantenimientoTalones::reject()
     });
 }
 
-void FrmMantenimientoTalones::done(int r)
+void FrmMantenimientoTalones::TerminarLecturas()
 {
-    // The boxes of reads handled before the close come first, in order;
-    // then the read the window took and has not stored, and every read the
-    // reader still holds, is refused.
-    Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
     SoltarLecturas();
     // Every close, the one after saving an edit included, leaves nothing
     // unsaved in the image folder: neither a read's scans nor those of a
@@ -1003,6 +992,13 @@ void FrmMantenimientoTalones::done(int r)
         if (mintIdErr != 0)
             BorrarImagenesError();
     });
+}
+
+void FrmMantenimientoTalones::done(int r)
+{
+    // The boxes of reads handled before the close come first, in order.
+    Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
+    TerminarLecturas();
     QDialog::done(r);
 }
 

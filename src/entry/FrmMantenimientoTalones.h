@@ -218,6 +218,9 @@ private:
     /// then the reader goes and every read it still holds is refused, never
     /// filled into the boxes of a window that goes.
     void SoltarLecturas();
+    /// As the window goes, however: its reads end (SoltarLecturas) and no
+    /// scan it did not store stays in the image folder.
+    void TerminarLecturas();
     /// Queues the move of a full box: once the running handler has ended,
     /// the focus moves `veces` stops on from `caja`, when it is still there
     /// and `sigue` (if given) still holds; while a key typed in it is still
