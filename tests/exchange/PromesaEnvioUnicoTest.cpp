@@ -63,6 +63,20 @@ protected:
         id.dispositivo = dispositivo;
         gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET %1 = ?").arg(c), {id.texto()});
     }
+    /// Its folder back, the next recovery names the send's own files, says
+    /// so, and leaves nothing behind.
+    void terminadoAlVolver()
+    {
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_TRUE(ultimoAviso().startsWith(QStringLiteral("Se completó"))) << ultimoAviso().toStdString();
+        EXPECT_FALSE(ultimoAviso().contains(QStringLiteral("copia"))) << ultimoAviso().toStdString();
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        EXPECT_EQ(conElEnvio(carpetaHist).size(), 1);
+        EXPECT_EQ(enCurso(), 0);
+        EXPECT_EQ(temporales(carpetaExport) + temporales(carpetaHist), QStringList());
+    }
 };
 
 // A send or history folder is a share or a stick mounted on a folder; after
@@ -110,15 +124,7 @@ TEST_F(PromesaEnvioUnico, AnEmptyFolderLeftWhereAFolderWasMountedIsNoFileNamed)
         // Mounted again: its own files are named, and nothing is left behind.
         ASSERT_TRUE(QDir().rmdir(carpetaMontada));
         ASSERT_TRUE(QDir().rename(montada, carpetaMontada));
-        MsgBox::reset();
-        MsgBox::setStrict(false);
-        CExportImport::completarEnviosPendientesYAvisar();
-        EXPECT_TRUE(ultimoAviso().startsWith(QStringLiteral("Se completó"))) << ultimoAviso().toStdString();
-        EXPECT_FALSE(ultimoAviso().contains(QStringLiteral("copia"))) << ultimoAviso().toStdString();
-        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
-        EXPECT_EQ(conElEnvio(carpetaHist).size(), 1);
-        EXPECT_EQ(enCurso(), 0);
-        EXPECT_EQ(temporales(carpetaExport) + temporales(carpetaHist), QStringList());
+        terminadoAlVolver();
         cadaCopiaConSuFila(carpetaHist);
     }
 }
@@ -155,15 +161,7 @@ TEST_F(PromesaEnvioUnico, AFolderGoneRightAfterTheRecoveryLookedAtItIsNoFileName
         EXPECT_EQ(visibles(carpetaExport), QStringList());
 
         // Back: its own files are named, and nothing is left behind.
-        MsgBox::reset();
-        MsgBox::setStrict(false);
-        CExportImport::completarEnviosPendientesYAvisar();
-        EXPECT_TRUE(ultimoAviso().startsWith(QStringLiteral("Se completó"))) << ultimoAviso().toStdString();
-        EXPECT_FALSE(ultimoAviso().contains(QStringLiteral("copia"))) << ultimoAviso().toStdString();
-        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
-        EXPECT_EQ(conElEnvio(carpetaHist).size(), 1);
-        EXPECT_EQ(enCurso(), 0);
-        EXPECT_EQ(temporales(carpetaExport) + temporales(carpetaHist), QStringList());
+        terminadoAlVolver();
     }
 }
 
