@@ -35,6 +35,8 @@ void Ocupacion::salirDialogo(const QObject* ventana)
     const qsizetype i = o.m_dialogos.lastIndexOf(ventana);
     if (i >= 0)
         o.m_dialogos.removeAt(i);
+    if (!ventana)
+        emit o.cuadroCerrado();
     emit o.cambio();
 }
 

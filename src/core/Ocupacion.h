@@ -53,6 +53,9 @@ public:
 signals:
     /// A dialog closed or a transaction ended: waiting work may look again.
     void cambio();
+    /// A box closed: a message box, an input box or a file dialog, not one
+    /// of the program's own windows (just before `cambio`).
+    void cuadroCerrado();
 
 private:
     Ocupacion() = default;

@@ -2,12 +2,15 @@
 
 #include "ManejoFallos.h"
 #include "Ocupacion.h"
+#include "Reloj.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 Comunica::Comunica(QObject* parent)
@@ -15,6 +18,14 @@ Comunica::Comunica(QObject* parent)
 {
     // A closed box, window or transaction may let a waiting event go.
     connect(&Ocupacion::instancia(), &Ocupacion::cambio, this, &Comunica::programar);
+    connect(&Ocupacion::instancia(), &Ocupacion::cuadroCerrado, this, [this] {
+        m_trasCuadro = true;
+        m_cierreCuadro = Reloj::ahora();
+    });
+    m_momento.setSingleShot(true);
+    connect(&m_momento, &QTimer::timeout, this, &Comunica::programar);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 Comunica::~Comunica() = default;
@@ -71,7 +82,48 @@ void Comunica::emitir(const Evento& evento)
 
 bool Comunica::puedeEntregar() const
 {
-    return !m_liberando && !m_entregando && ventanaLibre();
+    return !m_liberando && !m_entregando && ventanaLibre() && !momentoDelUsuario();
+}
+
+bool Comunica::momentoDelUsuario() const
+{
+    // A change of availability shows no box: it only changes the display.
+    if (!m_trasCuadro || (!m_pendientes.isEmpty() && m_pendientes.head().tipo == Evento::Tipo::Activa))
+        return false;
+    // A click he began is his to end.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return true;
+    // A clock put back ends the moment rather than stretch it.
+    const qint64 ms = m_cierreCuadro.msecsTo(Reloj::ahora());
+    return ms >= 0 && ms < kMomentoMs;
+}
+
+void Comunica::esperarMomento()
+{
+    if (!m_trasCuadro || m_momento.isActive())
+        return;
+    const qint64 ms = m_cierreCuadro.msecsTo(Reloj::ahora());
+    m_momento.start(int(std::clamp<qint64>(kMomentoMs - ms, 1, kMomentoMs)));
+}
+
+bool Comunica::eventFilter(QObject* objeto, QEvent* evento)
+{
+    // The press that closes a box comes before its close; only what he
+    // gives after it ends his moment. A click ends at its release.
+    if (m_trasCuadro && evento->spontaneous()) {
+        switch (evento->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+            m_trasCuadro = false;
+            m_momento.stop();
+            programar();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(objeto, evento);
 }
 
 bool Comunica::ventanaLibre() const
@@ -154,8 +206,11 @@ void Comunica::repartir()
 {
     m_programada = false;
     if (m_pendientes.isEmpty() || !puedeEntregar()) {
-        // The end of what holds it calls programar again.
+        // The end of what holds it calls programar again: the user's next
+        // event or the end of his moment among them.
         m_segundoTurno = false;
+        if (!m_pendientes.isEmpty() && momentoDelUsuario())
+            esperarMomento();
         return;
     }
     // Keys and clicks the user gave before the event's turn came are the

@@ -2,10 +2,12 @@
 
 #include "Coleccion.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -18,8 +20,13 @@
 /// the reader's own window is open, or while a write transaction is open, an
 /// event waits in the queue. A key or a click the user gave before an
 /// event's turn came is handled first, by the event loop, where he gave it:
-/// the event then takes a second turn behind it. No delivery runs the event
-/// loop.
+/// the event then takes a second turn behind it. Once a box (a message or
+/// input box, a file dialog) closes, the user has a moment of his own: the
+/// next read waits for his next key, click or wheel (and comes right after
+/// it), or for the moment to pass, so that what he does after answering a
+/// box (an Esc, a click on Cancelar) never lands on the box of a read that
+/// came meanwhile.
+/// No delivery runs the event loop.
 ///
 /// A read (LectoraDatos) stays the component's until the window's handler
 /// has it, and the handler ends it: taken (into the window's boxes, or
@@ -37,6 +44,9 @@ public:
 
     explicit Comunica(QObject* parent = nullptr);
     ~Comunica() override;
+
+    /// How long the user's moment after a box lasts when he gives nothing.
+    static constexpr int kMomentoMs = 1500;
 
     /// Starts one reading and returns at once; the outcome arrives as one
     /// LectoraDatos or LectoraError.
@@ -84,6 +94,9 @@ signals:
     void LectoraActiva(bool OnOff);
 
 protected:
+    /// Notes the user's keys, clicks and wheel: each ends his moment.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
     // Models raise their events through these, from any thread.
     void entregarDatos(const Coleccion& dato);
     void entregarError(qint32 error, const QString& descripcion);
@@ -107,6 +120,12 @@ private:
     /// Whether the window this reader serves may take an event now: no
     /// transaction open, no box or other window above it.
     bool ventanaLibre() const;
+    /// True while a box closed and the user has not given his next key,
+    /// click or wheel, the moment not passed yet (a button he holds keeps
+    /// it), and the next event is a read or an error.
+    bool momentoDelUsuario() const;
+    /// Gives the next event its turn again once the moment has passed.
+    void esperarMomento();
     /// Asks for one queued call that gives the next event its turn.
     void programar();
     void repartir();
@@ -119,5 +138,10 @@ private:
     bool m_segundoTurno = false;
     /// Being let go: nothing more is delivered.
     bool m_liberando = false;
+    /// A box closed at `m_cierreCuadro` and the user has given nothing
+    /// since.
+    bool m_trasCuadro = false;
+    QDateTime m_cierreCuadro;
+    QTimer m_momento;
     Espera m_espera;
 };

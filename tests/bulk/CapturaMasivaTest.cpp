@@ -9,6 +9,7 @@
 #include "CUsuariosCtrl.h"
 #include "Capturas.h"
 #include "Coleccion.h"
+#include "Comunica.h"
 #include "DatosDemo.h"
 #include "FicherosWeb.h"
 #include "FrmMantenimientoTalones.h"
@@ -104,6 +105,8 @@ TEST_F(CapturaMasiva, DeliveriesBecomeStoredRowsInOrderAlsoWhenTheyArriveWhileAB
         return vb::vbOK;
     });
     MsgBox::Show(QStringLiteral("espera"), vb::vbOKOnly, QString(), w.get());
+    // He lets his moment after the box pass.
+    dejarPasar(Comunica::kMomentoMs);
     for (int i = 0; i < 500 && lectora()->pendientes() > 0; ++i)
         entregarPendientes();
     ASSERT_EQ(grid()->MaxRows(), antes + 200);

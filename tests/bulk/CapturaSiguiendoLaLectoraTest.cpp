@@ -8,6 +8,7 @@
 
 #include "AltasMasivasFixture.h"
 #include "Coleccion.h"
+#include "Comunica.h"
 #include "LectoraPrueba.h"
 #include "MsgBox.h"
 #include "Reloj.h"
@@ -186,6 +187,8 @@ TEST_F(CapturaSiguiendoLaLectora, AReaderErrorBoxWithADeliveryWaitingBehindItLea
     lectora()->error(7, QStringLiteral("Atasco"));
     entregarPendientes();
     EXPECT_EQ(MsgBox::shown().size(), 1);
+    EXPECT_EQ(grid()->MaxRows(), filas) << "the read waits for what he does after the box";
+    dejarPasar(Comunica::kMomentoMs);
     ASSERT_EQ(grid()->MaxRows(), filas + 1) << "the read that waited behind the box is a row";
     EXPECT_EQ(grid()->ActiveRow(), filas + 1) << "a box is nothing he did: he still follows";
     EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
@@ -207,6 +210,8 @@ TEST_F(CapturaSiguiendoLaLectora, AfterDeletingTheLastReadRowHeFollowsFromTheRow
     ASSERT_EQ(grid()->MaxRows(), filas - 1);
     ASSERT_EQ(grid()->ActiveRow(), filas - 1);
     ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+    // He answered the question and lets his moment pass.
+    dejarPasar(Comunica::kMomentoMs);
     entregar(953);
     EXPECT_EQ(grid()->ActiveRow(), filas) << "on the account of the last read row, he follows";
 }

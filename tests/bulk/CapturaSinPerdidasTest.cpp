@@ -6,6 +6,7 @@
 
 #include "AltasMasivasFixture.h"
 #include "Coleccion.h"
+#include "Comunica.h"
 #include "DigitosControl.h"
 #include "FicherosWeb.h"
 #include "InstalarBulk.h"
@@ -1360,15 +1361,24 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
                 quizaEntrega();
                 QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
             }
-            QApplication::processEvents();
+            // As under X: what waited for his click comes right after it.
+            entregarPendientes();
             if (azar.bounded(3) == 0)
                 punteroFuera();
         };
         for (int ronda = 0; ronda < 12; ++ronda) {
             SCOPED_TRACE(ronda);
+            // A read that came under a box waits for his next key or click:
+            // before he follows the reader, and now and then otherwise, he
+            // lets his moment pass, his hand off the grid.
+            const bool sigue = azar.bounded(3) == 0;
+            if (lectora()->pendientes() > 0 && (sigue || azar.bounded(2) == 0)) {
+                punteroFuera();
+                dejarPasar(Comunica::kMomentoMs);
+            }
             grid()->setFocus();
             const int ultima = grid()->MaxRows();
-            if (azar.bounded(3) == 0 && celda(AltaMasiva::ColManual, ultima).isEmpty()) {
+            if (sigue && celda(AltaMasiva::ColManual, ultima).isEmpty()) {
                 // He follows the reader a while: back on the last read's
                 // account (unless a read came before his click, or he typed
                 // in that row).
@@ -1378,7 +1388,9 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
                 bool siguiendo = grid()->ActiveRow() == grid()->MaxRows() && !tecleadas.contains(ultima);
                 for (int i = 0, n = 1 + int(azar.bounded(3)); i < n; ++i) {
                     const int antes = grid()->ActiveRow();
-                    siguiendo = siguiendo && (i == 0 || !grid()->PunteroEnCeldas());
+                    // The first read after his click (maybe one that waited for it).
+                    const bool primera = grid()->MaxRows() == ultima;
+                    siguiendo = siguiendo && (primera || !grid()->PunteroEnCeldas());
                     entregaAhora();
                     EXPECT_EQ(grid()->ActiveRow(), siguiendo ? grid()->MaxRows() : antes);
                 }
@@ -1488,6 +1500,10 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
             if (nueva)
                 restos[qint64(id(fila))] = resto(id(fila));
         }
+        // A read that came under the last box waits for his next key or
+        // click, or for his moment to pass.
+        punteroFuera();
+        dejarPasar(Comunica::kMomentoMs);
         EXPECT_FALSE(entregados.isEmpty());
         // Every delivery once, as read, in state 1 (or with the amount he typed over it).
         for (const QString& n : std::as_const(entregados)) {

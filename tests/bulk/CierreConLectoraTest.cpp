@@ -57,6 +57,34 @@ TEST_F(CierreConLectora, HisCloseComesBeforeTheNextReadWhileTheReaderFeedsUnderE
     EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty());
 }
 
+// Under X his click comes a moment after he answered a box, and the window
+// runs what it queued in between: the read that came under the box waits for
+// his click, so Salir closes the window with that read the last one taken.
+TEST_F(CierreConLectora, HisClickOnSalirAMomentAfterABoxComesBeforeTheReadThatCameUnderIt)
+{
+    abrir();
+    const qint64 antes = documentos();
+    int leidas = 0;
+    contestarTodo([&](const MsgBox::Shown&) {
+        if (lectora() && leidas < 12)
+            lectora()->documento(lecturaSinCuenta(300 + ++leidas));
+    });
+    lectora()->documento(lecturaSinCuenta(300 + ++leidas));
+    entregarPendientes();
+    ASSERT_EQ(leidas, 2) << "the first read's box had the second read come under it";
+    entregarPendientes();
+    QTest::mouseMove(w->CmdxSalir);
+    entregarPendientes();
+    QTest::mousePress(w->CmdxSalir, Qt::LeftButton);
+    entregarPendientes();
+    QTest::mouseRelease(w->CmdxSalir, Qt::LeftButton);
+    entregarPendientes();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(leidas, 2) << "the reader went on reading after he asked to close";
+    EXPECT_EQ(documentos(), antes + leidas) << "every read taken is stored";
+    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty());
+}
+
 // The window goes without a close (destroyed by its owner): a read whose row
 // no save could store is refused by name and its scans go, as at any close.
 TEST_F(CierreConLectora, AWindowDestroyedWithoutClosingRefusesTheReadItCouldNotStore)

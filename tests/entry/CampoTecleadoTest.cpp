@@ -6,6 +6,7 @@
 #include "EntradaFixture.h"
 
 #include "Coleccion.h"
+#include "Comunica.h"
 #include "LectoraPrueba.h"
 
 #include <QAbstractItemView>
@@ -235,7 +236,8 @@ TEST_F(CampoTecleado, ADateAnEarlierReadFilledIsNotHis)
         ASSERT_EQ(w->dtpFecha->date(), nota);
         MsgBox::nextAnswer(vb::vbOK); // the last note, never stored
         lectora()->documento(lecturaDe(QStringLiteral("0000709"), QStringLiteral("4200"), QString()));
-        entregarPendientes();
+        // Doing nothing, after the box of a note replaced too.
+        dejarPasar(Comunica::kMomentoMs);
         EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000709")) << "the cheque is applied";
         EXPECT_EQ(w->dtpFecha->date(), c.suya ? nota : porDefecto);
         EXPECT_FALSE(w->picTapaFecha->isVisible());

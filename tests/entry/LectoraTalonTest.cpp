@@ -40,9 +40,10 @@ protected:
         f.write(texto);
     }
     /// Presses the reading button and lets the delivery arrive.
+    /// His click on the reading button.
     void leer()
     {
-        w->CmdIniciar->click();
+        QTest::mouseClick(w->CmdIniciar, Qt::LeftButton);
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents();
     }
@@ -357,8 +358,9 @@ TEST_F(LectoraTalon, TwoHundredDeliveriesEachHandledOnceInOrder)
         EXPECT_EQ(vistos.size(), 0);
         t.commit();
     }
+    // After each box he lets his moment pass.
     for (int i = 0; i < 500 && lectora()->pendientes() > 0; ++i)
-        entregarPendientes();
+        dejarPasar(Comunica::kMomentoMs);
     EXPECT_EQ(vistos, esperados);
     EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000200"));
 }

@@ -1038,6 +1038,102 @@ TEST_F(TecleoTalon, HisEscClosesTheWindowBeforeTheBoxOfAReadAndTheNextRead)
     }
 }
 
+// Under X the clerk's answer to a box and his next key or click are a
+// moment apart, and the event loop runs in between (here: entregarPendientes
+// between them). A read that came while the box was up must not use that
+// moment to put its own box in front of his Esc or his click on Cancelar:
+// his close comes first and the read is refused by name as the window goes.
+// Any other key of his lets the read come right after it, and so does the
+// moment passing without one.
+TEST_F(TecleoTalon, TheReadThatCameUnderABoxWaitsForWhatHeDoesOnceHeAnsweredIt)
+{
+    enum class Accion { Esc, ClicCancelar, Tab, Nada };
+    const struct {
+        const char* caso;
+        double remesa, talon;
+        Accion accion;
+        bool cierra;
+    } casos[] = {
+        {"a stored document, then his Esc", kOET, kTalonOET, Accion::Esc, true},
+        {"a stored document, then his click on Cancelar", kOET, kTalonOET, Accion::ClicCancelar, true},
+        {"a stored document, then his Tab", kOET, kTalonOET, Accion::Tab, false},
+        {"a stored document, and nothing for a moment", kOET, kTalonOET, Accion::Nada, false},
+        {"each read replaces the one before it, then his Esc", kOEN, 0, Accion::Esc, true},
+        {"each read replaces the one before it, then his click on Cancelar", kOEN, 0, Accion::ClicCancelar, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(c.remesa, c.talon);
+        ASSERT_NE(lectora(), nullptr);
+        const bool nuevo = c.talon == 0;
+        if (nuevo) {
+            lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000776")));
+            entregarPendientes();
+            ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000776"));
+        }
+        QStringList cajas;
+        const auto caja = [&](bool traeOtra) {
+            MsgBox::nextAnswer([&, traeOtra](const MsgBox::Shown& s) {
+                cajas << s.text;
+                if (traeOtra)
+                    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000778")));
+                return s.text == kPregunta ? vb::vbYes : vb::vbOK;
+            });
+        };
+        // The box of the first read; the second read comes under it.
+        caja(true);
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+        entregarPendientes();
+        ASSERT_EQ(cajas.size(), 1);
+        // As under X: the window runs what it queued before his next event.
+        const qsizetype vistas = shown().size();
+        entregarPendientes();
+        ASSERT_EQ(shown().size(), vistas) << "a box came up in the moment after he answered";
+        if (c.cierra) {
+            if (nuevo) {
+                caja(false); // the close question
+                caja(false); // the read he had, never stored
+            }
+            caja(false);     // the read that came under the box
+        } else {
+            caja(false);
+        }
+        QWidget* enfocada = QApplication::focusWidget();
+        switch (c.accion) {
+        case Accion::Esc:
+            QTest::keyClick(w->txtNumImporte, Qt::Key_Escape);
+            break;
+        case Accion::ClicCancelar:
+            QTest::mouseMove(w->cmdxCancelar);
+            entregarPendientes();
+            QTest::mousePress(w->cmdxCancelar, Qt::LeftButton);
+            entregarPendientes();
+            QTest::mouseRelease(w->cmdxCancelar, Qt::LeftButton);
+            break;
+        case Accion::Tab:
+            ASSERT_NE(enfocada, nullptr);
+            QTest::keyClick(enfocada, Qt::Key_Tab);
+            break;
+        case Accion::Nada:
+            dejarPasar(2000);
+            break;
+        }
+        entregarPendientes();
+        EXPECT_EQ(w->isVisible(), !c.cierra);
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        ASSERT_FALSE(cajas.isEmpty());
+        EXPECT_TRUE(cajas.last().contains(QStringLiteral("0000778"))) << cajas.last().toStdString();
+        if (c.cierra && nuevo) {
+            EXPECT_EQ(cajas.value(1), kPregunta);
+        }
+        if (c.accion == Accion::Tab) {
+            EXPECT_NE(QApplication::focusWidget(), enfocada) << "his Tab was handled";
+        }
+        w.reset();
+        MsgBox::reset();
+    }
+}
+
 // The due date takes the digits typed into it however the clerk entered
 // it: a click on it, Home, an arrow, or the Tab that selects its first part.
 TEST_F(TecleoTalon, TheDueDateTakesTheDigitsTypedHoweverHeEnteredIt)

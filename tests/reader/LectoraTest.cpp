@@ -4,6 +4,7 @@
 #include "Lectora.h"
 #include "MsgBox.h"
 #include "Ocupacion.h"
+#include "Reloj.h"
 #include "VariablesGlobales.h"
 
 #include "TestSupport.h"
@@ -11,8 +12,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QThread>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -175,6 +180,13 @@ void entregarTodo(const Comunica& lectora)
         QCoreApplication::processEvents();
 }
 
+// The user gives nothing after a box closed: his moment passes on the clock.
+void pasaElMomento(Comunica& lectora)
+{
+    Reloj::fijar(Reloj::ahora().addMSecs(Comunica::kMomentoMs));
+    lectora.reintentar();
+}
+
 // An event raised while a handler runs (e.g. inside a message box's loop)
 // waits until that handler has returned.
 TEST_F(Lectora, EventsAreDeliveredOneAtATime)
@@ -217,6 +229,8 @@ TEST_F(Lectora, AFailingDeliveryIsShownAndTheNextOneStillArrives)
     MsgBox::nextAnswer(vb::vbOK);
     lectora.datos(QStringLiteral("1"));
     lectora.datos(QStringLiteral("2"));
+    entregarTodo(lectora);
+    pasaElMomento(lectora);
     entregarTodo(lectora);
     EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     ASSERT_EQ(shown().size(), 1);
@@ -267,6 +281,7 @@ TEST_F(Lectora, DeliveriesWaitForOpenBoxesWindowsAndTransactions)
             EXPECT_EQ(lectora->pendientes(), 2) << row.caso;
         }
         row.cerrar();
+        pasaElMomento(*lectora);
         entregarTodo(*lectora);
         EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2")})) << row.caso;
         delete lectora;
@@ -287,9 +302,86 @@ TEST_F(Lectora, ADeliveryRaisedWhileABoxIsOpenArrivesAfterIt)
     });
     MsgBox::Show(QStringLiteral("Documento grabado"));
     orden << QStringLiteral("caja cerrada");
+    pasaElMomento(lectora);
     entregarTodo(lectora);
     EXPECT_EQ(orden, (QStringList{QStringLiteral("caja abierta"), QStringLiteral("caja cerrada"),
                                   QStringLiteral("documento 7")}));
+}
+
+// Once a box closes the user has a moment of his own: what he does next (an
+// Esc, a click on Cancelar) never lands on the box of a read that came
+// meanwhile. The read waits for his next key, click or wheel and comes right
+// after it, or for the moment to pass; a move of the pointer, a key the
+// program sends, or the key that answered the box do not end it, and a
+// click he began is his until he lets the button go.
+TEST_F(Lectora, AfterABoxClosesTheNextReadWaitsForTheUsersNextKeyOrClickOrForHisMomentToPass)
+{
+    class Ventana : public QWidget {
+    public:
+        QStringList* orden = nullptr;
+
+    protected:
+        void keyPressEvent(QKeyEvent* e) override { *orden << QStringLiteral("tecla ") + e->text(); }
+        void mouseReleaseEvent(QMouseEvent*) override { *orden << QStringLiteral("clic"); }
+    };
+    const struct {
+        const char* caso;
+        std::function<void(QWidget& v, Comunica& lectora)> hace;
+        QStringList orden; // what the window handled, the read among it
+    } rows[] = {
+        {"his next key", [](QWidget& v, Comunica&) { QTest::keyClick(&v, Qt::Key_A); },
+         {QStringLiteral("tecla a"), QStringLiteral("documento 1")}},
+        {"his click, the read waiting while he holds the button",
+         [](QWidget& v, Comunica& lectora) {
+             QTest::mousePress(&v, Qt::LeftButton);
+             entregarTodo(lectora);
+             pasaElMomento(lectora);
+             entregarTodo(lectora);
+             EXPECT_EQ(lectora.pendientes(), 1) << "delivered under the button he holds";
+             QTest::mouseRelease(&v, Qt::LeftButton);
+         },
+         {QStringLiteral("clic"), QStringLiteral("documento 1")}},
+        {"nothing but a move of the pointer, then his moment passes",
+         [](QWidget& v, Comunica& lectora) {
+             QTest::mouseMove(&v, QPoint(5, 5));
+             entregarTodo(lectora);
+             EXPECT_EQ(lectora.pendientes(), 1) << "a move asks for nothing";
+             pasaElMomento(lectora);
+         },
+         {QStringLiteral("documento 1")}},
+        {"a key the program sends",
+         [](QWidget& v, Comunica& lectora) {
+             QKeyEvent tecla(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+             QCoreApplication::sendEvent(&v, &tecla);
+             entregarTodo(lectora);
+             EXPECT_EQ(lectora.pendientes(), 1) << "only the user's own keys end his moment";
+             pasaElMomento(lectora);
+         },
+         {QStringLiteral("tecla b"), QStringLiteral("documento 1")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.caso);
+        QStringList orden;
+        Ventana v;
+        v.orden = &orden;
+        v.resize(100, 50);
+        v.show();
+        LectoraDePrueba lectora;
+        QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
+                         [&](const Coleccion& d) { orden << QStringLiteral("documento ") + d.text(QStringLiteral("NumDoc")); });
+        // The key that answers the box comes before its close: it is not his next one.
+        Ocupacion::entrarDialogo();
+        lectora.datos(QStringLiteral("1"));
+        QTest::keyClick(&v, Qt::Key_Return);
+        orden.clear();
+        Ocupacion::salirDialogo();
+        entregarTodo(lectora);
+        ASSERT_EQ(lectora.pendientes(), 1) << "the read came in the moment after the box";
+        row.hace(v, lectora);
+        entregarTodo(lectora);
+        EXPECT_EQ(orden, row.orden);
+        EXPECT_EQ(lectora.pendientes(), 0);
+    }
 }
 
 TEST_F(Lectora, EventsFromAnotherThreadArriveOnTheComponentsThread)
@@ -356,8 +448,10 @@ TEST_F(Lectora, ReleasingAReaderRefusesEveryReadItStillHolds)
         hilo->start();
         hilo->wait();
         ASSERT_TRUE(recibidos.isEmpty()) << "nothing is delivered before the window lets events through";
-        if (row.liberaDentro)
+        if (row.liberaDentro) {
+            pasaElMomento(*lectora);
             lectora->entregarTodo();
+        }
         else
             Comunica::liberar(puntero, rechazar);
         EXPECT_TRUE(puntero.isNull());

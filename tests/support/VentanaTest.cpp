@@ -9,6 +9,7 @@
 #include "Ocupacion.h"
 #include "PasswordHash.h"
 #include "ReinicioPruebas.h"
+#include "Reloj.h"
 #include "Semilla.h"
 #include "Ventanas.h"
 #include "VariablesGlobales.h"
@@ -176,6 +177,14 @@ void VentanaTest::entregarPendientes()
     // What the last delivery queued in its window.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+void VentanaTest::dejarPasar(int ms)
+{
+    Reloj::fijar(Reloj::ahora().addMSecs(ms));
+    if (m_lectora)
+        m_lectora->reintentar();
+    entregarPendientes();
 }
 
 void VentanaTest::TearDown()

@@ -47,6 +47,9 @@ protected:
     void usarSimulador(const QByteArray& guion);
     /// Lets queued reader events and posted calls run (no waiting on time).
     void entregarPendientes();
+    /// The clerk lets `ms` go by without a key or a click: the clock moves
+    /// on, and a read that waited for his moment gets its turn.
+    void dejarPasar(int ms);
 
     TempFolder carpeta;
     QString rutaBD;

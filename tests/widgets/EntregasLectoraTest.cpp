@@ -1,4 +1,5 @@
 #include "Coleccion.h"
+#include "Comunica.h"
 #include "Lectora.h"
 #include "MsgBox.h"
 #include "TransaccionBD.h"
@@ -64,6 +65,9 @@ TEST_F(EntregasLectora, ASecondDeliveryAfterAFailingOneArrives)
     lectora()->documento(documento(QStringLiteral("falla")));
     lectora()->documento(documento(QStringLiteral("0000002")));
     entregarPendientes();
+    // The failure's box closed: the next read waits for his moment.
+    EXPECT_EQ(ventana.recibidos, QStringList{QStringLiteral("falla")});
+    dejarPasar(Comunica::kMomentoMs);
     EXPECT_EQ(ventana.recibidos, (QStringList{QStringLiteral("falla"), QStringLiteral("0000002")}));
     EXPECT_EQ(guardados(), QStringList{QStringLiteral("0000002")});
     ASSERT_EQ(shown().size(), 1);
@@ -107,6 +111,8 @@ TEST_F(EntregasLectora, ADeliveryDuringAnOpenBoxWaitsAndArrivesAfter)
         MsgBox::Show(QStringLiteral("Documento grabado"), vb::vbInformation);
         EXPECT_EQ(ventana.recibidos.size(), 1);
         entregarPendientes();
+        EXPECT_EQ(ventana.recibidos.size(), 1) << "not in his moment after the box";
+        dejarPasar(Comunica::kMomentoMs);
         EXPECT_EQ(ventana.recibidos.size(), 2);
         d.accept();
         return d.result();
