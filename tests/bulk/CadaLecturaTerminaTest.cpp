@@ -11,6 +11,7 @@
 #include "AltasMasivasFixture.h"
 #include "Coleccion.h"
 #include "Comunica.h"
+#include "DigitosControl.h"
 #include "DatosLectura.h"
 #include "FrmMantenimientoTalones.h"
 #include "Reloj.h"
@@ -19,6 +20,7 @@
 #include "fpSpread.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -332,6 +334,9 @@ protected:
         entregarPendientes();
         const double idTalon = f.lblCodTalon->text().toDouble();
         QString tecleado;
+        // A new document he begins by typing it by hand, the reader feeding.
+        if (idTalon == 0 && f.txtNumDoc->text().isEmpty() && m_azar.bounded(2) == 0)
+            teclearDocumento(f);
         for (int i = 0, n = 1 + int(m_azar.bounded(4)); i < n && f.isVisible(); ++i) {
             switch (m_azar.bounded(3)) {
             case 0:
@@ -381,12 +386,20 @@ protected:
                 if (m_azar.bounded(2) == 0)
                     leerAl(f.cmdxCancelar, QEvent::MouseButtonPress, QStringLiteral("as he presses Cancelar"));
                 QTest::mouseClick(f.cmdxCancelar, Qt::LeftButton);
+                entregarPendientes();
+                if (m_salir == vb::vbYes) {
+                    EXPECT_FALSE(f.isVisible()) << "his Cancelar did not close the window, " << traza().toStdString();
+                }
                 break;
             case 1:
                 paso(QStringLiteral("Esc"));
                 if (m_azar.bounded(2) == 0)
                     leerAl(&f, QEvent::Close, QStringLiteral("as the document window closes"));
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_Escape);
+                entregarPendientes();
+                if (m_salir == vb::vbYes) {
+                    EXPECT_FALSE(f.isVisible()) << "his Esc did not close the window, " << traza().toStdString();
+                }
                 break;
             case 2:
                 if (m_azar.bounded(2) == 0) {
@@ -426,6 +439,62 @@ protected:
             entregarPendientes();
         }
         EXPECT_FALSE(f.isVisible()) << traza().toStdString();
+    }
+    /// He types a whole document by hand into a new, empty one, reads
+    /// coming between his keys: they wait, and every box keeps what he
+    /// typed. Now and then he stores it with Aceptar.
+    void teclearDocumento(FrmMantenimientoTalones& f)
+    {
+        const QString numero = QStringLiteral("8%1").arg(++m_aMano, 6, 10, QLatin1Char('0'));
+        const qint64 cents = 100 + qint64(m_azar.bounded(99800));
+        const QString importe =
+            QStringLiteral("%1,%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+        const QString codigo = QStringLiteral("4200");
+        const QList<std::pair<QWidget*, QString>> cajas{
+            {f.txtEntidad, QStringLiteral("2100")},
+            {f.txtOficina, QStringLiteral("0400")},
+            {f.txtDC, Globals::strDigitosControl(QStringLiteral("21000400"), QStringLiteral("4000000055"))},
+            {f.txtNumCuenta, QStringLiteral("4000000055")},
+            {f.txtNumImporte, importe},
+            {f.txtNumDoc, numero},
+            {f.txtChkDocumento, Globals::strDigitoControlDocumento(codigo + numero)},
+            {f.cboCodDoc, codigo},
+            {f.txtChkCodDoc, Globals::strDigitoControlEntidad(codigo)},
+        };
+        paso(QStringLiteral("types document %1 of %2 by hand").arg(numero, importe));
+        for (const auto& [caja, texto] : cajas) {
+            if (!f.isVisible())
+                return;
+            caja->setFocus();
+            entregarPendientes();
+            for (const QChar c : texto) {
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+                quizaLeer(QStringLiteral("between his keys in a document he types"));
+            }
+            entregarPendientes();
+        }
+        const auto texto = [](QWidget* caja) {
+            if (auto* l = qobject_cast<QLineEdit*>(caja))
+                return l->text();
+            return static_cast<QComboBox*>(caja)->currentText();
+        };
+        for (const auto& [caja, tecleado] : cajas) {
+            EXPECT_EQ(texto(caja), tecleado)
+                << caja->objectName().toStdString() << " is not what he typed, " << traza().toStdString();
+        }
+        if (m_azar.bounded(2) == 0 && f.CmdxAceptar->isEnabled()) {
+            paso(QStringLiteral("Aceptar on the document he typed"));
+            QTest::mouseClick(f.CmdxAceptar, Qt::LeftButton);
+            entregarPendientes();
+            Recordset rs = consulta(QStringLiteral("SELECT T.Importe, C.Cuenta FROM Talones T JOIN Cuentas_Cliente C "
+                                                   "ON C.IdCuentaCliente = T.IdCuentaCliente WHERE T.NumDoc = ?"),
+                                    {numero});
+            ASSERT_FALSE(rs.Eof()) << "the document he typed was not stored, " << traza().toStdString();
+            EXPECT_EQ(rs.value(0).toLongLong(), cents) << traza().toStdString();
+            EXPECT_EQ(rs.value(1).toString(),
+                      QStringLiteral("21000400") + cajas.at(2).second + QStringLiteral("4000000055"))
+                << traza().toStdString();
+        }
     }
     static qint64 importeDe(const QString& texto)
     {
@@ -525,6 +594,7 @@ protected:
     std::shared_ptr<MsgBox::Respuesta> m_respuesta;
     std::function<void()> m_enLaCaja;
     int m_salir = vb::vbYes;
+    int m_aMano = 0;
 };
 
 } // namespace
