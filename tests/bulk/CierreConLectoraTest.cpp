@@ -37,52 +37,51 @@ protected:
 } // namespace
 
 // The reader feeds on its own: each box a read's save raises has the next
-// read arrive under it. He presses Salir with one read waiting: that read
-// becomes its row, the reader reads nothing more, and the window closes.
+// read arrive under it. He presses Salir with one read waiting, or (as under
+// X, the window running what it queued between his answer to the box and
+// his click) a moment after he answered the first box: that read becomes its
+// row, the reader reads nothing more, and the window closes.
 TEST_F(CierreConLectora, HisCloseComesBeforeTheNextReadWhileTheReaderFeedsUnderEveryBox)
 {
-    abrir();
-    const qint64 antes = documentos();
-    int leidas = 0;
-    contestarTodo([&](const MsgBox::Shown&) {
-        if (lectora() && leidas < 12)
-            lectora()->documento(lecturaSinCuenta(300 + ++leidas));
-    });
-    lectora()->documento(lecturaSinCuenta(300 + ++leidas));
-    QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
-    entregarPendientes();
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(leidas, 1) << "the reader went on reading after he asked to close";
-    EXPECT_EQ(documentos(), antes + leidas) << "every read taken is stored";
-    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty());
-}
-
-// Under X his click comes a moment after he answered a box, and the window
-// runs what it queued in between: the read that came under the box waits for
-// his click, so Salir closes the window with that read the last one taken.
-TEST_F(CierreConLectora, HisClickOnSalirAMomentAfterABoxComesBeforeTheReadThatCameUnderIt)
-{
-    abrir();
-    const qint64 antes = documentos();
-    int leidas = 0;
-    contestarTodo([&](const MsgBox::Shown&) {
-        if (lectora() && leidas < 12)
-            lectora()->documento(lecturaSinCuenta(300 + ++leidas));
-    });
-    lectora()->documento(lecturaSinCuenta(300 + ++leidas));
-    entregarPendientes();
-    ASSERT_EQ(leidas, 2) << "the first read's box had the second read come under it";
-    entregarPendientes();
-    QTest::mouseMove(w->CmdxSalir);
-    entregarPendientes();
-    QTest::mousePress(w->CmdxSalir, Qt::LeftButton);
-    entregarPendientes();
-    QTest::mouseRelease(w->CmdxSalir, Qt::LeftButton);
-    entregarPendientes();
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(leidas, 2) << "the reader went on reading after he asked to close";
-    EXPECT_EQ(documentos(), antes + leidas) << "every read taken is stored";
-    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty());
+    const struct {
+        const char* caso;
+        bool trasLaCaja; // he clicks a moment after the first read's box
+        int leidas;
+        int numeros; // the reads' numbers follow it
+    } casos[] = {
+        {"his click before the first read's turn", false, 1, 300},
+        {"his click a moment after the first read's box", true, 2, 400},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir();
+        const qint64 antes = documentos();
+        int leidas = 0;
+        contestarTodo([&](const MsgBox::Shown&) {
+            if (lectora() && leidas < 12)
+                lectora()->documento(lecturaSinCuenta(c.numeros + ++leidas));
+        });
+        lectora()->documento(lecturaSinCuenta(c.numeros + ++leidas));
+        if (c.trasLaCaja) {
+            entregarPendientes();
+            ASSERT_EQ(leidas, 2) << "the first read's box had the second read come under it";
+            entregarPendientes();
+            QTest::mouseMove(w->CmdxSalir);
+            entregarPendientes();
+            QTest::mousePress(w->CmdxSalir, Qt::LeftButton);
+            entregarPendientes();
+            QTest::mouseRelease(w->CmdxSalir, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+        }
+        entregarPendientes();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(leidas, c.leidas) << "the reader went on reading after he asked to close";
+        EXPECT_EQ(documentos(), antes + leidas) << "every read taken is stored";
+        EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty());
+        w.reset();
+        MsgBox::reset();
+    }
 }
 
 // The window goes without a close (destroyed by its owner): a read whose row
