@@ -102,8 +102,11 @@ void Comunica::esperarMomento()
 {
     if (!m_trasCuadro || m_momento.isActive())
         return;
-    const qint64 ms = m_cierreCuadro.msecsTo(Reloj::ahora());
-    m_momento.start(int(std::clamp<qint64>(kMomentoMs - ms, 1, kMomentoMs)));
+    // Past the moment only a held button keeps it, and its release, like any
+    // click of his, gives the event its turn again.
+    const qint64 resta = kMomentoMs - m_cierreCuadro.msecsTo(Reloj::ahora());
+    if (resta > 0)
+        m_momento.start(int(std::min<qint64>(resta, kMomentoMs)));
 }
 
 bool Comunica::eventFilter(QObject* objeto, QEvent* evento)
