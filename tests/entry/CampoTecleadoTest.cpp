@@ -21,27 +21,13 @@ class CampoTecleado : public EntradaFixture {
 protected:
     static Coleccion lecturaSinFecha(const QString& c = cuentaUno())
     {
-        Coleccion d;
-        d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
-        d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
-        d.Add(c.mid(10), QStringLiteral("Cuenta"));
-        d.Add(QStringLiteral("40.000,00"), QStringLiteral("Importe"));
-        d.Add(QStringLiteral("0000777"), QStringLiteral("NumDoc"));
-        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
-        d.Add(QString(), QStringLiteral("FechaVto"));
-        return d;
+        return lecturaDeCuenta(QStringLiteral("0000777"), QStringLiteral("40.000,00"), QStringLiteral("4200"),
+                               QString(), c);
     }
     /// A read of the first account, of code `tipo`, due `fechaVto`.
     static Coleccion lecturaDe(const QString& numDoc, const QString& tipo, const QString& fechaVto)
     {
-        Coleccion d = lecturaSinFecha();
-        for (const auto& [campo, valor] : {std::pair{QStringLiteral("NumDoc"), numDoc},
-                                           std::pair{QStringLiteral("TipoDoc"), tipo},
-                                           std::pair{QStringLiteral("FechaVto"), fechaVto}}) {
-            d.Remove(campo);
-            d.Add(valor, campo);
-        }
-        return d;
+        return lecturaDeCuenta(numDoc, QStringLiteral("40.000,00"), tipo, fechaVto);
     }
     void escribir(const QString& texto)
     {

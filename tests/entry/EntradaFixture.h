@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseDatos.h"
+#include "Coleccion.h"
 #include "DigitosControl.h"
 #include "FrmMantenimientoTalones.h"
 #include "VariablesGlobales.h"
@@ -35,6 +36,22 @@ protected:
     static QString cuentaVarias2() { return cuenta(QStringLiteral("00810200"), QStringLiteral("3333333333")); }
     static QString cuentaCompartida() { return cuenta(QStringLiteral("21000418"), QStringLiteral("4444444444")); }
     static QString cuentaRara() { return cuenta(QStringLiteral("01820100"), QStringLiteral("5555555555")); }
+    /// A read of the reader: document `numDoc` of code `tipo` for `importe`,
+    /// drawn on account `c`, due `fechaVto` (none when empty).
+    static Coleccion lecturaDeCuenta(const QString& numDoc, const QString& importe = QStringLiteral("40.000,00"),
+                                     const QString& tipo = QStringLiteral("4200"),
+                                     const QString& fechaVto = QString(), const QString& c = cuentaUno())
+    {
+        Coleccion d;
+        d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
+        d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
+        d.Add(c.mid(10), QStringLiteral("Cuenta"));
+        d.Add(importe, QStringLiteral("Importe"));
+        d.Add(numDoc, QStringLiteral("NumDoc"));
+        d.Add(tipo, QStringLiteral("TipoDoc"));
+        d.Add(fechaVto, QStringLiteral("FechaVto"));
+        return d;
+    }
     /// The account as the choice panel writes it.
     static QString conPuntos(const QString& c)
     {

@@ -21,14 +21,7 @@ protected:
     Coleccion lectura(const QString& numDoc, const QString& importe = QStringLiteral("1.250,00"),
                       const QString& c = cuentaUno())
     {
-        Coleccion d;
-        d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
-        d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
-        d.Add(c.mid(10), QStringLiteral("Cuenta"));
-        d.Add(importe, QStringLiteral("Importe"));
-        d.Add(numDoc, QStringLiteral("NumDoc"));
-        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
-        d.Add(QStringLiteral("20/03/2026"), QStringLiteral("FechaVto"));
+        const Coleccion d = lecturaDeCuenta(numDoc, importe, QStringLiteral("4200"), QStringLiteral("20/03/2026"), c);
         for (const char* lado : {"ANV", "REV"})
             escaneo(QString::fromLatin1(lado) + c.left(4) + numDoc + QStringLiteral(".TIF"));
         return d;

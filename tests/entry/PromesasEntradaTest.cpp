@@ -27,16 +27,7 @@ protected:
     static Coleccion lectura(const QString& numDoc, const QString& tipo = QStringLiteral("4200"),
                              const QString& fechaVto = QString())
     {
-        const QString c = cuentaUno();
-        Coleccion d;
-        d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
-        d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
-        d.Add(c.mid(10), QStringLiteral("Cuenta"));
-        d.Add(QStringLiteral("40.000,00"), QStringLiteral("Importe"));
-        d.Add(numDoc, QStringLiteral("NumDoc"));
-        d.Add(tipo, QStringLiteral("TipoDoc"));
-        d.Add(fechaVto, QStringLiteral("FechaVto"));
-        return d;
+        return lecturaDeCuenta(numDoc, QStringLiteral("40.000,00"), tipo, fechaVto);
     }
     static QString aviso(const QString& numDoc)
     {

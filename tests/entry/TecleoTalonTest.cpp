@@ -105,15 +105,7 @@ protected:
     static Coleccion lecturaCheque(const QString& fechaVto, const QString& numDoc = QStringLiteral("0000777"),
                                    const QString& c = cuentaUno())
     {
-        Coleccion d;
-        d.Add(c.mid(0, 4), QStringLiteral("Entidad"));
-        d.Add(c.mid(4, 4), QStringLiteral("Oficina"));
-        d.Add(c.mid(10), QStringLiteral("Cuenta"));
-        d.Add(QStringLiteral("40.000,00"), QStringLiteral("Importe"));
-        d.Add(numDoc, QStringLiteral("NumDoc"));
-        d.Add(QStringLiteral("4200"), QStringLiteral("TipoDoc"));
-        d.Add(fechaVto, QStringLiteral("FechaVto"));
-        return d;
+        return lecturaDeCuenta(numDoc, QStringLiteral("40.000,00"), QStringLiteral("4200"), fechaVto, c);
     }
     QString cuentaEnCajas() const
     {
