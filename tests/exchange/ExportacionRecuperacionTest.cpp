@@ -9,6 +9,7 @@
 
 #include "ArchivosEnvio.h"
 #include "CHistoricosCtrl.h"
+#include "EnvioEnCursoPrueba.h"
 #include "ExportacionHijasFixture.h"
 #include "FicheroEnvioTemporal.h"
 #include "InstalarExchange.h"
@@ -715,20 +716,13 @@ TEST_F(ExportacionRecuperacion, ASendLeftWithoutFilesIsToldWithItsDayAndRemittan
             fila.historico = 7;
             fila.remesas = QStringList{QStringLiteral("10"), QStringLiteral("11")};
             fila.descripciones = QStringList{QStringLiteral("Remesa 10"), QStringLiteral("Remesa 11")};
-            const PuestoEnvio::IdentidadBD bd = PuestoEnvio::IdentidadBD::de(rutaBD);
-            fila.maquina = bd.maquina;
-            fila.identidadBD = bd.identidad;
-            fila.rutaBD = bd.ruta;
             fila.temporal = QDir(carpetaExport).filePath(QStringLiteral(".160326.csb.x.tmp"));
             fila.temporalCopia = QDir(carpetaCopia).filePath(QStringLiteral(".hist160326.csb.x.tmp"));
             fila.copia = copia;
             fila.carpeta = carpetaExport;
             fila.raiz = QStringLiteral("160326");
             fila.extension = QStringLiteral(".csb");
-            TransaccionBD t;
-            EnviosEnCurso::crearTabla(*gdbDatos);
-            EnviosEnCurso::insertar(*gdbDatos, fila);
-            t.commit();
+            apuntarEnvioEnCurso(fila, rutaBD);
             esperado = QStringLiteral("No se pudo completar el envío del 14/03/2026 de las remesas Remesa 10, Remesa 11: "
                                       "consta como enviado pero no tiene fichero de envío.");
         }

@@ -7,6 +7,7 @@
 #include "Capturas.h"
 #include "ClassRegistry.h"
 #include "ControlInactividad.h"
+#include "EnvioEnCursoPrueba.h"
 #include "EnviosEnCurso.h"
 #include "FicherosWeb.h"
 #include "FrmExportacion.h"
@@ -831,16 +832,9 @@ TEST_F(FrmExportacionTest, AnExportStoppedByAnEarlierSendPendingSaysWhyWithAnEmp
         fila.fecha = QDate(2026, 3, 14);
         fila.remesas = QStringList{QStringLiteral("900")};
         fila.descripciones = QStringList{QStringLiteral("Remesa 900")};
-        const PuestoEnvio::IdentidadBD bd = PuestoEnvio::IdentidadBD::de(gdbDatos->ruta());
-        fila.maquina = bd.maquina;
-        fila.identidadBD = bd.identidad;
-        fila.rutaBD = bd.ruta;
         fila.temporal = carpeta.file(QStringLiteral("desmontada/.140326.csb.x.tmp"));
         fila.copia = QDir(gstrDirHistorico).filePath(QStringLiteral("hist140326.csb"));
-        TransaccionBD t;
-        EnviosEnCurso::crearTabla(*gdbDatos);
-        EnviosEnCurso::insertar(*gdbDatos, fila);
-        t.commit();
+        apuntarEnvioEnCurso(fila, gdbDatos->ruta());
     }
     abrir();
     seleccionar({kZvn});

@@ -5,6 +5,7 @@
 #include "../shell/ShellFixture.h"
 
 #include "CExportImport.h"
+#include "EnvioEnCursoPrueba.h"
 #include "EnviosEnCurso.h"
 #include "PuestoEnvio.h"
 #include "TransaccionBD.h"
@@ -96,15 +97,8 @@ TEST_F(RecuperacionTrasLogon, TheRecoverysBoxBelongsToTheMainWindowAndComesOnceT
         fila.historico = 900;
         fila.remesas = QStringList{QStringLiteral("900")};
         fila.descripciones = QStringList{QStringLiteral("Remesa 900")};
-        const PuestoEnvio::IdentidadBD bd = PuestoEnvio::IdentidadBD::de(gdbDatos->ruta());
-        fila.maquina = bd.maquina;
-        fila.identidadBD = bd.identidad;
-        fila.rutaBD = bd.ruta;
         fila.copia = copia;
-        TransaccionBD t;
-        EnviosEnCurso::crearTabla(*gdbDatos);
-        EnviosEnCurso::insertar(*gdbDatos, fila);
-        t.commit();
+        apuntarEnvioEnCurso(fila, gdbDatos->ruta());
     }
 
     auto logon = std::make_unique<frmLogon>();
