@@ -184,7 +184,7 @@ bool FrmMantenimientoTalones::LecturaEnEspera(const Coleccion& dato) const
     // read fills the others around it.
     const auto sinCampo = [&dato, this](const QWidget* caja) {
         return (caja == dtpFecha && !DatosLectura::fechaVto(dato).isValid())
-               || (caja == txtNumImporte && item(dato, "Importe").trimmed().isEmpty())
+               || (caja == txtNumImporte && item(dato, "Importe").isEmpty())
                || (caja == cboCodDoc && item(dato, "TipoDoc").isEmpty());
     };
     for (QWidget* caja : m_tecleadas)
@@ -317,7 +317,7 @@ void FrmMantenimientoTalones::MuestraDatos()
     const bool fechaSuya = suya(dtpFecha) && !vto.isValid();
     const QDate fechaTecleada = dtpFecha->date();
     const int parteTecleada = dtpFecha->currentSectionIndex();
-    const bool importeSuyo = suya(txtNumImporte) && item(d, "Importe").trimmed().isEmpty();
+    const bool importeSuyo = suya(txtNumImporte) && item(d, "Importe").isEmpty();
     // A list he opened is his box too.
     const bool codigoSuyo = suya(cboCodDoc) && item(d, "TipoDoc").isEmpty();
     // The moves the writes ask for are made together once every box is
@@ -429,7 +429,7 @@ bool FrmMantenimientoTalones::blnTalonTieneImagen(double dblIdTalon, bool blnDir
 {
     if (!blnDirectoLectora)
         return ImagenesDocumento::blnTieneImagen(dblIdTalon);
-    const QString clave = item(colDatos, "Entidad").trimmed() + item(colDatos, "NumDoc").trimmed();
+    const QString clave = item(colDatos, "Entidad") + item(colDatos, "NumDoc");
     return ImagenesDocumento::EscaneosLectura(mstrDirImg, clave).completos();
 }
 
