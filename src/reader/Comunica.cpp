@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
 
@@ -116,6 +117,19 @@ bool Comunica::eventFilter(QObject* objeto, QEvent* evento)
     if (m_trasCuadro && evento->spontaneous()) {
         switch (evento->type()) {
         case QEvent::KeyPress:
+            // A modifier alone is no key of his yet: the key it goes with
+            // (a button's letter after Alt) is.
+            switch (static_cast<const QKeyEvent*>(evento)->key()) {
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_AltGr:
+            case Qt::Key_Meta:
+                return QObject::eventFilter(objeto, evento);
+            default:
+                break;
+            }
+            [[fallthrough]];
         case QEvent::MouseButtonRelease:
         case QEvent::Wheel:
             m_trasCuadro = false;

@@ -84,6 +84,37 @@ TEST_F(CierreConLectora, HisCloseComesBeforeTheNextReadWhileTheReaderFeedsUnderE
     }
 }
 
+// The same, his close by Salir's letter a moment after the first box: Alt
+// goes down, the window runs what it queued, then his S. Alt alone is no key
+// of his yet: no read comes between it and his S.
+TEST_F(CierreConLectora, HisAltForSalirsLetterAfterABoxLetsNoReadInBeforeHisS)
+{
+    abrir();
+    const qint64 antes = documentos();
+    int leidas = 0;
+    contestarTodo([&](const MsgBox::Shown&) {
+        if (lectora() && leidas < 12)
+            lectora()->documento(lecturaSinCuenta(500 + ++leidas));
+    });
+    lectora()->documento(lecturaSinCuenta(500 + ++leidas));
+    entregarPendientes();
+    ASSERT_EQ(leidas, 2) << "the first read's box had the second read come under it";
+    entregarPendientes();
+    QWidget* enfocada = QApplication::focusWidget();
+    ASSERT_NE(enfocada, nullptr);
+    QTest::keyPress(enfocada, Qt::Key_Alt, Qt::AltModifier);
+    entregarPendientes();
+    EXPECT_EQ(leidas, 2) << "a read came between his Alt and his S";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+    // The button's key presses it once its press has been shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 5000)) << "his Alt+S closed the window";
+    entregarPendientes();
+    EXPECT_EQ(leidas, 2) << "the reader went on reading after he asked to close";
+    EXPECT_EQ(documentos(), antes + leidas) << "every read taken is stored";
+    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty());
+}
+
 // The window goes without a close (destroyed by its owner): a read whose row
 // no save could store is refused by name and its scans go, as at any close.
 TEST_F(CierreConLectora, AWindowDestroyedWithoutClosingRefusesTheReadItCouldNotStore)

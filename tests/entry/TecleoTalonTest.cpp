@@ -1178,3 +1178,42 @@ TEST_F(TecleoTalon, TheDueDateTakesTheDigitsTypedHoweverHeEnteredIt)
 }
 
 } // namespace
+
+// After answering a box he closes the window by Cancelar's letter: Alt goes
+// down, the window runs what it queued, then his C. Alt alone is no key of
+// his yet: the read that came under the box must not put its box between
+// his Alt and his C, where the C would answer it; his close comes first and
+// the read is refused by name as the window goes.
+TEST_F(TecleoTalon, HisAltForCancelarsLetterAfterABoxIsNotHisNextKeyYet)
+{
+    abrir(kOET, kTalonOET);
+    ASSERT_NE(lectora(), nullptr);
+    QStringList cajas;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        cajas << s.text;
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000778")));
+        return vb::vbOK;
+    });
+    lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+    entregarPendientes();
+    ASSERT_EQ(cajas.size(), 1);
+    entregarPendientes();
+    const qsizetype vistas = shown().size();
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        cajas << s.text;
+        return vb::vbOK;
+    });
+    QWidget* enfocada = QApplication::focusWidget();
+    ASSERT_NE(enfocada, nullptr);
+    QTest::keyPress(enfocada, Qt::Key_Alt, Qt::AltModifier);
+    entregarPendientes();
+    EXPECT_EQ(shown().size(), vistas) << "a box came up between his Alt and his C";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+    // The button's key presses it once its press has been shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 5000)) << "his Alt+C closed the window";
+    entregarPendientes();
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+    ASSERT_EQ(cajas.size(), 2);
+    EXPECT_TRUE(cajas.last().contains(QStringLiteral("0000778"))) << cajas.last().toStdString();
+}
