@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QThread>
 
-#include <algorithm>
 #include <utility>
 
 Comunica::Comunica(QObject* parent)
@@ -21,7 +20,7 @@ Comunica::Comunica(QObject* parent)
     connect(&Ocupacion::instancia(), &Ocupacion::cambio, this, &Comunica::programar);
     connect(&Ocupacion::instancia(), &Ocupacion::cuadroCerrado, this, [this] {
         m_trasCuadro = true;
-        m_cierreCuadro = Reloj::ahora();
+        m_cierreCuadro = Reloj::msTranscurridos();
     });
     m_momento.setSingleShot(true);
     connect(&m_momento, &QTimer::timeout, this, &Comunica::programar);
@@ -94,9 +93,9 @@ bool Comunica::momentoDelUsuario() const
     // A click he began is his to end.
     if (QGuiApplication::mouseButtons() != Qt::NoButton)
         return true;
-    // A clock put back ends the moment rather than stretch it.
-    const qint64 ms = m_cierreCuadro.msecsTo(Reloj::ahora());
-    return ms >= 0 && ms < kMomentoMs;
+    // Measured on the steady clock: a time of day set meanwhile neither
+    // ends nor stretches it.
+    return Reloj::msTranscurridos() - m_cierreCuadro < kMomentoMs;
 }
 
 void Comunica::esperarMomento()
@@ -105,9 +104,9 @@ void Comunica::esperarMomento()
         return;
     // Past the moment only a held button keeps it, and its release, like any
     // click of his, gives the event its turn again.
-    const qint64 resta = kMomentoMs - m_cierreCuadro.msecsTo(Reloj::ahora());
+    const qint64 resta = kMomentoMs - (Reloj::msTranscurridos() - m_cierreCuadro);
     if (resta > 0)
-        m_momento.start(int(std::min<qint64>(resta, kMomentoMs)));
+        m_momento.start(int(resta));
 }
 
 bool Comunica::eventFilter(QObject* objeto, QEvent* evento)

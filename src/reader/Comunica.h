@@ -2,7 +2,6 @@
 
 #include "Coleccion.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
@@ -141,7 +140,7 @@ private:
     /// A box closed at `m_cierreCuadro` and the user has given nothing
     /// since.
     bool m_trasCuadro = false;
-    QDateTime m_cierreCuadro;
+    qint64 m_cierreCuadro = 0; // Reloj::msTranscurridos()
     QTimer m_momento;
     Espera m_espera;
 };

@@ -3,6 +3,7 @@
 #include "Coleccion.h"
 #include "DigitosControl.h"
 #include "LectoraPrueba.h"
+#include "Reloj.h"
 #include "TeclaSostenida.h"
 #include "fpSpread.h"
 
@@ -1121,6 +1122,48 @@ TEST_F(TecleoTalon, TheReadThatCameUnderABoxWaitsForWhatHeDoesOnceHeAnsweredIt)
         if (c.accion == Accion::Tab) {
             EXPECT_NE(QApplication::focusWidget(), enfocada) << "his Tab was handled";
         }
+        w.reset();
+        MsgBox::reset();
+    }
+}
+
+// The system's clock is stepped while his moment after a box runs (a time
+// server's correction) and the reader sends another read: the moment is
+// his time, not the clock's; neither read puts its box in front of his Esc,
+// which closes the window and refuses both by name.
+TEST_F(TecleoTalon, AClockSteppedInHisMomentAfterABoxLeavesHisEscFirst)
+{
+    for (const qint64 salto : {-3600, 3600}) {
+        SCOPED_TRACE(salto);
+        abrir(kOET, kTalonOET);
+        ASSERT_NE(lectora(), nullptr);
+        QStringList cajas;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            cajas << s.text;
+            lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000778")));
+            return vb::vbOK;
+        });
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026")));
+        entregarPendientes();
+        ASSERT_EQ(cajas.size(), 1);
+        entregarPendientes();
+        const qsizetype vistas = shown().size();
+        Reloj::fijar(Reloj::ahora().addSecs(salto));
+        lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000779")));
+        entregarPendientes();
+        EXPECT_EQ(shown().size(), vistas) << "a box came up in his moment";
+        for (int i = 0; i < 2; ++i)
+            MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+                cajas << s.text;
+                return vb::vbOK;
+            });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        entregarPendientes();
+        EXPECT_FALSE(w->isVisible()) << "his Esc closed the window";
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        EXPECT_EQ(cajas.size(), 3);
+        EXPECT_EQ(cajas.filter(QStringLiteral("0000778")).size(), 1) << cajas.join(u'|').toStdString();
+        EXPECT_EQ(cajas.filter(QStringLiteral("0000779")).size(), 1) << cajas.join(u'|').toStdString();
         w.reset();
         MsgBox::reset();
     }

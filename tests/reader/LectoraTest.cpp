@@ -183,7 +183,7 @@ void entregarTodo(const Comunica& lectora)
 // The user gives nothing after a box closed: his moment passes on the clock.
 void pasaElMomento(Comunica& lectora)
 {
-    Reloj::fijar(Reloj::ahora().addMSecs(Comunica::kMomentoMs));
+    Reloj::avanzar(Comunica::kMomentoMs);
     lectora.reintentar();
 }
 

@@ -181,7 +181,7 @@ void VentanaTest::entregarPendientes()
 
 void VentanaTest::dejarPasar(int ms)
 {
-    Reloj::fijar(Reloj::ahora().addMSecs(ms));
+    Reloj::avanzar(ms);
     if (m_lectora)
         m_lectora->reintentar();
     entregarPendientes();
