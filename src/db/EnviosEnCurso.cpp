@@ -229,12 +229,22 @@ void EnviosEnCurso::fijarLugar(BaseDatos& bd, const Lugar& lugar)
                 {lugar.id, lugar.maquina, lugar.identidad, lugar.ruta});
 }
 
-void EnviosEnCurso::mudar(BaseDatos& bd, const QString& esquema, const QString& identidad, const QString& ruta)
+void EnviosEnCurso::mudar(BaseDatos& bd, const QString& esquema, const QString& actual, const QString& identidad,
+                         const QString& ruta)
 {
     if (!hayLugar(bd, esquema))
         return;
     QString cita = esquema;
     cita.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    // A copy keeps the original's place until its recovery sees the
+    // original there; noting its own would make it the database.
+    Recordset rs = bd.consulta(QStringLiteral("SELECT RutaBD FROM \"%1\".LugarBD").arg(cita));
+    const QString antes = rs.Eof() ? QString() : texto(rs, QStringLiteral("RutaBD"));
+    if (!antes.isEmpty() && antes != ruta) {
+        const QString alli = identidadFichero(antes);
+        if (!alli.isEmpty() && alli != identidadFichero(actual))
+            return;
+    }
     bd.ejecutar(QStringLiteral("UPDATE \"%1\".LugarBD SET IdentidadBD = ?, RutaBD = ?").arg(cita), {identidad, ruta});
 }
 

@@ -109,10 +109,14 @@ public:
     /// Writes who the database is, its table added when missing.
     static void fijarLugar(BaseDatos& bd, const Lugar& lugar);
     /// The database of the schema `esquema` ("main", or the name a copy was
-    /// attached under) now lives in the file of identity `identidad` at
-    /// `ruta`: its upkeep put that file in its place. Nothing for a database
-    /// that was never told who it is.
-    static void mudar(BaseDatos& bd, const QString& esquema, const QString& identidad, const QString& ruta);
+    /// attached under), which lived in the file `actual`, now lives in the
+    /// file of identity `identidad` at `ruta`: its upkeep put that file in
+    /// its place. Nothing for a database that was never told who it is, nor
+    /// for a copy not told so yet: another file than `actual` still where
+    /// the database was last known to live is the original, and the copy's
+    /// first recovery must still find it there.
+    static void mudar(BaseDatos& bd, const QString& esquema, const QString& actual, const QString& identidad,
+                      const QString& ruta);
     /// The identity of the file `ruta` as the journal notes it
     /// ("device:node:birth"), its link not followed; "" when absent.
     static QString identidadFichero(const QString& ruta);

@@ -216,7 +216,8 @@ void comprobarCopia(const QString& copia, const QString& clave, const QMap<QStri
 {
     std::unique_ptr<BaseDatos> bd = BaseDatos::abrir(copia, clave);
     if (!lugar.isEmpty())
-        EnviosEnCurso::mudar(*bd, QStringLiteral("main"), EnviosEnCurso::identidadFichero(copia), lugar);
+        EnviosEnCurso::mudar(*bd, QStringLiteral("main"), rutaReal(gstrRutaBD), EnviosEnCurso::identidadFichero(copia),
+                             lugar);
     Recordset estado = bd->consulta(QStringLiteral("PRAGMA quick_check"));
     const bool sana = !estado.Eof() && estado.value(0).toString() == QLatin1String("ok");
     if (!sana || recuento(*bd) != esperado)

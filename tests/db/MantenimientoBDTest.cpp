@@ -1023,6 +1023,42 @@ TEST_F(MantenimientoBDTest, EveryUpkeepNotesItsNewFileAsTheSameDatabase)
     }
 }
 
+// A copy of the database in another folder, the original still where the
+// database was last known to live, is no new file in the database's place:
+// its upkeep leaves that place as it was, so that the copy's first recovery
+// still knows it for a copy.
+TEST_F(MantenimientoBDTest, ACopysUpkeepLeavesTheOriginalsPlaceAsItWas)
+{
+    const std::function<void()> mantenimientos[] = {
+        [] { Tools::CompactarBD(QString()); },
+        [] { Tools::CompactarBD(QStringLiteral("R")); },
+        [] { Tools::CopiaSeguridad(); },
+        [] {
+            gobjConexion->closeConnection();
+            Tools::CompactarBDSalida();
+            gobjConexion->openConnection(gstrRutaBD);
+        },
+    };
+    const QString original = carpeta.file(QStringLiteral("original.mcr"));
+    ASSERT_TRUE(QFile::copy(gstrRutaBD, original));
+    const EnviosEnCurso::Lugar antes{QStringLiteral("id-de-la-base"), QStringLiteral("maquina"),
+                                     EnviosEnCurso::identidadFichero(original), original};
+    EnviosEnCurso::fijarLugar(*gdbDatos, antes);
+    int caso = 0;
+    for (const auto& mantener : mantenimientos) {
+        SCOPED_TRACE(caso++);
+        QFile::remove(gstrRutaCopiaBD);
+        MsgBox::setStrict(false);
+        mantener();
+        ASSERT_TRUE(gdbDatos);
+        const std::optional<EnviosEnCurso::Lugar> ahora = EnviosEnCurso::lugar(*gdbDatos);
+        ASSERT_TRUE(ahora.has_value());
+        EXPECT_EQ(ahora->id, antes.id);
+        EXPECT_EQ(ahora->identidad, antes.identidad);
+        EXPECT_EQ(ahora->ruta, antes.ruta);
+    }
+}
+
 // A database never told who it is stays so through its upkeep.
 TEST_F(MantenimientoBDTest, ADatabaseNeverToldWhoItIsGetsNothingFromItsUpkeep)
 {

@@ -5,6 +5,7 @@
 #include "ArchivosEnvio.h"
 #include "ExportacionHijasFixture.h"
 #include "FicheroEnvioTemporal.h"
+#include "MantenimientoBD.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -214,6 +215,44 @@ TEST_F(PromesaEnvioUnico, ADatabasePutBackFromBeforeItKnewWhoItWasNeverWritesIts
         // Nothing is written at a later recovery either.
         EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
         EXPECT_EQ(visibles(carpetaExport), QStringList());
+    }
+}
+
+// The database's folder copied elsewhere while a send was cut short, the
+// original left in place; the copy is compacted before it ever ran a
+// recovery (the exit at the logon, or the tools' compaction). It is still a
+// copy: its recovery marks the original's send there and leaves its files
+// alone, and the original finishes it.
+TEST_F(PromesaEnvioUnico, ACopyCompactedBeforeItsFirstRecoveryIsStillACopy)
+{
+    for (const bool salida : {true, false}) {
+        SCOPED_TRACE(salida ? "the exit compaction" : "the tools' compaction");
+        vaciar();
+        ASSERT_TRUE(matadaEn("registrado"));
+        const QStringList antes = entradas(carpetaExport) + entradas(carpetaHist);
+        ASSERT_EQ(temporales(carpetaExport).size(), 1);
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        const QString otra = carpeta.file(salida ? QStringLiteral("copia-salida") : QStringLiteral("copia-util"));
+        ASSERT_TRUE(copiarCarpeta(QFileInfo(rutaBD).absolutePath(), otra));
+        gstrRutaBD = QDir(otra).filePath(QFileInfo(rutaBD).fileName());
+        if (salida) {
+            Tools::CompactarBDSalida();
+            ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+        } else {
+            ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+            Tools::CompactarBD(QString());
+        }
+        ASSERT_EQ(gdbDatos->ruta(), gstrRutaBD);
+
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        EXPECT_TRUE(hecho.terminados.isEmpty()) << hecho.texto().toStdString();
+        EXPECT_EQ(hecho.deOtraBase.size(), 1) << hecho.texto().toStdString();
+        EXPECT_EQ(entradas(carpetaExport) + entradas(carpetaHist), antes);
+
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        gstrRutaBD = rutaBD;
+        ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+        terminadoAlVolver();
     }
 }
 
