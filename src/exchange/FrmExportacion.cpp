@@ -11,6 +11,8 @@
 #include "ComprobacionEnvio.h"
 #include "Failure.h"
 #include "FicherosWeb.h"
+#include "FormatoPantalla.h"
+#include "Importe.h"
 #include "MsgBox.h"
 #include "PausaInactividad.h"
 #include "PunteroEspera.h"
@@ -44,6 +46,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -66,11 +69,48 @@ QLineEdit* caja(QWidget* padre, const char* nombre)
     return t;
 }
 
+/// A click or Home leaves the caret beside a section's digits, where a typed
+/// digit would be refused as a longer number: the section under the caret is
+/// selected instead, so that the clerk's digits replace it.
+class TecleoFecha : public QObject {
+public:
+    explicit TecleoFecha(QDateEdit* fecha) : QObject(fecha), m_fecha(fecha)
+    {
+        fecha->installEventFilter(this);
+        if (QLineEdit* caja = fecha->findChild<QLineEdit*>())
+            caja->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto == m_fecha && evento->type() == QEvent::KeyPress && m_fecha->sectionCount() > 0) {
+            const auto* tecla = static_cast<QKeyEvent*>(evento);
+            if (tecla->modifiers() == Qt::NoModifier
+                && (tecla->key() == Qt::Key_Home || tecla->key() == Qt::Key_End)) {
+                const int indice = tecla->key() == Qt::Key_Home ? 0 : m_fecha->sectionCount() - 1;
+                m_fecha->setCurrentSectionIndex(indice);
+                m_fecha->setSelectedSection(m_fecha->sectionAt(indice));
+                return true;
+            }
+        } else if (objeto != m_fecha && evento->type() == QEvent::MouseButtonRelease) {
+            const auto* caja = static_cast<QLineEdit*>(objeto);
+            if (!caja->hasSelectedText() && m_fecha->currentSection() != QDateTimeEdit::NoSection)
+                m_fecha->setSelectedSection(m_fecha->currentSection());
+        }
+        return false;
+    }
+
+private:
+    QDateEdit* m_fecha;
+};
+
 QDateEdit* fecha(QWidget* padre, const char* nombre)
 {
     auto* d = new QDateEdit(padre);
     d->setObjectName(QString::fromLatin1(nombre));
     d->setCalendarPopup(true);
+    new TecleoFecha(d);
     return d;
 }
 
@@ -472,7 +512,9 @@ void FrmExportacion::CmdGenera_Click()
                                 const QString& importeDocumentos) {
             // A previous answer never stands for this remittance's.
             strCuadreRemesa.clear();
-            frmCuadreRemesa dialogo(fila.Descripcion, importeRemesa, importeDocumentos, this);
+            // Compared as plain texts, shown as every grid shows an amount.
+            frmCuadreRemesa dialogo(fila.Descripcion, FormatoPantalla::importe(Importe::leerSuma(importeRemesa)),
+                                    FormatoPantalla::importe(Importe::leerSuma(importeDocumentos)), this);
             puntero.restaurar();
             Ventanas::modal(dialogo);
             puntero.esperar();
@@ -536,7 +578,18 @@ void FrmExportacion::CmdGenera_Click()
             TxtImporteActivos->setText(totales->Importe.formato(QStringLiteral("###,###.00")));
             SprRemesas->ClearSelection();
         }
+        // The list read again keeps what the clerk had selected and nothing
+        // more: a pending list all selected again would mix the types left.
+        QSet<QString> elegidas;
+        for (int r : SprRemesas->SelectedRows())
+            elegidas.insert(SprRemesas->GetText(4, r));
         CargarSpreadRemesas();
+        SprRemesas->ClearSelection();
+        for (int r = 1; r <= SprRemesas->MaxRows(); ++r)
+            if (elegidas.contains(SprRemesas->GetText(4, r))) {
+                SprRemesas->setRow(r);
+                SprRemesas->setSelModeSelected(true);
+            }
         strCuadreRemesa.clear();
         cmdCancelar->setEnabled(false);
     } catch (const Failure& f) {

@@ -20,12 +20,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCollator>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -446,6 +448,14 @@ std::vector<CRemesasCtrl::FilaLista> CRemesasCtrl::LoadSpreadRemesasExportacion(
             f.seleccionada = blnSelectAll;
             filas.push_back(std::move(f));
         }
+        // Numbered names ("Remesa automática 4", "… 10") in the order of
+        // their numbers; the query's order stands among equal names.
+        QCollator orden(QLocale(QLocale::Spanish, QLocale::Spain));
+        orden.setCaseSensitivity(Qt::CaseInsensitive);
+        orden.setNumericMode(true);
+        std::stable_sort(filas.begin(), filas.end(), [&orden](const FilaLista& a, const FilaLista& b) {
+            return orden.compare(a.Descripcion, b.Descripcion) < 0;
+        });
         return filas;
     });
 }

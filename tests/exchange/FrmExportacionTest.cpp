@@ -412,8 +412,8 @@ TEST_F(CuadreExportacion, AutomaticStoresTheDocumentsSumAndTheSendGoesOn)
     alCuadrar("optAutomatico");
     alEnviar(1);
     generar();
-    EXPECT_EQ(cuadre, (QStringList{QStringLiteral("Cuadre de Remesa ") + kZvn, QStringLiteral("77251,25"),
-                                   QStringLiteral("77250,25")}));
+    EXPECT_EQ(cuadre, (QStringList{QStringLiteral("Cuadre de Remesa ") + kZvn, QStringLiteral("77.251,25"),
+                                   QStringLiteral("77.250,25")}));
     EXPECT_EQ(importe(kZvn), 7725025);
     EXPECT_TRUE(enviada(kZvn));
     EXPECT_EQ(v->strCuadreRemesa, QString()) << "cleared after the export";
@@ -664,7 +664,7 @@ TEST_F(FrmExportacionTest, ARemittanceDeclaredAboveTheDocumentLimitIsListedAndSe
     alCuadrar("optNoCuadrar");
     alEnviar(1);
     generar();
-    EXPECT_EQ(cuadre.value(1), QStringLiteral("1000000000000,00"));
+    EXPECT_EQ(cuadre.value(1), QStringLiteral("1.000.000.000.000,00"));
     EXPECT_TRUE(enviada(kZvn));
     EXPECT_EQ(importe(kZvn), 100000000000000);
 }
@@ -738,7 +738,7 @@ TEST_F(CapturaExportacion, FrmExportacion)
 
 TEST_F(CapturaExportacion, frmCuadreRemesa)
 {
-    frmCuadreRemesa d(kZvn, QStringLiteral("77251,25"), QStringLiteral("77250,25"));
+    frmCuadreRemesa d(kZvn, QStringLiteral("77.251,25"), QStringLiteral("77.250,25"));
     Capturas::guardar(&d, QStringLiteral("frmCuadreRemesa"));
 }
 
