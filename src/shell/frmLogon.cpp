@@ -169,6 +169,9 @@ frmLogon::frmLogon(QWidget* parent)
     cuerpo->addLayout(pie);
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
+    // The window is always the size its step asks for, also when a part
+    // shows or hides, or the style changes the hints once it is shown.
+    columna->setSizeConstraint(QLayout::SetFixedSize);
     columna->addWidget(Picture1);
     columna->addLayout(cuerpo);
     cboUsuario->setMinimumWidth(cboUsuario->fontMetrics().averageCharWidth() * 30);
@@ -392,6 +395,7 @@ void frmLogon::MostrarPasoUsuario()
     cmdAdministrar->setEnabled(false);
     CmdAceptarEmpresa->hide();
     cmdAceptar->show();
+    ajustarTamano();
 }
 
 void frmLogon::SeleccionarEmpresa()
@@ -419,6 +423,7 @@ void frmLogon::MostrarEmpresas()
     glngIdUsuario = mlngIdUsuario;
     CmdAceptarEmpresa->show();
     cmdAceptar->hide();
+    ajustarTamano();
 }
 
 void frmLogon::MostrarSeleccionEmpresa(const QString& strUser)
@@ -435,6 +440,7 @@ void frmLogon::MostrarSeleccionEmpresa(const QString& strUser)
     fraUsuario->hide();
     CmdAceptarEmpresa->show();
     cmdAceptar->hide();
+    ajustarTamano();
 }
 
 void frmLogon::Aceptar()
@@ -505,6 +511,7 @@ void frmLogon::AceptarUsuario()
         RecargarUsuarios();
         CmdAceptarEmpresa->show();
         cmdAceptar->hide();
+        ajustarTamano();
         return;
     }
     MostrarEmpresas();
@@ -545,6 +552,7 @@ void frmLogon::cmdAdministrar_Click()
     COrdenantesCtrl().Carga_combo_ordenantes(cboEmpresa, mlngIdUsuario);
     ordenarLista(cboEmpresa);
     SeleccionarEmpresa();
+    ajustarTamano();
 }
 
 void frmLogon::cmdCancelar_Click()
