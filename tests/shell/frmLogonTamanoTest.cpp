@@ -3,6 +3,7 @@
 // inside it.
 #include "ShellFixture.h"
 
+#include "Capturas.h"
 #include "Configuracion.h"
 #include "VariablesGlobales.h"
 #include "Ventanas.h"
@@ -135,4 +136,17 @@ TEST_F(LogonTamano, TheWindowFollowsHintsThatChangeOnceItIsShown)
     w->setFont(mayor);
     QApplication::processEvents();
     cabe(*w, "a larger font");
+}
+
+class CapturaLogonTamano : public LogonTamano {};
+
+// The company step after a visit to the administration, to be looked at.
+TEST_F(CapturaLogonTamano, PasoEmpresa)
+{
+    auto w = cargar();
+    entrar(*w, kCodUsuario, kPassword);
+    ASSERT_TRUE(pasoEmpresa(*w));
+    alAdministrar();
+    QTest::mouseClick(hijo<QPushButton>(*w, "cmdAdministrar"), Qt::LeftButton);
+    Capturas::guardar(w.get(), QStringLiteral("frmLogon_empresa"));
 }
