@@ -86,7 +86,7 @@ protected:
     {
         if (objeto == m_fecha && evento->type() == QEvent::KeyPress && m_fecha->sectionCount() > 0) {
             const auto* tecla = static_cast<QKeyEvent*>(evento);
-            if (tecla->modifiers() == Qt::NoModifier
+            if ((tecla->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
                 && (tecla->key() == Qt::Key_Home || tecla->key() == Qt::Key_End)) {
                 const int indice = tecla->key() == Qt::Key_Home ? 0 : m_fecha->sectionCount() - 1;
                 m_fecha->setCurrentSectionIndex(indice);
