@@ -280,8 +280,9 @@ qint32 CTalonesCtrl::MostrarTalon(QWidget* frm, double dblIdTalon, QList<LineaRe
             c.dtpFecha()->setDate(fecha);
             marcarOpcion();
         } else if (prefijoEn(codigo, {"90"})) {
+            // No choice for this code, whatever was stored: its options are disabled.
             c.dtpFecha()->setDate(fecha);
-            marcarOpcion();
+            c.optAlPortador()->setChecked(true);
             c.optAlPortador()->setEnabled(false);
             c.optOtros()->setEnabled(false);
         } else {
