@@ -211,6 +211,17 @@ double CTalonesCtrl::GrabarTalonAUTO(Coleccion& colDatosTalon, bool blnAsignarCt
     });
 }
 
+bool CTalonesCtrl::PortadorPorGrabar(double dblIdTalon)
+{
+    return withSource("CTalonesCtrl.PortadorPorGrabar", [&] {
+        Recordset rs = CTalonesDB().GetTalon(dblIdTalon);
+        if (rs.isNull() || rs.Eof())
+            return false;
+        return prefijoEn(Valor::Texto(rs.value(QStringLiteral("CodDoc"))), {"90"})
+               && Valor::Texto(rs.value(QStringLiteral("CobroTimbre"))) != QLatin1String("N");
+    });
+}
+
 qint32 CTalonesCtrl::MostrarTalon(QWidget* frm, double dblIdTalon, QList<LineaReferencia>* referencias)
 {
     return keepingSource("CTalonesCtrl.MostrarTalon", [&] {
