@@ -664,7 +664,7 @@ void FrmMantenimientoTalones::CargarTalon()
         mstrNumDocImagen = txtNumDoc->text();
         mstrTipoDocImagen = cboCodDoc->currentText();
         mstrFechaVtoImagen = dtpFecha->date().toString(Qt::ISODate);
-        if (ctrl.GetEstadoTalon(id) == 4)
+        if (ctrl.GetEstadoTalon(id) == 4 || ctrl.PortadorPorGrabar(id))
             CmdxAceptar->setEnabled(true);
     } catch (const std::exception& e) {
         mostrarFallo(e);

@@ -1041,7 +1041,8 @@ AltaMasiva::Grabacion AltaMasiva::GrabarTalonSR(int fila, int filaDestino, bool 
         const QString fam = familia(codigo);
         if (fam != QLatin1String("77") && (esPagareConEleccion(fam) || fam == QLatin1String("90"))) {
             const QString tipo = texto(ColTipoPagare, fila).trimmed().toUpper();
-            if (tipo.isEmpty() && esPagareConEleccion(fam)) {
+            // Code 90 has no choice: an empty cell is its fixed "Al portador".
+            if (tipo.isEmpty()) {
                 poner(ColTipoPagare, fila, kAlPortador);
                 timbre = QStringLiteral("N");
             } else if (tipo == QLatin1String("AL PORTADOR")) {

@@ -74,16 +74,17 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
         }
         FormatoFecha(f);
         const QDate vto = DatosLectura::fechaVto(datos);
+        const QString fam = tipo.size() > 1 ? tipo.left(2) : QString();
+        // Code 90 has no bearer choice, with or without its due date.
+        if (fam == QLatin1String("90")) {
+            poner(ColTipoPagare, f, QStringLiteral("Al portador"));
+            CeldaTextoFijo(f, ColTipoPagare);
+        }
         if (vto.isValid()) {
             poner(ColFechaVto, f, FormatoPantalla::fecha(vto));
-        } else if (tipo.size() > 1) {
-            const QString fam = tipo.left(2);
-            if (fam == QLatin1String("90")) {
-                poner(ColTipoPagare, f, QStringLiteral("Al portador"));
-                CeldaTextoFijo(f, ColTipoPagare);
-            } else if (fam != QLatin1String("82") && fam != QLatin1String("83") && fam != QLatin1String("91")) {
-                poner(ColFechaVto, f, FormatoPantalla::fecha(Reloj::hoy()));
-            }
+        } else if (!fam.isEmpty() && fam != QLatin1String("90") && fam != QLatin1String("82")
+                   && fam != QLatin1String("83") && fam != QLatin1String("91")) {
+            poner(ColFechaVto, f, FormatoPantalla::fecha(Reloj::hoy()));
         }
     }
     // 4. A read account and number cannot be changed by typing.

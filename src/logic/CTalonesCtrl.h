@@ -82,6 +82,9 @@ public:
      * lines they are put in `referencias` for the window's reference grid.
      */
     qint32 MostrarTalon(QWidget* frm, double dblIdTalon, QList<LineaReferencia>* referencias = nullptr);
+    /// True for a stored code-90 note without its fixed bearer indicator
+    /// "N": the entry window shows it with it, and it is still to be stored.
+    bool PortadorPorGrabar(double dblIdTalon);
 
     // Duplicates and the bulk save. -------------------------------------------
 

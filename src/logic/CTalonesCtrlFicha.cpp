@@ -211,6 +211,17 @@ double CTalonesCtrl::GrabarTalonAUTO(Coleccion& colDatosTalon, bool blnAsignarCt
     });
 }
 
+bool CTalonesCtrl::PortadorPorGrabar(double dblIdTalon)
+{
+    return withSource("CTalonesCtrl.PortadorPorGrabar", [&] {
+        Recordset rs = CTalonesDB().GetTalon(dblIdTalon);
+        if (rs.isNull() || rs.Eof())
+            return false;
+        return prefijoEn(Valor::Texto(rs.value(QStringLiteral("CodDoc"))), {"90"})
+               && Valor::Texto(rs.value(QStringLiteral("CobroTimbre"))) != QLatin1String("N");
+    });
+}
+
 qint32 CTalonesCtrl::MostrarTalon(QWidget* frm, double dblIdTalon, QList<LineaReferencia>* referencias)
 {
     return keepingSource("CTalonesCtrl.MostrarTalon", [&] {
@@ -280,8 +291,9 @@ qint32 CTalonesCtrl::MostrarTalon(QWidget* frm, double dblIdTalon, QList<LineaRe
             c.dtpFecha()->setDate(fecha);
             marcarOpcion();
         } else if (prefijoEn(codigo, {"90"})) {
+            // No choice for this code, whatever was stored: its options are disabled.
             c.dtpFecha()->setDate(fecha);
-            marcarOpcion();
+            c.optAlPortador()->setChecked(true);
             c.optAlPortador()->setEnabled(false);
             c.optOtros()->setEnabled(false);
         } else {

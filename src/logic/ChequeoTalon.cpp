@@ -9,6 +9,7 @@
 #include "ReglasFichaTalon.h"
 #include "Regional.h"
 #include "TablaTextos.h"
+#include "TextoCuenta.h"
 #include "TextoNumerico.h"
 #include "VariablesGlobales.h"
 
@@ -70,7 +71,10 @@ QString ChequeoTalon::mensajeDuplicado(const QString& numDoc, const QString& cue
     const bool propia = dup.idOrdenante.compare(gstrIdOrdenante, Qt::CaseInsensitive) == 0;
     const QString donde = propia ? QStringLiteral(" en la remesa ") + dup.descripcion
                                  : QStringLiteral(" en una remesa de la empresa ") + dup.nombreEmpresa;
-    return LoadResString(11356) + numDoc.trimmed() + LoadResString(11357) + cuenta.trimmed() + QStringLiteral(",")
+    // The account as the grids show it: 20 digits run together cannot be read.
+    const QString c = cuenta.trimmed();
+    const QString mostrada = c.size() == 20 ? TextoCuenta::conPuntos(c) : c;
+    return LoadResString(11356) + numDoc.trimmed() + LoadResString(11357) + mostrada + QStringLiteral(",")
            + donde + QStringLiteral(".") + salto + QStringLiteral("Debe borrarlo de dicha remesa si quiere volver a presentarlo.");
 }
 

@@ -273,6 +273,9 @@ void FrmMtoClientes::Form_Load()
         cmdAceptar->setEnabled(false);
         Globals::CentrarFormulario(this);
         CargaClientes();
+        // The columns fit the names the window opens with; later loads keep
+        // them, so that the window never moves its buttons under the pointer.
+        Globals::AjustarColumnasSpread(sprClientes, {1, 2, 3});
         if (sprClientes->MaxRows() > 0 && blnHayFilas(sprClientes)) {
             SeleccionarCliente(1, 1);
         } else {
@@ -290,7 +293,6 @@ void FrmMtoClientes::CargaClientes()
     try {
         sprClientes->setBlockMode(false);
         CClientesCtrl().GetClientes(sprClientes, false, QString(), false);
-        Globals::AjustarColumnasSpread(sprClientes, {1, 2, 3});
     } catch (const Failure& f) {
         MostrarFallo(f.number(), f.description());
     }

@@ -1,8 +1,11 @@
 #include "DatosLectura.h"
 
+#include "Importe.h"
 #include "TablaTextos.h"
 
 #include <QVariant>
+
+#include <cmath>
 
 namespace DatosLectura {
 
@@ -48,7 +51,14 @@ QString strAvisoNoGrabada(const Coleccion& dato)
         return LoadResString(11532);
     if (importe.isEmpty())
         return LoadResString(11531).arg(numero);
-    return LoadResString(11530).arg(numero, importe);
+    // The amount as the grids show it; one that cannot be read stays as delivered.
+    const QVariant valor = dato.Item(QStringLiteral("Importe"));
+    std::optional<Importe> leido;
+    if (valor.typeId() != QMetaType::Double)
+        leido = Importe::parse(importe);
+    else if (std::fabs(std::round(valor.toDouble() * 100.0)) <= double(Importe::kMaximoCentimos))
+        leido = Importe::deEuros(valor.toDouble());
+    return LoadResString(11530).arg(numero, leido ? leido->formato(QStringLiteral("#,##0.00")) : importe);
 }
 
 } // namespace DatosLectura

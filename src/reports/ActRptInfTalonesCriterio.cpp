@@ -53,6 +53,8 @@ ActRptInfTalonesCriterio::ActRptInfTalonesCriterio() : Informe(QStringLiteral("A
             CTalonesCtrl::EtiquetaTipo(registro().valor(QStringLiteral("strTipoRemesa")).toString());
     };
     tipo.pie.alto = 330;
+    // A subtotal (and, on the last page, the total) never stands alone.
+    tipo.pie.conAnterior = true;
     tipo.pie.etiqueta(QStringLiteral("Label2"), {10063, 0, 1701, 283}, QStringLiteral("Importe Subtotal:"), 8.5, true,
                       Qt::AlignRight);
     // The type's subtotal: the sum of its documents' stored cents.

@@ -242,6 +242,7 @@ void Informe::nuevaPagina()
     m_paginas.emplace_back();
     m_y = cabeceraPagina.visible ? cabeceraPagina.alto : 0;
     m_saltoPendiente = false;
+    m_ultimoBloque.reset();
 }
 
 QStringList Informe::lineasDe(const Control& c)
@@ -325,6 +326,7 @@ std::optional<Informe::Banda> Informe::componer(Seccion& s, int nivel) const
         return std::nullopt;
     Banda b;
     b.salto = s.nuevaPagina == 2;
+    b.conAnterior = s.conAnterior;
     int crece = 0;
     for (const Control& c : s.controles) {
         if (!c.visible)
@@ -373,9 +375,33 @@ void Informe::situar(std::optional<Banda> b)
     int alto = 0;
     for (const Banda& x : bandas)
         alto += x.alto;
-    if (m_saltoPendiente || (m_y + alto > limiteCuerpo() && m_y > (cabeceraPagina.visible ? cabeceraPagina.alto : 0)))
+    const int tope = cabeceraPagina.visible ? cabeceraPagina.alto : 0;
+    std::vector<Elemento> arrastradas;
+    int desdeY = 0;
+    int altoArrastrado = 0;
+    if (m_saltoPendiente || (m_y + alto > limiteCuerpo() && m_y > tope)) {
+        // The bands placed just before go over with it, unless they opened
+        // their page themselves.
+        if (!m_saltoPendiente && bandas.front().conAnterior && m_ultimoBloque && m_ultimoBloque->y > tope) {
+            std::vector<Elemento>& previos = m_paginas.back().elementos;
+            const auto desde = previos.begin() + std::ptrdiff_t(m_ultimoBloque->desde);
+            arrastradas.assign(std::make_move_iterator(desde), std::make_move_iterator(previos.end()));
+            previos.erase(desde, previos.end());
+            desdeY = m_ultimoBloque->y;
+            altoArrastrado = m_y - desdeY;
+        }
         nuevaPagina();
+    }
     Pagina& p = m_paginas.back();
+    m_ultimoBloque = Bloque{p.elementos.size(), m_y};
+    if (!arrastradas.empty()) {
+        const int desplazamiento = m_y - desdeY;
+        for (Elemento& e : arrastradas) {
+            e.origen.ry() += desplazamiento;
+            p.elementos.push_back(std::move(e));
+        }
+        m_y += altoArrastrado;
+    }
     for (Banda& x : bandas) {
         for (Elemento& e : x.elementos) {
             e.origen = QPoint(0, m_y);

@@ -109,6 +109,10 @@ public:
         /// The band goes to the page of the next band placed, never alone
         /// at the foot of a page (a group header and its first row).
         bool conSiguiente = false;
+        /// The band never opens a page alone: when it must go to the next
+        /// page, the bands placed just before it go with it (a group's
+        /// subtotal and its last row).
+        bool conAnterior = false;
         std::vector<Control> controles;
         /// Format: raised each time the band is laid out, before its fields
         /// are read; it may change captions, visibility and the page break.
@@ -227,6 +231,13 @@ private:
         std::vector<Elemento> elementos;
         int alto = 0;
         bool salto = false;
+        bool conAnterior = false;
+    };
+
+    /// Where the last bands placed together begin on the current page.
+    struct Bloque {
+        std::size_t desde = 0;
+        int y = 0;
     };
 
     /// Lays out `s` for the current row; `nivel` is the group whose sums a
@@ -259,6 +270,7 @@ private:
     bool m_saltoPendiente = false;
     /// Bands kept for the page of the next band placed.
     std::vector<Banda> m_retenidas;
+    std::optional<Bloque> m_ultimoBloque;
     int m_paginaActual = 0;
     bool m_finDatos = false;
 };

@@ -266,7 +266,11 @@ TEST_F(ChequeoTalonTest, DuplicatesInEveryCompanyButNeverItself)
     ChequeoTalon::Resultado r = ChequeoTalon::chequear(v, {});
     EXPECT_EQ(r.fila, 35);
     EXPECT_EQ(r.foco, Foco::txtNumDoc);
-    EXPECT_EQ(r.mensaje, QStringLiteral("El Número de Documento 0000123 ya existe para la Cuenta ") + cuentaUno()
+    // The account as the grids show it, not its 20 digits run together.
+    const QString c = cuentaUno();
+    const QChar punto(0x00B7);
+    EXPECT_EQ(r.mensaje, QStringLiteral("El Número de Documento 0000123 ya existe para la Cuenta ") + c.left(4) + punto
+                             + c.mid(4, 4) + punto + c.mid(8, 2) + punto + c.mid(10)
                              + QStringLiteral(", en la remesa REMESA OET.\r\nDebe borrarlo de dicha remesa si quiere volver a "
                                               "presentarlo."));
     v.codTalon = QStringLiteral("100");

@@ -174,8 +174,13 @@ TEST_F(LectoraTalon, RefusedDeliveriesDiscardTheirScansAndChangeNothing)
     abrir(kOET);
     MsgBox::nextAnswer([](const MsgBox::Shown& s) {
         EXPECT_TRUE(s.text.startsWith(QStringLiteral("El Número de Documento 0000123 ya existe para la Cuenta ")));
+        const QString c = cuentaUno();
+        const QChar punto(0x00B7);
+        EXPECT_TRUE(s.text.contains(QStringLiteral(" ya existe para la Cuenta ") + c.left(4) + punto + c.mid(4, 4) + punto
+                                    + c.mid(8, 2) + punto + c.mid(10) + QLatin1Char(',')))
+            << "the account as the grids show it";
         EXPECT_TRUE(s.text.contains(QLatin1String("en la remesa REMESA OET.\rDebe borrarlo")));
-        EXPECT_TRUE(s.text.endsWith(QStringLiteral("\rEl talón número 0000123 de 100 euros leído por la lectora no se "
+        EXPECT_TRUE(s.text.endsWith(QStringLiteral("\rEl talón número 0000123 de 100,00 euros leído por la lectora no se "
                                                    "ha grabado. Vuelva a pasarlo por la lectora.")))
             << "the read is named";
         EXPECT_EQ(s.icon, vb::vbExclamation);
@@ -343,7 +348,7 @@ TEST_F(LectoraTalon, TwoHundredDeliveriesEachHandledOnceInOrder)
     MsgBox::Show(QStringLiteral("espera"), vb::vbOKOnly, QString(), w.get());
     // Each read takes the place of the one before, never stored: that one is named.
     for (int i = 1; i < 200; ++i)
-        espera(QStringLiteral("El talón número %1 de 100 euros leído por la lectora no se ha grabado. Vuelva a pasarlo "
+        espera(QStringLiteral("El talón número %1 de 100,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo "
                               "por la lectora.")
                    .arg(i, 7, 10, QLatin1Char('0')),
                vb::vbOK, QStringLiteral("Mantenimiento de Talones"));

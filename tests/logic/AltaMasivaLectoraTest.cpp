@@ -585,3 +585,35 @@ TEST(AltaMasivaHija, CapturarSinFin)
             spr.setMaxRows(0);
     }
 }
+
+TEST_F(AltaMasivaLectoraTest, ACompanyNoteIsReadAsBearerWithOrWithoutItsDueDate)
+{
+    // Code 90 has no bearer choice: every read of it is "Al portador".
+    const struct {
+        const char* numero;
+        const char* fecha;
+    } casos[] = {{"0000041", "01/04/2026"}, {"0000042", ""}};
+    for (const auto& c : casos) {
+        const QString numero = QString::fromLatin1(c.numero);
+        escaneos(numero, 10, 10);
+        am->MuestraDatos(lectura(numero, QStringLiteral("9000"), QString::fromLatin1(c.fecha)));
+        const int f = spr->MaxRows();
+        SCOPED_TRACE(c.fecha);
+        EXPECT_EQ(celda(AltaMasiva::ColTipoPagare, f), QStringLiteral("Al portador"));
+        EXPECT_FALSE(celda(AltaMasiva::ColIncidencias, f).contains(QStringLiteral("Tipo de Pagaré")))
+            << celda(AltaMasiva::ColIncidencias, f).toStdString();
+        const qint64 id = celda(AltaMasiva::ColIdTalon, f).toLongLong();
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(valor(QStringLiteral("SELECT IndCobroTimbre FROM Talones WHERE IdTalon = ?"), {id}).toString(),
+                  QStringLiteral("N"));
+    }
+    {
+        SCOPED_TRACE("with its due date the note passes");
+        const int f = spr->MaxRows() - 1;
+        EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, f), QStringLiteral("B")) << celda(AltaMasiva::ColIncidencias, f).toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT Estado FROM Talones WHERE IdTalon = ?"),
+                        {celda(AltaMasiva::ColIdTalon, f).toLongLong()})
+                      .toInt(),
+                  1);
+    }
+}

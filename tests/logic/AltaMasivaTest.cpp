@@ -707,7 +707,7 @@ TEST_F(AltaMasivaTest, TheBearerIndicatorFollowsTheFamily)
         const char* tipoDespues;
     };
     const Caso casos[] = {
-        {"9100", "", "N", "Al portador"}, {"8200", "Otros", "S", "Otros"}, {"9000", "", "", ""},
+        {"9100", "", "N", "Al portador"}, {"8200", "Otros", "S", "Otros"}, {"9000", "", "N", "Al portador"},
         {"9000", "Al portador", "N", "Al portador"}, {"7700", "Otros", "", "Otros"}, {"4200", "Otros", "", "Otros"},
     };
     cuenta(5, kCuenta);

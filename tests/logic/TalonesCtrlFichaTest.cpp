@@ -456,3 +456,20 @@ TEST_F(TalonesCtrlMostrarTest, OptionsAndPickerByCode)
         }
     }
 }
+
+TEST_F(TalonesCtrlMostrarTest, ACompanyNoteIsShownAsBearerWhateverItsStoredIndicator)
+{
+    // Code 90 has no choice: its disabled options must not leave the document unsavable.
+    for (const char* timbre : {"", "N"}) {
+        SCOPED_TRACE(timbre);
+        sql(QStringLiteral("DELETE FROM Talones"));
+        talon(33, 1);
+        sql(QStringLiteral("UPDATE Talones SET CodDoc = '9000', IndCobroTimbre = ? WHERE IdTalon = 33"),
+            {QString::fromLatin1(timbre)});
+        VentanaTalon v;
+        ctrl.MostrarTalon(&v, 33);
+        EXPECT_TRUE(v.c<QRadioButton>("optAlPortador")->isChecked());
+        EXPECT_FALSE(v.c<QRadioButton>("optOtros")->isChecked());
+        EXPECT_FALSE(v.c<QRadioButton>("optAlPortador")->isEnabled());
+    }
+}
