@@ -475,6 +475,9 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         return hecho;
     const QString rutaBD = gdbDatos->ruta();
     const EsperaBreve espera(momento == Momento::Acceso);
+    // A file another process holds keeps the logon no longer than the
+    // database does.
+    const ArchivosEnvio::PlazoCerrojo plazoCerrojo(momento == Momento::Acceso ? kEsperaAcceso : -1);
     leerRegistrosAnteriores(rutaBD, hecho);
 
     Vista v;
