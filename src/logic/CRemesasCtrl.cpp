@@ -556,19 +556,28 @@ bool CRemesasCtrl::DeleteRemesasAntFecha(const QString& strFecha)
 {
     return withSource("CRemesasCtrl.DeleteRemesasAntFecha", [&] {
         exigirBaseDatos();
-        // A send still in progress is not sent yet: its history row must
-        // stay until its send file has its name.
-        const QStringList enCurso = EnviosEnCurso::remesasEnCurso(*gdbDatos);
-        QList<double> ids;
-        for (Recordset rs = CRemesasDB().GetRemesasMenorFecha(strFecha); !rs.isNull() && !rs.Eof(); rs.MoveNext())
-            if (!enCurso.contains(QString::number(rs.value(0).toLongLong())))
-                ids << rs.value(0).toDouble();
         // Each remittance goes whole or not at all; a failure stops the purge
         // and reaches the caller.
-        for (double id : ids)
+        for (double id : RemesasADepurar(strFecha).ids)
             DeleteRemesa(id, false);
         return true;
     });
+}
+
+CRemesasCtrl::Depuracion CRemesasCtrl::RemesasADepurar(const QString& strFecha)
+{
+    exigirBaseDatos();
+    // A send still in progress is not sent yet: its history row must stay
+    // until its send file has its name.
+    const QStringList enCurso = EnviosEnCurso::remesasEnCurso(*gdbDatos);
+    Depuracion d;
+    CRemesasDB db;
+    for (Recordset rs = db.GetRemesasMenorFecha(strFecha); !rs.isNull() && !rs.Eof(); rs.MoveNext())
+        if (!enCurso.contains(QString::number(rs.value(0).toLongLong())))
+            d.ids << rs.value(0).toDouble();
+    for (const double id : d.ids)
+        d.sinEnviar += db.GetRemesaHist(id) == 0 ? 1 : 0;
+    return d;
 }
 
 bool CRemesasCtrl::EsDeLaEmpresa(double dblidremesa)
