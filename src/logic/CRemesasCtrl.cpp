@@ -372,6 +372,11 @@ qint16 CRemesasCtrl::DeleteRemesa(double dblidremesa, bool blnSobreescribir)
         CRemesasDB db;
         CHistoricosDB historicos;
         TransaccionBD t;
+        // Its send is recorded and its send file not named yet: the history
+        // row the recovery finishes or marks must stay.
+        if (EnEnvioEnCurso(dblidremesa))
+            throw Failure(ErrNum::InvalidCall, QStringLiteral(" CRemesasCtrl.DeleteRemesa "),
+                          LoadResString(11590).arg(ValoresDatos::texto(db.GetRemesa(dblidremesa).value(QStringLiteral("Descripcion")))));
         const double primerEnvio = db.GetRemesaHist(dblidremesa);
         const bool soloEsta = primerEnvio != 0 && db.GetRemesasHist(primerEnvio) == 1;
         QList<double> envios;
@@ -578,6 +583,11 @@ CRemesasCtrl::Depuracion CRemesasCtrl::RemesasADepurar(const QString& strFecha)
     for (const double id : d.ids)
         d.sinEnviar += db.GetRemesaHist(id) == 0 ? 1 : 0;
     return d;
+}
+
+bool CRemesasCtrl::EnEnvioEnCurso(double dblidremesa)
+{
+    return EnviosEnCurso::remesasEnCurso(*gdbDatos).contains(QString::number(qint64(dblidremesa)));
 }
 
 bool CRemesasCtrl::EsDeLaEmpresa(double dblidremesa)

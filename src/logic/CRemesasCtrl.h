@@ -187,6 +187,11 @@ public:
     };
     static Depuracion RemesasADepurar(const QString& strFecha);
 
+    /// True when the remittance belongs to a send still in progress: recorded,
+    /// its send file not named yet. Such a remittance is neither deleted nor
+    /// emptied.
+    static bool EnEnvioEnCurso(double dblidremesa);
+
     /// True when the remittance belongs to the run's company.
     static bool EsDeLaEmpresa(double dblidremesa);
 
