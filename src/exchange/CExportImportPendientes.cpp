@@ -711,9 +711,11 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
         quedan << p;
     }
     hecho.pendientes = quedan;
+    const bool detiene = hecho.detieneExportacion();
     if (!terminados.sinFichero.isEmpty())
-        MsgBox::Show(terminados.texto(), vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
-    return !hecho.detieneExportacion();
+        MsgBox::Show(terminados.texto() + (detiene ? kCrLf + kCrLf + LoadResString(TextoSinExportar) : QString()),
+                     vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
+    return !detiene;
 }
 
 std::optional<RecuperacionEnvios::SinFichero>
