@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -27,6 +28,13 @@ int& esperaCerrojo()
 {
     static int ms = kEsperaCerrojo;
     return ms;
+}
+
+/// The end of every wait, while a PlazoCerrojo runs.
+std::optional<std::chrono::steady_clock::time_point>& finEsperas()
+{
+    static std::optional<std::chrono::steady_clock::time_point> fin;
+    return fin;
 }
 
 int abrirDeVerdad(const char* ruta, int flags) { return ::open(ruta, flags); }
@@ -77,7 +85,7 @@ Cerrojo esperarCerrojo(int fd)
 {
     // Tried again and again rather than waited for in one call: a call that
     // blocks would wait as long as the other process holds it.
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(esperaCerrojo());
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(esperaCerrojoVigente());
     for (;;) {
         if (bloqueador()(fd, LOCK_EX | LOCK_NB) == 0)
             return Cerrojo::Tomado;
@@ -95,6 +103,25 @@ void fijarEsperaCerrojo(int ms)
 {
     esperaCerrojo() = ms < 0 ? kEsperaCerrojo : ms;
 }
+
+int esperaCerrojoVigente()
+{
+    if (!finEsperas())
+        return esperaCerrojo();
+    const auto queda = std::chrono::duration_cast<std::chrono::milliseconds>(*finEsperas()
+                                                                              - std::chrono::steady_clock::now());
+    return int(std::clamp<qint64>(queda.count(), 0, esperaCerrojo()));
+}
+
+PlazoCerrojo::PlazoCerrojo(int ms) : m_antes(finEsperas())
+{
+    if (ms < 0)
+        return;
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    finEsperas() = m_antes ? std::min(*m_antes, fin) : fin;
+}
+
+PlazoCerrojo::~PlazoCerrojo() { finEsperas() = m_antes; }
 
 void fijarBloquear(Bloquear b)
 {

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+#include <optional>
+
 /// What the send's files and their recovery share about files on the disk:
 /// their native names, whether a name still holds an open file, a folder's
 /// entries made to last, the advisory locks and the permissions they take
@@ -40,6 +43,22 @@ Cerrojo esperarCerrojo(int fd);
 constexpr int kEsperaCerrojo = 3000;
 /// Test seam: the wait of esperarCerrojo from now on (negative: kEsperaCerrojo).
 void fijarEsperaCerrojo(int ms);
+/// How long esperarCerrojo would wait now at most, in ms: its wait, or less
+/// while a PlazoCerrojo runs.
+int esperaCerrojoVigente();
+/// While it lives, every esperarCerrojo ends by `ms` from its making (none
+/// for a negative `ms`): a run that must not hold the clerk (the logon's
+/// recovery) waits that long in all.
+class PlazoCerrojo {
+public:
+    explicit PlazoCerrojo(int ms);
+    ~PlazoCerrojo();
+    PlazoCerrojo(const PlazoCerrojo&) = delete;
+    PlazoCerrojo& operator=(const PlazoCerrojo&) = delete;
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> m_antes;
+};
 /// What takes the lock (flock(2) by default); tests stand in a file system
 /// without it.
 using Bloquear = int (*)(int fd, int operacion);

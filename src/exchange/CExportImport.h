@@ -67,6 +67,11 @@ struct RecuperacionEnvios {
         QString motivo;
         QString quien;         // the user who may finish it, when another
         bool bloqueo = false;  // its row could not be claimed (the database busy), or a right is lacking
+        /// Nothing here may ever finish it (a folder out of reach, another
+        /// workstation's row no process holds): the clerk may end it as not
+        /// confirmed at an export (CExportImport::terminarSinConfirmar).
+        bool salida = false;
+        QString token{}; // its row, where `salida`
     };
     /// A send an earlier build of the program left cut short, found in its
     /// record beside the database.
@@ -502,6 +507,7 @@ public:
         QString copiaQueFalta; // its history copy, missing (finished)
         QString copia;         // where its history copy is
         bool detiene = false;  // pending: no new send may start meanwhile
+        bool salida = false;   // pending: a folder out of reach, which the clerk may end
         /// Its send file had its name already: nothing to do or tell.
         static Desenlace yaNombrado() { return {}; }
         /// Given its name now as `ruta`; its copy at `copia`, or missing from
@@ -535,6 +541,14 @@ public:
             d.quien = quien;
             return d;
         }
+        /// Left for the next run for `motivo`, a folder it needs out of
+        /// reach: no new send may start meanwhile, unless the clerk ends it.
+        static Desenlace sinAlcance(const QString& motivo)
+        {
+            Desenlace d = pendiente(motivo, true);
+            d.salida = true;
+            return d;
+        }
     };
 
 private:
@@ -542,6 +556,11 @@ private:
     /// `rutaBD` is the database as this run reaches it. Failures are raised.
     static Desenlace completarEnvio(EnviosEnCurso::Fila& fila, const QString& rutaBD);
     friend class RecuperacionDeEnvio; // its steps
+    /// Ends the send `p` left pending with a way out as not confirmed, as the
+    /// clerk asked: its row marked (never finished afterwards), and the mark
+    /// beside its history copy. None when its row was finished, marked or
+    /// taken meanwhile.
+    static std::optional<RecuperacionEnvios::SinFichero> terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p);
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);
     /// The journal's row of the send just written to `envio` and `copia`.

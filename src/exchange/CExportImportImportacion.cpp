@@ -6,6 +6,7 @@
 
 #include "COrdenantesCtrl.h"
 #include "CLogDb.h"
+#include "CRemesasCtrl.h"
 #include "CRemesasDB.h"
 #include "CTalonesDB.h"
 #include "CamposEnvio.h"
@@ -58,6 +59,10 @@ void CExportImport::vaciarRemesa(const QString& strRemesa, const QString& strTip
     // Looked up again before each step, as the company's remittance of that
     // name and type.
     CRemesasDB remesas;
+    if (const double id = remesas.lngBuscarDescripcion(strRemesa, strTipoProducto, false);
+        id != 0 && CRemesasCtrl::EnEnvioEnCurso(id))
+        throw Failure(ErrNum::InvalidCall, QStringLiteral("CExportImport.Importacion_global"),
+                      LoadResString(11591).arg(strRemesa));
     if (const double id = remesas.lngBuscarDescripcion(strRemesa, strTipoProducto, false); id != 0)
         CLogDb().DeleteLogRemesa(id);
     if (const double id = remesas.lngBuscarDescripcion(strRemesa, strTipoProducto, false); id != 0)
@@ -128,7 +133,17 @@ bool CExportImport::Importacion_global(const QString& strFichero, const QString&
         QList<std::pair<QString, QString>> cuentas;
         m_revision = revisarFichero(strTipoProducto, &cuentas);
         if (m_revision->isEmpty()) {
-            if (CRemesasDB().lngBuscarDescripcion(nombreRemesa, strTipoProducto, false) != 0)
+            const double existente = CRemesasDB().lngBuscarDescripcion(nombreRemesa, strTipoProducto, false);
+            // Its send is recorded and its file not named yet: its documents
+            // are that send's.
+            if (existente != 0 && CRemesasCtrl::EnEnvioEnCurso(existente)) {
+                MsgBox::Show(LoadResString(11591).arg(nombreRemesa), vb::vbExclamation, QStringLiteral("Importación"));
+                Cerrar_Fichero();
+                mostrarContadores();
+                lngOrden = 0;
+                return true;
+            }
+            if (existente != 0)
                 vaciar = MsgBox::Show(QStringLiteral("La remesa elegida ya existe.") + kCrLf
                                           + QStringLiteral("¿Desea eliminar sus Documentos actuales?"),
                                       vb::vbYesNo | vb::vbQuestion, QStringLiteral("Importación"))

@@ -55,6 +55,24 @@ bool esCopiaHistorico(const QFileInfo& f)
     return false;
 }
 
+/// Whether a send marked in the journal as having no send file names `ruta`
+/// as its copy: the journal keeps the mark when the history row or the file
+/// beside the copy is gone.
+bool nombradaPorMarca(const QString& ruta)
+{
+    const QFileInfo f(ruta);
+    const QString carpeta = QFileInfo(f.absolutePath()).canonicalFilePath();
+    for (const QString& marcada : EnviosEnCurso::copiasMarcadas(*gdbDatos)) {
+        const QFileInfo copia(ValoresDatos::texto(marcada).trimmed());
+        if (copia.fileName().isEmpty() || copia.fileName().compare(f.fileName(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (copia.absoluteFilePath() == f.absoluteFilePath()
+            || (!carpeta.isEmpty() && QFileInfo(copia.absolutePath()).canonicalFilePath() == carpeta))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida)
@@ -72,7 +90,8 @@ QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida
         // row keeps the name of a copy deleted since: another send's copy
         // under it would pass for that row's.
         if (!QFileInfo::exists(ruta) && !QFileInfo(ruta).isSymLink()
-            && !QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(ruta)) && !nombradaPorFila(ruta))
+            && !QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(ruta)) && !nombradaPorFila(ruta)
+            && !nombradaPorMarca(ruta))
             return ruta;
     }
     throw Failure(ErrNum::Overflow, kFuente, QStringLiteral("Desbordamiento"));

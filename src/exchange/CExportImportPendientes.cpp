@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -85,6 +86,9 @@ enum TextoRecuperacion : qint32 {
     TextoRegistroIlegible = 11557,
     MotivoOtroPuesto = 11540,
     MotivoOtroProceso = 11541,
+    TextoSalida = 11592,
+    PreguntaSalida = 11593,
+    MotivoTerminadoSinConfirmar = 11594,
 };
 
 /// Why a folder or file could not be reached, as the clerk reads it.
@@ -460,7 +464,7 @@ QString RecuperacionEnvios::texto(bool alExportar) const
     for (const Pendiente& p : pendientes)
         partes << LoadResString(TextoPendiente).arg(cualEnvio(p.fecha, p.remesas)) + frasesMotivo(p.motivo)
                       + (p.quien.isEmpty() ? QString() : LoadResString(TextoQuien).arg(p.quien))
-                      + LoadResString(TextoOtraVez);
+                      + LoadResString(TextoOtraVez) + (p.salida ? LoadResString(TextoSalida) : QString());
     if (!sinComprobar.isEmpty())
         partes << LoadResString(TextoSinComprobar) + frasesMotivo(sinComprobar) + LoadResString(TextoOtraVez);
     if (alExportar && detieneExportacion())
@@ -475,6 +479,9 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         return hecho;
     const QString rutaBD = gdbDatos->ruta();
     const EsperaBreve espera(momento == Momento::Acceso);
+    // A file another process holds keeps the logon no longer than the
+    // database does.
+    const ArchivosEnvio::PlazoCerrojo plazoCerrojo(momento == Momento::Acceso ? kEsperaAcceso : -1);
     leerRegistrosAnteriores(rutaBD, hecho);
 
     Vista v;
@@ -516,7 +523,10 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 tomadas.push_back(f);
                 break;
             case Trato::Avisar:
-                avisos << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, motivo, {}, true};
+                // Another workstation's send that no process is at work on
+                // may never come back: the clerk may end it.
+                avisos << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, motivo, {}, true,
+                                                        f.reclamado.isEmpty() && !enCurso, f.token};
                 esperar = esperar || enCurso;
                 break;
             case Trato::Dejar:
@@ -567,7 +577,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 if (fallo.error == EPERM || fallo.error == EACCES)
                     d = Desenlace::pendiente(fallo.description(), true, propietario(aqui(f.temporal, f, rutaBD)));
                 else if (fallo.error == ENOENT || fallo.error == ENOTDIR)
-                    d = Desenlace::pendiente(fallo.description(), true);
+                    d = Desenlace::sinAlcance(fallo.description());
                 else
                     d = Desenlace::marcar(fallo.description());
             } catch (const Failure& fallo) {
@@ -611,7 +621,8 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                                                                d.motivo};
             break;
         case Desenlace::Tipo::Pendiente:
-            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, d.motivo, d.quien, d.detiene};
+            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha,  f.descripciones, d.motivo, d.quien,
+                                                              d.detiene, d.salida,       f.token};
             break;
         case Desenlace::Tipo::Marcar:
             if (!propia) {
@@ -665,14 +676,81 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
 
 bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento)
 {
-    const RecuperacionEnvios hecho = completarEnviosPendientes(momento);
+    RecuperacionEnvios hecho = completarEnviosPendientes(momento);
     if (hecho.vacia())
         return true;
     const bool todoHecho = hecho.sinFichero.isEmpty() && hecho.pendientes.isEmpty() && hecho.deOtraBase.isEmpty()
                            && hecho.anteriores.isEmpty() && hecho.sinComprobar.isEmpty();
-    MsgBox::Show(hecho.texto(momento == Momento::Exportacion), todoHecho ? vb::vbInformation : vb::vbExclamation,
-                 MsgBox::tituloAplicacion(), ventana);
-    return !hecho.detieneExportacion();
+    // At an export a send with a way out is asked about next: that no new
+    // send is made is told once the answers are known.
+    const bool preguntar = momento == Momento::Exportacion
+                           && std::any_of(hecho.pendientes.cbegin(), hecho.pendientes.cend(),
+                                          [](const RecuperacionEnvios::Pendiente& p) { return p.salida; });
+    MsgBox::Show(hecho.texto(momento == Momento::Exportacion && !preguntar),
+                 todoHecho ? vb::vbInformation : vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
+    if (!preguntar)
+        return !hecho.detieneExportacion();
+    RecuperacionEnvios terminados;
+    QList<RecuperacionEnvios::Pendiente> quedan;
+    for (const RecuperacionEnvios::Pendiente& p : std::as_const(hecho.pendientes)) {
+        if (p.salida
+            && MsgBox::Show(LoadResString(PreguntaSalida).arg(cualEnvio(p.fecha, p.remesas)),
+                            vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, MsgBox::tituloAplicacion(), ventana)
+                   == vb::vbYes) {
+            try {
+                if (std::optional<RecuperacionEnvios::SinFichero> s = terminarSinConfirmar(p)) {
+                    terminados.sinFichero << *s;
+                    continue;
+                }
+            } catch (const Failure& f) {
+                // Left as it was: told again at the next logon or export.
+                quedan << RecuperacionEnvios::Pendiente{p.fecha, p.remesas, f.description(), {}, true};
+                continue;
+            }
+        }
+        quedan << p;
+    }
+    hecho.pendientes = quedan;
+    const bool detiene = hecho.detieneExportacion();
+    if (!terminados.sinFichero.isEmpty())
+        MsgBox::Show(terminados.texto() + (detiene ? kCrLf + kCrLf + LoadResString(TextoSinExportar) : QString()),
+                     vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
+    return !detiene;
+}
+
+std::optional<RecuperacionEnvios::SinFichero>
+CExportImport::terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p)
+{
+    const QString rutaBD = gdbDatos->ruta();
+    Fila f;
+    {
+        TransaccionBD t;
+        std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, p.token);
+        // Finished, marked or taken by a process meanwhile: not this
+        // clerk's to end any more.
+        if (!ahora || ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado) || !ahora->reclamado.isEmpty())
+            return std::nullopt;
+        f = std::move(*ahora);
+        f.etapa = QLatin1String(EnviosEnCurso::kMarcado);
+        f.motivo = LoadResString(MotivoTerminadoSinConfirmar);
+        EnviosEnCurso::guardar(*gdbDatos, f);
+        t.commit();
+    }
+    RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, f.motivo, {}, true, {}};
+    // Its history copy, named or still under its temporary name.
+    for (const QString& copia : {f.copia, f.temporalCopia}) {
+        const QString aquiEsta = aqui(copia, f, rutaBD);
+        if (!aquiEsta.isEmpty() && QFileInfo(aquiEsta).isFile()) {
+            s.copia = aquiEsta;
+            break;
+        }
+    }
+    // The journal's mark is the one the list reads; the file beside the
+    // copy keeps it should the database be put back from a backup.
+    marcarSinEnvio(f.copia);
+    if (!s.copia.isEmpty() && s.copia != f.copia && s.copia == aqui(f.copia, f, rutaBD))
+        marcarSinEnvio(s.copia);
+    return s;
 }
 
 /// The steps that finish, find done or mark one send of this database
@@ -759,8 +837,8 @@ private:
                 continue;
             vistas << carpeta;
             if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
-                return Desenlace::pendiente(
-                    LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)), true);
+                return Desenlace::sinAlcance(
+                    LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)));
         }
         return std::nullopt;
     }
@@ -779,8 +857,8 @@ private:
             error = ENOENT;
         if (!error)
             return std::nullopt;
-        return Desenlace::pendiente(
-            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)), true);
+        return Desenlace::sinAlcance(
+            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)));
     }
     /// A temporary file that is there and cannot be had now.
     static std::optional<Desenlace> sinTomar(const FicheroEnvioTemporal::Adopcion& a, const QString& ruta)

@@ -60,6 +60,16 @@ bool CHistoricosCtrl::sinFicheroEnvio(const QString& copia)
     return false;
 }
 
+QString CHistoricosCtrl::rutaActual(const QString& guardada)
+{
+    const QString ruta = guardada.trimmed();
+    const QFileInfo info(ruta);
+    if (ruta.isEmpty() || QFileInfo(info.absolutePath()).isDir() || gstrDirHistorico.trimmed().isEmpty())
+        return ruta;
+    const QString aqui = QDir(gstrDirHistorico).filePath(info.fileName());
+    return QFileInfo(aqui).isFile() ? aqui : ruta;
+}
+
 std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremesa, const QString& strFechaDesde,
                                                                const QString& strFechaHasta)
 {

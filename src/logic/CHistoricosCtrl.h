@@ -27,6 +27,10 @@ public:
     static QString marcaSinEnvio(const QString& copia);
     /// Whether the send of the history copy `copia` has no send file.
     static bool sinFicheroEnvio(const QString& copia);
+    /// Where the history copy a row names as `guardada` is now: there while
+    /// its folder is; else, the installation moved since, the file of that
+    /// name in the history folder, when it is there.
+    static QString rutaActual(const QString& guardada);
 
     /// The send files of `dblidremesa`, in the order read. With both dates
     /// given (texts in the run's date format) only those generated from

@@ -374,6 +374,11 @@ qint16 CRemesasCtrl::DeleteRemesa(double dblidremesa, bool blnSobreescribir)
         CRemesasDB db;
         CHistoricosDB historicos;
         TransaccionBD t;
+        // Its send is recorded and its send file not named yet: the history
+        // row the recovery finishes or marks must stay.
+        if (EnEnvioEnCurso(dblidremesa))
+            throw Failure(ErrNum::InvalidCall, QStringLiteral(" CRemesasCtrl.DeleteRemesa "),
+                          LoadResString(11590).arg(ValoresDatos::texto(db.GetRemesa(dblidremesa).value(QStringLiteral("Descripcion")))));
         const double primerEnvio = db.GetRemesaHist(dblidremesa);
         const bool soloEsta = primerEnvio != 0 && db.GetRemesasHist(primerEnvio) == 1;
         QList<double> envios;
@@ -566,19 +571,33 @@ bool CRemesasCtrl::DeleteRemesasAntFecha(const QString& strFecha)
 {
     return withSource("CRemesasCtrl.DeleteRemesasAntFecha", [&] {
         exigirBaseDatos();
-        // A send still in progress is not sent yet: its history row must
-        // stay until its send file has its name.
-        const QStringList enCurso = EnviosEnCurso::remesasEnCurso(*gdbDatos);
-        QList<double> ids;
-        for (Recordset rs = CRemesasDB().GetRemesasMenorFecha(strFecha); !rs.isNull() && !rs.Eof(); rs.MoveNext())
-            if (!enCurso.contains(QString::number(rs.value(0).toLongLong())))
-                ids << rs.value(0).toDouble();
         // Each remittance goes whole or not at all; a failure stops the purge
         // and reaches the caller.
-        for (double id : ids)
+        for (double id : RemesasADepurar(strFecha).ids)
             DeleteRemesa(id, false);
         return true;
     });
+}
+
+CRemesasCtrl::Depuracion CRemesasCtrl::RemesasADepurar(const QString& strFecha)
+{
+    exigirBaseDatos();
+    // A send still in progress is not sent yet: its history row must stay
+    // until its send file has its name.
+    const QStringList enCurso = EnviosEnCurso::remesasEnCurso(*gdbDatos);
+    Depuracion d;
+    CRemesasDB db;
+    for (Recordset rs = db.GetRemesasMenorFecha(strFecha); !rs.isNull() && !rs.Eof(); rs.MoveNext())
+        if (!enCurso.contains(QString::number(rs.value(0).toLongLong())))
+            d.ids << rs.value(0).toDouble();
+    for (const double id : d.ids)
+        d.sinEnviar += db.GetRemesaHist(id) == 0 ? 1 : 0;
+    return d;
+}
+
+bool CRemesasCtrl::EnEnvioEnCurso(double dblidremesa)
+{
+    return EnviosEnCurso::remesasEnCurso(*gdbDatos).contains(QString::number(qint64(dblidremesa)));
 }
 
 bool CRemesasCtrl::EsDeLaEmpresa(double dblidremesa)

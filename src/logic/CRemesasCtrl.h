@@ -179,6 +179,18 @@ public:
     /// staying deleted. A remittance of a send still in progress (its send
     /// file not named yet) is left out.
     bool DeleteRemesasAntFecha(const QString& strFecha);
+    /// The remittances DeleteRemesasAntFecha deletes for `strFecha`, and how
+    /// many of them were never sent: what its question names.
+    struct Depuracion {
+        QList<double> ids;
+        int sinEnviar = 0;
+    };
+    static Depuracion RemesasADepurar(const QString& strFecha);
+
+    /// True when the remittance belongs to a send still in progress: recorded,
+    /// its send file not named yet. Such a remittance is neither deleted nor
+    /// emptied.
+    static bool EnEnvioEnCurso(double dblidremesa);
 
     /// True when the remittance belongs to the run's company.
     static bool EsDeLaEmpresa(double dblidremesa);

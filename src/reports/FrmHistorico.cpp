@@ -219,8 +219,10 @@ void FrmHistorico::marcarSinArchivo()
         const QString archivo = sprHistorico->GetText(1, r).trimmed();
         // A send recorded whose send file never got its name weighs more
         // than a copy gone since.
-        const bool noEnviado = CHistoricosCtrl::sinFicheroEnvio(archivo);
-        const bool falta = !noEnviado && !archivo.isEmpty() && !QFileInfo::exists(archivo);
+        const QString actual = CHistoricosCtrl::rutaActual(archivo);
+        const bool noEnviado =
+            CHistoricosCtrl::sinFicheroEnvio(archivo) || (actual != archivo && CHistoricosCtrl::sinFicheroEnvio(actual));
+        const bool falta = !noEnviado && !archivo.isEmpty() && !QFileInfo::exists(actual);
         alguno = alguno || falta;
         sinEnvio = sinEnvio || noEnviado;
         for (int c = 1; c <= sprHistorico->MaxCols(); ++c) {
@@ -262,7 +264,7 @@ void FrmHistorico::AbrirArchivo(int row)
     bool leido = false;
     {
         PunteroEspera espera;
-        leido = vistaPrevia()(vista, archivo.trimmed());
+        leido = vistaPrevia()(vista, CHistoricosCtrl::rutaActual(archivo));
     }
     if (leido)
         Ventanas::modal(vista);

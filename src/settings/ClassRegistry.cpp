@@ -14,6 +14,9 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Entrada {
@@ -216,6 +219,24 @@ public:
         return true;
     }
 
+    /// The new file in the place of `anterior` keeps its rights and its
+    /// group, so that the users it was shared with still read it; where the
+    /// group cannot be kept, the new file's own group gets only what
+    /// everyone had.
+    static void comoElAnterior(QSaveFile& save, const QFileInfo& anterior)
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(anterior.absoluteFilePath()).constData(), &st) != 0)
+            return;
+        mode_t modo = st.st_mode & 0777;
+        if (::fchown(save.handle(), uid_t(-1), st.st_gid) != 0) {
+            struct stat nuevo {};
+            if (::fstat(save.handle(), &nuevo) != 0 || nuevo.st_gid != st.st_gid)
+                modo = (modo & ~mode_t(0070)) | ((modo & 0007) << 3);
+        }
+        ::fchmod(save.handle(), modo);
+    }
+
     bool guardar() const
     {
         const QString path = ClassRegistry::rutaAlmacen();
@@ -236,8 +257,10 @@ public:
         save.setDirectWriteFallback(enSuSitio);
         if (!save.open(QIODevice::WriteOnly))
             return false;
-        if (!enSuSitio)
+        if (!info.exists())
             save.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        else if (!enSuSitio)
+            comoElAnterior(save, info);
         return save.write(out) == out.size() && save.commit();
     }
 

@@ -25,16 +25,10 @@ namespace {
 // failure: the backup was made.
 bool depurarTrasPreguntar(frmZVI& w, const QString& fecha)
 {
-    QList<double> ids;
-    CRemesasDB remesas;
-    for (Recordset rs = remesas.GetRemesasMenorFecha(fecha); !rs.isNull() && !rs.Eof(); rs.MoveNext())
-        ids << rs.value(0).toDouble();
-    if (ids.isEmpty())
+    const CRemesasCtrl::Depuracion d = CRemesasCtrl::RemesasADepurar(fecha);
+    if (d.ids.isEmpty())
         return true;
-    int sinEnviar = 0;
-    for (const double id : ids)
-        sinEnviar += remesas.GetRemesaHist(id) == 0 ? 1 : 0;
-    const QString texto = LoadResString(11410).arg(ids.size()).arg(fecha).arg(sinEnviar) + QStringLiteral("\r\n")
+    const QString texto = LoadResString(11410).arg(d.ids.size()).arg(fecha).arg(d.sinEnviar) + QStringLiteral("\r\n")
                           + LoadResString(10051);
     if (MsgBox::Show(texto, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, LoadResString(10675), &w)
         != vb::vbYes)

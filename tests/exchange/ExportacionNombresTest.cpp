@@ -1,6 +1,8 @@
 // Where the send file and its history copy go, and what is asked first.
 
 #include "EnvioFixture.h"
+#include "CHistoricosCtrl.h"
+#include "EnvioEnCursoPrueba.h"
 #include "CarpetaPrograma.h"
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
@@ -424,6 +426,31 @@ TEST_F(ExportacionNombres, AFileThatCameOutOfTheChosenNameAndCannotGoBackIsKeptA
                        "devolver a su nombre: queda en %2.")
             .arg(elegido, apartado)))
         << controles.incidencias.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A send marked as having no send file keeps its copy's name in the journal
+// even when no history row and no mark beside the copy names it any more
+// (its remittances deleted since, its history folder put back): a later
+// send's copy under that name would be shown as that send's.
+TEST_F(ExportacionNombres, ACopyNameAMarkedSendStillNamesIsNotGivenAgain)
+{
+    EnviosEnCurso::Fila marcada;
+    marcada.token = QStringLiteral("marcada");
+    marcada.fecha = QDate(2026, 3, 16);
+    marcada.historico = 999;
+    marcada.remesas = QStringList{QStringLiteral("77")};
+    marcada.descripciones = QStringList{QStringLiteral("Remesa borrada")};
+    marcada.copia = carpetaHist + QStringLiteral("/hist160326.csb");
+    marcada.etapa = QString::fromLatin1(EnviosEnCurso::kMarcado);
+    marcada.motivo = QStringLiteral("sin fichero");
+    apuntarEnvioEnCurso(marcada, rutaBD);
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    EXPECT_EQ(ficheroHist, carpetaHist + QStringLiteral("/hist1603261.csb"));
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(ficheroHist));
 }
 
 } // namespace

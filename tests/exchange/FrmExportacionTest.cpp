@@ -838,10 +838,16 @@ TEST_F(FrmExportacionTest, AnExportStoppedByAnEarlierSendPendingSaysWhyWithAnEmp
     }
     abrir();
     seleccionar({kZvn});
+    // Its folder is out of reach: the box says what to do, and the clerk,
+    // asked whether to end it as not confirmed, keeps the default No.
     MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+        EXPECT_EQ(s.defaultButton, vb::vbNo);
+        return s.defaultButton;
+    });
     generar();
-    ASSERT_EQ(MsgBox::shown().size(), 1);
-    EXPECT_TRUE(MsgBox::shown().first().text.endsWith(LoadResString(11514))) << MsgBox::shown().first().text.toStdString();
+    ASSERT_EQ(MsgBox::shown().size(), 2);
+    EXPECT_TRUE(MsgBox::shown().first().text.endsWith(LoadResString(11592))) << MsgBox::shown().first().text.toStdString();
     EXPECT_EQ(v->txtIncidencias->toPlainText(), LoadResString(11514));
     EXPECT_EQ(v->ProgressBar1->value(), 0);
     EXPECT_FALSE(enviada(kZvn));

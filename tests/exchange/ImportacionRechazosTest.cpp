@@ -6,12 +6,14 @@
 
 #include "BaseDatos.h"
 #include "DigitosControl.h"
+#include "EnvioEnCursoPrueba.h"
 #include "Failure.h"
 #include "FormatoPantalla.h"
 #include "FrmDetalleHistorico.h"
 #include "ImportacionFixture.h"
 #include "LectorLineasEnvio.h"
 #include "MsgBox.h"
+#include "TablaTextos.h"
 #include "TreeView.h"
 #include "fpSpread.h"
 
@@ -457,6 +459,28 @@ TEST_F(ImportacionRechazos, ARemittanceNameWithATrailingBlankIsTheExistingRemitt
               QStringLiteral("La remesa elegida ya existe.\r\n¿Desea eliminar sus Documentos actuales?"));
     EXPECT_EQ(texto("SELECT group_concat(NumDoc) FROM Talones WHERE IdRemesa = 50"), QStringLiteral("0000001"));
     EXPECT_EQ(uno("SELECT count(*) FROM Remesas WHERE Descripcion = 'EXISTENTE'"), 1);
+}
+
+// The remittance of a send still in progress (recorded, its send file not
+// named yet) keeps its documents: the import into it is refused before any
+// question, and nothing is imported.
+TEST_F(ImportacionRechazos, AnImportIntoTheRemittanceOfASendInProgressIsRefusedAndImportsNothing)
+{
+    remesa(50, QStringLiteral("EXISTENTE"), QStringLiteral("ZVT"));
+    talon({.id = 900, .remesa = 50, .numDoc = QStringLiteral("0000009"), .centimos = 700});
+    EnviosEnCurso::Fila f;
+    f.token = QStringLiteral("en-curso");
+    f.fecha = QDate(2026, 3, 16);
+    f.remesas = QStringList{QStringLiteral("50")};
+    f.descripciones = QStringList{QStringLiteral("EXISTENTE")};
+    apuntarEnvioEnCurso(f, rutaBD);
+    const QString ruta = escribir({cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), pie()});
+    MsgBox::nextAnswer(vb::vbOK);
+    ejecutar(ruta, QStringLiteral("EXISTENTE"));
+    ASSERT_EQ(MsgBox::shown().size(), 1);
+    EXPECT_EQ(MsgBox::shown().first().text, LoadResString(11591).arg(QStringLiteral("EXISTENTE")));
+    EXPECT_EQ(MsgBox::shown().first().icon, vb::vbExclamation);
+    EXPECT_EQ(texto("SELECT group_concat(NumDoc) FROM Talones"), QStringLiteral("0000009"));
 }
 
 TEST_F(ImportacionRechazos, AFileWithoutTheSendFilesLineEndsCreatesNothingAndSaysSo)

@@ -4,6 +4,7 @@
 // be reached.
 
 #include "ArchivosEnvio.h"
+#include "TablaTextos.h"
 #include "CHistoricosCtrl.h"
 #include "ExportacionHijasFixture.h"
 #include "FicheroEnvioTemporal.h"
@@ -116,21 +117,31 @@ TEST_F(RecuperacionAlcance, AnUnreachableFolderOrTemporaryFileLeavesTheSendPendi
             motivo = QStringLiteral("no se puede acceder a la carpeta %1: no existe o no está montada").arg(carpetaVedada);
         }
 
-        // At the logon: told which folder or file and why, nothing changed.
+        // At the logon: told which folder or file and why, nothing changed;
+        // a folder out of reach is told with the way out.
+        const QString salida = c.fichero ? QString() : LoadResString(11592);
         MsgBox::nextAnswer(vb::vbOK);
         EXPECT_FALSE(CExportImport::completarEnviosPendientesYAvisar());
         ASSERT_EQ(shown().size(), 1);
-        EXPECT_EQ(shown().at(0).text, textoPendiente(motivo));
+        EXPECT_EQ(shown().at(0).text, textoPendiente(motivo) + salida);
         EXPECT_EQ(shown().at(0).icon, vb::vbExclamation);
         EXPECT_EQ(enCurso(), 1);
         EXPECT_EQ(marcados(), 0);
-        // At the export: told again, and no new send.
+        // At the export: told again, the way out offered and declined (the
+        // default), and no new send.
         MsgBox::nextAnswer(vb::vbOK);
+        if (!c.fichero)
+            MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+                EXPECT_EQ(s.defaultButton, vb::vbNo);
+                return s.defaultButton;
+            });
         EXPECT_FALSE(exportar(QStringLiteral("12~")).has_value());
-        ASSERT_EQ(shown().size(), 2);
-        EXPECT_EQ(shown().at(1).text, textoPendiente(motivo) + QStringLiteral("\r\n\r\n") + textoSinExportar());
+        ASSERT_EQ(shown().size(), c.fichero ? 2 : 3);
+        EXPECT_EQ(shown().at(1).text, c.fichero ? textoPendiente(motivo) + QStringLiteral("\r\n\r\n") + textoSinExportar()
+                                                : textoPendiente(motivo) + salida);
         EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 0);
         EXPECT_EQ(enCurso(), 1);
+        const qsizetype vistos = shown().size();
 
         // Reachable again: its own temporary files are still there, and the
         // next export finishes it first.
@@ -140,8 +151,8 @@ TEST_F(RecuperacionAlcance, AnUnreachableFolderOrTemporaryFileLeavesTheSendPendi
         }
         MsgBox::nextAnswer(vb::vbOK);
         ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
-        ASSERT_EQ(shown().size(), 3);
-        EXPECT_EQ(shown().at(2).text, textoTerminado());
+        ASSERT_EQ(shown().size(), vistos + 1);
+        EXPECT_EQ(shown().at(vistos).text, textoTerminado());
         EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
         EXPECT_EQ(leer(copiaRegistrada()), completo);
         EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copiaRegistrada()));

@@ -1,5 +1,6 @@
 #include "BaseDatos.h"
 #include "EdicionFilas.h"
+#include "EnviosEnCurso.h"
 #include "RemesasCtrlFixture.h"
 #include "TablaTextos.h"
 #include "TransaccionBD.h"
@@ -230,6 +231,35 @@ TEST_F(EdicionFilasTest, DeletingRemittancesTakesTheImageFilesOfTheirDocuments)
     EXPECT_FALSE(hayImagen(10));
     EXPECT_FALSE(hayImagen(20));
     EXPECT_TRUE(hayImagen(30));
+}
+
+// A remittance of a send still in progress (recorded, its send file not
+// named yet) stays until the send is done: its history row goes with it.
+TEST_F(EdicionFilasTest, DeletingARemittanceOfASendInProgressIsRefusedWithItsName)
+{
+    remesa(1, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("Primera"));
+    remesa(2, QStringLiteral("A01"), QStringLiteral("ZVT"), QStringLiteral("En curso"));
+    talon(10, 1);
+    talon(20, 2);
+    imagen(20);
+    {
+        EnviosEnCurso::Fila f;
+        f.token = QStringLiteral("en-curso");
+        f.fecha = QDate(2026, 3, 16);
+        f.remesas = QStringList{QStringLiteral("2")};
+        f.descripciones = QStringList{QStringLiteral("En curso")};
+        TransaccionBD t;
+        EnviosEnCurso::crearTabla(*gdbDatos);
+        EnviosEnCurso::insertar(*gdbDatos, f);
+        t.commit();
+    }
+    const EdicionFilas::Resultado r = edicion.EliminarRemesas({1, 2}, imagenes.path());
+    EXPECT_EQ(r.hechos, 1);
+    ASSERT_TRUE(r.fallo.has_value());
+    EXPECT_EQ(r.fallo->description(), LoadResString(11590).arg(QStringLiteral("En curso")));
+    EXPECT_EQ(cuantas(QStringLiteral("Remesas"), QStringLiteral("IdRemesa = 2")), 1);
+    EXPECT_EQ(cuantas(QStringLiteral("Talones"), QStringLiteral("IdRemesa = 2")), 1);
+    EXPECT_TRUE(hayImagen(20));
 }
 
 TEST_F(EdicionFilasTest, SwitchingOnAndOffLeavesDocumentsWithIncidencesAsTheyAre)

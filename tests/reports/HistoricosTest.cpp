@@ -8,9 +8,13 @@
 #include "Reloj.h"
 #include "TablaTextos.h"
 #include "TreeView.h"
+#include "VariablesGlobales.h"
+#include "Ventanas.h"
 #include "fpSpread.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -331,6 +335,38 @@ TEST_F(HistoricosTest, UnEnvioSinSuArchivoSeMuestraEnRojoConUnAviso)
     clic(hijo<QPushButton>(w, "cmdActualizar"));
     EXPECT_EQ(rojas(), QStringList{presente});
     EXPECT_TRUE(aviso->isVisible());
+}
+
+// After a move of the installation the rows still hold the paths of the
+// old place: a copy found in the history folder under its name is that
+// send's, listed as found and opened from where it is now.
+TEST_F(HistoricosTest, TrasMoverLaInstalacionLaCopiaSeBuscaEnLaCarpetaDelHistorico)
+{
+    QTemporaryDir movida;
+    const QString antigua = movida.filePath(QStringLiteral("antigua/historico/hist0112261.csb"));
+    const QString ahora = movida.filePath(QStringLiteral("nueva/historico/hist0112261.csb"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ahora).absolutePath()));
+    {
+        QFile f(ahora);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    gstrDirHistorico = QFileInfo(ahora).absolutePath();
+    sql(QStringLiteral("DELETE FROM Remesas_Historico"));
+    historico(4, QStringLiteral("2026-12-07"), antigua, {10});
+    vistaQueRellena();
+    FrmHistorico w(10);
+    w.show();
+    QApplication::processEvents();
+    auto* grid = hijo<fpSpread>(w, "sprHistorico");
+    ASSERT_EQ(columna(*grid, 1), QStringList{antigua});
+    grid->setCol(1);
+    grid->setRow(1);
+    EXPECT_NE(grid->ForeColor(), QColor(Qt::red));
+    EXPECT_FALSE(hijo<QLabel>(w, "lblSinArchivo")->isVisible());
+    Ventanas::alAbrir(QStringLiteral("FrmDetalleHistorico"), [](QDialog&) { return int(QDialog::Accepted); });
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centro(*grid, 1, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(rutas, QStringList{ahora});
 }
 
 TEST_F(HistoricosTest, LaLeyendaNaranjaNoAfirmaQueElEnvioNoTuvieraFichero)

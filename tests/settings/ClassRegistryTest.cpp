@@ -125,6 +125,25 @@ TEST_F(ClassRegistryTest, AValueIsWrittenIntoAFileTheUserMayWriteInAFolderHeMayN
         << "the file lost the rights the installation gave it";
 }
 
+// A registry file the installation shares among the users of a group keeps
+// its rights and its group when a logon writes the last user into it: the
+// next user of the group still reads it.
+TEST_F(ClassRegistryTest, AStoreSharedWithAGroupKeepsItsRightsAndGroupWhenRewritten)
+{
+    ASSERT_TRUE(reg.CreateKeyValue(HKLM, key, QStringLiteral("Usuario"), QStringLiteral("PEPE")));
+    const QByteArray nativo = QFile::encodeName(store);
+    // As root any group will do; otherwise one of the user's own.
+    const gid_t grupo = ::geteuid() == 0 ? gid_t(4302) : ::getegid();
+    ASSERT_EQ(::chown(nativo.constData(), uid_t(-1), grupo), 0);
+    ASSERT_EQ(::chmod(nativo.constData(), 0660), 0);
+    ASSERT_TRUE(reg.CreateKeyValue(HKLM, key, QStringLiteral("Usuario"), QStringLiteral("JUAN")));
+    struct stat st {};
+    ASSERT_EQ(::stat(nativo.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0660));
+    EXPECT_EQ(st.st_gid, grupo);
+    EXPECT_EQ(reg.QueryKey(HKLM, key, QStringLiteral("Usuario")).toString(), QStringLiteral("JUAN"));
+}
+
 // The child's side: as another user, writes the company; exit 0 when written.
 TEST(RegistroOtroUsuario, Escribir)
 {
