@@ -238,7 +238,36 @@ sin_hacer() {
   echo "  (sin comprobar aún bajo X)" >&2
   return 3
 }
-cierre_tras_caja() { sin_hacer; }
+# The document window opened over bulk capture refuses each read by name in
+# a box. He answers a box with Return and presses Esc 80 ms later: his Esc
+# closes the window, whatever read comes meanwhile.
+cierre_tras_caja() {
+  preparar_instalacion 40 1500
+  arrancar_programa
+  entrar || return 1
+  local w d
+  w="$(abrir_alta_masiva)" || return 1
+  xdotool windowactivate --sync "$w"
+  esperar_leidos 1 20 || { fallo "la lectora no entrega"; return 1; }
+  # A double click on the first row's header opens its document.
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  xdotool mousemove $((X + 15)) $((Y + 39)) click --repeat 2 --delay 60 1
+  d="$(esperar_ventana 'Mantenimiento de Talones' 10)" || { fallo "no se abre el documento: $(ventanas)"; return 1; }
+  # A read's box over the document window.
+  local caja=""
+  for _ in $(seq 60); do
+    caja="$(ventanas | awk -v d="$d" '$1 != d && $2 == "Mantenimiento" { print $1; exit }')"
+    [ -n "$caja" ] && break
+    sleep 0.1
+  done
+  [ -n "$caja" ] || { fallo "ninguna lectura rechazada a la vista: $(ventanas)"; return 1; }
+  xdotool windowactivate --sync "$caja" 2>/dev/null || true
+  xdotool key Return
+  sleep 0.08
+  xdotool key Escape
+  esperar_sin_ventana 'Mantenimiento de Talones' 3 \
+    || fallo "su Esc tras contestar una caja no cierra el documento: $(ventanas | tr '\n' ';')"
+}
 tecla_sostenida_entrada() { sin_hacer; }
 modificador_solo() { sin_hacer; }
 intro_sostenido() { sin_hacer; }
