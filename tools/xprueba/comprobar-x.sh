@@ -241,26 +241,45 @@ sin_hacer() {
 # The document window opened over bulk capture refuses each read by name in
 # a box. He answers a box with Return and presses Esc 80 ms later: his Esc
 # closes the window, whatever read comes meanwhile.
-cierre_tras_caja() {
-  preparar_instalacion 40 1500
+# Bulk capture with the reader feeding every `ritmo` ms, and the document
+# of its first row opened over it (a double click on the row's header); then
+# waits for the box of a read it refuses. Sets DOC and CAJA.
+DOC=""
+CAJA=""
+documento_sobre_alta_masiva() {
+  preparar_instalacion 60 "$1"
   arrancar_programa
   entrar || return 1
-  local w d
+  local w
   w="$(abrir_alta_masiva)" || return 1
   xdotool windowactivate --sync "$w"
   esperar_leidos 1 20 || { fallo "la lectora no entrega"; return 1; }
-  # A double click on the first row's header opens its document.
   eval "$(xdotool getwindowgeometry --shell "$w")"
   xdotool mousemove $((X + 15)) $((Y + 39)) click --repeat 2 --delay 60 1
-  d="$(esperar_ventana 'Mantenimiento de Talones' 10)" || { fallo "no se abre el documento: $(ventanas)"; return 1; }
-  # A read's box over the document window.
-  local caja=""
+  DOC="$(esperar_ventana 'Mantenimiento de Talones' 10)" || { fallo "no se abre el documento: $(ventanas)"; return 1; }
+  esperar_caja
+}
+# The box of a read the document window refuses (its title is the window's).
+esperar_caja() {
+  CAJA=""
   for _ in $(seq 60); do
-    caja="$(ventanas | awk -v d="$d" '$1 != d && $2 == "Mantenimiento" { print $1; exit }')"
-    [ -n "$caja" ] && break
+    CAJA="$(ventanas | awk -v d="$DOC" '$1 != d && $2 == "Mantenimiento" { print $1; exit }')"
+    [ -n "$CAJA" ] && return 0
     sleep 0.1
   done
-  [ -n "$caja" ] || { fallo "ninguna lectura rechazada a la vista: $(ventanas)"; return 1; }
+  fallo "ninguna lectura rechazada a la vista: $(ventanas)"
+}
+# The reads whose scans are in the image folder, by number.
+lecturas_en_carpeta() {
+  find "$INST/demo/Imagenes" -maxdepth 1 -type f -iname '*.tif' -printf '%f\n' | sed 's/^[A-Z]*[0-9]\{4\}\([0-9]\{7\}\).*/\1/' | sort -u
+}
+
+# The document window opened over bulk capture refuses each read by name in
+# a box. He answers a box with Return and presses Esc 80 ms later: his Esc
+# closes the window, whatever read comes meanwhile.
+cierre_tras_caja() {
+  documento_sobre_alta_masiva 1500 || return 1
+  local caja="$CAJA"
   xdotool windowactivate --sync "$caja" 2>/dev/null || true
   xdotool key Return
   sleep 0.08
@@ -270,7 +289,23 @@ cierre_tras_caja() {
 }
 tecla_sostenida_entrada() { sin_hacer; }
 modificador_solo() { sin_hacer; }
-intro_sostenido() { sin_hacer; }
+# He holds Return on a read's box for a second, reads waiting under it: X
+# repeats the key, but the repeats are none of his keys: they answer no
+# other box, and the next read waits for his moment.
+intro_sostenido() {
+  documento_sobre_alta_masiva 300 || return 1
+  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
+  sleep 1
+  local antes despues respondidas
+  antes="$(lecturas_en_carpeta)"
+  xdotool keydown Return
+  sleep 1.2
+  xdotool keyup Return
+  sleep 0.2
+  despues="$(lecturas_en_carpeta)"
+  respondidas="$(comm -23 <(echo "$antes") <(echo "$despues") | grep -c . || true)"
+  [ "$respondidas" -le 1 ] || fallo "su Intro sostenido rechazó $respondidas lecturas sin que las viera"
+}
 lecturas_en_espera() { sin_hacer; }
 
 # ------------------------------------------------------------ run
