@@ -65,6 +65,7 @@ limpiar() {
 arrancar_x() {
   TMP="$(mktemp -d /tmp/xprueba.XXXXXX)"
   trap limpiar EXIT
+  trap 'exit 130' INT TERM
   # Xvfb picks a free display and writes its number.
   exec 8>"$TMP/display"
   Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
