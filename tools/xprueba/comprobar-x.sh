@@ -29,6 +29,7 @@ instalar_lo_que_falta() {
   command -v openbox >/dev/null || faltan+=(openbox)
   command -v xwininfo >/dev/null || faltan+=(x11-utils)
   command -v xwd >/dev/null || faltan+=(x11-apps)
+  command -v xset >/dev/null || faltan+=(x11-xserver-utils)
   command -v sqlcipher >/dev/null || faltan+=(sqlcipher)
   [ ${#faltan[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
@@ -78,8 +79,8 @@ arrancar_x() {
   # The window manager is up once it has claimed the screen.
   for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
   # The X server's own auto-repeat, as a clerk's keyboard has it.
-  xset r on 2>/dev/null || true
-  xset r rate 500 30 2>/dev/null || true
+  xset r on
+  xset r rate 500 30
 }
 
 # A fresh installation for one check: the program's folder (with its
