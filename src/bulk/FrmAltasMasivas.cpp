@@ -31,6 +31,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QHeaderView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -108,6 +109,8 @@ void FrmAltasMasivas::construir()
     // also at the grid's very end.
     sprOrdenes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     sprOrdenes->setImageList(&ImageList::ilsEstadosCaptura());
+    // Rows keep one height: a row's header is only where its document opens.
+    sprOrdenes->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     raiz->addWidget(sprOrdenes, 1);
 
     auto* abajo = new QHBoxLayout;

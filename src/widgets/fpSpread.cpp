@@ -1124,11 +1124,20 @@ bool fpSpread::eventFilter(QObject* watched, QEvent* event)
                 return false;
             const QPoint p = me->position().toPoint();
             auto* header = cabeceraColumnas ? horizontalHeader() : verticalHeader();
-            // A press on a section's edge resizes it; only a press inside is a click.
+            // A press on the edge of a section the user may size sizes it;
+            // only a press inside is a click. The start of a section is the
+            // end of the one before: a double click there sizes that one.
             const int s = header->logicalIndexAt(p);
+            if (s < 0)
+                return false;
+            const auto seAjusta = [header](int seccion) {
+                return seccion >= 0 && header->sectionResizeMode(seccion) == QHeaderView::Interactive;
+            };
+            const int anterior = header->visualIndex(s) > 0 ? header->logicalIndex(header->visualIndex(s) - 1) : -1;
             const int pos = cabeceraColumnas ? p.x() : p.y();
-            const int borde = header->sectionViewportPosition(s) + header->sectionSize(s);
-            if (s < 0 || borde - pos <= 3)
+            const int inicio = header->sectionViewportPosition(s);
+            const int borde = inicio + header->sectionSize(s);
+            if ((seAjusta(s) && borde - pos <= 3) || (seAjusta(anterior) && pos - inicio <= 3))
                 return false;
             if (event->type() == QEvent::MouseButtonDblClick) {
                 if (cabeceraColumnas)

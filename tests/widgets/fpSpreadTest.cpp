@@ -1081,3 +1081,30 @@ TEST_F(GridTest, OnlyAChangeOfThePlaceTheWindowSystemReportsIsAMoveOfThePointer)
     QTest::mouseMove(ventana, punto + QPoint(0, 3));
     EXPECT_TRUE(grid->PunteroApuntando(1500)) << "a move the window system reports, the query not yet";
 }
+
+// A double click anywhere on a row's header, as a hand makes it, opens that
+// row or resizes a row at its edge, never both: every row keeps the height
+// it had unless the click was on an edge.
+TEST_F(GridTest, ADoubleClickOnARowHeaderOpensItsRowOrResizesNeverBoth)
+{
+    llenar(10);
+    QApplication::processEvents();
+    QHeaderView* h = grid->verticalHeader();
+    const int alto = h->sectionSize(2);
+    for (int dy = 0; dy < alto; ++dy) {
+        SCOPED_TRACE(dy);
+        espia->eventos.clear();
+        const QPoint p(h->width() / 2, h->sectionViewportPosition(2) + dy);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+        bool cambiada = false;
+        for (int s = 0; s < 10; ++s)
+            cambiada = cambiada || h->sectionSize(s) != alto;
+        const bool abierta = espia->eventos.contains(QStringLiteral("DblClick 0,3"));
+        EXPECT_FALSE(abierta && cambiada) << "opened and resized";
+        for (int s = 0; s < 10; ++s)
+            h->resizeSection(s, alto);
+    }
+}
