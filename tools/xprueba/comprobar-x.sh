@@ -215,7 +215,7 @@ lectura_sin_perdidas() {
 # selected and shown as it comes, whatever the window system sends as the
 # rows scroll under it.
 puntero_en_reposo() {
-  preparar_instalacion 14 900
+  preparar_instalacion 20 900
   arrancar_programa
   entrar || return 1
   local w
@@ -232,6 +232,12 @@ puntero_en_reposo() {
   local filas
   filas="$(foto "$w" filas)"
   [ "$filas" = "ultima" ] || fallo "la fila nueva no sigue a la lectora con el puntero quieto ($filas)"
+  # Jumps to another cell and rests there.
+  xdotool mousemove $((X + 300)) $((Y + 90))
+  esperar_leidos 15 30 || fallo "leídos $(documentos_leidos) de 15"
+  sleep 0.5
+  filas="$(foto "$w" filas)"
+  [ "$filas" = "ultima" ] || fallo "la fila nueva no sigue a la lectora con el puntero saltado y quieto ($filas)"
 }
 
 # The checks below drive windows whose mends are made elsewhere; each is its
