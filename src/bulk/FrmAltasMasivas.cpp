@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -83,12 +84,17 @@ FrmAltasMasivas::~FrmAltasMasivas()
     // The base class hides the window as it goes: the grid's focus events
     // must not reach this half-destroyed window.
     QObject::disconnect(sprOrdenes, nullptr, this, nullptr);
-    // The reader goes with the window, refusing what it still holds; a
-    // window that goes without a close refuses, as a close does, the reads
-    // it took and no save could store.
-    Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
+    // The reader goes with the window and reads nothing more; what it still
+    // holds was read after every row. A window that goes without a close
+    // refuses, as a close does, the reads it took and no save could store,
+    // then those: each by name, in the order read.
+    QList<Coleccion> retenidas;
+    const auto retener = [&retenidas](const Coleccion& dato) { retenidas << dato; };
+    Comunica::liberar(objLectora, retener, retener);
     if (!std::exchange(m_cerrada, true))
         RechazarSinGuardar();
+    for (const Coleccion& dato : std::as_const(retenidas))
+        Ventanas::ejecutar(this, [&] { RechazarLectura(dato); });
 }
 
 void FrmAltasMasivas::construir()
@@ -103,6 +109,8 @@ void FrmAltasMasivas::construir()
     // also at the grid's very end.
     sprOrdenes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     sprOrdenes->setImageList(&ImageList::ilsEstadosCaptura());
+    // Rows keep one height: a row's header is only where its document opens.
+    sprOrdenes->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     raiz->addWidget(sprOrdenes, 1);
 
     auto* abajo = new QHBoxLayout;
@@ -236,6 +244,9 @@ void FrmAltasMasivas::construir()
     QPalette amarillo = picCodDocValidos->palette();
     amarillo.setColor(QPalette::Window, QColor(255, 255, 192));
     picCodDocValidos->setPalette(amarillo);
+    // It only tells: a click on it is a click on the cell under it, where
+    // the clerk then types.
+    picCodDocValidos->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* panel = new QVBoxLayout(picCodDocValidos);
     Label33 = new QLabel(QStringLiteral("Códigos de Documento válidos"), picCodDocValidos);
     Label33->setObjectName(QStringLiteral("Label33"));

@@ -849,6 +849,11 @@ void AltaMasiva::FilaQuitada(int fila)
     m_filasTrabajadas = quedan;
 }
 
+bool AltaMasiva::blnComoLaDejaron() const
+{
+    return m_dejada && *m_dejada == vistaActual() && m_trabajo == m_trabajoDejado;
+}
+
 bool AltaMasiva::blnSiguiendoLectora() const
 {
     // A cell being typed in, or a button held down (a click or a drag on
@@ -858,7 +863,7 @@ bool AltaMasiva::blnSiguiendoLectora() const
     // The pointer moving over the cells is his aim: the rows stay still
     // under it until he clicks. One left still there for a moment watches.
     const bool apuntando = m_spr->PunteroApuntando(kMomentoQuieto);
-    if (m_dejada && *m_dejada == vistaActual() && m_trabajo == m_trabajoDejado && !apuntando)
+    if (blnComoLaDejaron() && !apuntando)
         return true;
     // Put back on the account of the last row, a read one he has not worked
     // on, and shown. Rows scrolled with the cursor left where it was are

@@ -259,6 +259,9 @@ public:
      * has not worked on, with the pointer not aiming or on that account.
      */
     bool blnSiguiendoLectora() const;
+    /// Whether the clerk sees the grid as the window or the last delivery
+    /// left it and has worked nowhere since, wherever the pointer is.
+    bool blnComoLaDejaron() const;
 
     // Grid editing. ------------------------------------------------------------------------------
 

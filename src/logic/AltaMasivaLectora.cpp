@@ -32,6 +32,7 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
     // A clerk at work (a cell being typed in included) keeps his cursor,
     // the rows he sees and what he types: the delivery only appends.
     const bool siguiendo = blnSiguiendoLectora();
+    const bool comoLaDejaron = blnComoLaDejaron();
     const bool sinDatos = DatosLectura::blnFallida(datos);
     if (sinDatos)
         mintIdErr = DatosLectura::intIdErr(datos);
@@ -116,6 +117,10 @@ AltaMasiva::Pasos AltaMasiva::MuestraDatos(const Coleccion& datos)
         ComprobarMarca(f, false, true, comprobacion);
     }
     if (!siguiendo) {
+        // Held only by his aim, the delivery appended and left the rows and
+        // the cursor as they were: once his hand rests, the next one follows.
+        if (comoLaDejaron)
+            CursorColocado();
         Pasos p;
         p.quitarFilas = !m_fueraDeBolsa.isEmpty();
         return p;

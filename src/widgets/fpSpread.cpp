@@ -26,14 +26,19 @@ namespace {
 /// Notes a move or a button of the pointer over the cells, the row headers
 /// or the rows' scroll bar: where it was last seen (`ultimo`) and when it
 /// last moved (`movido`).
-void notarPuntero(QEvent::Type tipo, QPoint& ultimo, QDateTime& movido)
+void notarPuntero(const QEvent* event, QPoint& ultimo, QDateTime& movido)
 {
-    switch (tipo) {
+    // The place is the one the event carries: the window system repeats it
+    // when rows scroll under a pointer at rest or a window over it goes, and
+    // a query of the pointer may answer a later or an earlier place.
+    const auto* punto = dynamic_cast<const QSinglePointEvent*>(event);
+    if (!punto)
+        return;
+    switch (event->type()) {
     case QEvent::MouseMove:
     case QEvent::Enter: {
-        // Only a change of place is a move: the rows scrolled under a
-        // pointer at rest, or a window closed over it, move nothing.
-        const QPoint donde = QCursor::pos();
+        // Only a change of place is a move.
+        const QPoint donde = punto->globalPosition().toPoint();
         if (donde != ultimo) {
             ultimo = donde;
             movido = Reloj::ahora();
@@ -43,7 +48,7 @@ void notarPuntero(QEvent::Type tipo, QPoint& ultimo, QDateTime& movido)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        ultimo = QCursor::pos();
+        ultimo = punto->globalPosition().toPoint();
         movido = Reloj::ahora();
         break;
     default:
@@ -1107,7 +1112,7 @@ bool fpSpread::eventFilter(QObject* watched, QEvent* event)
     // A row's header and the rows' scroll bar are aimed at as the cells
     // are: what the click there does depends on the rows shown.
     if (watched == viewport() || watched == verticalHeader()->viewport() || watched == verticalScrollBar())
-        notarPuntero(event->type(), m_puntero, m_punteroMovido);
+        notarPuntero(event, m_puntero, m_punteroMovido);
     if (watched == viewport())
         return QTableView::eventFilter(watched, event);
     const bool cabeceraColumnas = watched == horizontalHeader()->viewport();
@@ -1119,11 +1124,20 @@ bool fpSpread::eventFilter(QObject* watched, QEvent* event)
                 return false;
             const QPoint p = me->position().toPoint();
             auto* header = cabeceraColumnas ? horizontalHeader() : verticalHeader();
-            // A press on a section's edge resizes it; only a press inside is a click.
+            // A press on the edge of a section the user may size sizes it;
+            // only a press inside is a click. The start of a section is the
+            // end of the one before: a double click there sizes that one.
             const int s = header->logicalIndexAt(p);
+            if (s < 0)
+                return false;
+            const auto seAjusta = [header](int seccion) {
+                return seccion >= 0 && header->sectionResizeMode(seccion) == QHeaderView::Interactive;
+            };
+            const int anterior = header->visualIndex(s) > 0 ? header->logicalIndex(header->visualIndex(s) - 1) : -1;
             const int pos = cabeceraColumnas ? p.x() : p.y();
-            const int borde = header->sectionViewportPosition(s) + header->sectionSize(s);
-            if (s < 0 || borde - pos <= 3)
+            const int inicio = header->sectionViewportPosition(s);
+            const int borde = inicio + header->sectionSize(s);
+            if ((seAjusta(s) && borde - pos <= 3) || (seAjusta(anterior) && pos - inicio <= 3))
                 return false;
             if (event->type() == QEvent::MouseButtonDblClick) {
                 if (cabeceraColumnas)

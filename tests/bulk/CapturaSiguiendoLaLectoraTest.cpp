@@ -447,3 +447,32 @@ TEST_F(CapturaSiguiendoLaLectora, APointerLeftRestingOverTheGridWatchesEachNewRo
     EXPECT_EQ(grid()->ActiveRow(), activa);
     EXPECT_TRUE(MsgBox::shown().isEmpty());
 }
+
+// A read that comes while he moves the pointer into the grid only appends:
+// it leaves the cursor and the rows as they were. Once his hand rests for a
+// moment, he watches again, and each later read is selected and shown, with
+// the reader feeding faster than the moment.
+TEST_F(CapturaSiguiendoLaLectora, AReadThatCameWhileThePointerMovedInLeavesHimFollowingOnceItRests)
+{
+    abrir();
+    int numero = 1501;
+    entregar(numero++);
+    ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows()) << "he follows the reader";
+    QTest::mouseMove(grid()->viewport(), centro(AltaMasiva::ColImporte, 1));
+    ASSERT_TRUE(grid()->PunteroApuntando(1500));
+    const int activa = grid()->ActiveRow();
+    const int arriba = desplazamiento();
+    entregar(numero++);
+    ASSERT_EQ(grid()->ActiveRow(), activa) << "a read took the cursor from under his aim";
+    ASSERT_EQ(desplazamiento(), arriba);
+    for (int i = 0; i < 12; ++i) {
+        Reloj::fijar(Reloj::ahora().addMSecs(900));
+        entregar(numero++);
+        if (i == 0)
+            continue; // still within the moment of his last move
+        const int ultima = grid()->MaxRows();
+        ASSERT_EQ(grid()->ActiveRow(), ultima) << "read " << i << ": his resting hand no longer follows the reader";
+        ASSERT_TRUE(grid()->IsCellVisible(AltaMasiva::ColCuenta, ultima)) << "read " << i << ": out of sight";
+    }
+    EXPECT_TRUE(MsgBox::shown().isEmpty());
+}

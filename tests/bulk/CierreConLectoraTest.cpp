@@ -134,3 +134,33 @@ TEST_F(CierreConLectora, AWindowDestroyedWithoutClosingRefusesTheReadItCouldNotS
     EXPECT_EQ(veces(DatosLectura::strAvisoNoGrabada(lectura)), 1);
     EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
 }
+
+// Destroyed with a row no save could store and a later read still waiting
+// in the reader: both are refused by name, in the order they were read.
+TEST_F(CierreConLectora, AWindowDestroyedRefusesItsReadsInTheOrderRead)
+{
+    abrir();
+    gobjConexion->Execute(QStringLiteral("CREATE TEMP TRIGGER lleno BEFORE INSERT ON Talones WHEN NEW.NumDoc = "
+                                         "'0000077' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+    contestarTodo();
+    const QString primero = QStringLiteral("0000077");
+    escaneosLectura(rutaImagenes, primero, 120, qRgb(200, 200, 200), qRgb(90, 90, 90));
+    const Coleccion antes = lecturaCLI004(primero);
+    lectora()->documento(antes);
+    entregarPendientes();
+    ASSERT_EQ(id(grid()->MaxRows()), 0) << "the row is not stored";
+    const QString segundo = QStringLiteral("0000078");
+    escaneosLectura(rutaImagenes, segundo, 120, qRgb(180, 180, 180), qRgb(90, 90, 90));
+    const Coleccion despues = lecturaCLI004(segundo);
+    lectora()->documento(despues);
+    const int cajas = int(MsgBox::shown().size());
+    w.reset();
+    gobjConexion->Execute(QStringLiteral("DROP TRIGGER lleno"));
+    QStringList nombradas;
+    for (qsizetype i = cajas; i < MsgBox::shown().size(); ++i)
+        for (const QString& n : {primero, segundo})
+            if (MsgBox::shown().at(i).text.contains(n))
+                nombradas << n;
+    EXPECT_EQ(nombradas, QStringList({primero, segundo}));
+    EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused reads' scans go";
+}

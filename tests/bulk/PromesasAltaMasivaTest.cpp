@@ -252,3 +252,36 @@ TEST_F(PromesasAltaMasiva, ReadsTakenAfterTheRunEndedUnderTheFirstOnesBoxStillEn
     }
     EXPECT_EQ(escaneos(), QStringList()) << "no scan is left without its document";
 }
+
+// The fed grid keeps one row height: a double click anywhere on a row's
+// header, its edges included, opens that row's document and sizes no row.
+TEST_F(PromesasAltaMasiva, ADoubleClickAnywhereOnARowHeaderOpensItsDocumentAndSizesNoRow)
+{
+    abrir();
+    contestarTodo();
+    int numero = 601;
+    for (int i = 0; i < 6; ++i)
+        entregar(numero++);
+    QHeaderView* h = grid()->verticalHeader();
+    const int alto = h->sectionSize(0);
+    const int fila = 3;
+    for (const int dy : {0, 1, alto / 2, alto - 2, alto - 1}) {
+        SCOPED_TRACE(dy);
+        const QPoint donde(h->width() / 2, h->sectionViewportPosition(fila - 1) + dy);
+        double abierto = -1;
+        Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
+            abierto = static_cast<FrmMantenimientoTalones&>(d).IdTalon;
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, donde);
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, donde);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, donde);
+        QApplication::processEvents();
+        if (Ventanas::pendientes() != 0)
+            Ventanas::olvidar();
+        EXPECT_EQ(abierto, id(fila)) << "the double click opened nothing";
+        for (int s = 0; s < grid()->MaxRows(); ++s)
+            EXPECT_EQ(h->sectionSize(s), alto) << "row " << s + 1 << " took another height";
+        entregarPendientes();
+    }
+}

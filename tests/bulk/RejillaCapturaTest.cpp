@@ -269,3 +269,33 @@ TEST_F(RejillaCaptura, CapturaCodigosValidos)
     tecla(Qt::Key_Right);
     Capturas::guardar(w.get(), QStringLiteral("FrmAltasMasivasCodigos"));
 }
+
+// The codes panel floats over the rows below the code being typed: a click
+// on it, as the window system delivers it, lands on the cell under it, and
+// what he then types goes into that cell, never into the panel.
+TEST_F(RejillaCaptura, AClickOnTheCodesPanelLandsOnTheCellUnderIt)
+{
+    abrir();
+    entregar(1, 8);
+    grid()->setTopRow(1);
+    grid()->setFocus();
+    clic(AltaMasiva::ColCodDoc, 2);
+    ASSERT_TRUE(w->picCodDocValidos->isVisible());
+    // A point of the panel over a shown row's amount, or its middle.
+    const QRect panel = w->picCodDocValidos->geometry();
+    QPoint punto = panel.center();
+    for (int f = 3; f <= 8; ++f) {
+        const QRect celda = celdaEnVentana(AltaMasiva::ColImporte, f);
+        if (panel.contains(celda.center())) {
+            punto = celda.center();
+            break;
+        }
+    }
+    const QModelIndex debajo = grid()->indexAt(grid()->viewport()->mapFrom(w.get(), punto));
+    ASSERT_TRUE(debajo.isValid()) << "the panel lies over the rows";
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, punto);
+    QApplication::processEvents();
+    EXPECT_EQ(grid()->ActiveRow(), debajo.row() + 1) << "the click stayed on the panel";
+    EXPECT_EQ(grid()->ActiveCol(), debajo.column() + 1);
+    EXPECT_TRUE(grid()->hasFocus() || grid()->isAncestorOf(QApplication::focusWidget()));
+}

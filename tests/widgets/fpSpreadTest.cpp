@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <functional>
 
@@ -1028,4 +1029,82 @@ TEST_F(GridTest, APointerStillOverTheCellsForAMomentNoLongerAims)
     QCursor::setPos(QPoint(-5000, -5000));
     QApplication::processEvents();
     EXPECT_FALSE(grid->PunteroApuntando(1500)) << "off the cells";
+}
+
+// The window system reports each move with where the pointer is; it also
+// repeats the pointer's place when the rows scroll under it or a window over
+// it goes (a move at the same place, an enter). Only a change of that place
+// is his move, whatever the pointer query answers meanwhile.
+TEST_F(GridTest, OnlyAChangeOfThePlaceTheWindowSystemReportsIsAMoveOfThePointer)
+{
+    llenar(60);
+    grid->resize(300, 150);
+    QApplication::processEvents();
+    QWindow* ventana = grid->window()->windowHandle();
+    ASSERT_NE(ventana, nullptr);
+    const auto enVentana = [&](QPoint enCeldas) { return grid->viewport()->mapTo(grid->window(), enCeldas); };
+    const QPoint punto = enVentana(centro(2, 2));
+    // The pointer enters the window at its corner, then moves to the cells.
+    QCursor::setPos(QPoint(-5000, -5000));
+    QApplication::processEvents();
+    QCursor::setPos(ventana->mapToGlobal(QPoint(1, 1)));
+    QApplication::processEvents();
+    QTest::mouseMove(ventana, punto);
+    ASSERT_TRUE(grid->PunteroEnCeldas());
+    EXPECT_TRUE(grid->PunteroApuntando(1500)) << "moved over the cells";
+    Reloj::fijar(Reloj::ahora().addMSecs(1600));
+    ASSERT_FALSE(grid->PunteroApuntando(1500)) << "still for the moment";
+    struct Caso {
+        const char* nombre;
+        std::function<void()> hacer;
+    };
+    const Caso quietos[] = {
+        {"rows scrolled, then the move the window system repeats there", [&] {
+             grid->setTopRow(30);
+             QTest::mouseMove(ventana, punto);
+         }},
+        {"rows added under it, then the repeated move", [&] {
+             grid->setMaxRows(grid->MaxRows() + 3);
+             grid->setTopRow(grid->MaxRows() - 2);
+             QTest::mouseMove(ventana, punto);
+         }},
+        {"the same place entered again", [&] {
+             QEnterEvent entra(centro(2, 2), punto, ventana->mapToGlobal(punto));
+             QApplication::sendEvent(grid->viewport(), &entra);
+         }},
+    };
+    for (const Caso& c : quietos) {
+        c.hacer();
+        QApplication::processEvents();
+        EXPECT_FALSE(grid->PunteroApuntando(1500)) << c.nombre;
+    }
+    QTest::mouseMove(ventana, punto + QPoint(0, 3));
+    EXPECT_TRUE(grid->PunteroApuntando(1500)) << "a move the window system reports, the query not yet";
+}
+
+// A double click anywhere on a row's header, as a hand makes it, opens that
+// row or resizes a row at its edge, never both: every row keeps the height
+// it had unless the click was on an edge.
+TEST_F(GridTest, ADoubleClickOnARowHeaderOpensItsRowOrResizesNeverBoth)
+{
+    llenar(10);
+    QApplication::processEvents();
+    QHeaderView* h = grid->verticalHeader();
+    const int alto = h->sectionSize(2);
+    for (int dy = 0; dy < alto; ++dy) {
+        SCOPED_TRACE(dy);
+        espia->eventos.clear();
+        const QPoint p(h->width() / 2, h->sectionViewportPosition(2) + dy);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+        bool cambiada = false;
+        for (int s = 0; s < 10; ++s)
+            cambiada = cambiada || h->sectionSize(s) != alto;
+        const bool abierta = espia->eventos.contains(QStringLiteral("DblClick 0,3"));
+        EXPECT_FALSE(abierta && cambiada) << "opened and resized";
+        for (int s = 0; s < 10; ++s)
+            h->resizeSection(s, alto);
+    }
 }

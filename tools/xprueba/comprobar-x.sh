@@ -1,0 +1,352 @@
+#!/usr/bin/env bash
+# Capture under a real X server: Xvfb, a window manager (openbox) and the
+# built program on a demo installation of its own, its simulated reader
+# feeding, driven with X's own input (XTest through xdotool). Each check
+# reads the database, the scan folder and the windows shown.
+#
+# Usage: comprobar-x.sh [check...]      (default: every check)
+#   XPRUEBA_BUILD   build folder (default: build)
+#   XPRUEBA_OMITIR  checks to leave out, separated by blanks
+#   XPRUEBA_LISTAR=1 lists the checks and ends
+# Exits non-zero when a check fails.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+AQUI="$ROOT/tools/xprueba"
+BUILD="${XPRUEBA_BUILD:-$ROOT/build}"
+case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+CLAVE_BD="lomu47vis85"
+
+CHECKS=(lectura_sin_perdidas puntero_en_reposo cierre_tras_caja tecla_sostenida_entrada
+        modificador_solo intro_sostenido lecturas_en_espera)
+
+# ------------------------------------------------------------ set-up
+
+instalar_lo_que_falta() {
+  local faltan=()
+  command -v Xvfb >/dev/null || faltan+=(xvfb)
+  command -v xdotool >/dev/null || faltan+=(xdotool)
+  command -v openbox >/dev/null || faltan+=(openbox)
+  command -v xwininfo >/dev/null || faltan+=(x11-utils)
+  command -v xwd >/dev/null || faltan+=(x11-apps)
+  command -v xset >/dev/null || faltan+=(x11-xserver-utils)
+  command -v sqlcipher >/dev/null || faltan+=(sqlcipher)
+  [ ${#faltan[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "comprobar-x: faltan ${faltan[*]} (instálelos como root)" >&2
+    exit 2
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${faltan[@]}" >/dev/null \
+    || { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${faltan[@]}" >/dev/null; }
+}
+
+TMP=""
+PID_X=""
+PID_WM=""
+PID_PROG=""
+
+parar_programa() {
+  [ -z "$PID_PROG" ] && [ -s "$TMP/programa.pid" ] && PID_PROG="$(cat "$TMP/programa.pid")"
+  rm -f "$TMP/programa.pid"
+  if [ -n "$PID_PROG" ] && kill -0 "$PID_PROG" 2>/dev/null; then
+    kill "$PID_PROG" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$PID_PROG" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$PID_PROG" 2>/dev/null || true
+  fi
+  PID_PROG=""
+}
+
+limpiar() {
+  parar_programa
+  [ -n "$PID_WM" ] && kill "$PID_WM" 2>/dev/null || true
+  [ -n "$PID_X" ] && kill "$PID_X" 2>/dev/null || true
+  [ -n "$TMP" ] && [ -z "${XPRUEBA_CONSERVAR:-}" ] && rm -rf "$TMP"
+}
+
+arrancar_x() {
+  TMP="$(mktemp -d /tmp/xprueba.XXXXXX)"
+  trap limpiar EXIT
+  trap 'exit 130' INT TERM
+  # Xvfb picks a free display and writes its number.
+  exec 8>"$TMP/display"
+  Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
+  PID_X=$!
+  for _ in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+  exec 8>&-
+  export DISPLAY=":$(head -n1 "$TMP/display")"
+  openbox >"$TMP/openbox.log" 2>&1 &
+  PID_WM=$!
+  # The window manager is up once it has claimed the screen.
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+  # The X server's own auto-repeat, as a clerk's keyboard has it.
+  xset r on
+  xset r rate 500 30
+}
+
+# A fresh installation for one check: the program's folder (with its
+# simulated reader and a script of `n` reads every `ritmo` ms), the demo
+# data and the clerk remembered at the logon.
+INST=""
+preparar_instalacion() {
+  local n="$1" ritmo="$2"
+  INST="$TMP/inst.$RANDOM"
+  mkdir -p "$INST/prog"
+  cp -r "$BUILD/bin/." "$INST/prog/"
+  "$ROOT/tools/demo/preparar-demo.sh" "$BUILD" "$INST/demo" >"$INST/preparar.log" 2>&1
+  sed -i 's/^Usuario=\r$/Usuario=CAJERO\r/' "$INST/demo/registro.ini"
+  local sim="$INST/prog/Lectoras/Simulador"
+  printf '[LectoraUSB]\nDirectorioImg=\nTipoImagenAUX=JPG\n\n[Simulador]\nGuion=xprueba.txt\nRitmo=%s\nActiva=1\n' "$ritmo" \
+    >"$sim/Config.ini"
+  python3 "$AQUI/guion.py" "$n" >"$sim/xprueba.txt"
+}
+
+bd() {
+  printf "PRAGMA key='%s';\nPRAGMA busy_timeout=5000;\n%s\n" "$CLAVE_BD" "$1" \
+    | sqlcipher "$INST/demo/datos/ZVIngresos.mcr" 2>>"$INST/sqlcipher.log" | tail -n 1
+}
+# The reader's scans left in the image folder (the picture kept with a stored
+# document stays there).
+escaneos() { find "$INST/demo/Imagenes" -maxdepth 1 -type f \( -iname '*.tif' -o -iname 'ERR*' \) | wc -l; }
+documentos_leidos() {
+  local n
+  n="$(bd "SELECT count(*) FROM Talones WHERE NumDoc LIKE '8%';")"
+  echo "${n:-0}"
+}
+
+arrancar_programa() {
+  (cd "$INST" && exec env ZVI_REGISTRY="$INST/demo/registro.ini" LC_ALL=C.UTF-8 ZVI_LOCALE=es_ES \
+     QT_LOGGING_RULES='*.debug=false' "$INST/prog/talvenor" >"$INST/programa.log" 2>&1) &
+  PID_PROG=$!
+  echo "$PID_PROG" >"$TMP/programa.pid"
+}
+
+# The program's shown windows, one "id title" a line.
+ventanas() {
+  local w
+  for w in $(xdotool search --all --pid "$PID_PROG" --onlyvisible --name '' 2>/dev/null); do
+    echo "$w $(xdotool getwindowname "$w" 2>/dev/null)"
+  done
+}
+ventana() { ventanas | awk -v t="$1" 'index(substr($0, index($0, " ") + 1), t) == 1 { print $1; exit }'; }
+# Waits up to `s` seconds for a window whose title starts with `t`.
+esperar_ventana() {
+  local t="$1" s="${2:-10}" w
+  for _ in $(seq $((s * 10))); do
+    w="$(ventana "$t")"
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+esperar_sin_ventana() {
+  local t="$1" s="${2:-10}"
+  for _ in $(seq $((s * 10))); do
+    [ -z "$(ventana "$t")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+cuantas_cajas() { ventanas | awk '{ $1 = ""; sub(/^ /, "") } $0 == "Talvenor" || $0 ~ /^Alta Masiva - / { n++ } END { print n + 0 }'; }
+# A picture of one window (its own pixels, whatever lies over it).
+# A picture of one window (its own pixels, whatever lies over it), kept with
+# the check's installation.
+foto() {
+  xwd -id "$1" -silent >"$INST/foto.xwd"
+  python3 "$AQUI/pixeles.py" "$2" <"$INST/foto.xwd"
+}
+
+entrar() {
+  local w
+  w="$(esperar_ventana 'Acceso a Talvenor' 30)" || fallo "no se abre el acceso"
+  xdotool windowactivate --sync "$w"
+  xdotool type --delay 20 'Cajero2026'
+  xdotool key Return
+  sleep 0.5
+  # The company (the clerk has one chosen for him).
+  xdotool key Return
+  esperar_ventana 'Talvenor - ' 30 >/dev/null || fallo "no se llega a la ventana principal"
+}
+
+abrir_alta_masiva() {
+  local w
+  w="$(ventana 'Talvenor - ')"
+  xdotool windowactivate --sync "$w"
+  xdotool key alt+e
+  sleep 0.3
+  xdotool key t
+  esperar_ventana 'Alta Masiva de Documentos' 20 || fallo "no se abre el alta masiva"
+}
+
+ESTADO=0
+FALLO_CHECK=""
+fallo() {
+  echo "  FALLO: $*" >&2
+  FALLO_CHECK=1
+  return 1
+}
+
+esperar_leidos() {
+  local n="$1" s="$2"
+  for _ in $(seq $((s * 5))); do
+    [ "$(documentos_leidos)" -ge "$n" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# ------------------------------------------------------------ checks
+
+# Every read the reader delivers to bulk capture, the clerk idle, is one
+# stored document with its scans kept, no box shown.
+lectura_sin_perdidas() {
+  preparar_instalacion 6 700
+  arrancar_programa
+  entrar && abrir_alta_masiva >/dev/null || return 1
+  esperar_leidos 6 25 || fallo "leídos $(documentos_leidos) de 6"
+  sleep 1.5
+  [ "$(documentos_leidos)" -eq 6 ] || fallo "guardados $(documentos_leidos), esperados 6"
+  [ "$(bd "SELECT count(*) FROM (SELECT NumDoc FROM Talones GROUP BY NumDoc HAVING count(*) > 1);")" -eq 0 ] \
+    || fallo "un documento guardado dos veces"
+  [ "$(cuantas_cajas)" -eq 0 ] || fallo "cajas a la vista: $(ventanas)"
+  [ "$(escaneos)" -eq 0 ] || fallo "quedan $(escaneos) escaneos en la carpeta de imágenes"
+}
+
+# The pointer moved into the cells and left still watches: each new row is
+# selected and shown as it comes, whatever the window system sends as the
+# rows scroll under it.
+puntero_en_reposo() {
+  preparar_instalacion 20 900
+  arrancar_programa
+  entrar || return 1
+  local w
+  w="$(abrir_alta_masiva)" || return 1
+  xdotool windowactivate --sync "$w"
+  esperar_leidos 2 20 || { fallo "la lectora no entrega"; return 1; }
+  # Glides in from the left, over the row headers, into the cells.
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  local x=$((X - 40)) y=$((Y + 120))
+  for i in $(seq 0 12); do xdotool mousemove $((x + i * 12)) $y; sleep 0.03; done
+  # Rests while the rows come.
+  esperar_leidos 10 30 || fallo "leídos $(documentos_leidos) de 10"
+  sleep 0.5
+  local filas
+  filas="$(foto "$w" filas)"
+  [ "$filas" = "ultima" ] || fallo "la fila nueva no sigue a la lectora con el puntero quieto ($filas)"
+  # Jumps to another cell and rests there.
+  xdotool mousemove $((X + 300)) $((Y + 90))
+  esperar_leidos 15 30 || fallo "leídos $(documentos_leidos) de 15"
+  sleep 0.5
+  filas="$(foto "$w" filas)"
+  [ "$filas" = "ultima" ] || fallo "la fila nueva no sigue a la lectora con el puntero saltado y quieto ($filas)"
+}
+
+# The checks below drive windows whose mends are made elsewhere; each is its
+# own function so that it is plain which one holds.
+sin_hacer() {
+  echo "  (sin comprobar aún bajo X)" >&2
+  return 3
+}
+# The document window opened over bulk capture refuses each read by name in
+# a box. He answers a box with Return and presses Esc 80 ms later: his Esc
+# closes the window, whatever read comes meanwhile.
+# Bulk capture with the reader feeding every `ritmo` ms, and the document
+# of its first row opened over it (a double click on the row's header); then
+# waits for the box of a read it refuses. Sets DOC and CAJA.
+DOC=""
+CAJA=""
+documento_sobre_alta_masiva() {
+  preparar_instalacion 60 "$1"
+  arrancar_programa
+  entrar || return 1
+  local w
+  w="$(abrir_alta_masiva)" || return 1
+  xdotool windowactivate --sync "$w"
+  esperar_leidos 1 20 || { fallo "la lectora no entrega"; return 1; }
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  xdotool mousemove $((X + 15)) $((Y + 39)) click --repeat 2 --delay 60 1
+  DOC="$(esperar_ventana 'Mantenimiento de Talones' 10)" || { fallo "no se abre el documento: $(ventanas)"; return 1; }
+  esperar_caja
+}
+# The box of a read the document window refuses (its title is the window's).
+esperar_caja() {
+  CAJA=""
+  for _ in $(seq 60); do
+    CAJA="$(ventanas | awk -v d="$DOC" '$1 != d && $2 == "Mantenimiento" { print $1; exit }')"
+    [ -n "$CAJA" ] && return 0
+    sleep 0.1
+  done
+  fallo "ninguna lectura rechazada a la vista: $(ventanas)"
+}
+# The reads whose scans are in the image folder, by number.
+lecturas_en_carpeta() {
+  find "$INST/demo/Imagenes" -maxdepth 1 -type f -iname '*.tif' -printf '%f\n' | sed 's/^[A-Z]*[0-9]\{4\}\([0-9]\{7\}\).*/\1/' | sort -u
+}
+
+# The document window opened over bulk capture refuses each read by name in
+# a box. He answers a box with Return and presses Esc 80 ms later: his Esc
+# closes the window, whatever read comes meanwhile.
+cierre_tras_caja() {
+  documento_sobre_alta_masiva 1500 || return 1
+  local caja="$CAJA"
+  xdotool windowactivate --sync "$caja" 2>/dev/null || true
+  xdotool key Return
+  sleep 0.08
+  xdotool key Escape
+  esperar_sin_ventana 'Mantenimiento de Talones' 3 \
+    || fallo "su Esc tras contestar una caja no cierra el documento: $(ventanas | tr '\n' ';')"
+}
+tecla_sostenida_entrada() { sin_hacer; }
+modificador_solo() { sin_hacer; }
+# He holds Return on a read's box for a second, reads waiting under it: X
+# repeats the key, but the repeats are none of his keys: they answer no
+# other box, and the next read waits for his moment.
+intro_sostenido() {
+  documento_sobre_alta_masiva 300 || return 1
+  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
+  sleep 1
+  local antes despues respondidas
+  antes="$(lecturas_en_carpeta)"
+  xdotool keydown Return
+  sleep 1.2
+  xdotool keyup Return
+  sleep 0.2
+  despues="$(lecturas_en_carpeta)"
+  respondidas="$(comm -23 <(echo "$antes") <(echo "$despues") | grep -c . || true)"
+  [ "$respondidas" -le 1 ] || fallo "su Intro sostenido rechazó $respondidas lecturas sin que las viera"
+}
+lecturas_en_espera() { sin_hacer; }
+
+# ------------------------------------------------------------ run
+
+if [ -n "${XPRUEBA_LISTAR:-}" ]; then
+  printf '%s\n' "${CHECKS[@]}"
+  exit 0
+fi
+PEDIDOS=("$@")
+[ ${#PEDIDOS[@]} -eq 0 ] && PEDIDOS=("${CHECKS[@]}")
+[ -x "$BUILD/bin/talvenor" ] || { echo "comprobar-x: falta $BUILD/bin/talvenor" >&2; exit 2; }
+
+instalar_lo_que_falta
+arrancar_x
+SIN_HACER=()
+for c in "${PEDIDOS[@]}"; do
+  case " ${XPRUEBA_OMITIR:-} " in *" $c "*) echo "-- $c: omitida"; continue ;; esac
+  declare -F "$c" >/dev/null || { echo "comprobar-x: no hay comprobación $c" >&2; exit 2; }
+  echo "-- $c"
+  FALLO_CHECK=""
+  set +e
+  ( set -e; "$c" )
+  rc=$?
+  set -e
+  parar_programa
+  if [ $rc -eq 3 ]; then
+    SIN_HACER+=("$c")
+  elif [ $rc -ne 0 ] || [ -n "$FALLO_CHECK" ]; then
+    echo "   $c: FALLA"
+    ESTADO=1
+  else
+    echo "   $c: bien"
+  fi
+done
+[ ${#SIN_HACER[@]} -gt 0 ] && echo "sin comprobar: ${SIN_HACER[*]}"
+exit $ESTADO
