@@ -901,9 +901,7 @@ QWidget* FrmMantenimientoTalones::ZonaFueraDeLectura() const
                       || qobject_cast<QAbstractSpinBox*>(f);
     if (!caja)
         return nullptr;
-    for (QWidget* leida : std::initializer_list<QWidget*>{txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumImporte,
-                                                          txtNumDoc, txtChkDocumento, cboCodDoc, txtChkCodDoc,
-                                                          dtpFecha})
+    for (QWidget* leida : CajasLectura())
         if (f == leida || leida->isAncestorOf(f))
             return nullptr;
     return f;
