@@ -137,6 +137,8 @@ public:
     QLabel* picLectorON;
     QLabel* picLed;
     QLabel* lblLector;
+    /// Shown while a read waits for the clerk (LecturaEnEspera).
+    QLabel* lblLecturaEspera = nullptr;
     QPushButton* CmdIniciar;
 
     QPushButton* CmdVerDoc;

@@ -2,9 +2,11 @@
 
 #include "EventosCaja.h"
 #include "LectoraPrueba.h"
+#include "TablaTextos.h"
 #include "TecladoX.h"
 
 #include <QDateEdit>
+#include <QLabel>
 
 // The cheque-entry window given keys as X gives them: through the window
 // system, spontaneous, a held key as its repeats' release and press pairs.
@@ -169,7 +171,34 @@ TEST_F(TeclasComoXTalon, AModifierAloneOrAnotherBoxsRepeatsMakeNoBoxHis)
     }
 }
 
-// A digit he types in the date is his: the read waits for him.
+// A box he went into himself is his: a read that fills it waits for him,
+// and while it waits the window says so; once he leaves the box it comes.
+TEST_F(TeclasComoXTalon, AReadWaitingForTheClerkIsShownAsWaiting)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    const auto* aviso = w->findChild<QLabel*>(QStringLiteral("lblLecturaEspera"));
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_FALSE(aviso->isVisibleTo(w.get()));
+    QTest::mouseClick(w->txtNumImporte, Qt::LeftButton, {}, QPoint(6, w->txtNumImporte->height() / 2));
+    entregarPendientes();
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+    lectora()->documento(lectura(QStringLiteral("0000778"), QStringLiteral("25/03/2026")));
+    entregarPendientes();
+    EXPECT_EQ(lectora()->pendientes(), 1) << "the read waits while he is in the amount";
+    EXPECT_TRUE(aviso->isVisibleTo(w.get())) << "the window says a read waits";
+    EXPECT_EQ(aviso->text(), LoadResString(11601));
+    // He leaves for a box the read does not fill: the read comes, and
+    // nothing waits any more.
+    QTest::mouseClick(w->txtTelefonoCli, Qt::LeftButton, {}, QPoint(6, w->txtTelefonoCli->height() / 2));
+    entregarPendientes();
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtTelefonoCli"));
+    EXPECT_EQ(lectora()->pendientes(), 0);
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000778"));
+    EXPECT_FALSE(aviso->isVisibleTo(w.get()));
+}
+
+// A digit he types in the date makes it his.
 TEST_F(TeclasComoXTalon, ADigitHeTypesInTheDueDateMakesItHis)
 {
     abrir(kOEN);
