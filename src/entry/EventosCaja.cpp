@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "CodigosTecla.h"
+#include "TeclasSostenidas.h"
 #include "Ventanas.h"
 
 #include <QAbstractSpinBox>
@@ -15,6 +16,7 @@
 
 EventosCaja::EventosCaja(QWidget* control) : QObject(control), m_control(control)
 {
+    TeclasSostenidas::seguir();
     control->installEventFilter(this);
     // A click lands on the line edit inside a date or a code.
     if (qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QComboBox*>(control))
@@ -83,7 +85,8 @@ Soltada& ultimaSoltada()
 bool esRepeticion(const QKeyEvent* ke)
 {
     const Soltada& s = ultimaSoltada();
-    return ke->isAutoRepeat() || (ke->timestamp() != 0 && ke->key() == s.tecla && ke->timestamp() == s.instante);
+    return TeclasSostenidas::repeticion(ke)
+           || (ke->timestamp() != 0 && ke->key() == s.tecla && ke->timestamp() == s.instante);
 }
 
 } // namespace
@@ -120,7 +123,13 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
                 m_instanteSoltada != 0 && ke->key() == m_teclaSoltada && ke->timestamp() == m_instanteSoltada;
             if (!m_pulsadas.contains(ke->key()) && !soltadaAqui)
                 return true;
+            // Nor does a key carried here from the box it was pressed in.
+            const QWidget* origen = TeclasSostenidas::pulsadaEn(ke);
+            if (origen && origen != m_control && !m_control->isAncestorOf(origen))
+                return true;
         }
+        // A modifier alone and a held key's repeats are none of his keys;
+        // Tab, Esc and Enter move or close.
         switch (ke->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
@@ -129,7 +138,8 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Enter:
             break;
         default:
-            m_propia = true;
+            if (!m_repeticion && !TeclasSostenidas::modificador(ke))
+                m_propia = true;
         }
         const int caracter = CodigosTecla::codigoCaracter(ke);
         if (llena && caracter >= 32) {

@@ -20,10 +20,12 @@ class QWidget;
 /// pressed in this box (a held key that repeats here included), at its
 /// release.
 ///
-/// A repeat is a press marked as one, or a press with the time stamp of the
-/// key's last release: X sends each repeat as a release and a press of one
-/// time stamp, and Qt marks the pair only when the press is in its queue as
-/// it reads the release, which it often is not.
+/// A repeat is a press marked as one, a press of a key still down, or a
+/// press with the time stamp of the key's last release (TeclasSostenidas):
+/// X sends each repeat as a release and a press of one time stamp, which Qt
+/// marks only when the press is in its queue as it reads the release, or,
+/// with detectable auto-repeat, as a press alone. A modifier pressed alone
+/// and a repeat make no box the clerk's.
 class EventosCaja : public QObject {
     Q_OBJECT
 public:

@@ -317,9 +317,15 @@ QWidget* FrmMantenimientoTalones::construirDocumento()
     picLectorON->hide();
     picLed = nombrado(new QLabel(lector), "picLed");
     lblLector = Globals::Etiqueta(lector, "lblLector", QStringLiteral("1295"));
+    // A read never waits unseen.
+    lblLecturaEspera = nombrado(new QLabel(texto(11591), lector), "lblLecturaEspera");
+    lblLecturaEspera->setWordWrap(true);
+    lblLecturaEspera->setStyleSheet(QStringLiteral("color: blue"));
+    lblLecturaEspera->hide();
     CmdIniciar = boton(lector, "CmdIniciar", QString(), QStringLiteral("&Lectura"));
     for (QWidget* w : {static_cast<QWidget*>(picLectorOFF), static_cast<QWidget*>(picLectorON),
-                       static_cast<QWidget*>(picLed), static_cast<QWidget*>(lblLector)})
+                       static_cast<QWidget*>(picLed), static_cast<QWidget*>(lblLector),
+                       static_cast<QWidget*>(lblLecturaEspera)})
         capaLector->addWidget(w);
     capaLector->addStretch();
     capaLector->addWidget(CmdIniciar);
@@ -702,7 +708,11 @@ void FrmMantenimientoTalones::IniciarLectora()
         return;
     }
     if (objLectora) {
-        objLectora->fijarEspera([this](const Coleccion& dato) { return LecturaEnEspera(dato); });
+        objLectora->fijarEspera([this](const Coleccion& dato) {
+            const bool espera = LecturaEnEspera(dato);
+            lblLecturaEspera->setVisible(espera);
+            return espera;
+        });
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraDatos, this,
                            &FrmMantenimientoTalones::objLectora_LectoraDatos);
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraError, this,
@@ -901,9 +911,7 @@ QWidget* FrmMantenimientoTalones::ZonaFueraDeLectura() const
                       || qobject_cast<QAbstractSpinBox*>(f);
     if (!caja)
         return nullptr;
-    for (QWidget* leida : std::initializer_list<QWidget*>{txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumImporte,
-                                                          txtNumDoc, txtChkDocumento, cboCodDoc, txtChkCodDoc,
-                                                          dtpFecha})
+    for (QWidget* leida : CajasLectura())
         if (f == leida || leida->isAncestorOf(f))
             return nullptr;
     return f;

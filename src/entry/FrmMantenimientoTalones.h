@@ -137,6 +137,8 @@ public:
     QLabel* picLectorON;
     QLabel* picLed;
     QLabel* lblLector;
+    /// Shown while a read waits for the clerk (LecturaEnEspera).
+    QLabel* lblLecturaEspera = nullptr;
     QPushButton* CmdIniciar;
 
     QPushButton* CmdVerDoc;
@@ -328,6 +330,14 @@ private:
     bool LecturaEnEspera(const Coleccion& dato) const;
     /// Notes a value of `caja` the clerk typed by hand.
     void ValorTecleado(QWidget* caja);
+    /// The boxes a read fills, the one list of them: the account, the
+    /// amount, the number, its check digit, the code, its check digit and
+    /// the due date.
+    QList<QWidget*> CajasLectura() const;
+    /// Whether the read `dato` brings the value of `caja`, one of
+    /// CajasLectura: a read may lack the amount, the code and the due date,
+    /// which are then the clerk's to type.
+    bool LecturaTrae(const Coleccion& dato, const QWidget* caja) const;
     void BorrarImagenesError();
     /// A box a delivery raises: shown once the keys the clerk typed before
     /// it have reached the boxes they were typed in, or as the window closes.

@@ -99,11 +99,14 @@ void FrmMantenimientoTalones::conectarCampos()
 
     // What the clerk types by hand in a box a read fills keeps the reads
     // back (LecturaEnEspera).
-    for (QLineEdit* c : {txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumImporte, txtNumDoc, txtChkDocumento,
-                         txtChkCodDoc})
-        connect(c, &QLineEdit::textChanged, this, [this, c] { ValorTecleado(c); });
-    connect(cboCodDoc, &QComboBox::editTextChanged, this, [this] { ValorTecleado(cboCodDoc); });
-    connect(dtpFecha, &QDateEdit::dateChanged, this, [this] { ValorTecleado(dtpFecha); });
+    for (QWidget* caja : CajasLectura()) {
+        if (auto* linea = qobject_cast<QLineEdit*>(caja))
+            connect(linea, &QLineEdit::textChanged, this, [this, caja] { ValorTecleado(caja); });
+        else if (auto* codigo = qobject_cast<QComboBox*>(caja))
+            connect(codigo, &QComboBox::editTextChanged, this, [this, caja] { ValorTecleado(caja); });
+        else if (auto* fecha = qobject_cast<QDateEdit*>(caja))
+            connect(fecha, &QDateEdit::dateChanged, this, [this, caja] { ValorTecleado(caja); });
+    }
 
     // The account boxes.
     EventosCaja* e = EventosCaja::de(txtEntidad);

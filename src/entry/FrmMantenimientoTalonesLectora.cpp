@@ -42,11 +42,9 @@ namespace {
 
 using namespace CreacionControles;
 
-/// A field of a read as every capture window reads it: trimmed, so that
-/// its boxes and its scans' names (DatosLectura::strClaveEscaneos) agree.
 QString item(const Coleccion& c, const char* clave)
 {
-    return DatosLectura::strItem(c, QString::fromLatin1(clave)).trimmed();
+    return DatosLectura::strCampo(c, QString::fromLatin1(clave));
 }
 
 QImage cargar(const QString& carpeta, const QString& nombre)
@@ -175,6 +173,23 @@ void FrmMantenimientoTalones::ValorTecleado(QWidget* caja)
         m_tecleadas.insert(caja);
 }
 
+QList<QWidget*> FrmMantenimientoTalones::CajasLectura() const
+{
+    return {txtEntidad, txtOficina,      txtDC,     txtNumCuenta, txtNumImporte,
+            txtNumDoc,  txtChkDocumento, cboCodDoc, txtChkCodDoc, dtpFecha};
+}
+
+bool FrmMantenimientoTalones::LecturaTrae(const Coleccion& dato, const QWidget* caja) const
+{
+    if (caja == dtpFecha)
+        return DatosLectura::fechaVto(dato).isValid();
+    if (caja == txtNumImporte)
+        return !item(dato, "Importe").isEmpty();
+    if (caja == cboCodDoc)
+        return !item(dato, "TipoDoc").isEmpty();
+    return true;
+}
+
 bool FrmMantenimientoTalones::LecturaEnEspera(const Coleccion& dato) const
 {
     // A stored document's boxes and a failed read's change nothing.
@@ -182,20 +197,13 @@ bool FrmMantenimientoTalones::LecturaEnEspera(const Coleccion& dato) const
         return false;
     // The box he is in that the read does not bring stays his, and the
     // read fills the others around it.
-    const auto sinCampo = [&dato, this](const QWidget* caja) {
-        return (caja == dtpFecha && !DatosLectura::fechaVto(dato).isValid())
-               || (caja == txtNumImporte && item(dato, "Importe").isEmpty())
-               || (caja == cboCodDoc && item(dato, "TipoDoc").isEmpty());
-    };
     for (QWidget* caja : m_tecleadas)
-        if (!sinCampo(caja) || !CajaSuya(caja))
+        if (LecturaTrae(dato, caja) || !CajaSuya(caja))
             return true;
     // Nor is a read written into a box he went into himself, or a list it
     // opened, while he is there: it waits until he leaves it.
-    const QList<QWidget*> leidas{txtEntidad, txtOficina,      txtDC,     txtNumCuenta, txtNumImporte,
-                                 txtNumDoc,  txtChkDocumento, cboCodDoc, txtChkCodDoc, dtpFecha};
-    for (QWidget* caja : leidas)
-        if (!sinCampo(caja) && CajaSuya(caja))
+    for (QWidget* caja : CajasLectura())
+        if (LecturaTrae(dato, caja) && CajaSuya(caja))
             return true;
     return false;
 }
@@ -314,12 +322,12 @@ void FrmMantenimientoTalones::MuestraDatos()
     // lacks the field gives it its default.
     const auto suya = [this](QWidget* caja) { return CajaSuya(caja); };
     const QDate vto = DatosLectura::fechaVto(d);
-    const bool fechaSuya = suya(dtpFecha) && !vto.isValid();
+    const bool fechaSuya = suya(dtpFecha) && !LecturaTrae(d, dtpFecha);
     const QDate fechaTecleada = dtpFecha->date();
     const int parteTecleada = dtpFecha->currentSectionIndex();
-    const bool importeSuyo = suya(txtNumImporte) && item(d, "Importe").isEmpty();
+    const bool importeSuyo = suya(txtNumImporte) && !LecturaTrae(d, txtNumImporte);
     // A list he opened is his box too.
-    const bool codigoSuyo = suya(cboCodDoc) && item(d, "TipoDoc").isEmpty();
+    const bool codigoSuyo = suya(cboCodDoc) && !LecturaTrae(d, cboCodDoc);
     // The moves the writes ask for are made together once every box is
     // filled (AvanzarTrasLectura).
     m_aplicandoLectura = true;
@@ -343,7 +351,8 @@ void FrmMantenimientoTalones::MuestraDatos()
         else
             caja->setText(texto);
     };
-    QList<QWidget*> leidas{txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumDoc};
+    // The boxes written, in the order of CajasLectura.
+    QSet<QWidget*> escritas{txtEntidad, txtOficina, txtDC, txtNumCuenta, txtNumDoc};
     txtEntidad->setText(entidad);
     txtOficina->setText(item(d, "Oficina"));
     txtNumCuenta->setText(item(d, "Cuenta"));
@@ -354,7 +363,7 @@ void FrmMantenimientoTalones::MuestraDatos()
     }
     if (!importeSuyo) {
         txtNumImporte->setText(item(d, "Importe"));
-        leidas << txtNumImporte;
+        escritas << txtNumImporte;
     }
     poner(txtNumDoc, item(d, "NumDoc"), [this] { txtNumDoc_Change(); });
     // The code's rule runs for every delivery: the code of the last read
@@ -375,13 +384,13 @@ void FrmMantenimientoTalones::MuestraDatos()
             o->setAutoExclusive(true);
         ponerCodigo(tipo);
         const QString c = cboCodDoc->currentText();
-        leidas << cboCodDoc;
+        escritas << cboCodDoc;
         try {
             poner(txtChkCodDoc, Globals::strDigitoControlEntidad(c), [this] { ChkDigito_Change(txtChkCodDoc); });
-            leidas << txtChkCodDoc;
+            escritas << txtChkCodDoc;
             poner(txtChkDocumento, Globals::strDigitoControlDocumento(c + txtNumDoc->text()),
                   [this] { ChkDigito_Change(txtChkDocumento); });
-            leidas << txtChkDocumento;
+            escritas << txtChkDocumento;
         } catch (const std::exception&) {
             // A code or number that is not digits leaves its check digit to the user.
         }
@@ -394,7 +403,7 @@ void FrmMantenimientoTalones::MuestraDatos()
     if (vto.isValid()) {
         dtpFecha->setDate(vto);
         picTapaFecha->hide();
-        leidas << dtpFecha;
+        escritas << dtpFecha;
     } else {
         if (fechaSuya) {
             const QSignalBlocker bloqueo(dtpFecha);
@@ -414,6 +423,8 @@ void FrmMantenimientoTalones::MuestraDatos()
     }
     // What he typed stays his only in the box he kept.
     m_tecleadas.intersect({m_zonaLectura});
+    QList<QWidget*> leidas = CajasLectura();
+    leidas.removeIf([&escritas](QWidget* caja) { return !escritas.contains(caja); });
     AvanzarTrasLectura(leidas);
     if (blnTalonTieneImagen(-1, true) && blnExisteDirImg) {
         CmdVerDoc->setEnabled(true);

@@ -1252,8 +1252,8 @@ AltaMasiva::NombreEscaneos AltaMasiva::nombreEscaneos(int fila) const
 {
     const Coleccion leida = lectura(fila);
     if (!leida.isEmpty() && !DatosLectura::blnFallida(leida))
-        return {DatosLectura::strItem(leida, QStringLiteral("Entidad")).trimmed(),
-                DatosLectura::strItem(leida, QStringLiteral("NumDoc")).trimmed()};
+        return {DatosLectura::strCampo(leida, QStringLiteral("Entidad")),
+                DatosLectura::strCampo(leida, QStringLiteral("NumDoc"))};
     return {texto(ColCuenta, fila).left(4), texto(ColNumDoc, fila)};
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 QString dato(const Coleccion& d, const char* clave)
 {
-    return DatosLectura::strItem(d, QString::fromLatin1(clave)).trimmed();
+    return DatosLectura::strCampo(d, QString::fromLatin1(clave));
 }
 
 } // namespace

@@ -14,4 +14,11 @@ QString conPuntos(const QString& cuenta);
 /// 11-12 and 14 to the end, whatever stands between the parts; "" for "".
 QString sinSeparadores(const QString& cuenta);
 
+/// A whole account as a clerk pastes it: its 20 digits, alone or after an
+/// IBAN's country and check digits, in one piece or in groups split by
+/// blanks, dashes, dots or middle dots. Gives the 20 digits in `cuenta` and
+/// the IBAN's first four characters, upper-cased, in `iban` ("" when the
+/// text had none); false when the text is no whole account.
+bool pegada(const QString& texto, QString& cuenta, QString& iban);
+
 } // namespace TextoCuenta

@@ -10,21 +10,33 @@
 #include "MsgBox.h"
 #include "SinEspacio.h"
 #include "TablaTextos.h"
+#include "TeclasSostenidas.h"
 #include "TeclasVentana.h"
+#include "TextoCuenta.h"
 #include "TraducirFormulario.h"
 #include "VariablesGlobales.h"
 #include "Ventanas.h"
 #include "fpSpread.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -46,25 +58,81 @@ QLineEdit* caja(QWidget* padre, const char* nombre, int limite)
     return c;
 }
 
-/// Takes a digit typed into a full account box on to the next box, which
-/// gets the focus and the digit, with the caret after it: an account typed
-/// in one go fills its four boxes. A held key's repeats are not carried.
-class SeguirAlLlenar : public QObject {
+/// An account box. A digit typed into it full goes on to the next box,
+/// which gets the focus and the digit, with the caret after it: an account
+/// typed in one go fills its four boxes. A held key is one key: its repeats
+/// type only in the box it was pressed in and are never carried on. A paste
+/// (its keys, the box's menu, the middle button) goes through `pegar`.
+class CajaCuenta : public QObject {
 public:
-    SeguirAlLlenar(QLineEdit* caja, QLineEdit* siguiente) : QObject(caja), m_caja(caja), m_siguiente(siguiente)
+    using Pegar = std::function<bool(QLineEdit* caja, const QString& texto, bool insertar)>;
+    CajaCuenta(QLineEdit* caja, QLineEdit* siguiente, Pegar pegar)
+        : QObject(caja), m_caja(caja), m_siguiente(siguiente), m_pegar(std::move(pegar))
     {
+        TeclasSostenidas::seguir();
         caja->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return tecla(static_cast<const QKeyEvent*>(event));
+        case QEvent::ContextMenu: {
+            const std::unique_ptr<QMenu> menu(m_caja->createStandardContextMenu());
+            // The box's own paste item, as the box names it.
+            for (QAction* pegar : menu->actions())
+                if (pegar->text().startsWith(QLineEdit::tr("&Paste"))) {
+                    pegar->setObjectName(QStringLiteral("pegar"));
+                    QObject::disconnect(pegar, &QAction::triggered, nullptr, nullptr);
+                    connect(pegar, &QAction::triggered, this, [this] { pegarDe(QClipboard::Clipboard); });
+                }
+            menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<const QMouseEvent*>(event)->button() == Qt::MiddleButton
+                && QGuiApplication::clipboard()->supportsSelection() && !m_caja->isReadOnly()) {
+                pegarDe(QClipboard::Selection);
+                return true;
+            }
             return false;
-        const auto* tecla = static_cast<const QKeyEvent*>(event);
+        case QEvent::Drop: {
+            auto* soltado = static_cast<QDropEvent*>(event);
+            if (soltado->mimeData()->hasText() && m_pegar(m_caja, soltado->mimeData()->text(), false)) {
+                soltado->acceptProposedAction();
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    void pegarDe(QClipboard::Mode modo)
+    {
+        if (!m_caja->isReadOnly())
+            m_pegar(m_caja, QGuiApplication::clipboard()->text(modo), true);
+    }
+
+    bool tecla(const QKeyEvent* tecla)
+    {
+        if (tecla->matches(QKeySequence::Paste)) {
+            pegarDe(QClipboard::Clipboard);
+            return true;
+        }
+        // A repeat stays where its key went down: a key carried into this
+        // box repeats nowhere.
+        if (TeclasSostenidas::repeticion(tecla)) {
+            const QWidget* origen = TeclasSostenidas::pulsadaEn(tecla);
+            return origen && origen != m_caja;
+        }
         const QString texto = tecla->text();
         const bool cifra = texto.size() == 1 && texto.at(0) >= QLatin1Char('0') && texto.at(0) <= QLatin1Char('9');
-        if (!cifra || tecla->isAutoRepeat() || (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        if (!m_siguiente || !cifra || (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             || m_caja->isReadOnly() || m_caja->hasSelectedText() || m_caja->text().size() < m_caja->maxLength()
             || !m_siguiente->isEnabled() || !m_siguiente->isVisible())
             return false;
@@ -78,9 +146,9 @@ protected:
         return true;
     }
 
-private:
     QLineEdit* m_caja;
     QLineEdit* m_siguiente;
+    Pegar m_pegar;
 };
 
 } // namespace
@@ -232,10 +300,16 @@ FrmMtoClientes::FrmMtoClientes(QWidget* parent)
     for (QLineEdit* c : {txtTelefonoCli, txtMovilCli, txtEntidad, txtOficina, txtDC, txtCuenta})
         FiltroTeclado::importe(c, c->maxLength(), 0);
     // Last, so that a full box hands the digit on before its filter refuses it.
-    new SeguirAlLlenar(txtIBAN, txtEntidad);
-    new SeguirAlLlenar(txtEntidad, txtOficina);
-    new SeguirAlLlenar(txtOficina, txtDC);
-    new SeguirAlLlenar(txtDC, txtCuenta);
+    const auto pegar = [this](QLineEdit* c, const QString& texto, bool insertar) {
+        bool hecho = false;
+        Ventanas::ejecutar(this, [&] { hecho = PegarEnCuenta(c, texto, insertar); });
+        return hecho;
+    };
+    new CajaCuenta(txtIBAN, txtEntidad, pegar);
+    new CajaCuenta(txtEntidad, txtOficina, pegar);
+    new CajaCuenta(txtOficina, txtDC, pegar);
+    new CajaCuenta(txtDC, txtCuenta, pegar);
+    new CajaCuenta(txtCuenta, nullptr, pegar);
 
     Ventanas::conectar(sprClientes, &fpSpread::Click, this, &FrmMtoClientes::sprClientes_Click);
     Ventanas::conectar(sprCuentas, &fpSpread::Click, this, &FrmMtoClientes::sprCuentas_Click);
@@ -540,6 +614,36 @@ bool FrmMtoClientes::eventFilter(QObject* watched, QEvent* event)
     if (caja == txtClaveCli || (datos && !edicionesEnClienteGuardado()) || !datos)
         GestionaBotonesEdicion();
     return false;
+}
+
+bool FrmMtoClientes::PegarEnCuenta(QLineEdit* caja, const QString& texto, bool insertar)
+{
+    QString cuenta;
+    QString iban;
+    if (TextoCuenta::pegada(texto, cuenta, iban)) {
+        // The IBAN of the number shown before is no longer this one's: an
+        // empty one is the new number's own when saved.
+        txtIBAN->setText(iban);
+        txtEntidad->setText(cuenta.mid(0, 4));
+        txtOficina->setText(cuenta.mid(4, 4));
+        txtDC->setText(cuenta.mid(8, 2));
+        txtCuenta->setText(cuenta.mid(10));
+        txtCuenta->setFocus(Qt::OtherFocusReason);
+        txtCuenta->deselect();
+        txtCuenta->end(false);
+        GestionaBotonesEdicion();
+        return true;
+    }
+    const qsizetype sitio = caja->maxLength() - caja->text().size() + caja->selectedText().size();
+    if (texto.size() <= sitio) {
+        if (!insertar || texto.isEmpty())
+            return false;
+        caja->insert(texto);
+        GestionaBotonesEdicion();
+        return true;
+    }
+    MsgBox::Show(LoadResString(11590), vb::vbExclamation | vb::vbOKOnly, LoadResString(11202), this);
+    return true;
 }
 
 void FrmMtoClientes::keyPressEvent(QKeyEvent* event)

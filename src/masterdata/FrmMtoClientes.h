@@ -69,6 +69,11 @@ private:
     void MostrarFallo(long numero, const QString& descripcion);
     void sprKeyUp(fpSpread* grid, int keyCode);
     bool edicionesEnClienteGuardado() const;
+    /// Text pasted (or dropped, `insertar` false) into an account box: a
+    /// whole account fills every box of it; what fits the box goes in it
+    /// (when `insertar`) as an edit; anything else is refused with a word.
+    /// True when it was dealt with here.
+    bool PegarEnCuenta(QLineEdit* caja, const QString& texto, bool insertar);
 
     bool m_cargada = false;
     /// The customer row on show, which a click elsewhere leaves.

@@ -24,9 +24,14 @@ QString strItem(const Coleccion& dato, const QString& clave)
     return dato.contains(clave) ? dato.text(clave) : QString();
 }
 
+QString strCampo(const Coleccion& dato, const QString& clave)
+{
+    return strItem(dato, clave).trimmed();
+}
+
 QString strClaveEscaneos(const Coleccion& dato)
 {
-    return strItem(dato, QStringLiteral("Entidad")).trimmed() + strItem(dato, QStringLiteral("NumDoc")).trimmed();
+    return strCampo(dato, QStringLiteral("Entidad")) + strCampo(dato, QStringLiteral("NumDoc"));
 }
 
 QDate fechaVto(const Coleccion& dato)
@@ -45,8 +50,8 @@ QDate fechaVto(const Coleccion& dato)
 
 QString strAvisoNoGrabada(const Coleccion& dato)
 {
-    const QString numero = blnFallida(dato) ? QString() : strItem(dato, QStringLiteral("NumDoc")).trimmed();
-    const QString importe = strItem(dato, QStringLiteral("Importe")).trimmed();
+    const QString numero = blnFallida(dato) ? QString() : strCampo(dato, QStringLiteral("NumDoc"));
+    const QString importe = strCampo(dato, QStringLiteral("Importe"));
     if (numero.isEmpty())
         return LoadResString(11532);
     if (importe.isEmpty())

@@ -18,6 +18,11 @@ int intIdErr(const Coleccion& dato);
 /// The item keyed `clave` as delivered; "" when the read lacks it.
 QString strItem(const Coleccion& dato, const QString& clave);
 
+/// The field keyed `clave` as every capture window reads it: trimmed, so
+/// that the boxes, the rows and the scans' names (strClaveEscaneos) agree;
+/// "" when the read lacks it.
+QString strCampo(const Coleccion& dato, const QString& clave);
+
 /// The entity and number that name a good read's scan files.
 QString strClaveEscaneos(const Coleccion& dato);
 

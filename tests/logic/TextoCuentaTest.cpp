@@ -23,3 +23,37 @@ TEST(TextoCuenta, ShownFormAndBack)
         << "by position, whatever the separators";
     EXPECT_EQ(TextoCuenta::sinSeparadores(QString()), QString());
 }
+
+TEST(TextoCuenta, AWholeAccountPasted)
+{
+    const QString c = QStringLiteral("21000418450200051332");
+    struct Caso {
+        const char* nombre;
+        QString pegado;
+        bool entera;
+        QString iban;
+    };
+    const Caso casos[] = {
+        {"twenty digits", c, true, QString()},
+        {"in groups with blanks", QStringLiteral(" 2100 0418 45 0200051332\n"), true, QString()},
+        {"as shown, with middle dots", QStringLiteral("2100·0418·45·0200051332"), true, QString()},
+        {"with dashes", QStringLiteral("2100-0418-45-0200051332"), true, QString()},
+        {"after its IBAN", QStringLiteral("es91") + c, true, QStringLiteral("ES91")},
+        {"an IBAN in groups of four", QStringLiteral("ES91 2100 0418 4502 0005 1332"), true, QStringLiteral("ES91")},
+        {"a digit short", c.left(19), false, QString()},
+        {"a digit more", c + QStringLiteral("1"), false, QString()},
+        {"a letter inside", QStringLiteral("2100041845020005133A"), false, QString()},
+        {"an IBAN without its country", QStringLiteral("91") + c, false, QString()},
+        {"empty", QString(), false, QString()},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        QString cuenta = QStringLiteral("x");
+        QString iban = QStringLiteral("x");
+        EXPECT_EQ(TextoCuenta::pegada(k.pegado, cuenta, iban), k.entera);
+        if (k.entera) {
+            EXPECT_EQ(cuenta, c);
+            EXPECT_EQ(iban, k.iban);
+        }
+    }
+}

@@ -11,15 +11,21 @@
 #include "TextoCuenta.h"
 #include "Ventanas.h"
 
+#include "../entry/TecladoX.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -932,4 +938,132 @@ TEST_F(ClientesTest, AnAccountOtherCompaniesStillUseStaysAndAFailedDeleteUndoesI
     EXPECT_EQ(cuantos(QStringLiteral("SELECT count(*) FROM Talones WHERE IdCuentaCliente = ?"), {cuenta}), antes);
     EXPECT_EQ(cuentasDe(QStringLiteral("CLI002")), 1);
     gdbDatos->ejecutar(QStringLiteral("DROP TRIGGER sin_bajas"));
+}
+
+// A new account of CLI004, the clerk in `desde` at its end: a key held
+// there as X delivers it types only there, and a key carried into the next
+// box stays alone in it, with the caret after it.
+TEST_F(ClientesTest, AHeldKeyAsXSendsItTypesInOneBoxOnly)
+{
+    using TecladoX::Repeticion;
+    const struct {
+        const char* caso;
+        const char* desde;
+        QString antes; // typed first, key by key
+        QStringList cajas; // entity, office, check digits
+        const char* foco;
+    } casos[] = {
+        {"held in the empty entity", "txtEntidad", QString(), {QStringLiteral("5555"), QString(), QString()},
+         "txtEntidad"},
+        {"pressed in the full entity", "txtEntidad", QStringLiteral("2100"),
+         {QStringLiteral("2100"), QStringLiteral("5"), QString()}, "txtOficina"},
+        {"pressed in the full office", "txtOficina", QStringLiteral("0418"),
+         {QString(), QStringLiteral("0418"), QStringLiteral("5")}, "txtDC"},
+    };
+    for (const auto forma : {Repeticion::Pares, Repeticion::Pulsaciones}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.caso) + (forma == Repeticion::Pares ? ", repeats in pairs" : ", as presses"));
+            abrir();
+            v->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+            elegir(QStringLiteral("CLI004"));
+            pulsar(boton("cmdAltaCta"));
+            QTest::mouseClick(caja(c.desde), Qt::LeftButton);
+            TecladoX::escribir(c.antes);
+            QTest::mouseClick(caja(c.desde), Qt::LeftButton);
+            QTest::keyClick(caja(c.desde), Qt::Key_End);
+            TecladoX::mantener('5', 20, [](int) { QCoreApplication::processEvents(); }, forma);
+            EXPECT_EQ(QStringList({caja("txtEntidad")->text(), caja("txtOficina")->text(), caja("txtDC")->text()}),
+                      c.cajas);
+            auto* foco = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(foco, nullptr);
+            EXPECT_EQ(foco->objectName(), QLatin1String(c.foco));
+            EXPECT_FALSE(foco->hasSelectedText());
+            EXPECT_EQ(foco->cursorPosition(), foco->text().size()) << "the caret after the last key";
+            v.reset();
+        }
+    }
+}
+
+// A whole account pasted into any of its boxes fills them all (and the
+// IBAN's box when it came with it); what is neither a whole account nor
+// fits the box is refused with a word, nothing of it pasted.
+TEST_F(ClientesTest, APastedAccountFillsItsBoxesOrTheClerkIsTold)
+{
+    const QString c = kCuentaNueva;
+    const QString iban = Globals::strDigitosIBAN(c);
+    const QStringList todas = {QString(), c.mid(0, 4), c.mid(4, 4), c.mid(8, 2), c.mid(10)};
+    enum class Como { CtrlV, MenuContextual };
+    const struct {
+        const char* caso;
+        const char* en;
+        QString pegado;
+        QStringList cajas; // IBAN, entity, office, check digits, number
+        const char* foco;
+        bool aviso;
+    } casos[] = {
+        {"twenty digits into the entity", "txtEntidad", c, todas, "txtCuenta", false},
+        {"in groups into the number", "txtCuenta",
+         c.mid(0, 4) + QStringLiteral(" ") + c.mid(4, 4) + QStringLiteral(" ") + c.mid(8, 2) + QStringLiteral(" ")
+             + c.mid(10),
+         todas, "txtCuenta", false},
+        {"with its IBAN into the IBAN's box", "txtIBAN", iban + c,
+         {iban, c.mid(0, 4), c.mid(4, 4), c.mid(8, 2), c.mid(10)}, "txtCuenta", false},
+        {"an office that fits", "txtOficina", QStringLiteral("0418"),
+         {QString(), QString(), QStringLiteral("0418"), QString(), QString()}, "txtOficina", false},
+        {"eight digits into the entity", "txtEntidad", QStringLiteral("21000418"),
+         {QString(), QString(), QString(), QString(), QString()}, "txtEntidad", true},
+        {"a digit short of an account", "txtEntidad", c.left(19),
+         {QString(), QString(), QString(), QString(), QString()}, "txtEntidad", true},
+    };
+    const char* nombres[] = {"txtIBAN", "txtEntidad", "txtOficina", "txtDC", "txtCuenta"};
+    for (const Como como : {Como::CtrlV, Como::MenuContextual}) {
+        for (const auto& k : casos) {
+            SCOPED_TRACE(std::string(k.caso) + (como == Como::CtrlV ? " by Ctrl+V" : " from the box's menu"));
+            abrir();
+            v->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+            elegir(QStringLiteral("CLI004"));
+            pulsar(boton("cmdAltaCta"));
+            QTest::mouseClick(caja(k.en), Qt::LeftButton);
+            QGuiApplication::clipboard()->setText(k.pegado);
+            const qsizetype vistos = MsgBox::shown().size();
+            if (k.aviso)
+                MsgBox::nextAnswer(vb::vbOK);
+            if (como == Como::CtrlV) {
+                QTest::keyClick(caja(k.en), Qt::Key_V, Qt::ControlModifier);
+            } else {
+                // The box's own menu, its paste item chosen.
+                bool elegido = false;
+                QTimer::singleShot(0, [&] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    ASSERT_NE(menu, nullptr);
+                    auto* pegar = menu->findChild<QAction*>(QStringLiteral("pegar"));
+                    ASSERT_NE(pegar, nullptr);
+                    menu->setActiveAction(pegar);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    elegido = true;
+                });
+                QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(4, 4), caja(k.en)->mapToGlobal(QPoint(4, 4)));
+                QApplication::sendEvent(caja(k.en), &menu);
+                EXPECT_TRUE(elegido);
+            }
+            QCoreApplication::processEvents();
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(caja(nombres[i])->text(), k.cajas[i]) << nombres[i];
+            EXPECT_EQ(MsgBox::shown().size() - vistos, k.aviso ? 1 : 0);
+            if (k.aviso && MsgBox::shown().size() > vistos) {
+                EXPECT_EQ(MsgBox::shown().last().text, LoadResString(11590));
+            }
+            // The window's focus: the menu's window may still be the active one.
+            auto* foco = qobject_cast<QLineEdit*>(v->focusWidget());
+            ASSERT_NE(foco, nullptr);
+            EXPECT_EQ(foco->objectName(), QLatin1String(k.foco));
+            EXPECT_EQ(foco->cursorPosition(), foco->text().size());
+            if (!k.aviso) {
+                EXPECT_TRUE(boton("cmdAceptar")->isEnabled()) << "the pasted account is an edit";
+            }
+            v.reset();
+        }
+    }
 }

@@ -1,0 +1,132 @@
+#include "TeclasSostenidas.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+class Seguimiento : public QObject {
+public:
+    explicit Seguimiento(QObject* padre) : QObject(padre)
+    {
+        qApp->installEventFilter(this);
+        // A key let go while another program has the keyboard is never
+        // told to this one.
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
+            if (estado != Qt::ApplicationActive)
+                m_pulsadas.clear();
+        });
+    }
+
+    struct Pulsada {
+        QPointer<QWidget> en;
+    };
+    /// The press the window system is delivering now, and what it was.
+    struct Actual {
+        const QKeyEvent* evento = nullptr;
+        int tecla = 0;
+        quint64 instante = 0;
+        bool repeticion = false;
+    };
+
+    QHash<int, Pulsada> m_pulsadas;
+    /// The last key let go: a press of it with its time stamp is its
+    /// repeat, pressed where it was.
+    int m_teclaSoltada = 0;
+    quint64 m_instanteSoltada = 0;
+    Pulsada m_soltada;
+    Actual m_actual;
+
+    bool esActual(const QKeyEvent* e) const
+    {
+        return e == m_actual.evento && e->key() == m_actual.tecla && e->timestamp() == m_actual.instante;
+    }
+
+protected:
+    bool eventFilter(QObject* receptor, QEvent* evento) override
+    {
+        // Each key of the window system reaches its window first, once; it
+        // goes on from there to the widget with the focus.
+        const auto tipo = evento->type();
+        if ((tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease) || !receptor->isWindowType())
+            return false;
+        const auto* e = static_cast<const QKeyEvent*>(evento);
+        if (tipo == QEvent::KeyRelease) {
+            m_actual = {};
+            m_soltada = m_pulsadas.value(e->key());
+            if (!e->isAutoRepeat())
+                m_pulsadas.remove(e->key());
+            m_teclaSoltada = e->key();
+            m_instanteSoltada = e->timestamp();
+            return false;
+        }
+        const bool deSoltada = e->timestamp() != 0 && e->key() == m_teclaSoltada && e->timestamp() == m_instanteSoltada;
+        const bool repetida = e->isAutoRepeat() || m_pulsadas.contains(e->key()) || deSoltada;
+        m_actual = {e, e->key(), e->timestamp(), repetida};
+        if (!m_pulsadas.contains(e->key()))
+            m_pulsadas.insert(e->key(), repetida ? (deSoltada ? m_soltada : Pulsada{}) : Pulsada{QApplication::focusWidget()});
+        return false;
+    }
+};
+
+Seguimiento* seguimiento()
+{
+    static QPointer<Seguimiento> s;
+    if (!s && qApp)
+        s = new Seguimiento(qApp);
+    return s;
+}
+
+} // namespace
+
+namespace TeclasSostenidas {
+
+void seguir()
+{
+    seguimiento();
+}
+
+bool repeticion(const QKeyEvent* tecla)
+{
+    if (tecla->isAutoRepeat())
+        return true;
+    const Seguimiento* s = seguimiento();
+    return s && s->esActual(tecla) && s->m_actual.repeticion;
+}
+
+QWidget* pulsadaEn(const QKeyEvent* tecla)
+{
+    const Seguimiento* s = seguimiento();
+    if (!s)
+        return nullptr;
+    const auto p = s->m_pulsadas.constFind(tecla->key());
+    return p == s->m_pulsadas.cend() ? nullptr : p->en.data();
+}
+
+bool modificador(const QKeyEvent* tecla)
+{
+    switch (tecla->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace TeclasSostenidas
