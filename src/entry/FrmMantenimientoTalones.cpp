@@ -318,7 +318,7 @@ QWidget* FrmMantenimientoTalones::construirDocumento()
     picLed = nombrado(new QLabel(lector), "picLed");
     lblLector = Globals::Etiqueta(lector, "lblLector", QStringLiteral("1295"));
     // A read never waits unseen.
-    lblLecturaEspera = nombrado(new QLabel(texto(11591), lector), "lblLecturaEspera");
+    lblLecturaEspera = nombrado(new QLabel(texto(11596), lector), "lblLecturaEspera");
     lblLecturaEspera->setWordWrap(true);
     lblLecturaEspera->setStyleSheet(QStringLiteral("color: blue"));
     lblLecturaEspera->hide();

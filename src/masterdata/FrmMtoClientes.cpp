@@ -642,7 +642,7 @@ bool FrmMtoClientes::PegarEnCuenta(QLineEdit* caja, const QString& texto, bool i
         GestionaBotonesEdicion();
         return true;
     }
-    MsgBox::Show(LoadResString(11590), vb::vbExclamation | vb::vbOKOnly, LoadResString(11202), this);
+    MsgBox::Show(LoadResString(11595), vb::vbExclamation | vb::vbOKOnly, LoadResString(11202), this);
     return true;
 }
 

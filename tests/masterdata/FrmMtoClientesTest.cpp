@@ -1053,7 +1053,7 @@ TEST_F(ClientesTest, APastedAccountFillsItsBoxesOrTheClerkIsTold)
                 EXPECT_EQ(caja(nombres[i])->text(), k.cajas[i]) << nombres[i];
             EXPECT_EQ(MsgBox::shown().size() - vistos, k.aviso ? 1 : 0);
             if (k.aviso && MsgBox::shown().size() > vistos) {
-                EXPECT_EQ(MsgBox::shown().last().text, LoadResString(11590));
+                EXPECT_EQ(MsgBox::shown().last().text, LoadResString(11595));
             }
             // The window's focus: the menu's window may still be the active one.
             auto* foco = qobject_cast<QLineEdit*>(v->focusWidget());
