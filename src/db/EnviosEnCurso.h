@@ -69,6 +69,14 @@ public:
         /// The id of the database that wrote it (`Lugar::id`); "" for a row
         /// of an earlier build.
         QString idBD;
+        /// The identity of the send folder and of the history folder its
+        /// export wrote in ("" for a row of an earlier build): a folder not
+        /// found by it is not where its files were.
+        QString idCarpeta;
+        QString idCarpetaCopia;
+        /// The host name of the workstation that wrote it, as the clerk
+        /// knows it.
+        QString equipo;
     };
     /// Who the database is: its id, and the machine, file identity and real
     /// path where it was last known to live.

@@ -83,6 +83,8 @@ enum TextoRecuperacion : qint32 {
     RazonSinPermiso = 11555,
     TextoApartado = 11556,
     TextoRegistroIlegible = 11557,
+    MotivoFaltaEnSuCarpeta = 11571,
+    MotivoSinConfirmarNombrado = 11572,
     MotivoOtroPuesto = 11540,
     MotivoOtroProceso = 11541,
 };
@@ -808,9 +810,12 @@ private:
     {
         nombrarCopia();
         if (m_copiaNombrada.isEmpty() && m_copiaTemporal.hallazgo == Hallazgo::Ausente
-            && !QFileInfo::exists(m_copia))
+            && !QFileInfo::exists(m_copia)) {
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+                return *d;
             if (std::optional<Desenlace> d = desmontada(m_temporalCopia, m_idCopia, m_envio.fichero->ruta(), m_idEnvio))
                 return *d;
+        }
         FicheroEnvioTemporal& envio = *m_envio.fichero;
         const QString destino = CExportImport::nombrarEnvio(envio, f, m_carpeta);
         if (destino.isEmpty()) {
@@ -828,12 +833,14 @@ private:
 
     /// No temporary send file. The copy takes its name before the send file:
     /// with the copy still temporary the send file had none, and it is made
-    /// again from the copy the export wrote; with the copy its export named,
-    /// it had its name, and the clerk may have taken it since. Otherwise that
-    /// is not known: it is not sent.
+    /// again from the copy the export wrote, only into the very folder it
+    /// wrote in. Otherwise the send file may have had its name: it is done
+    /// only where its own file is found (ausente).
     Desenlace sinTemporal()
     {
         if (m_copiaTemporal.fichero) {
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporal, f.idCarpeta))
+                return *d;
             FicheroEnvioTemporal& copia = *m_copiaTemporal.fichero;
             auto envio = std::make_unique<FicheroEnvioTemporal>(QDir(m_carpeta).filePath(f.raiz + f.extension),
                                                                  PuestoEnvio::idTemporales(m_rutaBD));
@@ -850,11 +857,85 @@ private:
             return nombrar();
         }
         nombrarCopia();
-        if (m_copiaNombrada.isEmpty())
-            return marcar(LoadResString(MotivoSinConfirmar));
-        if (std::optional<Desenlace> d = desmontada(m_temporal, m_idEnvio, m_copiaNombrada, m_idCopia))
+        return ausente();
+    }
+
+    /// Neither its temporary send file nor, at the name a naming in two
+    /// steps gave it, its own file. Done where its own file is in its
+    /// folder under a name; a file there with its bytes that is not the one
+    /// it wrote cannot be confirmed; a folder that is not the one it wrote
+    /// in says nothing, and the send waits. Missing from its very folder, it
+    /// may have reached the bank or not: marked.
+    Desenlace ausente()
+    {
+        const QString carpeta = QFileInfo(m_temporal).absolutePath();
+        bool conSusBytes = false;
+        if (!enSuCarpeta(carpeta, conSusBytes).isEmpty()) {
+            if (m_copiaNombrada.isEmpty())
+                if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+                    return *d;
+            return Desenlace::yaNombrado();
+        }
+        if (conSusBytes)
+            return marcar(LoadResString(MotivoSinConfirmarNombrado));
+        if (std::optional<Desenlace> d = otraCarpeta(m_temporal, f.idCarpeta))
             return *d;
-        return Desenlace::yaNombrado();
+        if (m_copiaNombrada.isEmpty()) {
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+                return *d;
+            return marcar(LoadResString(MotivoSinConfirmar));
+        }
+        // A row of an earlier build does not know its folders: the send
+        // file is taken for named unless its folder was left unmounted.
+        if (!Identidad::leer(f.idCarpeta).valida()) {
+            if (std::optional<Desenlace> d = desmontada(m_temporal, m_idEnvio, m_copiaNombrada, m_idCopia))
+                return *d;
+            return Desenlace::yaNombrado();
+        }
+        return marcar(LoadResString(MotivoFaltaEnSuCarpeta).arg(QDir::toNativeSeparators(carpeta)));
+    }
+
+    /// The send's own file under a name of the folder `carpeta`; "" for
+    /// none, `conSusBytes` telling whether another file there holds its
+    /// bytes. Only files of the send's size are read; its history copy,
+    /// which holds them too, is not one.
+    QString enSuCarpeta(const QString& carpeta, bool& conSusBytes) const
+    {
+        const QStringList partes = f.huella.split(QLatin1Char(':'));
+        const qint64 tamano = (partes.value(0) == QLatin1String("entero") ? partes.value(1) : partes.value(0)).toLongLong();
+        const QDir dir(carpeta);
+        for (const QString& nombre : dir.entryList(QDir::Files | QDir::System, QDir::Name)) {
+            const QString ruta = dir.filePath(nombre);
+            const QFileInfo info(ruta);
+            if (info.isSymLink() || info.size() != tamano || ruta == m_copia || ruta == m_copiaNombrada)
+                continue;
+            if (suyo(ruta, m_idEnvio, f.huella))
+                return ruta;
+            if (!f.huella.isEmpty() && FicheroEnvioTemporal::huella(ruta) == f.huella)
+                conSusBytes = true;
+        }
+        return QString();
+    }
+
+    /// The folder of `ruta`, where its export wrote in the folder of
+    /// identity `registrada` (its row's; "" for a row of an earlier build):
+    /// pending, naming it, when it is not that folder now (an empty mount
+    /// point, a folder made again, another file system) or cannot be looked
+    /// at.
+    static std::optional<Desenlace> otraCarpeta(const QString& ruta, const QString& registrada)
+    {
+        const Identidad escrita = Identidad::leer(registrada);
+        if (ruta.isEmpty() || !escrita.valida())
+            return std::nullopt;
+        const QString carpeta = QFileInfo(ruta).absolutePath();
+        if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
+            return Desenlace::pendiente(
+                LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)), true);
+        if (FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita))
+            return std::nullopt;
+        // The folder it wrote in is not there, or not mounted there.
+        return Desenlace::pendiente(
+            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(ENOENT)), true);
     }
 
     /// A naming in two steps was under way: the link, then the temporary
@@ -869,9 +950,7 @@ private:
         }
         switch (m_envio.hallazgo) {
         case Hallazgo::Ausente:
-            if (std::optional<Desenlace> d = desmontada(m_temporal, m_idEnvio, m_copiaNombrada, m_idCopia))
-                return *d;
-            return Desenlace::yaNombrado();
+            return ausente();
         case Hallazgo::Propio:
             // It may have had its name and been taken away since: made
             // again it would be a second send.

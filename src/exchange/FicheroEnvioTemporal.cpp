@@ -178,6 +178,16 @@ FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::de(const QStrin
     return identidadDe(st);
 }
 
+FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::deCarpeta(const QString& carpeta)
+{
+    struct statx st;
+    if (carpeta.trimmed().isEmpty()
+        || ::statx(AT_FDCWD, nativa(carpeta).constData(), 0, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0
+        || !S_ISDIR(st.stx_mode))
+        return {};
+    return identidadDe(st);
+}
+
 FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::deAbierto(int fd)
 {
     struct statx st;
