@@ -27,6 +27,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -85,6 +86,7 @@ enum TextoRecuperacion : qint32 {
     TextoRegistroIlegible = 11557,
     MotivoFaltaEnSuCarpeta = 11571,
     MotivoSinConfirmarNombrado = 11572,
+    MotivoLugarIncierto = 11573,
     MotivoOtroPuesto = 11540,
     MotivoOtroProceso = 11541,
 };
@@ -490,14 +492,23 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
     std::vector<Fila> tomadas;
     QList<RecuperacionEnvios::Pendiente> avisos;
     const QDeadlineTimer plazo(momento == Momento::Acceso ? kEsperaAcceso : kEsperaReclamo);
+    bool reconocida = false;
     for (;;) {
         std::vector<Fila> filas;
         try {
-            // Who this database is, a move or a copy noted first: the rows
-            // and the temporary files are told apart by it. A database that
-            // never recorded a send is left as it is.
+            // Who this database is, a move or a copy noted first (once): the
+            // rows and the temporary files are told apart by it. A database
+            // that never recorded a send is left as it is.
             const bool conDiario = EnviosEnCurso::hayTabla(*gdbDatos);
-            v.base = PuestoEnvio::reconocer(*gdbDatos, rutaBD, conDiario);
+            if (!reconocida) {
+                v.base = PuestoEnvio::reconocer(*gdbDatos, rutaBD, conDiario);
+                reconocida = true;
+            }
+            if (v.base.incierta) {
+                hecho.sinComprobar = LoadResString(MotivoLugarIncierto)
+                                         .arg(QDir::toNativeSeparators(QFileInfo(v.base.lugar.ruta).absolutePath()));
+                return hecho;
+            }
             if (conDiario)
                 EnviosEnCurso::crearTabla(*gdbDatos);
             filas = EnviosEnCurso::leer(*gdbDatos);
@@ -649,8 +660,12 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
     const auto reservados = [&rutaBD] {
         FicheroEnvioTemporal::Reservados r;
         for (const Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
-            if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado))
+            // A marked send's history copy left under its temporary name is
+            // all that is left of its bytes.
+            if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado)) {
+                r.rutas << f.temporalCopia << aqui(f.temporalCopia, f, rutaBD);
                 continue;
+            }
             for (const auto& [ruta, identidad] : {std::pair{f.temporal, f.temporalId}, {f.temporalCopia, f.copiaId}}) {
                 r.rutas << ruta << aqui(ruta, f, rutaBD);
                 r.identidades << Identidad::leer(identidad);
@@ -746,7 +761,32 @@ private:
     {
         return LoadResString(h == Hallazgo::Cambiado ? MotivoCambiado : MotivoCopiado);
     }
-    Desenlace marcar(const QString& motivo) const { return Desenlace::marcar(motivo, m_copiaNombrada); }
+    Desenlace marcar(const QString& motivo)
+    {
+        conservarCopia();
+        return Desenlace::marcar(motivo, m_copiaNombrada);
+    }
+
+    /// The history copy of a send marked is what is left of its bytes:
+    /// one still under its temporary name, its own or put back from a
+    /// backup, takes its name where no file has it, else stays where it is;
+    /// either way the clerk hears where.
+    void conservarCopia()
+    {
+        if (m_copiaNombrada.isEmpty())
+            nombrarCopia();
+        if (!m_copiaNombrada.isEmpty()
+            || (m_copiaTemporal.hallazgo != Hallazgo::Copiado && m_copiaTemporal.hallazgo != Hallazgo::Cambiado))
+            return;
+        if (::renameat2(AT_FDCWD, ArchivosEnvio::nativa(m_temporalCopia).constData(), AT_FDCWD,
+                        ArchivosEnvio::nativa(m_copia).constData(), RENAME_NOREPLACE)
+            == 0) {
+            ArchivosEnvio::sincronizarCarpeta(QFileInfo(m_copia).absolutePath());
+            m_copiaNombrada = m_copia;
+        } else if (QFileInfo::exists(m_temporalCopia)) {
+            m_copiaNombrada = m_temporalCopia;
+        }
+    }
 
     /// A folder of its files that this run cannot reach (missing, not
     /// mounted, not to be searched): nothing there can be told named or not.
