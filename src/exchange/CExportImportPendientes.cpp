@@ -389,7 +389,9 @@ Trato trato(const Fila& fila, const Vista& v, const QSet<QString>& enMarcha, QSt
     // Another workstation's send on this database: that workstation
     // finishes it, and until then this one waits.
     if (!deEstePuesto(fila, v)) {
-        motivo = LoadResString(MotivoOtroPuesto).arg(fila.maquina);
+        // Named as the clerk knows it; a row of an earlier build has only
+        // the machine's id.
+        motivo = LoadResString(MotivoOtroPuesto).arg(fila.equipo.isEmpty() ? fila.maquina : fila.equipo);
         return Trato::Avisar;
     }
     if (fila.reclamado.isEmpty() || fila.reclamado == v.yo)
@@ -457,7 +459,10 @@ QString RecuperacionEnvios::texto(bool alExportar) const
     }
     for (const DeOtraBase& o : deOtraBase)
         partes << LoadResString(o.otroEquipo ? TextoOtroEquipo : TextoCopiaBD)
-                      .arg(cualEnvio(o.fecha, o.remesas), QDir::toNativeSeparators(o.baseDatos));
+                          .arg(cualEnvio(o.fecha, o.remesas), QDir::toNativeSeparators(o.baseDatos))
+                      + (!o.copia.isEmpty() && QFileInfo::exists(o.copia)
+                             ? LoadResString(TextoCopia).arg(QDir::toNativeSeparators(o.copia))
+                             : QString());
     // Whether it was recorded may not be known: neither is claimed. Its
     // copy is not pointed at, since a file made from it by hand would be a
     // second send once the send is finished.
@@ -629,7 +634,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         case Desenlace::Tipo::Marcar:
             if (!propia) {
                 hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{f.fecha, f.descripciones, f.rutaBD,
-                                                                   f.maquina != v.esta.maquina};
+                                                                   f.maquina != v.esta.maquina, aqui(f.copia, f, rutaBD)};
                 break;
             }
             RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, d.motivo, d.copia, false, {}};

@@ -98,18 +98,20 @@ TEST_F(RecuperacionMismaBase, AnotherWorkstationsSendOnThisDatabaseIsToldAtTheLo
     // As the other workstation sees the shared file: another device and
     // path, its process of another boot.
     sql("UPDATE EnviosEnCurso SET IdentidadBD = '4242:7:0', RutaBD = '/mnt/compartida/datos/ZVI.mcr', "
-        "Reclamado = 'puesto-b 00000000-0000-0000-0000-000000000000 4242 99'");
+        "Reclamado = 'puesto-b 00000000-0000-0000-0000-000000000000 4242 99', Equipo = 'caja-2'");
     const QStringList antes = entradas(carpetaExport) + entradas(carpetaHist);
 
     CExportImport::completarEnviosPendientesYAvisar();
     ASSERT_EQ(MsgBox::shown().size(), 1);
-    EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("puesto-b"))) << ultimoAviso().toStdString();
+    // Named as the clerk knows it: by its host name, not its machine id.
+    EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("en el equipo caja-2"))) << ultimoAviso().toStdString();
+    EXPECT_FALSE(ultimoAviso().contains(QStringLiteral("puesto-b"))) << ultimoAviso().toStdString();
     EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("queda pendiente"))) << ultimoAviso().toStdString();
 
     // The export tells it again and starts no send of its own.
     EXPECT_FALSE(exportar(QStringLiteral("12~")).has_value());
     ASSERT_EQ(MsgBox::shown().size(), 2);
-    EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("puesto-b"))) << ultimoAviso().toStdString();
+    EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("caja-2"))) << ultimoAviso().toStdString();
     EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("No se ha generado el nuevo fichero de envío")))
         << ultimoAviso().toStdString();
     EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 0);
@@ -235,6 +237,8 @@ TEST_F(RecuperacionMismaBase, MovedToAnotherFileSystemItIsTheSameDatabase)
         const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
         EXPECT_TRUE(hecho.deOtraBase.isEmpty()) << hecho.texto().toStdString();
         EXPECT_FALSE(hecho.texto().contains(QStringLiteral("es una copia"))) << hecho.texto().toStdString();
+        // What was seen: files that cannot be confirmed, not a copy.
+        EXPECT_FALSE(hecho.texto().contains(QStringLiteral("sino una copia"))) << hecho.texto().toStdString();
         EXPECT_EQ(enCurso(), 0);
         EXPECT_EQ(historicos(), filas);
         // At most one send file, and none left hidden.

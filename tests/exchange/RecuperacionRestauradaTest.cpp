@@ -109,9 +109,9 @@ TEST_F(RecuperacionRestaurada, AnInstallationPutBackFromABackupTakenWhileASendWa
         const QString copia = copiaRegistrada();
         EXPECT_TRUE(shown().at(0).text.startsWith(
             textoSinFichero()
-            + QStringLiteral(" Motivo: su fichero temporal no es el que escribió el envío, sino una copia o uno "
-                             "repuesto de una copia de seguridad, y el envío pudo llegar ya al banco; compruebe con "
-                             "el banco si llegó.")))
+            + QStringLiteral(" Motivo: su fichero temporal no se puede confirmar como el que escribió el envío (se "
+                             "movió a otro sistema de ficheros, se montó de nuevo, se repuso de una copia de seguridad "
+                             "o se copió), y el envío pudo llegar ya al banco; compruebe con el banco si llegó.")))
             << shown().at(0).text.toStdString();
         EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
         EXPECT_EQ(enCurso(), 0);
