@@ -119,14 +119,14 @@ QString propietario(const QString& ruta)
     return QString::number(st.st_uid);
 }
 
-/// Whether the folder `carpeta`, where the file `escrita` was written and is
-/// not found, now lives on another file system than it did then: the file
-/// system of a witness, the send's other file `testigo` written as
+/// For a row of an earlier build, which does not know its folders'
+/// identities: whether the folder `carpeta`, where the file `escrita` was
+/// written and is not found, now lives on another file system than it did
+/// then, by a witness: the send's other file `testigo`, written as
 /// `testigoEscrito` and still on the device it was written on, while
-/// `escrita` was written on another. A share or stick unmounted leaves
-/// behind the empty folder it was mounted on, where a file not found was
-/// never named; a file system mounted again under another number moves the
-/// witness too.
+/// `escrita` was written on another. It catches only an empty mount point
+/// on the witness's file system; a row that knows its folders is judged by
+/// their identities instead.
 bool sinMontar(const QString& carpeta, const Identidad& escrita, const QString& testigo,
                const Identidad& testigoEscrito)
 {
@@ -195,7 +195,7 @@ QString cualEnvio(const QDate& fecha, const QStringList& remesas)
 /// database (`rutaBD`): where it was while its folder is there; else, for a
 /// database since moved or reached by another path (a second mount), the
 /// same place relative to the database's folder, where that folder is.
-QString aqui(const QString& ruta, const Fila& fila, const QString& rutaBD)
+QString rutaDesdeEstaBD(const QString& ruta, const Fila& fila, const QString& rutaBD)
 {
     if (ruta.isEmpty() || fila.rutaBD.isEmpty())
         return ruta;
@@ -207,10 +207,10 @@ QString aqui(const QString& ruta, const Fila& fila, const QString& rutaBD)
     return QFileInfo(QFileInfo(movida).absolutePath()).isDir() ? movida : ruta;
 }
 
-/// A folder that the row of `fila` names, as `aqui` finds it.
-QString carpetaAqui(const QString& carpeta, const Fila& fila, const QString& rutaBD)
+/// A folder that the row of `fila` names, as `rutaDesdeEstaBD` finds it.
+QString carpetaDesdeEstaBD(const QString& carpeta, const Fila& fila, const QString& rutaBD)
 {
-    return QFileInfo(aqui(QDir(carpeta).filePath(QStringLiteral("x")), fila, rutaBD)).absolutePath();
+    return QFileInfo(rutaDesdeEstaBD(QDir(carpeta).filePath(QStringLiteral("x")), fila, rutaBD)).absolutePath();
 }
 
 /// The day and the remittances of the send whose history row names `copia`,
@@ -339,7 +339,7 @@ private:
 };
 
 /// What the recovery of this run does with a row of the journal.
-enum class Trato {
+enum class QueHacer {
     Tomar,  ///< claims it, to finish it (or, the original's row in a copy, to mark it)
     Dejar,  ///< leaves it silently: marked, or this process's own at work
     Avisar, ///< leaves it to whoever holds it, and tells it
@@ -347,9 +347,9 @@ enum class Trato {
 
 /// What this run knows of its database and of itself.
 struct Vista {
-    PuestoEnvio::BaseReconocida base;
-    PuestoEnvio::IdentidadBD esta;
-    QString yo;
+    PuestoEnvio::BaseReconocida base; ///< who the database is
+    PuestoEnvio::IdentidadBD fichero; ///< its file as this run reaches it
+    QString proceso;                  ///< this process, as claims name it
 };
 
 /// Whether the row was written by this database (not by the original of a
@@ -358,7 +358,7 @@ bool dePropia(const Fila& fila, const Vista& v)
 {
     if (!fila.idBD.isEmpty() && !v.base.id.isEmpty())
         return fila.idBD == v.base.id;
-    return PuestoEnvio::IdentidadBD{fila.maquina, fila.identidadBD, fila.rutaBD}.esLaMisma(v.esta);
+    return PuestoEnvio::IdentidadBD{fila.maquina, fila.identidadBD, fila.rutaBD}.esLaMisma(v.fichero);
 }
 
 /// Whether the row was written on this workstation: its machine, or this
@@ -368,44 +368,44 @@ bool dePropia(const Fila& fila, const Vista& v)
 /// path.
 bool deEstePuesto(const Fila& fila, const Vista& v)
 {
-    if (fila.maquina == v.esta.maquina || PuestoEnvio::deEsteArranque(fila.reclamado))
+    if (fila.maquina == v.fichero.maquina || PuestoEnvio::deEsteArranque(fila.reclamado))
         return true;
-    return PuestoEnvio::IdentidadBD{fila.maquina, fila.identidadBD, fila.rutaBD}.mismaVista(v.esta)
-           || (fila.maquina == v.base.lugar.maquina && v.base.lugar.mismaVista(v.esta));
+    return PuestoEnvio::IdentidadBD{fila.maquina, fila.identidadBD, fila.rutaBD}.mismaVista(v.fichero)
+           || (fila.maquina == v.base.lugar.maquina && v.base.lugar.mismaVista(v.fichero));
 }
 
 /// What this run's recovery, at work on the sends `enMarcha`, does with the
 /// row `fila`; for a row it tells, why it waits (`motivo`), and whether a
 /// process of this machine is at work on it (`enCurso`).
-Trato trato(const Fila& fila, const Vista& v, const QSet<QString>& enMarcha, QString& motivo, bool& enCurso)
+QueHacer queHacerCon(const Fila& fila, const Vista& v, const QSet<QString>& enMarcha, QString& motivo, bool& enCurso)
 {
     if (fila.etapa == QLatin1String(EnviosEnCurso::kMarcado))
-        return Trato::Dejar;
-    if (fila.reclamado == v.yo && enMarcha.contains(fila.token))
-        return Trato::Dejar;
+        return QueHacer::Dejar;
+    if (fila.reclamado == v.proceso && enMarcha.contains(fila.token))
+        return QueHacer::Dejar;
     // The original's row in a copy: marked here, its files left alone.
     if (!dePropia(fila, v))
-        return Trato::Tomar;
+        return QueHacer::Tomar;
     // Another workstation's send on this database: that workstation
     // finishes it, and until then this one waits.
     if (!deEstePuesto(fila, v)) {
         // Named as the clerk knows it; a row of an earlier build has only
         // the machine's id.
         motivo = LoadResString(MotivoOtroPuesto).arg(fila.equipo.isEmpty() ? fila.maquina : fila.equipo);
-        return Trato::Avisar;
+        return QueHacer::Avisar;
     }
-    if (fila.reclamado.isEmpty() || fila.reclamado == v.yo)
-        return Trato::Tomar;
+    if (fila.reclamado.isEmpty() || fila.reclamado == v.proceso)
+        return QueHacer::Tomar;
     // A claim of this workstation is looked up under whatever name it
     // carries; one of another machine cannot be, and is taken as running.
     const QString maquina = PuestoEnvio::maquinaDe(fila.reclamado);
-    const bool local = maquina == v.esta.maquina || maquina == fila.maquina || PuestoEnvio::deEsteArranque(fila.reclamado);
+    const bool local = maquina == v.fichero.maquina || maquina == fila.maquina || PuestoEnvio::deEsteArranque(fila.reclamado);
     if (local ? !PuestoEnvio::sigueEnMarchaAqui(fila.reclamado) : !PuestoEnvio::sigueEnMarcha(fila.reclamado))
-        return Trato::Tomar;
+        return QueHacer::Tomar;
     enCurso = local;
     const QStringList partes = fila.reclamado.split(QLatin1Char(' '));
     motivo = LoadResString(MotivoOtroProceso).arg(partes.value(partes.size() - 2), maquina);
-    return Trato::Avisar;
+    return QueHacer::Avisar;
 }
 
 } // namespace
@@ -487,8 +487,8 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
     leerRegistrosAnteriores(rutaBD, hecho);
 
     Vista v;
-    v.esta = PuestoEnvio::IdentidadBD::de(rutaBD);
-    v.yo = PuestoEnvio::proceso();
+    v.fichero = PuestoEnvio::IdentidadBD::de(rutaBD);
+    v.proceso = PuestoEnvio::proceso();
     // The rows this recovery takes, claimed at once in a write transaction
     // below: another recovery that read them too finds them claimed. A claim
     // of another process here that is at work on its row is waited for a
@@ -529,15 +529,15 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         for (const Fila& f : filas) {
             QString motivo;
             bool enCurso = false;
-            switch (trato(f, v, enMarcha(), motivo, enCurso)) {
-            case Trato::Tomar:
+            switch (queHacerCon(f, v, enMarcha(), motivo, enCurso)) {
+            case QueHacer::Tomar:
                 tomadas.push_back(f);
                 break;
-            case Trato::Avisar:
+            case QueHacer::Avisar:
                 avisos << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, motivo, {}, true};
                 esperar = esperar || enCurso;
                 break;
-            case Trato::Dejar:
+            case QueHacer::Dejar:
                 break;
             }
         }
@@ -551,7 +551,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             TransaccionBD t;
             std::vector<Fila> reclamadas;
             for (const Fila& f : tomadas)
-                if (EnviosEnCurso::reclamar(*gdbDatos, f.token, f.reclamado, v.yo)) {
+                if (EnviosEnCurso::reclamar(*gdbDatos, f.token, f.reclamado, v.proceso)) {
                     // As it is now: another recovery may have moved it on
                     // since it was read.
                     if (std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, f.token))
@@ -583,7 +583,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 // folder gone meanwhile is no file that was named. Anything
                 // else leaves it without its file.
                 if (fallo.error == EPERM || fallo.error == EACCES)
-                    d = Desenlace::pendiente(fallo.description(), true, propietario(aqui(f.temporal, f, rutaBD)));
+                    d = Desenlace::pendiente(fallo.description(), true, propietario(rutaDesdeEstaBD(f.temporal, f, rutaBD)));
                 else if (fallo.error == ENOENT || fallo.error == ENOTDIR)
                     d = Desenlace::pendiente(fallo.description(), true);
                 else
@@ -634,12 +634,12 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         case Desenlace::Tipo::Marcar:
             if (!propia) {
                 hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{f.fecha, f.descripciones, f.rutaBD,
-                                                                   f.maquina != v.esta.maquina, aqui(f.copia, f, rutaBD)};
+                                                                   f.maquina != v.fichero.maquina, rutaDesdeEstaBD(f.copia, f, rutaBD)};
                 break;
             }
             RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, d.motivo, d.copia, false, {}};
             if (s.copia.isEmpty())
-                s.copia = aqui(f.copia, f, rutaBD);
+                s.copia = rutaDesdeEstaBD(f.copia, f, rutaBD);
             // The list looks for the mark by the path its row stores. Where
             // the installation was moved the mark goes beside the copy too:
             // it is found there once the rows' paths reach the copy again.
@@ -668,11 +668,11 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             // A marked send's history copy left under its temporary name is
             // all that is left of its bytes.
             if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado)) {
-                r.rutas << f.temporalCopia << aqui(f.temporalCopia, f, rutaBD);
+                r.rutas << f.temporalCopia << rutaDesdeEstaBD(f.temporalCopia, f, rutaBD);
                 continue;
             }
             for (const auto& [ruta, identidad] : {std::pair{f.temporal, f.temporalId}, {f.temporalCopia, f.copiaId}}) {
-                r.rutas << ruta << aqui(ruta, f, rutaBD);
+                r.rutas << ruta << rutaDesdeEstaBD(ruta, f, rutaBD);
                 r.identidades << Identidad::leer(identidad);
             }
         }
@@ -708,11 +708,11 @@ public:
           m_rutaBD(rutaBD),
           m_idEnvio(Identidad::leer(fila.temporalId)),
           m_idCopia(Identidad::leer(fila.copiaId)),
-          m_temporal(aqui(fila.temporal, fila, rutaBD)),
-          m_temporalCopia(aqui(fila.temporalCopia, fila, rutaBD)),
-          m_copia(aqui(fila.copia, fila, rutaBD)),
-          m_carpeta(carpetaAqui(fila.carpeta, fila, rutaBD)),
-          m_carpetaCopia(carpetaAqui(fila.carpetaCopia, fila, rutaBD))
+          m_temporal(rutaDesdeEstaBD(fila.temporal, fila, rutaBD)),
+          m_temporalCopia(rutaDesdeEstaBD(fila.temporalCopia, fila, rutaBD)),
+          m_copia(rutaDesdeEstaBD(fila.copia, fila, rutaBD)),
+          m_carpeta(carpetaDesdeEstaBD(fila.carpeta, fila, rutaBD)),
+          m_carpetaCopia(carpetaDesdeEstaBD(fila.carpetaCopia, fila, rutaBD))
     {
     }
 
@@ -811,10 +811,11 @@ private:
         }
         return std::nullopt;
     }
-    /// The folder of the temporary file `ruta`, written as `escrita` and
-    /// not found, gone since it was looked at or left empty where it was
-    /// mounted (sinMontar, by the witness `testigo` written as
-    /// `testigoEscrito`): nothing there can be told named or not.
+    /// For a row of an earlier build: the folder of the temporary file
+    /// `ruta`, written as `escrita` and not found, gone since it was looked
+    /// at or left empty where it was mounted (sinMontar, by the witness
+    /// `testigo` written as `testigoEscrito`): nothing there can be told
+    /// named or not.
     static std::optional<Desenlace> desmontada(const QString& ruta, const Identidad& escrita, const QString& testigo,
                                                const Identidad& testigoEscrito)
     {
@@ -988,7 +989,7 @@ private:
     Desenlace acabarEnlace()
     {
         nombrarCopia();
-        if (suyo(aqui(f.envio, f, m_rutaBD), m_idEnvio, f.huella)) {
+        if (suyo(rutaDesdeEstaBD(f.envio, f, m_rutaBD), m_idEnvio, f.huella)) {
             if (m_envio.fichero)
                 QFile::remove(m_envio.fichero->ruta());
             return Desenlace::yaNombrado();

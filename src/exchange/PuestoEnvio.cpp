@@ -168,14 +168,14 @@ bool IdentidadBD::mismaVista(const IdentidadBD& otra) const
 
 BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
 {
-    const IdentidadBD aqui = IdentidadBD::de(rutaBD);
+    const IdentidadBD actual = IdentidadBD::de(rutaBD);
     BaseReconocida r;
-    r.lugar = aqui;
+    r.lugar = actual;
     const std::optional<EnviosEnCurso::Lugar> antes = EnviosEnCurso::lugar(bd);
     const auto fijar = [&](const QString& id) {
-        EnviosEnCurso::fijarLugar(bd, {id, aqui.maquina, aqui.identidad, aqui.ruta});
+        EnviosEnCurso::fijarLugar(bd, {id, actual.maquina, actual.identidad, actual.ruta});
         r.id = id;
-        r.lugar = aqui;
+        r.lugar = actual;
     };
     const auto nuevoId = [] {
         return QStringLiteral("%1%2")
@@ -190,19 +190,19 @@ BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
     r.id = antes->id;
     r.lugar = {antes->maquina, antes->identidad, antes->ruta};
     const auto alli = [&] {
-        return IdentidadBD{aqui.maquina, FicheroEnvioTemporal::Identidad::de(antes->ruta).texto(), antes->ruta};
+        return IdentidadBD{actual.maquina, FicheroEnvioTemporal::Identidad::de(antes->ruta).texto(), antes->ruta};
     };
     // The very file, however it is reached (another path, a second mount,
     // another machine's share). Moved on this machine, it is noted where it
     // is now: a copy made later must find it there, not nothing.
-    if (r.lugar.mismoFichero(aqui)) {
-        if (antes->maquina == aqui.maquina && antes->ruta != aqui.ruta && !alli().mismoFichero(aqui))
+    if (r.lugar.mismoFichero(actual)) {
+        if (antes->maquina == actual.maquina && antes->ruta != actual.ruta && !alli().mismoFichero(actual))
             fijar(antes->id);
         return r;
     }
-    if (antes->maquina == aqui.maquina) {
+    if (antes->maquina == actual.maquina) {
         // A new file in its place: its upkeep, or one put back there.
-        if (antes->ruta == aqui.ruta) {
+        if (antes->ruta == actual.ruta) {
             fijar(antes->id);
             return r;
         }
@@ -227,7 +227,7 @@ BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
             fijar(antes->id);
             return r;
         }
-        if (otro.mismoFichero(aqui))
+        if (otro.mismoFichero(actual))
             return r;
     }
     // The original is still in its place, or lives on another machine in
