@@ -264,6 +264,19 @@ void EnviosEnCurso::mudar(BaseDatos& bd, const QString& esquema, const QString& 
     bd.ejecutar(QStringLiteral("UPDATE \"%1\".LugarBD SET IdentidadBD = ?, RutaBD = ?").arg(cita), {identidad, ruta});
 }
 
+namespace {
+EnviosEnCurso::TraducirIdentidad& traduccion()
+{
+    static EnviosEnCurso::TraducirIdentidad t;
+    return t;
+}
+} // namespace
+
+void EnviosEnCurso::fijarIdentidadLeida(TraducirIdentidad traducir)
+{
+    traduccion() = std::move(traducir);
+}
+
 QString EnviosEnCurso::identidadFichero(const QString& ruta)
 {
     struct statx st;
@@ -271,10 +284,11 @@ QString EnviosEnCurso::identidadFichero(const QString& ruta)
         return QString();
     const qint64 nacimiento =
         (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
-    return QStringLiteral("%1:%2:%3")
-        .arg(quint64(makedev(st.stx_dev_major, st.stx_dev_minor)))
-        .arg(quint64(st.stx_ino))
-        .arg(nacimiento);
+    const QString leida = QStringLiteral("%1:%2:%3")
+                              .arg(quint64(makedev(st.stx_dev_major, st.stx_dev_minor)))
+                              .arg(quint64(st.stx_ino))
+                              .arg(nacimiento);
+    return traduccion() ? traduccion()(leida) : leida;
 }
 
 QStringList EnviosEnCurso::remesasEnCurso(BaseDatos& bd)
