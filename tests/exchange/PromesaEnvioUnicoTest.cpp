@@ -219,6 +219,44 @@ TEST_F(PromesaEnvioUnico, ASendFileMissingFromItsOwnFolderMarksTheSend)
     }
 }
 
+// Two copies of a backup whose original is gone both take its id; one's
+// clean-up takes the other's temporary send file. The other's send is never
+// ended without a word: its send file missing from its very folder, it is
+// marked and the clerk told to check with the bank.
+TEST_F(PromesaEnvioUnico, ASendWhoseTemporaryFileAnotherDatabaseWithItsIdTookIsMarkedAndTold)
+{
+    vaciar();
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString una = carpeta.file(QStringLiteral("una.mcr"));
+    const QString otra = carpeta.file(QStringLiteral("otra.mcr"));
+    ASSERT_TRUE(QFile::copy(rutaBD, una));
+    ASSERT_TRUE(QFile::copy(rutaBD, otra));
+    const QString original = rutaBD + QStringLiteral(".fuera");
+    ASSERT_TRUE(QFile::rename(rutaBD, original));
+    const auto usar = [](const QString& ruta) {
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        ASSERT_TRUE(gobjConexion->openConnection(ruta));
+    };
+    usar(una);
+    CExportImport::completarEnviosPendientes();
+    ASSERT_TRUE(matadaEn("copia", {{QStringLiteral("ZVI_EXPORTAR_BD"), una}}));
+    ASSERT_EQ(temporales(carpetaExport).size(), 1);
+    usar(otra);
+    CExportImport::completarEnviosPendientes();
+
+    usar(una);
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(hecho.terminados.size() + hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
+    if (conElEnvio(carpetaExport).isEmpty()) {
+        EXPECT_TRUE(hecho.texto().contains(QStringLiteral("compruebe con el banco"))) << hecho.texto().toStdString();
+    }
+    EXPECT_LE(conElEnvio(carpetaExport).size(), 1);
+    EXPECT_EQ(enCurso(), 0);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(QFile::rename(original, rutaBD));
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+}
+
 // The folder is unmounted right after the recovery found it there, before
 // it looks for the send's files: a file not found then is still no file
 // that was named.
