@@ -23,7 +23,8 @@ const QStringList& columnas()
         QStringLiteral("ExtensionCopia"), QStringLiteral("Carpeta"),      QStringLiteral("Raiz"),
         QStringLiteral("Extension"),    QStringLiteral("Elegido"),        QStringLiteral("Sustituible"),
         QStringLiteral("Envio"),        QStringLiteral("Etapa"),          QStringLiteral("Motivo"),
-        QStringLiteral("Reclamado"),    QStringLiteral("IdBD"),
+        QStringLiteral("Reclamado"),    QStringLiteral("IdBD"),           QStringLiteral("IdCarpeta"),
+        QStringLiteral("IdCarpetaCopia"), QStringLiteral("Equipo"),
     };
     return c;
 }
@@ -55,17 +56,28 @@ QVariantList valores(const EnviosEnCurso::Fila& f)
             f.etapa,
             f.motivo,
             f.reclamado,
-            f.idBD};
+            f.idBD,
+            f.idCarpeta,
+            f.idCarpetaCopia,
+            f.equipo};
 }
 
-/// Whether the journal has the column of the database's id: a table made by
-/// an earlier build lacks it until a send or a recovery adds it.
-bool conIdBD(BaseDatos& bd)
+// The columns later builds added: a table made by an earlier build lacks
+// them until a send or a recovery adds them.
+const QStringList& anadidas()
 {
+    static const QStringList c{QStringLiteral("IdBD"), QStringLiteral("IdCarpeta"), QStringLiteral("IdCarpetaCopia"),
+                               QStringLiteral("Equipo")};
+    return c;
+}
+
+/// The added columns the journal lacks.
+QStringList sinColumnas(BaseDatos& bd)
+{
+    QStringList faltan = anadidas();
     for (Recordset rs = bd.consulta(QStringLiteral("PRAGMA table_info(EnviosEnCurso)")); !rs.Eof(); rs.MoveNext())
-        if (rs.value(QStringLiteral("name")).toString() == QLatin1String("IdBD"))
-            return true;
-    return false;
+        faltan.removeAll(rs.value(QStringLiteral("name")).toString());
+    return faltan;
 }
 
 QString texto(const Recordset& rs, const QString& columna) { return rs.value(columna).toString(); }
@@ -87,9 +99,10 @@ void EnviosEnCurso::crearTabla(BaseDatos& bd)
         "Remesas TEXT, Descripciones TEXT, Maquina TEXT, IdentidadBD TEXT, RutaBD TEXT, Temporal TEXT, "
         "TemporalId TEXT, TemporalCopia TEXT, CopiaId TEXT, Huella TEXT, Copia TEXT, CarpetaCopia TEXT, "
         "RaizCopia TEXT, ExtensionCopia TEXT, Carpeta TEXT, Raiz TEXT, Extension TEXT, Elegido INTEGER, "
-        "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT, IdBD TEXT)"));
-    if (!conIdBD(bd))
-        bd.ejecutar(QStringLiteral("ALTER TABLE EnviosEnCurso ADD COLUMN IdBD TEXT"));
+        "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT, IdBD TEXT, IdCarpeta TEXT, "
+        "IdCarpetaCopia TEXT, Equipo TEXT)"));
+    for (const QString& c : sinColumnas(bd))
+        bd.ejecutar(QStringLiteral("ALTER TABLE EnviosEnCurso ADD COLUMN %1 TEXT").arg(c));
 }
 
 void EnviosEnCurso::insertar(BaseDatos& bd, const Fila& fila)
@@ -133,6 +146,9 @@ std::vector<EnviosEnCurso::Fila> filas(Recordset rs)
         f.motivo = texto(rs, QStringLiteral("Motivo"));
         f.reclamado = texto(rs, QStringLiteral("Reclamado"));
         f.idBD = texto(rs, QStringLiteral("IdBD"));
+        f.idCarpeta = texto(rs, QStringLiteral("IdCarpeta"));
+        f.idCarpetaCopia = texto(rs, QStringLiteral("IdCarpetaCopia"));
+        f.equipo = texto(rs, QStringLiteral("Equipo"));
         filas.push_back(std::move(f));
     }
     return filas;
@@ -141,8 +157,8 @@ std::vector<EnviosEnCurso::Fila> filas(Recordset rs)
 QString seleccion(BaseDatos& bd)
 {
     QStringList c = columnas();
-    if (!conIdBD(bd))
-        c.last() = QStringLiteral("'' AS IdBD");
+    for (const QString& falta : sinColumnas(bd))
+        c[c.indexOf(falta)] = QStringLiteral("'' AS %1").arg(falta);
     return QStringLiteral("SELECT Token, %1 FROM EnviosEnCurso").arg(c.join(QStringLiteral(", ")));
 }
 
@@ -248,6 +264,19 @@ void EnviosEnCurso::mudar(BaseDatos& bd, const QString& esquema, const QString& 
     bd.ejecutar(QStringLiteral("UPDATE \"%1\".LugarBD SET IdentidadBD = ?, RutaBD = ?").arg(cita), {identidad, ruta});
 }
 
+namespace {
+EnviosEnCurso::TraducirIdentidad& traduccion()
+{
+    static EnviosEnCurso::TraducirIdentidad t;
+    return t;
+}
+} // namespace
+
+void EnviosEnCurso::fijarIdentidadLeida(TraducirIdentidad traducir)
+{
+    traduccion() = std::move(traducir);
+}
+
 QString EnviosEnCurso::identidadFichero(const QString& ruta)
 {
     struct statx st;
@@ -255,10 +284,11 @@ QString EnviosEnCurso::identidadFichero(const QString& ruta)
         return QString();
     const qint64 nacimiento =
         (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
-    return QStringLiteral("%1:%2:%3")
-        .arg(quint64(makedev(st.stx_dev_major, st.stx_dev_minor)))
-        .arg(quint64(st.stx_ino))
-        .arg(nacimiento);
+    const QString leida = QStringLiteral("%1:%2:%3")
+                              .arg(quint64(makedev(st.stx_dev_major, st.stx_dev_minor)))
+                              .arg(quint64(st.stx_ino))
+                              .arg(nacimiento);
+    return traduccion() ? traduccion()(leida) : leida;
 }
 
 QStringList EnviosEnCurso::remesasEnCurso(BaseDatos& bd)

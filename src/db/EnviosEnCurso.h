@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -69,6 +70,14 @@ public:
         /// The id of the database that wrote it (`Lugar::id`); "" for a row
         /// of an earlier build.
         QString idBD;
+        /// The identity of the send folder and of the history folder its
+        /// export wrote in ("" for a row of an earlier build): a folder not
+        /// found by it is not where its files were.
+        QString idCarpeta;
+        QString idCarpetaCopia;
+        /// The host name of the workstation that wrote it, as the clerk
+        /// knows it.
+        QString equipo;
     };
     /// Who the database is: its id, and the machine, file identity and real
     /// path where it was last known to live.
@@ -118,8 +127,13 @@ public:
     static void mudar(BaseDatos& bd, const QString& esquema, const QString& actual, const QString& identidad,
                       const QString& ruta);
     /// The identity of the file `ruta` as the journal notes it
-    /// ("device:node:birth"), its link not followed; "" when absent.
+    /// ("device:node:birth"), its link not followed; "" when absent. The one
+    /// reader of a named file's identity, the send files' too.
     static QString identidadFichero(const QString& ruta);
+    /// What every identity read passes through (none by default); tests
+    /// stand in folders whose device numbers change and the like.
+    using TraducirIdentidad = std::function<QString(const QString&)>;
+    static void fijarIdentidadLeida(TraducirIdentidad traducir);
 
     /// The remittances of the sends in progress (rows not marked): recorded
     /// as sent, and their send file still to be named.

@@ -58,6 +58,7 @@ struct RecuperacionEnvios {
         QStringList remesas;
         QString baseDatos;     // where it was recorded
         bool otroEquipo = false;
+        QString copia;         // its history copy, where it is
     };
     /// A send that could not be finished now, left as it was for the next
     /// logon or export.

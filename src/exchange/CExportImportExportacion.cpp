@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QRandomGenerator>
 
 #include <utility>
@@ -576,6 +577,11 @@ EnviosEnCurso::Fila CExportImport::filaDelEnvio(const FicheroEnvioTemporal& envi
     f.temporalId = envio.identidad().texto();
     f.temporalCopia = copia.ruta();
     f.copiaId = copia.identidad().texto();
+    // The folders it writes in, so that a recovery knows them from another
+    // folder later at their path.
+    f.idCarpeta = FicheroEnvioTemporal::Identidad::deCarpeta(QFileInfo(envio.ruta()).absolutePath()).texto();
+    f.idCarpetaCopia = FicheroEnvioTemporal::Identidad::deCarpeta(QFileInfo(copia.ruta()).absolutePath()).texto();
+    f.equipo = QSysInfo::machineHostName();
     f.carpetaCopia = m_nombreCopia.carpeta;
     f.raizCopia = m_nombreCopia.raiz;
     f.extensionCopia = m_nombreCopia.extension;

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -84,6 +85,9 @@ enum TextoRecuperacion : qint32 {
     RazonSinPermiso = 11555,
     TextoApartado = 11556,
     TextoRegistroIlegible = 11557,
+    MotivoFaltaEnSuCarpeta = 11571,
+    MotivoSinConfirmarNombrado = 11572,
+    MotivoLugarIncierto = 11573,
     MotivoOtroPuesto = 11540,
     MotivoOtroProceso = 11541,
     TextoSalida = 11592,
@@ -119,14 +123,14 @@ QString propietario(const QString& ruta)
     return QString::number(st.st_uid);
 }
 
-/// Whether the folder `carpeta`, where the file `escrita` was written and is
-/// not found, now lives on another file system than it did then: the file
-/// system of a witness, the send's other file `testigo` written as
+/// For a row of an earlier build, which does not know its folders'
+/// identities: whether the folder `carpeta`, where the file `escrita` was
+/// written and is not found, now lives on another file system than it did
+/// then, by a witness: the send's other file `testigo`, written as
 /// `testigoEscrito` and still on the device it was written on, while
-/// `escrita` was written on another. A share or stick unmounted leaves
-/// behind the empty folder it was mounted on, where a file not found was
-/// never named; a file system mounted again under another number moves the
-/// witness too.
+/// `escrita` was written on another. It catches only an empty mount point
+/// on the witness's file system; a row that knows its folders is judged by
+/// their identities instead.
 bool sinMontar(const QString& carpeta, const Identidad& escrita, const QString& testigo,
                const Identidad& testigoEscrito)
 {
@@ -195,7 +199,7 @@ QString cualEnvio(const QDate& fecha, const QStringList& remesas)
 /// database (`rutaBD`): where it was while its folder is there; else, for a
 /// database since moved or reached by another path (a second mount), the
 /// same place relative to the database's folder, where that folder is.
-QString aqui(const QString& ruta, const Fila& fila, const QString& rutaBD)
+QString rutaDesdeEstaBD(const QString& ruta, const Fila& fila, const QString& rutaBD)
 {
     if (ruta.isEmpty() || fila.rutaBD.isEmpty())
         return ruta;
@@ -207,10 +211,10 @@ QString aqui(const QString& ruta, const Fila& fila, const QString& rutaBD)
     return QFileInfo(QFileInfo(movida).absolutePath()).isDir() ? movida : ruta;
 }
 
-/// A folder that the row of `fila` names, as `aqui` finds it.
-QString carpetaAqui(const QString& carpeta, const Fila& fila, const QString& rutaBD)
+/// A folder that the row of `fila` names, as `rutaDesdeEstaBD` finds it.
+QString carpetaDesdeEstaBD(const QString& carpeta, const Fila& fila, const QString& rutaBD)
 {
-    return QFileInfo(aqui(QDir(carpeta).filePath(QStringLiteral("x")), fila, rutaBD)).absolutePath();
+    return QFileInfo(rutaDesdeEstaBD(QDir(carpeta).filePath(QStringLiteral("x")), fila, rutaBD)).absolutePath();
 }
 
 /// The day and the remittances of the send whose history row names `copia`,
@@ -339,7 +343,7 @@ private:
 };
 
 /// What the recovery of this run does with a row of the journal.
-enum class Trato {
+enum class QueHacer {
     Tomar,  ///< claims it, to finish it (or, the original's row in a copy, to mark it)
     Dejar,  ///< leaves it silently: marked, or this process's own at work
     Avisar, ///< leaves it to whoever holds it, and tells it
@@ -347,9 +351,9 @@ enum class Trato {
 
 /// What this run knows of its database and of itself.
 struct Vista {
-    PuestoEnvio::BaseReconocida base;
-    PuestoEnvio::IdentidadBD esta;
-    QString yo;
+    PuestoEnvio::BaseReconocida base; ///< who the database is
+    PuestoEnvio::IdentidadBD fichero; ///< its file as this run reaches it
+    QString proceso;                  ///< this process, as claims name it
 };
 
 /// Whether the row was written by this database (not by the original of a
@@ -358,7 +362,7 @@ bool dePropia(const Fila& fila, const Vista& v)
 {
     if (!fila.idBD.isEmpty() && !v.base.id.isEmpty())
         return fila.idBD == v.base.id;
-    return PuestoEnvio::IdentidadBD{fila.maquina, fila.identidadBD, fila.rutaBD}.esLaMisma(v.esta);
+    return PuestoEnvio::IdentidadBD{fila.maquina, fila.identidadBD, fila.rutaBD}.esLaMisma(v.fichero);
 }
 
 /// Whether the row was written on this workstation: its machine, or this
@@ -368,42 +372,44 @@ bool dePropia(const Fila& fila, const Vista& v)
 /// path.
 bool deEstePuesto(const Fila& fila, const Vista& v)
 {
-    if (fila.maquina == v.esta.maquina || PuestoEnvio::deEsteArranque(fila.reclamado))
+    if (fila.maquina == v.fichero.maquina || PuestoEnvio::deEsteArranque(fila.reclamado))
         return true;
-    return PuestoEnvio::IdentidadBD{fila.maquina, fila.identidadBD, fila.rutaBD}.mismaVista(v.esta)
-           || (fila.maquina == v.base.lugar.maquina && v.base.lugar.mismaVista(v.esta));
+    return PuestoEnvio::IdentidadBD{fila.maquina, fila.identidadBD, fila.rutaBD}.mismaVista(v.fichero)
+           || (fila.maquina == v.base.lugar.maquina && v.base.lugar.mismaVista(v.fichero));
 }
 
 /// What this run's recovery, at work on the sends `enMarcha`, does with the
 /// row `fila`; for a row it tells, why it waits (`motivo`), and whether a
 /// process of this machine is at work on it (`enCurso`).
-Trato trato(const Fila& fila, const Vista& v, const QSet<QString>& enMarcha, QString& motivo, bool& enCurso)
+QueHacer queHacerCon(const Fila& fila, const Vista& v, const QSet<QString>& enMarcha, QString& motivo, bool& enCurso)
 {
     if (fila.etapa == QLatin1String(EnviosEnCurso::kMarcado))
-        return Trato::Dejar;
-    if (fila.reclamado == v.yo && enMarcha.contains(fila.token))
-        return Trato::Dejar;
+        return QueHacer::Dejar;
+    if (fila.reclamado == v.proceso && enMarcha.contains(fila.token))
+        return QueHacer::Dejar;
     // The original's row in a copy: marked here, its files left alone.
     if (!dePropia(fila, v))
-        return Trato::Tomar;
+        return QueHacer::Tomar;
     // Another workstation's send on this database: that workstation
     // finishes it, and until then this one waits.
     if (!deEstePuesto(fila, v)) {
-        motivo = LoadResString(MotivoOtroPuesto).arg(fila.maquina);
-        return Trato::Avisar;
+        // Named as the clerk knows it; a row of an earlier build has only
+        // the machine's id.
+        motivo = LoadResString(MotivoOtroPuesto).arg(fila.equipo.isEmpty() ? fila.maquina : fila.equipo);
+        return QueHacer::Avisar;
     }
-    if (fila.reclamado.isEmpty() || fila.reclamado == v.yo)
-        return Trato::Tomar;
+    if (fila.reclamado.isEmpty() || fila.reclamado == v.proceso)
+        return QueHacer::Tomar;
     // A claim of this workstation is looked up under whatever name it
     // carries; one of another machine cannot be, and is taken as running.
     const QString maquina = PuestoEnvio::maquinaDe(fila.reclamado);
-    const bool local = maquina == v.esta.maquina || maquina == fila.maquina || PuestoEnvio::deEsteArranque(fila.reclamado);
+    const bool local = maquina == v.fichero.maquina || maquina == fila.maquina || PuestoEnvio::deEsteArranque(fila.reclamado);
     if (local ? !PuestoEnvio::sigueEnMarchaAqui(fila.reclamado) : !PuestoEnvio::sigueEnMarcha(fila.reclamado))
-        return Trato::Tomar;
+        return QueHacer::Tomar;
     enCurso = local;
     const QStringList partes = fila.reclamado.split(QLatin1Char(' '));
     motivo = LoadResString(MotivoOtroProceso).arg(partes.value(partes.size() - 2), maquina);
-    return Trato::Avisar;
+    return QueHacer::Avisar;
 }
 
 } // namespace
@@ -457,7 +463,10 @@ QString RecuperacionEnvios::texto(bool alExportar) const
     }
     for (const DeOtraBase& o : deOtraBase)
         partes << LoadResString(o.otroEquipo ? TextoOtroEquipo : TextoCopiaBD)
-                      .arg(cualEnvio(o.fecha, o.remesas), QDir::toNativeSeparators(o.baseDatos));
+                          .arg(cualEnvio(o.fecha, o.remesas), QDir::toNativeSeparators(o.baseDatos))
+                      + (!o.copia.isEmpty() && QFileInfo::exists(o.copia)
+                             ? LoadResString(TextoCopia).arg(QDir::toNativeSeparators(o.copia))
+                             : QString());
     // Whether it was recorded may not be known: neither is claimed. Its
     // copy is not pointed at, since a file made from it by hand would be a
     // second send once the send is finished.
@@ -485,8 +494,8 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
     leerRegistrosAnteriores(rutaBD, hecho);
 
     Vista v;
-    v.esta = PuestoEnvio::IdentidadBD::de(rutaBD);
-    v.yo = PuestoEnvio::proceso();
+    v.fichero = PuestoEnvio::IdentidadBD::de(rutaBD);
+    v.proceso = PuestoEnvio::proceso();
     // The rows this recovery takes, claimed at once in a write transaction
     // below: another recovery that read them too finds them claimed. A claim
     // of another process here that is at work on its row is waited for a
@@ -495,14 +504,23 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
     std::vector<Fila> tomadas;
     QList<RecuperacionEnvios::Pendiente> avisos;
     const QDeadlineTimer plazo(momento == Momento::Acceso ? kEsperaAcceso : kEsperaReclamo);
+    bool reconocida = false;
     for (;;) {
         std::vector<Fila> filas;
         try {
-            // Who this database is, a move or a copy noted first: the rows
-            // and the temporary files are told apart by it. A database that
-            // never recorded a send is left as it is.
+            // Who this database is, a move or a copy noted first (once): the
+            // rows and the temporary files are told apart by it. A database
+            // that never recorded a send is left as it is.
             const bool conDiario = EnviosEnCurso::hayTabla(*gdbDatos);
-            v.base = PuestoEnvio::reconocer(*gdbDatos, rutaBD, conDiario);
+            if (!reconocida) {
+                v.base = PuestoEnvio::reconocer(*gdbDatos, rutaBD, conDiario);
+                reconocida = true;
+            }
+            if (v.base.incierta) {
+                hecho.sinComprobar = LoadResString(MotivoLugarIncierto)
+                                         .arg(QDir::toNativeSeparators(QFileInfo(v.base.lugar.ruta).absolutePath()));
+                return hecho;
+            }
             if (conDiario)
                 EnviosEnCurso::crearTabla(*gdbDatos);
             filas = EnviosEnCurso::leer(*gdbDatos);
@@ -518,18 +536,18 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         for (const Fila& f : filas) {
             QString motivo;
             bool enCurso = false;
-            switch (trato(f, v, enMarcha(), motivo, enCurso)) {
-            case Trato::Tomar:
+            switch (queHacerCon(f, v, enMarcha(), motivo, enCurso)) {
+            case QueHacer::Tomar:
                 tomadas.push_back(f);
                 break;
-            case Trato::Avisar:
+            case QueHacer::Avisar:
                 // Another workstation's send that no process is at work on
                 // may never come back: the clerk may end it.
                 avisos << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, motivo, {}, true,
                                                         f.reclamado.isEmpty() && !enCurso, f.token};
                 esperar = esperar || enCurso;
                 break;
-            case Trato::Dejar:
+            case QueHacer::Dejar:
                 break;
             }
         }
@@ -543,7 +561,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             TransaccionBD t;
             std::vector<Fila> reclamadas;
             for (const Fila& f : tomadas)
-                if (EnviosEnCurso::reclamar(*gdbDatos, f.token, f.reclamado, v.yo)) {
+                if (EnviosEnCurso::reclamar(*gdbDatos, f.token, f.reclamado, v.proceso)) {
                     // As it is now: another recovery may have moved it on
                     // since it was read.
                     if (std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, f.token))
@@ -575,7 +593,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 // folder gone meanwhile is no file that was named. Anything
                 // else leaves it without its file.
                 if (fallo.error == EPERM || fallo.error == EACCES)
-                    d = Desenlace::pendiente(fallo.description(), true, propietario(aqui(f.temporal, f, rutaBD)));
+                    d = Desenlace::pendiente(fallo.description(), true, propietario(rutaDesdeEstaBD(f.temporal, f, rutaBD)));
                 else if (fallo.error == ENOENT || fallo.error == ENOTDIR)
                     d = Desenlace::sinAlcance(fallo.description());
                 else
@@ -627,12 +645,12 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         case Desenlace::Tipo::Marcar:
             if (!propia) {
                 hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{f.fecha, f.descripciones, f.rutaBD,
-                                                                   f.maquina != v.esta.maquina};
+                                                                   f.maquina != v.fichero.maquina, rutaDesdeEstaBD(f.copia, f, rutaBD)};
                 break;
             }
             RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, d.motivo, d.copia, false, {}};
             if (s.copia.isEmpty())
-                s.copia = aqui(f.copia, f, rutaBD);
+                s.copia = rutaDesdeEstaBD(f.copia, f, rutaBD);
             // The list looks for the mark by the path its row stores. Where
             // the installation was moved the mark goes beside the copy too:
             // it is found there once the rows' paths reach the copy again.
@@ -658,10 +676,14 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
     const auto reservados = [&rutaBD] {
         FicheroEnvioTemporal::Reservados r;
         for (const Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
-            if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado))
+            // A marked send's history copy left under its temporary name is
+            // all that is left of its bytes.
+            if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado)) {
+                r.rutas << f.temporalCopia << rutaDesdeEstaBD(f.temporalCopia, f, rutaBD);
                 continue;
+            }
             for (const auto& [ruta, identidad] : {std::pair{f.temporal, f.temporalId}, {f.temporalCopia, f.copiaId}}) {
-                r.rutas << ruta << aqui(ruta, f, rutaBD);
+                r.rutas << ruta << rutaDesdeEstaBD(ruta, f, rutaBD);
                 r.identidades << Identidad::leer(identidad);
             }
         }
@@ -764,11 +786,11 @@ public:
           m_rutaBD(rutaBD),
           m_idEnvio(Identidad::leer(fila.temporalId)),
           m_idCopia(Identidad::leer(fila.copiaId)),
-          m_temporal(aqui(fila.temporal, fila, rutaBD)),
-          m_temporalCopia(aqui(fila.temporalCopia, fila, rutaBD)),
-          m_copia(aqui(fila.copia, fila, rutaBD)),
-          m_carpeta(carpetaAqui(fila.carpeta, fila, rutaBD)),
-          m_carpetaCopia(carpetaAqui(fila.carpetaCopia, fila, rutaBD))
+          m_temporal(rutaDesdeEstaBD(fila.temporal, fila, rutaBD)),
+          m_temporalCopia(rutaDesdeEstaBD(fila.temporalCopia, fila, rutaBD)),
+          m_copia(rutaDesdeEstaBD(fila.copia, fila, rutaBD)),
+          m_carpeta(carpetaDesdeEstaBD(fila.carpeta, fila, rutaBD)),
+          m_carpetaCopia(carpetaDesdeEstaBD(fila.carpetaCopia, fila, rutaBD))
     {
     }
 
@@ -822,7 +844,32 @@ private:
     {
         return LoadResString(h == Hallazgo::Cambiado ? MotivoCambiado : MotivoCopiado);
     }
-    Desenlace marcar(const QString& motivo) const { return Desenlace::marcar(motivo, m_copiaNombrada); }
+    Desenlace marcar(const QString& motivo)
+    {
+        conservarCopia();
+        return Desenlace::marcar(motivo, m_copiaNombrada);
+    }
+
+    /// The history copy of a send marked is what is left of its bytes:
+    /// one still under its temporary name, its own or put back from a
+    /// backup, takes its name where no file has it, else stays where it is;
+    /// either way the clerk hears where.
+    void conservarCopia()
+    {
+        if (m_copiaNombrada.isEmpty())
+            nombrarCopia();
+        if (!m_copiaNombrada.isEmpty()
+            || (m_copiaTemporal.hallazgo != Hallazgo::Copiado && m_copiaTemporal.hallazgo != Hallazgo::Cambiado))
+            return;
+        if (::renameat2(AT_FDCWD, ArchivosEnvio::nativa(m_temporalCopia).constData(), AT_FDCWD,
+                        ArchivosEnvio::nativa(m_copia).constData(), RENAME_NOREPLACE)
+            == 0) {
+            ArchivosEnvio::sincronizarCarpeta(QFileInfo(m_copia).absolutePath());
+            m_copiaNombrada = m_copia;
+        } else if (QFileInfo::exists(m_temporalCopia)) {
+            m_copiaNombrada = m_temporalCopia;
+        }
+    }
 
     /// A folder of its files that this run cannot reach (missing, not
     /// mounted, not to be searched): nothing there can be told named or not.
@@ -842,10 +889,11 @@ private:
         }
         return std::nullopt;
     }
-    /// The folder of the temporary file `ruta`, written as `escrita` and
-    /// not found, gone since it was looked at or left empty where it was
-    /// mounted (sinMontar, by the witness `testigo` written as
-    /// `testigoEscrito`): nothing there can be told named or not.
+    /// For a row of an earlier build: the folder of the temporary file
+    /// `ruta`, written as `escrita` and not found, gone since it was looked
+    /// at or left empty where it was mounted (sinMontar, by the witness
+    /// `testigo` written as `testigoEscrito`): nothing there can be told
+    /// named or not.
     static std::optional<Desenlace> desmontada(const QString& ruta, const Identidad& escrita, const QString& testigo,
                                                const Identidad& testigoEscrito)
     {
@@ -886,9 +934,12 @@ private:
     {
         nombrarCopia();
         if (m_copiaNombrada.isEmpty() && m_copiaTemporal.hallazgo == Hallazgo::Ausente
-            && !QFileInfo::exists(m_copia))
+            && !QFileInfo::exists(m_copia)) {
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+                return *d;
             if (std::optional<Desenlace> d = desmontada(m_temporalCopia, m_idCopia, m_envio.fichero->ruta(), m_idEnvio))
                 return *d;
+        }
         FicheroEnvioTemporal& envio = *m_envio.fichero;
         const QString destino = CExportImport::nombrarEnvio(envio, f, m_carpeta);
         if (destino.isEmpty()) {
@@ -906,12 +957,14 @@ private:
 
     /// No temporary send file. The copy takes its name before the send file:
     /// with the copy still temporary the send file had none, and it is made
-    /// again from the copy the export wrote; with the copy its export named,
-    /// it had its name, and the clerk may have taken it since. Otherwise that
-    /// is not known: it is not sent.
+    /// again from the copy the export wrote, only into the very folder it
+    /// wrote in. Otherwise the send file may have had its name: it is done
+    /// only where its own file is found (ausente).
     Desenlace sinTemporal()
     {
         if (m_copiaTemporal.fichero) {
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporal, f.idCarpeta))
+                return *d;
             FicheroEnvioTemporal& copia = *m_copiaTemporal.fichero;
             auto envio = std::make_unique<FicheroEnvioTemporal>(QDir(m_carpeta).filePath(f.raiz + f.extension),
                                                                  PuestoEnvio::idTemporales(m_rutaBD));
@@ -928,11 +981,85 @@ private:
             return nombrar();
         }
         nombrarCopia();
-        if (m_copiaNombrada.isEmpty())
-            return marcar(LoadResString(MotivoSinConfirmar));
-        if (std::optional<Desenlace> d = desmontada(m_temporal, m_idEnvio, m_copiaNombrada, m_idCopia))
+        return ausente();
+    }
+
+    /// Neither its temporary send file nor, at the name a naming in two
+    /// steps gave it, its own file. Done where its own file is in its
+    /// folder under a name; a file there with its bytes that is not the one
+    /// it wrote cannot be confirmed; a folder that is not the one it wrote
+    /// in says nothing, and the send waits. Missing from its very folder, it
+    /// may have reached the bank or not: marked.
+    Desenlace ausente()
+    {
+        const QString carpeta = QFileInfo(m_temporal).absolutePath();
+        bool conSusBytes = false;
+        if (!enSuCarpeta(carpeta, conSusBytes).isEmpty()) {
+            if (m_copiaNombrada.isEmpty())
+                if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+                    return *d;
+            return Desenlace::yaNombrado();
+        }
+        if (conSusBytes)
+            return marcar(LoadResString(MotivoSinConfirmarNombrado));
+        if (std::optional<Desenlace> d = otraCarpeta(m_temporal, f.idCarpeta))
             return *d;
-        return Desenlace::yaNombrado();
+        if (m_copiaNombrada.isEmpty()) {
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+                return *d;
+            return marcar(LoadResString(MotivoSinConfirmar));
+        }
+        // A row of an earlier build does not know its folders: the send
+        // file is taken for named unless its folder was left unmounted.
+        if (!Identidad::leer(f.idCarpeta).valida()) {
+            if (std::optional<Desenlace> d = desmontada(m_temporal, m_idEnvio, m_copiaNombrada, m_idCopia))
+                return *d;
+            return Desenlace::yaNombrado();
+        }
+        return marcar(LoadResString(MotivoFaltaEnSuCarpeta).arg(QDir::toNativeSeparators(carpeta)));
+    }
+
+    /// The send's own file under a name of the folder `carpeta`; "" for
+    /// none, `conSusBytes` telling whether another file there holds its
+    /// bytes. Only files of the send's size are read; its history copy,
+    /// which holds them too, is not one.
+    QString enSuCarpeta(const QString& carpeta, bool& conSusBytes) const
+    {
+        const QStringList partes = f.huella.split(QLatin1Char(':'));
+        const qint64 tamano = (partes.value(0) == QLatin1String("entero") ? partes.value(1) : partes.value(0)).toLongLong();
+        const QDir dir(carpeta);
+        for (const QString& nombre : dir.entryList(QDir::Files | QDir::System, QDir::Name)) {
+            const QString ruta = dir.filePath(nombre);
+            const QFileInfo info(ruta);
+            if (info.isSymLink() || info.size() != tamano || ruta == m_copia || ruta == m_copiaNombrada)
+                continue;
+            if (suyo(ruta, m_idEnvio, f.huella))
+                return ruta;
+            if (!f.huella.isEmpty() && FicheroEnvioTemporal::huella(ruta) == f.huella)
+                conSusBytes = true;
+        }
+        return QString();
+    }
+
+    /// The folder of `ruta`, where its export wrote in the folder of
+    /// identity `registrada` (its row's; "" for a row of an earlier build):
+    /// pending, naming it, when it is not that folder now (an empty mount
+    /// point, a folder made again, another file system) or cannot be looked
+    /// at.
+    static std::optional<Desenlace> otraCarpeta(const QString& ruta, const QString& registrada)
+    {
+        const Identidad escrita = Identidad::leer(registrada);
+        if (ruta.isEmpty() || !escrita.valida())
+            return std::nullopt;
+        const QString carpeta = QFileInfo(ruta).absolutePath();
+        if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
+            return Desenlace::pendiente(
+                LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)), true);
+        if (FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita))
+            return std::nullopt;
+        // The folder it wrote in is not there, or not mounted there.
+        return Desenlace::pendiente(
+            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(ENOENT)), true);
     }
 
     /// A naming in two steps was under way: the link, then the temporary
@@ -940,16 +1067,14 @@ private:
     Desenlace acabarEnlace()
     {
         nombrarCopia();
-        if (suyo(aqui(f.envio, f, m_rutaBD), m_idEnvio, f.huella)) {
+        if (suyo(rutaDesdeEstaBD(f.envio, f, m_rutaBD), m_idEnvio, f.huella)) {
             if (m_envio.fichero)
                 QFile::remove(m_envio.fichero->ruta());
             return Desenlace::yaNombrado();
         }
         switch (m_envio.hallazgo) {
         case Hallazgo::Ausente:
-            if (std::optional<Desenlace> d = desmontada(m_temporal, m_idEnvio, m_copiaNombrada, m_idCopia))
-                return *d;
-            return Desenlace::yaNombrado();
+            return ausente();
         case Hallazgo::Propio:
             // It may have had its name and been taken away since: made
             // again it would be a second send.

@@ -1,6 +1,7 @@
 #include "FicheroEnvioTemporal.h"
 
 #include "ArchivosEnvio.h"
+#include "EnviosEnCurso.h"
 
 #include "Failure.h"
 
@@ -139,6 +140,12 @@ void FicheroEnvioTemporal::fijarIntercambiar(Renombrar i)
 
 void FicheroEnvioTemporal::fijarIdentidadLeida(TraducirIdentidad t)
 {
+    // A named file's identity is read by the journal's reader: the same
+    // stand-in reaches it.
+    if (t)
+        EnviosEnCurso::fijarIdentidadLeida([t](const QString& leida) { return t(Identidad::leer(leida)).texto(); });
+    else
+        EnviosEnCurso::fijarIdentidadLeida({});
     traducirIdentidad() = std::move(t);
 }
 
@@ -172,8 +179,15 @@ void FicheroEnvioTemporal::fallar(int error, const QString& ruta)
 
 FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::de(const QString& ruta)
 {
+    return leer(EnviosEnCurso::identidadFichero(ruta));
+}
+
+FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::deCarpeta(const QString& carpeta)
+{
     struct statx st;
-    if (::statx(AT_FDCWD, nativa(ruta).constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0)
+    if (carpeta.trimmed().isEmpty()
+        || ::statx(AT_FDCWD, nativa(carpeta).constData(), 0, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0
+        || !S_ISDIR(st.stx_mode))
         return {};
     return identidadDe(st);
 }

@@ -44,6 +44,9 @@ public:
         static Identidad deAbierto(int fd);
         /// The file `ruta` names (its link not followed); none when absent.
         static Identidad de(const QString& ruta);
+        /// The folder `carpeta` reaches (its links followed); none when it
+        /// cannot be looked at or is no folder.
+        static Identidad deCarpeta(const QString& carpeta);
         QString texto() const;
         static Identidad leer(const QString& texto);
     };

@@ -1,5 +1,7 @@
 #include "PuestoEnvio.h"
 
+#include "ArchivosEnvio.h"
+
 #include "EnviosEnCurso.h"
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
@@ -11,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace PuestoEnvio {
@@ -164,14 +168,14 @@ bool IdentidadBD::mismaVista(const IdentidadBD& otra) const
 
 BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
 {
-    const IdentidadBD aqui = IdentidadBD::de(rutaBD);
+    const IdentidadBD actual = IdentidadBD::de(rutaBD);
     BaseReconocida r;
-    r.lugar = aqui;
+    r.lugar = actual;
     const std::optional<EnviosEnCurso::Lugar> antes = EnviosEnCurso::lugar(bd);
     const auto fijar = [&](const QString& id) {
-        EnviosEnCurso::fijarLugar(bd, {id, aqui.maquina, aqui.identidad, aqui.ruta});
+        EnviosEnCurso::fijarLugar(bd, {id, actual.maquina, actual.identidad, actual.ruta});
         r.id = id;
-        r.lugar = aqui;
+        r.lugar = actual;
     };
     const auto nuevoId = [] {
         return QStringLiteral("%1%2")
@@ -185,23 +189,45 @@ BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
     }
     r.id = antes->id;
     r.lugar = {antes->maquina, antes->identidad, antes->ruta};
+    const auto alli = [&] {
+        return IdentidadBD{actual.maquina, FicheroEnvioTemporal::Identidad::de(antes->ruta).texto(), antes->ruta};
+    };
     // The very file, however it is reached (another path, a second mount,
-    // another machine's share): where it lives stays as noted.
-    if (r.lugar.mismoFichero(aqui))
+    // another machine's share). Moved on this machine, it is noted where it
+    // is now: a copy made later must find it there, not nothing.
+    if (r.lugar.mismoFichero(actual)) {
+        if (antes->maquina == actual.maquina && antes->ruta != actual.ruta && !alli().mismoFichero(actual))
+            fijar(antes->id);
         return r;
-    if (antes->maquina == aqui.maquina) {
+    }
+    if (antes->maquina == actual.maquina) {
         // A new file in its place: its upkeep, or one put back there.
-        if (antes->ruta == aqui.ruta) {
+        if (antes->ruta == actual.ruta) {
             fijar(antes->id);
             return r;
         }
-        const IdentidadBD alli{aqui.maquina, FicheroEnvioTemporal::Identidad::de(antes->ruta).texto(), antes->ruta};
-        // Moved: nothing is left where it lived.
-        if (!FicheroEnvioTemporal::Identidad::leer(alli.identidad).valida()) {
+        // Moved only when its place can be looked at and holds nothing (its
+        // folder gone too, from a folder that can be looked at); a place
+        // that cannot be looked at says nothing, and nothing changes.
+        const QString carpeta = QFileInfo(antes->ruta).absolutePath();
+        const int error = ArchivosEnvio::alcanzarCarpeta(carpeta);
+        if (error != 0
+            && ((error != ENOENT && error != ENOTDIR)
+                || ArchivosEnvio::alcanzarCarpeta(QFileInfo(carpeta).absolutePath()) != 0)) {
+            r.incierta = true;
+            return r;
+        }
+        const IdentidadBD otro = alli();
+        if (!FicheroEnvioTemporal::Identidad::leer(otro.identidad).valida()) {
+            struct stat st {};
+            if (error == 0 && (::lstat(ArchivosEnvio::nativa(antes->ruta).constData(), &st) == 0 || errno != ENOENT)) {
+                r.incierta = true;
+                return r;
+            }
             fijar(antes->id);
             return r;
         }
-        if (alli.mismoFichero(aqui))
+        if (otro.mismoFichero(actual))
             return r;
     }
     // The original is still in its place, or lives on another machine in

@@ -77,6 +77,10 @@ struct BaseReconocida {
     IdentidadBD lugar;
     /// It found it is a copy, and took an id of its own now.
     bool copia = false;
+    /// Whether it is the database or a copy cannot be told now: the place
+    /// where it was last known to live cannot be looked at. Nothing was
+    /// changed, and its sends wait.
+    bool incierta = false;
 };
 /// Tells who the database open as `bd` at `rutaBD` is, as the class comment
 /// says, noting a move or a copy in it. A database never told who it is is

@@ -114,6 +114,37 @@ TEST_F(EnviosEnCursoTest, AJournalOfAnEarlierBuildIsReadAndGetsTheDatabasesIdCol
     EXPECT_EQ(EnviosEnCurso::remesasEnCurso(*bd), QStringList());
 }
 
+// A journal of the build before knows the database's id but not the
+// folders its sends wrote in nor the workstation's host name: read as it is,
+// it gets those columns when the table is asked for.
+TEST_F(EnviosEnCursoTest, AJournalWithoutTheFoldersIdentitiesIsReadAndGetsThem)
+{
+    bd->ejecutar(QStringLiteral(
+        "CREATE TABLE EnviosEnCurso (Token TEXT PRIMARY KEY NOT NULL, Fecha TEXT, IdHistorico INTEGER, "
+        "Remesas TEXT, Descripciones TEXT, Maquina TEXT, IdentidadBD TEXT, RutaBD TEXT, Temporal TEXT, "
+        "TemporalId TEXT, TemporalCopia TEXT, CopiaId TEXT, Huella TEXT, Copia TEXT, CarpetaCopia TEXT, "
+        "RaizCopia TEXT, ExtensionCopia TEXT, Carpeta TEXT, Raiz TEXT, Extension TEXT, Elegido INTEGER, "
+        "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT, IdBD TEXT)"));
+    bd->ejecutar(QStringLiteral("INSERT INTO EnviosEnCurso (Token, IdBD) VALUES ('t1', 'base')"));
+    std::vector<EnviosEnCurso::Fila> leidas = EnviosEnCurso::leer(*bd);
+    ASSERT_EQ(leidas.size(), 1u);
+    EXPECT_EQ(leidas[0].idBD, QStringLiteral("base"));
+    EXPECT_EQ(leidas[0].idCarpeta, QString());
+    EXPECT_EQ(leidas[0].equipo, QString());
+
+    EnviosEnCurso::crearTabla(*bd);
+    leidas[0].idCarpeta = QStringLiteral("1:2:3");
+    leidas[0].idCarpetaCopia = QStringLiteral("1:4:5");
+    leidas[0].equipo = QStringLiteral("caja-2");
+    EXPECT_TRUE(EnviosEnCurso::guardar(*bd, leidas[0]));
+    const std::optional<EnviosEnCurso::Fila> ahora = EnviosEnCurso::leer(*bd, QStringLiteral("t1"));
+    ASSERT_TRUE(ahora.has_value());
+    EXPECT_EQ(ahora->idCarpeta, QStringLiteral("1:2:3"));
+    EXPECT_EQ(ahora->idCarpetaCopia, QStringLiteral("1:4:5"));
+    EXPECT_EQ(ahora->equipo, QStringLiteral("caja-2"));
+    EXPECT_EQ(ahora->idBD, QStringLiteral("base"));
+}
+
 // Who the database is: none until told, then one row, written again as it
 // changes.
 TEST_F(EnviosEnCursoTest, WhoTheDatabaseIsIsKeptInOneRow)

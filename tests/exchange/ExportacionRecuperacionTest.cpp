@@ -480,15 +480,19 @@ TEST_F(ExportacionRecuperacion, ANamingThatFailsAndCannotBeUndoneKeepsWhatTheNex
     }
 }
 
-TEST_F(ExportacionRecuperacion, ASendKnownToHaveItsNameIsNotMarkedWhenTheClerkTookTheFile)
+// A file missing from its folder is no evidence that it was taken to the
+// bank: the send is marked and the clerk told to check.
+TEST_F(ExportacionRecuperacion, ASendWhoseNamedFileIsGoneFromItsFolderIsMarkedAndTold)
 {
     ASSERT_TRUE(matadaEn("nombrado"));
     const QString copia = copiaRegistrada();
     ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))));
+    MsgBox::nextAnswer(vb::vbOK);
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
-    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
-    EXPECT_TRUE(shown().isEmpty());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.contains(QStringLiteral("compruebe con el banco"))) << shown().at(0).text.toStdString();
     EXPECT_EQ(enCurso(), 0);
 }
 

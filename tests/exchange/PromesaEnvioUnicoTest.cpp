@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 
 namespace {
 
@@ -130,6 +131,132 @@ TEST_F(PromesaEnvioUnico, AnEmptyFolderLeftWhereAFolderWasMountedIsNoFileNamed)
     }
 }
 
+// After the kill a folder of the send is not the one its export wrote in:
+// the share not mounted (the empty folder it is mounted on), or the folder
+// removed and an empty one made at its path. A file not found there says
+// nothing: the send waits, told with that folder, nothing is made or marked
+// in it, and it is finished once the folder is back.
+TEST_F(PromesaEnvioUnico, AFolderThatIsNotTheOneTheExportWroteInLeavesTheSendPending)
+{
+    struct Caso {
+        const char* nombre;
+        const char* paso; // where the export was killed
+        bool historico;   // the history folder, else the send folder
+        bool terminado;   // its send file still to be named once back
+    };
+    const Caso casos[] = {
+        {"the send folder, the copy named", "copia", false, true},
+        {"the send folder, the copy not named", "registrado", false, true},
+        {"the history folder, the send file named", "nombrado", true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        ASSERT_TRUE(matadaEn(c.paso));
+        const QString otra = c.historico ? carpetaHist : carpetaExport;
+        const QString aparte = otra + QStringLiteral(".aparte");
+        ASSERT_TRUE(QDir().rename(otra, aparte));
+        ASSERT_TRUE(QDir().mkdir(otra));
+
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("queda pendiente"))) << ultimoAviso().toStdString();
+        EXPECT_TRUE(ultimoAviso().contains(otra)) << ultimoAviso().toStdString();
+        EXPECT_EQ(enCurso(), 1);
+        EXPECT_EQ(marcados(), 0);
+        EXPECT_EQ(entradas(otra), QStringList());
+        EXPECT_FALSE(exportar(QStringLiteral("12~")).has_value());
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 0);
+
+        ASSERT_TRUE(QDir().rmdir(otra));
+        ASSERT_TRUE(QDir().rename(aparte, otra));
+        if (c.terminado) {
+            terminadoAlVolver();
+        } else {
+            EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
+            EXPECT_EQ(enCurso(), 0);
+            EXPECT_EQ(marcados(), 0);
+            EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        }
+        cadaCopiaConSuFila(carpetaHist);
+    }
+}
+
+// A file missing from the very folder its export wrote it in, its copy
+// named: it may have reached the bank or never. The send is marked and the
+// clerk told to check with the bank and where the history copy is.
+TEST_F(PromesaEnvioUnico, ASendFileMissingFromItsOwnFolderMarksTheSend)
+{
+    struct Caso {
+        const char* nombre;
+        const char* paso;
+        std::function<void(const QString& carpeta)> quitar;
+    };
+    const Caso casos[] = {
+        {"its temporary file removed", "copia",
+         [](const QString& c) { ASSERT_TRUE(QFile::remove(QDir(c).filePath(temporales(c).value(0)))); }},
+        {"its named file taken", "nombrado",
+         [](const QString& c) { ASSERT_TRUE(QFile::remove(QDir(c).filePath(QStringLiteral("160326.csb")))); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        ASSERT_TRUE(matadaEn(c.paso));
+        c.quitar(carpetaExport);
+        const QString copia = gdbDatos->consulta(QStringLiteral("SELECT Copia FROM EnviosEnCurso")).value(0).toString();
+        ASSERT_TRUE(QFileInfo::exists(copia));
+
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        ASSERT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
+        EXPECT_TRUE(hecho.texto().contains(QStringLiteral("compruebe con el banco"))) << hecho.texto().toStdString();
+        EXPECT_TRUE(hecho.texto().contains(QStringLiteral("La copia del histórico está en %1").arg(copia)))
+            << hecho.texto().toStdString();
+        EXPECT_EQ(marcados(), 1);
+        EXPECT_EQ(enCurso(), 0);
+        EXPECT_EQ(leer(copia), completo);
+        EXPECT_EQ(visibles(carpetaExport), QStringList());
+    }
+}
+
+// Two copies of a backup whose original is gone both take its id; one's
+// clean-up takes the other's temporary send file. The other's send is never
+// ended without a word: its send file missing from its very folder, it is
+// marked and the clerk told to check with the bank.
+TEST_F(PromesaEnvioUnico, ASendWhoseTemporaryFileAnotherDatabaseWithItsIdTookIsMarkedAndTold)
+{
+    vaciar();
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString una = carpeta.file(QStringLiteral("una.mcr"));
+    const QString otra = carpeta.file(QStringLiteral("otra.mcr"));
+    ASSERT_TRUE(QFile::copy(rutaBD, una));
+    ASSERT_TRUE(QFile::copy(rutaBD, otra));
+    const QString original = rutaBD + QStringLiteral(".fuera");
+    ASSERT_TRUE(QFile::rename(rutaBD, original));
+    const auto usar = [](const QString& ruta) {
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        ASSERT_TRUE(gobjConexion->openConnection(ruta));
+    };
+    usar(una);
+    CExportImport::completarEnviosPendientes();
+    ASSERT_TRUE(matadaEn("copia", {{QStringLiteral("ZVI_EXPORTAR_BD"), una}}));
+    ASSERT_EQ(temporales(carpetaExport).size(), 1);
+    usar(otra);
+    CExportImport::completarEnviosPendientes();
+
+    usar(una);
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(hecho.terminados.size() + hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
+    if (conElEnvio(carpetaExport).isEmpty()) {
+        EXPECT_TRUE(hecho.texto().contains(QStringLiteral("compruebe con el banco"))) << hecho.texto().toStdString();
+    }
+    EXPECT_LE(conElEnvio(carpetaExport).size(), 1);
+    EXPECT_EQ(enCurso(), 0);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(QFile::rename(original, rutaBD));
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+}
+
 // The folder is unmounted right after the recovery found it there, before
 // it looks for the send's files: a file not found then is still no file
 // that was named.
@@ -208,10 +335,10 @@ TEST_F(PromesaEnvioUnico, ADatabasePutBackFromBeforeItKnewWhoItWasNeverWritesIts
         EXPECT_TRUE(hecho.terminados.isEmpty()) << hecho.texto().toStdString();
         EXPECT_EQ(visibles(carpetaExport), QStringList());
         EXPECT_EQ(enCurso(), 0);
-        // Found done where its copy is the one its export named; else marked
-        // and told.
-        EXPECT_EQ(hecho.sinFichero.size(), conHistorico ? 1 : 0) << hecho.texto().toStdString();
-        EXPECT_EQ(marcados(), conHistorico ? 1 : 0);
+        // Its send file missing from the very folder it was written in:
+        // marked and told, whatever its copy.
+        EXPECT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
+        EXPECT_EQ(marcados(), 1);
         // Nothing is written at a later recovery either.
         EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
         EXPECT_EQ(visibles(carpetaExport), QStringList());

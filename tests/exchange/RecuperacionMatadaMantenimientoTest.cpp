@@ -1,9 +1,11 @@
 // Random kills of a child export at each step of its send, and between the
 // kill and the recovery the database's own upkeep or a move of the whole
 // installation (on one file system, or to another one: every file copied to
-// a new node, nothing left at the old paths). Whatever happened: no send
-// file twice, every history row with its send file or its mark, every send
-// finished or marked, nothing left behind, nothing changed without a box.
+// a new node, nothing left at the old paths), or a folder of the send not
+// the one it wrote in (made again empty at its path, or away) until it is
+// put back. Whatever happened: no send file twice, every history row with
+// its send file or its mark, every send finished or marked, nothing left
+// behind, nothing pending or changed without a box.
 
 #include "CHistoricosCtrl.h"
 #include "ExportacionHijasFixture.h"
@@ -13,11 +15,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <iterator>
+
 namespace {
 
 class RecuperacionMatadaMantenimiento : public ExportacionConHijas {
 protected:
-    enum class Entre { Nada, Compactacion, CompactacionSalida, Mudanza, MudanzaOtroSistema };
+    enum class Entre { Nada, Compactacion, CompactacionSalida, Mudanza, MudanzaOtroSistema, EnvioRehecha, HistoricoFuera };
 
     /// Opens the database of the installation under `raiz` as the run's.
     void abrirEn(const QString& raiz)
@@ -63,8 +67,29 @@ protected:
             mover(carpeta.path(), movida(), e == Entre::MudanzaOtroSistema);
             abrirEn(movida());
             break;
+        case Entre::EnvioRehecha:
+            ASSERT_TRUE(QDir().rename(carpetaExport, fuera(carpetaExport)));
+            ASSERT_TRUE(QDir().mkdir(carpetaExport));
+            break;
+        case Entre::HistoricoFuera:
+            ASSERT_TRUE(QDir().rename(carpetaHist, fuera(carpetaHist)));
+            break;
         }
     }
+    /// A folder taken away or made again is put back, the one made again
+    /// left as the recovery left it: empty.
+    void reponer(Entre e)
+    {
+        if (e == Entre::EnvioRehecha) {
+            EXPECT_EQ(entradas(carpetaExport), QStringList());
+            ASSERT_TRUE(QDir(carpetaExport).removeRecursively());
+            ASSERT_TRUE(QDir().rename(fuera(carpetaExport), carpetaExport));
+        } else if (e == Entre::HistoricoFuera) {
+            EXPECT_FALSE(QFileInfo::exists(carpetaHist));
+            ASSERT_TRUE(QDir().rename(fuera(carpetaHist), carpetaHist));
+        }
+    }
+    static QString fuera(const QString& c) { return c + QStringLiteral(".fuera"); }
     /// Back where the fixture has it, by a rename.
     void volver(Entre e)
     {
@@ -120,15 +145,16 @@ protected:
 TEST_F(RecuperacionMatadaMantenimiento, AnUpkeepOrAMoveBetweenAKillAndItsRecoveryLosesNothingAndSendsNothingTwice)
 {
     const char* const pasos[] = {"escrito", "transaccion", "registrado", "copia", "nombrado"};
-    const Entre entres[] = {Entre::Nada, Entre::Compactacion, Entre::CompactacionSalida, Entre::Mudanza,
-                            Entre::MudanzaOtroSistema};
+    const Entre entres[] = {Entre::Nada,       Entre::Compactacion,        Entre::CompactacionSalida, Entre::Mudanza,
+                            Entre::MudanzaOtroSistema, Entre::EnvioRehecha, Entre::HistoricoFuera};
+    const int nEntres = int(std::size(entres));
     const quint32 semilla = QRandomGenerator::global()->generate();
     SCOPED_TRACE(::testing::Message() << "seed " << semilla);
     QRandomGenerator azar(semilla);
     // Every step once with a random upkeep or move, and a few more at random.
-    for (int vez = 0; vez < 8; ++vez) {
+    for (int vez = 0; vez < 10; ++vez) {
         const char* paso = vez < 5 ? pasos[vez] : pasos[azar.bounded(5)];
-        const Entre e = entres[azar.bounded(5)];
+        const Entre e = entres[azar.bounded(nEntres)];
         SCOPED_TRACE(::testing::Message() << paso << ", between: " << int(e));
         vaciar();
         MsgBox::reset();
@@ -137,7 +163,15 @@ TEST_F(RecuperacionMatadaMantenimiento, AnUpkeepOrAMoveBetweenAKillAndItsRecover
         const qint64 marcadosAntes = marcados();
         entre(e);
 
-        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        if (e == Entre::EnvioRehecha || e == Entre::HistoricoFuera) {
+            // Nothing is concluded there: what waits is told, nothing is
+            // marked, and no send file is made in a folder made again.
+            EXPECT_TRUE(enCurso() == 0 || !hecho.pendientes.isEmpty()) << hecho.texto().toStdString();
+            EXPECT_EQ(marcados(), marcadosAntes) << hecho.texto().toStdString();
+            reponer(e);
+            hecho = CExportImport::completarEnviosPendientes();
+        }
         // Nothing waits, nothing is left behind, and what changed was told.
         EXPECT_EQ(enCurso(), 0) << hecho.texto().toStdString();
         EXPECT_TRUE(hecho.deOtraBase.isEmpty()) << hecho.texto().toStdString();

@@ -7,6 +7,7 @@
 // The killed exports run in child processes (ExportacionHija, beside the
 // kill tests), stopped at one step of their completion.
 
+#include "ArchivosEnvio.h"
 #include "CHistoricosCtrl.h"
 #include "CRemesasCtrl.h"
 #include "ExportacionHijasFixture.h"
@@ -15,6 +16,8 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -95,18 +98,20 @@ TEST_F(RecuperacionMismaBase, AnotherWorkstationsSendOnThisDatabaseIsToldAtTheLo
     // As the other workstation sees the shared file: another device and
     // path, its process of another boot.
     sql("UPDATE EnviosEnCurso SET IdentidadBD = '4242:7:0', RutaBD = '/mnt/compartida/datos/ZVI.mcr', "
-        "Reclamado = 'puesto-b 00000000-0000-0000-0000-000000000000 4242 99'");
+        "Reclamado = 'puesto-b 00000000-0000-0000-0000-000000000000 4242 99', Equipo = 'caja-2'");
     const QStringList antes = entradas(carpetaExport) + entradas(carpetaHist);
 
     CExportImport::completarEnviosPendientesYAvisar();
     ASSERT_EQ(MsgBox::shown().size(), 1);
-    EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("puesto-b"))) << ultimoAviso().toStdString();
+    // Named as the clerk knows it: by its host name, not its machine id.
+    EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("en el equipo caja-2"))) << ultimoAviso().toStdString();
+    EXPECT_FALSE(ultimoAviso().contains(QStringLiteral("puesto-b"))) << ultimoAviso().toStdString();
     EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("queda pendiente"))) << ultimoAviso().toStdString();
 
     // The export tells it again and starts no send of its own.
     EXPECT_FALSE(exportar(QStringLiteral("12~")).has_value());
     ASSERT_EQ(MsgBox::shown().size(), 2);
-    EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("puesto-b"))) << ultimoAviso().toStdString();
+    EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("caja-2"))) << ultimoAviso().toStdString();
     EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("No se ha generado el nuevo fichero de envío")))
         << ultimoAviso().toStdString();
     EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 0);
@@ -232,6 +237,8 @@ TEST_F(RecuperacionMismaBase, MovedToAnotherFileSystemItIsTheSameDatabase)
         const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
         EXPECT_TRUE(hecho.deOtraBase.isEmpty()) << hecho.texto().toStdString();
         EXPECT_FALSE(hecho.texto().contains(QStringLiteral("es una copia"))) << hecho.texto().toStdString();
+        // What was seen: files that cannot be confirmed, not a copy.
+        EXPECT_FALSE(hecho.texto().contains(QStringLiteral("sino una copia"))) << hecho.texto().toStdString();
         EXPECT_EQ(enCurso(), 0);
         EXPECT_EQ(historicos(), filas);
         // At most one send file, and none left hidden.
@@ -299,6 +306,105 @@ TEST_F(RecuperacionMismaBase, TheOptimizedBackupLeavesASendInProgressOutOfItsPur
     EXPECT_TRUE(ultimoAviso().startsWith(QStringLiteral("Se completó"))) << ultimoAviso().toStdString();
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
     cadaCopiaConSuFila(carpetaHist);
+}
+
+} // namespace
+
+namespace {
+
+// Moved within its file system: the recovery knows the very file at its new
+// path and notes it there. A copy made of it afterwards, opened first, finds
+// the database where the note says and is a copy: it never names the
+// original's send files, and the original finishes them.
+TEST_F(RecuperacionMismaBase, MovedWithinItsFileSystemItsNewPlaceIsNotedAndALaterCopyIsACopy)
+{
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    vaciar();
+    const QString movida = carpeta.file(QStringLiteral("movida"));
+    ASSERT_TRUE(QDir().mkpath(movida));
+    const QString nueva = QDir(movida).filePath(QStringLiteral("ZVI.mcr"));
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(QFile::rename(rutaBD, nueva));
+    usar(nueva, carpetaExport, carpetaHist);
+    EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
+    EXPECT_EQ(gdbDatos->consulta(QStringLiteral("SELECT RutaBD FROM LugarBD")).value(0).toString(),
+              QFileInfo(nueva).canonicalFilePath());
+
+    ASSERT_TRUE(matadaEn("registrado", {{QStringLiteral("ZVI_EXPORTAR_BD"), nueva}}));
+    const QStringList antes = entradas(carpetaExport) + entradas(carpetaHist);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString copia = carpeta.file(QStringLiteral("copia.mcr"));
+    ASSERT_TRUE(QFile::copy(nueva, copia));
+    usar(copia, carpetaExport, carpetaHist);
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    EXPECT_TRUE(hecho.terminados.isEmpty()) << hecho.texto().toStdString();
+    EXPECT_EQ(hecho.deOtraBase.size(), 1) << hecho.texto().toStdString();
+    EXPECT_EQ(entradas(carpetaExport) + entradas(carpetaHist), antes);
+
+    usar(nueva, carpetaExport, carpetaHist);
+    const RecuperacionEnvios original = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(original.terminados.size(), 1) << original.texto().toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+}
+
+} // namespace
+
+namespace {
+
+// The original's folder, which this user may not search for a moment.
+QString& vedada()
+{
+    static QString v;
+    return v;
+}
+
+int abrirSalvoVedada(const char* ruta, int flags)
+{
+    const QString r = QFile::decodeName(ruta);
+    if (!vedada().isEmpty() && r.startsWith(vedada() + QLatin1Char('/'))) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(ruta, flags);
+}
+
+// A copy opened first while the original's folder cannot be looked at
+// cannot tell a move from a copy: it neither takes the original's place nor
+// changes its id, and says so; once the folder is back it is a copy, with an
+// id of its own.
+TEST_F(RecuperacionMismaBase, ACopyOpenedWhileTheOriginalsFolderIsAwayTakesNothing)
+{
+    struct Restaurar {
+        ~Restaurar()
+        {
+            ArchivosEnvio::fijarAbrir(nullptr);
+            vedada().clear();
+        }
+    } restaurar;
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    const auto lugar = [] {
+        Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT IdBD, RutaBD FROM LugarBD"));
+        return QStringList{rs.value(0).toString(), rs.value(1).toString()};
+    };
+    const QStringList original = lugar();
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString copia = carpeta.file(QStringLiteral("copia.mcr"));
+    ASSERT_TRUE(QFile::copy(rutaBD, copia));
+    ArchivosEnvio::fijarAbrir(&abrirSalvoVedada);
+    vedada() = carpetaBD();
+
+    usar(copia, carpetaExport, carpetaHist);
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    EXPECT_TRUE(hecho.texto().contains(carpetaBD())) << hecho.texto().toStdString();
+    EXPECT_TRUE(hecho.detieneExportacion());
+    EXPECT_EQ(lugar(), original);
+
+    vedada().clear();
+    usar(copia, carpetaExport, carpetaHist);
+    EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
+    EXPECT_NE(lugar().at(0), original.at(0));
+    usar(rutaBD, carpetaExport, carpetaHist);
+    EXPECT_EQ(lugar(), original);
 }
 
 } // namespace

@@ -397,4 +397,22 @@ TEST_F(RecuperacionOtrasBases, ADatabaseCopiedToAnotherFolderNeverMakesASecondSe
     }
 }
 
+// The box of the original's send in a copy says to check with the bank,
+// and where its history copy is.
+TEST_F(RecuperacionOtrasBases, ACopysBoxSaysToCheckWithTheBankAndWhereTheHistoryCopyIs)
+{
+    ASSERT_TRUE(matadaEn("copia"));
+    const QString copia = copiaRegistrada();
+    ASSERT_TRUE(QFileInfo::exists(copia));
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString otra = carpeta.file(QStringLiteral("otra.mcr"));
+    ASSERT_TRUE(QFile::copy(rutaBD, otra));
+    usar(otra, carpetaExport, carpetaHist);
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    ASSERT_EQ(hecho.deOtraBase.size(), 1) << hecho.texto().toStdString();
+    EXPECT_TRUE(hecho.texto().contains(QStringLiteral("compruebe con el banco si llegó"))) << hecho.texto().toStdString();
+    EXPECT_TRUE(hecho.texto().endsWith(QStringLiteral(" La copia del histórico está en %1.").arg(copia)))
+        << hecho.texto().toStdString();
+}
+
 } // namespace

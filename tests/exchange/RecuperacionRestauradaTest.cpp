@@ -109,9 +109,9 @@ TEST_F(RecuperacionRestaurada, AnInstallationPutBackFromABackupTakenWhileASendWa
         const QString copia = copiaRegistrada();
         EXPECT_TRUE(shown().at(0).text.startsWith(
             textoSinFichero()
-            + QStringLiteral(" Motivo: su fichero temporal no es el que escribió el envío, sino una copia o uno "
-                             "repuesto de una copia de seguridad, y el envío pudo llegar ya al banco; compruebe con "
-                             "el banco si llegó.")))
+            + QStringLiteral(" Motivo: su fichero temporal no se puede confirmar como el que escribió el envío (se "
+                             "movió a otro sistema de ficheros, se montó de nuevo, se repuso de una copia de seguridad "
+                             "o se copió), y el envío pudo llegar ya al banco; compruebe con el banco si llegó.")))
             << shown().at(0).text.toStdString();
         EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
         EXPECT_EQ(enCurso(), 0);
@@ -119,6 +119,39 @@ TEST_F(RecuperacionRestaurada, AnInstallationPutBackFromABackupTakenWhileASendWa
         // Nor afterwards.
         ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
         EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+        sql("DELETE FROM Remesas_Historico WHERE IdRemesa = 12");
+    }
+}
+
+// The installation copied while a send was in progress and put back before
+// any recovery: every file is a new one, so the send is marked; its history
+// copy, restored under its temporary name or its own, is the only record of
+// its bytes. It is kept, takes its name, and the box says where it is.
+TEST_F(RecuperacionRestaurada, AMarkedSendKeepsItsRestoredHistoryCopyAndTellsWhereItIs)
+{
+    for (const char* paso : {"registrado", "copia"}) {
+        SCOPED_TRACE(paso);
+        vaciar();
+        MsgBox::reset();
+        ASSERT_TRUE(matadaEn(paso));
+        respaldar();
+        reponer();
+        const QString copia = copiaRegistrada();
+
+        MsgBox::nextAnswer(vb::vbOK);
+        CExportImport::completarEnviosPendientesYAvisar();
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_TRUE(shown().at(0).text.startsWith(textoSinFichero())) << shown().at(0).text.toStdString();
+        EXPECT_TRUE(shown().at(0).text.endsWith(QStringLiteral(" La copia del histórico está en %1.").arg(copia)))
+            << shown().at(0).text.toStdString();
+        EXPECT_EQ(leer(copia), completo);
+        EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+        EXPECT_EQ(marcados(), 1);
+        // Nor does a later clean-up take it.
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        EXPECT_EQ(leer(copia), completo);
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
         sql("DELETE FROM Remesas_Historico WHERE IdRemesa = 12");
     }
 }
