@@ -15,8 +15,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
-#include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -45,14 +43,7 @@ protected:
     }
     /// One notch of the wheel over `caja`, upwards, as the display server
     /// sends it.
-    static void rueda(QWidget* caja)
-    {
-        const QPointF centro = QRectF(caja->rect()).center();
-        QWheelEvent e(centro, caja->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-        QSpontaneKeyEvent::setSpontaneous(&e);
-        QApplication::sendEvent(caja, &e);
-    }
+    static void rueda(QWidget* caja) { EntradaX::rueda(caja); }
 };
 
 } // namespace
