@@ -67,6 +67,9 @@ public:
 
     /// Events waiting for their turn.
     int pendientes() const { return int(m_pendientes.size()); }
+    /// Reads held back (by the window, a box, a transaction or the user's
+    /// moment) and not delivered yet; 0 while none was held.
+    int lecturasEnEspera() const;
     /// True when an event could be delivered now.
     bool puedeEntregar() const;
     /// Delivers now, in order, the events waiting (also those raised from
@@ -91,11 +94,11 @@ signals:
     void LectoraError(qint32 Error, const QString& Descripcion);
     /// The reader became available (true) or not.
     void LectoraActiva(bool OnOff);
+    /// The number of reads held back changed (`lecturasEnEspera`): reads
+    /// never wait unseen, the window says so.
+    void LecturasEnEspera(int lecturas);
 
 protected:
-    /// Notes the user's keys, clicks and wheel: each ends his moment.
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
-
     // Models raise their events through these, from any thread.
     void entregarDatos(const Coleccion& dato);
     void entregarError(qint32 error, const QString& descripcion);
@@ -128,6 +131,10 @@ private:
     /// Asks for one queued call that gives the next event its turn.
     void programar();
     void repartir();
+    /// Reads waiting in the queue.
+    int lecturasEnCola() const;
+    /// Tells the window when the number of reads held back changed.
+    void avisarEspera();
 
     QQueue<Evento> m_pendientes;
     bool m_entregando = false;
@@ -137,10 +144,10 @@ private:
     bool m_segundoTurno = false;
     /// Being let go: nothing more is delivered.
     bool m_liberando = false;
-    /// A box closed at `m_cierreCuadro` and the user has given nothing
-    /// since.
-    bool m_trasCuadro = false;
-    qint64 m_cierreCuadro = 0; // Reloj::msTranscurridos()
+    /// A read was held back and reads are still queued: they come one at a
+    /// time, the next after the user's moment.
+    bool m_retenidas = false;
+    int m_avisadas = 0;
     QTimer m_momento;
     Espera m_espera;
 };
