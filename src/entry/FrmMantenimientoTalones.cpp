@@ -9,6 +9,7 @@
 #include "COrdenantesCtrl.h"
 #include "ClassRegistry.h"
 #include "Comunica.h"
+#include "RechazoLectura.h"
 #include "Configuracion.h"
 #include "CreacionControles.h"
 #include "DigitosControl.h"
@@ -709,6 +710,7 @@ void FrmMantenimientoTalones::IniciarLectora()
                            &FrmMantenimientoTalones::objLectora_LectoraError);
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraActiva, this,
                            &FrmMantenimientoTalones::objLectora_LectoraActiva);
+        RechazoLectura::mostrarEspera(objLectora.data(), lblLector);
     }
     if (objLectora && objLectora->blnLectoraActiva()) {
         m_led = 1;

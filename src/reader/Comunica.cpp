@@ -75,7 +75,11 @@ protected:
 private:
     MomentoUsuario()
     {
-        connect(&Ocupacion::instancia(), &Ocupacion::cuadroCerrado, this, &MomentoUsuario::abrir);
+        // A box closed while no reader served a window holds no read back.
+        connect(&Ocupacion::instancia(), &Ocupacion::cuadroCerrado, this, [this] {
+            if (!lectoras().isEmpty())
+                abrir();
+        });
         connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, &MomentoUsuario::reiniciar);
     }
 

@@ -674,7 +674,10 @@ TEST_F(Lectora, TheRepeatsOfTheKeyThatAnsweredABoxEndNoMomentOfHis)
 TEST_F(Lectora, AReaderMadeJustAfterABoxClosedKeepsTheUsersMoment)
 {
     VentanaConFoco v;
+    // The window closing on his answer had a reader of its own.
+    auto anterior = std::make_unique<LectoraDePrueba>();
     respondeConReturn(nullptr);
+    anterior.reset();
     EntradaX::tecla(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false,
                     EntradaX::reloj() += 80);
     LectoraDePrueba lectora;
