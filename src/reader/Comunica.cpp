@@ -261,9 +261,11 @@ bool Comunica::entregarSiguiente()
     // A handler may close the window that owns this object.
     QPointer<Comunica> vivo(this);
     const Evento evento = m_pendientes.dequeue();
-    // Reads that waited come one at a time: the next after the user's
-    // moment, so that he can store each before the next replaces it.
-    const bool otraDetras = m_retenidas && evento.tipo == Evento::Tipo::Datos && lecturasEnCola() > 0;
+    // In a window that holds reads back (one read fills it, the next
+    // replaces it) reads that waited come one at a time: the next after the
+    // user's moment, so that he can store each. A window that stores each
+    // read as it comes takes them back to back.
+    const bool otraDetras = m_espera && m_retenidas && evento.tipo == Evento::Tipo::Datos && lecturasEnCola() > 0;
     m_segundoTurno = false;
     m_entregando = true;
     ManejoFallos::ejecutar([&] { emitir(evento); });

@@ -144,8 +144,9 @@ private:
     bool m_segundoTurno = false;
     /// Being let go: nothing more is delivered.
     bool m_liberando = false;
-    /// A read was held back and reads are still queued: they come one at a
-    /// time, the next after the user's moment.
+    /// A read was held back and reads are still queued: in a window that
+    /// holds reads back they come one at a time, the next after the user's
+    /// moment.
     bool m_retenidas = false;
     int m_avisadas = 0;
     QTimer m_momento;

@@ -284,12 +284,6 @@ TEST_F(Lectora, DeliveriesWaitForOpenBoxesWindowsAndTransactions)
         row.cerrar();
         pasaElMomento(*lectora);
         entregarTodo(*lectora);
-        if (row.espera) {
-            // Reads that waited come one at a time, the next after his moment.
-            EXPECT_EQ(recibidos, QStringList{QStringLiteral("1")}) << row.caso;
-            pasaElMomento(*lectora);
-            entregarTodo(*lectora);
-        }
         EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2")})) << row.caso;
         delete lectora;
     }
@@ -692,9 +686,9 @@ TEST_F(Lectora, AReaderMadeJustAfterABoxClosedKeepsTheUsersMoment)
     EXPECT_EQ(recibidos, QStringList{QStringLiteral("1")});
 }
 
-// Reads that waited (the window held them, or a box did) come one at a
-// time: the next after the user's moment, his next key or click, or the
-// moment passing, so that he can store each before the next replaces it.
+// In a window that holds reads back, reads that waited come one at a time:
+// the next after the user's moment, his next key or click, or the moment
+// passing, so that he can store each before the next replaces it.
 TEST_F(Lectora, ReadsThatWaitedComeOneAtATimeEachAfterTheUsersMoment)
 {
     VentanaConFoco v;
