@@ -24,7 +24,13 @@
 /// next read waits for his next key, click or wheel (and comes right after
 /// it), or for the moment to pass, so that what he does after answering a
 /// box (an Esc, a click on Cancelar) never lands on the box of a read that
-/// came meanwhile.
+/// came meanwhile. The moment is the application's, not one reader's: a
+/// reader made just after the box keeps it. A modifier alone, a held key's
+/// repeats (marked, or a press with the stamp of the key's last release, as
+/// X sends them) and the key that answered the box end none. In a window
+/// that holds reads back, reads that waited come one at a time, the next
+/// after his moment; while reads are held back the window is told how many
+/// (LecturasEnEspera).
 /// No delivery runs the event loop.
 ///
 /// A read (LectoraDatos) stays the component's until the window's handler
