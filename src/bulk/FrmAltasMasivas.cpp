@@ -391,6 +391,7 @@ bool FrmAltasMasivas::CrearLectora()
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraError, this, &FrmAltasMasivas::objLectora_LectoraError);
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraActiva, this,
                            &FrmAltasMasivas::objLectora_LectoraActiva);
+        RechazoLectura::mostrarEspera(objLectora.data(), lblLector);
         MostrarLector(objLectora->blnLectoraActiva());
         return true;
     } catch (const std::exception&) {

@@ -70,4 +70,5 @@ void Ocupacion::reiniciar()
     o.m_dialogos.clear();
     o.m_transacciones = 0;
     o.m_trasTransaccion.clear();
+    emit o.reiniciada();
 }

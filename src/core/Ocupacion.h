@@ -56,6 +56,8 @@ signals:
     /// A box closed: a message box, an input box or a file dialog, not one
     /// of the program's own windows (just before `cambio`).
     void cuadroCerrado();
+    /// Everything was forgotten (test tear-down): so is what followed a box.
+    void reiniciada();
 
 private:
     Ocupacion() = default;

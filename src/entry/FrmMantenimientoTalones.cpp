@@ -9,6 +9,7 @@
 #include "COrdenantesCtrl.h"
 #include "ClassRegistry.h"
 #include "Comunica.h"
+#include "RechazoLectura.h"
 #include "Configuracion.h"
 #include "CreacionControles.h"
 #include "DigitosControl.h"
@@ -317,15 +318,9 @@ QWidget* FrmMantenimientoTalones::construirDocumento()
     picLectorON->hide();
     picLed = nombrado(new QLabel(lector), "picLed");
     lblLector = Globals::Etiqueta(lector, "lblLector", QStringLiteral("1295"));
-    // A read never waits unseen.
-    lblLecturaEspera = nombrado(new QLabel(texto(11596), lector), "lblLecturaEspera");
-    lblLecturaEspera->setWordWrap(true);
-    lblLecturaEspera->setStyleSheet(QStringLiteral("color: blue"));
-    lblLecturaEspera->hide();
     CmdIniciar = boton(lector, "CmdIniciar", QString(), QStringLiteral("&Lectura"));
     for (QWidget* w : {static_cast<QWidget*>(picLectorOFF), static_cast<QWidget*>(picLectorON),
-                       static_cast<QWidget*>(picLed), static_cast<QWidget*>(lblLector),
-                       static_cast<QWidget*>(lblLecturaEspera)})
+                       static_cast<QWidget*>(picLed), static_cast<QWidget*>(lblLector)})
         capaLector->addWidget(w);
     capaLector->addStretch();
     capaLector->addWidget(CmdIniciar);
@@ -708,17 +703,14 @@ void FrmMantenimientoTalones::IniciarLectora()
         return;
     }
     if (objLectora) {
-        objLectora->fijarEspera([this](const Coleccion& dato) {
-            const bool espera = LecturaEnEspera(dato);
-            lblLecturaEspera->setVisible(espera);
-            return espera;
-        });
+        objLectora->fijarEspera([this](const Coleccion& dato) { return LecturaEnEspera(dato); });
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraDatos, this,
                            &FrmMantenimientoTalones::objLectora_LectoraDatos);
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraError, this,
                            &FrmMantenimientoTalones::objLectora_LectoraError);
         Ventanas::conectar(objLectora.data(), &Comunica::LectoraActiva, this,
                            &FrmMantenimientoTalones::objLectora_LectoraActiva);
+        RechazoLectura::mostrarEspera(objLectora.data(), lblLector);
     }
     if (objLectora && objLectora->blnLectoraActiva()) {
         m_led = 1;

@@ -138,7 +138,6 @@ public:
     QLabel* picLed;
     QLabel* lblLector;
     /// Shown while a read waits for the clerk (LecturaEnEspera).
-    QLabel* lblLecturaEspera = nullptr;
     QPushButton* CmdIniciar;
 
     QPushButton* CmdVerDoc;

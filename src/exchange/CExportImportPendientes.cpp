@@ -761,7 +761,7 @@ CExportImport::terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p)
     RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, f.motivo, {}, true, {}};
     // Its history copy, named or still under its temporary name.
     for (const QString& copia : {f.copia, f.temporalCopia}) {
-        const QString aquiEsta = aqui(copia, f, rutaBD);
+        const QString aquiEsta = rutaDesdeEstaBD(copia, f, rutaBD);
         if (!aquiEsta.isEmpty() && QFileInfo(aquiEsta).isFile()) {
             s.copia = aquiEsta;
             break;
@@ -770,7 +770,7 @@ CExportImport::terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p)
     // The journal's mark is the one the list reads; the file beside the
     // copy keeps it should the database be put back from a backup.
     marcarSinEnvio(f.copia);
-    if (!s.copia.isEmpty() && s.copia != f.copia && s.copia == aqui(f.copia, f, rutaBD))
+    if (!s.copia.isEmpty() && s.copia != f.copia && s.copia == rutaDesdeEstaBD(f.copia, f, rutaBD))
         marcarSinEnvio(s.copia);
     return s;
 }

@@ -5,9 +5,12 @@
 #include "ImagenesDocumento.h"
 #include "Lectora.h"
 #include "MsgBox.h"
+#include "TablaTextos.h"
 #include "VariablesGlobales.h"
 
+#include <QBoxLayout>
 #include <QDir>
+#include <QLabel>
 
 namespace RechazoLectura {
 
@@ -23,6 +26,29 @@ void rechazar(const QString& carpeta, const Coleccion& dato, const QString& titu
 {
     descartarEscaneos(carpeta, dato);
     MsgBox::Show(DatosLectura::strAvisoNoGrabada(dato), vb::vbOKOnly | vb::vbExclamation, titulo, ventana);
+}
+
+void mostrarEspera(Comunica* lectora, QLabel* junto)
+{
+    QWidget* marco = junto ? junto->parentWidget() : nullptr;
+    if (!lectora || !marco)
+        return;
+    auto* etiqueta = marco->findChild<QLabel*>(QStringLiteral("lblEspera"), Qt::FindDirectChildrenOnly);
+    if (!etiqueta) {
+        etiqueta = new QLabel(marco);
+        etiqueta->setObjectName(QStringLiteral("lblEspera"));
+        etiqueta->hide();
+        if (auto* capa = qobject_cast<QBoxLayout*>(marco->layout()))
+            capa->insertWidget(capa->indexOf(junto) + 1, etiqueta);
+    }
+    const auto mostrar = [etiqueta](int lecturas) {
+        etiqueta->setText(LoadResString(11581).arg(lecturas));
+        etiqueta->setVisible(lecturas > 0);
+    };
+    mostrar(lectora->lecturasEnEspera());
+    QObject::connect(lectora, &Comunica::LecturasEnEspera, etiqueta, mostrar);
+    // A reader let go hands every read it held to the window.
+    QObject::connect(lectora, &QObject::destroyed, etiqueta, [etiqueta] { etiqueta->hide(); });
 }
 
 void soltar(QPointer<Comunica>& lectora, const QString& titulo, QWidget* ventana)

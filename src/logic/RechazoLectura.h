@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 /// A read that no document took: its scans go and the clerk is told which
@@ -24,6 +25,11 @@ void descartarEscaneos(const QString& carpeta, const Coleccion& dato);
 /// holds, one it held as it was made included, is refused with its scans
 /// from the model's folder, in a box titled `titulo` over `ventana`.
 void soltar(QPointer<Comunica>& lectora, const QString& titulo, QWidget* ventana);
+
+/// Shows beside `junto` (the window's reader label) how many reads
+/// `lectora` holds back, hidden while none waits: reads never wait unseen.
+/// The same label serves every reader the window makes.
+void mostrarEspera(Comunica* lectora, QLabel* junto);
 
 /// The folder the chosen reader model writes its scans into: the one its
 /// configuration names, or the INI's image folder.

@@ -11,24 +11,149 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+// The user's moment after a box: his, not one reader's, so that a reader
+// made just after a box closed (a window opened as another closed on his
+// answer) holds its reads for it too. It ends at his next key, click or
+// wheel; the readers look at it and hear when it ends.
+class MomentoUsuario : public QObject {
+public:
+    static MomentoUsuario& instancia()
+    {
+        static MomentoUsuario* m = new MomentoUsuario;
+        m->vigilar();
+        return *m;
+    }
+
+    bool abierto() const { return m_abierto; }
+    qint64 inicio() const { return m_inicio; }
+    /// A box closed, or a read that waited was delivered with more behind it.
+    void abrir()
+    {
+        m_abierto = true;
+        m_inicio = Reloj::msTranscurridos();
+    }
+    void reiniciar()
+    {
+        m_abierto = false;
+        m_inicio = 0;
+        m_soltada = {};
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        // The press that closes a box comes before its close; only what he
+        // gives after it ends his moment. A click ends at its release.
+        if (!evento->spontaneous())
+            return QObject::eventFilter(objeto, evento);
+        switch (evento->type()) {
+        case QEvent::KeyRelease: {
+            const auto* tecla = static_cast<const QKeyEvent*>(evento);
+            m_soltada = {tecla->key(), tecla->timestamp()};
+            break;
+        }
+        case QEvent::KeyPress:
+            if (m_abierto && deEl(static_cast<const QKeyEvent*>(evento)))
+                terminar();
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+            if (m_abierto)
+                terminar();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    MomentoUsuario()
+    {
+        // A box closed while no reader served a window holds no read back.
+        connect(&Ocupacion::instancia(), &Ocupacion::cuadroCerrado, this, [this] {
+            if (!lectoras().isEmpty())
+                abrir();
+        });
+        connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, &MomentoUsuario::reiniciar);
+    }
+
+    // Every application the process runs (a test may make another) shows
+    // its input here.
+    void vigilar()
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || app == m_app)
+            return;
+        m_app = app;
+        app->installEventFilter(this);
+    }
+
+    // A modifier alone is no key of his yet (the key it goes with, a
+    // button's letter after Alt, is), nor is a held key's repeat: X sends
+    // each as a release and a press of one time stamp, marked as a repeat
+    // only when Qt finds the press queued as it reads the release.
+    bool deEl(const QKeyEvent* tecla) const
+    {
+        switch (tecla->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+            return false;
+        default:
+            break;
+        }
+        if (tecla->isAutoRepeat())
+            return false;
+        return tecla->timestamp() == 0 || tecla->key() != m_soltada.tecla || tecla->timestamp() != m_soltada.instante;
+    }
+
+    void terminar()
+    {
+        m_abierto = false;
+        for (Comunica* lectora : std::as_const(lectoras()))
+            lectora->reintentar();
+    }
+
+public:
+    static QList<Comunica*>& lectoras()
+    {
+        static QList<Comunica*> l;
+        return l;
+    }
+
+private:
+    struct Soltada {
+        int tecla = 0;
+        quint64 instante = 0;
+    };
+    bool m_abierto = false;
+    qint64 m_inicio = 0; // Reloj::msTranscurridos()
+    Soltada m_soltada;
+    QPointer<QCoreApplication> m_app;
+};
+
+} // namespace
 
 Comunica::Comunica(QObject* parent)
     : QObject(parent)
 {
     // A closed box, window or transaction may let a waiting event go.
     connect(&Ocupacion::instancia(), &Ocupacion::cambio, this, &Comunica::programar);
-    connect(&Ocupacion::instancia(), &Ocupacion::cuadroCerrado, this, [this] {
-        m_trasCuadro = true;
-        m_cierreCuadro = Reloj::msTranscurridos();
-    });
+    MomentoUsuario::instancia();
+    MomentoUsuario::lectoras().append(this);
     m_momento.setSingleShot(true);
     connect(&m_momento, &QTimer::timeout, this, &Comunica::programar);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(this);
 }
 
-Comunica::~Comunica() = default;
+Comunica::~Comunica() { MomentoUsuario::lectoras().removeOne(this); }
 
 void Comunica::entregarDatos(const Coleccion& dato)
 {
@@ -88,58 +213,27 @@ bool Comunica::puedeEntregar() const
 bool Comunica::momentoDelUsuario() const
 {
     // A change of availability shows no box: it only changes the display.
-    if (!m_trasCuadro || (!m_pendientes.isEmpty() && m_pendientes.head().tipo == Evento::Tipo::Activa))
+    const MomentoUsuario& momento = MomentoUsuario::instancia();
+    if (!momento.abierto() || (!m_pendientes.isEmpty() && m_pendientes.head().tipo == Evento::Tipo::Activa))
         return false;
     // A click he began is his to end.
     if (QGuiApplication::mouseButtons() != Qt::NoButton)
         return true;
     // Measured on the steady clock: a time of day set meanwhile neither
     // ends nor stretches it.
-    return Reloj::msTranscurridos() - m_cierreCuadro < kMomentoMs;
+    return Reloj::msTranscurridos() - momento.inicio() < kMomentoMs;
 }
 
 void Comunica::esperarMomento()
 {
-    if (!m_trasCuadro || m_momento.isActive())
+    const MomentoUsuario& momento = MomentoUsuario::instancia();
+    if (!momento.abierto() || m_momento.isActive())
         return;
     // Past the moment only a held button keeps it, and its release, like any
     // click of his, gives the event its turn again.
-    const qint64 resta = kMomentoMs - (Reloj::msTranscurridos() - m_cierreCuadro);
+    const qint64 resta = kMomentoMs - (Reloj::msTranscurridos() - momento.inicio());
     if (resta > 0)
         m_momento.start(int(resta));
-}
-
-bool Comunica::eventFilter(QObject* objeto, QEvent* evento)
-{
-    // The press that closes a box comes before its close; only what he
-    // gives after it ends his moment. A click ends at its release.
-    if (m_trasCuadro && evento->spontaneous()) {
-        switch (evento->type()) {
-        case QEvent::KeyPress:
-            // A modifier alone is no key of his yet: the key it goes with
-            // (a button's letter after Alt) is.
-            switch (static_cast<const QKeyEvent*>(evento)->key()) {
-            case Qt::Key_Shift:
-            case Qt::Key_Control:
-            case Qt::Key_Alt:
-            case Qt::Key_AltGr:
-            case Qt::Key_Meta:
-                return QObject::eventFilter(objeto, evento);
-            default:
-                break;
-            }
-            [[fallthrough]];
-        case QEvent::MouseButtonRelease:
-        case QEvent::Wheel:
-            m_trasCuadro = false;
-            m_momento.stop();
-            programar();
-            break;
-        default:
-            break;
-        }
-    }
-    return QObject::eventFilter(objeto, evento);
 }
 
 bool Comunica::ventanaLibre() const
@@ -167,12 +261,20 @@ bool Comunica::entregarSiguiente()
     // A handler may close the window that owns this object.
     QPointer<Comunica> vivo(this);
     const Evento evento = m_pendientes.dequeue();
+    // In a window that holds reads back (one read fills it, the next
+    // replaces it) reads that waited come one at a time: the next after the
+    // user's moment, so that he can store each. A window that stores each
+    // read as it comes takes them back to back.
+    const bool otraDetras = m_espera && m_retenidas && evento.tipo == Evento::Tipo::Datos && lecturasEnCola() > 0;
     m_segundoTurno = false;
     m_entregando = true;
     ManejoFallos::ejecutar([&] { emitir(evento); });
     if (!vivo)
         return false;
     m_entregando = false;
+    if (otraDetras)
+        MomentoUsuario::instancia().abrir();
+    avisarEspera();
     return true;
 }
 
@@ -222,6 +324,11 @@ void Comunica::repartir()
 {
     m_programada = false;
     if (m_pendientes.isEmpty() || !puedeEntregar()) {
+        // Held back by the window, a box or the user's moment, not merely
+        // behind a handler that runs.
+        if (!m_entregando && !m_liberando && lecturasEnCola() > 0)
+            m_retenidas = true;
+        avisarEspera();
         // The end of what holds it calls programar again: the user's next
         // event or the end of his moment among them.
         m_segundoTurno = false;
@@ -238,4 +345,23 @@ void Comunica::repartir()
     }
     if (entregarSiguiente())
         programar();
+}
+
+int Comunica::lecturasEnCola() const
+{
+    return int(std::count_if(m_pendientes.cbegin(), m_pendientes.cend(),
+                             [](const Evento& e) { return e.tipo == Evento::Tipo::Datos; }));
+}
+
+int Comunica::lecturasEnEspera() const { return m_retenidas ? lecturasEnCola() : 0; }
+
+void Comunica::avisarEspera()
+{
+    if (lecturasEnCola() == 0)
+        m_retenidas = false;
+    const int n = lecturasEnEspera();
+    if (n != m_avisadas) {
+        m_avisadas = n;
+        emit LecturasEnEspera(n);
+    }
 }

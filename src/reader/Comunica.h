@@ -24,7 +24,13 @@
 /// next read waits for his next key, click or wheel (and comes right after
 /// it), or for the moment to pass, so that what he does after answering a
 /// box (an Esc, a click on Cancelar) never lands on the box of a read that
-/// came meanwhile.
+/// came meanwhile. The moment is the application's, not one reader's: a
+/// reader made just after the box keeps it. A modifier alone, a held key's
+/// repeats (marked, or a press with the stamp of the key's last release, as
+/// X sends them) and the key that answered the box end none. In a window
+/// that holds reads back, reads that waited come one at a time, the next
+/// after his moment; while reads are held back the window is told how many
+/// (LecturasEnEspera).
 /// No delivery runs the event loop.
 ///
 /// A read (LectoraDatos) stays the component's until the window's handler
@@ -67,6 +73,9 @@ public:
 
     /// Events waiting for their turn.
     int pendientes() const { return int(m_pendientes.size()); }
+    /// Reads held back (by the window, a box, a transaction or the user's
+    /// moment) and not delivered yet; 0 while none was held.
+    int lecturasEnEspera() const;
     /// True when an event could be delivered now.
     bool puedeEntregar() const;
     /// Delivers now, in order, the events waiting (also those raised from
@@ -91,11 +100,11 @@ signals:
     void LectoraError(qint32 Error, const QString& Descripcion);
     /// The reader became available (true) or not.
     void LectoraActiva(bool OnOff);
+    /// The number of reads held back changed (`lecturasEnEspera`): reads
+    /// never wait unseen, the window says so.
+    void LecturasEnEspera(int lecturas);
 
 protected:
-    /// Notes the user's keys, clicks and wheel: each ends his moment.
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
-
     // Models raise their events through these, from any thread.
     void entregarDatos(const Coleccion& dato);
     void entregarError(qint32 error, const QString& descripcion);
@@ -128,6 +137,10 @@ private:
     /// Asks for one queued call that gives the next event its turn.
     void programar();
     void repartir();
+    /// Reads waiting in the queue.
+    int lecturasEnCola() const;
+    /// Tells the window when the number of reads held back changed.
+    void avisarEspera();
 
     QQueue<Evento> m_pendientes;
     bool m_entregando = false;
@@ -137,10 +150,11 @@ private:
     bool m_segundoTurno = false;
     /// Being let go: nothing more is delivered.
     bool m_liberando = false;
-    /// A box closed at `m_cierreCuadro` and the user has given nothing
-    /// since.
-    bool m_trasCuadro = false;
-    qint64 m_cierreCuadro = 0; // Reloj::msTranscurridos()
+    /// A read was held back and reads are still queued: in a window that
+    /// holds reads back they come one at a time, the next after the user's
+    /// moment.
+    bool m_retenidas = false;
+    int m_avisadas = 0;
     QTimer m_momento;
     Espera m_espera;
 };

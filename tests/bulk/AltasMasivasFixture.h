@@ -7,9 +7,11 @@
 #include "CRemesasDB.h"
 #include "CUsuariosCtrl.h"
 #include "Capturas.h"
+#include "Comunica.h"
 #include "DatosDemo.h"
 #include "FrmAltasMasivas.h"
 #include "MsgBox.h"
+#include "Reloj.h"
 #include "TeclaSostenida.h"
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
@@ -154,11 +156,16 @@ protected:
     /// The window open on screen with its first layout done.
     FrmAltasMasivas& abrir()
     {
+        pasadoElMomento();
         w = std::make_unique<FrmAltasMasivas>();
         w->show();
         QApplication::processEvents();
         return *w;
     }
+
+    /// He opens a window some time after the last box he answered: the
+    /// moment after it, the application's, is over.
+    static void pasadoElMomento() { Reloj::avanzar(Comunica::kMomentoMs); }
 
     /// The clerk's hand off the mouse: no button held (a test elsewhere may
     /// have left one down), the pointer away from every window.

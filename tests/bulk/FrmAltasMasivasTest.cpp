@@ -59,6 +59,7 @@ class FrmAltasMasivasTest : public AltasMasivasFixture {
 protected:
     FrmAltasMasivas& abrir()
     {
+        pasadoElMomento();
         w = std::make_unique<FrmAltasMasivas>();
         return *w;
     }

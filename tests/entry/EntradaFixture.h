@@ -2,8 +2,10 @@
 
 #include "BaseDatos.h"
 #include "Coleccion.h"
+#include "Comunica.h"
 #include "DigitosControl.h"
 #include "FrmMantenimientoTalones.h"
+#include "Reloj.h"
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
 #include "cConexion.h"
@@ -132,6 +134,9 @@ protected:
     /// shown, active and loaded.
     FrmMantenimientoTalones& abrir(double remesa, double talon = 0)
     {
+        // He opens it some time after the last box he answered: the moment
+        // after it, the application's, is over.
+        Reloj::avanzar(Comunica::kMomentoMs);
         w = std::make_unique<FrmMantenimientoTalones>();
         w->IdRemesa = remesa;
         w->IdTalon = talon;

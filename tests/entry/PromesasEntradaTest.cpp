@@ -12,11 +12,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
-#include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -45,14 +44,7 @@ protected:
     }
     /// One notch of the wheel over `caja`, upwards, as the display server
     /// sends it.
-    static void rueda(QWidget* caja)
-    {
-        const QPointF centro = QRectF(caja->rect()).center();
-        QWheelEvent e(centro, caja->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-        QSpontaneKeyEvent::setSpontaneous(&e);
-        QApplication::sendEvent(caja, &e);
-    }
+    static void rueda(QWidget* caja) { EntradaX::rueda(caja); }
 };
 
 } // namespace
@@ -334,5 +326,30 @@ TEST_F(PromesasEntrada, TwoReadsInARowWithoutAnAmountLeaveTheAmountHeTypes)
     QTest::keyClicks(w->txtNumImporte, QStringLiteral("5"));
     entregarPendientes();
     EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("125"));
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+}
+
+// A read waits while he is in a box it would fill: the window says so, and
+// says nothing more once it came.
+TEST_F(PromesasEntrada, AReadThatWaitsIsShownInTheWindow)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    lectora()->documento(lectura(QStringLiteral("0000701"), QStringLiteral("4200"), QStringLiteral("20/03/2026")));
+    entregarPendientes();
+    auto* aviso701 = w->findChild<QLabel*>(QStringLiteral("lblEspera"));
+    EXPECT_TRUE(aviso701 == nullptr || aviso701->isHidden()) << "nothing waits yet";
+    salirA(w->txtNumImporte);
+    lectora()->documento(lectura(QStringLiteral("0000702"), QStringLiteral("4200"), QStringLiteral("20/03/2026")));
+    entregarPendientes();
+    ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701")) << "the read waits";
+    auto* etiqueta = w->findChild<QLabel*>(QStringLiteral("lblEspera"));
+    ASSERT_NE(etiqueta, nullptr);
+    EXPECT_FALSE(etiqueta->isHidden());
+    EXPECT_EQ(etiqueta->text(), QStringLiteral("Lecturas en espera: 1"));
+    espera(aviso(QStringLiteral("0000701")), vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    salirA(w->txtNumFactura);
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702")) << "once he left it the read comes";
+    EXPECT_TRUE(etiqueta->isHidden());
     EXPECT_EQ(MsgBox::pendingAnswers(), 0);
 }

@@ -177,7 +177,7 @@ TEST_F(TeclasComoXTalon, AReadWaitingForTheClerkIsShownAsWaiting)
 {
     abrir(kOEN);
     ASSERT_NE(lectora(), nullptr);
-    const auto* aviso = w->findChild<QLabel*>(QStringLiteral("lblLecturaEspera"));
+    const auto* aviso = w->findChild<QLabel*>(QStringLiteral("lblEspera"));
     ASSERT_NE(aviso, nullptr);
     EXPECT_FALSE(aviso->isVisibleTo(w.get()));
     QTest::mouseClick(w->txtNumImporte, Qt::LeftButton, {}, QPoint(6, w->txtNumImporte->height() / 2));
@@ -187,7 +187,7 @@ TEST_F(TeclasComoXTalon, AReadWaitingForTheClerkIsShownAsWaiting)
     entregarPendientes();
     EXPECT_EQ(lectora()->pendientes(), 1) << "the read waits while he is in the amount";
     EXPECT_TRUE(aviso->isVisibleTo(w.get())) << "the window says a read waits";
-    EXPECT_EQ(aviso->text(), LoadResString(11596));
+    EXPECT_EQ(aviso->text(), LoadResString(11581).arg(1));
     // He leaves for a box the read does not fill: the read comes, and
     // nothing waits any more.
     QTest::mouseClick(w->txtTelefonoCli, Qt::LeftButton, {}, QPoint(6, w->txtTelefonoCli->height() / 2));

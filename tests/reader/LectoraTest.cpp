@@ -7,6 +7,7 @@
 #include "Reloj.h"
 #include "VariablesGlobales.h"
 
+#include "EntradaX.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -595,4 +596,146 @@ TEST_F(Lectora, DeliveringWhatWaitsLeavesAReadRaisedMeanwhileForItsOwnTurn)
     entregarTodo(lectora);
     EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("11"),
                                       QStringLiteral("12")}));
+}
+
+namespace {
+
+// A window of the user's with the focus, taking keys as the display server
+// sends them.
+class VentanaConFoco : public QWidget {
+public:
+    VentanaConFoco()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        resize(100, 50);
+        show();
+        activateWindow();
+        setFocus();
+        QCoreApplication::processEvents();
+    }
+    QStringList teclas;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { teclas << e->text(); }
+};
+
+// A box answered with Return, closed before the key's release.
+void respondeConReturn(Comunica* lectora)
+{
+    Ocupacion::entrarDialogo();
+    if (lectora)
+        static_cast<LectoraDePrueba*>(lectora)->datos(QStringLiteral("1"));
+    EntradaX::tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false,
+                    EntradaX::reloj() += 100);
+    Ocupacion::salirDialogo();
+}
+
+} // namespace
+
+// The key that answered a box, held: neither its repeats (marked as such or
+// not, X sending each as a release and a press of one time stamp) nor its
+// release end the user's moment; his next key does.
+TEST_F(Lectora, TheRepeatsOfTheKeyThatAnsweredABoxEndNoMomentOfHis)
+{
+    VentanaConFoco v;
+    ASSERT_EQ(QApplication::focusWidget(), &v);
+    LectoraDePrueba lectora;
+    QStringList recibidos;
+    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
+                     [&](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+    respondeConReturn(&lectora);
+    entregarTodo(lectora);
+    ulong& instante = EntradaX::reloj();
+    instante += 660;
+    for (int i = 1; i <= 6; ++i, instante += 40) {
+        const bool marcada = i % 3 == 0;
+        EntradaX::tecla(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), marcada, instante);
+        EntradaX::tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), marcada, instante);
+        entregarTodo(lectora);
+        ASSERT_TRUE(recibidos.isEmpty()) << "delivered at repeat " << i;
+    }
+    EntradaX::tecla(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false, instante + 7);
+    entregarTodo(lectora);
+    EXPECT_TRUE(recibidos.isEmpty()) << "delivered at the key's release";
+    EntradaX::pulsar(Qt::Key_Escape);
+    entregarTodo(lectora);
+    EXPECT_EQ(recibidos, QStringList{QStringLiteral("1")}) << "his next key ends his moment";
+}
+
+// The moment after a box is the user's, not one reader's: a reader made
+// just after the box closed (a window opened as another closed on his
+// answer) holds its first read for it too.
+TEST_F(Lectora, AReaderMadeJustAfterABoxClosedKeepsTheUsersMoment)
+{
+    VentanaConFoco v;
+    // The window closing on his answer had a reader of its own.
+    auto anterior = std::make_unique<LectoraDePrueba>();
+    respondeConReturn(nullptr);
+    anterior.reset();
+    EntradaX::tecla(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false,
+                    EntradaX::reloj() += 80);
+    LectoraDePrueba lectora;
+    QStringList recibidos;
+    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
+                     [&](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+    lectora.datos(QStringLiteral("1"));
+    entregarTodo(lectora);
+    EXPECT_TRUE(recibidos.isEmpty()) << "delivered in the moment after the box";
+    pasaElMomento(lectora);
+    entregarTodo(lectora);
+    EXPECT_EQ(recibidos, QStringList{QStringLiteral("1")});
+}
+
+// In a window that holds reads back, reads that waited come one at a time:
+// the next after the user's moment, his next key or click, or the moment
+// passing, so that he can store each before the next replaces it.
+TEST_F(Lectora, ReadsThatWaitedComeOneAtATimeEachAfterTheUsersMoment)
+{
+    VentanaConFoco v;
+    LectoraDePrueba lectora;
+    QStringList recibidos;
+    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
+                     [&](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+    bool retenidas = true;
+    lectora.fijarEspera([&](const Coleccion&) { return retenidas; });
+    for (const char* n : {"1", "2", "3"})
+        lectora.datos(QString::fromLatin1(n));
+    QList<int> avisos; // what the window is told waits
+    QObject::connect(&lectora, &Comunica::LecturasEnEspera, &lectora, [&](int n) { avisos << n; });
+    entregarTodo(lectora);
+    ASSERT_TRUE(recibidos.isEmpty());
+    EXPECT_EQ(lectora.lecturasEnEspera(), 3) << "reads never wait unseen";
+    retenidas = false;
+    lectora.reintentar();
+    entregarTodo(lectora);
+    EXPECT_EQ(recibidos, QStringList{QStringLiteral("1")}) << "the first of the reads that waited, alone";
+    EXPECT_EQ(lectora.lecturasEnEspera(), 2);
+    EntradaX::pulsar(Qt::Key_Return);
+    entregarTodo(lectora);
+    EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2")})) << "after his key";
+    pasaElMomento(lectora);
+    entregarTodo(lectora);
+    EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}))
+        << "after his moment passed";
+    EXPECT_EQ(lectora.lecturasEnEspera(), 0);
+    EXPECT_EQ(avisos, (QList<int>{3, 2, 1, 0}));
+}
+
+// A read that merely waits for its queued turn is no read held back: the
+// window is told nothing, and reads fed faster than their turns come back
+// to back.
+TEST_F(Lectora, ReadsQueuedOnlyForTheirTurnAreNotToldAsWaiting)
+{
+    LectoraDePrueba lectora;
+    QStringList recibidos;
+    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
+                     [&](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+    QList<int> avisos;
+    QObject::connect(&lectora, &Comunica::LecturasEnEspera, &lectora, [&](int n) { avisos << n; });
+    lectora.datos(QStringLiteral("1"));
+    lectora.datos(QStringLiteral("2"));
+    EXPECT_EQ(lectora.lecturasEnEspera(), 0);
+    entregarTodo(lectora);
+    EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(avisos.isEmpty());
 }
