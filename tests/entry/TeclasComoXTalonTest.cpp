@@ -49,7 +49,9 @@ TEST_F(TeclasComoXTalon, AHeldKeyFillsTheBoxItWasPressedInAndGoesNoFurther)
     const std::pair<Repeticion, bool> formas[] = {
         {Repeticion::Pares, true}, {Repeticion::Pares, false}, {Repeticion::Pulsaciones, true},
         {Repeticion::Pulsaciones, false}};
-    for (const auto& [forma, aSuPaso] : formas) {
+    for (const auto& [forma, paso] : formas) {
+        // A lambda cannot take a structured binding with every compiler.
+        const bool aSuPaso = paso;
         for (const auto& c : casos) {
             SCOPED_TRACE(std::string(c.caja) + (aSuPaso ? " at X's pace" : " in a burst")
                          + (forma == Repeticion::Pares ? ", repeats in pairs" : ", repeats as presses"));
