@@ -102,6 +102,9 @@ FrmMantenimientoTalones::~FrmMantenimientoTalones()
     // Its controls going still move the focus.
     disconnect(m_cambioFoco);
     disconnect(&Ocupacion::instancia(), nullptr, this, nullptr);
+    // A box losing its focus as the window goes may still commit its text.
+    for (QWidget* caja : CajasLectura())
+        disconnect(caja, nullptr, this, nullptr);
     EventosCaja::desactivar(this);
 }
 
