@@ -8,6 +8,7 @@
 #   XPRUEBA_BUILD   build folder (default: build)
 #   XPRUEBA_OMITIR  checks to leave out, separated by blanks
 #   XPRUEBA_LISTAR=1 lists the checks and ends
+#   XPRUEBA_PENDIENTES=1 runs too the checks the program still fails
 # Exits non-zero when a check fails.
 set -euo pipefail
 
@@ -18,7 +19,9 @@ case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 CLAVE_BD="lomu47vis85"
 
 CHECKS=(lectura_sin_perdidas puntero_en_reposo cierre_tras_caja tecla_sostenida_entrada
-        modificador_solo intro_sostenido lecturas_en_espera)
+        modificador_solo intro_sostenido lecturas_en_espera tecla_tras_salir)
+# Checks the program still fails: left unchecked unless asked for.
+PENDIENTES=(tecla_tras_salir)
 
 # ------------------------------------------------------------ set-up
 
@@ -142,6 +145,14 @@ esperar_sin_ventana() {
   local t="$1" s="${2:-10}"
   for _ in $(seq $((s * 10))); do
     [ -z "$(ventana "$t")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+esperar_sin_ventana_id() {
+  local id="$1" s="${2:-10}"
+  for _ in $(seq $((s * 10))); do
+    ventanas | awk -v i="$id" '$1 == i { f = 1 } END { exit f }' && return 0
     sleep 0.1
   done
   return 1
@@ -316,6 +327,57 @@ intro_sostenido() {
 }
 lecturas_en_espera() { sin_hacer; }
 
+# The active window: what his next key reaches.
+activa() { xdotool getactivewindow 2>/dev/null || true; }
+# A box of the program (a window of its own over the ones he works in).
+es_caja() {
+  local t
+  t="$(xdotool getwindowname "$1" 2>/dev/null)" || return 1
+  case "$t" in
+    "Talvenor" | "Alta Masiva - "*) return 0 ;;
+    "Mantenimiento de Talones"*) [ "$1" != "$DOC" ] ;;
+    *) return 1 ;;
+  esac
+}
+# He changes the document opened over bulk capture, presses Esc and answers
+# Sí to leaving unsaved; a read came while the question was up. After his
+# answer the moment is his: the key he types at once (a cell of bulk
+# capture) goes where he aimed it, to no box.
+tecla_tras_salir() {
+  documento_sobre_alta_masiva 3000 || return 1
+  # Answered as it comes, the next read is 3 s away: his typing meets no box.
+  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$CAJA" 3 || { fallo "la caja no se cierra"; return 1; }
+  xdotool windowactivate --sync "$DOC" 2>/dev/null || true
+  xdotool type --delay 40 '12'
+  xdotool key Escape
+  local pregunta=""
+  for _ in $(seq 30); do
+    pregunta="$(ventanas | awk '{ w = $1; $1 = ""; sub(/^ /, "") } $0 == "Talvenor" { print w; exit }')"
+    [ -n "$pregunta" ] && break
+    sleep 0.1
+  done
+  [ -n "$pregunta" ] || { fallo "su Esc tras cambiar el documento no pregunta: $(ventanas | tr '\n' ';')"; return 1; }
+  # A read comes while he reads the question.
+  sleep 3.5
+  xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
+  xdotool key Return
+  # He types within his moment (1.5 s): until then nothing of the
+  # program's may take the focus from where he goes back to.
+  local w tomada=""
+  for _ in $(seq 16); do
+    w="$(activa)"
+    if [ -n "$w" ] && [ "$w" != "$pregunta" ] && es_caja "$w"; then
+      tomada="$w $(xdotool getwindowname "$w" 2>/dev/null)"
+      break
+    fi
+    sleep 0.05
+  done
+  xdotool key 7
+  [ -z "$tomada" ] || fallo "tras su Sí la caja de una lectura ($tomada) toma su tecla siguiente"
+}
+
 # ------------------------------------------------------------ run
 
 if [ -n "${XPRUEBA_LISTAR:-}" ]; then
@@ -333,6 +395,11 @@ for c in "${PEDIDOS[@]}"; do
   case " ${XPRUEBA_OMITIR:-} " in *" $c "*) echo "-- $c: omitida"; continue ;; esac
   declare -F "$c" >/dev/null || { echo "comprobar-x: no hay comprobación $c" >&2; exit 2; }
   echo "-- $c"
+  if [ -z "${XPRUEBA_PENDIENTES:-}" ] && [[ " ${PENDIENTES[*]} " == *" $c "* ]]; then
+    echo "  (sin comprobar: el programa aún la falla; XPRUEBA_PENDIENTES=1 la pasa)" >&2
+    SIN_HACER+=("$c")
+    continue
+  fi
   FALLO_CHECK=""
   set +e
   ( set -e; "$c" )

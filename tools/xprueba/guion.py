@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes a simulated reader's script of N readable cheques, each with its
-own number (8000001 on), for the X check."""
+own number (8000001 on), for the X check; with a second argument D, only
+the first D are their own and the rest repeat the first."""
 import sys
 
 CUENTAS = [
@@ -11,7 +12,9 @@ CUENTAS = [
 ]
 
 n = int(sys.argv[1])
-for i in range(n):
+distintos = int(sys.argv[2]) if len(sys.argv) > 2 else n
+for j in range(n):
+    i = j if j < distintos else 0
     entidad, oficina, cuenta = CUENTAS[i % len(CUENTAS)]
     importe = f"{100 + i},{i % 100:02d}"
     print(f"DATOS;Entidad={entidad};Oficina={oficina};Cuenta={cuenta};Importe={importe};"
