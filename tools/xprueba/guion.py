@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Writes a simulated reader's script of N readable cheques, each with its
-own number (8000001 on), for the X check; with a second argument D, only
-the first D are their own and the rest repeat the first."""
+own number (8000001 on), for the X check."""
 import sys
 
 CUENTAS = [
@@ -12,9 +11,7 @@ CUENTAS = [
 ]
 
 n = int(sys.argv[1])
-distintos = int(sys.argv[2]) if len(sys.argv) > 2 else n
-for j in range(n):
-    i = j if j < distintos else 0
+for i in range(n):
     entidad, oficina, cuenta = CUENTAS[i % len(CUENTAS)]
     importe = f"{100 + i},{i % 100:02d}"
     print(f"DATOS;Entidad={entidad};Oficina={oficina};Cuenta={cuenta};Importe={importe};"
