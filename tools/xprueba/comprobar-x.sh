@@ -306,7 +306,39 @@ cierre_tras_caja() {
   esperar_sin_ventana 'Mantenimiento de Talones' 3 \
     || fallo "su Esc tras contestar una caja no cierra el documento: $(ventanas | tr '\n' ';')"
 }
-tecla_sostenida_entrada() { sin_hacer; }
+# The cheque-entry window for a new document of the remittance the main
+# window shows (its NUEVO button). Sets ENT.
+ENT=""
+abrir_entrada() {
+  local w
+  w="$(ventana 'Talvenor - ')"
+  xdotool windowactivate --sync "$w"
+  xdotool key alt+e
+  sleep 0.3
+  xdotool key a
+  ENT="$(esperar_ventana 'Mantenimiento de Talones' 10)" || { fallo "NUEVO no abre la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$ENT"
+  sleep 0.5
+}
+# A key held in the office box, X repeating it: its characters stay in that
+# box and carry into none of the next ones.
+tecla_sostenida_entrada() {
+  preparar_instalacion 0 1000
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  xdotool mousemove --window "$ENT" 105 113 click 1
+  sleep 0.3
+  xdotool keydown 5
+  sleep 1.5
+  xdotool keyup 5
+  sleep 0.5
+  local cajas
+  cajas="$(foto "$ENT" cuenta)"
+  read -r _ oficina dc cta importe doc <<<"$cajas"
+  [ "$oficina" = "escrita" ] || { fallo "la tecla no llega a la oficina ($cajas)"; return 1; }
+  [ "$dc $cta $importe $doc" = "vacia vacia vacia vacia" ] \
+    || fallo "la tecla sostenida en la oficina sigue por las cajas siguientes (entidad oficina dc cuenta importe documento: $cajas)"
+}
 modificador_solo() { sin_hacer; }
 # He holds Return on a read's box for a second, reads waiting under it: X
 # repeats the key, but the repeats are none of his keys: they answer no
