@@ -339,7 +339,56 @@ tecla_sostenida_entrada() {
   [ "$dc $cta $importe $doc" = "vacia vacia vacia vacia" ] \
     || fallo "la tecla sostenida en la oficina sigue por las cajas siguientes (entidad oficina dc cuenta importe documento: $cajas)"
 }
-modificador_solo() { sin_hacer; }
+# After a read (the focus in the due date) he presses Alt alone, then
+# Alt+C, and answers No to leaving unsaved; the reads that come next are
+# each shown, the one it replaces refused by name in a box: none waits
+# unseen.
+modificador_solo() {
+  local n=5
+  preparar_instalacion $n 2500
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  local cajas=""
+  for _ in $(seq 30); do
+    cajas="$(foto "$ENT" cuenta)"
+    [ "${cajas%% *}" = "escrita" ] && break
+    sleep 0.5
+  done
+  [ "${cajas%% *}" = "escrita" ] || { fallo "la lectura no llega a la entrada ($cajas)"; return 1; }
+  # The next read replaces it, the first refused in a box; answered, his
+  # Alt alone and his Alt+C follow at once, reads still coming.
+  local w rechazadas=0 pregunta="" pedida=""
+  for _ in $(seq $((n * 30 + 60))); do
+    for w in $(ventanas | awk '{ print $1 }'); do
+      [ "$w" != "$ENT" ] && es_caja "$w" || continue
+      xdotool windowactivate --sync "$w" 2>/dev/null || true
+      if [ "$(xdotool getwindowname "$w")" = "Talvenor" ] && [ -z "$pregunta" ]; then
+        pregunta="$w"
+        xdotool key Escape
+      else
+        rechazadas=$((rechazadas + 1))
+        xdotool key Return
+        if [ -z "$pedida" ]; then
+          pedida=1
+          esperar_sin_ventana_id "$w" 2 || true
+          xdotool key alt
+          sleep 0.2
+          xdotool key alt+c
+        fi
+      fi
+      sleep 0.3
+    done
+    [ "$rechazadas" -ge $((n - 1)) ] && break
+    sleep 0.1
+  done
+  [ -n "$pregunta" ] || fallo "su Alt+C no pregunta si sale sin grabar"
+  [ -n "$(ventana 'Mantenimiento de Talones')" ] || fallo "la entrada se cerró"
+  [ "$rechazadas" -eq $((n - 1)) ] \
+    || fallo "de $((n - 1)) lecturas reemplazadas, $rechazadas rechazadas a la vista: las demás esperan sin verse"
+  sleep 0.5
+  cajas="$(foto "$ENT" cuenta)"
+  [ "$cajas" = "escrita escrita escrita escrita escrita escrita" ] || fallo "la última lectura no se ve en la entrada ($cajas)"
+}
 # He holds Return on a read's box for a second, reads waiting under it: X
 # repeats the key, but the repeats are none of his keys: they answer no
 # other box, and the next read waits for his moment.

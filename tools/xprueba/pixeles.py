@@ -64,16 +64,24 @@ def cuenta():
                     if max(rgb(x, yy)) < 120}
         return "escrita" if len(columnas) >= 3 else "vacia"
 
-    filas = [y for y in range(20, alto // 2) if len(cajas(y)) == 5]
-    if not filas:
+    # Each box's first inner line is white from side to side; the
+    # characters sit some lines below it.
+    def cima(ys, cuantas):
+        for y in ys:
+            if cuantas(cajas(y)) and not cuantas(cajas(y - 1)):
+                return y
+        return None
+
+    yc = cima(range(20, alto // 2), lambda c: len(c) == 5)
+    if yc is None:
         return "sin cajas de cuenta"
-    yc = filas[len(filas) // 2]
     cuenta = cajas(yc)
-    doc = [y for y in range(max(filas) + 40, alto * 2 // 3) if len(cajas(y)) >= 3 and cajas(y)[0][0] > cuenta[0][0]]
-    if not doc:
+    yd = cima(range(yc + 40, alto * 2 // 3), lambda c: len(c) >= 3 and c[0][0] > cuenta[0][0])
+    if yd is None:
         return "sin caja de documento"
-    yd = doc[0] + 8
-    return " ".join(escrita(c, yc) for c in cuenta) + " " + escrita(cajas(yd)[0], yd)
+    yc, yd = yc + 8, yd + 8
+    primera = cajas(yd - 8)[0]
+    return " ".join(escrita(c, yc) for c in cuenta) + " " + escrita(primera, yd)
 
 
 print({"filas": filas, "cuenta": cuenta}[sys.argv[1]]())
