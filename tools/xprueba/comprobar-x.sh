@@ -406,7 +406,52 @@ intro_sostenido() {
   respondidas="$(comm -23 <(echo "$antes") <(echo "$despues") | grep -c . || true)"
   [ "$respondidas" -le 1 ] || fallo "su Intro sostenido rechazó $respondidas lecturas sin que las viera"
 }
-lecturas_en_espera() { sin_hacer; }
+# While he types a document by hand, reads come and wait: three of a
+# document already stored, three new ones. Once he saves it they come one
+# at a time: each stored one refused by name in a box, the new ones shown in
+# the boxes, each next one replacing the last with a box that names it. He
+# answers each box once he sees it; none is answered by a key of his meant
+# for another, and every read ends shown or refused by name.
+lecturas_en_espera() {
+  preparar_instalacion 3 1000
+  { for _ in 1 2 3; do
+      echo "DATOS;Entidad=9163;Oficina=0101;Cuenta=1000000011;Importe=740,00;NumDoc=1000011;TipoDoc=4200;FechaVto="
+    done
+    python3 "$AQUI/guion.py" 3; } >"$INST/prog/Lectoras/Simulador/xprueba.txt"
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  xdotool mousemove --window "$ENT" 55 113 click 1
+  xdotool type --delay 30 '91630001010123456789'
+  sleep 4
+  xdotool type --delay 30 '55,00'
+  xdotool key Tab
+  xdotool type --delay 30 '7000001142000'
+  sleep 0.5
+  [ -z "$(ventanas | awk -v e="$ENT" '$1 != e && $2 == "Mantenimiento"')" ] \
+    || { fallo "una caja se abre mientras teclea: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool key alt+a
+  local w vistas=0
+  for _ in $(seq 150); do
+    for w in $(ventanas | awk -v e="$ENT" '$1 != e && $2 == "Mantenimiento" { print $1 }'); do
+      sleep 0.3
+      [ "$(ventanas | awk -v e="$ENT" '$1 != e && $2 == "Mantenimiento"' | wc -l)" -le 1 ] \
+        || fallo "lecturas en espera que llegan a la vez: $(ventanas | tr '\n' ';')"
+      xdotool windowactivate --sync "$w" 2>/dev/null || true
+      xdotool key Return
+      esperar_sin_ventana_id "$w" 3 || { fallo "la caja no se cierra"; return 1; }
+      vistas=$((vistas + 1))
+    done
+    [ "$vistas" -ge 5 ] && break
+    sleep 0.1
+  done
+  sleep 2
+  [ "$(bd "SELECT count(*) FROM Talones WHERE NumDoc='7000001';")" -eq 1 ] || fallo "el documento tecleado no se guarda"
+  [ "$vistas" -eq 5 ] && [ -z "$(ventanas | awk -v e="$ENT" '$1 != e && $2 == "Mantenimiento"')" ] \
+    || fallo "$vistas lecturas rechazadas a la vista de 5: $(ventanas | tr '\n' ';')"
+  local cajas
+  cajas="$(foto "$ENT" cuenta)"
+  [ "$cajas" = "escrita escrita escrita escrita escrita escrita" ] || fallo "la última lectura no se ve en la entrada ($cajas)"
+}
 
 # The active window: what his next key reaches.
 activa() { xdotool getactivewindow 2>/dev/null || true; }
