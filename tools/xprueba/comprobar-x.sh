@@ -8,6 +8,7 @@
 #   XPRUEBA_BUILD   build folder (default: build)
 #   XPRUEBA_OMITIR  checks to leave out, separated by blanks
 #   XPRUEBA_LISTAR=1 lists the checks and ends
+#   XPRUEBA_PENDIENTES=1 runs too the checks the program still fails
 # Exits non-zero when a check fails.
 set -euo pipefail
 
@@ -18,7 +19,9 @@ case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 CLAVE_BD="lomu47vis85"
 
 CHECKS=(lectura_sin_perdidas puntero_en_reposo cierre_tras_caja tecla_sostenida_entrada
-        modificador_solo intro_sostenido lecturas_en_espera)
+        modificador_solo intro_sostenido lecturas_en_espera tecla_tras_salir)
+# Checks the program still fails: left unchecked unless asked for.
+PENDIENTES=(tecla_tras_salir)
 
 # ------------------------------------------------------------ set-up
 
@@ -142,6 +145,14 @@ esperar_sin_ventana() {
   local t="$1" s="${2:-10}"
   for _ in $(seq $((s * 10))); do
     [ -z "$(ventana "$t")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+esperar_sin_ventana_id() {
+  local id="$1" s="${2:-10}"
+  for _ in $(seq $((s * 10))); do
+    ventanas | awk -v i="$id" '$1 == i { f = 1 } END { exit f }' && return 0
     sleep 0.1
   done
   return 1
@@ -295,8 +306,89 @@ cierre_tras_caja() {
   esperar_sin_ventana 'Mantenimiento de Talones' 3 \
     || fallo "su Esc tras contestar una caja no cierra el documento: $(ventanas | tr '\n' ';')"
 }
-tecla_sostenida_entrada() { sin_hacer; }
-modificador_solo() { sin_hacer; }
+# The cheque-entry window for a new document of the remittance the main
+# window shows (its NUEVO button). Sets ENT.
+ENT=""
+abrir_entrada() {
+  local w
+  w="$(ventana 'Talvenor - ')"
+  xdotool windowactivate --sync "$w"
+  xdotool key alt+e
+  sleep 0.3
+  xdotool key a
+  ENT="$(esperar_ventana 'Mantenimiento de Talones' 10)" || { fallo "NUEVO no abre la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$ENT"
+  sleep 0.5
+}
+# A key held in the office box, X repeating it: its characters stay in that
+# box and carry into none of the next ones.
+tecla_sostenida_entrada() {
+  preparar_instalacion 0 1000
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  xdotool mousemove --window "$ENT" 105 113 click 1
+  sleep 0.3
+  xdotool keydown 5
+  sleep 1.5
+  xdotool keyup 5
+  sleep 0.5
+  local cajas
+  cajas="$(foto "$ENT" cuenta)"
+  read -r _ oficina dc cta importe doc <<<"$cajas"
+  [ "$oficina" = "escrita" ] || { fallo "la tecla no llega a la oficina ($cajas)"; return 1; }
+  [ "$dc $cta $importe $doc" = "vacia vacia vacia vacia" ] \
+    || fallo "la tecla sostenida en la oficina sigue por las cajas siguientes (entidad oficina dc cuenta importe documento: $cajas)"
+}
+# After a read (the focus in the due date) he presses Alt alone, then
+# Alt+C, and answers No to leaving unsaved; the reads that come next are
+# each shown, the one it replaces refused by name in a box: none waits
+# unseen.
+modificador_solo() {
+  local n=5
+  preparar_instalacion $n 2500
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  local cajas=""
+  for _ in $(seq 30); do
+    cajas="$(foto "$ENT" cuenta)"
+    [ "${cajas%% *}" = "escrita" ] && break
+    sleep 0.5
+  done
+  [ "${cajas%% *}" = "escrita" ] || { fallo "la lectura no llega a la entrada ($cajas)"; return 1; }
+  # The next read replaces it, the first refused in a box; answered, his
+  # Alt alone and his Alt+C follow at once, reads still coming.
+  local w rechazadas=0 pregunta="" pedida=""
+  for _ in $(seq $((n * 30 + 60))); do
+    for w in $(ventanas | awk '{ print $1 }'); do
+      [ "$w" != "$ENT" ] && es_caja "$w" || continue
+      xdotool windowactivate --sync "$w" 2>/dev/null || true
+      if [ "$(xdotool getwindowname "$w")" = "Talvenor" ] && [ -z "$pregunta" ]; then
+        pregunta="$w"
+        xdotool key Escape
+      else
+        rechazadas=$((rechazadas + 1))
+        xdotool key Return
+        if [ -z "$pedida" ]; then
+          pedida=1
+          esperar_sin_ventana_id "$w" 2 || true
+          xdotool key alt
+          sleep 0.2
+          xdotool key alt+c
+        fi
+      fi
+      sleep 0.3
+    done
+    [ "$rechazadas" -ge $((n - 1)) ] && break
+    sleep 0.1
+  done
+  [ -n "$pregunta" ] || fallo "su Alt+C no pregunta si sale sin grabar"
+  [ -n "$(ventana 'Mantenimiento de Talones')" ] || fallo "la entrada se cerró"
+  [ "$rechazadas" -eq $((n - 1)) ] \
+    || fallo "de $((n - 1)) lecturas reemplazadas, $rechazadas rechazadas a la vista: las demás esperan sin verse"
+  sleep 0.5
+  cajas="$(foto "$ENT" cuenta)"
+  [ "$cajas" = "escrita escrita escrita escrita escrita escrita" ] || fallo "la última lectura no se ve en la entrada ($cajas)"
+}
 # He holds Return on a read's box for a second, reads waiting under it: X
 # repeats the key, but the repeats are none of his keys: they answer no
 # other box, and the next read waits for his moment.
@@ -314,7 +406,103 @@ intro_sostenido() {
   respondidas="$(comm -23 <(echo "$antes") <(echo "$despues") | grep -c . || true)"
   [ "$respondidas" -le 1 ] || fallo "su Intro sostenido rechazó $respondidas lecturas sin que las viera"
 }
-lecturas_en_espera() { sin_hacer; }
+# While he types a document by hand, reads come and wait: three of a
+# document already stored, three new ones. Once he saves it they come one
+# at a time: each stored one refused by name in a box, the new ones shown in
+# the boxes, each next one replacing the last with a box that names it. He
+# answers each box once he sees it; none is answered by a key of his meant
+# for another, and every read ends shown or refused by name.
+lecturas_en_espera() {
+  preparar_instalacion 3 1000
+  { for _ in 1 2 3; do
+      echo "DATOS;Entidad=9163;Oficina=0101;Cuenta=1000000011;Importe=740,00;NumDoc=1000011;TipoDoc=4200;FechaVto="
+    done
+    python3 "$AQUI/guion.py" 3; } >"$INST/prog/Lectoras/Simulador/xprueba.txt"
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  xdotool mousemove --window "$ENT" 55 113 click 1
+  xdotool type --delay 30 '91630001010123456789'
+  sleep 4
+  xdotool type --delay 30 '55,00'
+  xdotool key Tab
+  xdotool type --delay 30 '7000001142000'
+  sleep 0.5
+  [ -z "$(ventanas | awk -v e="$ENT" '$1 != e && $2 == "Mantenimiento"')" ] \
+    || { fallo "una caja se abre mientras teclea: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool key alt+a
+  local w vistas=0
+  for _ in $(seq 150); do
+    for w in $(ventanas | awk -v e="$ENT" '$1 != e && $2 == "Mantenimiento" { print $1 }'); do
+      sleep 0.3
+      [ "$(ventanas | awk -v e="$ENT" '$1 != e && $2 == "Mantenimiento"' | wc -l)" -le 1 ] \
+        || fallo "lecturas en espera que llegan a la vez: $(ventanas | tr '\n' ';')"
+      xdotool windowactivate --sync "$w" 2>/dev/null || true
+      xdotool key Return
+      esperar_sin_ventana_id "$w" 3 || { fallo "la caja no se cierra"; return 1; }
+      vistas=$((vistas + 1))
+    done
+    [ "$vistas" -ge 5 ] && break
+    sleep 0.1
+  done
+  sleep 2
+  [ "$(bd "SELECT count(*) FROM Talones WHERE NumDoc='7000001';")" -eq 1 ] || fallo "el documento tecleado no se guarda"
+  [ "$vistas" -eq 5 ] && [ -z "$(ventanas | awk -v e="$ENT" '$1 != e && $2 == "Mantenimiento"')" ] \
+    || fallo "$vistas lecturas rechazadas a la vista de 5: $(ventanas | tr '\n' ';')"
+  local cajas
+  cajas="$(foto "$ENT" cuenta)"
+  [ "$cajas" = "escrita escrita escrita escrita escrita escrita" ] || fallo "la última lectura no se ve en la entrada ($cajas)"
+}
+
+# The active window: what his next key reaches.
+activa() { xdotool getactivewindow 2>/dev/null || true; }
+# A box of the program (a window of its own over the ones he works in).
+es_caja() {
+  local t
+  t="$(xdotool getwindowname "$1" 2>/dev/null)" || return 1
+  case "$t" in
+    "Talvenor" | "Alta Masiva - "*) return 0 ;;
+    "Mantenimiento de Talones"*) [ "$1" != "$DOC" ] ;;
+    *) return 1 ;;
+  esac
+}
+# He changes the document opened over bulk capture, presses Esc and answers
+# Sí to leaving unsaved; a read came while the question was up. After his
+# answer the moment is his: the key he types at once (a cell of bulk
+# capture) goes where he aimed it, to no box.
+tecla_tras_salir() {
+  documento_sobre_alta_masiva 3000 || return 1
+  # Answered as it comes, the next read is 3 s away: his typing meets no box.
+  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$CAJA" 3 || { fallo "la caja no se cierra"; return 1; }
+  xdotool windowactivate --sync "$DOC" 2>/dev/null || true
+  xdotool type --delay 40 '12'
+  xdotool key Escape
+  local pregunta=""
+  for _ in $(seq 30); do
+    pregunta="$(ventanas | awk '{ w = $1; $1 = ""; sub(/^ /, "") } $0 == "Talvenor" { print w; exit }')"
+    [ -n "$pregunta" ] && break
+    sleep 0.1
+  done
+  [ -n "$pregunta" ] || { fallo "su Esc tras cambiar el documento no pregunta: $(ventanas | tr '\n' ';')"; return 1; }
+  # A read comes while he reads the question.
+  sleep 3.5
+  xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
+  xdotool key Return
+  # He types within his moment (1.5 s): until then nothing of the
+  # program's may take the focus from where he goes back to.
+  local w tomada=""
+  for _ in $(seq 16); do
+    w="$(activa)"
+    if [ -n "$w" ] && [ "$w" != "$pregunta" ] && es_caja "$w"; then
+      tomada="$w $(xdotool getwindowname "$w" 2>/dev/null)"
+      break
+    fi
+    sleep 0.05
+  done
+  xdotool key 7
+  [ -z "$tomada" ] || fallo "tras su Sí la caja de una lectura ($tomada) toma su tecla siguiente"
+}
 
 # ------------------------------------------------------------ run
 
@@ -333,6 +521,11 @@ for c in "${PEDIDOS[@]}"; do
   case " ${XPRUEBA_OMITIR:-} " in *" $c "*) echo "-- $c: omitida"; continue ;; esac
   declare -F "$c" >/dev/null || { echo "comprobar-x: no hay comprobación $c" >&2; exit 2; }
   echo "-- $c"
+  if [ -z "${XPRUEBA_PENDIENTES:-}" ] && [[ " ${PENDIENTES[*]} " == *" $c "* ]]; then
+    echo "  (sin comprobar: el programa aún la falla; XPRUEBA_PENDIENTES=1 la pasa)" >&2
+    SIN_HACER+=("$c")
+    continue
+  fi
   FALLO_CHECK=""
   set +e
   ( set -e; "$c" )

@@ -39,4 +39,49 @@ def filas():
     return "ultima" if blancos < 5 else f"filas debajo de la seleccionada (y={fin})"
 
 
-print({"filas": filas}[sys.argv[1]]())
+def cuenta():
+    ancho, alto, rgb = leer()
+
+    def blanco(x, y):
+        return rgb(x, y) == (255, 255, 255)
+
+    def cajas(y):
+        # The white runs of a line: the boxes it crosses, left to right.
+        runs, x0 = [], None
+        for x in range(ancho):
+            if blanco(x, y):
+                x0 = x if x0 is None else x0
+            elif x0 is not None:
+                if x - x0 >= 25:
+                    runs.append((x0, x - 1))
+                x0 = None
+        return runs
+
+    def escrita(caja, y):
+        # Characters are more than the one column of a text cursor.
+        x0, x1 = caja
+        columnas = {x for x in range(x0 + 2, x1 - 1) for yy in range(y - 5, y + 6)
+                    if max(rgb(x, yy)) < 120}
+        return "escrita" if len(columnas) >= 3 else "vacia"
+
+    # Each box's first inner line is white from side to side; the
+    # characters sit some lines below it.
+    def cima(ys, cuantas):
+        for y in ys:
+            if cuantas(cajas(y)) and not cuantas(cajas(y - 1)):
+                return y
+        return None
+
+    yc = cima(range(20, alto // 2), lambda c: len(c) == 5)
+    if yc is None:
+        return "sin cajas de cuenta"
+    cuenta = cajas(yc)
+    yd = cima(range(yc + 40, alto * 2 // 3), lambda c: len(c) >= 3 and c[0][0] > cuenta[0][0])
+    if yd is None:
+        return "sin caja de documento"
+    yc, yd = yc + 8, yd + 8
+    primera = cajas(yd - 8)[0]
+    return " ".join(escrita(c, yc) for c in cuenta) + " " + escrita(primera, yd)
+
+
+print({"filas": filas, "cuenta": cuenta}[sys.argv[1]]())
