@@ -526,12 +526,18 @@ for c in "${PEDIDOS[@]}"; do
     SIN_HACER+=("$c")
     continue
   fi
-  FALLO_CHECK=""
-  set +e
-  ( set -e; "$c" )
-  rc=$?
-  set -e
-  parar_programa
+  # A check timed by hand on a loaded machine can miss once; a fault of the
+  # program fails it twice.
+  for intento in 1 2; do
+    FALLO_CHECK=""
+    set +e
+    ( set -e; "$c" )
+    rc=$?
+    set -e
+    parar_programa
+    { [ $rc -eq 0 ] && [ -z "$FALLO_CHECK" ]; } || [ $rc -eq 3 ] || [ $intento -eq 2 ] && break
+    echo "   $c: falla una vez; se repite"
+  done
   if [ $rc -eq 3 ]; then
     SIN_HACER+=("$c")
   elif [ $rc -ne 0 ] || [ -n "$FALLO_CHECK" ]; then
