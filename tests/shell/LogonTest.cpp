@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "LogonFixture.h"
 
 #include "CUsuariosCtrl.h"
 #include "CodificarPassword.h"
@@ -38,33 +38,8 @@ const QString kTituloRechazo = QStringLiteral("Usuario/password incorrectos");
 
 } // namespace
 
-class Logon : public ShellTest {
+class Logon : public LogonFixture {
 protected:
-    std::unique_ptr<frmLogon> cargar()
-    {
-        auto w = std::make_unique<frmLogon>();
-        w->Cargar();
-        EXPECT_FALSE(gblnSalir);
-        w->show();
-        return w;
-    }
-    template <typename T>
-    static T* hijo(QWidget& w, const char* nombre)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(nombre));
-        EXPECT_NE(c, nullptr) << nombre;
-        return c;
-    }
-    static void entrar(QWidget& w, const QString& codigo, const QString& password)
-    {
-        auto* cbo = hijo<QComboBox>(w, "cboUsuario");
-        cbo->setCurrentIndex(cbo->findText(codigo));
-        ASSERT_EQ(cbo->currentText(), codigo);
-        auto* pw = hijo<QLineEdit>(w, "txtPassword");
-        pw->setText(password);
-        QTest::mouseClick(hijo<QPushButton>(w, "cmdAceptar"), Qt::LeftButton);
-    }
-    static bool pasoEmpresa(QWidget& w) { return !hijo<QGroupBox>(w, "fraEmpresa")->isHidden(); }
 };
 
 TEST_F(Logon, LoadsTheUserListTranslatedAndStartsAtTheRemememberedUser)

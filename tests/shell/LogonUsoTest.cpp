@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "LogonFixture.h"
 
 #include "CUsuariosCtrl.h"
 #include "Configuracion.h"
@@ -29,38 +29,14 @@ namespace {
 
 /// The logon window as a clerk and an administrator meet it: keys, waits,
 /// the forced new password and the hand-over to the main window.
-class LogonUso : public ShellTest {
+class LogonUso : public LogonFixture {
 protected:
     void TearDown() override
     {
-        ShellTest::TearDown();
+        LogonFixture::TearDown();
         const qint32 uno = 1;
         modCapturar::FinalizarCaptura(nullptr, uno);
     }
-    std::unique_ptr<frmLogon> cargar()
-    {
-        auto w = std::make_unique<frmLogon>();
-        w->Cargar();
-        EXPECT_FALSE(gblnSalir);
-        w->show();
-        return w;
-    }
-    template <typename T>
-    static T* hijo(QWidget& w, const char* nombre)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(nombre));
-        EXPECT_NE(c, nullptr) << nombre;
-        return c;
-    }
-    static void entrar(QWidget& w, const QString& codigo, const QString& password)
-    {
-        auto* cbo = hijo<QComboBox>(w, "cboUsuario");
-        cbo->setCurrentIndex(cbo->findText(codigo));
-        ASSERT_EQ(cbo->currentText(), codigo);
-        hijo<QLineEdit>(w, "txtPassword")->setText(password);
-        QTest::mouseClick(hijo<QPushButton>(w, "cmdAceptar"), Qt::LeftButton);
-    }
-    static bool pasoEmpresa(QWidget& w) { return !hijo<QGroupBox>(w, "fraEmpresa")->isHidden(); }
     static QStringList entradas(QComboBox* cbo)
     {
         QStringList l;

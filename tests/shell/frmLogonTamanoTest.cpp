@@ -1,7 +1,7 @@
 // The logon window's size follows its steps: whichever step shows, the
 // window may take the size its layout asks for, and every button is whole
 // inside it.
-#include "ShellFixture.h"
+#include "LogonFixture.h"
 
 #include "Capturas.h"
 #include "Configuracion.h"
@@ -21,32 +21,8 @@
 
 namespace {
 
-class LogonTamano : public ShellTest {
+class LogonTamano : public LogonFixture {
 protected:
-    std::unique_ptr<frmLogon> cargar()
-    {
-        auto w = std::make_unique<frmLogon>();
-        w->Cargar();
-        EXPECT_FALSE(gblnSalir);
-        w->show();
-        return w;
-    }
-    template <typename T>
-    static T* hijo(QWidget& w, const char* nombre)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(nombre));
-        EXPECT_NE(c, nullptr) << nombre;
-        return c;
-    }
-    static void entrar(QWidget& w, const QString& codigo, const QString& password)
-    {
-        auto* cbo = hijo<QComboBox>(w, "cboUsuario");
-        cbo->setCurrentIndex(cbo->findText(codigo));
-        ASSERT_EQ(cbo->currentText(), codigo);
-        hijo<QLineEdit>(w, "txtPassword")->setText(password);
-        QTest::mouseClick(hijo<QPushButton>(w, "cmdAceptar"), Qt::LeftButton);
-    }
-    static bool pasoEmpresa(QWidget& w) { return !hijo<QGroupBox>(w, "fraEmpresa")->isHidden(); }
     /// The administration ("Asociar Empresas") left with its Cancelar.
     static void alAdministrar()
     {
