@@ -1,0 +1,51 @@
+// A send another workstation finishes while the clerk is being asked whether
+// to end it as not confirmed: nothing is left pending, nothing is marked,
+// and the export goes on.
+
+#include "CHistoricosCtrl.h"
+#include "ExportacionHijasFixture.h"
+#include "TablaTextos.h"
+
+#include <iostream>
+
+namespace {
+
+constexpr const char* kCopiaNombrada = "copia";
+
+class ProbeEnvio : public ExportacionConHijas {
+protected:
+    static qint64 contar(const char* s) { return gdbDatos->consulta(QString::fromUtf8(s)).value(0).toLongLong(); }
+    static QString columna(const char* s) { return gdbDatos->consulta(QString::fromUtf8(s)).value(0).toString(); }
+};
+
+TEST_F(ProbeEnvio, ASendAnotherWorkstationFinishesWhileTheClerkIsAskedLetsTheExportGoOn)
+{
+    vaciar();
+    MsgBox::reset();
+    ASSERT_TRUE(matadaEn(kCopiaNombrada));
+    const QString copia =
+        columna("SELECT Descripcion FROM Historicos ORDER BY IdHistorico DESC");
+    sql("UPDATE EnviosEnCurso SET Maquina = 'puesto-b', IdentidadBD = '4242:7:0', "
+        "RutaBD = '/mnt/compartida/datos/ZVI.mcr', Reclamado = ''");
+    const QString temporal = columna("SELECT Temporal FROM EnviosEnCurso");
+    const QString nombre = QDir(carpetaExport).filePath(columna("SELECT Raiz || Extension FROM EnviosEnCurso"));
+
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+        // Meanwhile the other workstation's recovery names its send file and
+        // removes its row: the send reached its name once, and is done.
+        EXPECT_TRUE(QFile::rename(temporal, nombre)) << temporal.toStdString();
+        sql("DELETE FROM EnviosEnCurso");
+        return vb::vbYes;
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbOK);
+    const bool exportada = exportar(QStringLiteral("12~")).has_value();
+    for (const MsgBox::Shown& s : MsgBox::shown())
+        std::cerr << "shown: " << s.text.toStdString() << "\n";
+    EXPECT_TRUE(exportada);
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 1);
+}
+
+} // namespace
