@@ -724,6 +724,11 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                     terminados.sinFichero << *s;
                     continue;
                 }
+                // Finished or marked elsewhere while he was asked: it holds
+                // nothing back any more; one a process took still does.
+                const std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, p.token);
+                if (!ahora || ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado))
+                    continue;
             } catch (const Failure& f) {
                 // Left as it was: told again at the next logon or export.
                 quedan << RecuperacionEnvios::Pendiente{p.fecha, p.remesas, f.description(), {}, true};

@@ -6,19 +6,17 @@
 #include "ExportacionHijasFixture.h"
 #include "TablaTextos.h"
 
-#include <iostream>
-
 namespace {
 
 constexpr const char* kCopiaNombrada = "copia";
 
-class ProbeEnvio : public ExportacionConHijas {
+class SalidaAjena : public ExportacionConHijas {
 protected:
     static qint64 contar(const char* s) { return gdbDatos->consulta(QString::fromUtf8(s)).value(0).toLongLong(); }
     static QString columna(const char* s) { return gdbDatos->consulta(QString::fromUtf8(s)).value(0).toString(); }
 };
 
-TEST_F(ProbeEnvio, ASendAnotherWorkstationFinishesWhileTheClerkIsAskedLetsTheExportGoOn)
+TEST_F(SalidaAjena, ASendAnotherWorkstationFinishesWhileTheClerkIsAskedLetsTheExportGoOn)
 {
     vaciar();
     MsgBox::reset();
@@ -38,11 +36,7 @@ TEST_F(ProbeEnvio, ASendAnotherWorkstationFinishesWhileTheClerkIsAskedLetsTheExp
         sql("DELETE FROM EnviosEnCurso");
         return vb::vbYes;
     });
-    MsgBox::nextAnswer(vb::vbOK);
-    MsgBox::nextAnswer(vb::vbOK);
     const bool exportada = exportar(QStringLiteral("12~")).has_value();
-    for (const MsgBox::Shown& s : MsgBox::shown())
-        std::cerr << "shown: " << s.text.toStdString() << "\n";
     EXPECT_TRUE(exportada);
     EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
     EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 1);
