@@ -1,0 +1,111 @@
+#include "EntradaFixture.h"
+
+#include "TecladoX.h"
+
+#include <QDialog>
+
+// Keys whose release X sends while a box of the application holds the
+// window the key was pressed in.
+namespace {
+
+class ProbeSondaTeclas : public EntradaFixture {
+protected:
+    static QString nombre(const QWidget* c) { return c ? c->objectName() : QStringLiteral("(none)"); }
+
+    void entrarEn(QLineEdit* caja)
+    {
+        QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(4, caja->height() / 2));
+        entregarPendientes();
+    }
+
+    /// `c` pressed in the box with the focus; a box of the application
+    /// opens over the window before its release, which X sends to the
+    /// window the box is over; the box closes again.
+    void pulsarYSoltarBajoUnaCaja(char c)
+    {
+        TecladoX::pulsar(c);
+        entregarPendientes();
+        QDialog caja(w.get());
+        caja.setWindowModality(Qt::ApplicationModal);
+        caja.show();
+        QApplication::processEvents();
+        qt_handleKeyEvent(w->windowHandle(), QEvent::KeyRelease, QTest::asciiToKey(c), Qt::NoModifier,
+                          QString(QLatin1Char(c)));
+        QApplication::processEvents();
+        caja.close();
+        QApplication::processEvents();
+        w->activateWindow();
+        QApplication::processEvents();
+        entregarPendientes();
+        // He types on some time later: no press shares the release's time stamp.
+        QTest::qWait(20);
+    }
+};
+
+// He types a digit in the office; a box opens and closes while it is down.
+// The next time he types that digit, in another box, it is a key of his and
+// it is written there.
+TEST_F(ProbeSondaTeclas, AKeyReleasedUnderABoxIsNotHeldForever)
+{
+    abrir(kOEN);
+    entrarEn(w->txtOficina);
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtOficina"));
+    pulsarYSoltarBajoUnaCaja('1');
+    EXPECT_EQ(w->txtOficina->text(), QStringLiteral("1"));
+
+    entrarEn(w->txtNumCuenta);
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumCuenta"));
+    TecladoX::escribir(QStringLiteral("1"));
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumCuenta->text(), QStringLiteral("1")) << "a new press of the key, not a repeat";
+    TecladoX::escribir(QStringLiteral("21"));
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumCuenta->text(), QStringLiteral("121"));
+}
+
+// The same, the digit typed again in the box it was first pressed in: each
+// press is one character, the box is his.
+TEST_F(ProbeSondaTeclas, AKeyReleasedUnderABoxTypesAgainInItsOwnBox)
+{
+    abrir(kOEN);
+    entrarEn(w->txtNumCuenta);
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumCuenta"));
+    pulsarYSoltarBajoUnaCaja('7');
+    entrarEn(w->txtNumImporte);
+    entrarEn(w->txtNumCuenta);
+    w->txtNumCuenta->end(false);
+    TecladoX::escribir(QStringLiteral("7"));
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumCuenta->text(), QStringLiteral("77"));
+}
+
+// The box opens and closes while the key is down, and its release comes
+// after: the next press of the key in another box is his.
+TEST_F(ProbeSondaTeclas, AKeyReleasedAfterABoxClosedIsNotHeld)
+{
+    abrir(kOEN);
+    entrarEn(w->txtOficina);
+    TecladoX::pulsar('1');
+    entregarPendientes();
+    {
+        QDialog caja(w.get());
+        caja.setWindowModality(Qt::ApplicationModal);
+        caja.show();
+        QApplication::processEvents();
+        caja.close();
+        QApplication::processEvents();
+    }
+    w->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::focusWindow(), w->windowHandle());
+    qt_handleKeyEvent(w->windowHandle(), QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    entregarPendientes();
+    // He types on some time later: no press shares the release's time stamp.
+    QTest::qWait(20);
+    entrarEn(w->txtNumCuenta);
+    TecladoX::escribir(QStringLiteral("121"));
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumCuenta->text(), QStringLiteral("121"));
+}
+
+} // namespace
