@@ -20,6 +20,9 @@ public:
             if (estado != Qt::ApplicationActive)
                 m_pulsadas.clear();
         });
+        // Nor is a key let go over a window a box blocks: once the keyboard
+        // moves to another window, no key counts as still held.
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { m_pulsadas.clear(); });
     }
 
     struct Pulsada {

@@ -8,7 +8,7 @@
 // window the key was pressed in.
 namespace {
 
-class ProbeSondaTeclas : public EntradaFixture {
+class TeclaSoltadaBajoCaja : public EntradaFixture {
 protected:
     static QString nombre(const QWidget* c) { return c ? c->objectName() : QStringLiteral("(none)"); }
 
@@ -45,7 +45,7 @@ protected:
 // He types a digit in the office; a box opens and closes while it is down.
 // The next time he types that digit, in another box, it is a key of his and
 // it is written there.
-TEST_F(ProbeSondaTeclas, AKeyReleasedUnderABoxIsNotHeldForever)
+TEST_F(TeclaSoltadaBajoCaja, AKeyReleasedUnderABoxIsNotHeldForever)
 {
     abrir(kOEN);
     entrarEn(w->txtOficina);
@@ -65,7 +65,7 @@ TEST_F(ProbeSondaTeclas, AKeyReleasedUnderABoxIsNotHeldForever)
 
 // The same, the digit typed again in the box it was first pressed in: each
 // press is one character, the box is his.
-TEST_F(ProbeSondaTeclas, AKeyReleasedUnderABoxTypesAgainInItsOwnBox)
+TEST_F(TeclaSoltadaBajoCaja, AKeyReleasedUnderABoxTypesAgainInItsOwnBox)
 {
     abrir(kOEN);
     entrarEn(w->txtNumCuenta);
@@ -81,7 +81,7 @@ TEST_F(ProbeSondaTeclas, AKeyReleasedUnderABoxTypesAgainInItsOwnBox)
 
 // The box opens and closes while the key is down, and its release comes
 // after: the next press of the key in another box is his.
-TEST_F(ProbeSondaTeclas, AKeyReleasedAfterABoxClosedIsNotHeld)
+TEST_F(TeclaSoltadaBajoCaja, AKeyReleasedAfterABoxClosedIsNotHeld)
 {
     abrir(kOEN);
     entrarEn(w->txtOficina);
