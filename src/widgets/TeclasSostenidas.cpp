@@ -20,9 +20,19 @@ public:
             if (estado != Qt::ApplicationActive)
                 m_pulsadas.clear();
         });
-        // Nor is a key let go over a window a box blocks: once the keyboard
-        // moves to another window, no key counts as still held.
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { m_pulsadas.clear(); });
+        // Nor is a key let go over a window a box blocks: a key that went
+        // down in another window counts as held no more once a box takes
+        // the keyboard.
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* ahora) {
+            if (!ahora || ahora->modality() == Qt::NonModal)
+                return;
+            for (auto p = m_pulsadas.begin(); p != m_pulsadas.end();) {
+                if (p->en && p->en->window()->windowHandle() != ahora)
+                    p = m_pulsadas.erase(p);
+                else
+                    ++p;
+            }
+        });
     }
 
     struct Pulsada {
