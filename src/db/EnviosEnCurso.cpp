@@ -1,6 +1,7 @@
 #include "EnviosEnCurso.h"
 
 #include "BaseDatos.h"
+#include "TransaccionBD.h"
 
 #include <QFile>
 #include <QVariantList>
@@ -243,6 +244,15 @@ void EnviosEnCurso::fijarLugar(BaseDatos& bd, const Lugar& lugar)
     bd.ejecutar(QStringLiteral("INSERT OR REPLACE INTO LugarBD (Clave, IdBD, Maquina, IdentidadBD, RutaBD) "
                                "VALUES (1, ?, ?, ?, ?)"),
                 {lugar.id, lugar.maquina, lugar.identidad, lugar.ruta});
+}
+
+void EnviosEnCurso::renovarId(BaseDatos& bd, const Lugar& lugar, const QString& anterior)
+{
+    TransaccionBD t(&bd);
+    fijarLugar(bd, lugar);
+    if (hayTabla(bd))
+        bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET IdBD = ? WHERE IdBD = ?"), {lugar.id, anterior});
+    t.commit();
 }
 
 void EnviosEnCurso::mudar(BaseDatos& bd, const QString& esquema, const QString& actual, const QString& identidad,

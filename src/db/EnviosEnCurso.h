@@ -117,6 +117,10 @@ public:
     static std::optional<Lugar> lugar(BaseDatos& bd);
     /// Writes who the database is, its table added when missing.
     static void fijarLugar(BaseDatos& bd, const Lugar& lugar);
+    /// Writes who the database is, under the new id `lugar.id` that replaces
+    /// `anterior`: its rows of the journal carry the new one with it, in one
+    /// transaction.
+    static void renovarId(BaseDatos& bd, const Lugar& lugar, const QString& anterior);
     /// The database of the schema `esquema` ("main", or the name a copy was
     /// attached under), which lived in the file `actual`, now lives in the
     /// file of identity `identidad` at `ruta`: its upkeep put that file in

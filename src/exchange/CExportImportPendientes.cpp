@@ -693,6 +693,20 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         if (!carpeta.trimmed().isEmpty() && QFileInfo(carpeta).isDir())
             for (const QString& id : std::as_const(ids))
                 FicheroEnvioTemporal::limpiarRestos(carpeta, id, reservados);
+    // Those its own rows name under the id it had before it took its own
+    // (put back from a backup, moved to another file system): no other
+    // database's clean-up takes them.
+    QStringList suyos;
+    try {
+        for (const Fila& f : EnviosEnCurso::leer(*gdbDatos))
+            if (dePropia(f, v))
+                for (const QString& ruta : {f.temporal, f.temporalCopia})
+                    suyos << ruta << rutaDesdeEstaBD(ruta, f, rutaBD);
+    } catch (const Failure&) {
+        // Unknown now: the next recovery sees them.
+        suyos.clear();
+    }
+    FicheroEnvioTemporal::quitarRestos(suyos, reservados);
     return hecho;
 }
 

@@ -393,25 +393,19 @@ FicheroEnvioTemporal::~FicheroEnvioTemporal()
         ::close(m_cerrojo);
 }
 
-void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const QString& idBaseDatos,
-                                         const std::function<Reservados()>& reservados)
+namespace {
+
+/// Removes, of the files at `rutas`, those this process can lock (or, without
+/// locks, nobody changed for long) that `reservados` (read once they are
+/// locked) does not name.
+void quitarSinReserva(const QStringList& rutas, const std::function<FicheroEnvioTemporal::Reservados()>& reservados)
 {
-    if (carpeta.trimmed().isEmpty() || idBaseDatos.isEmpty())
-        return;
-    // Only this database's: another's (a copy of the installation, another
-    // installation sharing the folder) is its own clean-up's to remove.
-    const QRegularExpression resto(
-        QStringLiteral("^\\..+\\.%1\\.[0-9a-f]{16}\\.tmp$").arg(QRegularExpression::escape(idBaseDatos)));
-    const QDir dir(carpeta);
     struct Resto {
         QString ruta;
         int fd;
     };
     std::vector<Resto> restos;
-    for (const QString& nombre : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!resto.match(nombre).hasMatch())
-            continue;
-        const QString ruta = dir.filePath(nombre);
+    for (const QString& ruta : rutas) {
         const int fd = ::open(nativa(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             continue;
@@ -430,7 +424,7 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const QString& 
         return;
     // Read once the files are locked: whoever wrote them had recorded them
     // by then, or never will.
-    Reservados propios;
+    FicheroEnvioTemporal::Reservados propios;
     try {
         if (reservados)
             propios = reservados();
@@ -447,11 +441,41 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const QString& 
         nombrados << QFileInfo(ruta).absoluteFilePath() << QFileInfo(ruta).canonicalFilePath();
     for (const Resto& r : restos) {
         const QFileInfo f(r.ruta);
-        if (!propios.identidades.contains(Identidad::deAbierto(r.fd)) && !nombrados.contains(f.absoluteFilePath())
-            && !nombrados.contains(f.canonicalFilePath()))
+        if (!propios.identidades.contains(FicheroEnvioTemporal::Identidad::deAbierto(r.fd))
+            && !nombrados.contains(f.absoluteFilePath()) && !nombrados.contains(f.canonicalFilePath()))
             ::unlink(nativa(r.ruta).constData());
         ::close(r.fd);
     }
+}
+
+} // namespace
+
+void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const QString& idBaseDatos,
+                                         const std::function<Reservados()>& reservados)
+{
+    if (carpeta.trimmed().isEmpty() || idBaseDatos.isEmpty())
+        return;
+    // Only this database's: another's (a copy of the installation, another
+    // installation sharing the folder) is its own clean-up's to remove.
+    const QRegularExpression resto(
+        QStringLiteral("^\\..+\\.%1\\.[0-9a-f]{16}\\.tmp$").arg(QRegularExpression::escape(idBaseDatos)));
+    const QDir dir(carpeta);
+    QStringList rutas;
+    for (const QString& nombre : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (resto.match(nombre).hasMatch())
+            rutas << dir.filePath(nombre);
+    quitarSinReserva(rutas, reservados);
+}
+
+void FicheroEnvioTemporal::quitarRestos(const QStringList& rutas, const std::function<Reservados()>& reservados)
+{
+    // Temporary names only: never a send file or a history copy.
+    static const QRegularExpression temporal(QStringLiteral("^\\..+\\.[0-9a-f]{16}\\.[0-9a-f]{16}\\.tmp$"));
+    QStringList aQuitar;
+    for (const QString& ruta : rutas)
+        if (!ruta.isEmpty() && temporal.match(QFileInfo(ruta).fileName()).hasMatch() && !aQuitar.contains(ruta))
+            aQuitar << ruta;
+    quitarSinReserva(aQuitar, reservados);
 }
 
 void FicheroEnvioTemporal::asentar()

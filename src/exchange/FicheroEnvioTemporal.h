@@ -179,6 +179,10 @@ public:
     /// left for nobody. Without locks, those nobody changed for an hour.
     static void limpiarRestos(const QString& carpeta, const QString& idBaseDatos,
                               const std::function<Reservados()>& reservados);
+    /// The same for the temporary files at `rutas` that this database made
+    /// under an id it had before (its rows name them): those `reservados`
+    /// no longer names go.
+    static void quitarRestos(const QStringList& rutas, const std::function<Reservados()>& reservados);
 
     /// A file operation's failure, with the system's error behind it.
     struct Fallo : Failure {

@@ -187,6 +187,17 @@ BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
             fijar(nuevoId());
         return r;
     }
+    // Another file than the one its id was last known by stands for the
+    // database (put back from a backup, or moved to another file system):
+    // it keeps its sends under an id of its own, since another file that
+    // holds the same id (a second copy of that backup, the original moved
+    // and its old place put back) may exist too.
+    const auto renovar = [&] {
+        const QString id = nuevoId();
+        EnviosEnCurso::renovarId(bd, {id, actual.maquina, actual.identidad, actual.ruta}, antes->id);
+        r.id = id;
+        r.lugar = actual;
+    };
     r.id = antes->id;
     r.lugar = {antes->maquina, antes->identidad, antes->ruta};
     const auto alli = [&] {
@@ -201,9 +212,10 @@ BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
         return r;
     }
     if (antes->maquina == actual.maquina) {
-        // A new file in its place: its upkeep, or one put back there.
+        // A new file in its place that its own upkeep did not note: one
+        // put back there.
         if (antes->ruta == actual.ruta) {
-            fijar(antes->id);
+            renovar();
             return r;
         }
         // Moved only when its place can be looked at and holds nothing (its
@@ -224,7 +236,7 @@ BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
                 r.incierta = true;
                 return r;
             }
-            fijar(antes->id);
+            renovar();
             return r;
         }
         if (otro.mismoFichero(actual))

@@ -11,14 +11,18 @@ class BaseDatos;
 ///
 /// The same database is the one with the same id (EnviosEnCurso::Lugar),
 /// kept inside it, so that every file the upkeep puts in its place keeps
-/// it. Each recovery checks where the database is against where it was last
-/// known to live: the same file (another path, a bind mount), the same
-/// machine and real path (a new file in its place), or nothing left at the
-/// recorded path on that machine (a move) is the same database, and where it
-/// moved is noted; a file that finds the original still at its recorded
-/// place, or that lives on another machine in another file, is a copy and
-/// takes an id of its own, so that its temporary files carry another name
-/// and the original's rows are only marked there.
+/// it (the upkeep notes the file it puts there). Each recovery checks where
+/// the database is against where it was last known to live: the same file
+/// (another path, a bind mount, moved on its file system) keeps its id, and
+/// where it moved is noted. Another file in the recorded place, or with
+/// nothing left there on that machine (put back from a backup, moved to
+/// another file system), stands for the database and keeps its sends, but
+/// under an id of its own: a second file may hold the same id (another copy
+/// of that backup, the original moved and its old place put back), and two
+/// files that exist at once never share one. A file that finds the original
+/// still at its recorded place, or that lives on another machine in another
+/// file, is a copy and takes an id of its own, so that its temporary files
+/// carry another name and the original's rows are only marked there.
 namespace PuestoEnvio {
 
 /// The machine's id: /etc/machine-id, else /var/lib/dbus/machine-id, else
@@ -90,8 +94,8 @@ BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear);
 
 /// What the temporary files that the database at `rutaBD` (the open one)
 /// makes carry in their names, so that its clean-up knows its own: 16
-/// hexadecimal digits from its id, which its upkeep and a move keep and a
-/// copy does not. A database never told who it is takes them from the
+/// hexadecimal digits from its id, which its upkeep and a move on its file
+/// system keep and a copy does not. A database never told who it is takes them from the
 /// machine and the file's node and birth time, as an earlier build did.
 QString idTemporales(const QString& rutaBD);
 /// The name an earlier build gave the temporary files of the database at

@@ -5,7 +5,8 @@
 // the one it wrote in (made again empty at its path, or away) until it is
 // put back. Whatever happened: no send file twice, every history row with
 // its send file or its mark, every send finished or marked, nothing left
-// behind, nothing pending or changed without a box.
+// behind that the database can call its own, nothing pending or changed
+// without a box.
 
 #include "CHistoricosCtrl.h"
 #include "ExportacionHijasFixture.h"
@@ -162,6 +163,13 @@ TEST_F(RecuperacionMatadaMantenimiento, AnUpkeepOrAMoveBetweenAKillAndItsRecover
         ASSERT_TRUE(matadaEn(paso));
         const qint64 marcadosAntes = marcados();
         entre(e);
+        // Copied to another file system, the database cannot tell itself
+        // from a copy of a backup and takes an id of its own: the temporary
+        // files a kill before the commit left under its former id, which no
+        // row names, may be another file's and stay where they are.
+        const QStringList sinFila = e == Entre::MudanzaOtroSistema && enCurso() == 0
+                                        ? temporales(gstrDirExportacion) + temporales(gstrDirHistorico)
+                                        : QStringList();
 
         RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
         if (e == Entre::EnvioRehecha || e == Entre::HistoricoFuera) {
@@ -175,7 +183,7 @@ TEST_F(RecuperacionMatadaMantenimiento, AnUpkeepOrAMoveBetweenAKillAndItsRecover
         // Nothing waits, nothing is left behind, and what changed was told.
         EXPECT_EQ(enCurso(), 0) << hecho.texto().toStdString();
         EXPECT_TRUE(hecho.deOtraBase.isEmpty()) << hecho.texto().toStdString();
-        EXPECT_EQ(temporales(gstrDirExportacion) + temporales(gstrDirHistorico), QStringList());
+        EXPECT_EQ(temporales(gstrDirExportacion) + temporales(gstrDirHistorico), sinFila);
         if (marcados() > marcadosAntes) {
             EXPECT_FALSE(hecho.sinFichero.isEmpty()) << hecho.texto().toStdString();
         }
@@ -196,7 +204,7 @@ TEST_F(RecuperacionMatadaMantenimiento, AnUpkeepOrAMoveBetweenAKillAndItsRecover
                          "HAVING count(*) > 1)"),
                   0);
         cadaFilaConSuEnvioOSuMarca(e == Entre::Mudanza || e == Entre::MudanzaOtroSistema ? movida() : carpeta.path());
-        EXPECT_EQ(temporales(gstrDirExportacion) + temporales(gstrDirHistorico), QStringList());
+        EXPECT_EQ(temporales(gstrDirExportacion) + temporales(gstrDirHistorico), sinFila);
         volver(e);
     }
 }
