@@ -1,9 +1,9 @@
 // From the main window the clerk opens a stored document with Enter while
 // the reader feeds. The window refuses each read in a box that names it
 // after its reason; once he has answered one, his close (a click on
-// Cancelar, or Esc) closes the window at once, a moment after the box as
-// under X, and the reads that came meanwhile are refused by name as it
-// goes: none lost, none stored.
+// Cancelar, or Esc) a moment later, as under X, closes the window at once:
+// no box keeps it on screen, and the reads that came meanwhile are named
+// once it has gone. None is lost, none stored.
 
 #include "../shell/frmZVIFixture.h"
 
@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
@@ -134,9 +135,15 @@ TEST_F(CierreDesdePrincipal, HisCloseAMomentAfterABoxClosesTheStoredDocumentWhil
             leidas << QStringLiteral("%1").arg(++numero, 7, 10, QLatin1Char('0'));
             lectora()->documento(lectura(leidas.last()));
         };
+        // Once he asked to close, no box comes over the window he closed.
+        QPointer<QWidget> ficha;
+        bool cerrando = false;
+        QStringList sobreLaFicha;
         std::function<int(const MsgBox::Shown&)> contestar = [&](const MsgBox::Shown& s) {
             MsgBox::nextAnswer(contestar);
             cajas << s.text;
+            if (cerrando && ficha && ficha->isVisible())
+                sobreLaFicha << s.text;
             EXPECT_EQ(s.title, QStringLiteral("Mantenimiento de Talones"));
             if (lectora() && leidas.size() < 8)
                 leer();
@@ -150,6 +157,7 @@ TEST_F(CierreDesdePrincipal, HisCloseAMomentAfterABoxClosesTheStoredDocumentWhil
         Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
             abierta = true;
             auto& f = static_cast<FrmMantenimientoTalones&>(d);
+            ficha = &f;
             f.activateWindow();
             QApplication::processEvents();
             entregarPendientes();
@@ -175,6 +183,7 @@ TEST_F(CierreDesdePrincipal, HisCloseAMomentAfterABoxClosesTheStoredDocumentWhil
             dejarPasar(c.trasLaCaja - c.trasLaCaja / 2);
             EXPECT_EQ(cajas.size(), 1) << "a box came up between his answer and his close: "
                                        << cajas.join(u'|').toStdString();
+            cerrando = true;
             switch (c.cierra) {
             case Cierre::ClicCancelar:
                 EntradaX::clic(f.cmdxCancelar);
@@ -202,6 +211,8 @@ TEST_F(CierreDesdePrincipal, HisCloseAMomentAfterABoxClosesTheStoredDocumentWhil
         EXPECT_EQ(Ventanas::pendientes(), 0);
         EXPECT_TRUE(cerradaAlCerrar) << "his close closed the window: " << cajas.join(u'|').toStdString();
         EXPECT_EQ(cajasAlCerrar, cajas.size()) << "a box came after the window closed";
+        EXPECT_TRUE(sobreLaFicha.isEmpty()) << "boxes kept the window he closed: "
+                                            << sobreLaFicha.join(u'|').toStdString();
         // Every read is named once: the one the open window refused after
         // its reason, the ones that came meanwhile as it closed.
         ASSERT_EQ(leidas.size(), 3) << "the reader went on after his close";
