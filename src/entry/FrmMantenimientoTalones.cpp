@@ -98,7 +98,7 @@ FrmMantenimientoTalones::~FrmMantenimientoTalones()
     // A window destroyed without closing ends its reads as any close does.
     if (!m_avisosLectura.isEmpty())
         Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
-    TerminarLecturas();
+    TerminarLecturas([this](const Coleccion& dato) { RechazarLectura(dato); });
     // Its controls going still move the focus.
     disconnect(m_cambioFoco);
     disconnect(&Ocupacion::instancia(), nullptr, this, nullptr);
@@ -984,9 +984,9 @@ void FrmMantenimientoTalones::reject()
     });
 }
 
-void FrmMantenimientoTalones::TerminarLecturas()
+void FrmMantenimientoTalones::TerminarLecturas(const std::function<void(const Coleccion&)>& rechazar)
 {
-    SoltarLecturas();
+    SoltarLecturas(rechazar);
     // Every close, the one after saving an edit included, leaves nothing
     // unsaved in the image folder: neither a read's scans nor those of a
     // failed read.
@@ -1001,16 +1001,22 @@ void FrmMantenimientoTalones::done(int r)
 {
     // The boxes of reads handled before the close come first, in order.
     Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
-    TerminarLecturas();
+    // His close comes before the reads the window has not taken: the reader
+    // goes and the window closes, then each of them is named, none keeping
+    // on screen the window he closed.
+    QList<Coleccion> sinTomar;
+    TerminarLecturas([&sinTomar](const Coleccion& dato) { sinTomar.append(dato); });
     QDialog::done(r);
+    for (const Coleccion& dato : std::as_const(sinTomar))
+        Ventanas::ejecutar(this, [&] { RechazarLectura(dato); });
 }
 
-void FrmMantenimientoTalones::SoltarLecturas()
+void FrmMantenimientoTalones::SoltarLecturas(const std::function<void(const Coleccion&)>& rechazar)
 {
     for (Coleccion* tomada : {&m_lecturaTomada, &m_fallidaTomada})
         if (!tomada->isEmpty())
-            Ventanas::ejecutar(this, [&] { RechazarLectura(std::exchange(*tomada, {})); });
-    Comunica::liberar(objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); });
+            Ventanas::ejecutar(this, [&] { rechazar(std::exchange(*tomada, {})); });
+    Comunica::liberar(objLectora, rechazar);
 }
 
 int FrmMantenimientoTalones::lecturasPorRechazar() const

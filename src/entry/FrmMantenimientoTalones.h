@@ -215,13 +215,14 @@ private:
     void cmdxCancelar_Click();
     void CmdxAceptar_Click();
     void BorrarEscaneosAbandonados();
-    /// As the window goes: a read it took and has not stored is refused,
-    /// then the reader goes and every read it still holds is refused, never
-    /// filled into the boxes of a window that goes.
-    void SoltarLecturas();
+    /// As the window goes: a read it took and has not stored, then (the
+    /// reader gone first) every read the reader still held, go to
+    /// `rechazar` in the order read, never filled into the boxes of a window
+    /// that goes.
+    void SoltarLecturas(const std::function<void(const Coleccion&)>& rechazar);
     /// As the window goes, however: its reads end (SoltarLecturas) and no
     /// scan it did not store stays in the image folder.
-    void TerminarLecturas();
+    void TerminarLecturas(const std::function<void(const Coleccion&)>& rechazar);
     /// Queues the move of a full box: once the running handler has ended,
     /// the focus moves `veces` stops on from `caja`, when it is still there
     /// and `sigue` (if given) still holds; while a key typed in it is still
