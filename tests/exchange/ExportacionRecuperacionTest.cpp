@@ -13,6 +13,7 @@
 #include "ExportacionHijasFixture.h"
 #include "FicheroEnvioTemporal.h"
 #include "InstalarExchange.h"
+#include "MontajesPrueba.h"
 #include "PintadoVisto.h"
 #include "TransaccionBD.h"
 #include "ValoresDatos.h"
@@ -37,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -842,10 +844,14 @@ TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordIsFinishedOnceItsExportIs
 // installation running its own recovery, the installation moved or reached
 // by another path for the recovery, a second database sending to the same
 // folder, the installation put back from a backup taken at the kill once the
-// send was finished and taken, or a folder out of reach for a recovery: each
-// remittance is in at most one send file ever written, every history row has
-// its send file or its mark, every send that could be finished is, nothing
-// is pending without a box, and nothing is left behind.
+// send was finished and taken, or a folder out of reach for a recovery; and
+// then, now and then, a folder replaced for a recovery (an empty file system
+// mounted on it, the folder made again empty, the history folder away) and
+// back for the next one. Each remittance is in at most one send file ever
+// written, every history row has its send file or its mark and its history
+// copy, every send that could be finished is, nothing is pending without a
+// box, no send ends without a word unless its send file is written, and
+// nothing is left behind.
 TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceNorLoseOne)
 {
     // Under the clerk's own name, agreeing to replace a file there: cut once
@@ -863,12 +869,21 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
     ASSERT_TRUE(QDir().mkpath(otroHistorico));
     ASSERT_TRUE(QFile::copy(rutaBD, otraBD));
     QRandomGenerator azar(20260316);
+    // The folders replaced have their own draws: the rest of the run stays
+    // as it was drawn without them.
+    QRandomGenerator azarCarpetas(20261215);
+    // An empty file system mounted on a folder where the machine allows it;
+    // else the folder only reads as another one.
+    MontajesPrueba montajes;
+    const bool montajesReales = MontajesPrueba::espacioPropio(carpeta.file(QStringLiteral("prueba"))).isEmpty();
     qint64 siguiente = 100;
     // Every send file ever written, by the file (its node and birth, which
     // taking it to the bank keeps), and those a restore put back, which are
     // copies.
     std::map<std::pair<quint64, qint64>, QByteArray> escritos;
     std::set<std::pair<quint64, qint64>> repuestos;
+    // The marks of the contents of every send file ever written.
+    std::set<QString> huellas;
     const auto nodo = [](const QString& ruta) {
         struct statx st {};
         ::statx(AT_FDCWD, QFile::encodeName(ruta).constData(), 0, STATX_INO | STATX_BTIME, &st);
@@ -878,8 +893,10 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
     std::set<qint64> repuestas;             // those whose send's files were put back as copies
     const auto recoger = [&] {
         for (const QString& n : visibles(carpetaExport))
-            if (const auto id = nodo(QDir(carpetaExport).filePath(n)); !repuestos.count(id))
+            if (const auto id = nodo(QDir(carpetaExport).filePath(n)); !repuestos.count(id)) {
                 escritos.emplace(id, leer(QDir(carpetaExport).filePath(n)));
+                huellas.insert(FicheroEnvioTemporal::huella(QDir(carpetaExport).filePath(n)));
+            }
     };
     const auto nueva = [&] {
         const qint64 r = siguiente++;
@@ -912,6 +929,32 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
         gstrDirExportacion = carpetaExport;
         gstrDirHistorico = carpetaHist;
+    };
+    // A recovery of this database, its result checked: each send it leaves
+    // in progress is told pending; each it ends is told, or has its send
+    // file written.
+    const auto recuperarViendo = [&] {
+        const std::vector<EnviosEnCurso::Fila> antes =
+            EnviosEnCurso::hayTabla(*gdbDatos) ? EnviosEnCurso::leer(*gdbDatos) : std::vector<EnviosEnCurso::Fila>{};
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+        recoger();
+        const auto dicho = [](const auto& lista, const QStringList& remesas) {
+            return std::any_of(lista.cbegin(), lista.cend(), [&remesas](const auto& e) { return e.remesas == remesas; });
+        };
+        for (const EnviosEnCurso::Fila& f : antes) {
+            if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado))
+                continue;
+            const std::string cual = f.descripciones.join(QStringLiteral(", ")).toStdString();
+            const std::optional<EnviosEnCurso::Fila> ahora = EnviosEnCurso::leer(*gdbDatos, f.token);
+            if (ahora && ahora->etapa != QLatin1String(EnviosEnCurso::kMarcado)) {
+                EXPECT_TRUE(dicho(hecho.pendientes, f.descripciones))
+                    << "left pending without a box: " << cual << "\n" << hecho.texto().toStdString();
+            } else if (!dicho(hecho.terminados, f.descripciones) && !dicho(hecho.sinFichero, f.descripciones)
+                       && !dicho(hecho.deOtraBase, f.descripciones)) {
+                EXPECT_TRUE(huellas.count(f.huella)) << "ended without a word nor its send file: " << cual;
+            }
+        }
+        return hecho.texto().toStdString();
     };
     const QString raiz = carpeta.path();
     // The boxes that tell what the recovery did are answered by default.
@@ -969,9 +1012,10 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
                 ASSERT_TRUE(porUnaCopia(QDir(carpetaHist).filePath(n)));
             repuesta();
         }
+        quint64 otroDispositivo = 0;
         if (azar.bounded(3) == 0) {
-            const quint64 otro = quint64(vuelta) + 1;
-            FicheroEnvioTemporal::fijarIdentidadLeida([otro](const FicheroEnvioTemporal::Identidad& i) {
+            otroDispositivo = quint64(vuelta) + 1;
+            FicheroEnvioTemporal::fijarIdentidadLeida([otro = otroDispositivo](const FicheroEnvioTemporal::Identidad& i) {
                 return FicheroEnvioTemporal::Identidad{i.dispositivo + otro, i.nodo, i.nacimiento};
             });
         } else {
@@ -1098,6 +1142,72 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             break;
         }
 
+        // A folder replaced for a recovery, then back for the next one.
+        switch (azarCarpetas.bounded(4)) {
+        case 1: {
+            // An empty file system mounted on the send or the history folder.
+            const QString c = azarCarpetas.bounded(2) ? carpetaExport : carpetaHist;
+            SCOPED_TRACE("a file system mounted on " + c.toStdString());
+            if (montajesReales) {
+                montajes.montar(c);
+            } else {
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(c).constData(), &st), 0);
+                FicheroEnvioTemporal::fijarIdentidadLeida(
+                    [dispositivo = quint64(st.st_dev), nodo = quint64(st.st_ino),
+                     otro = otroDispositivo](const FicheroEnvioTemporal::Identidad& i) {
+                        if (i.dispositivo == dispositivo && i.nodo == nodo)
+                            return FicheroEnvioTemporal::Identidad{i.dispositivo + 1000, i.nodo + 1, 0};
+                        return FicheroEnvioTemporal::Identidad{i.dispositivo + otro, i.nodo, i.nacimiento};
+                    });
+            }
+            const std::string dicho = recuperarViendo();
+            if (montajesReales) {
+                EXPECT_EQ(visibles(c) + temporales(c), QStringList()) << dicho;
+                montajes.desmontar(c);
+            } else {
+                FicheroEnvioTemporal::fijarIdentidadLeida([otro = otroDispositivo](const FicheroEnvioTemporal::Identidad& i) {
+                    return FicheroEnvioTemporal::Identidad{i.dispositivo + otro, i.nodo, i.nacimiento};
+                });
+            }
+            recuperarViendo();
+            EXPECT_EQ(enCurso(), 0);
+            break;
+        }
+        case 2: {
+            // The send or the history folder made again, empty.
+            const QString c = azarCarpetas.bounded(2) ? carpetaExport : carpetaHist;
+            SCOPED_TRACE(c.toStdString() + " made again");
+            const QString fuera = c + QStringLiteral(".fuera");
+            ASSERT_TRUE(QDir().rename(c, fuera));
+            ASSERT_TRUE(QDir().mkdir(c));
+            const std::string dicho = recuperarViendo();
+            EXPECT_EQ(visibles(c) + temporales(c), QStringList()) << dicho;
+            ASSERT_TRUE(QDir(c).removeRecursively());
+            ASSERT_TRUE(QDir().rename(fuera, c));
+            recuperarViendo();
+            EXPECT_EQ(enCurso(), 0);
+            break;
+        }
+        case 3: {
+            // The history folder away; its parent still readable.
+            SCOPED_TRACE("the history folder away");
+            const QString fuera = carpetaHist + QStringLiteral(".fuera");
+            ASSERT_TRUE(QDir().rename(carpetaHist, fuera));
+            recuperarViendo();
+            if (QFileInfo::exists(carpetaHist)) {
+                ADD_FAILURE() << "the history folder was made again";
+                ASSERT_TRUE(QDir(carpetaHist).removeRecursively());
+            }
+            ASSERT_TRUE(QDir().rename(fuera, carpetaHist));
+            recuperarViendo();
+            EXPECT_EQ(enCurso(), 0);
+            break;
+        }
+        default:
+            break;
+        }
+
         nueva();
         ASSERT_TRUE(exportar(pendientes()).has_value());
         recoger();
@@ -1129,12 +1239,13 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             << "remittance " << r << " cut at " << pasoDe[r];
     }
     EXPECT_GT(vistas, 24);
-    // Every history row has its send file or its mark.
+    // Every history row has its send file or its mark, and its history copy.
     Recordset h = gdbDatos->consulta(QStringLiteral("SELECT Descripcion FROM Historicos"));
     for (; !h.Eof(); h.MoveNext()) {
         const QString copia = h.value(0).toString();
         EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia) || contenidos.count(leer(copia)) == 1)
             << copia.toStdString();
+        EXPECT_TRUE(QFileInfo(copia).isFile()) << copia.toStdString();
     }
     // Nothing left behind: no temporary file, no send in progress, no copy
     // without its row.

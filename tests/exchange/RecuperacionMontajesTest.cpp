@@ -1,0 +1,251 @@
+// The send or history folder is a file system mounted on a folder (a share,
+// a disk): after a kill the next run finds the empty folder it was mounted
+// on, or the same file system mounted there again. Real mounts, in a mount
+// namespace of the test's own; where the machine refuses one (not root) the
+// case is skipped, and the stand-ins over a folder's identity of the other
+// recovery tests cover the same ground.
+
+#include "CHistoricosCtrl.h"
+#include "ExportacionHijasFixture.h"
+#include "FicheroEnvioTemporal.h"
+#include "MontajesPrueba.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <map>
+
+namespace {
+
+class RecuperacionMontajes : public ExportacionConHijas {
+protected:
+    void SetUp() override
+    {
+        ExportacionConHijas::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (const QString motivo = MontajesPrueba::espacioPropio(carpeta.file(QStringLiteral("prueba")));
+            !motivo.isEmpty())
+            GTEST_SKIP() << motivo.toStdString();
+        MsgBox::setStrict(false);
+    }
+    void TearDown() override
+    {
+        montajes.desmontarTodo();
+        FicheroEnvioTemporal::fijarIdentidadLeida({});
+        ExportacionConHijas::TearDown();
+    }
+
+    static QString ultimoAviso() { return MsgBox::shown().isEmpty() ? QString() : MsgBox::shown().last().text; }
+    static QString textoSinMontar(const QString& c)
+    {
+        return QStringLiteral("no se puede acceder a la carpeta %1: no existe o no está montada").arg(c);
+    }
+    static QString copiaRegistrada()
+    {
+        return gdbDatos->consulta(QStringLiteral("SELECT Copia FROM EnviosEnCurso")).value(0).toString();
+    }
+    /// Each file of the folder `c` by name, with its identity and bytes.
+    static std::map<QString, std::pair<FicheroEnvioTemporal::Identidad, QByteArray>> contenido(const QString& c)
+    {
+        std::map<QString, std::pair<FicheroEnvioTemporal::Identidad, QByteArray>> r;
+        for (const QString& n : entradas(c))
+            r[n] = {FicheroEnvioTemporal::Identidad::de(QDir(c).filePath(n)), leer(QDir(c).filePath(n))};
+        return r;
+    }
+    /// The pending recovery left the folder `fuera` (not mounted) as it was,
+    /// and the export started no send in its place.
+    void pendienteSinTocar(const QString& fuera)
+    {
+        EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("queda pendiente"))) << ultimoAviso().toStdString();
+        EXPECT_TRUE(ultimoAviso().contains(textoSinMontar(fuera))) << ultimoAviso().toStdString();
+        EXPECT_EQ(enCurso(), 1);
+        EXPECT_EQ(marcados(), 0);
+        EXPECT_EQ(entradas(fuera), QStringList());
+        MsgBox::reset();
+        EXPECT_FALSE(exportar(QStringLiteral("12~")).has_value());
+        EXPECT_TRUE(ultimoAviso().contains(textoSinMontar(fuera))) << ultimoAviso().toStdString();
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 0);
+        EXPECT_EQ(entradas(fuera), QStringList());
+    }
+    /// The send finished from the very temporary file its export wrote,
+    /// `temporal`, and told so; nothing left behind.
+    void terminadoDesde(const FicheroEnvioTemporal::Identidad& temporal)
+    {
+        MsgBox::reset();
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_TRUE(ultimoAviso().startsWith(QStringLiteral("Se completó"))) << ultimoAviso().toStdString();
+        ASSERT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        EXPECT_TRUE(FicheroEnvioTemporal::mismoNacido(
+            FicheroEnvioTemporal::Identidad::de(QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))), temporal));
+        EXPECT_EQ(conElEnvio(carpetaHist).size(), 1);
+        EXPECT_EQ(enCurso(), 0);
+        EXPECT_EQ(marcados(), 0);
+        EXPECT_EQ(temporales(carpetaExport) + temporales(carpetaHist), QStringList());
+        cadaCopiaConSuFila(carpetaHist);
+    }
+
+    MontajesPrueba montajes;
+};
+
+// The send folder is a share: the export is killed after its commit and at
+// the next run the share is not mounted. Nothing found in the empty folder
+// is evidence of anything: the send waits, told with the folder, nothing is
+// made in it nor removed from the share, and once the share is mounted again
+// the send file is its own temporary file named.
+TEST_F(RecuperacionMontajes, AShareNotMountedAtTheRecoveryLeavesTheSendPendingAndItIsFinishedOnceMounted)
+{
+    struct Caso {
+        const char* nombre;
+        const char* paso;     // where the export was killed
+        bool historicoPropio; // the history folder on a file system of its own, else beside the mount point
+    };
+    const Caso casos[] = {
+        {"the copy still temporary", "registrado", false},
+        {"the copy named", "copia", false},
+        {"the copy still temporary, the history folder on another file system", "registrado", true},
+        {"the copy named, the history folder on another file system", "copia", true},
+    };
+    const QString recurso = carpeta.file(QStringLiteral("recurso"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        montajes.desmontarTodo();
+        vaciar();
+        montajes.montar(carpetaExport);
+        // The share stays mounted elsewhere too: it outlives its unmount.
+        montajes.atar(carpetaExport, recurso);
+        if (c.historicoPropio)
+            montajes.montar(carpetaHist);
+        ASSERT_TRUE(matadaEn(c.paso));
+        ASSERT_EQ(temporales(carpetaExport).size(), 1);
+        const FicheroEnvioTemporal::Identidad temporal =
+            FicheroEnvioTemporal::Identidad::de(QDir(carpetaExport).filePath(temporales(carpetaExport).first()));
+        const auto enElRecurso = contenido(recurso);
+        const auto enElHistorico = contenido(carpetaHist);
+
+        montajes.desmontar(carpetaExport);
+        MsgBox::reset();
+        CExportImport::completarEnviosPendientesYAvisar();
+        pendienteSinTocar(carpetaExport);
+        EXPECT_EQ(conElEnvio(recurso), QStringList());
+        EXPECT_EQ(contenido(recurso), enElRecurso);
+        EXPECT_EQ(contenido(carpetaHist), enElHistorico);
+        EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copiaRegistrada()));
+
+        montajes.atar(recurso, carpetaExport);
+        terminadoDesde(temporal);
+    }
+}
+
+// The history folder is a share, not mounted at the recovery after a kill
+// once the send file had its name: the send reached the bank and is never
+// marked, no mark goes into the empty folder; it waits, told with the
+// folder, and ends once the share is back.
+TEST_F(RecuperacionMontajes, AHistoryFolderNotMountedAtTheRecoveryMarksNothingAndLeavesTheSendPending)
+{
+    struct Caso {
+        const char* nombre;
+        const char* paso;   // where the export was killed
+        bool envioPropio;   // the send folder on a file system of its own, else beside the mount point
+        bool porNombrar;    // its send file still to be named once back
+    };
+    const Caso casos[] = {
+        {"the send file named", "nombrado", false, false},
+        {"the send file named, the send folder on another file system", "nombrado", true, false},
+        {"the copy named", "copia", false, true},
+        {"the copy still temporary", "registrado", true, true},
+    };
+    const QString recurso = carpeta.file(QStringLiteral("recurso"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        montajes.desmontarTodo();
+        vaciar();
+        montajes.montar(carpetaHist);
+        montajes.atar(carpetaHist, recurso);
+        if (c.envioPropio)
+            montajes.montar(carpetaExport);
+        ASSERT_TRUE(matadaEn(c.paso));
+        const QString copia = copiaRegistrada();
+        const FicheroEnvioTemporal::Identidad temporal = FicheroEnvioTemporal::Identidad::leer(
+            gdbDatos->consulta(QStringLiteral("SELECT TemporalId FROM EnviosEnCurso")).value(0).toString());
+        const auto enElRecurso = contenido(recurso);
+        const QStringList envios = visibles(carpetaExport);
+        ASSERT_EQ(envios.size(), c.porNombrar ? 0 : 1);
+
+        montajes.desmontar(carpetaHist);
+        MsgBox::reset();
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_FALSE(ultimoAviso().contains(QStringLiteral("no tiene fichero de envío"))) << ultimoAviso().toStdString();
+        pendienteSinTocar(carpetaHist);
+        EXPECT_FALSE(QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(copia)));
+        EXPECT_EQ(contenido(recurso), enElRecurso);
+        EXPECT_EQ(visibles(carpetaExport), envios);
+
+        montajes.atar(recurso, carpetaHist);
+        EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+        if (c.porNombrar) {
+            terminadoDesde(temporal);
+        } else {
+            // Its send file had its name: nothing is left to do or to tell.
+            EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
+            EXPECT_EQ(enCurso(), 0);
+            EXPECT_EQ(marcados(), 0);
+            EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+            EXPECT_EQ(leer(copia), completo);
+            EXPECT_EQ(temporales(carpetaExport) + temporales(carpetaHist), QStringList());
+        }
+        EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    }
+}
+
+// The folder is a folder of a disk mounted on the send folder (a bind
+// mount), unmounted after the kill and mounted there again before the
+// recovery: the same folder and files, whatever number the device now
+// reads. The send is finished from its own temporary file.
+TEST_F(RecuperacionMontajes, AFolderMountedAgainAfterTheKillIsTheOneTheExportWroteIn)
+{
+    struct Caso {
+        const char* nombre;
+        const char* paso;     // where the export was killed
+        bool historico;       // the history folder mounted alike
+        bool otroDispositivo; // mounted again under another device number
+    };
+    const Caso casos[] = {
+        {"the copy still temporary", "registrado", false, false},
+        {"the copy named, both folders", "copia", true, false},
+        {"the copy still temporary, another device number", "registrado", true, true},
+    };
+    const QString disco = carpeta.file(QStringLiteral("disco/envios"));
+    const QString discoHist = carpeta.file(QStringLiteral("disco/historico"));
+    ASSERT_TRUE(QDir().mkpath(disco));
+    ASSERT_TRUE(QDir().mkpath(discoHist));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        montajes.desmontarTodo();
+        FicheroEnvioTemporal::fijarIdentidadLeida({});
+        montajes.atar(disco, carpetaExport);
+        if (c.historico)
+            montajes.atar(discoHist, carpetaHist);
+        vaciar();
+        ASSERT_TRUE(matadaEn(c.paso));
+        ASSERT_EQ(temporales(carpetaExport).size(), 1);
+        const FicheroEnvioTemporal::Identidad temporal =
+            FicheroEnvioTemporal::Identidad::de(QDir(carpetaExport).filePath(temporales(carpetaExport).first()));
+
+        montajes.desmontar(carpetaExport);
+        ASSERT_EQ(entradas(carpetaExport), QStringList());
+        if (c.historico) {
+            montajes.desmontar(carpetaHist);
+            montajes.atar(discoHist, carpetaHist);
+        }
+        montajes.atar(disco, carpetaExport);
+        if (c.otroDispositivo)
+            FicheroEnvioTemporal::fijarIdentidadLeida([](const FicheroEnvioTemporal::Identidad& i) {
+                return FicheroEnvioTemporal::Identidad{i.dispositivo + 7, i.nodo, i.nacimiento};
+            });
+        terminadoDesde(temporal);
+        EXPECT_EQ(entradas(disco), QStringList{QStringLiteral("160326.csb")});
+    }
+}
+
+} // namespace
