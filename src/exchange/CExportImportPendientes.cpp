@@ -866,6 +866,12 @@ private:
     Desenlace marcar(const QString& motivo)
     {
         conservarCopia();
+        // Its copy nowhere, in a history folder that is not the one its
+        // export wrote in (not mounted, made again): no mark goes there, and
+        // the send waits for the folder, to be marked beside its copy.
+        if (m_copiaNombrada.isEmpty() && !QFileInfo::exists(m_copia) && !QFileInfo::exists(m_temporalCopia))
+            if (std::optional<Desenlace> d = otraCarpeta(m_copia, f.idCarpetaCopia))
+                return *d;
         return Desenlace::marcar(motivo, m_copiaNombrada);
     }
 

@@ -248,4 +248,67 @@ TEST_F(RecuperacionMontajes, AFolderMountedAgainAfterTheKillIsTheOneTheExportWro
     }
 }
 
+// A send that is to be marked whatever its history folder shows (its
+// temporary send file put back as a copy of itself, which is never named),
+// while the history folder is not the one its export wrote in: the share
+// not mounted, or the folder made again empty. Nothing goes into that
+// folder, and the clerk hears where the history copy is, so it is marked
+// once the folder is back at the latest.
+TEST_F(RecuperacionMontajes, ASendMarkedWhileItsHistoryFolderIsNotMountedWritesNothingThereAndSaysWhereItsCopyIs)
+{
+    struct Caso {
+        const char* nombre;
+        bool montada; // a share not mounted, else the folder made again
+    };
+    const Caso casos[] = {{"the history folder not mounted", true}, {"the history folder made again", false}};
+    const QString recurso = carpeta.file(QStringLiteral("recurso"));
+    const QString fuera = carpetaHist + QStringLiteral(".fuera");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        montajes.desmontarTodo();
+        vaciar();
+        if (c.montada) {
+            montajes.montar(carpetaHist);
+            montajes.atar(carpetaHist, recurso);
+        }
+        ASSERT_TRUE(matadaEn("copia"));
+        const QString copia = copiaRegistrada();
+        ASSERT_EQ(temporales(carpetaExport).size(), 1);
+        const QString temporal = QDir(carpetaExport).filePath(temporales(carpetaExport).first());
+        const QString otra = temporal + QStringLiteral(".otra");
+        ASSERT_TRUE(QFile::copy(temporal, otra) && QFile::remove(temporal) && QFile::rename(otra, temporal));
+        if (c.montada) {
+            montajes.desmontar(carpetaHist);
+        } else {
+            ASSERT_TRUE(QDir().rename(carpetaHist, fuera));
+            ASSERT_TRUE(QDir().mkdir(carpetaHist));
+        }
+
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        EXPECT_EQ(entradas(carpetaHist), QStringList()) << hecho.texto().toStdString();
+        for (const RecuperacionEnvios::SinFichero& s : hecho.sinFichero)
+            EXPECT_TRUE(QFileInfo(s.copia).isFile()) << hecho.texto().toStdString();
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+
+        if (c.montada) {
+            montajes.atar(recurso, carpetaHist);
+        } else {
+            ASSERT_TRUE(QDir(carpetaHist).removeRecursively());
+            ASSERT_TRUE(QDir().rename(fuera, carpetaHist));
+        }
+        const RecuperacionEnvios despues = CExportImport::completarEnviosPendientes();
+        EXPECT_EQ(hecho.sinFichero.size() + despues.sinFichero.size(), 1u)
+            << hecho.texto().toStdString() << "\n" << despues.texto().toStdString();
+        EXPECT_TRUE(hecho.texto().contains(QStringLiteral("La copia del histórico está en %1").arg(copia))
+                    || despues.texto().contains(QStringLiteral("La copia del histórico está en %1").arg(copia)))
+            << hecho.texto().toStdString() << "\n" << despues.texto().toStdString();
+        EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
+        EXPECT_TRUE(QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(copia)));
+        EXPECT_EQ(leer(copia), completo);
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+        EXPECT_EQ(enCurso(), 0);
+        EXPECT_EQ(marcados(), 1);
+    }
+}
+
 } // namespace
