@@ -844,7 +844,9 @@ TEST_F(ExportacionRecuperacion, WithoutFileLocksARecordIsFinishedOnceItsExportIs
 // installation running its own recovery, the installation moved or reached
 // by another path for the recovery, a second database sending to the same
 // folder, the installation put back from a backup taken at the kill once the
-// send was finished and taken, or a folder out of reach for a recovery; and
+// send was finished and taken, a folder out of reach for a recovery, or a
+// second database that took this one's id (a copy first opened while this
+// one's folder was away) running its recovery over the same folders; and
 // then, now and then, a folder replaced for a recovery (an empty file system
 // mounted on it, the folder made again empty, the history folder away) and
 // back for the next one. Each remittance is in at most one send file ever
@@ -868,7 +870,12 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
     const QString otroHistorico = carpeta.file(QStringLiteral("otra/historico"));
     ASSERT_TRUE(QDir().mkpath(otroHistorico));
     ASSERT_TRUE(QFile::copy(rutaBD, otraBD));
+    // A copy opened first while this database's folder was away: it took
+    // this one's place for a moment.
+    const QString gemela = carpeta.file(QStringLiteral("gemela/ZVI.mcr"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(gemela).absolutePath()));
     QRandomGenerator azar(20260316);
+    QRandomGenerator azarGemela(20261216);
     // The folders replaced have their own draws: the rest of the run stays
     // as it was drawn without them.
     QRandomGenerator azarCarpetas(20261215);
@@ -957,6 +964,16 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         return hecho.texto().toStdString();
     };
     const QString raiz = carpeta.path();
+    // The second database took this one's place for a moment: a copy opened
+    // first while this one's folder was away.
+    {
+        ASSERT_TRUE(EnviosEnCurso::lugar(*gdbDatos).has_value());
+        ASSERT_TRUE(QFile::copy(rutaBD, gemela));
+        const QString datos = QFileInfo(rutaBD).absolutePath();
+        const QString fuera = datos + QStringLiteral(".fuera");
+        ASSERT_TRUE(QDir().rename(datos, fuera));
+        recuperarEn(gemela, carpetaExport, carpetaHist, [&] { ASSERT_TRUE(QDir().rename(fuera, datos)); });
+    }
     // The boxes that tell what the recovery did are answered by default.
     MsgBox::setStrict(false);
     for (int vuelta = 0; vuelta < 24; ++vuelta) {
@@ -1141,6 +1158,11 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         default:
             break;
         }
+
+        // The second database with this one's id runs its recovery and
+        // clean-up over the same folders.
+        if (azarGemela.bounded(3) == 0 && !QFileInfo::exists(rutaBD + QStringLiteral("-journal")))
+            recuperarEn(gemela, carpetaExport, carpetaHist);
 
         // A folder replaced for a recovery, then back for the next one.
         switch (azarCarpetas.bounded(4)) {
