@@ -681,9 +681,13 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         FicheroEnvioTemporal::Reservados r;
         for (const Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
             // A marked send's history copy left under its temporary name is
-            // all that is left of its bytes.
+            // all that is left of its bytes: kept wherever the history list
+            // finds it, the history folder moved too.
             if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado)) {
                 r.rutas << f.temporalCopia << rutaDesdeEstaBD(f.temporalCopia, f, rutaBD);
+                if (!f.temporalCopia.isEmpty() && !gstrDirHistorico.trimmed().isEmpty())
+                    r.rutas << QDir(gstrDirHistorico).filePath(QFileInfo(f.temporalCopia).fileName());
+                r.identidades << Identidad::leer(f.copiaId);
                 continue;
             }
             for (const auto& [ruta, identidad] : {std::pair{f.temporal, f.temporalId}, {f.temporalCopia, f.copiaId}}) {

@@ -92,4 +92,74 @@ TEST_F(RecuperacionCopiaMarcada, AMarkedSendsCopyUnderItsTemporaryNameIsWhereThe
     EXPECT_FALSE(otra.findChild<QLabel*>(QStringLiteral("lblSinEnvio"))->isVisible());
 }
 
+
+// The name a marked send's history copy keeps, the copy still under its
+// temporary name, is never given to a later send's copy: not once its
+// history row and the mark beside it are gone (the journal keeps the mark),
+// nor in a history folder moved since, where its copy is kept too.
+TEST_F(RecuperacionCopiaMarcada, ANameAMarkedSendStillNamesIsNeverGivenToALaterSendsCopy)
+{
+    struct Caso {
+        const char* nombre;
+        bool mudada; // the history folder moved, the rows naming the old one
+    };
+    const Caso casos[] = {{"in its own folder", false}, {"the history folder moved", true}};
+    const QString historico = gstrDirHistorico;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        gstrDirHistorico = historico;
+        ASSERT_TRUE(matadaEn(kRegistrado));
+        deOtroPuesto();
+        const QString registrada = columna("SELECT Descripcion FROM Historicos ORDER BY IdHistorico DESC");
+        MsgBox::nextAnswer(vb::vbOK);
+        MsgBox::nextAnswer(vb::vbYes);
+        MsgBox::nextAnswer(vb::vbOK);
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+        ASSERT_EQ(marcados(), 1);
+        ASSERT_FALSE(QFileInfo::exists(registrada));
+        // Its history row and the mark beside its copy's name are gone.
+        sql("DELETE FROM Remesas_Historico WHERE IdHistorico = (SELECT IdHistorico FROM Historicos WHERE Descripcion = ?)",
+            {registrada});
+        sql("DELETE FROM Historicos WHERE Descripcion = ?", {registrada});
+        ASSERT_TRUE(QFile::remove(CHistoricosCtrl::marcaSinEnvio(registrada)));
+        QString carpetaCopias = carpetaHist;
+        if (c.mudada) {
+            carpetaCopias = carpeta.file(QStringLiteral("historico-nuevo"));
+            ASSERT_TRUE(QDir().rename(carpetaHist, carpetaCopias));
+            gstrDirHistorico = carpetaCopias;
+        }
+
+        ASSERT_TRUE(exportar(QStringLiteral("13~")).has_value());
+        EXPECT_NE(QFileInfo(ficheroHist).fileName(), QFileInfo(registrada).fileName());
+        EXPECT_FALSE(QFileInfo::exists(QDir(carpetaCopias).filePath(QFileInfo(registrada).fileName())));
+        // Its bytes are kept, where the list points.
+        EXPECT_EQ(leer(CHistoricosCtrl::rutaActual(registrada)), completo)
+            << CHistoricosCtrl::rutaActual(registrada).toStdString();
+        if (c.mudada) {
+            ASSERT_TRUE(QDir().rename(carpetaCopias, carpetaHist));
+            gstrDirHistorico = historico;
+        }
+        sql("DELETE FROM Remesas_Historico WHERE IdRemesa IN (12, 13)");
+    }
+}
+
+// Nor is the name an earlier send's history row keeps, its copy deleted
+// since, once the history folder moved: the list would show the later
+// send's copy for it.
+TEST_F(RecuperacionCopiaMarcada, ANameAHistoryRowKeepsInAFolderMovedSinceIsNeverGivenToALaterSendsCopy)
+{
+    ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+    const QString primera = ficheroHist;
+    ASSERT_TRUE(QFile::remove(primera));
+    const QString nueva = carpeta.file(QStringLiteral("historico-nuevo"));
+    ASSERT_TRUE(QDir().rename(carpetaHist, nueva));
+    gstrDirHistorico = nueva;
+
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_NE(QFileInfo(ficheroHist).fileName(), QFileInfo(primera).fileName());
+    EXPECT_FALSE(QFileInfo::exists(CHistoricosCtrl::rutaActual(primera)));
+}
+
 } // namespace
