@@ -992,6 +992,16 @@ private:
             FicheroEnvioTemporal& copia = *m_copiaTemporal.fichero;
             auto envio = std::make_unique<FicheroEnvioTemporal>(QDir(m_carpeta).filePath(f.raiz + f.extension),
                                                                  PuestoEnvio::idTemporales(m_rutaBD));
+            // The folder may have been replaced since it was checked: the
+            // new file is in the very folder its export wrote in only while
+            // the folder at that path is that one and holds it under its
+            // name. The naming then finds it only there.
+            if (std::optional<Desenlace> d = otraCarpeta(envio->ruta(), f.idCarpeta))
+                return *d;
+            if (!ArchivosEnvio::mismoFichero(envio->archivo().handle(), envio->ruta()))
+                return Desenlace::pendiente(LoadResString(MotivoCarpeta)
+                                                .arg(QDir::toNativeSeparators(m_carpeta), razon(ENOENT)),
+                                            true);
             if (!copiarDe(copia.ruta(), *envio))
                 return marcar(LoadResString(MotivoCopiaIlegible));
             // Noted before the copy takes its name: a run after that finds
