@@ -999,9 +999,8 @@ private:
             if (std::optional<Desenlace> d = otraCarpeta(envio->ruta(), f.idCarpeta))
                 return *d;
             if (!ArchivosEnvio::mismoFichero(envio->archivo().handle(), envio->ruta()))
-                return Desenlace::pendiente(LoadResString(MotivoCarpeta)
-                                                .arg(QDir::toNativeSeparators(m_carpeta), razon(ENOENT)),
-                                            true);
+                return Desenlace::sinAlcance(
+                    LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(m_carpeta), razon(ENOENT)));
             if (!copiarDe(copia.ruta(), *envio))
                 return marcar(LoadResString(MotivoCopiaIlegible));
             // Noted before the copy takes its name: a run after that finds
@@ -1077,23 +1076,24 @@ private:
 
     /// The folder of `ruta`, where its export wrote in the folder of
     /// identity `registrada` (its row's; "" for a row of an earlier build):
-    /// pending, naming it, when it is not that folder now (an empty mount
-    /// point, a folder made again, another file system) or cannot be looked
-    /// at.
+    /// pending with its way out, naming it, when it is not that folder now (an
+    /// empty mount point, a folder made again, another file system) or cannot
+    /// be looked at.
     static std::optional<Desenlace> otraCarpeta(const QString& ruta, const QString& registrada)
     {
         const Identidad escrita = Identidad::leer(registrada);
         if (ruta.isEmpty() || !escrita.valida())
             return std::nullopt;
         const QString carpeta = QFileInfo(ruta).absolutePath();
+        // Either way the folder may never come back: the clerk may end it.
         if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
-            return Desenlace::pendiente(
-                LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)), true);
+            return Desenlace::sinAlcance(
+                LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)));
         if (FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita))
             return std::nullopt;
         // The folder it wrote in is not there, or not mounted there.
-        return Desenlace::pendiente(
-            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(ENOENT)), true);
+        return Desenlace::sinAlcance(
+            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(ENOENT)));
     }
 
     /// A naming in two steps was under way: the link, then the temporary
