@@ -78,10 +78,11 @@ QList<std::pair<QString, QString>> copiasTemporalesMarcadas()
 }
 
 /// Where the copy a history row stores as `guardada` is kept under its
-/// temporary name, its send marked; "" for none.
-QString copiaTemporalDe(const QString& guardada)
+/// temporary name, its send marked, among `temporales`
+/// (copiasTemporalesMarcadas); "" for none.
+QString copiaTemporalDe(const QString& guardada, const QList<std::pair<QString, QString>>& temporales)
 {
-    for (const auto& [copia, temporal] : copiasTemporalesMarcadas())
+    for (const auto& [copia, temporal] : temporales)
         if (mismaCopia(copia, guardada))
             return temporal;
     return QString();
@@ -122,7 +123,7 @@ bool CHistoricosCtrl::sinFicheroEnvio(const QString& copia)
 QString CHistoricosCtrl::rutaActual(const QString& guardada)
 {
     const QString ruta = guardada.trimmed();
-    const QString temporal = copiaTemporalDe(ruta);
+    const QString temporal = copiaTemporalDe(ruta, copiasTemporalesMarcadas());
     return temporal.isEmpty() ? enEstaInstalacion(ruta) : temporal;
 }
 
@@ -135,6 +136,7 @@ std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremes
         const QDate desde = ventana ? leerFecha(strFechaDesde, f) : QDate();
         const QDate hasta = ventana ? leerFecha(strFechaHasta, f) : QDate();
         std::vector<Fila> filas;
+        const QList<std::pair<QString, QString>> temporales = copiasTemporalesMarcadas();
         Recordset rs = enviosDeEmpresa(dblidremesa);
         for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
             const QVariant generado = rs.value(QStringLiteral("strFechaGeneracion"));
@@ -147,7 +149,7 @@ std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremes
             // A marked send's copy left under its temporary name is shown
             // where it is; the row keeps the name it stores.
             const QString archivo = ValoresDatos::texto(rs.value(QStringLiteral("strDescripcion")));
-            const QString temporal = copiaTemporalDe(archivo.trimmed());
+            const QString temporal = copiaTemporalDe(archivo.trimmed(), temporales);
             filas.push_back({temporal.isEmpty() ? archivo : temporal, TextoFecha::corta(generado)});
         }
         return filas;
