@@ -69,10 +69,12 @@ struct RecuperacionEnvios {
         QString quien;         // the user who may finish it, when another
         bool bloqueo = false;  // its row could not be claimed (the database busy), or a right is lacking
         /// Nothing here may ever finish it (a folder out of reach, another
-        /// workstation's row no process holds): the clerk may end it as not
-        /// confirmed at an export (CExportImport::terminarSinConfirmar).
+        /// workstation's row, a claim of another machine's process that may
+        /// have died there): the clerk may end it as not confirmed at an
+        /// export (CExportImport::terminarSinConfirmar).
         bool salida = false;
         QString token{}; // its row, where `salida`
+        QString reclamado{}; // the claim its row carried when told, where `salida`
     };
     /// A send an earlier build of the program left cut short, found in its
     /// record beside the database.
@@ -560,7 +562,7 @@ private:
     /// Ends the send `p` left pending with a way out as not confirmed, as the
     /// clerk asked: its row marked (never finished afterwards), and the mark
     /// beside its history copy. None when its row was finished, marked or
-    /// taken meanwhile.
+    /// taken meanwhile (its claim no longer the one told).
     static std::optional<RecuperacionEnvios::SinFichero> terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p);
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);

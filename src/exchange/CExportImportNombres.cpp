@@ -55,6 +55,20 @@ bool esCopiaHistorico(const QFileInfo& f)
     return false;
 }
 
+/// Whether a row's copy `nombrada` (a path it stores) lives in the folder
+/// whose real path is `carpeta`: its own folder is that one, or it is gone
+/// (the installation moved) and that is the history folder, where the list
+/// looks for the copy.
+bool enLaCarpeta(const QFileInfo& nombrada, const QString& carpeta)
+{
+    if (carpeta.isEmpty())
+        return false;
+    const QFileInfo suya(nombrada.absolutePath());
+    if (suya.isDir())
+        return suya.canonicalFilePath() == carpeta;
+    return !gstrDirHistorico.trimmed().isEmpty() && QFileInfo(gstrDirHistorico).canonicalFilePath() == carpeta;
+}
+
 /// Whether a send marked in the journal as having no send file names `ruta`
 /// as its copy: the journal keeps the mark when the history row or the file
 /// beside the copy is gone.
@@ -66,8 +80,7 @@ bool nombradaPorMarca(const QString& ruta)
         const QFileInfo copia(ValoresDatos::texto(marcada).trimmed());
         if (copia.fileName().isEmpty() || copia.fileName().compare(f.fileName(), Qt::CaseInsensitive) != 0)
             continue;
-        if (copia.absoluteFilePath() == f.absoluteFilePath()
-            || (!carpeta.isEmpty() && QFileInfo(copia.absolutePath()).canonicalFilePath() == carpeta))
+        if (copia.absoluteFilePath() == f.absoluteFilePath() || enLaCarpeta(copia, carpeta))
             return true;
     }
     return false;
@@ -108,8 +121,8 @@ bool CExportImport::nombradaPorFila(const QString& ruta)
         > 0)
         return true;
     // A row may name the same file through another path to its folder (a
-    // link to it, the folder written otherwise): the file may be gone, its
-    // folder is not.
+    // link to it, the folder written otherwise, or the history folder moved
+    // since): the file may be gone.
     const QFileInfo f(ruta);
     const QString carpeta = QFileInfo(f.absolutePath()).canonicalFilePath();
     const QString nombre = ValoresDatos::texto(f.fileName());
@@ -120,8 +133,7 @@ bool CExportImport::nombradaPorFila(const QString& ruta)
         {ValoresDatos::escaparLike(QLatin1Char('/') + nombre)});
     for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
         const QFileInfo otra(Valor::Texto(rs.value(0)).trimmed());
-        if (otra.fileName().compare(nombre, Qt::CaseInsensitive) == 0
-            && QFileInfo(otra.absolutePath()).canonicalFilePath() == carpeta)
+        if (otra.fileName().compare(nombre, Qt::CaseInsensitive) == 0 && enLaCarpeta(otra, carpeta))
             return true;
     }
     return false;

@@ -88,6 +88,8 @@ enum TextoRecuperacion : qint32 {
     MotivoFaltaEnSuCarpeta = 11571,
     MotivoSinConfirmarNombrado = 11572,
     MotivoLugarIncierto = 11573,
+    MotivoOtraMaquina = 11560,
+    MotivoTomadoEntretanto = 11561,
     MotivoOtroPuesto = 11540,
     MotivoOtroProceso = 11541,
     TextoSalida = 11592,
@@ -401,14 +403,15 @@ QueHacer queHacerCon(const Fila& fila, const Vista& v, const QSet<QString>& enMa
     if (fila.reclamado.isEmpty() || fila.reclamado == v.proceso)
         return QueHacer::Tomar;
     // A claim of this workstation is looked up under whatever name it
-    // carries; one of another machine cannot be, and is taken as running.
+    // carries; one of another machine cannot be, and is taken as running,
+    // though it may have died there for good.
     const QString maquina = PuestoEnvio::maquinaDe(fila.reclamado);
     const bool local = maquina == v.fichero.maquina || maquina == fila.maquina || PuestoEnvio::deEsteArranque(fila.reclamado);
     if (local ? !PuestoEnvio::sigueEnMarchaAqui(fila.reclamado) : !PuestoEnvio::sigueEnMarcha(fila.reclamado))
         return QueHacer::Tomar;
     enCurso = local;
     const QStringList partes = fila.reclamado.split(QLatin1Char(' '));
-    motivo = LoadResString(MotivoOtroProceso).arg(partes.value(partes.size() - 2), maquina);
+    motivo = LoadResString(local ? MotivoOtroProceso : MotivoOtraMaquina).arg(partes.value(partes.size() - 2), maquina);
     return QueHacer::Avisar;
 }
 
@@ -541,10 +544,11 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 tomadas.push_back(f);
                 break;
             case QueHacer::Avisar:
-                // Another workstation's send that no process is at work on
-                // may never come back: the clerk may end it.
+                // Another workstation's send, or one a process of another
+                // machine claimed, may never come back: the clerk may end
+                // it, while its claim is still the one told.
                 avisos << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, motivo, {}, true,
-                                                        f.reclamado.isEmpty() && !enCurso, f.token};
+                                                        !enCurso, f.token, f.reclamado};
                 esperar = esperar || enCurso;
                 break;
             case QueHacer::Dejar:
@@ -677,9 +681,13 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         FicheroEnvioTemporal::Reservados r;
         for (const Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
             // A marked send's history copy left under its temporary name is
-            // all that is left of its bytes.
+            // all that is left of its bytes: kept wherever the history list
+            // finds it, the history folder moved too.
             if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado)) {
                 r.rutas << f.temporalCopia << rutaDesdeEstaBD(f.temporalCopia, f, rutaBD);
+                if (!f.temporalCopia.isEmpty() && !gstrDirHistorico.trimmed().isEmpty())
+                    r.rutas << QDir(gstrDirHistorico).filePath(QFileInfo(f.temporalCopia).fileName());
+                r.identidades << Identidad::leer(f.copiaId);
                 continue;
             }
             for (const auto& [ruta, identidad] : {std::pair{f.temporal, f.temporalId}, {f.temporalCopia, f.copiaId}}) {
@@ -728,6 +736,9 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
         return !hecho.detieneExportacion();
     RecuperacionEnvios terminados;
     QList<RecuperacionEnvios::Pendiente> quedan;
+    // Those another process took while he was asked: he hears they were
+    // not ended.
+    RecuperacionEnvios noTerminados;
     for (const RecuperacionEnvios::Pendiente& p : std::as_const(hecho.pendientes)) {
         if (p.salida
             && MsgBox::Show(LoadResString(PreguntaSalida).arg(cualEnvio(p.fecha, p.remesas)),
@@ -743,6 +754,12 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                 const std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, p.token);
                 if (!ahora || ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado))
                     continue;
+                RecuperacionEnvios::Pendiente tomado = p;
+                tomado.motivo = LoadResString(MotivoTomadoEntretanto);
+                tomado.salida = false;
+                noTerminados.pendientes << tomado;
+                quedan << tomado;
+                continue;
             } catch (const Failure& f) {
                 // Left as it was: told again at the next logon or export.
                 quedan << RecuperacionEnvios::Pendiente{p.fecha, p.remesas, f.description(), {}, true};
@@ -753,7 +770,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
     }
     hecho.pendientes = quedan;
     const bool detiene = hecho.detieneExportacion();
-    if (!terminados.sinFichero.isEmpty())
+    terminados.pendientes = noTerminados.pendientes;
+    if (!terminados.vacia())
         MsgBox::Show(terminados.texto() + (detiene ? kCrLf + kCrLf + LoadResString(TextoSinExportar) : QString()),
                      vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
     return !detiene;
@@ -767,9 +785,10 @@ CExportImport::terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p)
     {
         TransaccionBD t;
         std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, p.token);
-        // Finished, marked or taken by a process meanwhile: not this
-        // clerk's to end any more.
-        if (!ahora || ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado) || !ahora->reclamado.isEmpty())
+        // Finished, marked or taken by another process meanwhile: not this
+        // clerk's to end any more. The claim he was told of may be a dead
+        // one's of another machine.
+        if (!ahora || ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado) || ahora->reclamado != p.reclamado)
             return std::nullopt;
         f = std::move(*ahora);
         f.etapa = QLatin1String(EnviosEnCurso::kMarcado);
@@ -993,6 +1012,15 @@ private:
             FicheroEnvioTemporal& copia = *m_copiaTemporal.fichero;
             auto envio = std::make_unique<FicheroEnvioTemporal>(QDir(m_carpeta).filePath(f.raiz + f.extension),
                                                                  PuestoEnvio::idTemporales(m_rutaBD));
+            // The folder may have been replaced since it was checked: the
+            // new file is in the very folder its export wrote in only while
+            // the folder at that path is that one and holds it under its
+            // name. The naming then finds it only there.
+            if (std::optional<Desenlace> d = otraCarpeta(envio->ruta(), f.idCarpeta))
+                return *d;
+            if (!ArchivosEnvio::mismoFichero(envio->archivo().handle(), envio->ruta()))
+                return Desenlace::sinAlcance(
+                    LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(m_carpeta), razon(ENOENT)));
             if (!copiarDe(copia.ruta(), *envio))
                 return marcar(LoadResString(MotivoCopiaIlegible));
             // Noted before the copy takes its name: a run after that finds
@@ -1068,23 +1096,24 @@ private:
 
     /// The folder of `ruta`, where its export wrote in the folder of
     /// identity `registrada` (its row's; "" for a row of an earlier build):
-    /// pending, naming it, when it is not that folder now (an empty mount
-    /// point, a folder made again, another file system) or cannot be looked
-    /// at.
+    /// pending with its way out, naming it, when it is not that folder now (an
+    /// empty mount point, a folder made again, another file system) or cannot
+    /// be looked at.
     static std::optional<Desenlace> otraCarpeta(const QString& ruta, const QString& registrada)
     {
         const Identidad escrita = Identidad::leer(registrada);
         if (ruta.isEmpty() || !escrita.valida())
             return std::nullopt;
         const QString carpeta = QFileInfo(ruta).absolutePath();
+        // Either way the folder may never come back: the clerk may end it.
         if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
-            return Desenlace::pendiente(
-                LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)), true);
+            return Desenlace::sinAlcance(
+                LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)));
         if (FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita))
             return std::nullopt;
         // The folder it wrote in is not there, or not mounted there.
-        return Desenlace::pendiente(
-            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(ENOENT)), true);
+        return Desenlace::sinAlcance(
+            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(ENOENT)));
     }
 
     /// A naming in two steps was under way: the link, then the temporary

@@ -13,6 +13,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
+
+#include <utility>
 
 namespace {
 
@@ -30,6 +33,59 @@ Recordset enviosDeEmpresa(double dblidremesa)
         || remesa.value(QStringLiteral("Idordenante")).toString().compare(gstrIdOrdenante, Qt::CaseInsensitive) != 0)
         return Recordset();
     return CHistoricosDB().GetHistoricosRemesa(dblidremesa);
+}
+
+/// Where `ruta`, a path a row stored, is now: there while its folder is;
+/// else, the installation moved since, the file of that name in the history
+/// folder, when it is there.
+QString enEstaInstalacion(const QString& ruta)
+{
+    const QFileInfo info(ruta);
+    if (ruta.isEmpty() || QFileInfo(info.absolutePath()).isDir() || gstrDirHistorico.trimmed().isEmpty())
+        return ruta;
+    const QString aqui = QDir(gstrDirHistorico).filePath(info.fileName());
+    return QFileInfo(aqui).isFile() ? aqui : ruta;
+}
+
+/// Whether the journal's `copia` is the copy a history row stores as
+/// `guardada` (trimmed), stored either way the old quoting left it.
+bool mismaCopia(const QString& copia, const QString& guardada)
+{
+    return !copia.isEmpty() && (copia == guardada || ValoresDatos::texto(copia) == guardada);
+}
+
+/// The history copies of the sends marked as having no send file that were
+/// left under their temporary name, their own one missing: the row's name
+/// and where the copy is. None when the journal cannot be read now.
+QList<std::pair<QString, QString>> copiasTemporalesMarcadas()
+{
+    QList<std::pair<QString, QString>> copias;
+    if (!gdbDatos)
+        return copias;
+    try {
+        for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
+            if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado) || f.temporalCopia.isEmpty()
+                || QFileInfo(enEstaInstalacion(f.copia.trimmed())).isFile())
+                continue;
+            const QString temporal = enEstaInstalacion(f.temporalCopia);
+            if (QFileInfo(temporal).isFile())
+                copias.append({f.copia.trimmed(), temporal});
+        }
+    } catch (const Failure&) {
+        // Unread now: the row's own name is all the list has.
+    }
+    return copias;
+}
+
+/// Where the copy a history row stores as `guardada` is kept under its
+/// temporary name, its send marked, among `temporales`
+/// (copiasTemporalesMarcadas); "" for none.
+QString copiaTemporalDe(const QString& guardada, const QList<std::pair<QString, QString>>& temporales)
+{
+    for (const auto& [copia, temporal] : temporales)
+        if (mismaCopia(copia, guardada))
+            return temporal;
+    return QString();
 }
 
 } // namespace
@@ -52,22 +108,23 @@ bool CHistoricosCtrl::sinFicheroEnvio(const QString& copia)
         return false;
     try {
         for (const QString& marcada : EnviosEnCurso::copiasMarcadas(*gdbDatos))
-            if (!marcada.isEmpty() && (marcada == copia.trimmed() || ValoresDatos::texto(marcada) == copia.trimmed()))
+            if (mismaCopia(marcada, copia.trimmed()))
                 return true;
     } catch (const Failure&) {
         // Unread now: the file beside the copy says it alone.
     }
+    // A marked send's copy kept under its temporary name, as the list shows it.
+    for (const auto& par : copiasTemporalesMarcadas())
+        if (par.second == copia.trimmed())
+            return true;
     return false;
 }
 
 QString CHistoricosCtrl::rutaActual(const QString& guardada)
 {
     const QString ruta = guardada.trimmed();
-    const QFileInfo info(ruta);
-    if (ruta.isEmpty() || QFileInfo(info.absolutePath()).isDir() || gstrDirHistorico.trimmed().isEmpty())
-        return ruta;
-    const QString aqui = QDir(gstrDirHistorico).filePath(info.fileName());
-    return QFileInfo(aqui).isFile() ? aqui : ruta;
+    const QString temporal = copiaTemporalDe(ruta, copiasTemporalesMarcadas());
+    return temporal.isEmpty() ? enEstaInstalacion(ruta) : temporal;
 }
 
 std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremesa, const QString& strFechaDesde,
@@ -79,6 +136,7 @@ std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremes
         const QDate desde = ventana ? leerFecha(strFechaDesde, f) : QDate();
         const QDate hasta = ventana ? leerFecha(strFechaHasta, f) : QDate();
         std::vector<Fila> filas;
+        const QList<std::pair<QString, QString>> temporales = copiasTemporalesMarcadas();
         Recordset rs = enviosDeEmpresa(dblidremesa);
         for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
             const QVariant generado = rs.value(QStringLiteral("strFechaGeneracion"));
@@ -88,7 +146,11 @@ std::vector<CHistoricosCtrl::Fila> CHistoricosCtrl::historicos(double dblidremes
                 if (!dia.isValid() || dia < desde || dia > hasta)
                     continue;
             }
-            filas.push_back({ValoresDatos::texto(rs.value(QStringLiteral("strDescripcion"))), TextoFecha::corta(generado)});
+            // A marked send's copy left under its temporary name is shown
+            // where it is; the row keeps the name it stores.
+            const QString archivo = ValoresDatos::texto(rs.value(QStringLiteral("strDescripcion")));
+            const QString temporal = copiaTemporalDe(archivo.trimmed(), temporales);
+            filas.push_back({temporal.isEmpty() ? archivo : temporal, TextoFecha::corta(generado)});
         }
         return filas;
     });

@@ -15,8 +15,9 @@ class fpSpread;
 ///     const bool enviada = CHistoricosCtrl().TieneHistoricos(dblRemesa);
 class CHistoricosCtrl {
 public:
-    /// One send file: the path of its history copy and its generation day
-    /// in the run's date format.
+    /// One send file: the path of its history copy (where a marked send's
+    /// copy kept under its temporary name is) and its generation day in the
+    /// run's date format.
     struct Fila {
         QString archivo;
         QString fecha;
@@ -25,11 +26,14 @@ public:
     /// The mark beside the history copy `copia` of a send recorded whose
     /// send file could not be given its name after a crash.
     static QString marcaSinEnvio(const QString& copia);
-    /// Whether the send of the history copy `copia` has no send file.
+    /// Whether the send of the history copy `copia` (as a row stores it, or
+    /// as the list shows a marked send's copy) has no send file.
     static bool sinFicheroEnvio(const QString& copia);
-    /// Where the history copy a row names as `guardada` is now: there while
-    /// its folder is; else, the installation moved since, the file of that
-    /// name in the history folder, when it is there.
+    /// Where the history copy a row names as `guardada` is now: a send
+    /// marked as having no send file whose copy is missing there and was
+    /// kept under its temporary name, there; else there while its folder is;
+    /// else, the installation moved since, the file of that name in the
+    /// history folder, when it is there.
     static QString rutaActual(const QString& guardada);
 
     /// The send files of `dblidremesa`, in the order read. With both dates

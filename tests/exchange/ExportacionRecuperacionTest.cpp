@@ -435,6 +435,7 @@ TEST_F(ExportacionRecuperacion, TheCleanUpLeavesTheTemporaryFilesThatASendInProg
     sql("UPDATE EnviosEnCurso SET Maquina = 'otro puesto', IdentidadBD = '4242:1:0', "
         "Reclamado = 'otro puesto arranque 1 1'");
     MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbNo);
     EXPECT_FALSE(exportar(QStringLiteral("12~")).has_value());
     EXPECT_EQ(temporales(carpetaExport), restos);
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());

@@ -108,11 +108,15 @@ TEST_F(RecuperacionMismaBase, AnotherWorkstationsSendOnThisDatabaseIsToldAtTheLo
     EXPECT_FALSE(ultimoAviso().contains(QStringLiteral("puesto-b"))) << ultimoAviso().toStdString();
     EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("queda pendiente"))) << ultimoAviso().toStdString();
 
-    // The export tells it again and starts no send of its own.
+    // The export tells it again, its claim a process of another machine
+    // that may be gone, and offers to end it; on No it starts no send of
+    // its own.
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbNo);
     EXPECT_FALSE(exportar(QStringLiteral("12~")).has_value());
-    ASSERT_EQ(MsgBox::shown().size(), 2);
-    EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("caja-2"))) << ultimoAviso().toStdString();
-    EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("No se ha generado el nuevo fichero de envío")))
+    ASSERT_EQ(MsgBox::shown().size(), 3);
+    EXPECT_TRUE(MsgBox::shown().at(1).text.contains(QStringLiteral("caja-2"))) << MsgBox::shown().at(1).text.toStdString();
+    EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("no se genera el nuevo fichero de envío")))
         << ultimoAviso().toStdString();
     EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 0);
     // Nothing of its files is named or removed from here, and it stays the

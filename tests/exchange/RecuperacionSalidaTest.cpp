@@ -45,6 +45,12 @@ TEST_F(RecuperacionSalida, ASendThatCannotBeFinishedIsToldWithItsWayOutAndEndedA
              gstrDirExportacion = nueva;
              return nueva;
          }},
+        {"its send folder gone for good, an empty one made at its path",
+         [this] {
+             EXPECT_TRUE(QDir().rename(carpetaExport, carpetaExport + QStringLiteral("-retirada")));
+             EXPECT_TRUE(QDir().mkpath(carpetaExport));
+             return carpetaExport;
+         }},
         {"another workstation's row that no process holds",
          [this] {
              sql("UPDATE EnviosEnCurso SET Maquina = 'puesto-b', IdentidadBD = '4242:7:0', "
