@@ -64,7 +64,13 @@ protected:
         EXPECT_EQ(entradas(fuera), QStringList());
         MsgBox::reset();
         EXPECT_FALSE(exportar(QStringLiteral("12~")).has_value());
-        EXPECT_TRUE(ultimoAviso().contains(textoSinMontar(fuera))) << ultimoAviso().toStdString();
+        // Told, and then asked whether to end it: the default, No, keeps it.
+        QString dicho;
+        for (const MsgBox::Shown& caja : MsgBox::shown())
+            dicho += caja.text + QLatin1Char('\n');
+        EXPECT_TRUE(dicho.contains(textoSinMontar(fuera))) << dicho.toStdString();
+        EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("¿Desea darlo por terminado sin confirmar?")))
+            << ultimoAviso().toStdString();
         EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 0);
         EXPECT_EQ(entradas(fuera), QStringList());
     }
