@@ -80,7 +80,7 @@ TEST_F(RecuperacionCarpetaSustituida, ASendFolderReplacedAfterItsCheckNeverGetsT
         } else {
             const Identidad carpetaEscrita = Identidad::deCarpeta(carpetaExport);
             ASSERT_TRUE(carpetaEscrita.valida());
-            FicheroEnvioTemporal::fijarIdentidadLeida([&](const Identidad& leida) {
+            FicheroEnvioTemporal::fijarIdentidadLeida([&hecho, carpetaEscrita, this](const Identidad& leida) {
                 if (!hecho && leida.nodo == carpetaEscrita.nodo && leida.dispositivo == carpetaEscrita.dispositivo) {
                     hecho = true;
                     sustituir(carpetaExport);
