@@ -29,7 +29,7 @@ inline void tecla(bool pulsa, int codigo, Qt::KeyboardModifiers mods = Qt::NoMod
                   bool repite = false, QWindow* ventana = nullptr)
 {
     if (!ventana)
-        ventana = QGuiApplication::focusWindow();
+        ventana = EntradaX::ventanaConTeclado();
     if (!ventana)
         return;
     const ulong instante = pulsa && repite ? EntradaX::reloj() : (EntradaX::reloj() += kPasoMs);
@@ -39,6 +39,26 @@ inline void tecla(bool pulsa, int codigo, Qt::KeyboardModifiers mods = Qt::NoMod
 
 inline void pulsar(char c) { tecla(true, QTest::asciiToKey(c), Qt::NoModifier, QString(QLatin1Char(c))); }
 inline void soltar(char c) { tecla(false, QTest::asciiToKey(c), Qt::NoModifier, QString(QLatin1Char(c))); }
+
+/// A key that types no character of its own (Return, Tab, an arrow, F2...)
+/// pressed and released.
+inline void pulsarYSoltar(Qt::Key codigo)
+{
+    const char ascii = QTest::keyToAscii(codigo);
+    const QString texto = ascii ? QString(QLatin1Char(ascii)) : QString();
+    tecla(true, codigo, Qt::NoModifier, texto);
+    tecla(false, codigo, Qt::NoModifier, texto);
+}
+
+/// A key pressed with Control held, as X sends it: Control's own press
+/// first and its release last.
+inline void conControl(Qt::Key codigo)
+{
+    tecla(true, Qt::Key_Control, Qt::ControlModifier);
+    tecla(true, codigo, Qt::ControlModifier);
+    tecla(false, codigo, Qt::ControlModifier);
+    tecla(false, Qt::Key_Control, Qt::NoModifier);
+}
 
 /// Each character of `texto` pressed and released.
 inline void escribir(const QString& texto, const std::function<void()>& entre = {})
