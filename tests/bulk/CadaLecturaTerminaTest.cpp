@@ -19,6 +19,7 @@
 #include "EntradaX.h"
 #include "FrmMantenimientoTalones.h"
 #include "Reloj.h"
+#include "TablaTextos.h"
 #include "Ventanas.h"
 #include "cConexion.h"
 #include "fpSpread.h"
@@ -163,6 +164,24 @@ protected:
                 if (r.numero == DatosLectura::strItem(d, QStringLiteral("NumDoc")))
                     r.alEditar = true;
         });
+    }
+    /// Reads never wait unseen: once what he did has settled, a read the
+    /// reader of the window on top still holds back is told by that window,
+    /// with how many wait.
+    void esperaALaVista()
+    {
+        entregarPendientes();
+        LectoraPrueba* l = lectora();
+        auto* ventana = l ? qobject_cast<QWidget*>(l->parent()) : nullptr;
+        if (!ventana || !ventana->isVisible() || l->pendientes() == 0)
+            return;
+        const auto* aviso = ventana->findChild<QLabel*>(QStringLiteral("lblEspera"));
+        EXPECT_TRUE(aviso && aviso->isVisibleTo(ventana))
+            << l->pendientes() << " reads wait unseen in " << ventana->objectName().toStdString() << ", "
+            << traza().toStdString();
+        if (aviso && aviso->isVisibleTo(ventana)) {
+            EXPECT_EQ(aviso->text(), LoadResString(11581).arg(l->lecturasEnEspera())) << traza().toStdString();
+        }
     }
     void quizaLeer(const QString& cuando)
     {
@@ -505,6 +524,7 @@ protected:
                 }
                 break;
             }
+            esperaALaVista();
         }
         for (int vez = 0; vez < 3 && f.isVisible(); ++vez) {
             m_salir = vez < 2 && m_azar.bounded(3) == 0 ? vb::vbNo : vb::vbYes;
@@ -790,6 +810,7 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
                         fichaDesdeCaptura();
                         break;
                     }
+                    esperaALaVista();
                 }
                 if (w->isVisible()) {
                     switch (m_azar.bounded(4)) {
