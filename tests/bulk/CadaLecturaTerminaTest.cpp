@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -256,9 +257,10 @@ protected:
     void caracter(QChar c)
     {
         if (m_azar.bounded(8) == 0) {
-            static constexpr Qt::Key kModificadores[] = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt};
-            const Qt::Key m = kModificadores[m_azar.bounded(3)];
-            paso(QStringLiteral("modifier %1 alone").arg(int(m), 0, 16));
+            static constexpr std::pair<Qt::Key, const char*> kModificadores[] = {
+                {Qt::Key_Shift, "Shift"}, {Qt::Key_Control, "Control"}, {Qt::Key_Alt, "Alt"}};
+            const auto& [m, nombre] = kModificadores[m_azar.bounded(3)];
+            paso(QStringLiteral("%1 alone").arg(QLatin1String(nombre)));
             TecladoX::modificador(m);
         }
         TecladoX::escribir(QString(c));

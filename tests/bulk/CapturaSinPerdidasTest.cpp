@@ -1308,7 +1308,7 @@ TEST_F(CapturaSinPerdidas, KeysTypedBeforeABoxOfADeliveryAppearsGoWhereTheyWereT
 // ends it (Enter, Tab, a click elsewhere), now and then goes back to the last
 // read's account to follow the reader (also one he typed in), and takes his
 // hand off the mouse, while deliveries come between any two of his events,
-// also while a box is up. Every amount lands in the cell he aimed at, in the
+// also while a box is up. His keys, clicks and wheel come as X gives them. Every amount lands in the cell he aimed at, in the
 // grid and in the database; every delivery is stored once, with its read
 // values and the state it gets when nobody types; no other document changes.
 

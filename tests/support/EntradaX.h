@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
@@ -32,9 +32,10 @@ inline QWindow* ventanaDelFoco()
     return foco->window()->windowHandle();
 }
 
-/// The window X gives the keys to: the one with the focus, or, when the
-/// window that had it closed, the one the window manager gives it to then,
-/// the topmost window still shown. Null when none is shown.
+/// The window X gives the keys to: the one with the focus or, when the
+/// window that had it closed, one still shown, which the window manager
+/// gives the keyboard to (here the last made). Null when none is shown:
+/// the keys go to another program.
 inline QWindow* ventanaConTeclado()
 {
     if (QWindow* foco = QGuiApplication::focusWindow())
