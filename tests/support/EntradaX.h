@@ -34,11 +34,12 @@ inline QWindow* ventanaDelFoco()
 
 /// The window X gives the keys to: the one with the focus or, when the
 /// window that had it closed, one still shown, which the window manager
-/// gives the keyboard to (here the last made). Null when none is shown:
-/// the keys go to another program.
+/// gives the keyboard to (here the last made). Null when none is shown: the
+/// keys go to another program, and this one is told it lost the keyboard.
 inline QWindow* ventanaConTeclado()
 {
-    if (QWindow* foco = QGuiApplication::focusWindow())
+    QWindow* foco = QGuiApplication::focusWindow();
+    if (foco && foco->isVisible())
         return foco;
     const QWindowList ventanas = QGuiApplication::topLevelWindows();
     for (auto v = ventanas.crbegin(); v != ventanas.crend(); ++v) {
@@ -49,6 +50,8 @@ inline QWindow* ventanaConTeclado()
         QCoreApplication::processEvents();
         return ventana;
     }
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
     return nullptr;
 }
 
