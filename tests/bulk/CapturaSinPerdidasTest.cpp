@@ -1249,6 +1249,52 @@ private:
 
 } // namespace
 
+// He types an amount; a box comes up over the window; he answers it with
+// Return and holds it a moment: once the box is gone X sends that key's
+// repeats and its release to the window. They are none of his keys: his
+// cell stays open with what he typed, and his next keys go on into it.
+TEST_F(CapturaSinPerdidas, TheRepeatsOfTheReturnThatAnsweredABoxLeaveHisCellOpen)
+{
+    using TecladoX::Repeticion;
+    m_comoX = true;
+    for (const auto forma : {Repeticion::Pares, Repeticion::Pulsaciones}) {
+        SCOPED_TRACE(forma == Repeticion::Pares ? "repeats in pairs" : "repeats as presses");
+        abrir();
+        const double id2 = id(2);
+        EntradaX::clic(grid()->viewport(), centro(AltaMasiva::ColImporte, 2));
+        ASSERT_EQ(grid()->ActiveRow(), 2);
+        tecla(Qt::Key_F2);
+        ASSERT_NE(editor(), nullptr);
+        seleccionarTodo();
+        tecla(Qt::Key_Backspace);
+        teclear(QStringLiteral("80"));
+        {
+            QDialog caja(w.get());
+            caja.setWindowModality(Qt::ApplicationModal);
+            caja.show();
+            caja.activateWindow();
+            QApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusWindow(), caja.windowHandle());
+            TecladoX::tecla(true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            caja.close();
+            QApplication::processEvents();
+        }
+        w->activateWindow();
+        QApplication::processEvents();
+        ASSERT_NE(editor(), nullptr) << "the box closed his cell";
+        TecladoX::mantener(Qt::Key_Return, QStringLiteral("\r"), 3, {}, true, forma);
+        QApplication::processEvents();
+        ASSERT_NE(editor(), nullptr) << "his cell was closed";
+        EXPECT_EQ(editor()->text(), QStringLiteral("80"));
+        teclear(QStringLiteral("2,20"));
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Up);
+        EXPECT_EQ(celda(AltaMasiva::ColImporte, 2), QStringLiteral("802,20"));
+        EXPECT_EQ(importe(id2), 80220);
+        w.reset();
+    }
+}
+
 TEST_F(CapturaSinPerdidas, KeysTypedBeforeABoxOfADeliveryAppearsGoWhereTheyWereTyped)
 {
     const struct {
