@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +145,7 @@ protected:
             return;
         vigilar(l);
         paso(QStringLiteral("read ") + cuando);
+        ++m_sinEntregar[l];
         l->documento(nuevaLectura());
     }
     /// A read raised as `objeto` receives an event of kind `tipo`.
@@ -151,13 +153,16 @@ protected:
     {
         new AlEvento(objeto, tipo, [this, cuando] { leer(cuando); });
     }
-    /// Notes which reads reach a document window showing a stored document.
+    /// Notes which reads reach a document window showing a stored document,
+    /// and how many each reader has not delivered yet.
     void vigilar(LectoraPrueba* l)
     {
         if (m_vigiladas.contains(l))
             return;
         m_vigiladas << l;
+        QObject::connect(l, &QObject::destroyed, l, [this, l] { m_sinEntregar.remove(l); });
         QObject::connect(l, &Comunica::LectoraDatos, l, [this, l](const Coleccion& d) {
+            --m_sinEntregar[l];
             auto* ficha = dynamic_cast<FrmMantenimientoTalones*>(l->parent());
             if (!ficha || ficha->lblCodTalon->text() == QLatin1String("0") || DatosLectura::blnFallida(d))
                 return;
@@ -174,11 +179,12 @@ protected:
         entregarPendientes();
         LectoraPrueba* l = lectora();
         auto* ventana = l ? qobject_cast<QWidget*>(l->parent()) : nullptr;
-        if (!ventana || !ventana->isVisible() || l->pendientes() == 0)
+        const int esperan = m_sinEntregar.value(l);
+        if (!ventana || !ventana->isVisible() || esperan == 0)
             return;
         const auto* aviso = ventana->findChild<QLabel*>(QStringLiteral("lblEspera"));
         EXPECT_TRUE(aviso && aviso->isVisibleTo(ventana))
-            << l->pendientes() << " reads wait unseen in " << ventana->objectName().toStdString() << ", "
+            << esperan << " reads wait unseen in " << ventana->objectName().toStdString() << ", "
             << traza().toStdString();
         if (aviso && aviso->isVisibleTo(ventana)) {
             EXPECT_EQ(aviso->text(), LoadResString(11581).arg(l->lecturasEnEspera())) << traza().toStdString();
@@ -743,6 +749,7 @@ protected:
     int m_numero = 0;
     QList<Lectura> m_lecturas;
     QList<QPointer<LectoraPrueba>> m_vigiladas;
+    QHash<const LectoraPrueba*, int> m_sinEntregar;
     QMap<qint64, qint64> m_tecleados;
     std::shared_ptr<MsgBox::Respuesta> m_respuesta;
     std::function<void()> m_enLaCaja;
