@@ -1515,9 +1515,13 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
                 // and Left back onto it), Tab on to the amount.
                 if (azar.bounded(3) == 0)
                     tecla(Qt::Key_F2);
+                const int antes = grid()->MaxRows();
                 tecla(Qt::Key_Insert);
                 nueva = true;
-                fila = grid()->MaxRows();
+                // His row is where Insert took him: a read that waited for
+                // his key may come right after it, below.
+                fila = grid()->ActiveRow();
+                ASSERT_GT(fila, antes) << "Insert added no row";
                 quizaEntrega();
                 const int corte = int(azar.bounded(kCuentaLeida.size() + 1));
                 teclear(kCuentaLeida.left(corte));
