@@ -768,7 +768,7 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
     principal.setGeometry(0, 0, 1, 1);
     principal.show();
     QApplication::processEvents();
-    for (const quint32 semilla : {11u, 4242u, 80386u, 1999u}) {
+    for (const quint32 semilla : {11u, 4242u, 80386u, 1999u, 100u}) {
         m_semilla = semilla;
         m_azar.seed(semilla);
         m_numero = int(semilla % 1000) * 1000;
