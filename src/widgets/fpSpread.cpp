@@ -5,6 +5,7 @@
 #include "FormatoPantalla.h"
 #include "ImageList.h"
 #include "Reloj.h"
+#include "TeclasSostenidas.h"
 #include "Unidades.h"
 #include "fpSpreadDelegado.h"
 #include "fpSpreadModelo.h"
@@ -63,6 +64,7 @@ fpSpread::fpSpread(QWidget* parent)
 {
     setModel(m_modelo);
     setItemDelegate(m_delegado);
+    TeclasSostenidas::seguir();
     setCornerButtonEnabled(false);
     setWordWrap(false);
     // Header presses are the grid's own events; they never select columns.
@@ -967,8 +969,22 @@ QKeyEvent teclaReemplazada(const QKeyEvent* original, int caracter)
 
 } // namespace
 
+bool fpSpread::repeticionAjena(const QKeyEvent* event) const
+{
+    // The repeats of a key that went down elsewhere (on the box it
+    // answered, in a cell whose editor it closed) are none of his keys here.
+    if (!TeclasSostenidas::repeticion(event))
+        return false;
+    const QWidget* origen = TeclasSostenidas::pulsadaEn(event);
+    return !origen || (origen != this && !isAncestorOf(origen));
+}
+
 void fpSpread::keyPressEvent(QKeyEvent* event)
 {
+    if (!m_teclaDelEditor && repeticionAjena(event)) {
+        event->accept();
+        return;
+    }
     if (!m_teclaDelEditor) {
         bool tragada = false;
         if (anunciarTecla(event, &tragada)) {
@@ -1155,6 +1171,8 @@ bool fpSpread::eventFilter(QObject* watched, QEvent* event)
     if (m_editor && (watched == m_editor || m_editor->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
         if (event->type() == QEvent::KeyPress && !m_reenviando) {
             auto* ke = static_cast<QKeyEvent*>(event);
+            if (repeticionAjena(ke))
+                return true;
             bool tragada = false;
             const bool reemplazo = anunciarTecla(ke, &tragada);
             if (tragada)

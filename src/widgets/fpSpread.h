@@ -309,6 +309,7 @@ private:
     void pulsarCabeceraFila(int section);
     void pulsarCabeceraColumna(int section);
     bool anunciarTecla(QKeyEvent* event, bool* tragada);
+    bool repeticionAjena(const QKeyEvent* event) const;
     void terminarEdicion(bool guardar);
     void aplicarAnchos(int col);
     void alternarCasilla(int col, int row);

@@ -9,6 +9,7 @@
 #include "Capturas.h"
 #include "Comunica.h"
 #include "DatosDemo.h"
+#include "EntradaX.h"
 #include "FrmAltasMasivas.h"
 #include "MsgBox.h"
 #include "Reloj.h"
@@ -177,6 +178,8 @@ protected:
         for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
             if (QGuiApplication::mouseButtons() & b)
                 QTest::mouseRelease(&nadie, b);
+        EntradaX::soltarBoton();
+        EntradaX::fuera();
         QCursor::setPos(QPoint(-5000, -5000));
         QApplication::processEvents();
     }

@@ -4,7 +4,10 @@
 // document window over it, or only watches with the pointer at rest: reads
 // come at random moments (also as a button is pressed, a key typed, a window
 // closes or a box is up), and every value he types lands where he aimed and
-// is stored as typed.
+// is stored as typed. His keys, clicks and wheel come as X gives them: through
+// the window system, stamped with its clock, a held key as its repeats'
+// pairs, a modifier now and then pressed alone, the pointer brought over
+// what he aims at and left there, its place told again as boxes go.
 
 #include "FrmAltasMasivas.h"
 
@@ -13,8 +16,10 @@
 #include "Comunica.h"
 #include "DigitosControl.h"
 #include "DatosLectura.h"
+#include "EntradaX.h"
 #include "FrmMantenimientoTalones.h"
 #include "Reloj.h"
+#include "TablaTextos.h"
 #include "Ventanas.h"
 #include "cConexion.h"
 #include "fpSpread.h"
@@ -23,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,9 +37,12 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include "../entry/TecladoX.h"
+
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -136,6 +145,7 @@ protected:
             return;
         vigilar(l);
         paso(QStringLiteral("read ") + cuando);
+        ++m_sinEntregar[l];
         l->documento(nuevaLectura());
     }
     /// A read raised as `objeto` receives an event of kind `tipo`.
@@ -143,13 +153,16 @@ protected:
     {
         new AlEvento(objeto, tipo, [this, cuando] { leer(cuando); });
     }
-    /// Notes which reads reach a document window showing a stored document.
+    /// Notes which reads reach a document window showing a stored document,
+    /// and how many each reader has not delivered yet.
     void vigilar(LectoraPrueba* l)
     {
         if (m_vigiladas.contains(l))
             return;
         m_vigiladas << l;
+        QObject::connect(l, &QObject::destroyed, l, [this, l] { m_sinEntregar.remove(l); });
         QObject::connect(l, &Comunica::LectoraDatos, l, [this, l](const Coleccion& d) {
+            --m_sinEntregar[l];
             auto* ficha = dynamic_cast<FrmMantenimientoTalones*>(l->parent());
             if (!ficha || ficha->lblCodTalon->text() == QLatin1String("0") || DatosLectura::blnFallida(d))
                 return;
@@ -157,6 +170,25 @@ protected:
                 if (r.numero == DatosLectura::strItem(d, QStringLiteral("NumDoc")))
                     r.alEditar = true;
         });
+    }
+    /// Reads never wait unseen: once what he did has settled, a read the
+    /// reader of the window on top still holds back is told by that window,
+    /// with how many wait.
+    void esperaALaVista()
+    {
+        entregarPendientes();
+        LectoraPrueba* l = lectora();
+        auto* ventana = l ? qobject_cast<QWidget*>(l->parent()) : nullptr;
+        const int esperan = m_sinEntregar.value(l);
+        if (!ventana || !ventana->isVisible() || esperan == 0)
+            return;
+        const auto* aviso = ventana->findChild<QLabel*>(QStringLiteral("lblEspera"));
+        EXPECT_TRUE(aviso && aviso->isVisibleTo(ventana))
+            << esperan << " reads wait unseen in " << ventana->objectName().toStdString() << ", "
+            << traza().toStdString();
+        if (aviso && aviso->isVisibleTo(ventana)) {
+            EXPECT_EQ(aviso->text(), LoadResString(11581).arg(l->lecturasEnEspera())) << traza().toStdString();
+        }
     }
     void quizaLeer(const QString& cuando)
     {
@@ -184,6 +216,7 @@ protected:
                 accion();
             else if (m_azar.bounded(5) == 0)
                 leer(QStringLiteral("while a box is up"));
+            despuesDeLaCaja();
             if (s.text == kSalirSinGrabar)
                 return m_salir;
             if (s.text.startsWith(QStringLiteral("Se eliminará")))
@@ -194,13 +227,103 @@ protected:
         MsgBox::nextAnswer(*respuesta);
     }
 
+    /// What X sends once a box is gone, after the event that closed it: the
+    /// pointer's place again to the window under it; or, when he answered
+    /// with Return, its release, maybe after its repeats, to the window
+    /// with the focus.
+    void despuesDeLaCaja()
+    {
+        const int como = int(m_azar.bounded(4));
+        if (como == 0)
+            return;
+        const int repeticiones = como == 3 ? 1 + int(m_azar.bounded(4)) : 0;
+        if (como == 3)
+            paso(QStringLiteral("Return held on the box, %1 repeats").arg(repeticiones));
+        QMetaObject::invokeMethod(
+            qApp,
+            [como, repeticiones] {
+                if (como == 1)
+                    EntradaX::repetirLugar();
+                else
+                    TecladoX::mantener(Qt::Key_Return, QStringLiteral("\r"), repeticiones, {}, true);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // His keys and his hand. ---------------------------------------------------------------------
+
+    /// A key with no character of its own, where the focus is.
+    static void tecla(Qt::Key k)
+    {
+        TecladoX::pulsarYSoltar(k);
+        QApplication::processEvents();
+    }
+    /// One character typed where the focus is: now and then a modifier
+    /// pressed alone first, as his hand rests on it.
+    void caracter(QChar c)
+    {
+        if (m_azar.bounded(8) == 0) {
+            static constexpr std::pair<Qt::Key, const char*> kModificadores[] = {
+                {Qt::Key_Shift, "Shift"}, {Qt::Key_Control, "Control"}, {Qt::Key_Alt, "Alt"}};
+            const auto& [m, nombre] = kModificadores[m_azar.bounded(3)];
+            paso(QStringLiteral("%1 alone").arg(QLatin1String(nombre)));
+            TecladoX::modificador(m);
+        }
+        TecladoX::escribir(QString(c));
+        QApplication::processEvents();
+    }
+    /// The text of the box or cell he is in selected and deleted.
+    static void vaciar()
+    {
+        TecladoX::conControl(Qt::Key_A);
+        tecla(Qt::Key_Backspace);
+    }
+    /// `texto` typed where the focus is, `entre` after each key. Now and then
+    /// its first character is a key held down for its repeats, as many as
+    /// `texto` repeats it at its start.
+    void escribir(const QString& texto, const std::function<void()>& entre)
+    {
+        qsizetype i = 0;
+        qsizetype iguales = 1;
+        while (iguales < texto.size() && texto.at(iguales) == texto.at(0))
+            ++iguales;
+        if (iguales > 1 && m_azar.bounded(4) > 0) {
+            paso(QStringLiteral("holds %1 for %2 repeats").arg(texto.at(0)).arg(iguales - 1));
+            mantenerTeclaComoX(texto.at(0).toLatin1(), int(iguales - 1), [&](int) {
+                QApplication::processEvents();
+                entre();
+            });
+            QApplication::processEvents();
+            i = iguales;
+            entre();
+        }
+        for (; i < texto.size(); ++i) {
+            caracter(texto.at(i));
+            entre();
+        }
+    }
+    /// A digit two or three times: what a key held down types.
+    QString repetida() { return QString(int(2 + m_azar.bounded(2)), QChar(u'1' + int(m_azar.bounded(9)))); }
+    /// The pointer brought to `punto` of `control`, straight or gliding, and left there.
+    void apuntar(QWidget* control, QPoint punto)
+    {
+        EntradaX::mover(control, punto, m_azar.bounded(2) == 0 ? 1 : 5);
+    }
+    /// The clerk's hand off the mouse.
+    void manoFuera()
+    {
+        EntradaX::soltarBoton();
+        EntradaX::fuera();
+        punteroFuera();
+    }
+
     // The clerk in bulk capture. -----------------------------------------------------------------
 
-    void teclaRejilla(Qt::Key k)
+    void teclaRejilla(Qt::Key k) { tecla(k); }
+    bool focoEnRejilla() const
     {
-        QWidget* destino = editor() ? static_cast<QWidget*>(editor()) : grid();
-        QTest::keyClick(destino, k);
-        QApplication::processEvents();
+        const QWidget* f = QApplication::focusWidget();
+        return f && (f == grid() || grid()->isAncestorOf(f));
     }
     QPoint centro(int col, int fila) const
     {
@@ -228,17 +351,22 @@ protected:
         if (fila == 0)
             return;
         const double idTalon = id(fila);
-        // Below a thousand: the grid shows it as typed, with no thousands mark.
-        const qint64 cents = 100 + qint64(m_azar.bounded(99800));
+        // Below a thousand: the grid shows it as typed, with no thousands
+        // mark. Now and then one digit two or three times: a key he holds.
+        qint64 cents = 100 + qint64(m_azar.bounded(99800));
+        if (m_azar.bounded(2) == 0)
+            cents = repetida().toLongLong() * 100 + cents % 100;
         const QString texto = QStringLiteral("%1,%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
         paso(QStringLiteral("amount %1 into row %2").arg(texto).arg(fila));
         const QPoint punto = centro(AltaMasiva::ColImporte, fila);
-        QTest::mouseMove(grid()->viewport(), punto);
+        apuntar(grid()->viewport(), punto);
         quizaLeer(QStringLiteral("between aim and click"));
         if (m_azar.bounded(3) == 0)
             leerAl(grid()->viewport(), QEvent::MouseButtonPress, QStringLiteral("as he clicks"));
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
-        QApplication::processEvents();
+        EntradaX::pausa();
+        EntradaX::pulsarBoton();
+        quizaLeer(QStringLiteral("while he holds the button"));
+        EntradaX::soltarBoton();
         if (grid()->ActiveRow() != fila || grid()->ActiveCol() != AltaMasiva::ColImporte) {
             ADD_FAILURE() << "his click did not land where he aimed: row " << grid()->ActiveRow() << ", "
                           << traza().toStdString();
@@ -249,24 +377,25 @@ protected:
             ADD_FAILURE() << "no editor, " << traza().toStdString();
             return;
         }
-        editor()->selectAll();
-        teclaRejilla(Qt::Key_Backspace);
-        for (const QChar c : texto) {
+        vaciar();
+        if (m_azar.bounded(5) == 0 && editor())
+            leerAl(editor(), QEvent::KeyPress, QStringLiteral("as he types"));
+        escribir(texto, [this] {
             if (m_azar.bounded(5) == 0 && editor())
                 leerAl(editor(), QEvent::KeyPress, QStringLiteral("as he types"));
-            QTest::keyClick(editor() ? static_cast<QWidget*>(editor()) : grid(), c.toLatin1());
             quizaLeer(QStringLiteral("between his keys"));
-        }
+        });
         teclaRejilla(m_azar.bounded(2) == 0 ? Qt::Key_Return : Qt::Key_Tab);
         quizaLeer(QStringLiteral("before he leaves the row"));
-        grid()->setFocus();
+        if (!focoEnRejilla())
+            ADD_FAILURE() << "his keys no longer reach the grid, " << traza().toStdString();
         teclaRejilla(fila > 1 ? Qt::Key_Up : Qt::Key_Down);
         entregarPendientes();
         EXPECT_EQ(celda(AltaMasiva::ColImporte, fila), texto) << traza().toStdString();
         EXPECT_EQ(id(fila), idTalon) << traza().toStdString();
         m_tecleados[qint64(idTalon)] = cents;
         if (m_azar.bounded(2) == 0)
-            punteroFuera();
+            manoFuera();
     }
 
     /// Delete on a stored row, the question up, a read meanwhile; he answers No.
@@ -276,7 +405,7 @@ protected:
         if (fila == 0)
             return;
         paso(QStringLiteral("Delete on row %1, No").arg(fila));
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centro(AltaMasiva::ColNumDoc, fila));
+        EntradaX::clic(grid()->viewport(), centro(AltaMasiva::ColNumDoc, fila));
         m_enLaCaja = [this] { leer(QStringLiteral("while the delete question is up")); };
         teclaRejilla(Qt::Key_Delete);
         entregarPendientes();
@@ -295,14 +424,17 @@ protected:
         if (m_azar.bounded(2) == 0)
             leerAl(h->viewport(), QEvent::MouseButtonDblClick, QStringLiteral("as he double-clicks the header"));
         Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [this](QDialog& d) {
+            // The window opened on his second press; he lets the button go over it.
+            EntradaX::soltarBoton();
             EXPECT_FALSE(w->objLectora) << "bulk capture's reader feeds behind the document window, "
                                         << traza().toStdString();
             trabajarFicha(static_cast<FrmMantenimientoTalones&>(d), true);
             return d.result();
         });
-        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, p);
-        QApplication::processEvents();
+        apuntar(h->viewport(), p);
+        quizaLeer(QStringLiteral("between aim and double click"));
+        EntradaX::dobleClicSinSoltar(h->viewport(), p);
+        EntradaX::soltarBoton();
         if (Ventanas::pendientes() != 0) {
             ADD_FAILURE() << "the document window did not open, " << traza().toStdString();
             Ventanas::olvidar();
@@ -315,12 +447,28 @@ protected:
     void mirar()
     {
         paso(QStringLiteral("watches, the pointer resting over the grid"));
-        QTest::mouseMove(grid()->viewport(), grid()->viewport()->rect().center());
+        apuntar(grid()->viewport(), grid()->viewport()->rect().center());
         Reloj::fijar(Reloj::ahora().addSecs(2));
         for (int i = 0, n = 1 + int(m_azar.bounded(3)); i < n; ++i) {
             leer(QStringLiteral("while he watches"));
             entregarPendientes();
+            // The rows moved under the pointer: the window system may tell its place again.
+            if (m_azar.bounded(2) == 0)
+                EntradaX::repetirLugar();
         }
+    }
+
+    /// The wheel turned over the grid, a notch or a few, reads coming between.
+    void rueda()
+    {
+        const int pasos = (1 + int(m_azar.bounded(3))) * (m_azar.bounded(2) == 0 ? 1 : -1);
+        paso(QStringLiteral("wheel %1 over the grid").arg(pasos));
+        apuntar(grid()->viewport(), grid()->viewport()->rect().center());
+        for (int i = 0; i < qAbs(pasos); ++i) {
+            EntradaX::ruedaAqui(pasos > 0 ? 1 : -1);
+            quizaLeer(QStringLiteral("as he turns the wheel"));
+        }
+        entregarPendientes();
     }
 
     // The clerk in the document window. ----------------------------------------------------------
@@ -347,18 +495,25 @@ protected:
                 // Keys into a box no read fills: the amount of a stored
                 // document, or the invoice concept of a new one.
                 QLineEdit* caja = idTalon != 0 ? f.txtNumImporte : f.txtConceptoFactura;
-                const QString texto = idTalon != 0 ? QStringLiteral("%1,00").arg(10 + m_azar.bounded(900))
-                                                   : QStringLiteral("C%1").arg(m_azar.bounded(1000));
+                const QString texto =
+                    idTalon != 0 ? (m_azar.bounded(2) == 0 ? repetida() : QString::number(10 + m_azar.bounded(900)))
+                                       + QStringLiteral(",00")
+                                 : QStringLiteral("C%1").arg(m_azar.bounded(1000));
                 paso(QStringLiteral("types %1 into %2").arg(texto, caja->objectName()));
-                caja->setFocus();
-                caja->selectAll();
-                QTest::keyClick(caja, Qt::Key_Backspace);
-                for (const QChar c : texto) {
+                EntradaX::clic(caja, QPoint(4, caja->height() / 2));
+                if (QApplication::focusWidget() != caja) {
+                    ADD_FAILURE() << "his click did not take him into " << caja->objectName().toStdString() << ", "
+                                  << traza().toStdString();
+                    break;
+                }
+                vaciar();
+                if (m_azar.bounded(5) == 0)
+                    leerAl(caja, QEvent::KeyPress, QStringLiteral("as he types in the document window"));
+                escribir(texto, [this, caja] {
                     if (m_azar.bounded(5) == 0)
                         leerAl(caja, QEvent::KeyPress, QStringLiteral("as he types in the document window"));
-                    QTest::keyClick(caja, c.toLatin1());
                     quizaLeer(QStringLiteral("between his keys in the document window"));
-                }
+                });
                 entregarPendientes();
                 EXPECT_EQ(caja->text(), texto) << traza().toStdString();
                 tecleado = idTalon != 0 ? caja->text() : QString();
@@ -370,13 +525,14 @@ protected:
                 if (m_azar.bounded(2) == 0)
                     leerAl(f.CmdxAceptar, QEvent::MouseButtonPress, QStringLiteral("as he presses Aceptar"));
                 if (f.CmdxAceptar->isEnabled()) {
-                    QTest::mouseClick(f.CmdxAceptar, Qt::LeftButton);
+                    EntradaX::clic(f.CmdxAceptar);
                     entregarPendientes();
                     if (!tecleado.isEmpty() && !f.isVisible())
                         m_tecleados[qint64(idTalon)] = importeDe(tecleado);
                 }
                 break;
             }
+            esperaALaVista();
         }
         for (int vez = 0; vez < 3 && f.isVisible(); ++vez) {
             m_salir = vez < 2 && m_azar.bounded(3) == 0 ? vb::vbNo : vb::vbYes;
@@ -385,7 +541,7 @@ protected:
                 paso(QStringLiteral("Cancelar"));
                 if (m_azar.bounded(2) == 0)
                     leerAl(f.cmdxCancelar, QEvent::MouseButtonPress, QStringLiteral("as he presses Cancelar"));
-                QTest::mouseClick(f.cmdxCancelar, Qt::LeftButton);
+                EntradaX::clic(f.cmdxCancelar);
                 entregarPendientes();
                 if (m_salir == vb::vbYes) {
                     EXPECT_FALSE(f.isVisible()) << "his Cancelar did not close the window, " << traza().toStdString();
@@ -395,7 +551,7 @@ protected:
                 paso(QStringLiteral("Esc"));
                 if (m_azar.bounded(2) == 0)
                     leerAl(&f, QEvent::Close, QStringLiteral("as the document window closes"));
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_Escape);
+                tecla(Qt::Key_Escape);
                 entregarPendientes();
                 if (m_salir == vb::vbYes) {
                     EXPECT_FALSE(f.isVisible()) << "his Esc did not close the window, " << traza().toStdString();
@@ -413,7 +569,7 @@ protected:
                         leer(QStringLiteral("under the exit question"));
                         finDeLaSesion();
                     };
-                    QTest::mouseClick(f.cmdxCancelar, Qt::LeftButton);
+                    EntradaX::clic(f.cmdxCancelar);
                     m_enLaCaja = {};
                     if (f.isVisible())
                         finDeLaSesion();
@@ -424,7 +580,7 @@ protected:
                 paso(QStringLiteral("Aceptar to close"));
                 leerAl(f.CmdxAceptar, QEvent::MouseButtonPress, QStringLiteral("as he presses Aceptar to close"));
                 if (f.CmdxAceptar->isEnabled()) {
-                    QTest::mouseClick(f.CmdxAceptar, Qt::LeftButton);
+                    EntradaX::clic(f.CmdxAceptar);
                     if (!tecleado.isEmpty() && !f.isVisible())
                         m_tecleados[qint64(idTalon)] = importeDe(tecleado);
                 }
@@ -465,12 +621,15 @@ protected:
         for (const auto& [caja, texto] : cajas) {
             if (!f.isVisible())
                 return;
-            caja->setFocus();
+            EntradaX::clic(caja, QPoint(4, caja->height() / 2));
             entregarPendientes();
-            for (const QChar c : texto) {
-                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-                quizaLeer(QStringLiteral("between his keys in a document he types"));
+            QWidget* foco = QApplication::focusWidget();
+            if (foco != caja && !caja->isAncestorOf(foco)) {
+                ADD_FAILURE() << "his click did not take him into " << caja->objectName().toStdString() << ", "
+                              << traza().toStdString();
+                return;
             }
+            escribir(texto, [this] { quizaLeer(QStringLiteral("between his keys in a document he types")); });
             entregarPendientes();
         }
         const auto texto = [](QWidget* caja) {
@@ -484,7 +643,7 @@ protected:
         }
         if (m_azar.bounded(2) == 0 && f.CmdxAceptar->isEnabled()) {
             paso(QStringLiteral("Aceptar on the document he typed"));
-            QTest::mouseClick(f.CmdxAceptar, Qt::LeftButton);
+            EntradaX::clic(f.CmdxAceptar);
             entregarPendientes();
             Recordset rs = consulta(QStringLiteral("SELECT T.Importe, C.Cuenta FROM Talones T JOIN Cuentas_Cliente C "
                                                    "ON C.IdCuentaCliente = T.IdCuentaCliente WHERE T.NumDoc = ?"),
@@ -590,6 +749,7 @@ protected:
     int m_numero = 0;
     QList<Lectura> m_lecturas;
     QList<QPointer<LectoraPrueba>> m_vigiladas;
+    QHash<const LectoraPrueba*, int> m_sinEntregar;
     QMap<qint64, qint64> m_tecleados;
     std::shared_ptr<MsgBox::Respuesta> m_respuesta;
     std::function<void()> m_enLaCaja;
@@ -601,7 +761,14 @@ protected:
 
 TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWhateverHeDoesAndHoweverTheWindowsClose)
 {
-    for (const quint32 semilla : {11u, 4242u, 80386u, 1999u}) {
+    // The main window the capture windows open from, out of their way: the
+    // window manager gives it the keyboard as one of them closes.
+    QWidget principal;
+    principal.setObjectName(QStringLiteral("principal"));
+    principal.setGeometry(0, 0, 1, 1);
+    principal.show();
+    QApplication::processEvents();
+    for (const quint32 semilla : {11u, 4242u, 80386u, 1999u, 100u}) {
         m_semilla = semilla;
         m_azar.seed(semilla);
         m_numero = int(semilla % 1000) * 1000;
@@ -623,7 +790,7 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
                 paso(QStringLiteral("bulk capture"));
                 abrir();
                 for (int i = 0, n = 2 + int(m_azar.bounded(6)); i < n && w->isVisible(); ++i) {
-                    switch (m_azar.bounded(7)) {
+                    switch (m_azar.bounded(8)) {
                     case 0:
                     case 1:
                         leer(QStringLiteral("in bulk capture"));
@@ -631,6 +798,9 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
                         break;
                     case 6:
                         mirar();
+                        break;
+                    case 7:
+                        rueda();
                         break;
                     case 5:
                         // A reader error: its box is up as the next read comes.
@@ -649,6 +819,7 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
                         fichaDesdeCaptura();
                         break;
                     }
+                    esperaALaVista();
                 }
                 if (w->isVisible()) {
                     switch (m_azar.bounded(4)) {
@@ -656,7 +827,7 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
                         paso(QStringLiteral("Salir"));
                         if (m_azar.bounded(2) == 0)
                             leerAl(w->CmdxSalir, QEvent::MouseButtonPress, QStringLiteral("as he presses Salir"));
-                        QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+                        EntradaX::clic(w->CmdxSalir);
                         break;
                     case 1: {
                         // Esc twice: the first drops a start typed in a
@@ -664,15 +835,13 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
                         paso(QStringLiteral("Esc twice"));
                         const int fila = filaGuardadaVisible(true);
                         if (fila > 0) {
-                            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
-                                              centro(AltaMasiva::ColImporte, fila));
+                            EntradaX::clic(grid()->viewport(), centro(AltaMasiva::ColImporte, fila));
                             teclaRejilla(Qt::Key_F2);
-                            QTest::keyClicks(editor() ? static_cast<QWidget*>(editor()) : grid(), QStringLiteral("7"));
+                            caracter(u'7');
                             quizaLeer(QStringLiteral("before the first Esc"));
                             teclaRejilla(Qt::Key_Escape);
                         }
                         leerAl(w.get(), QEvent::Close, QStringLiteral("as bulk capture closes"));
-                        grid()->setFocus();
                         teclaRejilla(Qt::Key_Escape);
                         break;
                     }
@@ -690,8 +859,7 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
                             finDeLaSesion();
                         };
                         if (fila > 0) {
-                            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
-                                              centro(AltaMasiva::ColNumDoc, fila));
+                            EntradaX::clic(grid()->viewport(), centro(AltaMasiva::ColNumDoc, fila));
                             teclaRejilla(Qt::Key_Delete);
                         }
                         if (w->isVisible()) {
@@ -707,7 +875,9 @@ TEST_F(CadaLecturaTermina, EveryReadIsOneStoredDocumentOrOneRefusalTheClerkSawWh
                 w.reset();
             }
             glngContadorInactividad = 0;
-            punteroFuera();
+            // What X still had to send after the last box.
+            QApplication::processEvents();
+            manoFuera();
             comprobar(int(desde));
             MsgBox::reset();
             m_respuesta.reset();

@@ -8,6 +8,7 @@
 #include "Coleccion.h"
 #include "Comunica.h"
 #include "DigitosControl.h"
+#include "EntradaX.h"
 #include "FicherosWeb.h"
 #include "InstalarBulk.h"
 #include "Ventanas.h"
@@ -35,6 +36,8 @@
 #include <QWheelEvent>
 #include <QSet>
 #include <QTest>
+
+#include "../entry/TecladoX.h"
 
 #include <algorithm>
 #include <functional>
@@ -72,9 +75,19 @@ protected:
         escaneosLectura(rutaImagenes, num, 120, qRgb(200, 200, 200), qRgb(200, 200, 200));
         return lecturaCLI004(num);
     }
+    /// Keys, clicks and the wheel come as X gives them, through the window
+    /// system to where the focus or the pointer is; else straight to the
+    /// grid or its open editor.
+    bool m_comoX = false;
+
     /// A key on the grid, or on its open editor.
     void tecla(int k, Qt::KeyboardModifiers m = {})
     {
+        if (m_comoX && !m) {
+            TecladoX::pulsarYSoltar(Qt::Key(k));
+            QApplication::processEvents();
+            return;
+        }
         QWidget* destino = editor() ? static_cast<QWidget*>(editor()) : grid();
         QTest::keyClick(destino, Qt::Key(k), m);
         QApplication::processEvents();
@@ -82,11 +95,24 @@ protected:
     /// Text typed as keys, the first one opening the cell's editor.
     void teclear(const QString& texto)
     {
+        if (m_comoX) {
+            TecladoX::escribir(texto);
+            QApplication::processEvents();
+            return;
+        }
         for (const QChar c : texto) {
             QWidget* destino = editor() ? static_cast<QWidget*>(editor()) : grid();
             QTest::keyClick(destino, c.toLatin1());
         }
         QApplication::processEvents();
+    }
+    /// The text of the open editor selected.
+    void seleccionarTodo()
+    {
+        if (m_comoX)
+            TecladoX::conControl(Qt::Key_A);
+        else
+            editor()->selectAll();
     }
     /// To cell (col, fila) and F2 with the cell's text selected, ready to be typed over.
     void editarCelda(int col, int fila)
@@ -103,7 +129,7 @@ protected:
     {
         tecla(Qt::Key_F2);
         ASSERT_NE(editor(), nullptr);
-        editor()->selectAll();
+        seleccionarTodo();
         tecla(Qt::Key_Backspace);
         teclear(texto);
     }
@@ -131,6 +157,12 @@ protected:
     void rueda(int pasos)
     {
         const QPoint p = grid()->viewport()->rect().center();
+        if (m_comoX) {
+            EntradaX::mover(grid()->viewport(), p);
+            for (int i = 0; i < qAbs(pasos); ++i)
+                EntradaX::ruedaAqui(pasos > 0 ? 1 : -1);
+            return;
+        }
         QWheelEvent e(p, grid()->viewport()->mapToGlobal(p), QPoint(), QPoint(0, 120 * pasos), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid()->viewport(), &e);
@@ -153,6 +185,10 @@ protected:
         opt.singleStep = barra->singleStep();
         opt.pageStep = barra->pageStep();
         const QRect pista = barra->style()->subControlRect(QStyle::CC_ScrollBar, &opt, parte, barra);
+        if (m_comoX) {
+            EntradaX::clic(barra, pista.center());
+            return;
+        }
         QTest::mouseClick(barra, Qt::LeftButton, {}, pista.center());
         QApplication::processEvents();
     }
@@ -1213,6 +1249,52 @@ private:
 
 } // namespace
 
+// He types an amount; a box comes up over the window; he answers it with
+// Return and holds it a moment: once the box is gone X sends that key's
+// repeats and its release to the window. They are none of his keys: his
+// cell stays open with what he typed, and his next keys go on into it.
+TEST_F(CapturaSinPerdidas, TheRepeatsOfTheReturnThatAnsweredABoxLeaveHisCellOpen)
+{
+    using TecladoX::Repeticion;
+    m_comoX = true;
+    for (const auto forma : {Repeticion::Pares, Repeticion::Pulsaciones}) {
+        SCOPED_TRACE(forma == Repeticion::Pares ? "repeats in pairs" : "repeats as presses");
+        abrir();
+        const double id2 = id(2);
+        EntradaX::clic(grid()->viewport(), centro(AltaMasiva::ColImporte, 2));
+        ASSERT_EQ(grid()->ActiveRow(), 2);
+        tecla(Qt::Key_F2);
+        ASSERT_NE(editor(), nullptr);
+        seleccionarTodo();
+        tecla(Qt::Key_Backspace);
+        teclear(QStringLiteral("80"));
+        {
+            QDialog caja(w.get());
+            caja.setWindowModality(Qt::ApplicationModal);
+            caja.show();
+            caja.activateWindow();
+            QApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusWindow(), caja.windowHandle());
+            TecladoX::tecla(true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            caja.close();
+            QApplication::processEvents();
+        }
+        w->activateWindow();
+        QApplication::processEvents();
+        ASSERT_NE(editor(), nullptr) << "the box closed his cell";
+        TecladoX::mantener(Qt::Key_Return, QStringLiteral("\r"), 3, {}, true, forma);
+        QApplication::processEvents();
+        ASSERT_NE(editor(), nullptr) << "his cell was closed";
+        EXPECT_EQ(editor()->text(), QStringLiteral("80"));
+        teclear(QStringLiteral("2,20"));
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Up);
+        EXPECT_EQ(celda(AltaMasiva::ColImporte, 2), QStringLiteral("802,20"));
+        EXPECT_EQ(importe(id2), 80220);
+        w.reset();
+    }
+}
+
 TEST_F(CapturaSinPerdidas, KeysTypedBeforeABoxOfADeliveryAppearsGoWhereTheyWereTyped)
 {
     const struct {
@@ -1272,7 +1354,7 @@ TEST_F(CapturaSinPerdidas, KeysTypedBeforeABoxOfADeliveryAppearsGoWhereTheyWereT
 // ends it (Enter, Tab, a click elsewhere), now and then goes back to the last
 // read's account to follow the reader (also one he typed in), and takes his
 // hand off the mouse, while deliveries come between any two of his events,
-// also while a box is up. Every amount lands in the cell he aimed at, in the
+// also while a box is up. His keys, clicks and wheel come as X gives them. Every amount lands in the cell he aimed at, in the
 // grid and in the database; every delivery is stored once, with its read
 // values and the state it gets when nobody types; no other document changes.
 
@@ -1298,6 +1380,11 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
     // when it is checked alike whatever the clerk does.
     gobjConexion->Execute(QStringLiteral("INSERT INTO Cuentas_Cliente (Cuenta, IdCliente, IBAN) VALUES (?, ?, ?)"),
                           {kCuentaLeida, QStringLiteral("CLI003"), QStringLiteral("ES00")});
+    m_comoX = true;
+    // The main window bulk capture opens from, out of its way.
+    QWidget principal;
+    principal.setGeometry(0, 0, 1, 1);
+    principal.show();
     for (const quint32 semilla : {7u, 2026u, 90210u}) {
         SCOPED_TRACE(semilla);
         QRandomGenerator azar(semilla);
@@ -1315,9 +1402,22 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
         const auto entregaAhora = [&] {
             if (azar.bounded(4) == 0) {
                 // A reader error: its box is up when the next read comes.
+                // Once it is gone X tells the pointer's place again, or
+                // sends the release of the Return that answered it, maybe
+                // after its repeats.
                 MsgBox::nextAnswer([&](const MsgBox::Shown&) {
                     lectora()->documento(entrega(++numero));
                     entregados << QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
+                    const int repeticiones = int(azar.bounded(4)) - 1;
+                    QMetaObject::invokeMethod(
+                        qApp,
+                        [repeticiones] {
+                            if (repeticiones < 0)
+                                EntradaX::repetirLugar();
+                            else
+                                TecladoX::mantener(Qt::Key_Return, QStringLiteral("\r"), repeticiones, {}, true);
+                        },
+                        Qt::QueuedConnection);
                     return vb::vbOK;
                 });
                 lectora()->error(5, QStringLiteral("Atasco"));
@@ -1351,15 +1451,17 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
             mostrar(fila);
             ASSERT_TRUE(grid()->IsCellVisible(col, fila));
             const QPoint punto = centro(col, fila);
-            QTest::mouseMove(grid()->viewport(), punto);
+            // Straight there, or gliding over the cells.
+            EntradaX::mover(grid()->viewport(), punto, azar.bounded(2) == 0 ? 1 : 5);
+            EntradaX::pausa();
             if (azar.bounded(3) == 0) {
-                const QPoint enVentana = grid()->viewport()->mapTo(w.get(), punto);
-                QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, enVentana);
+                EntradaX::pulsarBoton();
                 quizaEntrega();
-                QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {}, enVentana);
+                EntradaX::soltarBoton();
             } else {
                 quizaEntrega();
-                QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, punto);
+                EntradaX::pulsarBoton();
+                EntradaX::soltarBoton();
             }
             // As under X: what waited for his click comes right after it.
             entregarPendientes();
@@ -1376,7 +1478,7 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
                 punteroFuera();
                 dejarPasar(Comunica::kMomentoMs);
             }
-            grid()->setFocus();
+            ASSERT_TRUE(focoEnGrid()) << "his keys no longer reach the grid";
             const int ultima = grid()->MaxRows();
             if (sigue && celda(AltaMasiva::ColManual, ultima).isEmpty()) {
                 // He follows the reader a while: back on the last read's
@@ -1413,9 +1515,13 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
                 // and Left back onto it), Tab on to the amount.
                 if (azar.bounded(3) == 0)
                     tecla(Qt::Key_F2);
+                const int antes = grid()->MaxRows();
                 tecla(Qt::Key_Insert);
                 nueva = true;
-                fila = grid()->MaxRows();
+                // His row is where Insert took him: a read that waited for
+                // his key may come right after it, below.
+                fila = grid()->ActiveRow();
+                ASSERT_GT(fila, antes) << "Insert added no row";
                 quizaEntrega();
                 const int corte = int(azar.bounded(kCuentaLeida.size() + 1));
                 teclear(kCuentaLeida.left(corte));
@@ -1464,8 +1570,14 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
             }
             tecla(Qt::Key_F2);
             ASSERT_NE(editor(), nullptr);
-            editor()->selectAll();
+            seleccionarTodo();
             tecla(Qt::Key_Backspace);
+            // His hand on a modifier, pressed alone.
+            if (azar.bounded(4) == 0) {
+                static constexpr Qt::Key kModificadores[] = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt};
+                TecladoX::modificador(kModificadores[azar.bounded(3)]);
+                quizaEntrega();
+            }
             if (sostenida) {
                 mantenerTeclaComoX('9', 14);
                 QApplication::processEvents();
@@ -1488,7 +1600,7 @@ TEST_F(CapturaSinPerdidas, EveryTypedAmountLandsWhereAimedAndEveryDeliveryIsStor
                 if (nueva) {
                     EXPECT_EQ(id(fila), 0) << "his row was stored before he left it";
                 }
-                grid()->setFocus();
+                ASSERT_TRUE(focoEnGrid()) << "his keys no longer reach the grid";
                 tecla(fila > 1 ? Qt::Key_Up : Qt::Key_Down);
             }
             quizaEntrega();

@@ -29,16 +29,14 @@ protected:
         caja.setWindowModality(Qt::ApplicationModal);
         caja.show();
         QApplication::processEvents();
-        qt_handleKeyEvent(w->windowHandle(), QEvent::KeyRelease, QTest::asciiToKey(c), Qt::NoModifier,
-                          QString(QLatin1Char(c)));
+        TecladoX::tecla(false, QTest::asciiToKey(c), Qt::NoModifier, QString(QLatin1Char(c)), false,
+                        w->windowHandle());
         QApplication::processEvents();
         caja.close();
         QApplication::processEvents();
         w->activateWindow();
         QApplication::processEvents();
         entregarPendientes();
-        // He types on some time later: no press shares the release's time stamp.
-        QTest::qWait(20);
     }
 };
 
@@ -98,10 +96,8 @@ TEST_F(TeclaSoltadaBajoCaja, AKeyReleasedAfterABoxClosedIsNotHeld)
     w->activateWindow();
     QApplication::processEvents();
     ASSERT_EQ(QGuiApplication::focusWindow(), w->windowHandle());
-    qt_handleKeyEvent(w->windowHandle(), QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    TecladoX::tecla(false, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), false, w->windowHandle());
     entregarPendientes();
-    // He types on some time later: no press shares the release's time stamp.
-    QTest::qWait(20);
     entrarEn(w->txtNumCuenta);
     TecladoX::escribir(QStringLiteral("121"));
     entregarPendientes();

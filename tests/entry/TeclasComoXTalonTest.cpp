@@ -112,6 +112,22 @@ TEST_F(TeclasComoXTalon, AKeyCarriedIntoTheNextBoxIsOneKeyHoweverLongItIsHeld)
     }
 }
 
+// A digit typed again and again, key by key, quickly: each press comes
+// after its release as X stamps them, later, so each is a key of its own:
+// the box fills and the last one is carried into the next box.
+TEST_F(TeclasComoXTalon, ADigitTypedAgainAfterItsReleaseIsANewKey)
+{
+    abrir(kOEN);
+    QTest::mouseClick(w->txtOficina, Qt::LeftButton, {}, QPoint(4, w->txtOficina->height() / 2));
+    entregarPendientes();
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtOficina"));
+    TecladoX::escribir(QStringLiteral("11111"));
+    entregarPendientes();
+    EXPECT_EQ(cajasCuenta(),
+              QStringList({QStringLiteral("1111"), QStringLiteral("1"), QString(), QString(), QString()}));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtDC"));
+}
+
 // After a read the focus sits where the window put it. What is not a key
 // of his (a modifier pressed alone, the repeats of a key held since it
 // answered a box) makes the box no box of his: the next read is taken at

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -29,6 +32,29 @@ inline QWindow* ventanaDelFoco()
     return foco->window()->windowHandle();
 }
 
+/// The window X gives the keys to: the one with the focus or, when the
+/// window that had it closed, one still shown, which the window manager
+/// gives the keyboard to (here the last made). Null when none is shown: the
+/// keys go to another program, and this one is told it lost the keyboard.
+inline QWindow* ventanaConTeclado()
+{
+    QWindow* foco = QGuiApplication::focusWindow();
+    if (foco && foco->isVisible())
+        return foco;
+    const QWindowList ventanas = QGuiApplication::topLevelWindows();
+    for (auto v = ventanas.crbegin(); v != ventanas.crend(); ++v) {
+        QWindow* ventana = *v;
+        if (!ventana->isVisible() || ventana->type() == Qt::ToolTip || ventana->type() == Qt::Popup)
+            continue;
+        ventana->requestActivate();
+        QCoreApplication::processEvents();
+        return ventana;
+    }
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+    return nullptr;
+}
+
 /// One key event of `tecla` at `instante` to the window holding the focus,
 /// handled before it returns.
 inline void tecla(QEvent::Type tipo, int tecla, Qt::KeyboardModifiers modificadores, const QString& texto,
@@ -51,25 +77,135 @@ inline void pulsar(Qt::Key codigo, Qt::KeyboardModifiers modificadores = Qt::NoM
     QCoreApplication::processEvents();
 }
 
-/// A click of the left button at `punto` of `control`: the pointer moves
-/// there, the button goes down and up, the event loop running after each.
-inline void clic(QWidget* control, QPoint punto = {})
+/// Time the clerk lets pass between two gestures: two clicks in one place
+/// are two clicks, not a double click.
+inline void pausa(ulong ms = 700) { reloj() += ms; }
+
+/// The pointer as the display server keeps it: its place on the screen, the
+/// window under it (the one a button went down in, while it is held) and
+/// the buttons held.
+struct Puntero {
+    QPointF global{-5000, -5000};
+    QPointer<QWindow> ventana;
+    Qt::MouseButtons botones;
+};
+inline Puntero& puntero()
 {
+    static Puntero p;
+    return p;
+}
+
+/// One pointer event at the pointer's place to the window under it, handled
+/// before it returns.
+inline void raton(QEvent::Type tipo, Qt::MouseButton boton = Qt::NoButton, ulong paso = 15)
+{
+    Puntero& p = puntero();
+    if (!p.ventana)
+        return;
+    const QPointF local = p.ventana->mapFromGlobal(p.global.toPoint());
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        p.ventana, reloj() += paso, local, p.global, p.botones, boton, tipo);
+    QCoreApplication::processEvents();
+}
+
+/// The pointer brought to `punto` of `control` (its middle when null):
+/// straight there, or gliding over the window in `pasos` moves, as the hand
+/// brings it. There it rests: a query of the pointer answers that place.
+inline void mover(QWidget* control, QPoint punto = {}, int pasos = 1)
+{
+    // He aims at the window as it shows: what it laid out meanwhile is done.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     if (punto.isNull())
         punto = control->rect().center();
     QWindow* ventana = control->window()->windowHandle();
     if (!ventana)
         return;
-    const QPointF local = control->mapTo(control->window(), QPointF(punto));
-    const QPointF global = control->mapToGlobal(QPointF(punto));
-    const auto raton = [&](Qt::MouseButtons estado, Qt::MouseButton boton, QEvent::Type tipo) {
-        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
-            ventana, reloj() += 60, local, global, estado, boton, tipo);
-        QCoreApplication::processEvents();
-    };
-    raton(Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
-    raton(Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
-    raton(Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    Puntero& p = puntero();
+    const QPointF destino = control->mapToGlobal(QPointF(punto));
+    // A glide starts at the window's edge unless the pointer is already over it.
+    const QPointF desde = p.ventana == ventana && !p.botones
+                              ? p.global
+                              : QPointF(ventana->mapToGlobal(QPoint(1, ventana->mapFromGlobal(destino.toPoint()).y())));
+    if (!p.botones)
+        p.ventana = ventana;
+    for (int i = 1; i <= pasos; ++i) {
+        p.global = desde + (destino - desde) * i / pasos;
+        raton(QEvent::MouseMove);
+    }
+    p.global = destino;
+    if (!p.botones)
+        QCursor::setPos(destino.toPoint());
+    QCoreApplication::processEvents();
+}
+
+/// The left button pressed where the pointer is.
+inline void pulsarBoton()
+{
+    puntero().botones |= Qt::LeftButton;
+    raton(QEvent::MouseButtonPress, Qt::LeftButton, 60);
+}
+
+/// The left button let go, when held: X sends its release to the window it
+/// went down in, whatever opened since.
+inline void soltarBoton()
+{
+    Puntero& p = puntero();
+    if (!(p.botones & Qt::LeftButton))
+        return;
+    p.botones &= ~Qt::LeftButton;
+    raton(QEvent::MouseButtonRelease, Qt::LeftButton, 60);
+}
+
+/// A click of the left button at `punto` of `control`: the pointer moves
+/// there, the button goes down and up, the event loop running after each.
+inline void clic(QWidget* control, QPoint punto = {})
+{
+    pausa();
+    mover(control, punto);
+    pulsarBoton();
+    soltarBoton();
+}
+
+/// A double click at `punto` of `control`, its last release still to come
+/// (soltarBoton): the window may open what it opens on the second press.
+inline void dobleClicSinSoltar(QWidget* control, QPoint punto = {})
+{
+    pausa();
+    mover(control, punto);
+    pulsarBoton();
+    soltarBoton();
+    pulsarBoton();
+}
+
+/// The window system tells the pointer's place again, unmoved: as a window
+/// over it goes or the window under it changes.
+inline void repetirLugar()
+{
+    if (puntero().ventana && !puntero().botones)
+        raton(QEvent::MouseMove);
+}
+
+/// `pasos` notches of the wheel where the pointer is (positive: upwards).
+inline void ruedaAqui(int pasos)
+{
+    Puntero& p = puntero();
+    if (!p.ventana)
+        return;
+    const QPointF local = p.ventana->mapFromGlobal(p.global.toPoint());
+    QWindowSystemInterface::handleWheelEvent(p.ventana, reloj() += 60, local, p.global, QPoint(),
+                                             QPoint(0, 120 * pasos));
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCoreApplication::processEvents();
+}
+
+/// The pointer taken away from every window.
+inline void fuera()
+{
+    Puntero& p = puntero();
+    p.botones = {};
+    p.ventana = nullptr;
+    p.global = QPointF(-5000, -5000);
 }
 
 /// One notch of the wheel (upwards when `arriba`) over the middle of
