@@ -14,8 +14,15 @@ class QWidget;
 namespace RechazoLectura {
 
 /// Deletes the scans the read `dato` left in `carpeta` and shows the box
-/// naming it, titled `titulo`, over `ventana`.
+/// naming it, titled `titulo`, over `ventana` (avisar).
 void rechazar(const QString& carpeta, const Coleccion& dato, const QString& titulo, QWidget* ventana);
+
+/// Shows the box a read brings, in the order the reads were told: at once,
+/// unless it would come inside the clerk's answer to a box (a window
+/// letting its reader go as his Sí closes it) or boxes told before it still
+/// wait. Those come after his moment, one at a time, each over `ventana` or,
+/// once it is gone, the nearest window under it still open.
+void avisar(const QString& texto, int estilo, const QString& titulo, QWidget* ventana);
 
 /// Deletes the scans the read `dato` left in `carpeta`, and nothing else.
 void descartarEscaneos(const QString& carpeta, const Coleccion& dato);

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -31,17 +32,69 @@ public:
 
     bool abierto() const { return m_abierto; }
     qint64 inicio() const { return m_inicio; }
+    /// Open and not passed yet; a click he began is his to end.
+    bool enCurso() const
+    {
+        if (!m_abierto)
+            return false;
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            return true;
+        // Measured on the steady clock: a time of day set meanwhile neither
+        // ends nor stretches it.
+        return Reloj::msTranscurridos() - m_inicio < Comunica::kMomentoMs;
+    }
+    void esperar(QObject* contexto, std::function<void()> fn)
+    {
+        m_esperas.append({QPointer<QObject>(contexto), std::move(fn)});
+        revisar();
+    }
+    /// Lets what waited for the moment go once nothing holds it: queued, so
+    /// that the input that ended the moment is handled first, and looked at
+    /// again as it runs (a box may have come up meanwhile).
+    void revisar()
+    {
+        if (m_esperas.isEmpty() || retenido())
+            return;
+        for (auto& espera : std::exchange(m_esperas, {})) {
+            ++m_enCamino;
+            QMetaObject::invokeMethod(
+                this,
+                [this, espera = std::move(espera), generacion = m_generacion]() mutable {
+                    if (generacion != m_generacion)
+                        return;
+                    --m_enCamino;
+                    if (!espera.first)
+                        return;
+                    if (retenido()) {
+                        m_esperas.append(std::move(espera));
+                        revisar();
+                        return;
+                    }
+                    espera.second();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     /// A box closed, or a read that waited was delivered with more behind it.
     void abrir()
     {
         m_abierto = true;
         m_inicio = Reloj::msTranscurridos();
     }
+    /// A box closed on his key or click and what his answer does still
+    /// runs: the event loop has not turned since.
+    bool enRespuesta() const { return m_enRespuesta; }
     void reiniciar()
     {
         m_abierto = false;
+        m_enRespuesta = false;
+        m_respondida = false;
         m_inicio = 0;
         m_soltada = {};
+        m_esperas.clear();
+        m_enCamino = 0;
+        ++m_generacion;
+        m_reloj.stop();
     }
 
 protected:
@@ -51,7 +104,12 @@ protected:
         // gives after it ends his moment. A click ends at its release.
         if (!evento->spontaneous())
             return QObject::eventFilter(objeto, evento);
-        switch (evento->type()) {
+        const QEvent::Type tipo = evento->type();
+        // What he gives while a box is up answers it.
+        if ((tipo == QEvent::KeyPress || tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonRelease)
+            && Ocupacion::dialogos() > 0 && !Ocupacion::ventanaSuperior())
+            m_respondida = true;
+        switch (tipo) {
         case QEvent::KeyRelease: {
             const auto* tecla = static_cast<const QKeyEvent*>(evento);
             m_soltada = {tecla->key(), tecla->timestamp()};
@@ -77,10 +135,15 @@ private:
     {
         // A box closed while no reader served a window holds no read back.
         connect(&Ocupacion::instancia(), &Ocupacion::cuadroCerrado, this, [this] {
-            if (!lectoras().isEmpty())
+            if (!lectoras().isEmpty() || !m_esperas.isEmpty() || m_enCamino > 0)
                 abrir();
+            if (std::exchange(m_respondida, false) && !std::exchange(m_enRespuesta, true))
+                QMetaObject::invokeMethod(this, [this] { m_enRespuesta = false; }, Qt::QueuedConnection);
         });
+        connect(&Ocupacion::instancia(), &Ocupacion::cambio, this, &MomentoUsuario::revisar);
         connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, &MomentoUsuario::reiniciar);
+        m_reloj.setSingleShot(true);
+        connect(&m_reloj, &QTimer::timeout, this, &MomentoUsuario::revisar);
     }
 
     // Every application the process runs (a test may make another) shows
@@ -118,8 +181,10 @@ private:
     void terminar()
     {
         m_abierto = false;
+        m_reloj.stop();
         for (Comunica* lectora : std::as_const(lectoras()))
             lectora->reintentar();
+        revisar();
     }
 
 public:
@@ -134,10 +199,32 @@ private:
         int tecla = 0;
         quint64 instante = 0;
     };
+    // Held by a box up, a write transaction or the moment; the end of each
+    // looks again (Ocupacion::cambio, his input, the timer).
+    bool retenido()
+    {
+        if (Ocupacion::transacciones() > 0 || (Ocupacion::dialogos() > 0 && !Ocupacion::ventanaSuperior()))
+            return true;
+        if (!enCurso())
+            return false;
+        const qint64 resta = Comunica::kMomentoMs - (Reloj::msTranscurridos() - m_inicio);
+        if (resta > 0 && !m_reloj.isActive())
+            m_reloj.start(int(resta));
+        return true;
+    }
+
     bool m_abierto = false;
+    bool m_enRespuesta = false;
+    /// The box up has had a key or click of his.
+    bool m_respondida = false;
     qint64 m_inicio = 0; // Reloj::msTranscurridos()
     Soltada m_soltada;
     QPointer<QCoreApplication> m_app;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_esperas;
+    /// Let go and not run yet.
+    int m_enCamino = 0;
+    int m_generacion = 0;
+    QTimer m_reloj;
 };
 
 } // namespace
@@ -213,16 +300,25 @@ bool Comunica::puedeEntregar() const
 bool Comunica::momentoDelUsuario() const
 {
     // A change of availability shows no box: it only changes the display.
-    const MomentoUsuario& momento = MomentoUsuario::instancia();
-    if (!momento.abierto() || (!m_pendientes.isEmpty() && m_pendientes.head().tipo == Evento::Tipo::Activa))
+    if (!m_pendientes.isEmpty() && m_pendientes.head().tipo == Evento::Tipo::Activa)
         return false;
-    // A click he began is his to end.
-    if (QGuiApplication::mouseButtons() != Qt::NoButton)
-        return true;
-    // Measured on the steady clock: a time of day set meanwhile neither
-    // ends nor stretches it.
-    return Reloj::msTranscurridos() - momento.inicio() < kMomentoMs;
+    return MomentoUsuario::instancia().enCurso();
 }
+
+void Comunica::reintentar()
+{
+    programar();
+    revisarMomento();
+}
+
+bool Comunica::enSuRespuesta() { return MomentoUsuario::instancia().enRespuesta(); }
+
+void Comunica::trasMomento(QObject* contexto, std::function<void()> fn)
+{
+    MomentoUsuario::instancia().esperar(contexto, std::move(fn));
+}
+
+void Comunica::revisarMomento() { MomentoUsuario::instancia().revisar(); }
 
 void Comunica::esperarMomento()
 {

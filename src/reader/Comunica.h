@@ -68,8 +68,22 @@ public:
     /// window gives it its turn again with `reintentar`. Let go, the
     /// component refuses it as every read it holds.
     void fijarEspera(Espera espera) { m_espera = std::move(espera); }
-    /// Gives the first event waiting its turn again.
-    void reintentar() { programar(); }
+    /// Gives the first event waiting its turn again, and what waits for the
+    /// user's moment (trasMomento) a look.
+    void reintentar();
+
+    /// True while what the user's answer to a box does still runs: the box
+    /// closed on a key or click he gave it and the event loop has not turned
+    /// since (a window closing on his Sí).
+    static bool enSuRespuesta();
+    /// Runs `fn` once no box is up, no write transaction is open and the
+    /// user's moment is over: queued right behind his key, click or wheel
+    /// that ends it (his input is handled first, where he gave it), or once
+    /// it has passed. A box closing while something waits here gives him a
+    /// moment too. Nothing runs once `contexto` is gone.
+    static void trasMomento(QObject* contexto, std::function<void()> fn);
+    /// Looks again whether the user's moment is over (the clock moved on).
+    static void revisarMomento();
 
     /// Events waiting for their turn.
     int pendientes() const { return int(m_pendientes.size()); }

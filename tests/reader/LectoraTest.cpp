@@ -739,3 +739,65 @@ TEST_F(Lectora, ReadsQueuedOnlyForTheirTurnAreNotToldAsWaiting)
     EXPECT_EQ(recibidos, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_TRUE(avisos.isEmpty());
 }
+
+// What waits for the user's moment (a refusal told as a window lets its
+// reader go on his answer) runs once it is over: right after his next key,
+// which reaches his window first, or once the moment has passed; never while
+// a box is up. A box closing while something waits gives him his moment
+// even when no reader is left to hold one.
+TEST_F(Lectora, WhatWaitsForTheUsersMomentRunsAfterHisNextKeyOrOnceItPasses)
+{
+    const struct {
+        const char* caso;
+        bool conLectora; // a reader still serves a window as the box closes
+        bool tecla;      // his next key ends the moment; else it passes
+    } casos[] = {
+        {"his key, a reader left", true, true},
+        {"the moment passes, a reader left", true, false},
+        {"his key, no reader left", false, true},
+        {"the moment passes, no reader left", false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        VentanaConFoco v;
+        std::unique_ptr<LectoraDePrueba> lectora;
+        if (c.conLectora)
+            lectora = std::make_unique<LectoraDePrueba>();
+        QObject contexto;
+        QStringList hecho;
+        Ocupacion::entrarDialogo();
+        Comunica::trasMomento(&contexto, [&] { hecho << QStringLiteral("tras %1 teclas").arg(v.teclas.size()); });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(hecho.isEmpty()) << "run while a box is up";
+        EntradaX::tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false,
+                        EntradaX::reloj() += 100);
+        Ocupacion::salirDialogo();
+        EXPECT_TRUE(Comunica::enSuRespuesta()) << "what his answer does runs still";
+        EntradaX::tecla(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false,
+                        EntradaX::reloj() += 80);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(Comunica::enSuRespuesta());
+        EXPECT_TRUE(hecho.isEmpty()) << "run inside his answer to the box";
+        if (c.tecla) {
+            EntradaX::pulsar(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+        } else {
+            Reloj::avanzar(Comunica::kMomentoMs);
+            Comunica::revisarMomento();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hecho, QStringList{QStringLiteral("tras %1 teclas").arg(c.tecla ? 2 : 1)})
+            << "once, after his key reached his window";
+    }
+    // What waited for a window that is gone runs not.
+    Ocupacion::entrarDialogo();
+    bool corrio = false;
+    {
+        QObject contexto;
+        Comunica::trasMomento(&contexto, [&] { corrio = true; });
+        Ocupacion::salirDialogo();
+    }
+    Reloj::avanzar(Comunica::kMomentoMs);
+    Comunica::revisarMomento();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(corrio);
+}

@@ -21,7 +21,7 @@ CLAVE_BD="lomu47vis85"
 CHECKS=(lectura_sin_perdidas puntero_en_reposo cierre_tras_caja tecla_sostenida_entrada
         modificador_solo intro_sostenido lecturas_en_espera tecla_tras_salir)
 # Checks the program still fails: left unchecked unless asked for.
-PENDIENTES=(tecla_tras_salir)
+PENDIENTES=()
 
 # ------------------------------------------------------------ set-up
 
@@ -453,6 +453,8 @@ lecturas_en_espera() {
   [ "$cajas" = "escrita escrita escrita escrita escrita escrita" ] || fallo "la última lectura no se ve en la entrada ($cajas)"
 }
 
+# Milliseconds on the machine's clock.
+ms() { echo $(($(date +%s%N) / 1000000)); }
 # The active window: what his next key reaches.
 activa() { xdotool getactivewindow 2>/dev/null || true; }
 # A box of the program (a window of its own over the ones he works in).
@@ -489,10 +491,12 @@ tecla_tras_salir() {
   sleep 3.5
   xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
   xdotool key Return
-  # He types within his moment (1.5 s): until then nothing of the
-  # program's may take the focus from where he goes back to.
-  local w tomada=""
-  for _ in $(seq 16); do
+  # He types within his moment (1.5 s), a second after his answer whatever
+  # the machine's load: until then nothing of the program's may take the
+  # focus from where he goes back to.
+  local w tomada="" desde
+  desde="$(ms)"
+  while [ $(($(ms) - desde)) -lt 1000 ]; do
     w="$(activa)"
     if [ -n "$w" ] && [ "$w" != "$pregunta" ] && es_caja "$w"; then
       tomada="$w $(xdotool getwindowname "$w" 2>/dev/null)"
@@ -501,7 +505,14 @@ tecla_tras_salir() {
     sleep 0.05
   done
   xdotool key 7
-  [ -z "$tomada" ] || fallo "tras su Sí la caja de una lectura ($tomada) toma su tecla siguiente"
+  [ -z "$tomada" ] || { fallo "tras su Sí la caja de una lectura ($tomada) toma su tecla siguiente"; return 1; }
+  # After his key the read is refused by name in a box: none is lost.
+  for _ in $(seq 50); do
+    w="$(activa)"
+    [ -n "$w" ] && es_caja "$w" && return 0
+    sleep 0.1
+  done
+  fallo "la lectura que llegó bajo la pregunta no se rechaza a la vista: $(ventanas | tr '\n' ';')"
 }
 
 # ------------------------------------------------------------ run
