@@ -3,6 +3,7 @@
 #include "ManejoFallos.h"
 #include "Ocupacion.h"
 #include "Reloj.h"
+#include "Teclas.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -163,17 +164,7 @@ private:
     // only when Qt finds the press queued as it reads the release.
     bool deEl(const QKeyEvent* tecla) const
     {
-        switch (tecla->key()) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_Meta:
-            return false;
-        default:
-            break;
-        }
-        if (tecla->isAutoRepeat())
+        if (Teclas::modificador(tecla->key()) || tecla->isAutoRepeat())
             return false;
         return tecla->timestamp() == 0 || tecla->key() != m_soltada.tecla || tecla->timestamp() != m_soltada.instante;
     }

@@ -1,5 +1,7 @@
 #include "TeclasSostenidas.h"
 
+#include "Teclas.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -122,24 +124,7 @@ QWidget* pulsadaEn(const QKeyEvent* tecla)
 
 bool modificador(const QKeyEvent* tecla)
 {
-    switch (tecla->key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_Mode_switch:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
-    }
+    return Teclas::modificador(tecla->key());
 }
 
 } // namespace TeclasSostenidas

@@ -662,6 +662,43 @@ TEST_F(Lectora, TheRepeatsOfTheKeyThatAnsweredABoxEndNoMomentOfHis)
     EXPECT_EQ(recibidos, QStringList{QStringLiteral("1")}) << "his next key ends his moment";
 }
 
+// A modifier pressed alone after a box (whichever the keyboard has: AltGr,
+// the Windows key, a lock) is no key of his: his moment goes on until his
+// next key.
+TEST_F(Lectora, AModifierPressedAloneAfterABoxEndsNoMomentOfHis)
+{
+    const struct {
+        const char* nombre;
+        Qt::Key tecla;
+    } modificadores[] = {
+        {"Shift", Qt::Key_Shift},           {"Control", Qt::Key_Control},     {"Alt", Qt::Key_Alt},
+        {"AltGr", Qt::Key_AltGr},           {"Meta", Qt::Key_Meta},           {"left Super", Qt::Key_Super_L},
+        {"right Super", Qt::Key_Super_R},   {"Hyper", Qt::Key_Hyper_L},      {"Mode switch", Qt::Key_Mode_switch},
+        {"Caps Lock", Qt::Key_CapsLock},    {"Num Lock", Qt::Key_NumLock},
+    };
+    for (const auto& m : modificadores) {
+        SCOPED_TRACE(m.nombre);
+        VentanaConFoco v;
+        ASSERT_EQ(QApplication::focusWidget(), &v);
+        LectoraDePrueba lectora;
+        QStringList recibidos;
+        QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
+                         [&](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+        respondeConReturn(&lectora);
+        EntradaX::tecla(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false,
+                        EntradaX::reloj() += 90);
+        entregarTodo(lectora);
+        EntradaX::tecla(QEvent::KeyPress, m.tecla, Qt::NoModifier, QString(), false, EntradaX::reloj() += 300);
+        EntradaX::tecla(QEvent::KeyRelease, m.tecla, Qt::NoModifier, QString(), false, EntradaX::reloj() += 90);
+        entregarTodo(lectora);
+        EXPECT_TRUE(recibidos.isEmpty()) << "delivered at a modifier pressed alone";
+        EntradaX::pulsar(Qt::Key_Escape);
+        entregarTodo(lectora);
+        EXPECT_EQ(recibidos, QStringList{QStringLiteral("1")}) << "his next key ends his moment";
+        pasaElMomento(lectora);
+    }
+}
+
 // The moment after a box is the user's, not one reader's: a reader made
 // just after the box closed (a window opened as another closed on his
 // answer) holds its first read for it too.
