@@ -6,6 +6,7 @@
 
 #include "ExportacionHijasFixture.h"
 #include "FrmHistorico.h"
+#include "HistoricoPrueba.h"
 #include "fpSpread.h"
 
 #include <QApplication>
@@ -114,22 +115,11 @@ TEST_F(ExportacionRestos, ASendThatCannotGetItsFileIsMarkedInTheHistoryList)
     FrmHistorico w(10);
     w.show();
     QApplication::processEvents();
-    auto* grid = w.findChild<fpSpread*>(QStringLiteral("sprHistorico"));
-    ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->MaxRows(), 1);
-    EXPECT_EQ(grid->GetText(1, 1), copia);
-    for (int col = 1; col <= 2; ++col) {
-        grid->setCol(col);
-        grid->setRow(1);
-        EXPECT_EQ(grid->ForeColor(), QColor(0xC0, 0x60, 0x00)) << col;
-    }
-    auto* aviso = w.findChild<QLabel*>(QStringLiteral("lblSinEnvio"));
-    ASSERT_NE(aviso, nullptr);
-    EXPECT_TRUE(aviso->isVisible());
-    EXPECT_EQ(aviso->text(),
+    unaFilaEnNaranja(w, copia);
+    EXPECT_EQ(FrmHistorico::colorSinEnvio(), QColor(0xC0, 0x60, 0x00));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblSinEnvio"))->text(),
               QStringLiteral("En naranja, los envíos registrados que pueden no haber llegado a tener fichero de "
                              "envío."));
-    EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("lblSinArchivo"))->isVisible());
 
     // A send of the same day that has its file is not marked.
     FrmHistorico otra(12);

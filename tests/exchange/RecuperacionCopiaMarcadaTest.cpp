@@ -5,6 +5,7 @@
 #include "CHistoricosCtrl.h"
 #include "ExportacionHijasFixture.h"
 #include "FrmHistorico.h"
+#include "HistoricoPrueba.h"
 #include "TablaTextos.h"
 #include "fpSpread.h"
 
@@ -67,17 +68,8 @@ TEST_F(RecuperacionCopiaMarcada, AMarkedSendsCopyUnderItsTemporaryNameIsWhereThe
     FrmHistorico w(10);
     w.show();
     QApplication::processEvents();
+    unaFilaEnNaranja(w, temporal);
     auto* grid = w.findChild<fpSpread*>(QStringLiteral("sprHistorico"));
-    ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->MaxRows(), 1);
-    EXPECT_EQ(grid->GetText(1, 1), temporal);
-    for (int col = 1; col <= 2; ++col) {
-        grid->setCol(col);
-        grid->setRow(1);
-        EXPECT_EQ(grid->ForeColor(), FrmHistorico::colorSinEnvio()) << col;
-    }
-    EXPECT_TRUE(w.findChild<QLabel*>(QStringLiteral("lblSinEnvio"))->isVisible());
-    EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("lblSinArchivo"))->isVisible());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
                        grid->visualRect(grid->model()->index(0, 0)).center());
     EXPECT_EQ(abiertas, QStringList{temporal});
