@@ -128,9 +128,11 @@ void FrmMantenimientoTalones::ProgramarAvisosLectura()
 
 void FrmMantenimientoTalones::MostrarAvisosLectura()
 {
+    // Told as the window closes on his answer to a box, they wait for his
+    // moment after it.
     while (!m_avisosLectura.isEmpty()) {
         const AvisoPendiente aviso = m_avisosLectura.takeFirst();
-        MsgBox::Show(aviso.texto, aviso.estilo, aviso.titulo, this);
+        RechazoLectura::avisar(aviso.texto, aviso.estilo, aviso.titulo, this);
     }
 }
 

@@ -115,3 +115,66 @@ TEST_P(RechazoTrasSuRespuesta, TheReadsRefusedAsTheDocumentWindowClosesOnHisYesC
 INSTANTIATE_TEST_SUITE_P(Casos, RechazoTrasSuRespuesta,
                          ::testing::Values(Caso{"HisKeyAtOnce", true}, Caso{"HisMomentPasses", false}),
                          [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nombre); });
+
+// A read the document window refuses for itself (it edits a stored
+// document) as his Esc comes in the same turn: its box waits behind the
+// question his Esc raised, and after his Sí it comes after his moment, not
+// inside his answer.
+TEST_F(RechazoTrasSuRespuesta, AReadTheWindowRefusedAsHisEscCameComesAfterHisMoment)
+{
+    abrir();
+    const int fila = 1;
+    ASSERT_GT(id(fila), 0);
+    const QString numero = QStringLiteral("0000703");
+    escaneosLectura(rutaImagenes, numero, 96, qRgb(120, 40, 40), qRgb(90, 90, 90));
+    const Coleccion lectura = lecturaCLI004(numero);
+    const QString aviso = DatosLectura::strAvisoNoGrabada(lectura);
+    const auto nombrada = [&] {
+        for (const MsgBox::Shown& s : MsgBox::shown())
+            if (s.text.contains(aviso))
+                return true;
+        return false;
+    };
+    bool enSuRespuesta = false;
+    contestarTodo([&](const MsgBox::Shown& s) {
+        if (s.text != kSalirSinGrabar)
+            return;
+        EXPECT_FALSE(nombrada()) << "the read's box came before the question";
+        QDialog caja(QApplication::activeWindow());
+        auto* boton = new QLineEdit(&caja);
+        caja.show();
+        caja.activateWindow();
+        boton->setFocus();
+        QApplication::processEvents();
+        EntradaX::pulsar(Qt::Key_Return);
+        caja.hide();
+    });
+    Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
+        auto& ficha = static_cast<FrmMantenimientoTalones&>(d);
+        ficha.activateWindow();
+        entregarPendientes();
+        EntradaX::clic(ficha.txtNumImporte);
+        ficha.txtNumImporte->selectAll();
+        EntradaX::pulsar(Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        // The read comes, and his Esc with it, before the window's turn.
+        QObject::connect(
+            lectora(), &Comunica::LectoraDatos, &ficha,
+            [&] {
+                EntradaX::tecla(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), false,
+                                EntradaX::reloj() += 20);
+                enSuRespuesta = nombrada();
+            },
+            Qt::SingleShotConnection);
+        lectora()->documento(lectura);
+        entregarPendientes();
+        return d.result();
+    });
+    emit grid()->DblClick(0, fila);
+    QApplication::processEvents();
+    ASSERT_EQ(Ventanas::pendientes(), 0) << "the document window did not open";
+    EXPECT_EQ(veces(kSalirSinGrabar), 1);
+    EXPECT_FALSE(enSuRespuesta) << "the read's box came inside his answer to the question";
+    entregarPendientes();
+    dejarPasar(Comunica::kMomentoMs);
+    EXPECT_TRUE(nombrada()) << "the read is refused by name once his moment is over";
+}
