@@ -29,6 +29,19 @@ struct Caso {
 
 class RechazoTrasSuRespuesta : public AltasMasivasFixture, public ::testing::WithParamInterface<Caso> {
 protected:
+    /// He answers the box up with Return, the box holding the keyboard: a
+    /// stand-in for it takes his key through the window system.
+    static void contestarConReturn()
+    {
+        QDialog caja(QApplication::activeWindow());
+        auto* boton = new QLineEdit(&caja);
+        caja.show();
+        caja.activateWindow();
+        boton->setFocus();
+        QApplication::processEvents();
+        EntradaX::pulsar(Qt::Key_Return);
+        caja.hide();
+    }
     /// Where the box naming `texto` stands among the boxes shown; -1: none.
     static qsizetype posicion(const QString& texto)
     {
@@ -62,14 +75,7 @@ TEST_P(RechazoTrasSuRespuesta, TheReadsRefusedAsTheDocumentWindowClosesOnHisYesC
             return;
         for (const Coleccion& d : std::as_const(lecturas))
             lectora()->documento(d);
-        QDialog caja(QApplication::activeWindow());
-        auto* boton = new QLineEdit(&caja);
-        caja.show();
-        caja.activateWindow();
-        boton->setFocus();
-        QApplication::processEvents();
-        EntradaX::pulsar(Qt::Key_Return);
-        caja.hide();
+        contestarConReturn();
     });
     bool cerrada = false;
     Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
@@ -140,14 +146,7 @@ TEST_F(RechazoTrasSuRespuesta, AReadTheWindowRefusedAsHisEscCameComesAfterHisMom
         if (s.text != kSalirSinGrabar)
             return;
         EXPECT_FALSE(nombrada()) << "the read's box came before the question";
-        QDialog caja(QApplication::activeWindow());
-        auto* boton = new QLineEdit(&caja);
-        caja.show();
-        caja.activateWindow();
-        boton->setFocus();
-        QApplication::processEvents();
-        EntradaX::pulsar(Qt::Key_Return);
-        caja.hide();
+        contestarConReturn();
     });
     Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
         auto& ficha = static_cast<FrmMantenimientoTalones&>(d);
