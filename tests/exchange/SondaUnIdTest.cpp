@@ -56,4 +56,56 @@ TEST_F(SondaUnId, ABackupPutBackWhereTheMovedOriginalWasSendsItOnce)
     EXPECT_EQ(pendientePuesta, 0) << puesta.texto().toStdString();
 }
 
+
+// Two copies of a backup made after the cut, the original gone: both take
+// the send's row. In the first, the send folder out of reach, the clerk ends
+// it as having no send file; once the folder is back, the second neither
+// writes it after all nor marks it untold: its reason and where its history
+// copy is are told, and the copy the first told of stays.
+TEST_F(SondaUnId, ASendEndedWithoutFileInOneCopyOfABackupIsNeverWrittenFromTheOther)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_EQ(enCurso(), 1);
+    ASSERT_EQ(temporales(carpetaExport).size(), 1);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString nombre = QFileInfo(rutaBD).fileName();
+    const QString una = carpeta.file(QStringLiteral("una/") + nombre);
+    const QString otra = carpeta.file(QStringLiteral("otra/") + nombre);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(una).absolutePath()) && QDir().mkpath(QFileInfo(otra).absolutePath()));
+    ASSERT_TRUE(QFile::copy(rutaBD, una) && QFile::copy(rutaBD, otra));
+    ASSERT_TRUE(QFile::remove(rutaBD));
+
+    const QString aparte = carpetaExport + QStringLiteral(".fuera");
+    ASSERT_TRUE(QDir().rename(carpetaExport, aparte));
+    EXPECT_TRUE(gobjConexion->closeConnection());
+    gstrRutaBD = una;
+    ASSERT_TRUE(gobjConexion->openConnection(una));
+    MsgBox::reset();
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar(nullptr, CExportImport::Momento::Exportacion);
+    ASSERT_EQ(enCurso(), 0);
+    ASSERT_EQ(marcados(), 1);
+    // The history copy the clerk was told of, under its temporary name.
+    const QStringList copiaDicha = temporales(carpetaHist);
+    ASSERT_EQ(copiaDicha.size(), 1);
+    ASSERT_TRUE(QDir().rename(aparte, carpetaExport));
+
+    const RecuperacionEnvios hecho = recuperar(otra);
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << hecho.texto().toStdString();
+    // Marked there, it is told why and where its history copy is.
+    ASSERT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
+    EXPECT_FALSE(hecho.sinFichero.first().motivo.isEmpty()) << hecho.texto().toStdString();
+    EXPECT_FALSE(hecho.sinFichero.first().copia.isEmpty()) << hecho.texto().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(hecho.sinFichero.first().copia)) << hecho.sinFichero.first().copia.toStdString();
+    // Nor does it take away the history copy the first was told is there.
+    for (const QString& n : copiaDicha)
+        EXPECT_TRUE(QFileInfo::exists(QDir(carpetaHist).filePath(n))) << n.toStdString();
+    // And the first, recovering again, still has it.
+    recuperar(una);
+    for (const QString& n : copiaDicha)
+        EXPECT_TRUE(QFileInfo::exists(QDir(carpetaHist).filePath(n))) << n.toStdString();
+}
+
 } // namespace
