@@ -1,8 +1,7 @@
-// The original, its export cut short, is moved within its file system, and
-// a backup made after the cut is put back at its old place: both files hold
-// the send's row, the backup under an id of its own. Whichever recovers
-// first, the remittance reaches one send file, neither leaves the send
-// silent, and no temporary file is left behind.
+// Copies of one backup, or a backup and the original it was taken from,
+// each recovering a send cut short: the remittance reaches one send file at
+// most, and a send one of them ended is told in the other with its reason and
+// where its history copy is.
 
 #include "ExportacionHijasFixture.h"
 #include "PuestoEnvio.h"
@@ -11,7 +10,7 @@
 
 namespace {
 
-class SondaUnId : public ExportacionConHijas {
+class RecuperacionCopiasRespaldo : public ExportacionConHijas {
 protected:
     void SetUp() override
     {
@@ -27,7 +26,12 @@ protected:
     }
 };
 
-TEST_F(SondaUnId, ABackupPutBackWhereTheMovedOriginalWasSendsItOnce)
+// The original, its export cut short, is moved within its file system, and
+// a backup made after the cut is put back at its old place: both files hold
+// the send's row, the backup under an id of its own. Whichever recovers
+// first, the remittance reaches one send file, neither leaves the send
+// silent, and no temporary file is left behind.
+TEST_F(RecuperacionCopiasRespaldo, ABackupPutBackWhereTheMovedOriginalWasSendsItOnce)
 {
     ASSERT_TRUE(matadaEn("registrado"));
     ASSERT_EQ(enCurso(), 1);
@@ -62,7 +66,7 @@ TEST_F(SondaUnId, ABackupPutBackWhereTheMovedOriginalWasSendsItOnce)
 // it as having no send file; once the folder is back, the second neither
 // writes it after all nor marks it untold: its reason and where its history
 // copy is are told, and the copy the first told of stays.
-TEST_F(SondaUnId, ASendEndedWithoutFileInOneCopyOfABackupIsNeverWrittenFromTheOther)
+TEST_F(RecuperacionCopiasRespaldo, ASendEndedWithoutFileInOneCopyOfABackupIsNeverWrittenFromTheOther)
 {
     ASSERT_TRUE(matadaEn("registrado"));
     ASSERT_EQ(enCurso(), 1);
