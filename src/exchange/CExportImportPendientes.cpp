@@ -95,6 +95,7 @@ enum TextoRecuperacion : qint32 {
     TextoSalida = 11592,
     PreguntaSalida = 11593,
     MotivoTerminadoSinConfirmar = 11594,
+    MotivoYaSinFichero = 11562,
 };
 
 /// Why a folder or file could not be reached, as the clerk reads it.
@@ -835,10 +836,16 @@ public:
     Desenlace desenlace()
     {
         // The clerk was told that it has no send file: its row is back as it
-        // was before (a database put back from a backup), and it is marked
-        // again.
-        if (CHistoricosCtrl::sinFicheroEnvio(f.copia) || CHistoricosCtrl::sinFicheroEnvio(m_copia))
-            return Desenlace::marcar(QString());
+        // was before (a database put back from a backup, or another copy of
+        // one), and it is marked again. Its history copy stays where he was
+        // told it is, under its temporary name if so.
+        if (CHistoricosCtrl::sinFicheroEnvio(f.copia) || CHistoricosCtrl::sinFicheroEnvio(m_copia)) {
+            QString copia;
+            for (const QString& ruta : {m_copia, m_temporalCopia})
+                if (copia.isEmpty() && !ruta.isEmpty() && QFileInfo(ruta).isFile())
+                    copia = ruta;
+            return Desenlace::marcar(LoadResString(MotivoYaSinFichero), copia);
+        }
         if (std::optional<Desenlace> d = carpetaSinAlcance())
             return *d;
         m_copiaTemporal = FicheroEnvioTemporal::adoptar(m_temporalCopia, m_idCopia, f.huella);

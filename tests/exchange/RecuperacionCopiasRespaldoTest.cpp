@@ -1,0 +1,115 @@
+// Copies of one backup, or a backup and the original it was taken from,
+// each recovering a send cut short: the remittance reaches one send file at
+// most, and a send one of them ended is told in the other with its reason and
+// where its history copy is.
+
+#include "ExportacionHijasFixture.h"
+#include "PuestoEnvio.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class RecuperacionCopiasRespaldo : public ExportacionConHijas {
+protected:
+    void SetUp() override
+    {
+        ExportacionConHijas::SetUp();
+        MsgBox::setStrict(false);
+    }
+    static RecuperacionEnvios recuperar(const QString& ruta)
+    {
+        EXPECT_TRUE(gobjConexion->closeConnection());
+        gstrRutaBD = ruta;
+        EXPECT_TRUE(gobjConexion->openConnection(ruta));
+        return CExportImport::completarEnviosPendientes();
+    }
+};
+
+// The original, its export cut short, is moved within its file system, and
+// a backup made after the cut is put back at its old place: both files hold
+// the send's row, the backup under an id of its own. Whichever recovers
+// first, the remittance reaches one send file, neither leaves the send
+// silent, and no temporary file is left behind.
+TEST_F(RecuperacionCopiasRespaldo, ABackupPutBackWhereTheMovedOriginalWasSendsItOnce)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_EQ(enCurso(), 1);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString respaldo = carpeta.file(QStringLiteral("respaldo.mcr"));
+    ASSERT_TRUE(QFile::copy(rutaBD, respaldo));
+    const QString movida = carpeta.file(QStringLiteral("movida/") + QFileInfo(rutaBD).fileName());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(movida).absolutePath()));
+    ASSERT_TRUE(QFile::rename(rutaBD, movida));
+    ASSERT_TRUE(QFile::copy(respaldo, rutaBD));
+
+    // The backup put back recovers first, then the moved original.
+    const RecuperacionEnvios puesta = recuperar(rutaBD);
+    const qint64 pendientePuesta = enCurso();
+    const RecuperacionEnvios original = recuperar(movida);
+    const qint64 pendienteOriginal = enCurso();
+
+    EXPECT_EQ(conElEnvio(carpetaExport).size(), 1)
+        << puesta.texto().toStdString() << "\n--\n" << original.texto().toStdString();
+    EXPECT_EQ(temporales(carpetaExport) + temporales(carpetaHist), QStringList());
+    // Neither ends it silently: finished, or marked and told.
+    EXPECT_TRUE(pendientePuesta == 0 || !puesta.vacia());
+    EXPECT_TRUE(pendienteOriginal == 0 || !original.vacia());
+    EXPECT_TRUE(puesta.sinFichero.isEmpty() || original.sinFichero.isEmpty() || conElEnvio(carpetaExport).isEmpty());
+    EXPECT_EQ(enCurso(), 0) << original.texto().toStdString();
+    EXPECT_EQ(pendientePuesta, 0) << puesta.texto().toStdString();
+}
+
+
+// Two copies of a backup made after the cut, the original gone: both take
+// the send's row. In the first, the send folder out of reach, the clerk ends
+// it as having no send file; once the folder is back, the second neither
+// writes it after all nor marks it untold: its reason and where its history
+// copy is are told, and the copy the first told of stays.
+TEST_F(RecuperacionCopiasRespaldo, ASendEndedWithoutFileInOneCopyOfABackupIsNeverWrittenFromTheOther)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_EQ(enCurso(), 1);
+    ASSERT_EQ(temporales(carpetaExport).size(), 1);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString nombre = QFileInfo(rutaBD).fileName();
+    const QString una = carpeta.file(QStringLiteral("una/") + nombre);
+    const QString otra = carpeta.file(QStringLiteral("otra/") + nombre);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(una).absolutePath()) && QDir().mkpath(QFileInfo(otra).absolutePath()));
+    ASSERT_TRUE(QFile::copy(rutaBD, una) && QFile::copy(rutaBD, otra));
+    ASSERT_TRUE(QFile::remove(rutaBD));
+
+    const QString aparte = carpetaExport + QStringLiteral(".fuera");
+    ASSERT_TRUE(QDir().rename(carpetaExport, aparte));
+    EXPECT_TRUE(gobjConexion->closeConnection());
+    gstrRutaBD = una;
+    ASSERT_TRUE(gobjConexion->openConnection(una));
+    MsgBox::reset();
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar(nullptr, CExportImport::Momento::Exportacion);
+    ASSERT_EQ(enCurso(), 0);
+    ASSERT_EQ(marcados(), 1);
+    // The history copy the clerk was told of, under its temporary name.
+    const QStringList copiaDicha = temporales(carpetaHist);
+    ASSERT_EQ(copiaDicha.size(), 1);
+    ASSERT_TRUE(QDir().rename(aparte, carpetaExport));
+
+    const RecuperacionEnvios hecho = recuperar(otra);
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << hecho.texto().toStdString();
+    // Marked there, it is told why and where its history copy is.
+    ASSERT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
+    EXPECT_FALSE(hecho.sinFichero.first().motivo.isEmpty()) << hecho.texto().toStdString();
+    EXPECT_FALSE(hecho.sinFichero.first().copia.isEmpty()) << hecho.texto().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(hecho.sinFichero.first().copia)) << hecho.sinFichero.first().copia.toStdString();
+    // Nor does it take away the history copy the first was told is there.
+    for (const QString& n : copiaDicha)
+        EXPECT_TRUE(QFileInfo::exists(QDir(carpetaHist).filePath(n))) << n.toStdString();
+    // And the first, recovering again, still has it.
+    recuperar(una);
+    for (const QString& n : copiaDicha)
+        EXPECT_TRUE(QFileInfo::exists(QDir(carpetaHist).filePath(n))) << n.toStdString();
+}
+
+} // namespace
