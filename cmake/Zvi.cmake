@@ -27,9 +27,10 @@ set(ZVI_PCH_NUCLEO_LIBS Qt6::Core)
 set(ZVI_PCH_VENTANAS_LIBS Qt6::Widgets Qt6::PrintSupport)
 set(ZVI_PCH_PRUEBAS_LIBS zvi_testsupport)
 # A test's own code is a thin layer over the libraries it drives: optimizing
-# it harder than this costs compile time and gains nothing when it runs.
+# it costs compile time (most of all with the sanitizers' checks in it) and
+# gains nothing when it runs.
 function(zvi_optimizar_prueba target)
-  target_compile_options(${target} PRIVATE -O1)
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 # zvi_pch(<target> <header list variable>)
 function(zvi_pch target cabeceras)
