@@ -220,6 +220,19 @@ QString carpetaDesdeEstaBD(const QString& carpeta, const Fila& fila, const QStri
     return QFileInfo(rutaDesdeEstaBD(QDir(carpeta).filePath(QStringLiteral("x")), fila, rutaBD)).absolutePath();
 }
 
+/// Where the history copy of the send of `fila` is as this run reaches the
+/// database: under its name, else still under its temporary name; "" when
+/// neither file is there.
+QString copiaDondeEsta(const Fila& fila, const QString& rutaBD)
+{
+    for (const QString& copia : {fila.copia, fila.temporalCopia}) {
+        const QString aquiEsta = rutaDesdeEstaBD(copia, fila, rutaBD);
+        if (!aquiEsta.isEmpty() && QFileInfo(aquiEsta).isFile())
+            return aquiEsta;
+    }
+    return QString();
+}
+
 /// The day and the remittances of the send whose history row names `copia`,
 /// where `fecha` and `ids` lack them.
 void delHistorico(const QString& copia, QDate& fecha, QStringList& ids)
@@ -797,15 +810,7 @@ CExportImport::terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p)
         EnviosEnCurso::guardar(*gdbDatos, f);
         t.commit();
     }
-    RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, f.motivo, {}, true, {}};
-    // Its history copy, named or still under its temporary name.
-    for (const QString& copia : {f.copia, f.temporalCopia}) {
-        const QString aquiEsta = rutaDesdeEstaBD(copia, f, rutaBD);
-        if (!aquiEsta.isEmpty() && QFileInfo(aquiEsta).isFile()) {
-            s.copia = aquiEsta;
-            break;
-        }
-    }
+    RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, f.motivo, copiaDondeEsta(f, rutaBD), true, {}};
     // The journal's mark is the one the list reads; the file beside the
     // copy keeps it should the database be put back from a backup.
     marcarSinEnvio(f.copia);
@@ -839,13 +844,8 @@ public:
         // was before (a database put back from a backup, or another copy of
         // one), and it is marked again. Its history copy stays where he was
         // told it is, under its temporary name if so.
-        if (CHistoricosCtrl::sinFicheroEnvio(f.copia) || CHistoricosCtrl::sinFicheroEnvio(m_copia)) {
-            QString copia;
-            for (const QString& ruta : {m_copia, m_temporalCopia})
-                if (copia.isEmpty() && !ruta.isEmpty() && QFileInfo(ruta).isFile())
-                    copia = ruta;
-            return Desenlace::marcar(LoadResString(MotivoYaSinFichero), copia);
-        }
+        if (CHistoricosCtrl::sinFicheroEnvio(f.copia) || CHistoricosCtrl::sinFicheroEnvio(m_copia))
+            return Desenlace::marcar(LoadResString(MotivoYaSinFichero), copiaDondeEsta(f, m_rutaBD));
         if (std::optional<Desenlace> d = carpetaSinAlcance())
             return *d;
         m_copiaTemporal = FicheroEnvioTemporal::adoptar(m_temporalCopia, m_idCopia, f.huella);

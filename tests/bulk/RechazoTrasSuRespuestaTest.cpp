@@ -42,6 +42,16 @@ protected:
         EntradaX::pulsar(Qt::Key_Return);
         caja.hide();
     }
+    /// The window up, with what waited delivered, he types a new amount:
+    /// leaving now asks whether to leave unsaved.
+    void cambiarImporte(FrmMantenimientoTalones& ficha)
+    {
+        ficha.activateWindow();
+        entregarPendientes();
+        EntradaX::clic(ficha.txtNumImporte);
+        ficha.txtNumImporte->selectAll();
+        EntradaX::pulsar(Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    }
     /// Where the box naming `texto` stands among the boxes shown; -1: none.
     static qsizetype posicion(const QString& texto)
     {
@@ -80,11 +90,7 @@ TEST_P(RechazoTrasSuRespuesta, TheReadsRefusedAsTheDocumentWindowClosesOnHisYesC
     bool cerrada = false;
     Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
         auto& ficha = static_cast<FrmMantenimientoTalones&>(d);
-        ficha.activateWindow();
-        entregarPendientes();
-        EntradaX::clic(ficha.txtNumImporte);
-        ficha.txtNumImporte->selectAll();
-        EntradaX::pulsar(Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        cambiarImporte(ficha);
         EntradaX::clic(ficha.cmdxCancelar);
         cerrada = !ficha.isVisible();
         return d.result();
@@ -150,11 +156,7 @@ TEST_F(RechazoTrasSuRespuesta, AReadTheWindowRefusedAsHisEscCameComesAfterHisMom
     });
     Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
         auto& ficha = static_cast<FrmMantenimientoTalones&>(d);
-        ficha.activateWindow();
-        entregarPendientes();
-        EntradaX::clic(ficha.txtNumImporte);
-        ficha.txtNumImporte->selectAll();
-        EntradaX::pulsar(Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        cambiarImporte(ficha);
         // The read comes, and his Esc with it, before the window's turn.
         QObject::connect(
             lectora(), &Comunica::LectoraDatos, &ficha,

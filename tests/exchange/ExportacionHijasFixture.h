@@ -151,6 +151,20 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    /// Makes the database at `ruta` the run's, on this test's folders.
+    static void abrirComo(const QString& ruta)
+    {
+        EXPECT_TRUE(gobjConexion->closeConnection());
+        gstrRutaBD = ruta;
+        EXPECT_TRUE(gobjConexion->openConnection(ruta));
+    }
+    /// Opens the database at `ruta` as the run's and runs its recovery.
+    static RecuperacionEnvios recuperar(const QString& ruta)
+    {
+        abrirComo(ruta);
+        return CExportImport::completarEnviosPendientes();
+    }
+
     static QStringList temporales(const QString& c)
     {
         return entradas(c).filter(QRegularExpression(QStringLiteral("^\\..*\\.tmp$")));

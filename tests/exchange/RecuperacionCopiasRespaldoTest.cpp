@@ -17,13 +17,6 @@ protected:
         ExportacionConHijas::SetUp();
         MsgBox::setStrict(false);
     }
-    static RecuperacionEnvios recuperar(const QString& ruta)
-    {
-        EXPECT_TRUE(gobjConexion->closeConnection());
-        gstrRutaBD = ruta;
-        EXPECT_TRUE(gobjConexion->openConnection(ruta));
-        return CExportImport::completarEnviosPendientes();
-    }
 };
 
 // The original, its export cut short, is moved within its file system, and

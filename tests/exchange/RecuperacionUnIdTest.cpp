@@ -24,15 +24,6 @@ protected:
         MsgBox::setStrict(false);
     }
     QString carpetaBD() const { return QFileInfo(rutaBD).absolutePath(); }
-    /// Opens the database at `ruta` as the run's, on this test's folders,
-    /// and runs its recovery.
-    static RecuperacionEnvios recuperar(const QString& ruta)
-    {
-        EXPECT_TRUE(gobjConexion->closeConnection());
-        gstrRutaBD = ruta;
-        EXPECT_TRUE(gobjConexion->openConnection(ruta));
-        return CExportImport::completarEnviosPendientes();
-    }
     static QString id() { return gdbDatos->consulta(QStringLiteral("SELECT IdBD FROM LugarBD")).value(0).toString(); }
     /// The id the database at `ruta` holds after its recovery.
     QString idDe(const QString& ruta)

@@ -619,6 +619,13 @@ protected:
     void keyPressEvent(QKeyEvent* e) override { teclas << e->text(); }
 };
 
+/// Keeps in `recibidos` the document number of each read `lectora` delivers.
+void anotarNumeros(Comunica& lectora, QStringList& recibidos)
+{
+    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
+                     [&recibidos](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+}
+
 // A box answered with Return, closed before the key's release.
 void respondeConReturn(Comunica* lectora)
 {
@@ -641,8 +648,7 @@ TEST_F(Lectora, TheRepeatsOfTheKeyThatAnsweredABoxEndNoMomentOfHis)
     ASSERT_EQ(QApplication::focusWidget(), &v);
     LectoraDePrueba lectora;
     QStringList recibidos;
-    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
-                     [&](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+    anotarNumeros(lectora, recibidos);
     respondeConReturn(&lectora);
     entregarTodo(lectora);
     ulong& instante = EntradaX::reloj();
@@ -682,8 +688,7 @@ TEST_F(Lectora, AModifierPressedAloneAfterABoxEndsNoMomentOfHis)
         ASSERT_EQ(QApplication::focusWidget(), &v);
         LectoraDePrueba lectora;
         QStringList recibidos;
-        QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
-                         [&](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+        anotarNumeros(lectora, recibidos);
         respondeConReturn(&lectora);
         EntradaX::tecla(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false,
                         EntradaX::reloj() += 90);
@@ -713,8 +718,7 @@ TEST_F(Lectora, AReaderMadeJustAfterABoxClosedKeepsTheUsersMoment)
                     EntradaX::reloj() += 80);
     LectoraDePrueba lectora;
     QStringList recibidos;
-    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
-                     [&](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+    anotarNumeros(lectora, recibidos);
     lectora.datos(QStringLiteral("1"));
     entregarTodo(lectora);
     EXPECT_TRUE(recibidos.isEmpty()) << "delivered in the moment after the box";
@@ -731,8 +735,7 @@ TEST_F(Lectora, ReadsThatWaitedComeOneAtATimeEachAfterTheUsersMoment)
     VentanaConFoco v;
     LectoraDePrueba lectora;
     QStringList recibidos;
-    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
-                     [&](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+    anotarNumeros(lectora, recibidos);
     bool retenidas = true;
     lectora.fijarEspera([&](const Coleccion&) { return retenidas; });
     for (const char* n : {"1", "2", "3"})
@@ -765,8 +768,7 @@ TEST_F(Lectora, ReadsQueuedOnlyForTheirTurnAreNotToldAsWaiting)
 {
     LectoraDePrueba lectora;
     QStringList recibidos;
-    QObject::connect(&lectora, &Comunica::LectoraDatos, &lectora,
-                     [&](const Coleccion& d) { recibidos << d.text(QStringLiteral("NumDoc")); });
+    anotarNumeros(lectora, recibidos);
     QList<int> avisos;
     QObject::connect(&lectora, &Comunica::LecturasEnEspera, &lectora, [&](int n) { avisos << n; });
     lectora.datos(QStringLiteral("1"));
