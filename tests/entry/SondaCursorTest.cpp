@@ -15,6 +15,10 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <memory>
 
 namespace {
 
@@ -23,11 +27,20 @@ const QString kMotivo = QStringLiteral(
 
 class SondaCursor : public EntradaFixture {
 protected:
+    /// One key event as X sends it: to the window that has the keyboard.
+    static void teclaX(QEvent::Type tipo, Qt::Key tecla, const QString& texto, ulong instante)
+    {
+        if (QWindow* ventana = EntradaX::ventanaConTeclado())
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+                ventana, instante, tipo, tecla, Qt::NoModifier, texto);
+    }
+
     void TearDown() override
     {
         // The recording answer re-arms itself: it goes with the test.
         MsgBox::reset();
         EntradaFixture::TearDown();
+        principal.reset();
     }
 
     /// A read of the first account, with its scans in the image folder.
@@ -65,8 +78,8 @@ protected:
         caja.defaultButton()->setFocus();
         QApplication::processEvents();
         const ulong instante = EntradaX::reloj() += 660;
-        EntradaX::tecla(QEvent::KeyRelease, tecla, Qt::NoModifier, texto, false, instante);
-        EntradaX::tecla(QEvent::KeyPress, tecla, Qt::NoModifier, texto, false, instante);
+        teclaX(QEvent::KeyRelease, tecla, texto, instante);
+        teclaX(QEvent::KeyPress, tecla, texto, instante);
         QApplication::processEvents();
         const bool sigue = caja.isVisible();
         caja.hide();
@@ -82,6 +95,11 @@ protected:
     void prepararLecturaEnEspera(QWidget* (*caja)(FrmMantenimientoTalones&), Qt::Key tecla, const QString& texto,
                                  QString* segunda)
     {
+        // The main window it opens over takes the keyboard once it goes.
+        principal = std::make_unique<QWidget>();
+        principal->resize(400, 300);
+        principal->show();
+        QApplication::processEvents();
         abrir(kOET, kTalonOET);
         ASSERT_NE(lectora(), nullptr);
         if (caja)
@@ -116,14 +134,14 @@ protected:
     void mantener(Qt::Key tecla, const QString& texto)
     {
         teclaAbajo = true;
-        EntradaX::tecla(QEvent::KeyPress, tecla, Qt::NoModifier, texto, false, EntradaX::reloj() += 90);
+        teclaX(QEvent::KeyPress, tecla, texto, EntradaX::reloj() += 90);
         QApplication::processEvents();
         entregarPendientes();
         const ulong instante = EntradaX::reloj() += 660;
-        EntradaX::tecla(QEvent::KeyRelease, tecla, Qt::NoModifier, texto, false, instante);
-        EntradaX::tecla(QEvent::KeyPress, tecla, Qt::NoModifier, texto, false, instante);
+        teclaX(QEvent::KeyRelease, tecla, texto, instante);
+        teclaX(QEvent::KeyPress, tecla, texto, instante);
         QApplication::processEvents();
-        EntradaX::tecla(QEvent::KeyRelease, tecla, Qt::NoModifier, texto, false, EntradaX::reloj() += 40);
+        teclaX(QEvent::KeyRelease, tecla, texto, EntradaX::reloj() += 40);
         teclaAbajo = false;
         QApplication::processEvents();
         entregarPendientes();
@@ -131,6 +149,7 @@ protected:
         entregarPendientes();
     }
 
+    std::unique_ptr<QWidget> principal;
     QStringList cajas;
     QStringList tomadas;
     bool teclaAbajo = false;
