@@ -1,5 +1,6 @@
 #include "DialogosQt.h"
 
+#include "TeclasSostenidas.h"
 #include "Ventanas.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ int DialogosQt::mensaje(const QString& text, int style, const QString& caption, 
             box.setEscapeButton(button);
     }
     Ventanas::ajustarAlTitulo(box);
+    TeclasSostenidas::soloSusTeclas(box);
     box.exec();
     for (const auto& [button, value] : buttons)
         if (box.clickedButton() == button)
@@ -68,6 +70,7 @@ QString DialogosQt::entrada(const QString& prompt, const QString& caption, const
     dialogo.setTextEchoMode(QLineEdit::Normal);
     dialogo.setTextValue(defaultText);
     Ventanas::ajustarAlTitulo(dialogo);
+    TeclasSostenidas::soloSusTeclas(dialogo);
     const bool accepted = dialogo.exec() == QDialog::Accepted;
     const QString text = dialogo.textValue();
     if (ok)

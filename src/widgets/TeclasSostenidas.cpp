@@ -88,6 +88,28 @@ protected:
     }
 };
 
+/// Keeps from one box (the parent) the repeats of keys held down elsewhere.
+class SoloSuyas : public QObject {
+public:
+    explicit SoloSuyas(QWidget& caja) : QObject(&caja), m_caja(caja) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* receptor, QEvent* evento) override
+    {
+        // Its widget with the focus takes the key from its window, as the
+        // held keys were followed there.
+        if (evento->type() != QEvent::KeyPress || !receptor->isWidgetType() || !dentro(static_cast<QWidget*>(receptor)))
+            return false;
+        const auto* e = static_cast<const QKeyEvent*>(evento);
+        return TeclasSostenidas::repeticion(e) && !dentro(TeclasSostenidas::pulsadaEn(e));
+    }
+
+private:
+    bool dentro(const QWidget* w) const { return w && (w == &m_caja || m_caja.isAncestorOf(w)); }
+
+    QWidget& m_caja;
+};
+
 Seguimiento* seguimiento()
 {
     static QPointer<Seguimiento> s;
@@ -120,6 +142,12 @@ QWidget* pulsadaEn(const QKeyEvent* tecla)
         return nullptr;
     const auto p = s->m_pulsadas.constFind(tecla->key());
     return p == s->m_pulsadas.cend() ? nullptr : p->en.data();
+}
+
+void soloSusTeclas(QWidget& caja)
+{
+    seguimiento();
+    new SoloSuyas(caja);
 }
 
 bool modificador(const QKeyEvent* tecla)

@@ -23,6 +23,11 @@ bool repeticion(const QKeyEvent* tecla);
 /// was pressed; null when unknown.
 QWidget* pulsadaEn(const QKeyEvent* tecla);
 
+/// From now on `caja`, a box just made, takes no repeat of a key held down
+/// before it opened: a key the clerk was holding when it came is no answer
+/// of his to it. Keys pressed in it are its own.
+void soloSusTeclas(QWidget& caja);
+
 /// True for a modifier or lock key pressed alone (Shift, Ctrl, Alt, AltGr,
 /// Meta, Caps Lock...): it types nothing and makes no box the clerk's.
 bool modificador(const QKeyEvent* tecla);

@@ -1,6 +1,7 @@
 // The dialogs shown for real: the filter a file dialog opens on, where a box
 // opens and how wide it is.
 #include "DialogosQt.h"
+#include "EntradaX.h"
 #include "Ventanas.h"
 
 #include "VentanaTest.h"
@@ -9,8 +10,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <cstdlib>
 #include <functional>
@@ -66,7 +70,8 @@ void leerAlAparecer(const std::function<void()>& abrir, const std::function<void
                 espera.stop();
                 visto = true;
                 leer(*d);
-                d->reject();
+                if (d->isVisible())
+                    d->reject();
                 return;
             }
         if (++vueltas > 500)
@@ -122,5 +127,80 @@ TEST_F(DialogosQtTest, ABoxIsAsWideAsItsTitleNeeds)
             EXPECT_EQ(d.windowTitle(), titulo);
             EXPECT_GE(d.width(), Ventanas::anchoTitulo(d));
         });
+    }
+}
+
+// A key the clerk is holding as a box comes (the Return or Esc that moved
+// on, a letter he was typing) is no answer to it: its repeats, as X sends
+// them, leave the box up and type nothing into it; his next press answers.
+TEST_F(DialogosQtTest, AKeyHeldAsABoxComesIsNoAnswerToIt)
+{
+    const struct {
+        const char* nombre;
+        Qt::Key tecla;
+        const char* texto;
+        bool marcada; // Qt marks the repeats; else each comes as a release and a press of one stamp
+        bool entrada; // an input box, else a question
+    } casos[] = {
+        {"Return", Qt::Key_Return, "\r", false, false},
+        {"Return, its repeats marked", Qt::Key_Return, "\r", true, false},
+        {"Esc", Qt::Key_Escape, "\x1b", false, false},
+        {"a letter, into an input box", Qt::Key_A, "a", false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString texto = QString::fromLatin1(c.texto);
+        QWidget ventana;
+        auto* campo = new QLineEdit(&ventana);
+        ventana.show();
+        ventana.activateWindow();
+        campo->setFocus();
+        QApplication::processEvents();
+        EntradaX::tecla(QEvent::KeyPress, c.tecla, Qt::NoModifier, texto, false, EntradaX::reloj() += 90);
+        DialogosQt dialogos;
+        int respuesta = 0;
+        bool aceptada = false;
+        bool sigue = false;
+        bool contestada = false;
+        QString escrito;
+        const auto abrir = [&] {
+            if (c.entrada)
+                dialogos.entrada(QStringLiteral("Nombre"), QStringLiteral("Talvenor"), QString(), &aceptada, &ventana);
+            else
+                respuesta = dialogos.mensaje(QStringLiteral("¿Desea salir sin grabar?"), vb::vbYesNo | vb::vbQuestion,
+                                             QStringLiteral("Talvenor"), &ventana);
+        };
+        leerAlAparecer(abrir, [&](QDialog& d) {
+            d.activateWindow();
+            QApplication::processEvents();
+            for (int i = 0; i < 3; ++i) {
+                const ulong instante = EntradaX::reloj() += 40;
+                if (!c.marcada)
+                    EntradaX::tecla(QEvent::KeyRelease, c.tecla, Qt::NoModifier, texto, false, instante);
+                EntradaX::tecla(QEvent::KeyPress, c.tecla, Qt::NoModifier, texto, c.marcada, instante);
+                QApplication::processEvents();
+            }
+            sigue = d.isVisible();
+            if (auto* linea = d.findChild<QLineEdit*>())
+                escrito = linea->text();
+            // He lets it go, and answers with Return; its release goes
+            // where the keyboard is once the box is gone.
+            EntradaX::tecla(QEvent::KeyRelease, c.tecla, Qt::NoModifier, texto, false, EntradaX::reloj() += 40);
+            EntradaX::tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false,
+                            EntradaX::reloj() += 90);
+            QApplication::processEvents();
+            contestada = !d.isVisible();
+            if (QWindow* teclado = EntradaX::ventanaConTeclado())
+                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+                    teclado, EntradaX::reloj() += 90, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier,
+                    QStringLiteral("\r"));
+        });
+        EXPECT_TRUE(sigue) << "a repeat answered the box";
+        EXPECT_EQ(escrito, QString()) << "a repeat typed into the box";
+        EXPECT_TRUE(contestada) << "his press did not answer it";
+        if (c.entrada)
+            EXPECT_TRUE(aceptada);
+        else
+            EXPECT_EQ(respuesta, vb::vbYes) << "his Return takes the default button";
     }
 }

@@ -6,6 +6,7 @@
 // waits for it to go up or stays up whatever its repeats do.
 
 #include "AltasMasivasFixture.h"
+#include "CajaDelPrograma.h"
 #include "Coleccion.h"
 #include "DatosLectura.h"
 #include "EntradaX.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -29,7 +29,7 @@ struct Caso {
     Respuesta respuesta; // how his Sí is given on the box's button
 };
 
-class SondaCursor : public AltasMasivasFixture, public ::testing::WithParamInterface<Caso> {
+class CajaTrasTeclaSostenida : public AltasMasivasFixture, public ::testing::WithParamInterface<Caso> {
 protected:
     /// He answers the box up on its button, the box holding the keyboard: a
     /// stand-in for it takes his click or his Space through the window
@@ -51,34 +51,11 @@ protected:
         caja.hide();
         EntradaX::fuera();
     }
-    /// The box as the program shows it (one Aceptar button), holding the
-    /// keyboard: the repeat of `tecla` X sends while it is still held (a
-    /// release and a press of one time stamp) goes to it. True when the box
-    /// is still up after it.
-    static bool sigueTrasRepeticion(Qt::Key tecla, const QString& texto)
-    {
-        QMessageBox caja(QApplication::activeWindow());
-        caja.setIcon(QMessageBox::Warning);
-        caja.setText(QStringLiteral("caja"));
-        caja.setDefaultButton(caja.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole));
-        caja.show();
-        caja.activateWindow();
-        caja.defaultButton()->setFocus();
-        QApplication::processEvents();
-        const ulong instante = EntradaX::reloj() += 660;
-        EntradaX::tecla(QEvent::KeyRelease, tecla, Qt::NoModifier, texto, false, instante);
-        EntradaX::tecla(QEvent::KeyPress, tecla, Qt::NoModifier, texto, false, instante);
-        QApplication::processEvents();
-        const bool sigue = caja.isVisible();
-        caja.hide();
-        QApplication::processEvents();
-        return sigue;
-    }
 };
 
 } // namespace
 
-TEST_P(SondaCursor, TheRefusalThatCameBehindHisHeldKeyIsNotTakenByItsRepeat)
+TEST_P(CajaTrasTeclaSostenida, TheRefusalThatCameBehindHisHeldKeyIsNotTakenByItsRepeat)
 {
     abrir();
     const int fila = 1;
@@ -100,7 +77,7 @@ TEST_P(SondaCursor, TheRefusalThatCameBehindHisHeldKeyIsNotTakenByItsRepeat)
             contestar(GetParam().respuesta);
             return;
         }
-        if (teclaAbajo && !sigueTrasRepeticion(Qt::Key_Return, QStringLiteral("\r")))
+        if (teclaAbajo && !CajaDelPrograma::sigueTrasRepeticion(s, Qt::Key_Return, QStringLiteral("\r")))
             tomadas << s.text;
     });
     bool cerrada = false;
@@ -152,7 +129,7 @@ TEST_P(SondaCursor, TheRefusalThatCameBehindHisHeldKeyIsNotTakenByItsRepeat)
                                    << tomadas.join(u'|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, SondaCursor,
+INSTANTIATE_TEST_SUITE_P(Casos, CajaTrasTeclaSostenida,
                          ::testing::Values(Caso{"SiClicked", Respuesta::Clic},
                                            Caso{"SiWithSpace", Respuesta::Espacio}),
                          [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nombre); });

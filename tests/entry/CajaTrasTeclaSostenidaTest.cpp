@@ -6,6 +6,7 @@
 
 #include "EntradaFixture.h"
 
+#include "CajaDelPrograma.h"
 #include "Coleccion.h"
 #include "EntradaX.h"
 #include "LectoraPrueba.h"
@@ -13,8 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -25,7 +24,7 @@ namespace {
 const QString kMotivo = QStringLiteral(
     "Se está editando un talón ya existente, no se puede sobreescribir sus datos por medio de la lectora.");
 
-class SondaCursor : public EntradaFixture {
+class CajaTrasTeclaSostenida : public EntradaFixture {
 protected:
     /// One key event as X sends it: to the window that has the keyboard.
     static void teclaX(QEvent::Type tipo, Qt::Key tecla, const QString& texto, ulong instante)
@@ -63,30 +62,6 @@ protected:
                                 "lectora.");
     }
 
-    /// The box as the program shows it (one Aceptar button), holding the
-    /// keyboard: the repeat of `tecla` X sends while it is still held (a
-    /// release and a press of one time stamp) goes to it. True when the box
-    /// is still up after it.
-    static bool sigueTrasRepeticion(Qt::Key tecla, const QString& texto)
-    {
-        QMessageBox caja(QApplication::activeWindow());
-        caja.setIcon(QMessageBox::Warning);
-        caja.setText(QStringLiteral("caja"));
-        caja.setDefaultButton(caja.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole));
-        caja.show();
-        caja.activateWindow();
-        caja.defaultButton()->setFocus();
-        QApplication::processEvents();
-        const ulong instante = EntradaX::reloj() += 660;
-        teclaX(QEvent::KeyRelease, tecla, texto, instante);
-        teclaX(QEvent::KeyPress, tecla, texto, instante);
-        QApplication::processEvents();
-        const bool sigue = caja.isVisible();
-        caja.hide();
-        QApplication::processEvents();
-        return sigue;
-    }
-
     /// The stored document open, the focus in `caja` (Cancelar when null);
     /// a first read refused for it, its box answered, and a second read
     /// come in his moment after that box, waiting. Every box is recorded in
@@ -114,7 +89,7 @@ protected:
         contestar = [this, tecla, texto](const MsgBox::Shown& s) {
             MsgBox::nextAnswer(contestar);
             cajas << s.text;
-            if (teclaAbajo && !sigueTrasRepeticion(tecla, texto))
+            if (teclaAbajo && !CajaDelPrograma::sigueTrasRepeticion(s, tecla, texto))
                 tomadas << s.text;
             return int(vb::vbOK);
         };
@@ -159,7 +134,7 @@ protected:
 } // namespace
 
 // Esc closes the window (nothing changed) as a read waits for his moment.
-TEST_F(SondaCursor, TheEscThatClosedTheWindowHeldDownNeverTakesTheBoxNamingTheReadThatWaited)
+TEST_F(CajaTrasTeclaSostenida, TheEscThatClosedTheWindowHeldDownNeverTakesTheBoxNamingTheReadThatWaited)
 {
     QString segunda;
     prepararLecturaEnEspera(nullptr, Qt::Key_Escape, QStringLiteral("\x1b"), &segunda);
@@ -175,7 +150,7 @@ TEST_F(SondaCursor, TheEscThatClosedTheWindowHeldDownNeverTakesTheBoxNamingTheRe
 // His key in a box of the window ends his moment: the read that waited
 // comes behind it, refused for the stored document he edits, while the key
 // is still down.
-TEST_F(SondaCursor, AKeyHeldThatEndedHisMomentNeverTakesTheBoxOfTheReadThatWaited)
+TEST_F(CajaTrasTeclaSostenida, AKeyHeldThatEndedHisMomentNeverTakesTheBoxOfTheReadThatWaited)
 {
     QString segunda;
     prepararLecturaEnEspera([](FrmMantenimientoTalones& f) -> QWidget* { return f.txtNumImporte; },
