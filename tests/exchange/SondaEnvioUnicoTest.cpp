@@ -1,0 +1,120 @@
+// A send the clerk was told has no send file is never written afterwards:
+// not from another copy of a backup when the history folder was the one out
+// of reach as he ended it, nor by another workstation's export that was
+// still at work while he ended it.
+
+#include "CHistoricosCtrl.h"
+#include "ExportacionHijasFixture.h"
+#include "TablaTextos.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class SondaEnvioUnico : public ExportacionConHijas {
+protected:
+    static RecuperacionEnvios recuperar(const QString& ruta)
+    {
+        EXPECT_TRUE(gobjConexion->closeConnection());
+        gstrRutaBD = ruta;
+        EXPECT_TRUE(gobjConexion->openConnection(ruta));
+        return CExportImport::completarEnviosPendientes();
+    }
+    /// Whether a box shown so far told that a send was ended as not
+    /// confirmed.
+    static bool dichoSinConfirmar()
+    {
+        for (const MsgBox::Shown& s : shown())
+            if (s.text.contains(LoadResString(11594)))
+                return true;
+        return false;
+    }
+    /// The boxes shown so far, as the clerk read them.
+    static std::string dicho()
+    {
+        QStringList t;
+        for (const MsgBox::Shown& s : shown())
+            t << s.text;
+        return t.join(QStringLiteral("\n--\n")).toStdString();
+    }
+};
+
+// Two copies of a backup made after the cut, the original gone. In the
+// first, the history folder out of reach, the clerk ends the send as having
+// no send file: no mark can go beside its copy then. Once the folder is
+// back, the second copy must not write the send file he was told it has not.
+TEST_F(SondaEnvioUnico, ASendEndedWhileTheHistoryFolderWasAwayIsNeverWrittenFromAnotherCopyOfTheBackup)
+{
+    MsgBox::setStrict(false);
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_EQ(enCurso(), 1);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString nombre = QFileInfo(rutaBD).fileName();
+    const QString una = carpeta.file(QStringLiteral("una/") + nombre);
+    const QString otra = carpeta.file(QStringLiteral("otra/") + nombre);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(una).absolutePath()) && QDir().mkpath(QFileInfo(otra).absolutePath()));
+    ASSERT_TRUE(QFile::copy(rutaBD, una) && QFile::copy(rutaBD, otra));
+    ASSERT_TRUE(QFile::remove(rutaBD));
+
+    const QString aparte = carpetaHist + QStringLiteral(".fuera");
+    ASSERT_TRUE(QDir().rename(carpetaHist, aparte));
+    gstrRutaBD = una;
+    ASSERT_TRUE(gobjConexion->openConnection(una));
+    MsgBox::reset();
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar(nullptr, CExportImport::Momento::Exportacion);
+    ASSERT_TRUE(dichoSinConfirmar());
+    ASSERT_EQ(enCurso(), 0);
+    ASSERT_EQ(marcados(), 1);
+    ASSERT_TRUE(QDir().rename(aparte, carpetaHist));
+
+    const RecuperacionEnvios hecho = recuperar(otra);
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << dicho() << "\n--\n" << hecho.texto().toStdString();
+    EXPECT_EQ(hecho.terminados.size(), 0) << hecho.texto().toStdString();
+    EXPECT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
+}
+
+// Another workstation's export has recorded its send and is about to give
+// its files their names when the clerk here, told it is pending there,
+// ends it as not confirmed. That export going on must not make the send
+// file he was told it has not, nor take away the mark he was told of, nor
+// move the history copy from where he was told it is.
+TEST_F(SondaEnvioUnico, ASendEndedWhileAnotherWorkstationsExportWasStillAtWorkIsNeverWrittenByIt)
+{
+    const QString seguir = carpeta.file(QStringLiteral("seguir"));
+    QProcess* otra = detenidaEn("registrado", {{QStringLiteral("ZVI_EXPORTAR_ESPERAR"), seguir},
+                                              {QStringLiteral("ZVI_EXPORTAR_MAQUINA"), QStringLiteral("puesto-b")}});
+    ASSERT_NE(otra, nullptr);
+    ASSERT_EQ(enCurso(), 1);
+    // As this workstation sees a row of workstation "caja-2" on the shared
+    // database, claimed by its export: it cannot tell whether it runs.
+    sql("UPDATE EnviosEnCurso SET Maquina = 'puesto-b', IdentidadBD = '4242:7:0', "
+        "RutaBD = '/mnt/compartida/datos/ZVI.mcr', Equipo = 'caja-2', "
+        "Reclamado = 'puesto-b 00000000-0000-0000-0000-000000000000 4242 99'");
+
+    const QString temporal =
+        gdbDatos->consulta(QStringLiteral("SELECT TemporalCopia FROM EnviosEnCurso")).value(0).toString();
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    // He is told where its history copy is: under its temporary name.
+    ASSERT_TRUE(shown().last().text.contains(LoadResString(11506).arg(QDir::toNativeSeparators(temporal))))
+        << dicho();
+    ASSERT_TRUE(dichoSinConfirmar());
+    ASSERT_EQ(marcados(), 1);
+
+    // The other workstation's export goes on.
+    QFile marca(seguir);
+    ASSERT_TRUE(marca.open(QIODevice::WriteOnly));
+    marca.close();
+    ASSERT_TRUE(otra->waitForFinished(60000));
+
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << dicho();
+    EXPECT_EQ(marcados(), 1);
+    EXPECT_TRUE(QFileInfo::exists(temporal)) << temporal.toStdString();
+}
+
+} // namespace
