@@ -416,6 +416,9 @@ public:
     void volcar();
 
 private:
+    /// Whether the send of the journal row `token` was ended as not
+    /// confirmed (marked) by another recovery.
+    static bool terminadoSinConfirmar(const QString& token);
     /// Reads the open file from its start, before anything is written, and
     /// leaves it at its start: "" for a send file, else the incidence text
     /// that refuses it (line ends that are not the send file's, or no valid

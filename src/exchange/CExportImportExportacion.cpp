@@ -482,6 +482,14 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     }
     enMarcha().insert(fila.token);
     paso("registrado");
+    // Another workstation, taking this export for one that died, may have
+    // ended the send as not confirmed meanwhile: its clerk was told it has
+    // no send file, and where its history copy is. Nothing is named then.
+    if (terminadoSinConfirmar(fila.token)) {
+        copia.conservar();
+        enMarcha().remove(fila.token);
+        throw Failure(ErrNum::FileIo, QStringLiteral("CExportImport"), LoadResString(11563));
+    }
 
     // The copy takes its name first, then the send file: a run after a
     // crash that finds the copy still temporary knows the send file has no
@@ -540,6 +548,16 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     if (m_controles)
         m_controles->fijarProgreso(1000);
     return totales;
+}
+
+bool CExportImport::terminadoSinConfirmar(const QString& token)
+{
+    // Read under the write lock: a mark is either committed by now or comes
+    // after this answer.
+    TransaccionBD t;
+    const std::optional<EnviosEnCurso::Fila> fila = EnviosEnCurso::leer(*gdbDatos, token);
+    t.commit();
+    return fila && fila->etapa == QLatin1String(EnviosEnCurso::kMarcado);
 }
 
 void CExportImport::sinRemesas(const QStringList& ids)

@@ -812,8 +812,12 @@ CExportImport::terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p)
     }
     RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, f.motivo, copiaDondeEsta(f, rutaBD), true, {}};
     // The journal's mark is the one the list reads; the file beside the
-    // copy keeps it should the database be put back from a backup.
-    marcarSinEnvio(f.copia);
+    // copy keeps it should the database be put back from a backup. With the
+    // history folder out of reach it goes where the send file would have
+    // been: another copy of this database must not make that file from its
+    // history copy either.
+    if (!marcarSinEnvio(f.copia).isEmpty())
+        marcarSinEnvio(rutaDesdeEstaBD(f.temporal, f, rutaBD));
     if (!s.copia.isEmpty() && s.copia != f.copia && s.copia == rutaDesdeEstaBD(f.copia, f, rutaBD))
         marcarSinEnvio(s.copia);
     return s;
@@ -844,7 +848,8 @@ public:
         // was before (a database put back from a backup, or another copy of
         // one), and it is marked again. Its history copy stays where he was
         // told it is, under its temporary name if so.
-        if (CHistoricosCtrl::sinFicheroEnvio(f.copia) || CHistoricosCtrl::sinFicheroEnvio(m_copia))
+        if (CHistoricosCtrl::sinFicheroEnvio(f.copia) || CHistoricosCtrl::sinFicheroEnvio(m_copia)
+            || (!m_temporal.isEmpty() && QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(m_temporal))))
             return Desenlace::marcar(LoadResString(MotivoYaSinFichero), copiaDondeEsta(f, m_rutaBD));
         if (std::optional<Desenlace> d = carpetaSinAlcance())
             return *d;

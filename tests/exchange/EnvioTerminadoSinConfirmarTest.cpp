@@ -11,15 +11,8 @@
 
 namespace {
 
-class SondaEnvioUnico : public ExportacionConHijas {
+class EnvioTerminadoSinConfirmar : public ExportacionConHijas {
 protected:
-    static RecuperacionEnvios recuperar(const QString& ruta)
-    {
-        EXPECT_TRUE(gobjConexion->closeConnection());
-        gstrRutaBD = ruta;
-        EXPECT_TRUE(gobjConexion->openConnection(ruta));
-        return CExportImport::completarEnviosPendientes();
-    }
     /// Whether a box shown so far told that a send was ended as not
     /// confirmed.
     static bool dichoSinConfirmar()
@@ -43,7 +36,7 @@ protected:
 // first, the history folder out of reach, the clerk ends the send as having
 // no send file: no mark can go beside its copy then. Once the folder is
 // back, the second copy must not write the send file he was told it has not.
-TEST_F(SondaEnvioUnico, ASendEndedWhileTheHistoryFolderWasAwayIsNeverWrittenFromAnotherCopyOfTheBackup)
+TEST_F(EnvioTerminadoSinConfirmar, ASendEndedWhileTheHistoryFolderWasAwayIsNeverWrittenFromAnotherCopyOfTheBackup)
 {
     MsgBox::setStrict(false);
     ASSERT_TRUE(matadaEn("registrado"));
@@ -81,7 +74,7 @@ TEST_F(SondaEnvioUnico, ASendEndedWhileTheHistoryFolderWasAwayIsNeverWrittenFrom
 // ends it as not confirmed. That export going on must not make the send
 // file he was told it has not, nor take away the mark he was told of, nor
 // move the history copy from where he was told it is.
-TEST_F(SondaEnvioUnico, ASendEndedWhileAnotherWorkstationsExportWasStillAtWorkIsNeverWrittenByIt)
+TEST_F(EnvioTerminadoSinConfirmar, ASendEndedWhileAnotherWorkstationsExportWasStillAtWorkIsNeverWrittenByIt)
 {
     const QString seguir = carpeta.file(QStringLiteral("seguir"));
     QProcess* otra = detenidaEn("registrado", {{QStringLiteral("ZVI_EXPORTAR_ESPERAR"), seguir},
