@@ -11,6 +11,7 @@
 #include "DatosDemo.h"
 #include "EntradaX.h"
 #include "FrmAltasMasivas.h"
+#include "FrmMantenimientoTalones.h"
 #include "MsgBox.h"
 #include "Reloj.h"
 #include "TeclaSostenida.h"
@@ -115,6 +116,17 @@ protected:
     }
 
     fpSpread* grid() const { return w->sprOrdenes; }
+    /// The document window opened over bulk capture, up, with what waited
+    /// delivered: he types a new amount, so that leaving asks whether to
+    /// leave unsaved.
+    void cambiarImporte(FrmMantenimientoTalones& ficha)
+    {
+        ficha.activateWindow();
+        entregarPendientes();
+        EntradaX::clic(ficha.txtNumImporte);
+        ficha.txtNumImporte->selectAll();
+        EntradaX::pulsar(Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    }
     QString celda(int col, int fila) const { return grid()->GetText(col, fila); }
     /// The editor open on the grid (one just closed may wait to be deleted).
     QLineEdit* editor() const

@@ -83,11 +83,7 @@ TEST_P(CajaTrasTeclaSostenida, TheRefusalThatCameBehindHisHeldKeyIsNotTakenByIts
     bool cerrada = false;
     Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
         auto& ficha = static_cast<FrmMantenimientoTalones&>(d);
-        ficha.activateWindow();
-        entregarPendientes();
-        EntradaX::clic(ficha.txtNumImporte);
-        ficha.txtNumImporte->selectAll();
-        EntradaX::pulsar(Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        cambiarImporte(ficha);
         EntradaX::clic(ficha.cmdxCancelar);
         cerrada = !ficha.isVisible();
         return d.result();

@@ -42,16 +42,6 @@ protected:
         EntradaX::pulsar(Qt::Key_Return);
         caja.hide();
     }
-    /// The window up, with what waited delivered, he types a new amount:
-    /// leaving now asks whether to leave unsaved.
-    void cambiarImporte(FrmMantenimientoTalones& ficha)
-    {
-        ficha.activateWindow();
-        entregarPendientes();
-        EntradaX::clic(ficha.txtNumImporte);
-        ficha.txtNumImporte->selectAll();
-        EntradaX::pulsar(Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
-    }
     /// Where the box naming `texto` stands among the boxes shown; -1: none.
     static qsizetype posicion(const QString& texto)
     {

@@ -1,7 +1,6 @@
-// A send the clerk was told has no send file is never written afterwards:
-// not from another copy of a backup when the history folder was the one out
-// of reach as he ended it, nor by another workstation's export that was
-// still at work while he ended it.
+// A send the clerk was told has no send file is never written afterwards,
+// not even by another workstation's export that was still at work while he
+// ended it.
 
 #include "CHistoricosCtrl.h"
 #include "ExportacionHijasFixture.h"
@@ -31,43 +30,6 @@ protected:
         return t.join(QStringLiteral("\n--\n")).toStdString();
     }
 };
-
-// Two copies of a backup made after the cut, the original gone. In the
-// first, the history folder out of reach, the clerk ends the send as having
-// no send file: no mark can go beside its copy then. Once the folder is
-// back, the second copy must not write the send file he was told it has not.
-TEST_F(EnvioTerminadoSinConfirmar, ASendEndedWhileTheHistoryFolderWasAwayIsNeverWrittenFromAnotherCopyOfTheBackup)
-{
-    MsgBox::setStrict(false);
-    ASSERT_TRUE(matadaEn("registrado"));
-    ASSERT_EQ(enCurso(), 1);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    const QString nombre = QFileInfo(rutaBD).fileName();
-    const QString una = carpeta.file(QStringLiteral("una/") + nombre);
-    const QString otra = carpeta.file(QStringLiteral("otra/") + nombre);
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(una).absolutePath()) && QDir().mkpath(QFileInfo(otra).absolutePath()));
-    ASSERT_TRUE(QFile::copy(rutaBD, una) && QFile::copy(rutaBD, otra));
-    ASSERT_TRUE(QFile::remove(rutaBD));
-
-    const QString aparte = carpetaHist + QStringLiteral(".fuera");
-    ASSERT_TRUE(QDir().rename(carpetaHist, aparte));
-    gstrRutaBD = una;
-    ASSERT_TRUE(gobjConexion->openConnection(una));
-    MsgBox::reset();
-    MsgBox::nextAnswer(vb::vbOK);
-    MsgBox::nextAnswer(vb::vbYes);
-    MsgBox::nextAnswer(vb::vbOK);
-    CExportImport::completarEnviosPendientesYAvisar(nullptr, CExportImport::Momento::Exportacion);
-    ASSERT_TRUE(dichoSinConfirmar());
-    ASSERT_EQ(enCurso(), 0);
-    ASSERT_EQ(marcados(), 1);
-    ASSERT_TRUE(QDir().rename(aparte, carpetaHist));
-
-    const RecuperacionEnvios hecho = recuperar(otra);
-    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << dicho() << "\n--\n" << hecho.texto().toStdString();
-    EXPECT_EQ(hecho.terminados.size(), 0) << hecho.texto().toStdString();
-    EXPECT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
-}
 
 // Another workstation's export has recorded its send and is about to give
 // its files their names when the clerk here, told it is pending there,

@@ -55,11 +55,19 @@ TEST_F(RecuperacionCopiasRespaldo, ABackupPutBackWhereTheMovedOriginalWasSendsIt
 
 
 // Two copies of a backup made after the cut, the original gone: both take
-// the send's row. In the first, the send folder out of reach, the clerk ends
-// it as having no send file; once the folder is back, the second neither
-// writes it after all nor marks it untold: its reason and where its history
-// copy is are told, and the copy the first told of stays.
-TEST_F(RecuperacionCopiasRespaldo, ASendEndedWithoutFileInOneCopyOfABackupIsNeverWrittenFromTheOther)
+// the send's row. In the first, the send folder or the history folder out of
+// reach, the clerk ends it as having no send file (with the history folder
+// away, no mark can go beside its copy); once the folder is back, the second
+// neither writes it after all nor marks it untold: its reason and where its
+// history copy is are told, and the copy the first told of stays.
+class CopiasRespaldoConCarpetaFuera : public RecuperacionCopiasRespaldo,
+                                      public ::testing::WithParamInterface<bool> {
+protected:
+    /// The folder out of reach as the first copy ends the send.
+    QString carpetaFuera() const { return GetParam() ? carpetaHist : carpetaExport; }
+};
+
+TEST_P(CopiasRespaldoConCarpetaFuera, ASendEndedWithoutFileInOneCopyOfABackupIsNeverWrittenFromTheOther)
 {
     ASSERT_TRUE(matadaEn("registrado"));
     ASSERT_EQ(enCurso(), 1);
@@ -72,8 +80,8 @@ TEST_F(RecuperacionCopiasRespaldo, ASendEndedWithoutFileInOneCopyOfABackupIsNeve
     ASSERT_TRUE(QFile::copy(rutaBD, una) && QFile::copy(rutaBD, otra));
     ASSERT_TRUE(QFile::remove(rutaBD));
 
-    const QString aparte = carpetaExport + QStringLiteral(".fuera");
-    ASSERT_TRUE(QDir().rename(carpetaExport, aparte));
+    const QString aparte = carpetaFuera() + QStringLiteral(".fuera");
+    ASSERT_TRUE(QDir().rename(carpetaFuera(), aparte));
     EXPECT_TRUE(gobjConexion->closeConnection());
     gstrRutaBD = una;
     ASSERT_TRUE(gobjConexion->openConnection(una));
@@ -84,13 +92,14 @@ TEST_F(RecuperacionCopiasRespaldo, ASendEndedWithoutFileInOneCopyOfABackupIsNeve
     CExportImport::completarEnviosPendientesYAvisar(nullptr, CExportImport::Momento::Exportacion);
     ASSERT_EQ(enCurso(), 0);
     ASSERT_EQ(marcados(), 1);
+    ASSERT_TRUE(QDir().rename(aparte, carpetaFuera()));
     // The history copy the clerk was told of, under its temporary name.
     const QStringList copiaDicha = temporales(carpetaHist);
     ASSERT_EQ(copiaDicha.size(), 1);
-    ASSERT_TRUE(QDir().rename(aparte, carpetaExport));
 
     const RecuperacionEnvios hecho = recuperar(otra);
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << hecho.texto().toStdString();
+    EXPECT_TRUE(hecho.terminados.isEmpty()) << hecho.texto().toStdString();
     // Marked there, it is told why and where its history copy is.
     ASSERT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
     EXPECT_FALSE(hecho.sinFichero.first().motivo.isEmpty()) << hecho.texto().toStdString();
@@ -104,5 +113,10 @@ TEST_F(RecuperacionCopiasRespaldo, ASendEndedWithoutFileInOneCopyOfABackupIsNeve
     for (const QString& n : copiaDicha)
         EXPECT_TRUE(QFileInfo::exists(QDir(carpetaHist).filePath(n))) << n.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Carpetas, CopiasRespaldoConCarpetaFuera, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "HistoryFolderAway" : "SendFolderAway");
+                         });
 
 } // namespace
