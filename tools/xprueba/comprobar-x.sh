@@ -19,7 +19,7 @@ case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 CLAVE_BD="lomu47vis85"
 
 CHECKS=(lectura_sin_perdidas puntero_en_reposo cierre_tras_caja tecla_sostenida_entrada
-        modificador_solo intro_sostenido lecturas_en_espera tecla_tras_salir)
+        modificador_solo intro_sostenido lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 
@@ -405,6 +405,24 @@ intro_sostenido() {
   despues="$(lecturas_en_carpeta)"
   respondidas="$(comm -23 <(echo "$antes") <(echo "$despues") | grep -c . || true)"
   [ "$respondidas" -le 1 ] || fallo "su Intro sostenido rechazó $respondidas lecturas sin que las viera"
+}
+# He answers a read's box with Return and closes the document window with
+# Esc, holding it a second: the reads it did not take are refused by name in
+# boxes that come while his Esc is still down. X repeats it, but a key he
+# was holding as a box came is no answer to it: the box stays up.
+esc_sostenido_al_cerrar() {
+  documento_sobre_alta_masiva 300 || return 1
+  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$CAJA" 2 || true
+  sleep 0.1
+  xdotool keydown Escape
+  sleep 1.5
+  xdotool keyup Escape
+  sleep 0.3
+  esperar_sin_ventana_id "$DOC" 2 || { fallo "su Esc no cerró el documento"; return 1; }
+  [ -n "$(ventanas | awk -v d="$DOC" '$1 != d && $2 == "Mantenimiento" { print $1; exit }')" ] \
+    || fallo "su Esc sostenido contestó las cajas de las lecturas rechazadas sin que las viera: $(ventanas | tr '\n' ';')"
 }
 # While he types a document by hand, reads come and wait: three of a
 # document already stored, three new ones. Once he saves it they come one
