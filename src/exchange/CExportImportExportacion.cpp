@@ -553,11 +553,16 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
 bool CExportImport::terminadoSinConfirmar(const QString& token)
 {
     // Read under the write lock: a mark is either committed by now or comes
-    // after this answer.
-    TransaccionBD t;
-    const std::optional<EnviosEnCurso::Fila> fila = EnviosEnCurso::leer(*gdbDatos, token);
-    t.commit();
-    return fila && fila->etapa == QLatin1String(EnviosEnCurso::kMarcado);
+    // after this answer. The database busy, the export goes on as its row
+    // says: its files are its send's only copy.
+    try {
+        TransaccionBD t;
+        const std::optional<EnviosEnCurso::Fila> fila = EnviosEnCurso::leer(*gdbDatos, token);
+        t.commit();
+        return fila && fila->etapa == QLatin1String(EnviosEnCurso::kMarcado);
+    } catch (const Failure&) {
+        return false;
+    }
 }
 
 void CExportImport::sinRemesas(const QStringList& ids)
