@@ -1,6 +1,6 @@
 #include "Teclas.h"
 
-#include <QtGlobal>
+#include <Qt>
 
 namespace Teclas {
 
