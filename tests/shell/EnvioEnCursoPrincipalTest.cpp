@@ -15,6 +15,7 @@
 #include "Ventanas.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
