@@ -364,7 +364,11 @@ void FrmMantenimientoTalones::MuestraDatos()
         txtDC->clear();
     }
     if (!importeSuyo) {
-        txtNumImporte->setText(item(d, "Importe"));
+        // Written as a typed amount is: whole while he is in the box, with
+        // its thousands once he left it.
+        txtNumImporte->setText(formatoImporte(item(d, "Importe"), txtNumImporte->hasFocus()
+                                                                      ? QStringLiteral("#0.#0")
+                                                                      : QStringLiteral("#,##0.#0")));
         escritas << txtNumImporte;
     }
     poner(txtNumDoc, item(d, "NumDoc"), [this] { txtNumDoc_Change(); });

@@ -118,6 +118,37 @@ TEST_F(LectoraTalon, AGoodReadFillsTheWindowAndItsSaveStoresTheImages)
     EXPECT_EQ(foco(), w->txtEntidad);
 }
 
+TEST_F(LectoraTalon, AReadsAmountShowsAsATypedOneOnceLeft)
+{
+    const struct {
+        const char* leido;
+        const char* numDoc;
+        QString mostrado;
+    } casos[] = {{"1234,56", "0000771", QStringLiteral("1.234,56")},
+                 {"2500,00", "0000772", QStringLiteral("2.500,00")},
+                 {"12.000,00", "0000773", QStringLiteral("12.000,00")}};
+    QByteArray guion;
+    for (const auto& c : casos)
+        guion += datos(cuentaUno(), c.numDoc, c.leido);
+    usarSimulador(guion);
+    abrir(kOET);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.leido);
+        leer();
+        ASSERT_EQ(w->txtNumDoc->text(), QString::fromLatin1(c.numDoc));
+        ASSERT_NE(foco(), w->txtNumImporte);
+        EXPECT_EQ(w->txtNumImporte->text(), c.mostrado);
+        EXPECT_EQ(w->txtImporteBis->text(), c.mostrado);
+        // Entered and left again, the box shows the same.
+        w->txtNumImporte->setFocus();
+        w->txtEntidad->setFocus();
+        EXPECT_EQ(w->txtNumImporte->text(), c.mostrado);
+        QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+        EXPECT_TRUE(shown().isEmpty());
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM Talones WHERE NumDoc = '0000771' AND Importe = 123456"), 1);
+}
+
 TEST_F(LectoraTalon, ATypedSaveAfterAFailedReadTakesThatReadsScans)
 {
     usarSimulador("FALLO;IDERR=3\n");
