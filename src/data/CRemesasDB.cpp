@@ -106,7 +106,7 @@ Recordset CRemesasDB::GetRemesas(const QString& strTipo)
             sql += QStringLiteral(" AND R.IdTipo = ?");
             v << codigoTipo(strTipo, false);
         }
-        sql += QStringLiteral(" ORDER BY R.Descripcion COLLATE ES, R.IdRemesa");
+        sql += QStringLiteral(" ORDER BY R.Descripcion COLLATE ES_NUM, R.IdRemesa");
         return consulta(sql, v);
     });
 }
@@ -150,7 +150,7 @@ Recordset CRemesasDB::GetRemesasSpr(const QString& strTipo)
             sql += QStringLiteral(" AND R.IdTipo = ?");
             v << codigoTipo(strTipo, true);
         }
-        sql += QStringLiteral(" GROUP BY R.IdRemesa, R.Descripcion, R.Importe ORDER BY R.Descripcion COLLATE ES, R.IdRemesa");
+        sql += QStringLiteral(" GROUP BY R.IdRemesa, R.Descripcion, R.Importe ORDER BY R.Descripcion COLLATE ES_NUM, R.IdRemesa");
         return consulta(sql, v);
     });
 }

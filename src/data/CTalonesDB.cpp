@@ -612,7 +612,7 @@ QString sqlBusqueda(const ConsultaDocumentos& q, const QString& columnas = QStri
                           "Remesas.Descripcion AS Descripcion, Talones.IdCuentaCliente AS IdCuentaCliente, "
                           "Talones.NumDoc AS NumDoc, Talones.IdRemesa AS CodRemesa")
            + columnas + q.desde + uniones + QStringLiteral(" WHERE ") + q.donde
-           + QStringLiteral(" ORDER BY Remesas.IdTipo, Remesas.Descripcion COLLATE ES, "
+           + QStringLiteral(" ORDER BY Remesas.IdTipo, Remesas.Descripcion COLLATE ES_NUM, "
                             "Talones.IdCuentaCliente, Talones.NumDoc");
 }
 } // namespace

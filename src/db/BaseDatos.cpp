@@ -3,6 +3,7 @@
 #include "BloqueoPresencia.h"
 #include "Failure.h"
 #include "Ocupacion.h"
+#include "OrdenNatural.h"
 #include "TablaTextos.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -457,6 +458,15 @@ std::unique_ptr<BaseDatos> BaseDatos::conectar(const QString& ruta, const QStrin
     bd->m_colacion->setCaseSensitivity(Qt::CaseInsensitive);
     if (sqlite3_create_collation_v2(db, "ES", SQLITE_UTF8, bd->m_colacion.get(), compararEs, nullptr) != SQLITE_OK)
         throw fallo(db, SQLITE_ERROR, Momento::Apertura);
+    // Remittance names with their numbers in order ("Remesa automática 5"
+    // before "… 11"), as the lists that sort them in the program; once
+    // registered the engine frees it with the connection.
+    auto natural = std::make_unique<QCollator>(OrdenNatural::colacion());
+    if (sqlite3_create_collation_v2(db, "ES_NUM", SQLITE_UTF8, natural.get(), compararEs,
+                                    [](void* c) { delete static_cast<QCollator*>(c); })
+        != SQLITE_OK)
+        throw fallo(db, SQLITE_ERROR, Momento::Apertura);
+    natural.release();
     for (const int argumentos : {2, 3})
         if (sqlite3_create_function_v2(db, "like", argumentos, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                        funcionLike, nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -7,6 +7,7 @@
 #include "EnviosEnCurso.h"
 #include "Failure.h"
 #include "MsgBox.h"
+#include "OrdenNatural.h"
 #include "Regional.h"
 #include "Reloj.h"
 #include "TablaTextos.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCollator>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -455,11 +455,8 @@ std::vector<CRemesasCtrl::FilaLista> CRemesasCtrl::LoadSpreadRemesasExportacion(
         }
         // Numbered names ("Remesa automática 4", "… 10") in the order of
         // their numbers; the query's order stands among equal names.
-        QCollator orden(QLocale(QLocale::Spanish, QLocale::Spain));
-        orden.setCaseSensitivity(Qt::CaseInsensitive);
-        orden.setNumericMode(true);
-        std::stable_sort(filas.begin(), filas.end(), [&orden](const FilaLista& a, const FilaLista& b) {
-            return orden.compare(a.Descripcion, b.Descripcion) < 0;
+        std::stable_sort(filas.begin(), filas.end(), [](const FilaLista& a, const FilaLista& b) {
+            return OrdenNatural::antes(a.Descripcion, b.Descripcion);
         });
         return filas;
     });

@@ -119,7 +119,7 @@ bool CInformes::InfTalonesCriterio(const QList<CriterioConsulta>& criterios, con
                            "LEFT JOIN Clientes ON Clientes.IdCliente = Cuentas_Cliente.IdCliente "
                            "WHERE Remesas.IdOrdenante = ? AND Talones.IdTalon IN (SELECT Talones.IdTalon")
             + q.desde + QStringLiteral(" WHERE ") + q.donde
-            + QStringLiteral(") ORDER BY Remesas.IdTipo, Remesas.Descripcion COLLATE ES, Remesas.IdRemesa, "
+            + QStringLiteral(") ORDER BY Remesas.IdTipo, Remesas.Descripcion COLLATE ES_NUM, Remesas.IdRemesa, "
                              "Talones.IdCuentaCliente, Talones.NumDoc, Talones.FecVto, Talones.IdTalon");
         QVariantList valores{gstrIdOrdenante};
         valores += q.valores;

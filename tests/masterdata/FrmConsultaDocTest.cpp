@@ -220,6 +220,58 @@ TEST_F(ConsultaDocTest, SubtotalTextsOfThePrint)
         EXPECT_EQ(*texto, subtotales.value(QString::fromLatin1(t), QStringLiteral("0"))) << t;
 }
 
+TEST_F(ConsultaDocTest, NumberedRemittanceNamesFollowTheirNumbersInTheGridAndThePrint)
+{
+    // The names the automatic distribution gives, one document each, added
+    // out of order.
+    const QVariant cuenta = gdbDatos->consulta(QStringLiteral("SELECT Talones.IdCuentaCliente FROM Talones JOIN Remesas "
+                                                              "ON Remesas.IdRemesa = Talones.IdRemesa WHERE "
+                                                              "Remesas.IdOrdenante = ? AND Talones.IdCuentaCliente "
+                                                              "IS NOT NULL"),
+                                               {gstrIdOrdenante})
+                                .value(0);
+    qint64 id = 9100;
+    for (const char* n : {"1", "10", "2", "3", "4", "9"}) {
+        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, FAlta, IdTipo) "
+                                          "VALUES (?, ?, ?, '2026-12-14', 'ZVT')"),
+                           {id, gstrIdOrdenante, QStringLiteral("Remesa automática ") + QLatin1String(n)});
+        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Talones (IdTalon, IdRemesa, IdCuentaCliente, Importe, Estado) "
+                                          "VALUES (?, ?, ?, 100, 1)"),
+                           {id * 10, id, cuenta});
+        ++id;
+    }
+    const QStringList esperados{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                QStringLiteral("4"), QStringLiteral("9"), QStringLiteral("10")};
+    const QString prefijo = QStringLiteral("Remesa automática ");
+    // The numbers of those names as they come, each once (a name the print
+    // wraps counts whole).
+    const auto numeros = [&prefijo](const QStringList& textos) {
+        QStringList r;
+        for (const QString& t : textos)
+            if (t.startsWith(prefijo) && (r.isEmpty() || r.last() != t.mid(prefijo.size())))
+                r << t.mid(prefijo.size());
+        return r;
+    };
+
+    abrir();
+    linea(0, "", "Importe", ">", "0");
+    pulsar(QStringLiteral("CmdBuscar"));
+    QStringList enRejilla;
+    for (int f = 1; f <= grid()->MaxRows(); ++f)
+        enRejilla << grid()->GetText(CTalonesCtrl::ColRemesa, f);
+    EXPECT_EQ(numeros(enRejilla), esperados) << "the grid";
+
+    QStringList impresos;
+    Ventanas::alAbrir(QStringLiteral("VistaPreviaInforme"), [&](QDialog& d) {
+        for (const Informe::Pagina& p : dynamic_cast<VistaPreviaInforme&>(d).informe().paginasCompuestas())
+            for (const Informe::Elemento& e : p.elementos)
+                impresos << QString(e.control.texto).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return int(QDialog::Rejected);
+    });
+    pulsar(QStringLiteral("cmdImprimir"));
+    EXPECT_EQ(numeros(impresos), esperados) << "the print";
+}
+
 TEST_F(ConsultaDocTest, DoubleClickOpensADocumentAndASaveSearchesAgain)
 {
     abrir();

@@ -697,6 +697,46 @@ TEST_F(frmZVITest, TheTreeShowsTheRemittanceNamesWholeAtItsFirstSizeAndScrollsTo
     EXPECT_GT(arbol()->horizontalScrollBar()->maximum(), 0);
 }
 
+TEST_F(frmZVITest, NumberedRemittanceNamesFollowTheirNumbersInTheTreeAndTheGrid)
+{
+    // The names the automatic distribution gives, added out of order.
+    qint64 id = 9100;
+    for (const char* n : {"11", "5", "13", "8", "12", "6"})
+        gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, FAlta, IdTipo) "
+                                          "VALUES (?, ?, ?, '2026-12-14', 'ZVT')"),
+                           {id++, gstrIdOrdenante, QStringLiteral("Remesa automática ") + QLatin1String(n)});
+    const QStringList esperados{QStringLiteral("5"),  QStringLiteral("6"),  QStringLiteral("8"),
+                                QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")};
+    const QString prefijo = QStringLiteral("Remesa automática ");
+    const auto numeros = [&prefijo](const QStringList& nombres) {
+        QStringList r;
+        for (const QString& t : nombres)
+            if (t.startsWith(prefijo))
+                r << t.mid(prefijo.size());
+        return r;
+    };
+    const auto enArbol = [&] {
+        QStringList r;
+        for (int i = 0; i < rama(gstrZelvMenor)->childCount(); ++i)
+            r << rama(gstrZelvMenor)->child(i)->text(0);
+        return numeros(r);
+    };
+
+    todosLosComandos();
+    frmZVI& v = cargar();
+    EXPECT_EQ(enArbol(), esperados) << "as the window loads the tree";
+    // Opening the branch reads it again.
+    rama(gstrZelvMenor)->setExpanded(false);
+    rama(gstrZelvMenor)->setExpanded(true);
+    entregarPendientes();
+    EXPECT_EQ(enArbol(), esperados) << "as the branch is read again";
+    pulsar(rama(gstrZelvMenor));
+    QStringList enGrid;
+    for (int f = 1; f <= v.sprGrid(0)->MaxRows(); ++f)
+        enGrid << v.sprGrid(0)->GetText(2, f);
+    EXPECT_EQ(numeros(enGrid), esperados) << "the branch's list beside the tree";
+}
+
 TEST_F(frmZVITest, CapturaEnCadaNodo)
 {
     if (!Capturas::activas())
