@@ -702,6 +702,12 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
                 }
             }
         }
+    } else if (filaValida && col != newCol && row == newRow && texto(ColModificada, row) == QLatin1String("S")
+               && !texto(ColEstadoLinea, row).isEmpty()) {
+        // The account, the amount and the due date wait for the row to be
+        // left before they are stored, but a checked row's incidences
+        // follow what it shows as soon as the clerk moves on within it.
+        RevisarIncidencias(row);
     }
     mblnFilaModificada = false;
 
@@ -751,6 +757,13 @@ AltaMasiva::Pasos AltaMasiva::ProcesarCambioCelda(int col, int row, int newCol, 
     }
     p.quitarFilas = !m_fueraDeBolsa.isEmpty();
     return p;
+}
+
+void AltaMasiva::RevisarIncidencias(int fila)
+{
+    // Shown good only by the save that stores it; shown failing at once.
+    if (!ValidarFila(fila, false, !mblnClienteModificado) && texto(ColEstadoLinea, fila) == QLatin1String("B"))
+        PonerEstado(fila, 3);
 }
 
 void AltaMasiva::LlevarMantenidos(int col, int fila)

@@ -368,6 +368,10 @@ private:
     /// `selColumn` the check moves the cursor to the first failing cell,
     /// which `p` then carries.
     bool ComprobarMarca(int fila, bool selColumn, bool validarCtanCltes, Pasos& p);
+    /// Checks row `fila` again for what it shows, its changes not stored
+    /// yet: its incidences follow, and a row shown good is shown failing
+    /// when it fails; nothing is stored.
+    void RevisarIncidencias(int fila);
     /// The kept value of column `col` into an empty cell of row `fila`
     /// the cursor enters.
     void LlevarMantenidos(int col, int fila);

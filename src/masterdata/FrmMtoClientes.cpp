@@ -1,6 +1,5 @@
 #include "FrmMtoClientes.h"
 
-#include "AnchoColumnas.h"
 #include "AyudasSpread.h"
 #include "AyudasVentana.h"
 #include "CClientesCtrl.h"
@@ -348,8 +347,10 @@ void FrmMtoClientes::Form_Load()
         Globals::CentrarFormulario(this);
         CargaClientes();
         // The columns fit the names the window opens with; later loads keep
-        // them, so that the window never moves its buttons under the pointer.
-        Globals::AjustarColumnasSpread(sprClientes, {1, 2, 3});
+        // them. The window keeps its own size, whatever the names: a name
+        // longer than the list is wide scrolls the list sideways.
+        for (int c : {1, 2, 3})
+            sprClientes->AjustarAncho(c, true);
         if (sprClientes->MaxRows() > 0 && blnHayFilas(sprClientes)) {
             SeleccionarCliente(1, 1);
         } else {

@@ -47,6 +47,8 @@ frmLogon::ImportacionUsuarios s_importacion;
 std::function<void(frmLogon&)> s_importarUsuarios;
 
 const QString kTituloRechazo = QStringLiteral("Usuario/password incorrectos");
+/// Beside "Empresa", the name that the logon kept alone before.
+const QString kValorIdEmpresa = QStringLiteral("IdEmpresa");
 
 QPushButton* boton(QWidget* padre, const char* nombre, const char* tag, const QString& texto = QString())
 {
@@ -270,6 +272,8 @@ bool frmLogon::blnInicializarAcceso()
         fallarInicio(true);
         return false;
     }
+    Tools::blnLeerValorRegistro(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(), kValorIdEmpresa,
+                                m_idUltimaEmpresa);
     try {
         gstrPasswordBD = Tools::strClaveBBDD();
         if (!blnExisteBaseDatos()) {
@@ -403,7 +407,11 @@ void frmLogon::SeleccionarEmpresa()
     int i = -1;
     if (!m_idEmpresaRun.isEmpty())
         i = cboEmpresa->findData(m_idEmpresaRun);
-    if (i < 0 && !mstrUltimaEmpresa.trimmed().isEmpty())
+    // The company is known by its id: the users-and-companies file may have
+    // renamed it since. Only a value kept without one is looked up by name.
+    if (i < 0 && !m_idUltimaEmpresa.trimmed().isEmpty())
+        i = cboEmpresa->findData(m_idUltimaEmpresa.trimmed());
+    else if (i < 0 && !mstrUltimaEmpresa.trimmed().isEmpty())
         i = cboEmpresa->findText(mstrUltimaEmpresa.trimmed(), Qt::MatchFixedString);
     if (i < 0 && cboEmpresa->count() > 0)
         i = 0;
@@ -533,6 +541,8 @@ void frmLogon::AceptarEmpresa()
                             m_strUser);
     registro.CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(), QStringLiteral("Empresa"),
                             cboEmpresa->currentText().trimmed());
+    registro.CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(), kValorIdEmpresa,
+                            gstrIdOrdenante);
     // The main window is up before the logon goes, so the run never stands
     // without a window.
     VentanaPrincipal::Mostrar(m_strUser);

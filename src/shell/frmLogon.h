@@ -114,6 +114,9 @@ private:
     qint32 mlngIdUsuarioInicial = 0;
     QString mstrUltimoUsuario;
     QString mstrUltimaEmpresa;
+    /// The id of the company chosen last; empty when an earlier build kept
+    /// only its name.
+    QString m_idUltimaEmpresa;
     /// The company to show first after a change of company (its id).
     QString m_idEmpresaRun;
     /// The code of the user whose company step is shown.

@@ -1,5 +1,6 @@
 #include "DialogosQt.h"
 
+#include "DialogoFichero.h"
 #include "TeclasSostenidas.h"
 #include "Ventanas.h"
 
@@ -81,18 +82,26 @@ QString DialogosQt::entrada(const QString& prompt, const QString& caption, const
 QString DialogosQt::abrirFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
                                  const QString& filtroElegido)
 {
-    QString elegido = filtroElegido;
-    return QFileDialog::getOpenFileName(parentOr(parent), caption, dir, filter, elegido.isEmpty() ? nullptr : &elegido);
+    DialogoFichero dialogo(parentOr(parent), caption, dir, filter);
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    if (!filtroElegido.isEmpty())
+        dialogo.selectNameFilter(filtroElegido);
+    return dialogo.elegir();
 }
 
 QString DialogosQt::guardarFichero(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
                                    bool confirmar)
 {
-    return QFileDialog::getSaveFileName(parentOr(parent), caption, dir, filter, nullptr,
-                                        confirmar ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+    DialogoFichero dialogo(parentOr(parent), caption, dir, filter);
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setOption(QFileDialog::DontConfirmOverwrite, !confirmar);
+    return dialogo.elegir();
 }
 
 QString DialogosQt::carpeta(const QString& caption, const QString& dir, QWidget* parent)
 {
-    return QFileDialog::getExistingDirectory(parentOr(parent), caption, dir);
+    DialogoFichero dialogo(parentOr(parent), caption, dir, QString());
+    dialogo.setFileMode(QFileDialog::Directory);
+    dialogo.setOption(QFileDialog::ShowDirsOnly, true);
+    return dialogo.elegir();
 }

@@ -6,6 +6,7 @@
 #include "AltasMasivasFixture.h"
 #include "Capturas.h"
 #include "Coleccion.h"
+#include "DigitosControl.h"
 #include "Ventanas.h"
 #include "fpSpread.h"
 
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -298,4 +300,65 @@ TEST_F(RejillaCaptura, AClickOnTheCodesPanelLandsOnTheCellUnderIt)
     EXPECT_EQ(grid()->ActiveRow(), debajo.row() + 1) << "the click stayed on the panel";
     EXPECT_EQ(grid()->ActiveCol(), debajo.column() + 1);
     EXPECT_TRUE(grid()->hasFocus() || grid()->isAncestorOf(QApplication::focusWidget()));
+}
+
+// A row already checked shows the incidences of what it holds as soon as
+// the clerk tabs on from its account, amount or due date, although those
+// cells are stored only when he leaves the row; it shows good once stored.
+TEST_F(RejillaCaptura, TheIncidencesFollowTheAmountAsTheClerkTabsOnWithinTheRow)
+{
+    abrir();
+    grid()->setFocus();
+    // Keys go to the open editor, else to the grid.
+    const auto pulsar = [&](int tecla) {
+        QTest::keyClick(editor() ? static_cast<QWidget*>(editor()) : grid(), Qt::Key(tecla));
+        QApplication::processEvents();
+    };
+    pulsar(Qt::Key_Insert);
+    const int fila = grid()->MaxRows();
+    const auto teclear = [&](const QString& texto) {
+        for (const QChar c : texto)
+            pulsar(c.toLatin1());
+        pulsar(Qt::Key_Return);
+        pulsar(Qt::Key_Tab);
+    };
+    const QString numero = QStringLiteral("7654321");
+    teclear(QStringLiteral("21000400") + Globals::strDigitosControl(QStringLiteral("21000400"), QStringLiteral("4000000055"))
+            + QStringLiteral("4000000055"));
+    teclear(numero);
+    teclear(Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero));
+    teclear(QStringLiteral("4200"));
+    teclear(Globals::strDigitoControlEntidad(QStringLiteral("4200")));
+    ASSERT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColImporte));
+    ASSERT_GT(id(fila), 0) << "stored as the number and codes were typed";
+    const QString falta = QStringLiteral("Falta especificar el Importe");
+    ASSERT_TRUE(celda(AltaMasiva::ColIncidencias, fila).contains(falta));
+    ASSERT_TRUE(w->txtIncidencias->toPlainText().contains(falta));
+    const auto importeGuardado = [&] {
+        return consulta(QStringLiteral("SELECT Importe FROM Talones WHERE IdTalon = ?"), {qint64(id(fila))})
+            .value(0)
+            .toLongLong();
+    };
+
+    teclear(QStringLiteral("321,00"));
+    EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColFechaVto));
+    EXPECT_EQ(celda(AltaMasiva::ColIncidencias, fila), QString());
+    EXPECT_EQ(w->txtIncidencias->toPlainText(), QString());
+    EXPECT_EQ(importeGuardado(), 0) << "the amount waits for the row to be left";
+    EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, fila), QStringLiteral("E")) << "not shown good before it is stored";
+
+    pulsar(Qt::Key_Up);
+    EXPECT_EQ(importeGuardado(), 32100);
+    EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, fila), QStringLiteral("B"));
+
+    // Emptied again in the stored good row: the incidence is back at once.
+    pulsar(Qt::Key_Down);
+    ASSERT_NE(empezarATeclear(grid(), AltaMasiva::ColImporte, fila, QString()), nullptr);
+    pulsar(Qt::Key_Return);
+    pulsar(Qt::Key_Tab);
+    EXPECT_TRUE(celda(AltaMasiva::ColIncidencias, fila).contains(falta)) << celda(AltaMasiva::ColIncidencias, fila).toStdString();
+    EXPECT_TRUE(w->txtIncidencias->toPlainText().contains(falta));
+    EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, fila), QStringLiteral("E"));
+    EXPECT_EQ(importeGuardado(), 32100);
+    EXPECT_TRUE(shown().isEmpty());
 }

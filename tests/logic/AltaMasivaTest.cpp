@@ -637,6 +637,61 @@ TEST_F(AltaMasivaTest, AChangedNumberIsSavedAtOnceWhenMovingWithinTheRow)
     EXPECT_EQ(cuantas(QStringLiteral("Talones")), 1);
 }
 
+// The account, the amount and the due date are stored only when the row is
+// left; a move within the row after changing one of them checks the row
+// again, so that its incidences follow what it shows. It is shown good only
+// once stored.
+TEST_F(AltaMasivaTest, TheIncidencesFollowTheCellsStoredOnlyWhenTheRowIsLeft)
+{
+    const struct {
+        const char* nombre;
+        int col;
+        QString vacia;
+        QString buena;
+        QString incidencia;
+    } casos[] = {
+        {"amount", AltaMasiva::ColImporte, QString(), QStringLiteral("40,00"),
+         QStringLiteral("Falta especificar el Importe.")},
+        {"due date", AltaMasiva::ColFechaVto, QString(), QStringLiteral("31/03/2026"),
+         QStringLiteral("Falta especificar la Fecha de Vencimiento.")},
+        {"account", AltaMasiva::ColCuenta, QString(), kCuentaTexto, QStringLiteral("La Cuenta no es correcta.")},
+    };
+    cuenta(5, kCuenta);
+    talonBolsa(10, 1, QStringLiteral("1111111"));
+    am->CargarTalonesSR();
+    filaVacia();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const int siguiente = c.col == AltaMasiva::ColCuenta ? AltaMasiva::ColNumDoc : c.col + 1;
+        const auto cambiar = [&](const QString& texto) {
+            spr->SetText(c.col, 1, texto);
+            am->CeldaCambiada(c.col, 1);
+            mover(c.col, 1, siguiente, 1);
+        };
+        const QString antes = QString::number(campo(10, "Importe").toLongLong()) + campo(10, "FecVto").toString();
+        cambiar(c.vacia);
+        EXPECT_TRUE(celda(AltaMasiva::ColIncidencias, 1).contains(c.incidencia))
+            << celda(AltaMasiva::ColIncidencias, 1).toStdString();
+        EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, 1), QStringLiteral("E"));
+        EXPECT_EQ(imagen(1), 3);
+        cambiar(c.buena);
+        EXPECT_EQ(celda(AltaMasiva::ColIncidencias, 1), QString());
+        EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, 1), QStringLiteral("E")) << "not stored yet";
+        EXPECT_EQ(QString::number(campo(10, "Importe").toLongLong()) + campo(10, "FecVto").toString(), antes)
+            << "nothing stored within the row";
+        EXPECT_EQ(campo(10, "Estado").toInt(), 1);
+        // Leaving the row stores it, good.
+        mover(siguiente, 1, siguiente, 2);
+        EXPECT_EQ(celda(AltaMasiva::ColEstadoLinea, 1), QStringLiteral("B"));
+        EXPECT_EQ(imagen(1), 1);
+        mover(siguiente, 2, siguiente, 1);
+    }
+    EXPECT_EQ(campo(10, "Importe").toLongLong(), 4000);
+    EXPECT_EQ(campo(10, "FecVto").toString(), QStringLiteral("2026-03-31"));
+    EXPECT_EQ(cuantas(QStringLiteral("Talones")), 1);
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(AltaMasivaTest, AnEmptyRowIsNeverStored)
 {
     const int f = filaVacia();

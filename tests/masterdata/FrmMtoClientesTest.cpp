@@ -871,10 +871,9 @@ TEST_F(ClientesTest, TheCustomerListShowsItsCodesAndNamesWhole)
             EXPECT_GE(clientes()->columnWidth(c - 1), fm.horizontalAdvance(texto)) << texto.toStdString();
         }
     EXPECT_TRUE(vista);
-    int ancho = 0;
-    for (int c : {1, 2, 3})
-        ancho += clientes()->columnWidth(c - 1);
-    EXPECT_GE(clientes()->viewport()->width(), ancho) << "no sideways scroll";
+    // The window keeps its own size (the size test sees to it): a name
+    // longer than the list is wide is reached by scrolling it sideways.
+    EXPECT_NE(clientes()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 // Pictures of the three modes. ---------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "DigitosControl.h"
 #include "FrmMtoClientes.h"
 #include "MsgBox.h"
+#include "fpSpread.h"
 
 #include <QTest>
 
@@ -44,4 +45,24 @@ TEST_F(MtoClientesTamanoTest, ALongNameSavedLeavesTheWindowAndAceptarWhereTheyWe
     EXPECT_EQ(v->size(), tamano);
     EXPECT_EQ(aceptar->mapTo(v.get(), QPoint(0, 0)), dondeAceptar);
     EXPECT_EQ(cancelar->mapTo(v.get(), QPoint(0, 0)), dondeCancelar);
+}
+
+// The window opens at its own size whatever names its list holds: a name too
+// long for the list's width is shown whole by scrolling the list sideways.
+TEST_F(MtoClientesTamanoTest, ALongNameInTheListOpensTheWindowAtItsOwnSize)
+{
+    abrir();
+    const QSize tamano = v->size();
+    v.reset();
+    const QString larga = QStringLiteral("DISTRIBUCIONES FERRETERAS DEL CANTÁBRICO");
+    gdbDatos->ejecutar(QStringLiteral("UPDATE Clientes SET Nombre = ? WHERE IdCliente = 'CLI002'"), {larga});
+    abrir();
+    EXPECT_EQ(v->size(), tamano);
+    auto* lista = v->findChild<fpSpread*>(QStringLiteral("sprClientes"));
+    ASSERT_NE(lista, nullptr);
+    bool vista = false;
+    for (int r = 1; r <= lista->MaxRows(); ++r)
+        vista = vista || lista->GetText(2, r) == larga;
+    EXPECT_TRUE(vista);
+    EXPECT_GE(lista->columnWidth(1), lista->fontMetrics().horizontalAdvance(larga)) << "the name whole";
 }

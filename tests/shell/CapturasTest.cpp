@@ -74,6 +74,9 @@ TEST_F(CapturaShell, ConfirmarPassword)
 
 TEST_F(CapturaShell, Empresas)
 {
+    // The longest name the users-and-companies file gives a company.
+    gobjConexion->Execute(QStringLiteral("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES (?, ?)"),
+                          {QStringLiteral("B99999999"), QStringLiteral("MONTAJES Y CONSTRUCCIONES WAGM")});
     frmEmpresas w;
     w.mlngIdAdministrador = 1;
     Capturas::guardar(&w, QStringLiteral("frmEmpresas"));

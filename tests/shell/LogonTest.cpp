@@ -222,6 +222,40 @@ TEST_F(Logon, AClerkChoosesOneOfHisCompaniesByIdAndReachesTheRunWindow)
     EXPECT_TRUE(shown().isEmpty());
 }
 
+// The company he chose last is his company, whatever it is called by the
+// next logon; a value kept by an earlier build, a name only, still finds it.
+TEST_F(Logon, TheNextLogonOffersTheCompanyChosenLastAlsoWhenItWasRenamed)
+{
+    gobjConexion->Execute(QStringLiteral("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES ('B02', 'ZAFIRO')"));
+    gobjConexion->Execute(QStringLiteral("INSERT INTO Ordenantes_Usuarios (Idordenante, IdUsuario) VALUES ('B02', ?)"),
+                          {kIdUsuario});
+    const auto entrarEnEmpresa = [&](const QString& elegida) {
+        gstrIdOrdenante.clear();
+        auto w = cargar();
+        entrar(*w, kCodUsuario, kPassword);
+        EXPECT_TRUE(pasoEmpresa(*w));
+        auto* cbo = hijo<QComboBox>(*w, "cboEmpresa");
+        const QString ofrecida = cbo->currentText();
+        if (!elegida.isEmpty()) {
+            cbo->setCurrentIndex(cbo->findText(elegida));
+            QTest::mouseClick(hijo<QPushButton>(*w, "CmdAceptarEmpresa"), Qt::LeftButton);
+        }
+        return ofrecida;
+    };
+    entrarEnEmpresa(QStringLiteral("ZAFIRO"));
+    EXPECT_EQ(gstrIdOrdenante, QStringLiteral("B02"));
+    EXPECT_EQ(registro("Empresa"), QStringLiteral("ZAFIRO")) << "the name, as before";
+    // The users-and-companies file renames it; it still sorts after the other.
+    gobjConexion->Execute(QStringLiteral("UPDATE Ordenantes SET Nombre = 'VIÑEDOS' WHERE Idordenante = 'B02'"));
+    EXPECT_EQ(entrarEnEmpresa({}), QStringLiteral("VIÑEDOS"));
+    // Only a name, as an earlier build kept it.
+    gobjConexion->Execute(QStringLiteral("UPDATE Ordenantes SET Nombre = 'ZAFIRO' WHERE Idordenante = 'B02'"));
+    ClassRegistry().DeleteSubKey(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
+                                 QStringLiteral("IdEmpresa"));
+    EXPECT_EQ(entrarEnEmpresa({}), QStringLiteral("ZAFIRO"));
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(Logon, EachEnterRunsOnlyTheStepOnScreenForAClerkWithTwoCompanies)
 {
     gobjConexion->Execute(QStringLiteral("INSERT INTO Ordenantes (Idordenante, Nombre) VALUES ('B02', 'OTRA EMPRESA')"));

@@ -9,14 +9,18 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 
 class DialogosQtTest : public VentanaTest {};
@@ -53,6 +57,66 @@ TEST_F(DialogosQtTest, AnOpenFileDialogOpensOnTheChosenFilter)
         EXPECT_TRUE(fichero.isEmpty()) << "cancelled";
         EXPECT_EQ(visto, esperado);
     }
+}
+
+// Whatever the system's locale (a bare "C" where Spanish is not installed),
+// the file dialog writes its files' dates and sizes in Spanish, and no column
+// cuts its heading or its texts.
+TEST_F(DialogosQtTest, AFileDialogListsDatesInSpanishWithEveryColumnWhole)
+{
+    const QDateTime cuando(QDate(2026, 3, 5), QTime(9, 7));
+    {
+        QFile f(carpeta.write(QStringLiteral("PROVEEDO.dat"), QByteArray(2000, 'x')));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(cuando, QFileDevice::FileModificationTime));
+    }
+    QString fecha;
+    QStringList cortadas;
+    bool leido = false;
+    QTimer espera;
+    int vueltas = 0;
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        QFileDialog* d = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible())
+                d = f;
+        if (++vueltas > 500) {
+            espera.stop();
+            if (d)
+                d->reject();
+            return;
+        }
+        auto* vista = d ? d->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (!vista)
+            return;
+        const QModelIndexList fila = vista->model()->match(vista->model()->index(0, 0, vista->rootIndex()),
+                                                           Qt::DisplayRole, QStringLiteral("PROVEEDO.dat"));
+        if (fila.isEmpty())
+            return;
+        fecha = fila.first().siblingAtColumn(3).data().toString();
+        QHeaderView* cabecera = vista->header();
+        const QAbstractItemView* celdas = vista;
+        QStringList cortas;
+        for (int c = 0; c < cabecera->count(); ++c)
+            if (!cabecera->isSectionHidden(c)
+                && cabecera->sectionSize(c) < std::max(cabecera->sectionSizeHint(c), celdas->sizeHintForColumn(c)))
+                cortas << vista->model()->headerData(c, Qt::Horizontal).toString();
+        // The folder's load may still be under way.
+        if (!cortas.isEmpty() && vueltas < 300)
+            return;
+        cortadas = cortas;
+        leido = true;
+        espera.stop();
+        d->reject();
+    });
+    espera.start(10);
+    DialogosQt dialogos;
+    dialogos.abrirFichero(QStringLiteral("Importar"), carpeta.path(), QStringLiteral("Todos los Archivos (*)"), nullptr,
+                          QString());
+    espera.stop();
+    ASSERT_TRUE(leido) << "the dialog did not list the file";
+    EXPECT_EQ(fecha, QLocale(QLocale::Spanish, QLocale::Spain).toString(cuando, QLocale::ShortFormat));
+    EXPECT_EQ(cortadas, QStringList());
 }
 
 namespace {
