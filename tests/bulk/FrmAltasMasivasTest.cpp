@@ -443,9 +443,9 @@ TEST_F(FrmAltasMasivasTest, AReadWaitingBehindABoxWhenTheRunEndsIsRefusedAndItsS
 }
 
 // The run ends while the document window is open over bulk capture: both
-// windows close, the read waiting in the document window's reader is
-// refused by name, and bulk capture, closed under it, makes no reader of
-// its own again: nothing more is read into a window that has gone.
+// windows close, the read waiting under the document window in bulk
+// capture's reader is refused by name, and bulk capture, closed under it,
+// lets its reader go: nothing more is read into a window that has gone.
 TEST_F(FrmAltasMasivasTest, WhenTheRunEndsUnderTheDocumentWindowNoWindowReadsOn)
 {
     VentanasBulk::instalar();
@@ -484,7 +484,7 @@ TEST_F(FrmAltasMasivasTest, WhenTheRunEndsUnderTheDocumentWindowNoWindowReadsOn)
     principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
     SalidaPrograma::olvidar();
     EXPECT_TRUE(abierta);
-    EXPECT_TRUE(sinLectora) << "bulk capture, closed, made a reader again";
+    EXPECT_TRUE(sinLectora) << "bulk capture, closed, kept its reader";
     EXPECT_EQ(lectora(), nullptr) << "a reader outlived the windows";
     EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
     ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
