@@ -118,9 +118,9 @@ private:
     void Form_Load();
     void CargarLectora();
     bool CrearLectora();
-    /// Lets the reader go (a window opens over the grid): the component
-    /// reads nothing more; what waited in it becomes rows when the window may
-    /// take them now, and is refused otherwise.
+    /// Lets the reader go as the window closes: the component reads nothing
+    /// more; what waited in it becomes rows when the window may take them
+    /// now, and is refused otherwise.
     void SoltarLectora();
     /// As the window closes, as the document window does: the reader goes
     /// as SoltarLectora lets it go, then every read the window took and no

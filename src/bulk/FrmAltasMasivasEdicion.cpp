@@ -173,18 +173,18 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
     ActualizarFila(255);
     l.mdblIdTalonEdicion = l.IdFila(row);
     l.mlngFilaEdicion = row;
-    // 5. One window holds a reader at a time; a read that came while the
-    // save's box was open becomes its row first.
-    SoltarLectora();
-    // A window the end of the run closed under a box of that save, or of a
-    // read taken just now, opens nothing more.
+    // A window the end of the run closed under a box of that save opens
+    // nothing more.
     if (m_cerrada)
         return;
-    // 6.
+    // 5, 6. The reader stays this window's: a stored document takes no
+    // read, so what the reader brings meanwhile waits, counted in the
+    // document window, and becomes rows here once it closes.
     {
         FrmMantenimientoTalones ficha(this);
         ficha.IdRemesa = gstrIdRemesaSR.trimmed().toDouble();
         ficha.IdTalon = l.mdblIdTalonEdicion;
+        ficha.lectoraDeDebajo = objLectora;
         Ventanas::modal(ficha);
     }
     // 7.
@@ -193,7 +193,4 @@ void FrmAltasMasivas::sprOrdenes_DblClick(int col, int row)
         gblnTalonGrabado = false;
         ActualizarFila(255);
     }
-    // 8. A window the end of the run closed meanwhile reads nothing more.
-    if (!m_cerrada)
-        CrearLectora();
 }

@@ -688,34 +688,42 @@ void FrmMantenimientoTalones::SinLectora()
 
 void FrmMantenimientoTalones::IniciarLectora()
 {
-    try {
-        objLectora = Globals::CrearLectora(this);
-    } catch (const Failure& f) {
-        objLectora = nullptr;
-        if (f.number() != ErrNum::CannotCreateObject) {
-            // Reported; the chosen model stays chosen.
-            MsgBox::Show(f.description(), vb::vbExclamation, texto(11202), this);
-        } else if (!gstrLectora.isEmpty() && Globals::ModelosLectora().contains(gstrLectora)) {
-            // The model is installed whole but its plugin would not load: it
-            // is marked unusable, as registering it would have failed.
-            ClassRegistry().CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
-                                           QStringLiteral("Lectora"), QString());
+    // The window under this one keeps its reader: no second one takes from
+    // the device, and its reads wait for this window, told beside the reader.
+    Comunica* lectora = lectoraDeDebajo.data();
+    if (!lectora) {
+        try {
+            objLectora = Globals::CrearLectora(this);
+        } catch (const Failure& f) {
+            objLectora = nullptr;
+            if (f.number() != ErrNum::CannotCreateObject) {
+                // Reported; the chosen model stays chosen.
+                MsgBox::Show(f.description(), vb::vbExclamation, texto(11202), this);
+            } else if (!gstrLectora.isEmpty() && Globals::ModelosLectora().contains(gstrLectora)) {
+                // The model is installed whole but its plugin would not load: it
+                // is marked unusable, as registering it would have failed.
+                ClassRegistry().CreateKeyValue(ClassRegistry::HKEY_LOCAL_MACHINE, ClassRegistry::clavePrograma(),
+                                               QStringLiteral("Lectora"), QString());
+            }
+            SinLectora();
+            TabStopPaneles(false);
+            return;
         }
-        SinLectora();
-        TabStopPaneles(false);
-        return;
+        lectora = objLectora.data();
+        if (objLectora) {
+            objLectora->fijarEspera([this](const Coleccion& dato) { return LecturaEnEspera(dato); });
+            connect(objLectora.data(), &Comunica::LecturasEnEspera, this, [this](int n) { m_lecturasRetenidas = n; });
+            Ventanas::conectar(objLectora.data(), &Comunica::LectoraDatos, this,
+                               &FrmMantenimientoTalones::objLectora_LectoraDatos);
+            Ventanas::conectar(objLectora.data(), &Comunica::LectoraError, this,
+                               &FrmMantenimientoTalones::objLectora_LectoraError);
+            Ventanas::conectar(objLectora.data(), &Comunica::LectoraActiva, this,
+                               &FrmMantenimientoTalones::objLectora_LectoraActiva);
+        }
     }
-    if (objLectora) {
-        objLectora->fijarEspera([this](const Coleccion& dato) { return LecturaEnEspera(dato); });
-        Ventanas::conectar(objLectora.data(), &Comunica::LectoraDatos, this,
-                           &FrmMantenimientoTalones::objLectora_LectoraDatos);
-        Ventanas::conectar(objLectora.data(), &Comunica::LectoraError, this,
-                           &FrmMantenimientoTalones::objLectora_LectoraError);
-        Ventanas::conectar(objLectora.data(), &Comunica::LectoraActiva, this,
-                           &FrmMantenimientoTalones::objLectora_LectoraActiva);
-        RechazoLectura::mostrarEspera(objLectora.data(), lblLector);
-    }
-    if (objLectora && objLectora->blnLectoraActiva()) {
+    if (lectora)
+        RechazoLectura::mostrarEspera(lectora, lblLector);
+    if (lectora && lectora->blnLectoraActiva()) {
         m_led = 1;
         picLed->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(16, 16));
         picLectorOFF->hide();
@@ -883,10 +891,11 @@ void FrmMantenimientoTalones::AvanzarTrasLectura(const QList<QWidget*>& leidas)
 bool FrmMantenimientoTalones::EnCaja(const QWidget* caja) const
 {
     // An open list (a code's, a date's calendar) is a window of its own
-    // whose parent is the box that opened it.
+    // whose parent is the box that opened it. A box he pressed into is his
+    // before the window system gives the window the keyboard.
     const QWidget* f = QApplication::activePopupWidget();
     if (!f)
-        f = QApplication::focusWidget();
+        f = focusWidget();
     for (; f; f = f->parentWidget())
         if (f == caja)
             return true;

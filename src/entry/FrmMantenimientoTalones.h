@@ -49,6 +49,10 @@ public:
     Coleccion colDatos;
     /// The reader; null when none could be made.
     QPointer<Comunica> objLectora;
+    /// Set by a window that keeps its own reader while this one is open
+    /// over it (bulk capture): this window then makes none, and the reads
+    /// that reader brings wait for it, counted here beside the reader.
+    QPointer<Comunica> lectoraDeDebajo;
 
     /// Applies the delivery in `colDatos` to the boxes, or refuses it.
     void MuestraDatos();
@@ -420,6 +424,12 @@ private:
     /// typed by hand; empty when none. Each ends stored or refused by name.
     Coleccion m_lecturaTomada;
     Coleccion m_fallidaTomada;
+    /// The read the boxes show had waited: the next one waits until he
+    /// stores or leaves this document.
+    bool m_tomadaTrasEspera = false;
+    /// How many reads the reader last said it holds back: a read delivered
+    /// while it says some is one that waited.
+    int m_lecturasRetenidas = 0;
     /// Boxes of deliveries not shown yet, in the order they were raised.
     QList<AvisoPendiente> m_avisosLectura;
     bool m_avisosProgramados = false;

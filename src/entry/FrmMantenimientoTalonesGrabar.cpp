@@ -214,6 +214,7 @@ void FrmMantenimientoTalones::ReiniciarTrasGrabar(bool nuevo)
     mblnModificado = false;
     gblnTalonGrabado = true;
     m_lecturaTomada = Coleccion();
+    m_tomadaTrasEspera = false;
     m_tecleadas.clear();
     for (QString* s : {&mstrEntidadImagen, &mstrOficinaImagen, &mstrDCImagen, &mstrCuentaImagen, &mstrNumDocImagen,
                        &mstrTipoDocImagen, &mstrImporteImagen, &mstrFechaVtoImagen})

@@ -68,6 +68,8 @@ void FrmMantenimientoTalones::CmdIniciar_Click()
 {
     if (objLectora)
         objLectora->Leer();
+    else if (lectoraDeDebajo)
+        lectoraDeDebajo->Leer();
 }
 
 void FrmMantenimientoTalones::objLectora_LectoraActiva(bool OnOff)
@@ -197,6 +199,10 @@ bool FrmMantenimientoTalones::LecturaEnEspera(const Coleccion& dato) const
     // A stored document's boxes and a failed read's change nothing.
     if (dato.Count() == 0 || DatosLectura::blnFallida(dato) || lblCodTalon->text().toDouble() != 0)
         return false;
+    // Reads that waited come one at a time: none replaces the one before
+    // unseen, the clerk stores each first.
+    if (m_tomadaTrasEspera)
+        return true;
     // The box he is in that the read does not bring stays his, and the
     // read fills the others around it.
     for (QWidget* caja : m_tecleadas)
@@ -287,6 +293,7 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
         RechazarEnCola(m_lecturaTomada);
     }
     m_lecturaTomada = Dato;
+    m_tomadaTrasEspera = m_lecturasRetenidas > 0;
     mstrEntidadImagen = entidad;
     mstrOficinaImagen = oficina;
     mstrCuentaImagen = cuenta;

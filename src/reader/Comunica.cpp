@@ -411,9 +411,9 @@ void Comunica::repartir()
 {
     m_programada = false;
     if (m_pendientes.isEmpty() || !puedeEntregar()) {
-        // Held back by the window, a box or the user's moment, not merely
-        // behind a handler that runs.
-        if (!m_entregando && !m_liberando && lecturasEnCola() > 0)
+        // Held back by the window, a box (one a handler raised too) or the
+        // user's moment, not merely behind a handler that runs.
+        if ((!m_entregando || Ocupacion::dialogos() > 0) && !m_liberando && lecturasEnCola() > 0)
             m_retenidas = true;
         avisarEspera();
         // The end of what holds it calls programar again: the user's next

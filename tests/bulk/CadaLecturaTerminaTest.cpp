@@ -426,8 +426,10 @@ protected:
         Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [this](QDialog& d) {
             // The window opened on his second press; he lets the button go over it.
             EntradaX::soltarBoton();
-            EXPECT_FALSE(w->objLectora) << "bulk capture's reader feeds behind the document window, "
-                                        << traza().toStdString();
+            // Bulk capture keeps its reader: its reads wait under the
+            // stored document, and no second reader takes from the device.
+            EXPECT_TRUE(w->objLectora) << traza().toStdString();
+            EXPECT_FALSE(static_cast<FrmMantenimientoTalones&>(d).objLectora) << traza().toStdString();
             trabajarFicha(static_cast<FrmMantenimientoTalones&>(d), true);
             return d.result();
         });

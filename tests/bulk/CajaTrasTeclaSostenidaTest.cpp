@@ -1,8 +1,9 @@
 // The document window opened over bulk capture closes on the clerk's Sí to
 // leaving unsaved, given with the mouse or with Space on the box's button,
-// while reads waited under the question. The refusals wait for his moment;
-// his next key in the grid ends it, and the first refusal comes behind that
-// key. Under X the key is still down then: the box naming the read either
+// while reads without their account waited under the question. Bulk
+// capture stores them after his moment, each with the box that says it has
+// no account; his next key in the grid ends the moment, and the first box
+// comes behind that key. Under X the key is still down then: the box either
 // waits for it to go up or stays up whatever its repeats do.
 
 #include "AltasMasivasFixture.h"
@@ -21,6 +22,8 @@
 namespace {
 
 const QString kSalirSinGrabar = QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?");
+const QString kSinCuenta =
+    QStringLiteral("La Cuenta no es correcta, el documento ha sido grabado sin ninguna cuenta asociada.");
 
 enum class Respuesta { Clic, Espacio };
 
@@ -55,7 +58,7 @@ protected:
 
 } // namespace
 
-TEST_P(CajaTrasTeclaSostenida, TheRefusalThatCameBehindHisHeldKeyIsNotTakenByItsRepeat)
+TEST_P(CajaTrasTeclaSostenida, TheBoxThatCameBehindHisHeldKeyIsNotTakenByItsRepeat)
 {
     abrir();
     const int fila = 1;
@@ -64,10 +67,8 @@ TEST_P(CajaTrasTeclaSostenida, TheRefusalThatCameBehindHisHeldKeyIsNotTakenByIts
     for (int n = 711; n <= 712; ++n) {
         const QString numero = QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
         escaneosLectura(rutaImagenes, numero, 96, qRgb(n % 250, 40, 40), qRgb(90, 90, 90));
-        lecturas << lecturaCLI004(numero);
+        lecturas << sinCuenta(lecturaCLI004(numero));
     }
-    const QString primera = DatosLectura::strAvisoNoGrabada(lecturas.at(0));
-    const QString segunda = DatosLectura::strAvisoNoGrabada(lecturas.at(1));
     bool teclaAbajo = false;
     QStringList tomadas;
     contestarTodo([&](const MsgBox::Shown& s) {
@@ -92,8 +93,7 @@ TEST_P(CajaTrasTeclaSostenida, TheRefusalThatCameBehindHisHeldKeyIsNotTakenByIts
     QApplication::processEvents();
     ASSERT_EQ(Ventanas::pendientes(), 0) << "the document window did not open";
     ASSERT_TRUE(cerrada) << "his Sí closed the document window";
-    EXPECT_EQ(veces(primera), 0) << "a refusal came inside his answer to the question";
-    EXPECT_EQ(veces(segunda), 0) << "a refusal came inside his answer to the question";
+    EXPECT_EQ(veces(kSinCuenta), 0) << "a read came inside his answer to the question";
 
     // His next key, Return in the grid, held: X repeats it once to the
     // window that has the keyboard then, and he lets it go.
@@ -119,9 +119,14 @@ TEST_P(CajaTrasTeclaSostenida, TheRefusalThatCameBehindHisHeldKeyIsNotTakenByIts
     dejarPasar(Comunica::kMomentoMs);
     entregarPendientes();
 
-    EXPECT_EQ(veces(primera), 1) << "every read is refused by name";
-    EXPECT_EQ(veces(segunda), 1) << "every read is refused by name";
-    EXPECT_TRUE(tomadas.isEmpty()) << "the repeat of his Return took the box naming: "
+    EXPECT_EQ(veces(kSinCuenta), 2) << "every read is stored, each with its box";
+    for (const Coleccion& d : std::as_const(lecturas))
+        EXPECT_EQ(consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE NumDoc = ?"),
+                           {DatosLectura::strItem(d, QStringLiteral("NumDoc"))})
+                      .value(0)
+                      .toLongLong(),
+                  1);
+    EXPECT_TRUE(tomadas.isEmpty()) << "the repeat of his Return took the box: "
                                    << tomadas.join(u'|').toStdString();
 }
 

@@ -351,7 +351,7 @@ TEST_F(CapturaMasiva, TheSearchFindsNamesByTheirBeginningFromAfterTheLastHitWrap
     }
 }
 
-TEST_F(CapturaMasiva, ARowHeaderDoubleClickOpensTheDocumentWithTheReaderReleased)
+TEST_F(CapturaMasiva, ARowHeaderDoubleClickOpensTheDocumentWithoutASecondReader)
 {
     abrir();
     const double id = celda(AltaMasiva::ColIdTalon, 1).toDouble();
@@ -363,22 +363,22 @@ TEST_F(CapturaMasiva, ARowHeaderDoubleClickOpensTheDocumentWithTheReaderReleased
     emit grid()->DblClick(AltaMasiva::ColImporte, 1);
     EXPECT_EQ(Ventanas::aperturas(), aperturas);
     double abierto = -1;
-    bool sinLectora = false;
+    bool unaLectora = false;
     Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
         auto& ficha = static_cast<FrmMantenimientoTalones&>(d);
         abierto = ficha.IdTalon;
-        sinLectora = primera.isNull();
+        unaLectora = primera && !ficha.objLectora && lectora() == primera.data();
         gblnTalonGrabado = true;
         return int(QDialog::Rejected);
     });
     gobjConexion->Execute(QStringLiteral("UPDATE Talones SET Importe = 4321 WHERE IdTalon = ?"), {qint64(id)});
     dobleClicCabecera(1);
     EXPECT_EQ(abierto, id);
-    EXPECT_TRUE(sinLectora) << "one window holds a reader at a time";
-    EXPECT_TRUE(w->objLectora) << "created again afterwards";
+    EXPECT_TRUE(unaLectora) << "one reader at a time: bulk capture keeps its own";
+    EXPECT_EQ(w->objLectora, primera);
     EXPECT_EQ(celda(AltaMasiva::ColImporte, 1), QStringLiteral("43,21")) << "the row is read again after a save";
     EXPECT_FALSE(gblnTalonGrabado);
-    // The new reader delivers to the window.
+    // The reader still delivers to the window.
     lectora()->documento(entrega(5));
     entregarPendientes();
     EXPECT_EQ(celda(AltaMasiva::ColNumDoc, grid()->MaxRows()), QStringLiteral("0000005"));

@@ -910,9 +910,9 @@ TEST_F(CapturaSinPerdidas, EveryRowShowsItsAccountInTheColumnsOneForm)
     EXPECT_EQ(celda(AltaMasiva::ColCuenta, ultima), QString::fromUtf8("2100·0400·06·4000000055"));
 }
 
-// A reader is let go only once every read waiting in it has ended: before
-// the document window opens over a row it becomes its row, and as that
-// window closes it is refused with a box that names it.
+// Bulk capture keeps its reader while the document window is open over a
+// row: a read that waits for it, from before the window opened or while it
+// is up, becomes its row and document once that window closes.
 
 TEST_F(CapturaSinPerdidas, ADeliveryWhileTheSaveBoxBeforeTheDocumentWindowIsUpBecomesItsRowAndDocument)
 {
@@ -950,7 +950,7 @@ TEST_F(CapturaSinPerdidas, ADeliveryWhileTheSaveBoxBeforeTheDocumentWindowIsUpBe
     dobleClicCabecera(fila);
     entregarPendientes();
 
-    EXPECT_EQ(filasAlAbrir, fila + 1) << "the read was a row before the window opened";
+    EXPECT_EQ(filasAlAbrir, fila) << "the read waits under the document window";
     ASSERT_EQ(grid()->MaxRows(), fila + 1);
     EXPECT_EQ(celda(AltaMasiva::ColNumDoc, fila + 1), QStringLiteral("0000045"));
     comoEntregada(fila + 1);
@@ -964,34 +964,32 @@ TEST_F(CapturaSinPerdidas, ADeliveryWhileTheSaveBoxBeforeTheDocumentWindowIsUpBe
     EXPECT_TRUE(ficheros().isEmpty()) << "no scan left behind";
 }
 
-TEST_F(CapturaSinPerdidas, ADeliveryWaitingAsTheDocumentWindowClosesIsHandledBeforeItsReaderGoes)
+TEST_F(CapturaSinPerdidas, ADeliveryAsTheDocumentWindowClosesBecomesBulkCapturesRow)
 {
     abrir();
     QPointer<Comunica> deLaCaptura = w->objLectora;
-    bool otraLectora = false;
+    bool otraLectora = true;
     Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
         d.show();
         QApplication::processEvents();
-        otraLectora = lectora() && lectora() != deLaCaptura.data();
-        // A cheque read as the clerk presses "Cancelar": the window that
-        // closes refuses it, and its scans are discarded.
+        otraLectora = lectora() != deLaCaptura.data();
+        // A cheque read as the clerk presses "Cancelar": it waits for the
+        // window under, which takes it once this one has closed.
         lectora()->documento(entrega(46));
-        MsgBox::nextAnswer([](const MsgBox::Shown& s) {
-            EXPECT_EQ(s.text, QStringLiteral("El talón número 0000046 de 250,00 euros leído por la lectora no se ha "
-                                             "grabado. Vuelva a pasarlo por la lectora."));
-            return vb::vbOK;
-        });
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdxCancelar")), Qt::LeftButton);
         return d.result();
     });
     dobleClicCabecera(1);
     entregarPendientes();
-    EXPECT_TRUE(otraLectora) << "the document window reads with a reader of its own";
-    // The refusal of the read, shown before the window closed, and the window.
-    ASSERT_EQ(MsgBox::shown().size(), 2);
-    EXPECT_EQ(MsgBox::shown().at(1).text, QStringLiteral("FrmMantenimientoTalones"));
+    dejarPasar(Comunica::kMomentoMs);
+    EXPECT_FALSE(otraLectora) << "the document window made a reader of its own";
+    // Only the window.
+    ASSERT_EQ(MsgBox::shown().size(), 1);
+    EXPECT_EQ(MsgBox::shown().at(0).text, QStringLiteral("FrmMantenimientoTalones"));
+    ASSERT_EQ(grid()->MaxRows(), 3);
+    EXPECT_EQ(celda(AltaMasiva::ColNumDoc, 3), QStringLiteral("0000046"));
+    EXPECT_GT(id(3), 0) << "stored";
     EXPECT_TRUE(ficheros().isEmpty()) << "no scan left behind";
-    EXPECT_EQ(grid()->MaxRows(), 2);
 }
 
 // Whether the clerk follows the reader is read from what he sees: the cell

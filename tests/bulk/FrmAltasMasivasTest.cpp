@@ -443,9 +443,9 @@ TEST_F(FrmAltasMasivasTest, AReadWaitingBehindABoxWhenTheRunEndsIsRefusedAndItsS
 }
 
 // The run ends while the document window is open over bulk capture: both
-// windows close, the read waiting in the document window's reader is
-// refused by name, and bulk capture, closed under it, makes no reader of
-// its own again: nothing more is read into a window that has gone.
+// windows close, the read waiting under the document window in bulk
+// capture's reader is refused by name, and bulk capture, closed under it,
+// lets its reader go: nothing more is read into a window that has gone.
 TEST_F(FrmAltasMasivasTest, WhenTheRunEndsUnderTheDocumentWindowNoWindowReadsOn)
 {
     VentanasBulk::instalar();
@@ -484,7 +484,7 @@ TEST_F(FrmAltasMasivasTest, WhenTheRunEndsUnderTheDocumentWindowNoWindowReadsOn)
     principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
     SalidaPrograma::olvidar();
     EXPECT_TRUE(abierta);
-    EXPECT_TRUE(sinLectora) << "bulk capture, closed, made a reader again";
+    EXPECT_TRUE(sinLectora) << "bulk capture, closed, kept its reader";
     EXPECT_EQ(lectora(), nullptr) << "a reader outlived the windows";
     EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused read's scans go";
     ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
@@ -547,11 +547,11 @@ TEST_F(FrmAltasMasivasTest, TheRunEndingUnderTheBoxOfADeliverysSaveEndsTheReadOn
     }
 }
 
-// A read that comes with the double click on a row header becomes its row
-// before the document window opens; when the run ends under the box its
-// save shows, no document window opens over the window that closed, and the
-// read ends once.
-TEST_F(FrmAltasMasivasTest, TheRunEndingUnderTheBoxOfAReadTakenBeforeTheDocumentWindowOpensNoWindow)
+// A read that comes with the double click on a row header waits under the
+// document window, which opens over bulk capture still open, and becomes
+// its row once that window closes; the run ends under the box its save
+// shows, and the read ends once.
+TEST_F(FrmAltasMasivasTest, TheRunEndingUnderTheBoxOfAReadThatWaitedUnderTheDocumentWindowEndsItOnce)
 {
     VentanasBulk::instalar();
     glngMinutosInactividad = 1;
@@ -569,7 +569,7 @@ TEST_F(FrmAltasMasivasTest, TheRunEndingUnderTheBoxOfAReadTakenBeforeTheDocument
         w.reset();
         QApplication::processEvents();
         Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& ficha) {
-            fichaAbierta = true;
+            fichaAbierta = d.isVisible() && lectora() && lectora()->pendientes() == 1;
             return ficha.result();
         });
         Coleccion leida;
@@ -604,10 +604,9 @@ TEST_F(FrmAltasMasivasTest, TheRunEndingUnderTheBoxOfAReadTakenBeforeTheDocument
     principal.Boton(QStringLiteral("ALTAMASIVA"))->trigger();
     SalidaPrograma::olvidar();
     MsgBox::reset();
-    // The document window's handler stays unused when it never opens.
     Ventanas::olvidar();
     EXPECT_TRUE(bajoLaCaja) << "the run ended under the save's box";
-    EXPECT_FALSE(fichaAbierta) << "the document window opened over a window that had closed";
+    EXPECT_TRUE(fichaAbierta) << "the document window opened over bulk capture open, the read waiting";
     ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
     Recordset rs = consulta(QStringLiteral("SELECT count(*) FROM Talones WHERE NumDoc = '0000052'"));
     const qint64 guardados = rs.value(0).toLongLong();

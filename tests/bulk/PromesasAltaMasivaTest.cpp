@@ -193,10 +193,11 @@ TEST_F(PromesasAltaMasiva, AReadWhoseAccountHeTypedKeepsItsImagesAndGoesWhole)
     EXPECT_EQ(escaneos(), QStringList());
 }
 
-// Two reads come with his double click on a row header: bulk capture takes
-// them before the document window opens. The first one's save shows a box,
-// and the run ends under it. The second read, taken by a window that has
-// closed, still ends once: stored with its scans or refused by name.
+// Two reads come with his double click on a row header: they wait under
+// the document window, and bulk capture takes them once it closes. The
+// first one's save shows a box, and the run ends under it. The second read,
+// taken by a window that has closed, still ends once: stored with its scans
+// or refused by name.
 TEST_F(PromesasAltaMasiva, ReadsTakenAfterTheRunEndedUnderTheFirstOnesBoxStillEnd)
 {
     VentanasBulk::instalar();

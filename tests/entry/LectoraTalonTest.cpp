@@ -377,12 +377,6 @@ TEST_F(LectoraTalon, TwoHundredDeliveriesEachHandledOnceInOrder)
         return vb::vbOK;
     });
     MsgBox::Show(QStringLiteral("espera"), vb::vbOKOnly, QString(), w.get());
-    // Each read takes the place of the one before, never stored: that one is named.
-    for (int i = 1; i < 200; ++i)
-        espera(QStringLiteral("El talón número %1 de 100,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo "
-                              "por la lectora.")
-                   .arg(i, 7, 10, QLatin1Char('0')),
-               vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
     // While a write transaction (a save) is open nothing is delivered either.
     {
         TransaccionBD t;
@@ -394,11 +388,24 @@ TEST_F(LectoraTalon, TwoHundredDeliveriesEachHandledOnceInOrder)
         EXPECT_EQ(vistos.size(), 0);
         t.commit();
     }
-    // After each box he lets his moment pass.
-    for (int i = 0; i < 500 && lectora()->pendientes() > 0; ++i)
+    // Reads that waited come one at a time: the first fills the window, and
+    // each next waits, counted, for him to store or leave that document,
+    // however long he lets pass.
+    for (int i = 0; i < 3; ++i)
         dejarPasar(Comunica::kMomentoMs);
-    EXPECT_EQ(vistos, esperados);
-    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000200"));
+    EXPECT_EQ(vistos, esperados.mid(0, 1));
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000001"));
+    EXPECT_EQ(lectora()->lecturasEnEspera(), 199);
+    EXPECT_TRUE(shown().size() == 1) << "only the box he was shown";
+    // He leaves it: the window closes, and every read it had not stored is
+    // named, in the order read.
+    for (const QString& numero : std::as_const(esperados))
+        espera(QStringLiteral("El talón número %1 de 100,00 euros leído por la lectora no se ha grabado. Vuelva a "
+                              "pasarlo por la lectora.")
+                   .arg(numero),
+               vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    w.reset();
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
 }
 
 TEST_F(LectoraTalon, TheReaderGoingOffAndItsErrors)

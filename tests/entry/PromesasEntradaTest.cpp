@@ -7,11 +7,16 @@
 #include "Coleccion.h"
 #include "LectoraPrueba.h"
 #include "TeclaSostenida.h"
+#include "TecladoX.h"
 #include "fpSpread.h"
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -45,6 +50,23 @@ protected:
     /// One notch of the wheel over `caja`, upwards, as the display server
     /// sends it.
     static void rueda(QWidget* caja) { EntradaX::rueda(caja); }
+    /// The front and back scans of the read of `numDoc`, as the reader
+    /// writes them before it raises the read.
+    void escaneos(const QString& numDoc) const
+    {
+        QImage imagen(48, 24, QImage::Format_RGB32);
+        imagen.fill(qRgb(200, 40, 40));
+        for (const char* lado : {"ANV", "REV"})
+            ASSERT_TRUE(imagen.save(QDir(rutaImagenes).filePath(QLatin1String(lado) + cuentaUno().left(4) + numDoc
+                                                                + QStringLiteral(".TIF")),
+                                    "TIFF"));
+    }
+    /// What the window says waits; empty while it says nothing.
+    QString enEspera() const
+    {
+        const auto* etiqueta = w->findChild<QLabel*>(QStringLiteral("lblEspera"));
+        return etiqueta && !etiqueta->isHidden() ? etiqueta->text() : QString();
+    }
 };
 
 } // namespace
@@ -351,5 +373,130 @@ TEST_F(PromesasEntrada, AReadThatWaitsIsShownInTheWindow)
     salirA(w->txtNumFactura);
     EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702")) << "once he left it the read comes";
     EXPECT_TRUE(etiqueta->isHidden());
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+}
+
+// He types a document by hand while the reader brings two reads: both wait.
+// He stores his document and the first read fills the window; the second
+// waits, counted, however long he leaves the first there, until he stores
+// it too: no read replaces another unseen, and none brings a box.
+TEST_F(PromesasEntrada, ReadsThatWaitedComeOneAtATimeEachAfterHeStoresTheOneBefore)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    for (const QString& n : {QStringLiteral("0000701"), QStringLiteral("0000702")})
+        escaneos(n);
+    teclear(w->txtEntidad, cuentaUno().mid(0, 4));
+    for (const QString& n : {QStringLiteral("0000701"), QStringLiteral("0000702")})
+        lectora()->documento(lectura(n, QStringLiteral("4200"), QStringLiteral("20/03/2026")));
+    entregarPendientes();
+    teclear(w->txtOficina, cuentaUno().mid(4, 4));
+    teclear(w->txtDC, cuentaUno().mid(8, 2));
+    teclear(w->txtNumCuenta, cuentaUno().mid(10));
+    teclear(w->txtNumImporte, QStringLiteral("40000"));
+    teclear(w->txtNumDoc, QStringLiteral("0000888"));
+    teclear(w->txtChkDocumento, Globals::strDigitoControlDocumento(QStringLiteral("42000000888")));
+    teclear(w->cboCodDoc, QStringLiteral("4200"));
+    teclear(w->txtChkCodDoc, Globals::strDigitoControlEntidad(QStringLiteral("4200")));
+    EXPECT_EQ(enEspera(), QStringLiteral("Lecturas en espera: 2"));
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    entregarPendientes();
+    ASSERT_EQ(guardados(QStringLiteral("0000888")), 1) << "his document is stored";
+    ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701")) << "the first read that waited fills the window";
+    EXPECT_EQ(enEspera(), QStringLiteral("Lecturas en espera: 1"));
+    for (int i = 0; i < 3; ++i)
+        dejarPasar(Comunica::kMomentoMs);
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701")) << "the next read waits for him";
+    EXPECT_EQ(enEspera(), QStringLiteral("Lecturas en espera: 1"));
+    EXPECT_TRUE(shown().isEmpty()) << "no read was refused";
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    entregarPendientes();
+    EXPECT_EQ(guardados(QStringLiteral("0000701")), 1) << "the read he saw is stored";
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000702")) << "then the next read comes";
+    EXPECT_EQ(enEspera(), QString());
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+// A new, empty document: he presses the button over one of its first boxes
+// and a read arrives before he lets it go; under X the window may get the
+// keyboard only after his click, as the window manager gives it. The press
+// made the box his: the read waits, counted, and what he types goes into
+// the box he chose.
+TEST_F(PromesasEntrada, APressIntoABoxOfAnEmptyDocumentMakesItHisBeforeItsRelease)
+{
+    const struct {
+        const char* caja;
+        bool activa; // the window has the keyboard as he presses
+    } casos[] = {
+        {"txtEntidad", true},
+        {"txtEntidad", false},
+        {"txtOficina", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.caja) + (c.activa ? ", the window active" : ", the window activated after"));
+        MsgBox::reset();
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        auto* caja = w->findChild<QLineEdit*>(QLatin1String(c.caja));
+        QWidget otra;
+        if (!c.activa) {
+            otra.setGeometry(0, 0, 10, 10);
+            otra.show();
+            otra.activateWindow();
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(w->isActiveWindow());
+        }
+        EntradaX::pausa();
+        EntradaX::mover(caja, QPoint(4, caja->height() / 2));
+        EntradaX::pulsarBoton();
+        lectora()->documento(lectura(QStringLiteral("0000701"), QStringLiteral("4200"), QStringLiteral("20/03/2026")));
+        entregarPendientes();
+        EntradaX::soltarBoton();
+        entregarPendientes();
+        if (!c.activa) {
+            otra.hide();
+            w->activateWindow();
+            QCoreApplication::processEvents();
+            entregarPendientes();
+        }
+        EXPECT_EQ(w->txtNumDoc->text(), QString()) << "the read waits";
+        EXPECT_EQ(enEspera(), QStringLiteral("Lecturas en espera: 1"));
+        ASSERT_EQ(foco(), caja);
+        TecladoX::escribir(QStringLiteral("21"), [this] { entregarPendientes(); });
+        entregarPendientes();
+        EXPECT_EQ(caja->text(), QStringLiteral("21")) << "his keys go where he pressed";
+        EXPECT_EQ(w->txtNumDoc->text(), QString());
+        EXPECT_TRUE(shown().isEmpty());
+        EntradaX::fuera();
+        cerrarVentana();
+    }
+}
+
+// The reader's error box is up as three reads come: they wait behind it and
+// the window says so while the box is up; then they come one at a time.
+TEST_F(PromesasEntrada, ReadsWaitingBehindTheReadersErrorBoxAreCounted)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    QString bajoLaCaja;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        EXPECT_EQ(s.title, QStringLiteral("Lectora de Cheques"));
+        for (const char* n : {"0000701", "0000702", "0000703"})
+            lectora()->documento(
+                lectura(QString::fromLatin1(n), QStringLiteral("4200"), QStringLiteral("20/03/2026")));
+        // The box's own event loop runs while he reads it.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        bajoLaCaja = enEspera();
+        return vb::vbOK;
+    });
+    lectora()->error(5, QStringLiteral("Atasco"));
+    entregarPendientes();
+    EXPECT_EQ(bajoLaCaja, QStringLiteral("Lecturas en espera: 3"));
+    dejarPasar(Comunica::kMomentoMs);
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000701"));
+    EXPECT_EQ(enEspera(), QStringLiteral("Lecturas en espera: 2"));
     EXPECT_EQ(MsgBox::pendingAnswers(), 0);
 }
