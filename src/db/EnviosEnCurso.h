@@ -78,6 +78,9 @@ public:
         /// The host name of the workstation that wrote it, as the clerk
         /// knows it.
         QString equipo;
+        /// Where its history copy was when it was marked, as the clerk was
+        /// told ("" when not known, or not marked).
+        QString copiaEn;
     };
     /// Who the database is: its id, and the machine, file identity and real
     /// path where it was last known to live.
@@ -108,6 +111,12 @@ public:
     /// and it is not marked; false when it had another claim, was marked
     /// meanwhile or is gone.
     static bool reclamar(BaseDatos& bd, const QString& token, const QString& antes, const QString& proceso);
+    /// Marks the row `token` as having no send file for `motivo`, its
+    /// history copy at `copiaEn`, while its claim is still `reclamado` and it
+    /// is not marked: only those columns change, and its claim goes. False
+    /// when it had another claim, was marked meanwhile or is gone.
+    static bool marcar(BaseDatos& bd, const QString& token, const QString& reclamado, const QString& motivo,
+                       const QString& copiaEn);
     static void borrar(BaseDatos& bd, const QString& token);
     /// The history copies of the sends marked as having no send file; none
     /// without the table.

@@ -50,6 +50,11 @@ struct RecuperacionEnvios {
         QString copia;        // where its history copy is
         bool marcado = false; // the history list shows it in orange
         QString error;        // why the mark could not be written
+        /// Only the database keeps its mark: no folder where a mark file
+        /// may go was known to be the one its export wrote in.
+        bool soloEnBase = false;
+        /// Where its history copy was written, when it is not found now.
+        QString copiaEscrita{};
     };
     /// A send of another database (the one this is a copy of, or the same
     /// file used from another machine): marked here, never finished here.
@@ -59,6 +64,9 @@ struct RecuperacionEnvios {
         QString baseDatos;     // where it was recorded
         bool otroEquipo = false;
         QString copia;         // its history copy, where it is
+        /// This database could not look at that one's place: it may be that
+        /// database moved, or a copy.
+        bool incierta = false;
     };
     /// A send that could not be finished now, left as it was for the next
     /// logon or export.

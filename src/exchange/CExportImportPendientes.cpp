@@ -87,7 +87,6 @@ enum TextoRecuperacion : qint32 {
     TextoRegistroIlegible = 11557,
     MotivoFaltaEnSuCarpeta = 11571,
     MotivoSinConfirmarNombrado = 11572,
-    MotivoLugarIncierto = 11573,
     MotivoOtraMaquina = 11560,
     MotivoTomadoEntretanto = 11561,
     MotivoOtroPuesto = 11540,
@@ -96,6 +95,10 @@ enum TextoRecuperacion : qint32 {
     PreguntaSalida = 11593,
     MotivoTerminadoSinConfirmar = 11594,
     MotivoYaSinFichero = 11562,
+    MotivoOtraCarpeta = 11640,
+    TextoSoloEnBase = 11641,
+    TextoCopiaFuera = 11642,
+    TextoBDIncierta = 11643,
 };
 
 /// Why a folder or file could not be reached, as the clerk reads it.
@@ -231,6 +234,94 @@ QString copiaDondeEsta(const Fila& fila, const QString& rutaBD)
             return aquiEsta;
     }
     return QString();
+}
+
+/// Where the history copy of the send of `fila`, a row of another database,
+/// is as this copy of it sees it: the file of its own installation (the
+/// same place relative to the database's folder) before the original's.
+QString copiaDeEstaCopia(const Fila& fila, const QString& rutaBD)
+{
+    if (!fila.rutaBD.isEmpty())
+        for (const QString& copia : {fila.copia, fila.temporalCopia}) {
+            if (copia.isEmpty())
+                continue;
+            const QString relativa = QDir(QFileInfo(fila.rutaBD).absolutePath()).relativeFilePath(copia);
+            const QString aqui = QDir::cleanPath(QDir(QFileInfo(rutaBD).absolutePath()).filePath(relativa));
+            if (QFileInfo(aqui).isFile())
+                return aqui;
+        }
+    return copiaDondeEsta(fila, rutaBD);
+}
+
+/// Why a folder of the send of `fila` cannot be seen from this run (the
+/// folder, and why), "" when each of them can.
+QString carpetaFuera(const Fila& fila, const QString& rutaBD)
+{
+    for (const QString& ruta : {fila.temporal, fila.temporalCopia, fila.copia}) {
+        if (ruta.isEmpty())
+            continue;
+        const QString carpeta = QFileInfo(rutaDesdeEstaBD(ruta, fila, rutaBD)).absolutePath();
+        if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
+            return LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error));
+    }
+    return QString();
+}
+
+/// Whether the folder `carpeta` is the one the export wrote in: by its
+/// identity as the row `registrada` notes it; for a row of an earlier build,
+/// which does not know it, by one of the send's files `suyos` found there.
+bool carpetaDelEnvio(const QString& carpeta, const QString& registrada, const QStringList& suyos)
+{
+    if (carpeta.isEmpty() || ArchivosEnvio::alcanzarCarpeta(carpeta) != 0)
+        return false;
+    const Identidad escrita = Identidad::leer(registrada);
+    if (escrita.valida())
+        return FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita);
+    return std::any_of(suyos.cbegin(), suyos.cend(), [&carpeta](const QString& r) {
+        return !r.isEmpty() && QFileInfo(r).absolutePath() == carpeta && QFileInfo(r).isFile();
+    });
+}
+
+/// Marks the send of the row `f`, while its claim is still `reclamado`, as
+/// having no send file for `motivo`, and says so as the clerk is told it:
+/// its row first, the mark the history list reads and what keeps the send
+/// from being written by anyone; then, for a send of this database
+/// (`propia`; a copy never leaves anything in the original's folders), a
+/// mark file that another copy of the database, or one put back from a
+/// backup, finds: beside its history copy, else beside its send file's
+/// place, only in a folder known to be the one its export wrote in. `copia`
+/// is where its history copy is when the caller knows it. None when the row
+/// was marked, claimed or finished by another meanwhile; the database's
+/// failures are raised.
+std::optional<RecuperacionEnvios::SinFichero> marcarEnvio(const Fila& f, const QString& reclamado,
+                                                          const QString& motivo, const QString& copia,
+                                                          const QString& rutaBD, bool propia)
+{
+    RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, motivo, copia, true, {}};
+    if (s.copia.isEmpty())
+        s.copia = propia ? copiaDondeEsta(f, rutaBD) : copiaDeEstaCopia(f, rutaBD);
+    {
+        TransaccionBD t;
+        if (!EnviosEnCurso::marcar(*gdbDatos, f.token, reclamado, motivo, s.copia))
+            return std::nullopt;
+        t.commit();
+    }
+    if (s.copia.isEmpty() || !QFileInfo(s.copia).isFile())
+        s.copiaEscrita = rutaDesdeEstaBD(f.copia, f, rutaBD);
+    if (!propia)
+        return s;
+    const QString junto = rutaDesdeEstaBD(f.copia, f, rutaBD);
+    const QString temporalCopia = rutaDesdeEstaBD(f.temporalCopia, f, rutaBD);
+    const QString envio = rutaDesdeEstaBD(f.temporal, f, rutaBD);
+    s.soloEnBase = true;
+    if (!junto.isEmpty()
+        && carpetaDelEnvio(QFileInfo(junto).absolutePath(), f.idCarpetaCopia, {junto, temporalCopia, s.copia})
+        && marcarSinEnvio(junto).isEmpty())
+        s.soloEnBase = false;
+    else if (!envio.isEmpty() && carpetaDelEnvio(QFileInfo(envio).absolutePath(), f.idCarpeta, {envio})
+             && marcarSinEnvio(envio).isEmpty())
+        s.soloEnBase = false;
+    return s;
 }
 
 /// The day and the remittances of the send whose history row names `copia`,
@@ -476,10 +567,15 @@ QString RecuperacionEnvios::texto(bool alExportar) const
         t += frasesMotivo(s.motivo);
         if (!s.copia.isEmpty() && QFileInfo::exists(s.copia))
             t += LoadResString(TextoCopia).arg(QDir::toNativeSeparators(s.copia));
+        else if (!s.copiaEscrita.isEmpty())
+            t += LoadResString(TextoCopiaFuera)
+                     .arg(QDir::toNativeSeparators(QFileInfo(s.copiaEscrita).absolutePath()));
+        if (s.soloEnBase)
+            t += LoadResString(TextoSoloEnBase);
         partes << t;
     }
     for (const DeOtraBase& o : deOtraBase)
-        partes << LoadResString(o.otroEquipo ? TextoOtroEquipo : TextoCopiaBD)
+        partes << LoadResString(o.otroEquipo ? TextoOtroEquipo : o.incierta ? TextoBDIncierta : TextoCopiaBD)
                           .arg(cualEnvio(o.fecha, o.remesas), QDir::toNativeSeparators(o.baseDatos))
                       + (!o.copia.isEmpty() && QFileInfo::exists(o.copia)
                              ? LoadResString(TextoCopia).arg(QDir::toNativeSeparators(o.copia))
@@ -532,11 +628,6 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             if (!reconocida) {
                 v.base = PuestoEnvio::reconocer(*gdbDatos, rutaBD, conDiario);
                 reconocida = true;
-            }
-            if (v.base.incierta) {
-                hecho.sinComprobar = LoadResString(MotivoLugarIncierto)
-                                         .arg(QDir::toNativeSeparators(QFileInfo(v.base.lugar.ruta).absolutePath()));
-                return hecho;
             }
             if (conDiario)
                 EnviosEnCurso::crearTabla(*gdbDatos);
@@ -600,8 +691,17 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         Desenlace d;
         if (!propia) {
             // Its files are the other database's: nothing of them is named
-            // or removed from here.
-            d.tipo = Desenlace::Tipo::Marcar;
+            // or removed from here. A row of the database this one may be,
+            // whose place cannot be looked at, waits with its way out while
+            // its folders cannot be seen either: marked now, the clerk could
+            // not hear where its history copy is.
+            const QString fuera = f.maquina == v.fichero.maquina && PuestoEnvio::lugarIncierto(f.rutaBD)
+                                      ? carpetaFuera(f, rutaBD)
+                                      : QString();
+            if (fuera.isEmpty())
+                d.tipo = Desenlace::Tipo::Marcar;
+            else
+                d = Desenlace::sinAlcance(fuera);
         } else {
             try {
                 d = completarEnvio(f, rutaBD);
@@ -631,10 +731,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 EnviosEnCurso::borrar(*gdbDatos, f.token);
                 break;
             case Desenlace::Tipo::Marcar:
-                f.etapa = QLatin1String(EnviosEnCurso::kMarcado);
-                f.motivo = d.motivo;
-                f.reclamado.clear();
-                EnviosEnCurso::guardar(*gdbDatos, f);
+                // Marked below, as every marking is.
                 break;
             case Desenlace::Tipo::Pendiente:
                 f.reclamado.clear();
@@ -660,27 +757,28 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha,  f.descripciones, d.motivo, d.quien,
                                                               d.detiene, d.salida,       f.token};
             break;
-        case Desenlace::Tipo::Marcar:
-            if (!propia) {
-                hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{f.fecha, f.descripciones, f.rutaBD,
-                                                                   f.maquina != v.fichero.maquina, rutaDesdeEstaBD(f.copia, f, rutaBD)};
+        case Desenlace::Tipo::Marcar: {
+            std::optional<RecuperacionEnvios::SinFichero> s;
+            try {
+                s = marcarEnvio(f, v.proceso, d.motivo, d.copia, rutaBD, propia);
+            } catch (const Failure& fallo) {
+                // Its row stays claimed by this process, which takes it
+                // again at its next recovery.
+                hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, fallo.description(), {},
+                                                                  false};
                 break;
             }
-            RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, d.motivo, d.copia, false, {}};
-            if (s.copia.isEmpty())
-                s.copia = rutaDesdeEstaBD(f.copia, f, rutaBD);
-            // The list looks for the mark by the path its row stores. Where
-            // the installation was moved the mark goes beside the copy too:
-            // it is found there once the rows' paths reach the copy again.
-            // The journal's marked row is the mark the list reads, whatever
-            // the folder; the file beside the copy keeps it should the
-            // database be put back from a backup.
-            marcarSinEnvio(f.copia);
-            if (s.copia != f.copia)
-                marcarSinEnvio(s.copia);
-            s.marcado = true;
-            hecho.sinFichero << s;
+            if (!s)
+                break;
+            if (!propia) {
+                hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{
+                    f.fecha, f.descripciones, f.rutaBD, f.maquina != v.fichero.maquina, s->copia,
+                    f.maquina == v.fichero.maquina && PuestoEnvio::lugarIncierto(f.rutaBD)};
+                break;
+            }
+            hecho.sinFichero << *s;
             break;
+        }
         }
     }
 
@@ -795,32 +893,20 @@ std::optional<RecuperacionEnvios::SinFichero>
 CExportImport::terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p)
 {
     const QString rutaBD = gdbDatos->ruta();
-    Fila f;
-    {
-        TransaccionBD t;
-        std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, p.token);
-        // Finished, marked or taken by another process meanwhile: not this
-        // clerk's to end any more. The claim he was told of may be a dead
-        // one's of another machine.
-        if (!ahora || ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado) || ahora->reclamado != p.reclamado)
-            return std::nullopt;
-        f = std::move(*ahora);
-        f.etapa = QLatin1String(EnviosEnCurso::kMarcado);
-        f.motivo = LoadResString(MotivoTerminadoSinConfirmar);
-        EnviosEnCurso::guardar(*gdbDatos, f);
-        t.commit();
-    }
-    RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, f.motivo, copiaDondeEsta(f, rutaBD), true, {}};
-    // The journal's mark is the one the list reads; the file beside the
-    // copy keeps it should the database be put back from a backup. With the
-    // history folder out of reach it goes where the send file would have
-    // been: another copy of this database must not make that file from its
-    // history copy either.
-    if (!marcarSinEnvio(f.copia).isEmpty())
-        marcarSinEnvio(rutaDesdeEstaBD(f.temporal, f, rutaBD));
-    if (!s.copia.isEmpty() && s.copia != f.copia && s.copia == rutaDesdeEstaBD(f.copia, f, rutaBD))
-        marcarSinEnvio(s.copia);
-    return s;
+    const std::optional<Fila> f = EnviosEnCurso::leer(*gdbDatos, p.token);
+    // Finished, marked or taken by another process meanwhile: not this
+    // clerk's to end any more. The claim he was told of may be a dead one's
+    // of another machine.
+    if (!f || f->etapa == QLatin1String(EnviosEnCurso::kMarcado))
+        return std::nullopt;
+    // A row of the database this one is a copy of, or may be, leaves
+    // nothing in that database's folders.
+    Vista v;
+    v.fichero = PuestoEnvio::IdentidadBD::de(rutaBD);
+    if (const std::optional<EnviosEnCurso::Lugar> lugar = EnviosEnCurso::lugar(*gdbDatos))
+        v.base.id = lugar->id;
+    return marcarEnvio(*f, p.reclamado, LoadResString(MotivoTerminadoSinConfirmar), QString(), rutaBD,
+                       dePropia(*f, v));
 }
 
 /// The steps that finish, find done or mark one send of this database
@@ -1032,7 +1118,7 @@ private:
                 return *d;
             if (!ArchivosEnvio::mismoFichero(envio->archivo().handle(), envio->ruta()))
                 return Desenlace::sinAlcance(
-                    LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(m_carpeta), razon(ENOENT)));
+                    LoadResString(MotivoOtraCarpeta).arg(QDir::toNativeSeparators(m_carpeta)));
             if (!copiarDe(copia.ruta(), *envio))
                 return marcar(LoadResString(MotivoCopiaIlegible));
             // Noted before the copy takes its name: a run after that finds
@@ -1124,8 +1210,7 @@ private:
         if (FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita))
             return std::nullopt;
         // The folder it wrote in is not there, or not mounted there.
-        return Desenlace::sinAlcance(
-            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(ENOENT)));
+        return Desenlace::sinAlcance(LoadResString(MotivoOtraCarpeta).arg(QDir::toNativeSeparators(carpeta)));
     }
 
     /// A naming in two steps was under way: the link, then the temporary
