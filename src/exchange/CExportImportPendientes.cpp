@@ -267,16 +267,18 @@ QString carpetaFuera(const Fila& fila, const QString& rutaBD)
     return QString();
 }
 
-/// Whether the folder `carpeta` is the one the export wrote in: by its
-/// identity as the row `registrada` notes it; for a row of an earlier build,
-/// which does not know it, by one of the send's files `suyos` found there.
+/// Whether the folder `carpeta` is where the send's files are kept: the
+/// one the export wrote in, by its identity as the row `registrada` notes it
+/// (a row of an earlier build does not know it), or the one that holds one
+/// of the send's files `suyos` now (put back there from a backup). An empty
+/// folder in its place is neither.
 bool carpetaDelEnvio(const QString& carpeta, const QString& registrada, const QStringList& suyos)
 {
     if (carpeta.isEmpty() || ArchivosEnvio::alcanzarCarpeta(carpeta) != 0)
         return false;
     const Identidad escrita = Identidad::leer(registrada);
-    if (escrita.valida())
-        return FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita);
+    if (escrita.valida() && FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita))
+        return true;
     return std::any_of(suyos.cbegin(), suyos.cend(), [&carpeta](const QString& r) {
         return !r.isEmpty() && QFileInfo(r).absolutePath() == carpeta && QFileInfo(r).isFile();
     });
@@ -289,7 +291,7 @@ bool carpetaDelEnvio(const QString& carpeta, const QString& registrada, const QS
 /// (`propia`; a copy never leaves anything in the original's folders), a
 /// mark file that another copy of the database, or one put back from a
 /// backup, finds: beside its history copy, else beside its send file's
-/// place, only in a folder known to be the one its export wrote in. `copia`
+/// place, only in a folder known to hold them (carpetaDelEnvio). `copia`
 /// is where its history copy is when the caller knows it. None when the row
 /// was marked, claimed or finished by another meanwhile; the database's
 /// failures are raised.
