@@ -62,11 +62,12 @@ struct RecuperacionEnvios {
     };
     /// A send that could not be finished now, left as it was for the next
     /// logon or export.
+    /// Built by naming its fields: those left out are empty.
     struct Pendiente {
-        QDate fecha;
-        QStringList remesas;
-        QString motivo;
-        QString quien;         // the user who may finish it, when another
+        QDate fecha{};
+        QStringList remesas{};
+        QString motivo{};
+        QString quien{};       // the user who may finish it, when another
         bool bloqueo = false;  // its row could not be claimed (the database busy), or a right is lacking
         /// Nothing here may ever finish it (a folder out of reach, another
         /// workstation's row, a claim of another machine's process that may
@@ -253,7 +254,8 @@ public:
 
     /// Called with the name of each step of a send's completion ("escrito",
     /// "transaccion", "registrado", "copia", "sustituir", "enlace",
-    /// "enlazado", "nombrado"); tests stop there.
+    /// "enlazado", "nombrado"), and by a recovery once it claimed a send
+    /// ("reclamada"); tests stop there.
     static std::function<void(const char*)>& alPaso();
     /// Test seam: true makes the import look its customers, accounts and
     /// documents up one document at a time, as it does outside a

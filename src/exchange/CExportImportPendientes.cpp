@@ -561,8 +561,13 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 // Another workstation's send, or one a process of another
                 // machine claimed, may never come back: the clerk may end
                 // it, while its claim is still the one told.
-                avisos << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, motivo, {}, true,
-                                                        !enCurso, f.token, f.reclamado};
+                avisos << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
+                                                        .remesas = f.descripciones,
+                                                        .motivo = motivo,
+                                                        .bloqueo = true,
+                                                        .salida = !enCurso,
+                                                        .token = f.token,
+                                                        .reclamado = f.reclamado};
                 esperar = esperar || enCurso;
                 break;
             case QueHacer::Dejar:
@@ -589,13 +594,16 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             tomadas = std::move(reclamadas);
         } catch (const Failure& f) {
             for (const Fila& p : tomadas)
-                hecho.pendientes << RecuperacionEnvios::Pendiente{p.fecha, p.descripciones, f.description(), {}, true};
+                hecho.pendientes << RecuperacionEnvios::Pendiente{
+                    .fecha = p.fecha, .remesas = p.descripciones, .motivo = f.description(), .bloqueo = true};
             tomadas.clear();
         }
     }
 
     for (Fila& f : tomadas) {
         enMarcha().insert(f.token);
+        if (alPaso())
+            alPaso()("reclamada");
         const bool propia = dePropia(f, v);
         Desenlace d;
         if (!propia) {
@@ -657,8 +665,13 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                                                                d.motivo};
             break;
         case Desenlace::Tipo::Pendiente:
-            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha,  f.descripciones, d.motivo, d.quien,
-                                                              d.detiene, d.salida,       f.token};
+            hecho.pendientes << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
+                                                              .remesas = f.descripciones,
+                                                              .motivo = d.motivo,
+                                                              .quien = d.quien,
+                                                              .bloqueo = d.detiene,
+                                                              .salida = d.salida,
+                                                              .token = f.token};
             break;
         case Desenlace::Tipo::Marcar:
             if (!propia) {
@@ -776,7 +789,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                 continue;
             } catch (const Failure& f) {
                 // Left as it was: told again at the next logon or export.
-                quedan << RecuperacionEnvios::Pendiente{p.fecha, p.remesas, f.description(), {}, true};
+                quedan << RecuperacionEnvios::Pendiente{
+                    .fecha = p.fecha, .remesas = p.remesas, .motivo = f.description(), .bloqueo = true};
                 continue;
             }
         }
