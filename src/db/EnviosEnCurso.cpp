@@ -190,6 +190,57 @@ bool EnviosEnCurso::guardar(BaseDatos& bd, const Fila& fila)
            > 0;
 }
 
+namespace {
+// The condition under which a row is its claim's own.
+const QString kDeSuProceso =
+    QStringLiteral(" WHERE Token = ? AND IFNULL(Reclamado, '') = ? AND IFNULL(Etapa, '') <> ?");
+} // namespace
+
+EnviosEnCurso::Estado EnviosEnCurso::estado(BaseDatos& bd, const QString& token, const QString& proceso)
+{
+    Recordset rs = bd.consulta(QStringLiteral("SELECT IFNULL(Etapa, ''), IFNULL(Reclamado, '') FROM EnviosEnCurso "
+                                              "WHERE Token = ?"),
+                               {token});
+    if (rs.Eof())
+        return Estado::Ausente;
+    if (rs.value(0).toString() == QLatin1String(kMarcado))
+        return Estado::Marcada;
+    return rs.value(1).toString() == proceso ? Estado::Suya : Estado::Ajena;
+}
+
+EnviosEnCurso::Estado EnviosEnCurso::guardar(BaseDatos& bd, const Fila& fila, const QStringList& cambiadas,
+                                            const QString& proceso)
+{
+    if (cambiadas.isEmpty())
+        return estado(bd, fila.token, proceso);
+    const QVariantList todos = valores(fila);
+    QStringList asignaciones;
+    QVariantList v;
+    for (const QString& c : cambiadas) {
+        const qsizetype i = columnas().indexOf(c);
+        Q_ASSERT(i >= 0);
+        asignaciones << c + QStringLiteral(" = ?");
+        v << todos.at(i);
+    }
+    v << fila.token << proceso << QString::fromLatin1(kMarcado);
+    const QString sentencia =
+        QStringLiteral("UPDATE EnviosEnCurso SET ") + asignaciones.join(QStringLiteral(", ")) + kDeSuProceso;
+    if (bd.ejecutar(sentencia, v) > 0)
+        return Estado::Suya;
+    const Estado e = estado(bd, fila.token, proceso);
+    return e == Estado::Suya ? Estado::Ausente : e;
+}
+
+EnviosEnCurso::Estado EnviosEnCurso::quitar(BaseDatos& bd, const QString& token, const QString& proceso)
+{
+    if (bd.ejecutar(QStringLiteral("DELETE FROM EnviosEnCurso") + kDeSuProceso,
+                    {token, proceso, QString::fromLatin1(kMarcado)})
+        > 0)
+        return Estado::Suya;
+    const Estado e = estado(bd, token, proceso);
+    return e == Estado::Suya ? Estado::Ausente : e;
+}
+
 bool EnviosEnCurso::reclamar(BaseDatos& bd, const QString& token, const QString& antes, const QString& proceso)
 {
     return bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ? WHERE Token = ? AND IFNULL(Reclamado, '') = ? "

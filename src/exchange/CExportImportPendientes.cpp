@@ -99,6 +99,10 @@ enum TextoRecuperacion : qint32 {
     TextoSoloEnBase = 11641,
     TextoCopiaFuera = 11642,
     TextoBDIncierta = 11643,
+    TextoDondeVa = 11610,
+    TextoOtraCarpetaEnSuSitio = 11611,
+    TextoOtraCarpeta = 11612,
+    MotivoTomadoAlCompletar = 11614,
 };
 
 /// Why a folder or file could not be reached, as the clerk reads it.
@@ -326,6 +330,34 @@ std::optional<RecuperacionEnvios::SinFichero> marcarEnvio(const Fila& f, const Q
     return s;
 }
 
+/// The send folder the export of `fila` wrote in, as this run reaches it.
+QString carpetaEscrita(const Fila& fila, const QString& rutaBD)
+{
+    if (!fila.temporal.isEmpty())
+        return QFileInfo(rutaDesdeEstaBD(fila.temporal, fila, rutaBD)).absolutePath();
+    return fila.carpeta.isEmpty() ? QString() : carpetaDesdeEstaBD(fila.carpeta, fila, rutaBD);
+}
+
+/// What the question that offers to end the send `p` says of the folder
+/// `nueva` the new send will be written in: where it is, and whether it is
+/// the very folder the send ended was written in. A disk or share not
+/// mounted leaves another folder at its place.
+QString dondeVa(const RecuperacionEnvios::Pendiente& p, const QString& nueva)
+{
+    QString t = LoadResString(TextoDondeVa).arg(QDir::toNativeSeparators(nueva));
+    if (p.carpeta.isEmpty())
+        return t;
+    const bool enSuSitio = QDir::cleanPath(QFileInfo(p.carpeta).absoluteFilePath())
+                           == QDir::cleanPath(QFileInfo(nueva).absoluteFilePath());
+    const Identidad escrita = Identidad::leer(p.idCarpeta);
+    // A row of an earlier build does not know its folder: one at its place
+    // is taken for it.
+    if (escrita.valida() ? FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(nueva), escrita) : enSuSitio)
+        return t;
+    return t + (enSuSitio ? LoadResString(TextoOtraCarpetaEnSuSitio)
+                          : LoadResString(TextoOtraCarpeta).arg(QDir::toNativeSeparators(p.carpeta)));
+}
+
 /// The day and the remittances of the send whose history row names `copia`,
 /// where `fecha` and `ids` lack them.
 void delHistorico(const QString& copia, QDate& fecha, QStringList& ids)
@@ -522,6 +554,32 @@ QueHacer queHacerCon(const Fila& fila, const Vista& v, const QSet<QString>& enMa
     return QueHacer::Avisar;
 }
 
+/// Tells the send of `fila`, whose row was marked (`estado` Marcada) or
+/// claimed by another process while this recovery was at work on it, as its
+/// row is now: without its send file, or pending for that process.
+void contarAjena(const Fila& fila, EnviosEnCurso::Estado estado, const QString& rutaBD, RecuperacionEnvios& hecho)
+{
+    if (estado == EnviosEnCurso::Estado::Marcada) {
+        std::optional<Fila> ahora;
+        try {
+            ahora = EnviosEnCurso::leer(*gdbDatos, fila.token);
+        } catch (const Failure&) {
+            // Told with what this run knew of it.
+        }
+        const Fila& f = ahora ? *ahora : fila;
+        hecho.sinFichero << RecuperacionEnvios::SinFichero{.fecha = fila.fecha,
+                                                           .remesas = fila.descripciones,
+                                                           .motivo = f.motivo,
+                                                           .copia = copiaDondeEsta(f, rutaBD),
+                                                           .marcado = true};
+        return;
+    }
+    hecho.pendientes << RecuperacionEnvios::Pendiente{.fecha = fila.fecha,
+                                                      .remesas = fila.descripciones,
+                                                      .motivo = LoadResString(MotivoTomadoAlCompletar),
+                                                      .bloqueo = true};
+}
+
 } // namespace
 
 bool RecuperacionEnvios::detieneExportacion() const
@@ -654,8 +712,15 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 // Another workstation's send, or one a process of another
                 // machine claimed, may never come back: the clerk may end
                 // it, while its claim is still the one told.
-                avisos << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, motivo, {}, true,
-                                                        !enCurso, f.token, f.reclamado};
+                avisos << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
+                                                        .remesas = f.descripciones,
+                                                        .motivo = motivo,
+                                                        .bloqueo = true,
+                                                        .salida = !enCurso,
+                                                        .token = f.token,
+                                                        .reclamado = f.reclamado,
+                                                        .carpeta = carpetaEscrita(f, rutaBD),
+                                                        .idCarpeta = f.idCarpeta};
                 esperar = esperar || enCurso;
                 break;
             case QueHacer::Dejar:
@@ -682,15 +747,21 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             tomadas = std::move(reclamadas);
         } catch (const Failure& f) {
             for (const Fila& p : tomadas)
-                hecho.pendientes << RecuperacionEnvios::Pendiente{p.fecha, p.descripciones, f.description(), {}, true};
+                hecho.pendientes << RecuperacionEnvios::Pendiente{
+                    .fecha = p.fecha, .remesas = p.descripciones, .motivo = f.description(), .bloqueo = true};
             tomadas.clear();
         }
     }
 
     for (Fila& f : tomadas) {
         enMarcha().insert(f.token);
+        if (alPaso())
+            alPaso()("reclamada");
         const bool propia = dePropia(f, v);
         Desenlace d;
+        // Ended by a clerk or claimed by another process while this one was
+        // at work on it: its row is left as they left it, and told as it is.
+        std::optional<EnviosEnCurso::Estado> ajena;
         if (!propia) {
             // Its files are the other database's: nothing of them is named
             // or removed from here. A row of the database this one may be,
@@ -707,6 +778,8 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         } else {
             try {
                 d = completarEnvio(f, rutaBD);
+            } catch (const FilaAjena& a) {
+                ajena = a.estado;
             } catch (const FicheroEnvioTemporal::Fallo& fallo) {
                 // A right this user lacks is another's to use: the send
                 // waits for him, and no send of this run starts before. A
@@ -725,29 +798,45 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                                                 : Desenlace::marcar(fallo.description());
             }
         }
-        try {
-            TransaccionBD t;
-            switch (d.tipo) {
-            case Desenlace::Tipo::Hecho:
-            case Desenlace::Tipo::Terminado:
-                EnviosEnCurso::borrar(*gdbDatos, f.token);
-                break;
-            case Desenlace::Tipo::Marcar:
-                // Marked below, as every marking is.
-                break;
-            case Desenlace::Tipo::Pendiente:
-                f.reclamado.clear();
-                EnviosEnCurso::guardar(*gdbDatos, f);
-                break;
+        // Only what it changed is written, and only while the row is still
+        // its own: a mark or a claim made meanwhile stays. A send file named
+        // stays named and is told all the same.
+        if (!ajena) {
+            try {
+                TransaccionBD t;
+                EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Suya;
+                switch (d.tipo) {
+                case Desenlace::Tipo::Hecho:
+                case Desenlace::Tipo::Terminado:
+                    EnviosEnCurso::quitar(*gdbDatos, f.token, v.proceso);
+                    break;
+                case Desenlace::Tipo::Marcar:
+                    // The name it took or would have taken, kept for no
+                    // other send to take; the mark itself below, as every
+                    // marking is, while the claim is still this process's.
+                    estado = EnviosEnCurso::guardar(*gdbDatos, f, {QStringLiteral("Envio")}, v.proceso);
+                    break;
+                case Desenlace::Tipo::Pendiente:
+                    f.reclamado.clear();
+                    estado = EnviosEnCurso::guardar(
+                        *gdbDatos, f, {QStringLiteral("Envio"), QStringLiteral("Reclamado")}, v.proceso);
+                    break;
+                }
+                t.commit();
+                if (estado == EnviosEnCurso::Estado::Marcada || estado == EnviosEnCurso::Estado::Ajena)
+                    ajena = estado;
+            } catch (const Failure& fallo) {
+                // Its row stays claimed by this process, which takes it again at
+                // its next recovery; a send finished is finished all the same.
+                if (d.tipo != Desenlace::Tipo::Terminado && d.tipo != Desenlace::Tipo::Hecho)
+                    d = Desenlace::pendiente(fallo.description(), false);
             }
-            t.commit();
-        } catch (const Failure& fallo) {
-            // Its row stays claimed by this process, which takes it again at
-            // its next recovery; a send finished is finished all the same.
-            if (d.tipo != Desenlace::Tipo::Terminado && d.tipo != Desenlace::Tipo::Hecho)
-                d = Desenlace::pendiente(fallo.description(), false);
         }
         enMarcha().remove(f.token);
+        if (ajena) {
+            contarAjena(f, *ajena, rutaBD, hecho);
+            continue;
+        }
         switch (d.tipo) {
         case Desenlace::Tipo::Hecho:
             break;
@@ -756,8 +845,15 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                                                                d.motivo};
             break;
         case Desenlace::Tipo::Pendiente:
-            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha,  f.descripciones, d.motivo, d.quien,
-                                                              d.detiene, d.salida,       f.token};
+            hecho.pendientes << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
+                                                              .remesas = f.descripciones,
+                                                              .motivo = d.motivo,
+                                                              .quien = d.quien,
+                                                              .bloqueo = d.detiene,
+                                                              .salida = d.salida,
+                                                              .token = f.token,
+                                                              .carpeta = carpetaEscrita(f, rutaBD),
+                                                              .idCarpeta = f.idCarpeta};
             break;
         case Desenlace::Tipo::Marcar: {
             std::optional<RecuperacionEnvios::SinFichero> s;
@@ -766,12 +862,23 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             } catch (const Failure& fallo) {
                 // Its row stays claimed by this process, which takes it
                 // again at its next recovery.
-                hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, fallo.description(), {},
-                                                                  false};
+                hecho.pendientes << RecuperacionEnvios::Pendiente{
+                    .fecha = f.fecha, .remesas = f.descripciones, .motivo = fallo.description()};
                 break;
             }
-            if (!s)
+            if (!s) {
+                // Ended by a clerk or claimed by another process meanwhile:
+                // told as it is now. One finished elsewhere is gone.
+                EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Ausente;
+                try {
+                    estado = EnviosEnCurso::estado(*gdbDatos, f.token, v.proceso);
+                } catch (const Failure&) {
+                    // Unknown now: the next recovery sees it.
+                }
+                if (estado == EnviosEnCurso::Estado::Marcada || estado == EnviosEnCurso::Estado::Ajena)
+                    contarAjena(f, estado, rutaBD, hecho);
                 break;
+            }
             if (!propia) {
                 hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{
                     f.fecha, f.descripciones, f.rutaBD, f.maquina != v.fichero.maquina, s->copia,
@@ -832,7 +939,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
     return hecho;
 }
 
-bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento)
+bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento, const QString& carpetaNueva)
 {
     RecuperacionEnvios hecho = completarEnviosPendientes(momento);
     if (hecho.vacia())
@@ -855,7 +962,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
     RecuperacionEnvios noTerminados;
     for (const RecuperacionEnvios::Pendiente& p : std::as_const(hecho.pendientes)) {
         if (p.salida
-            && MsgBox::Show(LoadResString(PreguntaSalida).arg(cualEnvio(p.fecha, p.remesas)),
+            && MsgBox::Show(LoadResString(PreguntaSalida).arg(cualEnvio(p.fecha, p.remesas))
+                                + (carpetaNueva.isEmpty() ? QString() : dondeVa(p, carpetaNueva)),
                             vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, MsgBox::tituloAplicacion(), ventana)
                    == vb::vbYes) {
             try {
@@ -876,7 +984,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                 continue;
             } catch (const Failure& f) {
                 // Left as it was: told again at the next logon or export.
-                quedan << RecuperacionEnvios::Pendiente{p.fecha, p.remesas, f.description(), {}, true};
+                quedan << RecuperacionEnvios::Pendiente{
+                    .fecha = p.fecha, .remesas = p.remesas, .motivo = f.description(), .bloqueo = true};
                 continue;
             }
         }
@@ -1127,7 +1236,7 @@ private:
             // this file, never a send file to be made again.
             f.temporal = envio->ruta();
             f.temporalId = envio->identidad().texto();
-            CExportImport::guardarFila(f);
+            CExportImport::guardarFila(f, {QStringLiteral("Temporal"), QStringLiteral("TemporalId")});
             envio->conservar();
             m_envio.fichero = std::move(envio);
             m_envio.hallazgo = Hallazgo::Propio;

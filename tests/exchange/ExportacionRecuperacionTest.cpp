@@ -363,7 +363,8 @@ TEST_F(ExportacionRecuperacion, ASendCutBetweenTheLinkAndTheRemovalIsMarkedNever
     MsgBox::nextAnswer(vb::vbOK);
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
-    EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    // The new send does not take the name the marked one had.
+    EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("1603261.csb")});
     EXPECT_EQ(temporales(carpetaExport), QStringList());
     EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
     ASSERT_EQ(shown().size(), 1);
