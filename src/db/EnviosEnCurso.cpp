@@ -25,7 +25,7 @@ const QStringList& columnas()
         QStringLiteral("Extension"),    QStringLiteral("Elegido"),        QStringLiteral("Sustituible"),
         QStringLiteral("Envio"),        QStringLiteral("Etapa"),          QStringLiteral("Motivo"),
         QStringLiteral("Reclamado"),    QStringLiteral("IdBD"),           QStringLiteral("IdCarpeta"),
-        QStringLiteral("IdCarpetaCopia"), QStringLiteral("Equipo"),
+        QStringLiteral("IdCarpetaCopia"), QStringLiteral("Equipo"),    QStringLiteral("CopiaEn"),
     };
     return c;
 }
@@ -60,7 +60,8 @@ QVariantList valores(const EnviosEnCurso::Fila& f)
             f.idBD,
             f.idCarpeta,
             f.idCarpetaCopia,
-            f.equipo};
+            f.equipo,
+            f.copiaEn};
 }
 
 // The columns later builds added: a table made by an earlier build lacks
@@ -68,7 +69,7 @@ QVariantList valores(const EnviosEnCurso::Fila& f)
 const QStringList& anadidas()
 {
     static const QStringList c{QStringLiteral("IdBD"), QStringLiteral("IdCarpeta"), QStringLiteral("IdCarpetaCopia"),
-                               QStringLiteral("Equipo")};
+                               QStringLiteral("Equipo"), QStringLiteral("CopiaEn")};
     return c;
 }
 
@@ -101,7 +102,7 @@ void EnviosEnCurso::crearTabla(BaseDatos& bd)
         "TemporalId TEXT, TemporalCopia TEXT, CopiaId TEXT, Huella TEXT, Copia TEXT, CarpetaCopia TEXT, "
         "RaizCopia TEXT, ExtensionCopia TEXT, Carpeta TEXT, Raiz TEXT, Extension TEXT, Elegido INTEGER, "
         "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT, IdBD TEXT, IdCarpeta TEXT, "
-        "IdCarpetaCopia TEXT, Equipo TEXT)"));
+        "IdCarpetaCopia TEXT, Equipo TEXT, CopiaEn TEXT)"));
     for (const QString& c : sinColumnas(bd))
         bd.ejecutar(QStringLiteral("ALTER TABLE EnviosEnCurso ADD COLUMN %1 TEXT").arg(c));
 }
@@ -150,6 +151,7 @@ std::vector<EnviosEnCurso::Fila> filas(Recordset rs)
         f.idCarpeta = texto(rs, QStringLiteral("IdCarpeta"));
         f.idCarpetaCopia = texto(rs, QStringLiteral("IdCarpetaCopia"));
         f.equipo = texto(rs, QStringLiteral("Equipo"));
+        f.copiaEn = texto(rs, QStringLiteral("CopiaEn"));
         filas.push_back(std::move(f));
     }
     return filas;
@@ -188,11 +190,73 @@ bool EnviosEnCurso::guardar(BaseDatos& bd, const Fila& fila)
            > 0;
 }
 
+namespace {
+// The condition under which a row is its claim's own.
+const QString kDeSuProceso =
+    QStringLiteral(" WHERE Token = ? AND IFNULL(Reclamado, '') = ? AND IFNULL(Etapa, '') <> ?");
+} // namespace
+
+EnviosEnCurso::Estado EnviosEnCurso::estado(BaseDatos& bd, const QString& token, const QString& proceso)
+{
+    Recordset rs = bd.consulta(QStringLiteral("SELECT IFNULL(Etapa, ''), IFNULL(Reclamado, '') FROM EnviosEnCurso "
+                                              "WHERE Token = ?"),
+                               {token});
+    if (rs.Eof())
+        return Estado::Ausente;
+    if (rs.value(0).toString() == QLatin1String(kMarcado))
+        return Estado::Marcada;
+    return rs.value(1).toString() == proceso ? Estado::Suya : Estado::Ajena;
+}
+
+EnviosEnCurso::Estado EnviosEnCurso::guardar(BaseDatos& bd, const Fila& fila, const QStringList& cambiadas,
+                                            const QString& proceso)
+{
+    if (cambiadas.isEmpty())
+        return estado(bd, fila.token, proceso);
+    const QVariantList todos = valores(fila);
+    QStringList asignaciones;
+    QVariantList v;
+    for (const QString& c : cambiadas) {
+        const qsizetype i = columnas().indexOf(c);
+        Q_ASSERT(i >= 0);
+        asignaciones << c + QStringLiteral(" = ?");
+        v << todos.at(i);
+    }
+    v << fila.token << proceso << QString::fromLatin1(kMarcado);
+    const QString sentencia =
+        QStringLiteral("UPDATE EnviosEnCurso SET ") + asignaciones.join(QStringLiteral(", ")) + kDeSuProceso;
+    if (bd.ejecutar(sentencia, v) > 0)
+        return Estado::Suya;
+    const Estado e = estado(bd, fila.token, proceso);
+    return e == Estado::Suya ? Estado::Ausente : e;
+}
+
+EnviosEnCurso::Estado EnviosEnCurso::quitar(BaseDatos& bd, const QString& token, const QString& proceso)
+{
+    if (bd.ejecutar(QStringLiteral("DELETE FROM EnviosEnCurso") + kDeSuProceso,
+                    {token, proceso, QString::fromLatin1(kMarcado)})
+        > 0)
+        return Estado::Suya;
+    const Estado e = estado(bd, token, proceso);
+    return e == Estado::Suya ? Estado::Ausente : e;
+}
+
 bool EnviosEnCurso::reclamar(BaseDatos& bd, const QString& token, const QString& antes, const QString& proceso)
 {
     return bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ? WHERE Token = ? AND IFNULL(Reclamado, '') = ? "
                                      "AND IFNULL(Etapa, '') <> ?"),
                        {proceso, token, antes, QString::fromLatin1(kMarcado)})
+           > 0;
+}
+
+bool EnviosEnCurso::marcar(BaseDatos& bd, const QString& token, const QString& reclamado, const QString& motivo,
+                           const QString& copiaEn)
+{
+    if (!sinColumnas(bd).isEmpty())
+        crearTabla(bd);
+    return bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Etapa = ?, Motivo = ?, Reclamado = '', CopiaEn = ? "
+                                     "WHERE Token = ? AND IFNULL(Reclamado, '') = ? AND IFNULL(Etapa, '') <> ?"),
+                       {QString::fromLatin1(kMarcado), motivo, copiaEn, token, reclamado, QString::fromLatin1(kMarcado)})
            > 0;
 }
 

@@ -78,6 +78,9 @@ public:
         /// The host name of the workstation that wrote it, as the clerk
         /// knows it.
         QString equipo;
+        /// Where its history copy was when it was marked, as the clerk was
+        /// told ("" when not known, or not marked).
+        QString copiaEn;
     };
     /// Who the database is: its id, and the machine, file identity and real
     /// path where it was last known to live.
@@ -104,10 +107,34 @@ public:
     static std::optional<Fila> leer(BaseDatos& bd, const QString& token);
     /// Writes every column of the row of `fila.token`; false when it is gone.
     static bool guardar(BaseDatos& bd, const Fila& fila);
+    /// Where the row of a send stands for the process at work on it.
+    enum class Estado {
+        Suya,    ///< there, claimed by that process and not marked
+        Marcada, ///< marked meanwhile (the clerk ended it as not confirmed)
+        Ajena,   ///< claimed meanwhile by another process
+        Ausente, ///< gone
+    };
+    /// Where the row `token` stands for `proceso`. Read inside a write
+    /// transaction, a change another process committed is seen, and one it
+    /// has not committed yet waits for the transaction to end.
+    static Estado estado(BaseDatos& bd, const QString& token, const QString& proceso);
+    /// Writes only the columns `cambiadas` of `fila` to its row while the
+    /// row is `proceso`'s (Suya): what another process wrote in it meanwhile
+    /// stays. Where the row stands: nothing was written unless Suya.
+    static Estado guardar(BaseDatos& bd, const Fila& fila, const QStringList& cambiadas, const QString& proceso);
+    /// Removes the row `token` while it is `proceso`'s (Suya); where it
+    /// stands: nothing was removed unless Suya.
+    static Estado quitar(BaseDatos& bd, const QString& token, const QString& proceso);
     /// Gives the row `token` to `proceso` while its claim is still `antes`
     /// and it is not marked; false when it had another claim, was marked
     /// meanwhile or is gone.
     static bool reclamar(BaseDatos& bd, const QString& token, const QString& antes, const QString& proceso);
+    /// Marks the row `token` as having no send file for `motivo`, its
+    /// history copy at `copiaEn`, while its claim is still `reclamado` and it
+    /// is not marked: only those columns change, and its claim goes. False
+    /// when it had another claim, was marked meanwhile or is gone.
+    static bool marcar(BaseDatos& bd, const QString& token, const QString& reclamado, const QString& motivo,
+                       const QString& copiaEn);
     static void borrar(BaseDatos& bd, const QString& token);
     /// The history copies of the sends marked as having no send file; none
     /// without the table.

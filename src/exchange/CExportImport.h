@@ -5,6 +5,7 @@
 #include "ControlesExportacion.h"
 #include "ControlesImportacion.h"
 #include "EnviosEnCurso.h"
+#include "Failure.h"
 #include "FiltroCaracteres.h"
 #include "HexadecimalEnSitio.h"
 #include "Importe.h"
@@ -44,12 +45,17 @@ struct RecuperacionEnvios {
     };
     /// A send recorded that was left without its send file.
     struct SinFichero {
-        QDate fecha;
-        QStringList remesas; // their descriptions
-        QString motivo;       // why it has none
-        QString copia;        // where its history copy is
-        bool marcado = false; // the history list shows it in orange
-        QString error;        // why the mark could not be written
+        QDate fecha{};
+        QStringList remesas{}; // their descriptions
+        QString motivo{};      // why it has none
+        QString copia{};       // where its history copy is
+        bool marcado = false;  // the history list shows it in orange
+        QString error{};       // why the mark could not be written
+        /// Only the database keeps its mark: no folder where a mark file
+        /// may go was known to be the one its export wrote in.
+        bool soloEnBase = false;
+        /// Where its history copy was written, when it is not found now.
+        QString copiaEscrita{};
     };
     /// A send of another database (the one this is a copy of, or the same
     /// file used from another machine): marked here, never finished here.
@@ -59,14 +65,18 @@ struct RecuperacionEnvios {
         QString baseDatos;     // where it was recorded
         bool otroEquipo = false;
         QString copia;         // its history copy, where it is
+        /// This database could not look at that one's place: it may be that
+        /// database moved, or a copy.
+        bool incierta = false;
     };
     /// A send that could not be finished now, left as it was for the next
     /// logon or export.
+    /// Built by naming its fields: those left out are empty.
     struct Pendiente {
-        QDate fecha;
-        QStringList remesas;
-        QString motivo;
-        QString quien;         // the user who may finish it, when another
+        QDate fecha{};
+        QStringList remesas{};
+        QString motivo{};
+        QString quien{};       // the user who may finish it, when another
         bool bloqueo = false;  // its row could not be claimed (the database busy), or a right is lacking
         /// Nothing here may ever finish it (a folder out of reach, another
         /// workstation's row, a claim of another machine's process that may
@@ -75,6 +85,11 @@ struct RecuperacionEnvios {
         bool salida = false;
         QString token{}; // its row, where `salida`
         QString reclamado{}; // the claim its row carried when told, where `salida`
+        /// The send folder its export wrote in, as this run reaches it, and
+        /// that folder's identity then ("" for a row of an earlier build),
+        /// where `salida`: the clerk hears whether the new send goes there.
+        QString carpeta{};
+        QString idCarpeta{};
     };
     /// A send an earlier build of the program left cut short, found in its
     /// record beside the database.
@@ -209,7 +224,15 @@ public:
     /// `ventana` what it finished and what it could not (nothing when there
     /// was nothing). False when no new send may start
     /// (RecuperacionEnvios::detieneExportacion).
-    static bool completarEnviosPendientesYAvisar(QWidget* ventana = nullptr, Momento momento = Momento::Acceso);
+    /// At an export, `carpetaNueva` is where the new send will be written:
+    /// the question that offers to end a send told says so, and whether
+    /// that is the folder the send ended was written in.
+    static bool completarEnviosPendientesYAvisar(QWidget* ventana = nullptr, Momento momento = Momento::Acceso,
+                                                 const QString& carpetaNueva = QString());
+    /// The folder the send of an export with `strRutaExport` and
+    /// `blnCambiarNb` will be written in, as bBuscarArchivos settles it
+    /// while the clerk's own file is new.
+    static QString carpetaDelEnvio(const QString& strRutaExport, bool blnCambiarNb);
     /// Fills `tRemesa` from the current row of `CRemesasDB.GetRemesa`.
     void Rellena_Type_Remesa(const Recordset& rs);
     /// Fills `tOrdenante` from the current row of `COrdenantesDB.Getordenante`.
@@ -253,7 +276,8 @@ public:
 
     /// Called with the name of each step of a send's completion ("escrito",
     /// "transaccion", "registrado", "copia", "sustituir", "enlace",
-    /// "enlazado", "nombrado"); tests stop there.
+    /// "enlazado", "nombrado"), and by a recovery once it claimed a send
+    /// ("reclamada"); tests stop there.
     static std::function<void(const char*)>& alPaso();
     /// Test seam: true makes the import look its customers, accounts and
     /// documents up one document at a time, as it does outside a
@@ -416,9 +440,6 @@ public:
     void volcar();
 
 private:
-    /// Whether the send of the journal row `token` was ended as not
-    /// confirmed (marked) by another recovery.
-    static bool terminadoSinConfirmar(const QString& token);
     /// Reads the open file from its start, before anything is written, and
     /// leaves it at its start: "" for a send file, else the incidence text
     /// that refuses it (line ends that are not the send file's, or no valid
@@ -480,7 +501,9 @@ private:
         bool elegido = false;
     };
     /// The first candidate stem[n]extension of the folder that no entry has,
-    /// that no history row names and that is not `excluida`.
+    /// that no history row names, that is not `excluida` and whose file name
+    /// no send marked as having no send file was written under or would have
+    /// taken.
     static QString nombreLibre(const NombreEnvio& n, const QString& excluida = QString());
     /// Whether a history row names `ruta` as its send's copy; raised when
     /// the database cannot be read.
@@ -497,8 +520,23 @@ private:
     /// clerk's name holds another file now. `paso` hears the steps.
     static QString nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::Fila& fila, const QString& carpeta,
                                 const std::function<void(const char*)>& paso = {});
-    /// Writes `fila` to the journal in a transaction of its own.
-    static void guardarFila(const EnviosEnCurso::Fila& fila);
+    /// Writes the columns `cambiadas` of `fila` to its row in a transaction
+    /// of its own, while the row is still its claim's (`fila.reclamado`);
+    /// FilaAjena raised when it was marked or claimed by another meanwhile.
+    static void guardarFila(const EnviosEnCurso::Fila& fila, const QStringList& cambiadas);
+    /// The row of a send no longer its worker's: ended as not confirmed, or
+    /// claimed by another process, meanwhile. Nothing more is named for it
+    /// and its row stays as they left it.
+    struct FilaAjena : Failure {
+        explicit FilaAjena(EnviosEnCurso::Estado estado);
+        EnviosEnCurso::Estado estado;
+    };
+    /// The one guard of the export and of the recovery before each name
+    /// they give: raises FilaAjena unless the row of `fila` is still its
+    /// claim's (`fila.reclamado`), read under the write lock. A row gone, or
+    /// a database that cannot be read now, lets the naming go on: its files
+    /// are the send's only copy.
+    static void comprobarFila(const EnviosEnCurso::Fila& fila);
     /// The sends in progress this process is at work on, by token.
     static QSet<QString>& enMarcha();
 

@@ -303,7 +303,8 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
 {
     // An earlier send that could not be read or claimed would have this one
     // take its place: nothing is written until it can be.
-    m_detenida = !completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion);
+    m_detenida = !completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion,
+                                                   carpetaDelEnvio(strRutaExport, blnCambiarNb));
     if (m_detenida) {
         // Nothing was gathered: the bar stays empty.
         agregar(LoadResString(11514));
@@ -482,14 +483,6 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     }
     enMarcha().insert(fila.token);
     paso("registrado");
-    // Another workstation, taking this export for one that died, may have
-    // ended the send as not confirmed meanwhile: its clerk was told it has
-    // no send file, and where its history copy is. Nothing is named then.
-    if (terminadoSinConfirmar(fila.token)) {
-        copia.conservar();
-        enMarcha().remove(fila.token);
-        throw Failure(ErrNum::FileIo, QStringLiteral("CExportImport"), LoadResString(11563));
-    }
 
     // The copy takes its name first, then the send file: a run after a
     // crash that finds the copy still temporary knows the send file has no
@@ -507,6 +500,16 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             agregar(LoadResString(11556).arg(QDir::toNativeSeparators(fila.envio),
                                              QDir::toNativeSeparators(envio.apartado()))
                     + kCrLf);
+    } catch (const FilaAjena& ajena) {
+        // Another workstation, taking this export for one that died, ended
+        // the send as not confirmed meanwhile (its clerk was told it has no
+        // send file, and where its history copy is), or claimed it to finish
+        // it: nothing more is named from here, and its row stays as it is.
+        copia.conservar();
+        if (ajena.estado == EnviosEnCurso::Estado::Ajena)
+            envio.conservar();
+        enMarcha().remove(fila.token);
+        throw Failure(ajena.number(), ajena.source(), ajena.description());
     } catch (const Failure& fallo) {
         // No send file: the send is taken back, its copy with it. Should
         // that fail, its row and its files stay for the next run to finish
@@ -529,11 +532,12 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         throw;
     }
     paso("nombrado");
-    // Complete: its row goes. Should that fail, the next recovery finds the
-    // send done.
+    // Complete: its row goes, unless it was marked or claimed elsewhere
+    // since the name was given: it stays as they left it. Should that fail,
+    // the next recovery finds the send done.
     try {
         TransaccionBD t;
-        EnviosEnCurso::borrar(*gdbDatos, fila.token);
+        EnviosEnCurso::quitar(*gdbDatos, fila.token, fila.reclamado);
         t.commit();
     } catch (const Failure&) {
     }
@@ -548,21 +552,6 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     if (m_controles)
         m_controles->fijarProgreso(1000);
     return totales;
-}
-
-bool CExportImport::terminadoSinConfirmar(const QString& token)
-{
-    // Read under the write lock: a mark is either committed by now or comes
-    // after this answer. The database busy, the export goes on as its row
-    // says: its files are its send's only copy.
-    try {
-        TransaccionBD t;
-        const std::optional<EnviosEnCurso::Fila> fila = EnviosEnCurso::leer(*gdbDatos, token);
-        t.commit();
-        return fila && fila->etapa == QLatin1String(EnviosEnCurso::kMarcado);
-    } catch (const Failure&) {
-        return false;
-    }
 }
 
 void CExportImport::sinRemesas(const QStringList& ids)

@@ -18,12 +18,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstring>
 
 namespace {
 
 const QString kFuente = QStringLiteral("CExportImport");
+// Why a send's row stopped being its worker's: ended elsewhere as not
+// confirmed, or taken for dead and claimed by another process.
+constexpr qint32 kTextoTerminadaEntretanto = 11563;
+constexpr qint32 kTextoTomadaEntretanto = 11613;
 const QString kCrLf = QStringLiteral("\r\n");
 
 // The five lines of the box of a configured folder that is missing.
@@ -86,6 +91,24 @@ bool nombradaPorMarca(const QString& ruta)
     return false;
 }
 
+/// The names of the send files that the sends marked as having no send
+/// file were written under or would have taken, in lower case: the clerk
+/// checks with the bank about such a send by that name, and the bank knows
+/// a send by its file's name alone, whatever the folder.
+QSet<QString> nombresDeEnviosMarcados()
+{
+    QSet<QString> nombres;
+    for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
+        if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado))
+            continue;
+        for (const QString& nombre : {QFileInfo(f.envio).fileName(), FicheroEnvioTemporal::destinoDe(f.temporal),
+                                      f.elegido ? f.raiz + f.extension : QString()})
+            if (!nombre.isEmpty())
+                nombres << nombre.toLower();
+    }
+    return nombres;
+}
+
 } // namespace
 
 QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida)
@@ -94,10 +117,13 @@ QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida
     if (n.elegido)
         return carpeta.filePath(n.raiz + n.extension);
     const QString otra = excluida.isEmpty() ? QString() : QFileInfo(excluida).absoluteFilePath();
+    const QSet<QString> marcados = nombresDeEnviosMarcados();
     for (qint32 i = 0; i <= 32767; ++i) {
         const QString ruta = carpeta.filePath(n.raiz + (i == 0 ? QString() : QString::number(i)) + n.extension);
         // The send file's own path is never a copy's: the send would replace it.
         if (!otra.isEmpty() && QFileInfo(ruta).absoluteFilePath() == otra)
+            continue;
+        if (marcados.contains(QFileInfo(ruta).fileName().toLower()))
             continue;
         // A send marked as having no send file keeps its copy's name, and a
         // row keeps the name of a copy deleted since: another send's copy
@@ -143,6 +169,8 @@ QString CExportImport::nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::
 {
     for (;;) {
         const QString destino = QDir(carpeta).filePath(QFileInfo(fila.copia).fileName());
+        // The clerk may have been told it is still under its temporary name.
+        comprobarFila(fila);
         if (copia.nombrarSinSustituir(destino))
             return destino;
         // Another file took the name its history row keeps for it (another
@@ -154,7 +182,10 @@ QString CExportImport::nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::
         gdbDatos->ejecutar(QStringLiteral("UPDATE Historicos SET Descripcion = ? WHERE IdHistorico = ?"),
                            {ValoresDatos::texto(otra), fila.historico});
         fila.copia = otra;
-        EnviosEnCurso::guardar(*gdbDatos, fila);
+        const EnviosEnCurso::Estado estado =
+            EnviosEnCurso::guardar(*gdbDatos, fila, {QStringLiteral("Copia")}, fila.reclamado);
+        if (estado == EnviosEnCurso::Estado::Marcada || estado == EnviosEnCurso::Estado::Ajena)
+            throw FilaAjena(estado);
         t.commit();
     }
 }
@@ -169,7 +200,7 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
         const bool enlace = std::strcmp(e, FicheroEnvioTemporal::kEtapaEnlace) == 0;
         if (enlace || std::strcmp(e, FicheroEnvioTemporal::kEtapaSinEnlace) == 0) {
             fila.etapa = enlace ? QLatin1String(EnviosEnCurso::kEnlace) : QString();
-            guardarFila(fila);
+            guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio")});
         }
         if (paso)
             paso(e);
@@ -179,28 +210,61 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
         fila.envio = destino;
         if (paso)
             paso("sustituir");
+        comprobarFila(fila);
         return envio.sustituir(destino, fila.sustituible, etapa) ? destino : QString();
     }
     // Another workstation may have taken the free name since it was shown.
     for (;;) {
         const QString destino = nombreLibre({carpeta, fila.raiz, fila.extension, false});
         fila.envio = destino;
+        comprobarFila(fila);
         if (envio.nombrarSinSustituir(destino, etapa))
             return destino;
     }
 }
 
-void CExportImport::guardarFila(const EnviosEnCurso::Fila& fila)
+void CExportImport::guardarFila(const EnviosEnCurso::Fila& fila, const QStringList& cambiadas)
 {
     TransaccionBD t;
-    EnviosEnCurso::guardar(*gdbDatos, fila);
+    const EnviosEnCurso::Estado estado = EnviosEnCurso::guardar(*gdbDatos, fila, cambiadas, fila.reclamado);
+    if (estado == EnviosEnCurso::Estado::Marcada || estado == EnviosEnCurso::Estado::Ajena)
+        throw FilaAjena(estado);
     t.commit();
+}
+
+CExportImport::FilaAjena::FilaAjena(EnviosEnCurso::Estado e)
+    : Failure(ErrNum::FileIo, kFuente,
+              LoadResString(e == EnviosEnCurso::Estado::Marcada ? kTextoTerminadaEntretanto : kTextoTomadaEntretanto)),
+      estado(e)
+{
+}
+
+void CExportImport::comprobarFila(const EnviosEnCurso::Fila& fila)
+{
+    EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Suya;
+    try {
+        TransaccionBD t;
+        estado = EnviosEnCurso::estado(*gdbDatos, fila.token, fila.reclamado);
+        t.commit();
+    } catch (const Failure&) {
+        return;
+    }
+    if (estado == EnviosEnCurso::Estado::Marcada || estado == EnviosEnCurso::Estado::Ajena)
+        throw FilaAjena(estado);
 }
 
 QSet<QString>& CExportImport::enMarcha()
 {
     static QSet<QString> tokens;
     return tokens;
+}
+
+QString CExportImport::carpetaDelEnvio(const QString& strRutaExport, bool blnCambiarNb)
+{
+    QString carpeta = esCarpeta(gstrDirExportacion) ? gstrDirExportacion : Tools::strCarpetaPrograma();
+    if (blnCambiarNb && !strRutaExport.trimmed().isEmpty())
+        carpeta = QFileInfo(strRutaExport).absolutePath();
+    return QDir::cleanPath(QFileInfo(carpeta).absoluteFilePath());
 }
 
 qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCambiarNb)

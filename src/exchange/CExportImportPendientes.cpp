@@ -87,7 +87,6 @@ enum TextoRecuperacion : qint32 {
     TextoRegistroIlegible = 11557,
     MotivoFaltaEnSuCarpeta = 11571,
     MotivoSinConfirmarNombrado = 11572,
-    MotivoLugarIncierto = 11573,
     MotivoOtraMaquina = 11560,
     MotivoTomadoEntretanto = 11561,
     MotivoOtroPuesto = 11540,
@@ -96,6 +95,14 @@ enum TextoRecuperacion : qint32 {
     PreguntaSalida = 11593,
     MotivoTerminadoSinConfirmar = 11594,
     MotivoYaSinFichero = 11562,
+    MotivoOtraCarpeta = 11640,
+    TextoSoloEnBase = 11641,
+    TextoCopiaFuera = 11642,
+    TextoBDIncierta = 11643,
+    TextoDondeVa = 11610,
+    TextoOtraCarpetaEnSuSitio = 11611,
+    TextoOtraCarpeta = 11612,
+    MotivoTomadoAlCompletar = 11614,
 };
 
 /// Why a folder or file could not be reached, as the clerk reads it.
@@ -231,6 +238,124 @@ QString copiaDondeEsta(const Fila& fila, const QString& rutaBD)
             return aquiEsta;
     }
     return QString();
+}
+
+/// Where the history copy of the send of `fila`, a row of another database,
+/// is as this copy of it sees it: the file of its own installation (the
+/// same place relative to the database's folder) before the original's.
+QString copiaDeEstaCopia(const Fila& fila, const QString& rutaBD)
+{
+    if (!fila.rutaBD.isEmpty())
+        for (const QString& copia : {fila.copia, fila.temporalCopia}) {
+            if (copia.isEmpty())
+                continue;
+            const QString relativa = QDir(QFileInfo(fila.rutaBD).absolutePath()).relativeFilePath(copia);
+            const QString aqui = QDir::cleanPath(QDir(QFileInfo(rutaBD).absolutePath()).filePath(relativa));
+            if (QFileInfo(aqui).isFile())
+                return aqui;
+        }
+    return copiaDondeEsta(fila, rutaBD);
+}
+
+/// Why a folder of the send of `fila` cannot be seen from this run (the
+/// folder, and why), "" when each of them can.
+QString carpetaFuera(const Fila& fila, const QString& rutaBD)
+{
+    for (const QString& ruta : {fila.temporal, fila.temporalCopia, fila.copia}) {
+        if (ruta.isEmpty())
+            continue;
+        const QString carpeta = QFileInfo(rutaDesdeEstaBD(ruta, fila, rutaBD)).absolutePath();
+        if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
+            return LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error));
+    }
+    return QString();
+}
+
+/// Whether the folder `carpeta` is where the send's files are kept: the
+/// one the export wrote in, by its identity as the row `registrada` notes it
+/// (a row of an earlier build does not know it), or the one that holds one
+/// of the send's files `suyos` now (put back there from a backup). An empty
+/// folder in its place is neither.
+bool carpetaDelEnvio(const QString& carpeta, const QString& registrada, const QStringList& suyos)
+{
+    if (carpeta.isEmpty() || ArchivosEnvio::alcanzarCarpeta(carpeta) != 0)
+        return false;
+    const Identidad escrita = Identidad::leer(registrada);
+    if (escrita.valida() && FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita))
+        return true;
+    return std::any_of(suyos.cbegin(), suyos.cend(), [&carpeta](const QString& r) {
+        return !r.isEmpty() && QFileInfo(r).absolutePath() == carpeta && QFileInfo(r).isFile();
+    });
+}
+
+/// Marks the send of the row `f`, while its claim is still `reclamado`, as
+/// having no send file for `motivo`, and says so as the clerk is told it:
+/// its row first, the mark the history list reads and what keeps the send
+/// from being written by anyone; then, for a send of this database
+/// (`propia`; a copy never leaves anything in the original's folders), a
+/// mark file that another copy of the database, or one put back from a
+/// backup, finds: beside its history copy, else beside its send file's
+/// place, only in a folder known to hold them (carpetaDelEnvio). `copia`
+/// is where its history copy is when the caller knows it. None when the row
+/// was marked, claimed or finished by another meanwhile; the database's
+/// failures are raised.
+std::optional<RecuperacionEnvios::SinFichero> marcarEnvio(const Fila& f, const QString& reclamado,
+                                                          const QString& motivo, const QString& copia,
+                                                          const QString& rutaBD, bool propia)
+{
+    RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, motivo, copia, true, {}};
+    if (s.copia.isEmpty())
+        s.copia = propia ? copiaDondeEsta(f, rutaBD) : copiaDeEstaCopia(f, rutaBD);
+    {
+        TransaccionBD t;
+        if (!EnviosEnCurso::marcar(*gdbDatos, f.token, reclamado, motivo, s.copia))
+            return std::nullopt;
+        t.commit();
+    }
+    if (s.copia.isEmpty() || !QFileInfo(s.copia).isFile())
+        s.copiaEscrita = rutaDesdeEstaBD(f.copia, f, rutaBD);
+    if (!propia)
+        return s;
+    const QString junto = rutaDesdeEstaBD(f.copia, f, rutaBD);
+    const QString temporalCopia = rutaDesdeEstaBD(f.temporalCopia, f, rutaBD);
+    const QString envio = rutaDesdeEstaBD(f.temporal, f, rutaBD);
+    s.soloEnBase = true;
+    if (!junto.isEmpty()
+        && carpetaDelEnvio(QFileInfo(junto).absolutePath(), f.idCarpetaCopia, {junto, temporalCopia, s.copia})
+        && marcarSinEnvio(junto).isEmpty())
+        s.soloEnBase = false;
+    else if (!envio.isEmpty() && carpetaDelEnvio(QFileInfo(envio).absolutePath(), f.idCarpeta, {envio})
+             && marcarSinEnvio(envio).isEmpty())
+        s.soloEnBase = false;
+    return s;
+}
+
+/// The send folder the export of `fila` wrote in, as this run reaches it.
+QString carpetaEscrita(const Fila& fila, const QString& rutaBD)
+{
+    if (!fila.temporal.isEmpty())
+        return QFileInfo(rutaDesdeEstaBD(fila.temporal, fila, rutaBD)).absolutePath();
+    return fila.carpeta.isEmpty() ? QString() : carpetaDesdeEstaBD(fila.carpeta, fila, rutaBD);
+}
+
+/// What the question that offers to end the send `p` says of the folder
+/// `nueva` the new send will be written in: where it is, and whether it is
+/// the very folder the send ended was written in. A disk or share not
+/// mounted leaves another folder at its place.
+QString dondeVa(const RecuperacionEnvios::Pendiente& p, const QString& nueva)
+{
+    QString t = LoadResString(TextoDondeVa).arg(QDir::toNativeSeparators(nueva));
+    if (p.carpeta.isEmpty())
+        return t;
+    const bool enSuSitio = QDir::cleanPath(QFileInfo(p.carpeta).absoluteFilePath())
+                           == QDir::cleanPath(QFileInfo(nueva).absoluteFilePath());
+    const Identidad escrita = Identidad::leer(p.idCarpeta);
+    // A row of an earlier build does not know its folder: one at its place
+    // is taken for it.
+    if (escrita.valida() ? FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(nueva), escrita) : enSuSitio)
+        return t;
+    return t + (enSuSitio ? LoadResString(TextoOtraCarpetaEnSuSitio)
+                          : LoadResString(TextoOtraCarpeta).arg(QDir::toNativeSeparators(p.carpeta)));
 }
 
 /// The day and the remittances of the send whose history row names `copia`,
@@ -429,6 +554,32 @@ QueHacer queHacerCon(const Fila& fila, const Vista& v, const QSet<QString>& enMa
     return QueHacer::Avisar;
 }
 
+/// Tells the send of `fila`, whose row was marked (`estado` Marcada) or
+/// claimed by another process while this recovery was at work on it, as its
+/// row is now: without its send file, or pending for that process.
+void contarAjena(const Fila& fila, EnviosEnCurso::Estado estado, const QString& rutaBD, RecuperacionEnvios& hecho)
+{
+    if (estado == EnviosEnCurso::Estado::Marcada) {
+        std::optional<Fila> ahora;
+        try {
+            ahora = EnviosEnCurso::leer(*gdbDatos, fila.token);
+        } catch (const Failure&) {
+            // Told with what this run knew of it.
+        }
+        const Fila& f = ahora ? *ahora : fila;
+        hecho.sinFichero << RecuperacionEnvios::SinFichero{.fecha = fila.fecha,
+                                                           .remesas = fila.descripciones,
+                                                           .motivo = f.motivo,
+                                                           .copia = copiaDondeEsta(f, rutaBD),
+                                                           .marcado = true};
+        return;
+    }
+    hecho.pendientes << RecuperacionEnvios::Pendiente{.fecha = fila.fecha,
+                                                      .remesas = fila.descripciones,
+                                                      .motivo = LoadResString(MotivoTomadoAlCompletar),
+                                                      .bloqueo = true};
+}
+
 } // namespace
 
 bool RecuperacionEnvios::detieneExportacion() const
@@ -476,10 +627,15 @@ QString RecuperacionEnvios::texto(bool alExportar) const
         t += frasesMotivo(s.motivo);
         if (!s.copia.isEmpty() && QFileInfo::exists(s.copia))
             t += LoadResString(TextoCopia).arg(QDir::toNativeSeparators(s.copia));
+        else if (!s.copiaEscrita.isEmpty())
+            t += LoadResString(TextoCopiaFuera)
+                     .arg(QDir::toNativeSeparators(QFileInfo(s.copiaEscrita).absolutePath()));
+        if (s.soloEnBase)
+            t += LoadResString(TextoSoloEnBase);
         partes << t;
     }
     for (const DeOtraBase& o : deOtraBase)
-        partes << LoadResString(o.otroEquipo ? TextoOtroEquipo : TextoCopiaBD)
+        partes << LoadResString(o.otroEquipo ? TextoOtroEquipo : o.incierta ? TextoBDIncierta : TextoCopiaBD)
                           .arg(cualEnvio(o.fecha, o.remesas), QDir::toNativeSeparators(o.baseDatos))
                       + (!o.copia.isEmpty() && QFileInfo::exists(o.copia)
                              ? LoadResString(TextoCopia).arg(QDir::toNativeSeparators(o.copia))
@@ -533,11 +689,6 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 v.base = PuestoEnvio::reconocer(*gdbDatos, rutaBD, conDiario);
                 reconocida = true;
             }
-            if (v.base.incierta) {
-                hecho.sinComprobar = LoadResString(MotivoLugarIncierto)
-                                         .arg(QDir::toNativeSeparators(QFileInfo(v.base.lugar.ruta).absolutePath()));
-                return hecho;
-            }
             if (conDiario)
                 EnviosEnCurso::crearTabla(*gdbDatos);
             filas = EnviosEnCurso::leer(*gdbDatos);
@@ -561,8 +712,15 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 // Another workstation's send, or one a process of another
                 // machine claimed, may never come back: the clerk may end
                 // it, while its claim is still the one told.
-                avisos << RecuperacionEnvios::Pendiente{f.fecha, f.descripciones, motivo, {}, true,
-                                                        !enCurso, f.token, f.reclamado};
+                avisos << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
+                                                        .remesas = f.descripciones,
+                                                        .motivo = motivo,
+                                                        .bloqueo = true,
+                                                        .salida = !enCurso,
+                                                        .token = f.token,
+                                                        .reclamado = f.reclamado,
+                                                        .carpeta = carpetaEscrita(f, rutaBD),
+                                                        .idCarpeta = f.idCarpeta};
                 esperar = esperar || enCurso;
                 break;
             case QueHacer::Dejar:
@@ -589,22 +747,39 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
             tomadas = std::move(reclamadas);
         } catch (const Failure& f) {
             for (const Fila& p : tomadas)
-                hecho.pendientes << RecuperacionEnvios::Pendiente{p.fecha, p.descripciones, f.description(), {}, true};
+                hecho.pendientes << RecuperacionEnvios::Pendiente{
+                    .fecha = p.fecha, .remesas = p.descripciones, .motivo = f.description(), .bloqueo = true};
             tomadas.clear();
         }
     }
 
     for (Fila& f : tomadas) {
         enMarcha().insert(f.token);
+        if (alPaso())
+            alPaso()("reclamada");
         const bool propia = dePropia(f, v);
         Desenlace d;
+        // Ended by a clerk or claimed by another process while this one was
+        // at work on it: its row is left as they left it, and told as it is.
+        std::optional<EnviosEnCurso::Estado> ajena;
         if (!propia) {
             // Its files are the other database's: nothing of them is named
-            // or removed from here.
-            d.tipo = Desenlace::Tipo::Marcar;
+            // or removed from here. A row of the database this one may be,
+            // whose place cannot be looked at, waits with its way out while
+            // its folders cannot be seen either: marked now, the clerk could
+            // not hear where its history copy is.
+            const QString fuera = f.maquina == v.fichero.maquina && PuestoEnvio::lugarIncierto(f.rutaBD)
+                                      ? carpetaFuera(f, rutaBD)
+                                      : QString();
+            if (fuera.isEmpty())
+                d.tipo = Desenlace::Tipo::Marcar;
+            else
+                d = Desenlace::sinAlcance(fuera);
         } else {
             try {
                 d = completarEnvio(f, rutaBD);
+            } catch (const FilaAjena& a) {
+                ajena = a.estado;
             } catch (const FicheroEnvioTemporal::Fallo& fallo) {
                 // A right this user lacks is another's to use: the send
                 // waits for him, and no send of this run starts before. A
@@ -623,32 +798,45 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                                                 : Desenlace::marcar(fallo.description());
             }
         }
-        try {
-            TransaccionBD t;
-            switch (d.tipo) {
-            case Desenlace::Tipo::Hecho:
-            case Desenlace::Tipo::Terminado:
-                EnviosEnCurso::borrar(*gdbDatos, f.token);
-                break;
-            case Desenlace::Tipo::Marcar:
-                f.etapa = QLatin1String(EnviosEnCurso::kMarcado);
-                f.motivo = d.motivo;
-                f.reclamado.clear();
-                EnviosEnCurso::guardar(*gdbDatos, f);
-                break;
-            case Desenlace::Tipo::Pendiente:
-                f.reclamado.clear();
-                EnviosEnCurso::guardar(*gdbDatos, f);
-                break;
+        // Only what it changed is written, and only while the row is still
+        // its own: a mark or a claim made meanwhile stays. A send file named
+        // stays named and is told all the same.
+        if (!ajena) {
+            try {
+                TransaccionBD t;
+                EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Suya;
+                switch (d.tipo) {
+                case Desenlace::Tipo::Hecho:
+                case Desenlace::Tipo::Terminado:
+                    EnviosEnCurso::quitar(*gdbDatos, f.token, v.proceso);
+                    break;
+                case Desenlace::Tipo::Marcar:
+                    // The name it took or would have taken, kept for no
+                    // other send to take; the mark itself below, as every
+                    // marking is, while the claim is still this process's.
+                    estado = EnviosEnCurso::guardar(*gdbDatos, f, {QStringLiteral("Envio")}, v.proceso);
+                    break;
+                case Desenlace::Tipo::Pendiente:
+                    f.reclamado.clear();
+                    estado = EnviosEnCurso::guardar(
+                        *gdbDatos, f, {QStringLiteral("Envio"), QStringLiteral("Reclamado")}, v.proceso);
+                    break;
+                }
+                t.commit();
+                if (estado == EnviosEnCurso::Estado::Marcada || estado == EnviosEnCurso::Estado::Ajena)
+                    ajena = estado;
+            } catch (const Failure& fallo) {
+                // Its row stays claimed by this process, which takes it again at
+                // its next recovery; a send finished is finished all the same.
+                if (d.tipo != Desenlace::Tipo::Terminado && d.tipo != Desenlace::Tipo::Hecho)
+                    d = Desenlace::pendiente(fallo.description(), false);
             }
-            t.commit();
-        } catch (const Failure& fallo) {
-            // Its row stays claimed by this process, which takes it again at
-            // its next recovery; a send finished is finished all the same.
-            if (d.tipo != Desenlace::Tipo::Terminado && d.tipo != Desenlace::Tipo::Hecho)
-                d = Desenlace::pendiente(fallo.description(), false);
         }
         enMarcha().remove(f.token);
+        if (ajena) {
+            contarAjena(f, *ajena, rutaBD, hecho);
+            continue;
+        }
         switch (d.tipo) {
         case Desenlace::Tipo::Hecho:
             break;
@@ -657,30 +845,49 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                                                                d.motivo};
             break;
         case Desenlace::Tipo::Pendiente:
-            hecho.pendientes << RecuperacionEnvios::Pendiente{f.fecha,  f.descripciones, d.motivo, d.quien,
-                                                              d.detiene, d.salida,       f.token};
+            hecho.pendientes << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
+                                                              .remesas = f.descripciones,
+                                                              .motivo = d.motivo,
+                                                              .quien = d.quien,
+                                                              .bloqueo = d.detiene,
+                                                              .salida = d.salida,
+                                                              .token = f.token,
+                                                              .carpeta = carpetaEscrita(f, rutaBD),
+                                                              .idCarpeta = f.idCarpeta};
             break;
-        case Desenlace::Tipo::Marcar:
-            if (!propia) {
-                hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{f.fecha, f.descripciones, f.rutaBD,
-                                                                   f.maquina != v.fichero.maquina, rutaDesdeEstaBD(f.copia, f, rutaBD)};
+        case Desenlace::Tipo::Marcar: {
+            std::optional<RecuperacionEnvios::SinFichero> s;
+            try {
+                s = marcarEnvio(f, v.proceso, d.motivo, d.copia, rutaBD, propia);
+            } catch (const Failure& fallo) {
+                // Its row stays claimed by this process, which takes it
+                // again at its next recovery.
+                hecho.pendientes << RecuperacionEnvios::Pendiente{
+                    .fecha = f.fecha, .remesas = f.descripciones, .motivo = fallo.description()};
                 break;
             }
-            RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, d.motivo, d.copia, false, {}};
-            if (s.copia.isEmpty())
-                s.copia = rutaDesdeEstaBD(f.copia, f, rutaBD);
-            // The list looks for the mark by the path its row stores. Where
-            // the installation was moved the mark goes beside the copy too:
-            // it is found there once the rows' paths reach the copy again.
-            // The journal's marked row is the mark the list reads, whatever
-            // the folder; the file beside the copy keeps it should the
-            // database be put back from a backup.
-            marcarSinEnvio(f.copia);
-            if (s.copia != f.copia)
-                marcarSinEnvio(s.copia);
-            s.marcado = true;
-            hecho.sinFichero << s;
+            if (!s) {
+                // Ended by a clerk or claimed by another process meanwhile:
+                // told as it is now. One finished elsewhere is gone.
+                EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Ausente;
+                try {
+                    estado = EnviosEnCurso::estado(*gdbDatos, f.token, v.proceso);
+                } catch (const Failure&) {
+                    // Unknown now: the next recovery sees it.
+                }
+                if (estado == EnviosEnCurso::Estado::Marcada || estado == EnviosEnCurso::Estado::Ajena)
+                    contarAjena(f, estado, rutaBD, hecho);
+                break;
+            }
+            if (!propia) {
+                hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{
+                    f.fecha, f.descripciones, f.rutaBD, f.maquina != v.fichero.maquina, s->copia,
+                    f.maquina == v.fichero.maquina && PuestoEnvio::lugarIncierto(f.rutaBD)};
+                break;
+            }
+            hecho.sinFichero << *s;
             break;
+        }
         }
     }
 
@@ -732,7 +939,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
     return hecho;
 }
 
-bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento)
+bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento, const QString& carpetaNueva)
 {
     RecuperacionEnvios hecho = completarEnviosPendientes(momento);
     if (hecho.vacia())
@@ -755,7 +962,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
     RecuperacionEnvios noTerminados;
     for (const RecuperacionEnvios::Pendiente& p : std::as_const(hecho.pendientes)) {
         if (p.salida
-            && MsgBox::Show(LoadResString(PreguntaSalida).arg(cualEnvio(p.fecha, p.remesas)),
+            && MsgBox::Show(LoadResString(PreguntaSalida).arg(cualEnvio(p.fecha, p.remesas))
+                                + (carpetaNueva.isEmpty() ? QString() : dondeVa(p, carpetaNueva)),
                             vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, MsgBox::tituloAplicacion(), ventana)
                    == vb::vbYes) {
             try {
@@ -776,7 +984,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                 continue;
             } catch (const Failure& f) {
                 // Left as it was: told again at the next logon or export.
-                quedan << RecuperacionEnvios::Pendiente{p.fecha, p.remesas, f.description(), {}, true};
+                quedan << RecuperacionEnvios::Pendiente{
+                    .fecha = p.fecha, .remesas = p.remesas, .motivo = f.description(), .bloqueo = true};
                 continue;
             }
         }
@@ -795,32 +1004,20 @@ std::optional<RecuperacionEnvios::SinFichero>
 CExportImport::terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p)
 {
     const QString rutaBD = gdbDatos->ruta();
-    Fila f;
-    {
-        TransaccionBD t;
-        std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, p.token);
-        // Finished, marked or taken by another process meanwhile: not this
-        // clerk's to end any more. The claim he was told of may be a dead
-        // one's of another machine.
-        if (!ahora || ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado) || ahora->reclamado != p.reclamado)
-            return std::nullopt;
-        f = std::move(*ahora);
-        f.etapa = QLatin1String(EnviosEnCurso::kMarcado);
-        f.motivo = LoadResString(MotivoTerminadoSinConfirmar);
-        EnviosEnCurso::guardar(*gdbDatos, f);
-        t.commit();
-    }
-    RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, f.motivo, copiaDondeEsta(f, rutaBD), true, {}};
-    // The journal's mark is the one the list reads; the file beside the
-    // copy keeps it should the database be put back from a backup. With the
-    // history folder out of reach it goes where the send file would have
-    // been: another copy of this database must not make that file from its
-    // history copy either.
-    if (!marcarSinEnvio(f.copia).isEmpty())
-        marcarSinEnvio(rutaDesdeEstaBD(f.temporal, f, rutaBD));
-    if (!s.copia.isEmpty() && s.copia != f.copia && s.copia == rutaDesdeEstaBD(f.copia, f, rutaBD))
-        marcarSinEnvio(s.copia);
-    return s;
+    const std::optional<Fila> f = EnviosEnCurso::leer(*gdbDatos, p.token);
+    // Finished, marked or taken by another process meanwhile: not this
+    // clerk's to end any more. The claim he was told of may be a dead one's
+    // of another machine.
+    if (!f || f->etapa == QLatin1String(EnviosEnCurso::kMarcado))
+        return std::nullopt;
+    // A row of the database this one is a copy of, or may be, leaves
+    // nothing in that database's folders.
+    Vista v;
+    v.fichero = PuestoEnvio::IdentidadBD::de(rutaBD);
+    if (const std::optional<EnviosEnCurso::Lugar> lugar = EnviosEnCurso::lugar(*gdbDatos))
+        v.base.id = lugar->id;
+    return marcarEnvio(*f, p.reclamado, LoadResString(MotivoTerminadoSinConfirmar), QString(), rutaBD,
+                       dePropia(*f, v));
 }
 
 /// The steps that finish, find done or mark one send of this database
@@ -1032,14 +1229,14 @@ private:
                 return *d;
             if (!ArchivosEnvio::mismoFichero(envio->archivo().handle(), envio->ruta()))
                 return Desenlace::sinAlcance(
-                    LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(m_carpeta), razon(ENOENT)));
+                    LoadResString(MotivoOtraCarpeta).arg(QDir::toNativeSeparators(m_carpeta)));
             if (!copiarDe(copia.ruta(), *envio))
                 return marcar(LoadResString(MotivoCopiaIlegible));
             // Noted before the copy takes its name: a run after that finds
             // this file, never a send file to be made again.
             f.temporal = envio->ruta();
             f.temporalId = envio->identidad().texto();
-            CExportImport::guardarFila(f);
+            CExportImport::guardarFila(f, {QStringLiteral("Temporal"), QStringLiteral("TemporalId")});
             envio->conservar();
             m_envio.fichero = std::move(envio);
             m_envio.hallazgo = Hallazgo::Propio;
@@ -1124,8 +1321,7 @@ private:
         if (FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita))
             return std::nullopt;
         // The folder it wrote in is not there, or not mounted there.
-        return Desenlace::sinAlcance(
-            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(ENOENT)));
+        return Desenlace::sinAlcance(LoadResString(MotivoOtraCarpeta).arg(QDir::toNativeSeparators(carpeta)));
     }
 
     /// A naming in two steps was under way: the link, then the temporary

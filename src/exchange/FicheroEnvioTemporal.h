@@ -118,6 +118,10 @@ public:
         return examinar(ruta, identidad, huella) == Hallazgo::Propio;
     }
 
+    /// The name of the file the temporary file `temporal` was made for
+    /// (its folder left out); "" for a name that is not a temporary one.
+    static QString destinoDe(const QString& temporal);
+
     /// What the sends in progress name as theirs: by identity, and by name
     /// for a file whose identity changed since.
     struct Reservados {

@@ -166,6 +166,15 @@ bool IdentidadBD::mismaVista(const IdentidadBD& otra) const
            && ruta == otra.ruta;
 }
 
+bool lugarIncierto(const QString& rutaBD)
+{
+    const QString carpeta = QFileInfo(rutaBD).absolutePath();
+    const int error = ArchivosEnvio::alcanzarCarpeta(carpeta);
+    return error != 0
+           && ((error != ENOENT && error != ENOTDIR)
+               || ArchivosEnvio::alcanzarCarpeta(QFileInfo(carpeta).absolutePath()) != 0);
+}
+
 BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
 {
     const IdentidadBD actual = IdentidadBD::de(rutaBD);
@@ -219,23 +228,23 @@ BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
             return r;
         }
         // Moved only when its place can be looked at and holds nothing (its
-        // folder gone too, from a folder that can be looked at); a place
-        // that cannot be looked at says nothing, and nothing changes.
-        const QString carpeta = QFileInfo(antes->ruta).absolutePath();
-        const int error = ArchivosEnvio::alcanzarCarpeta(carpeta);
-        if (error != 0
-            && ((error != ENOENT && error != ENOTDIR)
-                || ArchivosEnvio::alcanzarCarpeta(QFileInfo(carpeta).absolutePath()) != 0)) {
+        // folder gone too, from a folder that can be looked at). A place
+        // that cannot be looked at may be gone for good: this file cannot
+        // tell whether it is the database, and takes an id of its own at
+        // once, its sends in progress left as a copy's.
+        const auto sinSaber = [&] {
+            fijar(nuevoId());
             r.incierta = true;
             return r;
-        }
+        };
+        if (lugarIncierto(antes->ruta))
+            return sinSaber();
+        const int error = ArchivosEnvio::alcanzarCarpeta(QFileInfo(antes->ruta).absolutePath());
         const IdentidadBD otro = alli();
         if (!FicheroEnvioTemporal::Identidad::leer(otro.identidad).valida()) {
             struct stat st {};
-            if (error == 0 && (::lstat(ArchivosEnvio::nativa(antes->ruta).constData(), &st) == 0 || errno != ENOENT)) {
-                r.incierta = true;
-                return r;
-            }
+            if (error == 0 && (::lstat(ArchivosEnvio::nativa(antes->ruta).constData(), &st) == 0 || errno != ENOENT))
+                return sinSaber();
             renovar();
             return r;
         }

@@ -22,7 +22,10 @@ class BaseDatos;
 /// files that exist at once never share one. A file that finds the original
 /// still at its recorded place, or that lives on another machine in another
 /// file, is a copy and takes an id of its own, so that its temporary files
-/// carry another name and the original's rows are only marked there.
+/// carry another name and the original's rows are only marked there. A
+/// file that cannot tell (its recorded place out of reach, or gone with its
+/// folder) takes an id of its own at once, as a copy does, and never waits
+/// for a place that may be gone for good.
 namespace PuestoEnvio {
 
 /// The machine's id: /etc/machine-id, else /var/lib/dbus/machine-id, else
@@ -81,11 +84,15 @@ struct BaseReconocida {
     IdentidadBD lugar;
     /// It found it is a copy, and took an id of its own now.
     bool copia = false;
-    /// Whether it is the database or a copy cannot be told now: the place
-    /// where it was last known to live cannot be looked at. Nothing was
-    /// changed, and its sends wait.
+    /// Whether it is the database or a copy cannot be told: the place where
+    /// it was last known to live cannot be looked at (gone with its folder,
+    /// out of reach). It took an id of its own now, and its sends in
+    /// progress are left as a copy's.
     bool incierta = false;
 };
+/// Whether the place `rutaBD` where a database lived cannot be looked at:
+/// its folder out of reach, or gone with the folder above it.
+bool lugarIncierto(const QString& rutaBD);
 /// Tells who the database open as `bd` at `rutaBD` is, as the class comment
 /// says, noting a move or a copy in it. A database never told who it is is
 /// told now where `crear`; else it is left as it is. Raises the database's

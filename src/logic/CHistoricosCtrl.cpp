@@ -54,9 +54,11 @@ bool mismaCopia(const QString& copia, const QString& guardada)
     return !copia.isEmpty() && (copia == guardada || ValoresDatos::texto(copia) == guardada);
 }
 
-/// The history copies of the sends marked as having no send file that were
-/// left under their temporary name, their own one missing: the row's name
-/// and where the copy is. None when the journal cannot be read now.
+/// The history copies of the sends marked as having no send file that are
+/// not where their row names them: kept where the clerk was told they are
+/// (a copy of the database finds its own installation's), or left under
+/// their temporary name, their own one missing. The row's name and where the
+/// copy is; none when the journal cannot be read now.
 QList<std::pair<QString, QString>> copiasTemporalesMarcadas()
 {
     QList<std::pair<QString, QString>> copias;
@@ -64,8 +66,14 @@ QList<std::pair<QString, QString>> copiasTemporalesMarcadas()
         return copias;
     try {
         for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
-            if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado) || f.temporalCopia.isEmpty()
-                || QFileInfo(enEstaInstalacion(f.copia.trimmed())).isFile())
+            if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado))
+                continue;
+            const QString dicha = f.copiaEn.isEmpty() ? QString() : enEstaInstalacion(f.copiaEn);
+            if (!dicha.isEmpty() && dicha != f.copia.trimmed() && QFileInfo(dicha).isFile()) {
+                copias.append({f.copia.trimmed(), dicha});
+                continue;
+            }
+            if (f.temporalCopia.isEmpty() || QFileInfo(enEstaInstalacion(f.copia.trimmed())).isFile())
                 continue;
             const QString temporal = enEstaInstalacion(f.temporalCopia);
             if (QFileInfo(temporal).isFile())

@@ -72,4 +72,50 @@ TEST_F(EnvioTerminadoSinConfirmar, ASendEndedWhileAnotherWorkstationsExportWasSt
     EXPECT_TRUE(QFileInfo::exists(temporal)) << temporal.toStdString();
 }
 
+// With the history folder away (an empty folder made at its path) the
+// clerk ends the send as not confirmed. Its mark goes where it is kept:
+// beside the send file's place in the send folder the export wrote in,
+// never into the folder standing in for the history folder. Once the real
+// history folder is back, a database put back from a backup taken before
+// the Yes finds the mark and never writes the send file; nor does it leave a
+// second mark under the copy's temporary name.
+TEST_F(EnvioTerminadoSinConfirmar, EndedWithTheHistoryFolderAwayItsMarkStaysWhereABackupPutBackFindsIt)
+{
+    MsgBox::setStrict(false);
+    ASSERT_TRUE(matadaEn("registrado"));
+    const QString temporal =
+        gdbDatos->consulta(QStringLiteral("SELECT Temporal FROM EnviosEnCurso")).value(0).toString();
+    const QString respaldo = carpeta.file(QStringLiteral("respaldo.mcr"));
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(QFile::copy(rutaBD, respaldo));
+    abrirComo(rutaBD);
+    const QString fuera = carpetaHist + QStringLiteral("-fuera");
+    ASSERT_TRUE(QDir().rename(carpetaHist, fuera));
+    ASSERT_TRUE(QDir().mkpath(carpetaHist));
+
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer(vb::vbYes);
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value()) << dicho();
+    ASSERT_TRUE(dichoSinConfirmar()) << dicho();
+    EXPECT_TRUE(QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(temporal))) << dicho();
+    EXPECT_EQ(entradas(carpetaHist).filter(QStringLiteral(".sinenvio")), QStringList());
+
+    // The real history folder back, then the database from its backup.
+    ASSERT_TRUE(QDir(carpetaHist).removeRecursively());
+    ASSERT_TRUE(QDir().rename(fuera, carpetaHist));
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(QFile::remove(rutaBD));
+    ASSERT_TRUE(QFile::copy(respaldo, rutaBD));
+    abrirComo(rutaBD);
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    EXPECT_TRUE(hecho.terminados.isEmpty()) << hecho.texto().toStdString();
+    EXPECT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(marcados(), 1);
+    // One mark beside the copy, none under its temporary name.
+    for (const QString& n : entradas(carpetaHist).filter(QStringLiteral(".sinenvio")))
+        EXPECT_FALSE(n.endsWith(QLatin1String(".tmp.sinenvio"))) << n.toStdString();
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "TablaTextos.h"
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <cstdio>
 #include <fcntl.h>
@@ -451,6 +452,75 @@ TEST_F(ExportacionNombres, ACopyNameAMarkedSendStillNamesIsNotGivenAgain)
     ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
     EXPECT_EQ(ficheroHist, carpetaHist + QStringLiteral("/hist1603261.csb"));
     EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(ficheroHist));
+}
+
+} // namespace
+
+namespace {
+
+// The clerk checks with the bank about a send marked as having no send file
+// by the name it had or would have had, and the bank knows a send by its
+// file's name alone: a new send never takes it, in whatever folder.
+TEST_F(ExportacionNombres, ASendFileNameAMarkedSendWasWrittenUnderOrWouldHaveTakenIsNotGivenAgain)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(EnviosEnCurso::Fila&)> preparar;
+        const char* esperado;
+    };
+    const QString otraCarpeta = carpeta.file(QStringLiteral("export-retirada"));
+    const QString temporal = QStringLiteral("/.%1.0123456789abcdef.fedcba9876543210.tmp");
+    const Caso casos[] = {
+        {"the name its temporary file was made for",
+         [&](EnviosEnCurso::Fila& f) { f.temporal = carpetaExport + temporal.arg(QStringLiteral("160326.csb")); },
+         "1603261.csb"},
+        {"the name its temporary file was made for, in a folder since gone",
+         [&](EnviosEnCurso::Fila& f) {
+             f.carpeta = otraCarpeta;
+             f.temporal = otraCarpeta + temporal.arg(QStringLiteral("160326.csb"));
+         },
+         "1603261.csb"},
+        {"the name it was written under, the file taken away since",
+         [&](EnviosEnCurso::Fila& f) {
+             f.temporal = carpetaExport + temporal.arg(QStringLiteral("160326.csb"));
+             f.envio = carpetaExport + QStringLiteral("/1603261.csb");
+         },
+         "1603262.csb"},
+        {"the clerk's own name",
+         [&](EnviosEnCurso::Fila& f) {
+             f.raiz = QStringLiteral("160326.CSB");
+             f.extension.clear();
+             f.elegido = true;
+             f.temporal = carpetaExport + temporal.arg(QStringLiteral("160326.CSB"));
+         },
+         "1603261.csb"},
+        {"another day's name leaves this day's first one",
+         [&](EnviosEnCurso::Fila& f) { f.temporal = carpetaExport + temporal.arg(QStringLiteral("150326.csb")); },
+         "160326.csb"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (EnviosEnCurso::hayTabla(*gdbDatos))
+            sql("DELETE FROM EnviosEnCurso");
+        EnviosEnCurso::Fila marcada;
+        marcada.token = QStringLiteral("marcada");
+        marcada.fecha = QDate(2026, 3, 16);
+        marcada.historico = 999;
+        marcada.remesas = QStringList{QStringLiteral("77")};
+        marcada.descripciones = QStringList{QStringLiteral("Remesa anterior")};
+        marcada.copia = carpeta.file(QStringLiteral("otro-historico/hist160326.csb"));
+        marcada.carpeta = carpetaExport;
+        marcada.raiz = QStringLiteral("160326");
+        marcada.extension = QStringLiteral(".csb");
+        marcada.etapa = QString::fromLatin1(EnviosEnCurso::kMarcado);
+        marcada.motivo = QStringLiteral("sin fichero");
+        c.preparar(marcada);
+        apuntarEnvioEnCurso(marcada, rutaBD);
+        ASSERT_TRUE(exportar(QStringLiteral("10~")).has_value());
+        EXPECT_EQ(ficheroExport, carpetaExport + QLatin1Char('/') + QLatin1String(c.esperado));
+        EXPECT_EQ(controles.rutaExport, ficheroExport);
+        ASSERT_TRUE(QFile::remove(ficheroExport));
+    }
 }
 
 } // namespace

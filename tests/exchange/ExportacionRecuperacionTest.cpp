@@ -363,7 +363,8 @@ TEST_F(ExportacionRecuperacion, ASendCutBetweenTheLinkAndTheRemovalIsMarkedNever
     MsgBox::nextAnswer(vb::vbOK);
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
-    EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    // The new send does not take the name the marked one had.
+    EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("1603261.csb")});
     EXPECT_EQ(temporales(carpetaExport), QStringList());
     EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(copia));
     ASSERT_EQ(shown().size(), 1);
@@ -880,6 +881,10 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
     // The folders replaced have their own draws: the rest of the run stays
     // as it was drawn without them.
     QRandomGenerator azarCarpetas(20261215);
+    // So do the clerk's way out before a backup is put back, and the
+    // installation's moves to another disk.
+    QRandomGenerator azarSalida(20261218);
+    QRandomGenerator azarLugar(20261219);
     // An empty file system mounted on a folder where the machine allows it;
     // else the folder only reads as another one.
     MontajesPrueba montajes;
@@ -899,12 +904,57 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
     };
     std::map<qint64, const char*> pasoDe;   // the step each remittance's first send was killed at
     std::set<qint64> repuestas;             // those whose send's files were put back as copies
-    const auto recoger = [&] {
-        for (const QString& n : visibles(carpetaExport))
-            if (const auto id = nodo(QDir(carpetaExport).filePath(n)); !repuestos.count(id)) {
-                escritos.emplace(id, leer(QDir(carpetaExport).filePath(n)));
-                huellas.insert(FicheroEnvioTemporal::huella(QDir(carpetaExport).filePath(n)));
+    const auto recogerEn = [&](const QString& exportacion) {
+        for (const QString& n : visibles(exportacion))
+            if (const auto id = nodo(QDir(exportacion).filePath(n)); !repuestos.count(id)) {
+                escritos.emplace(id, leer(QDir(exportacion).filePath(n)));
+                huellas.insert(FicheroEnvioTemporal::huella(QDir(exportacion).filePath(n)));
             }
+    };
+    const auto recoger = [&] { recogerEn(carpetaExport); };
+    // The send files ever written that carry the remittance `r`.
+    const auto enFicheros = [&](const QString& r) {
+        return std::count_if(escritos.cbegin(), escritos.cend(), [&r](const auto& e) {
+            return e.second.contains(QStringLiteral("RMS%1").arg(r).toLatin1());
+        });
+    };
+    // The remittances of the sends the clerk ended as not confirmed, with
+    // how many send files carried each then: never one more afterwards.
+    std::map<QString, qint64> alTerminar;
+    // The clerk at an export: every send he may end is ended; the export
+    // must go on.
+    const auto terminarLosPendientes = [&] {
+        std::set<QString> antes;
+        for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+            if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado))
+                antes.insert(f.token);
+        MsgBox::reset();
+        for (int i = 0; i < 8; ++i)
+            MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+                return s.text.contains(QStringLiteral("¿Desea darlo por terminado sin confirmar?")) ? vb::vbYes
+                                                                                                    : vb::vbOK;
+            });
+        QStringList dicho;
+        const bool sigue = CExportImport::completarEnviosPendientesYAvisar(nullptr, CExportImport::Momento::Exportacion);
+        for (const MsgBox::Shown& s : MsgBox::shown())
+            dicho << s.text;
+        MsgBox::reset();
+        EXPECT_TRUE(sigue) << "an export stopped without a way out:\n" << dicho.join(QStringLiteral("\n--\n")).toStdString();
+        recoger();
+        for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+            if (antes.count(f.token) && f.etapa == QLatin1String(EnviosEnCurso::kMarcado))
+                for (const QString& r : f.remesas)
+                    alTerminar.emplace(r, enFicheros(r));
+    };
+    // The database put back in its file from the copy `respaldo`.
+    const auto reponerBD = [&](const QString& respaldo) {
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        {
+            QFile bd(rutaBD);
+            ASSERT_TRUE(bd.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            ASSERT_EQ(bd.write(leer(respaldo)), QFileInfo(respaldo).size());
+        }
+        ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
     };
     const auto nueva = [&] {
         const qint64 r = siguiente++;
@@ -1206,8 +1256,21 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             ASSERT_TRUE(QDir().mkdir(c));
             const std::string dicho = recuperarViendo();
             EXPECT_EQ(visibles(c) + temporales(c), QStringList()) << dicho;
+            // The clerk ends what waits for the folder; a backup taken
+            // before his Yes is put back once the folder is.
+            const QString respaldo = carpeta.file(QStringLiteral("antes-del-si%1").arg(vuelta));
+            const bool reponer = enCurso() > 0 && azarSalida.bounded(2) == 0
+                                 && !QFileInfo::exists(rutaBD + QStringLiteral("-journal"))
+                                 && QFile::copy(rutaBD, respaldo);
+            if (reponer) {
+                terminarLosPendientes();
+                // Nothing is marked in the folder standing in for it.
+                EXPECT_EQ(entradas(c).filter(QStringLiteral(".sinenvio")), QStringList());
+            }
             ASSERT_TRUE(QDir(c).removeRecursively());
             ASSERT_TRUE(QDir().rename(fuera, c));
+            if (reponer)
+                reponerBD(respaldo);
             recuperarViendo();
             EXPECT_EQ(enCurso(), 0);
             break;
@@ -1218,17 +1281,78 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             const QString fuera = carpetaHist + QStringLiteral(".fuera");
             ASSERT_TRUE(QDir().rename(carpetaHist, fuera));
             recuperarViendo();
+            const QString respaldo = carpeta.file(QStringLiteral("antes-del-si%1").arg(vuelta));
+            const bool reponer = enCurso() > 0 && azarSalida.bounded(2) == 0
+                                 && !QFileInfo::exists(rutaBD + QStringLiteral("-journal"))
+                                 && QFile::copy(rutaBD, respaldo);
+            if (reponer)
+                terminarLosPendientes();
             if (QFileInfo::exists(carpetaHist)) {
                 ADD_FAILURE() << "the history folder was made again";
                 ASSERT_TRUE(QDir(carpetaHist).removeRecursively());
             }
             ASSERT_TRUE(QDir().rename(fuera, carpetaHist));
+            if (reponer)
+                reponerBD(respaldo);
             recuperarViendo();
             EXPECT_EQ(enCurso(), 0);
             break;
         }
         default:
             break;
+        }
+
+        // The installation moved to another disk, its database two folders
+        // deep: used at a place of its own, then copied file by file to the
+        // new disk and the old tree removed, and later copied back the same
+        // way. Each new place has lost the last one with its parent: it
+        // never stops the export.
+        if (azarLugar.bounded(6) == 0 && !QFileInfo::exists(rutaBD + QStringLiteral("-journal"))) {
+            SCOPED_TRACE("the installation moved to another disk");
+            const QStringList partes{QStringLiteral("datos"), QStringLiteral("export"), QStringLiteral("historico")};
+            const QString lejos = carpeta.file(QStringLiteral("lejos/inst"));
+            const QString disco = carpeta.file(QStringLiteral("disco%1/inst").arg(vuelta));
+            const QString base = QStringLiteral("/datos/") + QFileInfo(rutaBD).fileName();
+            ASSERT_TRUE(gobjConexion->closeConnection());
+            ASSERT_TRUE(QDir().mkpath(lejos));
+            for (const QString& c : partes)
+                ASSERT_TRUE(QDir().rename(QDir(raiz).filePath(c), QDir(lejos).filePath(c)));
+            ASSERT_TRUE(gobjConexion->openConnection(lejos + base));
+            gstrDirExportacion = lejos + QStringLiteral("/export");
+            gstrDirHistorico = lejos + QStringLiteral("/historico");
+            CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+            recogerEn(gstrDirExportacion);
+            const bool libre = enCurso() == 0;
+            ASSERT_TRUE(gobjConexion->closeConnection());
+            QString desde = lejos;
+            if (libre) {
+                for (const QString& c : partes)
+                    ASSERT_TRUE(copiarCarpeta(QDir(lejos).filePath(c), QDir(disco).filePath(c)));
+                ASSERT_TRUE(QDir(carpeta.file(QStringLiteral("lejos"))).removeRecursively());
+                for (const QString& n : visibles(disco + QStringLiteral("/export")))
+                    repuestos.insert(nodo(QDir(disco + QStringLiteral("/export")).filePath(n)));
+                ASSERT_TRUE(gobjConexion->openConnection(disco + base));
+                gstrDirExportacion = disco + QStringLiteral("/export");
+                gstrDirHistorico = disco + QStringLiteral("/historico");
+                terminarLosPendientes();
+                recogerEn(gstrDirExportacion);
+                ASSERT_TRUE(gobjConexion->closeConnection());
+                desde = disco;
+            }
+            for (const QString& c : partes) {
+                if (libre)
+                    ASSERT_TRUE(copiarCarpeta(QDir(desde).filePath(c), QDir(raiz).filePath(c)));
+                else
+                    ASSERT_TRUE(QDir().rename(QDir(desde).filePath(c), QDir(raiz).filePath(c)));
+            }
+            ASSERT_TRUE(QDir(QFileInfo(desde).absolutePath()).removeRecursively());
+            // The send files copied back are copies of those written.
+            if (libre)
+                for (const QString& n : visibles(carpetaExport))
+                    repuestos.insert(nodo(QDir(carpetaExport).filePath(n)));
+            ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+            gstrDirExportacion = carpetaExport;
+            gstrDirHistorico = carpetaHist;
         }
 
         nueva();
@@ -1247,6 +1371,10 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
                 ++veces[QString::number(r)];
     for (const auto& [r, n] : veces)
         EXPECT_LE(n, 1) << "remittance " << r.toStdString();
+    // A send the clerk was told has no send file is never written afterwards.
+    for (const auto& [r, n] : alTerminar)
+        EXPECT_EQ(enFicheros(r), n) << "remittance " << r.toStdString() << " written after it was ended";
+    EXPECT_FALSE(alTerminar.empty());
     // A send recorded is in one, or marked; and marked only where its send
     // file may have had its name (cut in a naming in two steps).
     Recordset enviadas = gdbDatos->consulta(QStringLiteral(

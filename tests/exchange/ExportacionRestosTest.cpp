@@ -110,7 +110,8 @@ TEST_F(ExportacionRestos, ASendThatCannotGetItsFileIsMarkedInTheHistoryList)
     ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
     ASSERT_EQ(shown().size(), 1);
     EXPECT_TRUE(shown().at(0).text.contains(QStringLiteral("aparece en naranja"))) << shown().at(0).text.toStdString();
-    EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    // Not under the name the marked send would have taken.
+    EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("1603261.csb")});
 
     FrmHistorico w(10);
     w.show();

@@ -111,8 +111,9 @@ TEST_F(PromesaEnvioUnico, AnEmptyFolderLeftWhereAFolderWasMountedIsNoFileNamed)
         MsgBox::reset();
         MsgBox::setStrict(false);
         CExportImport::completarEnviosPendientesYAvisar();
+        // It is there, but not the folder the send was written in.
         EXPECT_TRUE(ultimoAviso().contains(
-            QStringLiteral("no se puede acceder a la carpeta %1: no existe o no está montada").arg(carpetaMontada)))
+            QStringLiteral("la carpeta %1 no es aquella en la que se escribió el envío").arg(carpetaMontada)))
             << ultimoAviso().toStdString();
         EXPECT_TRUE(ultimoAviso().contains(QStringLiteral("queda pendiente"))) << ultimoAviso().toStdString();
         EXPECT_EQ(enCurso(), 1);

@@ -373,9 +373,9 @@ int abrirSalvoVedada(const char* ruta, int flags)
 }
 
 // A copy opened first while the original's folder cannot be looked at
-// cannot tell a move from a copy: it neither takes the original's place nor
-// changes its id, and says so; once the folder is back it is a copy, with an
-// id of its own.
+// cannot tell a move from a copy: it takes an id of its own at once, never
+// the original's place, and stops nothing; once the folder is back it is a
+// copy, and keeps that id.
 TEST_F(RecuperacionMismaBase, ACopyOpenedWhileTheOriginalsFolderIsAwayTakesNothing)
 {
     struct Restaurar {
@@ -399,14 +399,16 @@ TEST_F(RecuperacionMismaBase, ACopyOpenedWhileTheOriginalsFolderIsAwayTakesNothi
 
     usar(copia, carpetaExport, carpetaHist);
     const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
-    EXPECT_TRUE(hecho.texto().contains(carpetaBD())) << hecho.texto().toStdString();
-    EXPECT_TRUE(hecho.detieneExportacion());
-    EXPECT_EQ(lugar(), original);
+    EXPECT_TRUE(hecho.vacia()) << hecho.texto().toStdString();
+    EXPECT_FALSE(hecho.detieneExportacion());
+    const QStringList propio = lugar();
+    EXPECT_NE(propio.at(0), original.at(0));
+    EXPECT_NE(propio.at(1), original.at(1));
 
     vedada().clear();
     usar(copia, carpetaExport, carpetaHist);
     EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
-    EXPECT_NE(lugar().at(0), original.at(0));
+    EXPECT_EQ(lugar(), propio);
     usar(rutaBD, carpetaExport, carpetaHist);
     EXPECT_EQ(lugar(), original);
 }

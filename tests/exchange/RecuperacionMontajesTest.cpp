@@ -37,9 +37,11 @@ protected:
     }
 
     static QString ultimoAviso() { return MsgBox::shown().isEmpty() ? QString() : MsgBox::shown().last().text; }
+    /// What the clerk reads of the folder `c`, its mount point left empty:
+    /// it is there, and it is not the folder the send was written in.
     static QString textoSinMontar(const QString& c)
     {
-        return QStringLiteral("no se puede acceder a la carpeta %1: no existe o no está montada").arg(c);
+        return QStringLiteral("la carpeta %1 no es aquella en la que se escribió el envío").arg(c);
     }
     static QString copiaRegistrada()
     {

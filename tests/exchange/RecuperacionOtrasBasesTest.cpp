@@ -415,4 +415,31 @@ TEST_F(RecuperacionOtrasBases, ACopysBoxSaysToCheckWithTheBankAndWhereTheHistory
         << hecho.texto().toStdString();
 }
 
+// A copy of the whole installation that logs on first, while the send's
+// history copy still has its temporary name: its box says where its own
+// installation's history copy is, and so does its history list.
+TEST_F(RecuperacionOtrasBases, ACopyThatLogsOnFirstIsToldWhereItsOwnHistoryCopyIs)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    const QString registrada = copiaRegistrada();
+    const QString temporal =
+        gdbDatos->consulta(QStringLiteral("SELECT TemporalCopia FROM EnviosEnCurso")).value(0).toString();
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    const QString copia = carpeta.file(QStringLiteral("copia"));
+    ASSERT_TRUE(copiarInstalacion(copia));
+    const QString historico = QDir(copia).filePath(QStringLiteral("historico"));
+    usar(QDir(copia).filePath(QStringLiteral("datos/") + QFileInfo(rutaBD).fileName()),
+         QDir(copia).filePath(QStringLiteral("export")), historico);
+    const QString suya = QDir(historico).filePath(QFileInfo(temporal).fileName());
+
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    ASSERT_EQ(hecho.deOtraBase.size(), 1) << hecho.texto().toStdString();
+    EXPECT_TRUE(hecho.texto().endsWith(QStringLiteral(" La copia del histórico está en %1.").arg(suya)))
+        << hecho.texto().toStdString();
+    // The orange entry of its list opens that file.
+    EXPECT_TRUE(CHistoricosCtrl::sinFicheroEnvio(registrada));
+    EXPECT_EQ(CHistoricosCtrl::rutaActual(registrada), suya);
+    usar(rutaBD, carpetaExport, carpetaHist);
+}
+
 } // namespace

@@ -19,9 +19,12 @@ constexpr const char* kCopiaNombrada = "copia";
 class RecuperacionSalidaRemota : public ExportacionConHijas {
 protected:
     static QString columna(const char* s) { return gdbDatos->consulta(QString::fromUtf8(s)).value(0).toString(); }
-    static QString pregunta()
+    /// The question, with where the new send goes: the very folder that
+    /// workstation's send was written in.
+    QString pregunta() const
     {
-        return LoadResString(11593).arg(QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"));
+        return LoadResString(11593).arg(QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"))
+               + LoadResString(11610).arg(QDir::toNativeSeparators(carpetaExport));
     }
     /// The row of a send that workstation "caja-2" (machine puesto-b)
     /// recorded on this shared database, claimed by its export, which died:

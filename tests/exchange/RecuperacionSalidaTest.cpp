@@ -31,6 +31,11 @@ protected:
         /// Leaves the send cut short beyond this workstation's reach; the
         /// send folder the next export writes in.
         std::function<QString()> apartar;
+        /// What the question adds about that folder, after where the new
+        /// send goes: nothing, that it is not the folder the send cut short
+        /// was written in though at its place (11611), or that that one was
+        /// another (11612).
+        qint32 aviso;
     };
 };
 
@@ -44,19 +49,22 @@ TEST_F(RecuperacionSalida, ASendThatCannotBeFinishedIsToldWithItsWayOutAndEndedA
              EXPECT_TRUE(QDir().mkpath(nueva));
              gstrDirExportacion = nueva;
              return nueva;
-         }},
+         },
+         11612},
         {"its send folder gone for good, an empty one made at its path",
          [this] {
              EXPECT_TRUE(QDir().rename(carpetaExport, carpetaExport + QStringLiteral("-retirada")));
              EXPECT_TRUE(QDir().mkpath(carpetaExport));
              return carpetaExport;
-         }},
+         },
+         11611},
         {"another workstation's row that no process holds",
          [this] {
              sql("UPDATE EnviosEnCurso SET Maquina = 'puesto-b', IdentidadBD = '4242:7:0', "
                  "RutaBD = '/mnt/compartida/datos/ZVI.mcr', Reclamado = ''");
              return carpetaExport;
-         }},
+         },
+         0},
     };
     const QString exportacion = gstrDirExportacion;
     for (const Caso& c : casos) {
@@ -75,9 +83,16 @@ TEST_F(RecuperacionSalida, ASendThatCannotBeFinishedIsToldWithItsWayOutAndEndedA
         ASSERT_EQ(MsgBox::shown().size(), 1);
         EXPECT_TRUE(MsgBox::shown().at(0).text.contains(LoadResString(11592))) << MsgBox::shown().at(0).text.toStdString();
 
-        // The export asks; No, the default, keeps it pending and writes nothing.
-        const QString pregunta = LoadResString(11593).arg(
-            QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"));
+        // The export asks, saying where the new send goes and whether that
+        // is the folder the send cut short was written in; No, the default,
+        // keeps it pending and writes nothing.
+        QString pregunta =
+            LoadResString(11593).arg(QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"))
+            + LoadResString(11610).arg(QDir::toNativeSeparators(destino));
+        if (c.aviso == 11611)
+            pregunta += LoadResString(11611);
+        else if (c.aviso == 11612)
+            pregunta += LoadResString(11612).arg(QDir::toNativeSeparators(carpetaExport));
         MsgBox::nextAnswer(vb::vbOK);
         MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
             EXPECT_EQ(s.text, pregunta);
@@ -112,6 +127,9 @@ TEST_F(RecuperacionSalida, ASendThatCannotBeFinishedIsToldWithItsWayOutAndEndedA
         EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 1);
         EXPECT_TRUE(QFileInfo::exists(ficheroExport));
         EXPECT_EQ(QFileInfo(ficheroExport).absolutePath(), destino);
+        // Not under the name the send ended was to have: the clerk checks
+        // with the bank about that one.
+        EXPECT_EQ(QFileInfo(ficheroExport).fileName(), QStringLiteral("1603261.csb"));
 
         // Nothing is asked again.
         MsgBox::reset();

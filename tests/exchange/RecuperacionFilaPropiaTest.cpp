@@ -1,0 +1,132 @@
+// A send's row is its own worker's only while it still holds it: ended by
+// the clerk elsewhere, or claimed by another process, while a recovery or an
+// export is at work on it, it is left as it is then, nothing more is named
+// for it, and this clerk hears of it.
+
+#include "ExportacionHijasFixture.h"
+#include "Failure.h"
+#include "TablaTextos.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// What another workstation writes meanwhile: its clerk's "end it as not
+// confirmed", or its recovery's claim of a send it took for dead.
+const char* const kTerminada = "UPDATE EnviosEnCurso SET Etapa = 'marcado', Motivo = ?";
+const char* const kReclamada =
+    "UPDATE EnviosEnCurso SET Reclamado = 'puesto-b 00000000-0000-0000-0000-000000000000 4242 99'";
+
+class RecuperacionFilaPropia : public ExportacionConHijas {
+protected:
+    void TearDown() override
+    {
+        CExportImport::alPaso() = nullptr;
+        ExportacionConHijas::TearDown();
+    }
+    /// At the step `paso` (once), `sentencia` runs as another workstation
+    /// would run it on the shared database.
+    static void alLlegarA(const char* paso, const char* sentencia)
+    {
+        CExportImport::alPaso() = [paso, sentencia, hecho = false](const char* nombre) mutable {
+            if (hecho || std::strcmp(nombre, paso) != 0)
+                return;
+            hecho = true;
+            const QString s = QString::fromUtf8(sentencia);
+            gdbDatos->ejecutar(s, s.contains(QLatin1Char('?')) ? QVariantList{motivoSalida()} : QVariantList{});
+        };
+    }
+    static QString motivoSalida() { return LoadResString(11594); }
+    static QString columna(const char* c)
+    {
+        return gdbDatos->consulta(QStringLiteral("SELECT %1 FROM EnviosEnCurso").arg(QLatin1String(c))).value(0).toString();
+    }
+    struct Caso {
+        const char* nombre;
+        const char* sentencia;
+        bool carpetaFuera; // its send folder out of reach meanwhile
+    };
+};
+
+TEST_F(RecuperacionFilaPropia, ARowEndedOrClaimedElsewhereWhileTheRecoveryWorksIsLeftAsItIsAndTold)
+{
+    const Caso casos[] = {
+        {"the clerk elsewhere ended it", kTerminada, false},
+        {"another process claimed it", kReclamada, false},
+        {"the clerk elsewhere ended it, its send folder away", kTerminada, true},
+        {"another process claimed it, its send folder away", kReclamada, true},
+    };
+    const QString fuera = carpetaExport + QStringLiteral("-fuera");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        ASSERT_TRUE(matadaEn("registrado"));
+        ASSERT_EQ(enCurso(), 1);
+        if (c.carpetaFuera) {
+            ASSERT_TRUE(QDir().rename(carpetaExport, fuera));
+        }
+        const bool terminada = c.sentencia == kTerminada;
+
+        alLlegarA("reclamada", c.sentencia);
+        const RecuperacionEnvios r = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+        CExportImport::alPaso() = nullptr;
+        if (c.carpetaFuera) {
+            ASSERT_TRUE(QDir().rename(fuera, carpetaExport));
+        }
+
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << r.texto().toStdString();
+        EXPECT_TRUE(r.terminados.isEmpty()) << r.texto().toStdString();
+        // Its row as the other workstation left it.
+        EXPECT_EQ(marcados(), terminada ? 1 : 0);
+        EXPECT_EQ(enCurso(), terminada ? 0 : 1);
+        if (terminada) {
+            EXPECT_EQ(columna("Motivo"), motivoSalida());
+            ASSERT_EQ(r.sinFichero.size(), 1) << r.texto().toStdString();
+            EXPECT_EQ(r.sinFichero.at(0).motivo, motivoSalida());
+            EXPECT_TRUE(r.pendientes.isEmpty()) << r.texto().toStdString();
+        } else {
+            EXPECT_TRUE(columna("Reclamado").startsWith(QStringLiteral("puesto-b ")));
+            ASSERT_EQ(r.pendientes.size(), 1) << r.texto().toStdString();
+            EXPECT_TRUE(r.sinFichero.isEmpty()) << r.texto().toStdString();
+        }
+        // A send ended is never written afterwards.
+        if (terminada) {
+            CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+            EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+            EXPECT_EQ(marcados(), 1);
+        }
+    }
+}
+
+// The export checks its row again before each name it gives: a clerk
+// elsewhere who ended the send once its history copy had its name, or a
+// recovery elsewhere that took it for dead, leaves it without a send file
+// from here, its row as they left it.
+TEST_F(RecuperacionFilaPropia, AnExportWhoseRowWasEndedOrClaimedAfterItsCopyWasNamedNamesNoSendFile)
+{
+    for (const char* sentencia : {kTerminada, kReclamada}) {
+        const bool terminada = sentencia == kTerminada;
+        SCOPED_TRACE(terminada ? "ended" : "claimed");
+        vaciar();
+        alLlegarA("copia", sentencia);
+        QString fallo;
+        try {
+            exportar(QStringLiteral("10~11~"));
+        } catch (const Failure& f) {
+            fallo = f.description();
+        }
+        CExportImport::alPaso() = nullptr;
+        EXPECT_EQ(fallo, LoadResString(terminada ? 11563 : 11613));
+        EXPECT_EQ(visibles(carpetaExport), QStringList());
+        EXPECT_EQ(marcados(), terminada ? 1 : 0);
+        EXPECT_EQ(enCurso(), terminada ? 0 : 1);
+        // The send stays recorded, with its history copy.
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 2);
+        EXPECT_EQ(visibles(carpetaHist).size(), 1);
+    }
+}
+
+} // namespace
