@@ -67,7 +67,17 @@ struct Entrega {
     QEvent::Type tipo = QEvent::None;
     int tecla = 0;
     quint64 instante = 0;
-    Pulsaciones::Pulsada pulsada;
+    Pulsaciones::Origen origen = Pulsaciones::Origen::Propia;
+    /// Where its key went down, with Origen::En: a copy may come after it has gone.
+    QPointer<QObject> en;
+
+    Pulsaciones::Pulsada pulsada() const
+    {
+        using Pulsaciones::Origen;
+        if (origen == Origen::En && !en)
+            return {Origen::Ido, nullptr};
+        return {origen, origen == Origen::En ? en.data() : nullptr};
+    }
 };
 
 class Seguimiento : public QObject, public QWindowSystemEventHandler {
@@ -104,18 +114,25 @@ public:
         return m_ritmo;
     }
 
-    /// The one place that says whether a key event is one the window system
-    /// is delivering now: spontaneous, of the type, key and time stamp of
-    /// the event it handed over. Anything else (a copy sent by a widget, a
-    /// key the program made) is not.
+    /// The one place that says which key event of the window system an event
+    /// delivers: the one it is handing over now (spontaneous, of its type,
+    /// key and time stamp), or one it handed over a moment ago, delivered
+    /// again later with its time stamp (a copy a layer of Qt's hands back
+    /// once it has passed the key on). Anything else (a copy a widget sends
+    /// on, a key the program made, without the stamp) is none of its.
     const Entrega* delSistema(const QKeyEvent* e) const
     {
-        if (m_entregas.isEmpty() || !e->spontaneous())
+        const auto suya = [e](const Entrega& entrega) {
+            return e->type() == entrega.tipo && e->key() == entrega.tecla && e->timestamp() == entrega.instante;
+        };
+        if (e->spontaneous() && !m_entregas.isEmpty() && suya(m_entregas.constLast()))
+            return &m_entregas.constLast();
+        if (e->timestamp() == 0)
             return nullptr;
-        const Entrega& ahora = m_entregas.constLast();
-        if (e->type() != ahora.tipo || e->key() != ahora.tecla || e->timestamp() != ahora.instante)
-            return nullptr;
-        return &ahora;
+        for (auto r = m_recientes.crbegin(); r != m_recientes.crend(); ++r)
+            if (suya(*r))
+                return &*r;
+        return nullptr;
     }
 
     bool sendEvent(EventoSistema* evento) override
@@ -123,11 +140,20 @@ public:
         if (evento->type != QWindowSystemInterfacePrivate::Key)
             return QWindowSystemEventHandler::sendEvent(evento);
         const auto* e = static_cast<const TeclaSistema*>(evento);
-        Entrega entrega{e->keyType, e->key, e->timestamp, {}};
-        if (e->keyType == QEvent::KeyPress)
-            entrega.pulsada = pulsada(*e);
-        else if (e->keyType == QEvent::KeyRelease)
+        Entrega entrega;
+        entrega.tipo = e->keyType;
+        entrega.tecla = e->key;
+        entrega.instante = e->timestamp;
+        if (e->keyType == QEvent::KeyPress) {
+            const Pulsaciones::Pulsada p = pulsada(*e);
+            entrega.origen = p.origen;
+            entrega.en = p.en;
+        } else if (e->keyType == QEvent::KeyRelease) {
             soltada(*e);
+        }
+        if (m_recientes.size() >= kRecientes)
+            m_recientes.removeFirst();
+        m_recientes.append(entrega);
         // A box the key opens runs the keys that follow inside its delivery.
         m_entregas.append(entrega);
         const bool hecho = QWindowSystemEventHandler::sendEvent(evento);
@@ -208,6 +234,9 @@ private:
     /// The last release of each key not pressed again since.
     QHash<int, Soltada> m_soltadas;
     QList<Entrega> m_entregas;
+    /// The last keys handed over, for a copy delivered after them.
+    static constexpr qsizetype kRecientes = 32;
+    QList<Entrega> m_recientes;
     Ritmo m_ritmo;
     bool m_ritmoLeido = false;
 };
@@ -233,7 +262,7 @@ Pulsada de(const QKeyEvent* tecla)
 {
     const Seguimiento* s = seguimiento();
     if (const Entrega* entrega = s ? s->delSistema(tecla) : nullptr)
-        return entrega->pulsada;
+        return entrega->pulsada();
     return tecla->isAutoRepeat() ? Pulsada{Origen::Desconocido, nullptr} : Pulsada{};
 }
 

@@ -178,6 +178,44 @@ TEST_F(TeclasSostenidasTest, ARepeatSaysWhereItsKeyWentDown)
     qApp->removeEventFilter(&espia);
 }
 
+// A layer of Qt's may pass a key on first and hand a copy of it back later:
+// a copy with the window system's time stamp is judged as the key it
+// copies, whenever it comes; one without is the program's own.
+TEST_F(TeclasSostenidasTest, ACopyDeliveredLaterWithItsTimeStampIsTheKeyItCopies)
+{
+    QLineEdit caja;
+    caja.show();
+    caja.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
+    TeclasSostenidas::seguir();
+    ulong& instante = EntradaX::reloj();
+    const ulong pulsada = instante += 1000;
+    const ulong repetida = instante = pulsada + EntradaX::kRetardoRepeticionMs;
+    EntradaX::teclaA(caja.windowHandle(), QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), false,
+                     pulsada);
+    EntradaX::teclaA(caja.windowHandle(), QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), false,
+                     repetida);
+    EntradaX::teclaA(caja.windowHandle(), QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), false,
+                     repetida);
+    EntradaX::teclaA(caja.windowHandle(), QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), false,
+                     instante += 40);
+    const struct {
+        const char* caso;
+        ulong instante;
+        bool repeticion;
+    } copias[] = {
+        {"of the press", pulsada, false},
+        {"of the repeat", repetida, true},
+        {"without a time stamp", 0, false},
+    };
+    for (const auto& c : copias) {
+        SCOPED_TRACE(c.caso);
+        QKeyEvent copia(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        copia.setTimestamp(c.instante);
+        EXPECT_EQ(TeclasSostenidas::repeticion(&copia), c.repeticion);
+    }
+}
+
 // A key sent to a widget by the program itself is known only by its mark.
 TEST_F(TeclasSostenidasTest, AKeyTheProgramSendsIsARepeatOnlyByItsMark)
 {
