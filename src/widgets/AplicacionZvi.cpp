@@ -1,6 +1,7 @@
 #include "AplicacionZvi.h"
 
 #include "ManejoFallos.h"
+#include "TeclasSostenidas.h"
 
 AplicacionZvi::AplicacionZvi(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -9,6 +10,8 @@ AplicacionZvi::AplicacionZvi(int& argc, char** argv)
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     });
+    // A key held is known from the first one the window system sends.
+    TeclasSostenidas::seguir();
 }
 
 AplicacionZvi::~AplicacionZvi()
