@@ -1,6 +1,9 @@
 #include "Teclas.h"
 
+#include <QEvent>
 #include <QtGlobal>
+
+#include <utility>
 
 namespace Teclas {
 
@@ -24,6 +27,26 @@ bool modificador(int tecla)
     default:
         return false;
     }
+}
+
+namespace {
+
+const QEvent*& enEntrega()
+{
+    static const QEvent* copia = nullptr;
+    return copia;
+}
+
+} // namespace
+
+bool delSistema(const QEvent* evento)
+{
+    return evento && (evento->spontaneous() || evento == enEntrega());
+}
+
+const QEvent* copiaEnEntrega(const QEvent* copia)
+{
+    return std::exchange(enEntrega(), copia);
 }
 
 } // namespace Teclas

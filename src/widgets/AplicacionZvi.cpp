@@ -1,6 +1,7 @@
 #include "AplicacionZvi.h"
 
 #include "ManejoFallos.h"
+#include "OrigenTeclas.h"
 
 AplicacionZvi::AplicacionZvi(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -9,6 +10,7 @@ AplicacionZvi::AplicacionZvi(int& argc, char** argv)
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     });
+    OrigenTeclas::seguir();
 }
 
 AplicacionZvi::~AplicacionZvi()
@@ -19,6 +21,7 @@ AplicacionZvi::~AplicacionZvi()
 bool AplicacionZvi::notify(QObject* receptor, QEvent* evento)
 {
     try {
+        const OrigenTeclas::Entrega entrega(receptor, evento);
         return QApplication::notify(receptor, evento);
     } catch (...) {
         ManejoFallos::tratarActual();
