@@ -37,16 +37,32 @@ const QEvent*& enEntrega()
     return copia;
 }
 
+const QEvent*& tomada()
+{
+    static const QEvent* original = nullptr;
+    return original;
+}
+
 } // namespace
 
 bool delSistema(const QEvent* evento)
 {
-    return evento && (evento->spontaneous() || evento == enEntrega());
+    return evento && ((evento->spontaneous() && evento != tomada()) || evento == enEntrega());
 }
 
 const QEvent* copiaEnEntrega(const QEvent* copia)
 {
     return std::exchange(enEntrega(), copia);
+}
+
+const QEvent* tomadaEnEntrega(const QEvent* original)
+{
+    return std::exchange(tomada(), original);
+}
+
+bool tomadaPorLaCapa(const QEvent* evento)
+{
+    return evento && evento == tomada();
 }
 
 } // namespace Teclas

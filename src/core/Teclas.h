@@ -22,4 +22,14 @@ bool delSistema(const QEvent* evento);
 /// this delivery ends.
 const QEvent* copiaEnEntrega(const QEvent* copia);
 
+/// Names `original` as a key of the window system that the accessibility
+/// layer takes from its window as it is delivered now, to deliver its copy
+/// later (null: none); returns the one named before. Until its copy comes
+/// it is not delivered: it is no key of the window system's yet.
+const QEvent* tomadaEnEntrega(const QEvent* original);
+
+/// True for the key the accessibility layer takes now (see above): whoever
+/// follows the keys waits for its copy.
+bool tomadaPorLaCapa(const QEvent* evento);
+
 } // namespace Teclas

@@ -134,6 +134,8 @@ public:
         bool alcanzo = false;
     };
     QList<Original> m_originales;
+    /// The layer took the last key it could: it takes the next too.
+    bool m_capaActiva = false;
 
 private:
     static constexpr qsizetype kMaximo = 256;
@@ -234,6 +236,12 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         if (const auto x = s->vista(tecla)) {
             s->m_originales.append({tecla, *x, receptor});
             m_original = true;
+            // Whoever follows the keys before the layer takes this one
+            // waits for its copy.
+            if (s->m_capaActiva) {
+                m_tomada = true;
+                m_anteriorTomada = Teclas::tomadaEnEntrega(evento);
+            }
         }
         return;
     }
@@ -256,11 +264,14 @@ Entrega::~Entrega()
 {
     if (m_copia)
         Teclas::copiaEnEntrega(m_anterior);
+    if (m_tomada)
+        Teclas::tomadaEnEntrega(m_anteriorTomada);
     Seguimiento* s = m_original ? seguimiento(false) : nullptr;
     if (!s || s->m_originales.isEmpty())
         return;
     // No widget had it: the layer took it, and its copy comes later.
     const auto o = s->m_originales.takeLast();
+    s->m_capaActiva = !o.alcanzo;
     if (!o.alcanzo)
         s->tomada(o.x, o.evento, o.ventana);
 }

@@ -34,6 +34,8 @@ private:
     const QEvent* m_anterior = nullptr;
     bool m_copia = false;
     bool m_original = false;
+    const QEvent* m_anteriorTomada = nullptr;
+    bool m_tomada = false;
 };
 
 /// True while X reports the key of scan code `codigo` down (pressed and not

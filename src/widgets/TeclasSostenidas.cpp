@@ -69,6 +69,8 @@ protected:
         const auto tipo = evento->type();
         if ((tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease) || !receptor->isWindowType())
             return false;
+        if (Teclas::tomadaPorLaCapa(evento))
+            return false;
         const auto* e = static_cast<const QKeyEvent*>(evento);
         if (tipo == QEvent::KeyRelease) {
             m_actual = {};

@@ -25,10 +25,15 @@ namespace {
 /// Qt's accessibility layer as a listening screen reader has it on: it takes
 /// each key the window system delivers to a window and delivers a copy of
 /// it later, made as the layer makes it (no time stamp, not spontaneous), to
-/// the window that had it.
+/// the window that had it. It filters the application's events, before or
+/// after the program's own filters (as they were installed); given a window,
+/// it takes the keys after all of them.
 class CapaAccesible : public QObject {
 public:
-    CapaAccesible() { qApp->installEventFilter(this); }
+    explicit CapaAccesible(QObject* despues = nullptr)
+    {
+        (despues ? despues : static_cast<QObject*>(qApp))->installEventFilter(this);
+    }
 
     /// The bus answered: the copies go.
     void responder()
@@ -141,29 +146,37 @@ TEST_F(OrigenTeclasTest, TheLayersCopiesOfAHeldKeyAreItsRepeatsAndTheWindowSyste
     ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
     QWindow* ventana = caja.windowHandle();
     TeclasSostenidas::seguir();
-    Espia espia(caja);
-    CapaAccesible capa;
     const TeclaX teclas[] = {
         {true, Qt::Key_1, 10, 100},  {false, Qt::Key_1, 10, 760}, {true, Qt::Key_1, 10, 760},
         {false, Qt::Key_1, 10, 800}, {true, Qt::Key_1, 10, 800},  {true, Qt::Key_1, 10, 833},
         {false, Qt::Key_1, 10, 840}, {true, Qt::Key_2, 11, 900},  {false, Qt::Key_2, 11, 980},
     };
-    int n = 0;
-    for (const TeclaX& t : teclas) {
-        enviarX(ventana, t);
-        if (++n % 2 == 0)
-            capa.responder();
+    quint32 desde = 0;
+    for (const bool despues : {false, true}) {
+        SCOPED_TRACE(despues ? "the layer after the program's filters" : "the layer before them");
+        Espia espia(caja);
+        CapaAccesible capa(despues ? ventana : nullptr);
+        int n = 0;
+        for (TeclaX t : teclas) {
+            t.instante += desde;
+            enviarX(ventana, t);
+            if (++n % 2 == 0)
+                capa.responder();
+        }
+        capa.responder();
+        desde += 10000;
+        EXPECT_EQ(espia.vistas, (QList<Vista>{{Qt::Key_1, false, true},
+                                              {Qt::Key_1, true, true},
+                                              {Qt::Key_1, true, true},
+                                              {Qt::Key_1, true, true},
+                                              {Qt::Key_2, false, true}}));
+        espia.vistas.clear();
+        QKeyEvent propia(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, 12, 0, 0, QStringLiteral("3"));
+        QApplication::sendEvent(ventana, &propia);
+        QKeyEvent suelta(QEvent::KeyRelease, Qt::Key_3, Qt::NoModifier, 12, 0, 0, QStringLiteral("3"));
+        QApplication::sendEvent(ventana, &suelta);
+        EXPECT_EQ(espia.vistas, (QList<Vista>{{Qt::Key_3, false, false}}));
     }
-    capa.responder();
-    EXPECT_EQ(espia.vistas, (QList<Vista>{{Qt::Key_1, false, true},
-                                          {Qt::Key_1, true, true},
-                                          {Qt::Key_1, true, true},
-                                          {Qt::Key_1, true, true},
-                                          {Qt::Key_2, false, true}}));
-    espia.vistas.clear();
-    QKeyEvent propia(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, 12, 0, 0, QStringLiteral("3"));
-    QApplication::sendEvent(ventana, &propia);
-    EXPECT_EQ(espia.vistas, (QList<Vista>{{Qt::Key_3, false, false}}));
 }
 
 // He answers a box with Return and presses Esc at once: the layer took the
