@@ -174,27 +174,46 @@ private:
         }
         if (suyas.isEmpty())
             return;
-        QMetaObject::invokeMethod(
-            this,
-            [suyas] {
-                for (const Tomada& t : suyas) {
-                    QWindow* foco = QGuiApplication::focusWindow();
-                    if (!foco)
-                        return;
-                    QKeyEvent e(t.x.pulsada ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, t.modificadores,
-                                t.x.codigo, t.virtual_, t.modificadoresX, t.texto, t.repeticion, ushort(t.cuenta));
-                    e.setTimestamp(t.x.instante);
-                    const QEvent* anterior = Teclas::copiaEnEntrega(&e);
-                    QCoreApplication::sendEvent(foco, &e);
-                    Teclas::copiaEnEntrega(anterior);
-                }
-            },
-            Qt::QueuedConnection);
+        m_perdidas += suyas;
+        QMetaObject::invokeMethod(this, &Seguimiento::entregarPerdidas, Qt::QueuedConnection);
+    }
+
+    /// To the window with the focus, once there is one again (the one under
+    /// a box that closed takes it back).
+    void entregarPerdidas()
+    {
+        QWindow* foco = QGuiApplication::focusWindow();
+        if (!foco) {
+            if (!m_esperaFoco)
+                m_esperaFoco = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+                    if (w) {
+                        disconnect(std::exchange(m_esperaFoco, {}));
+                        entregarPerdidas();
+                    }
+                });
+            return;
+        }
+        const qint64 ahora = m_reloj.elapsed();
+        for (const Tomada& t : std::exchange(m_perdidas, {})) {
+            if (ahora - t.vista > kEsperaCopiaMs)
+                continue;
+            QKeyEvent e(t.x.pulsada ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, t.modificadores, t.x.codigo,
+                        t.virtual_, t.modificadoresX, t.texto, t.repeticion, ushort(t.cuenta));
+            e.setTimestamp(t.x.instante);
+            const QEvent* anterior = Teclas::copiaEnEntrega(&e);
+            QCoreApplication::sendEvent(foco, &e);
+            Teclas::copiaEnEntrega(anterior);
+            foco = QGuiApplication::focusWindow();
+            if (!foco)
+                break;
+        }
     }
 
     QElapsedTimer m_reloj;
     QList<TeclaX> m_sinVer;
     QList<Tomada> m_tomadas;
+    QList<Tomada> m_perdidas;
+    QMetaObject::Connection m_esperaFoco;
     QSet<const QObject*> m_ventanas;
     QSet<quint32> m_abajo;
 };
