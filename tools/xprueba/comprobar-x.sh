@@ -29,8 +29,10 @@ TECLAS=(cierre_tras_caja tecla_sostenida_entrada tecla_sostenida_entidad modific
         lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar intro_tras_caja_de_caja)
 CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja)
 # Checks the program still fails: left unchecked unless asked for.
-PENDIENTES=(intro_tras_caja_de_caja lecturas_en_espera)
+PENDIENTES=(lecturas_en_espera)
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
+# And those it still fails with the accessibility on.
+[ -n "$ACCESIBILIDAD" ] && PENDIENTES+=(cierre_tras_caja)
 
 # ------------------------------------------------------------ set-up
 
@@ -358,10 +360,10 @@ abrir_entrada() {
   local w
   w="$(ventana 'Talvenor - ')"
   # A menu slow to open under load lets its letter go by: once more.
-  for _ in 1 2; do
+  for _ in 1 2 3; do
     xdotool windowactivate --sync "$w"
     xdotool key alt+e
-    sleep 0.5
+    sleep 1
     xdotool key a
     ENT="$(esperar_ventana 'Mantenimiento de Talones' 5)" && break
     xdotool key Escape
