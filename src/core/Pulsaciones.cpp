@@ -1,5 +1,7 @@
 #include "Pulsaciones.h"
 
+#include "Teclas.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -125,7 +127,11 @@ public:
         const auto suya = [e](const Entrega& entrega) {
             return e->type() == entrega.tipo && e->key() == entrega.tecla && e->timestamp() == entrega.instante;
         };
-        if (e->spontaneous() && !m_entregas.isEmpty() && suya(m_entregas.constLast()))
+        // The accessibility layer takes the original from its window and
+        // delivers a copy later: only that copy is the key.
+        if (Teclas::tomadaPorLaCapa(e))
+            return nullptr;
+        if (Teclas::delSistema(e) && !m_entregas.isEmpty() && suya(m_entregas.constLast()))
             return &m_entregas.constLast();
         if (e->timestamp() == 0)
             return nullptr;

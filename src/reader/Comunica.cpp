@@ -103,7 +103,7 @@ protected:
     {
         // The press that closes a box comes before its close; only what he
         // gives after it ends his moment. A click ends at its release.
-        if (!evento->spontaneous())
+        if (!Teclas::delSistema(evento))
             return QObject::eventFilter(objeto, evento);
         const QEvent::Type tipo = evento->type();
         // What he gives while a box is up answers it.
