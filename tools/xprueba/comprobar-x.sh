@@ -304,14 +304,13 @@ sin_hacer() {
   echo "  (sin comprobar aún bajo X)" >&2
   return 3
 }
-# The document window opened over bulk capture refuses each read by name in
-# a box. He answers a box with Return and presses Esc 80 ms later: his Esc
-# closes the window, whatever read comes meanwhile.
 # Bulk capture with the reader feeding every `ritmo` ms, and the document
 # of its first row opened over it (a double click on the row's header); then
-# waits for the box of a read it refuses. Sets DOC and CAJA.
+# waits for a read to wait under it, no box shown and nothing stored
+# meanwhile. Sets DOC and ESPERAN.
 DOC=""
 CAJA=""
+ESPERAN=""
 documento_sobre_alta_masiva() {
   preparar_instalacion 60 "$1"
   arrancar_programa
@@ -323,7 +322,50 @@ documento_sobre_alta_masiva() {
   eval "$(xdotool getwindowgeometry --shell "$w")"
   xdotool mousemove $((X + 15)) $((Y + 39)) click --repeat 2 --delay 60 1
   DOC="$(esperar_ventana 'Mantenimiento de Talones' 10)" || { fallo "no se abre el documento: $(ventanas)"; return 1; }
-  esperar_caja
+  local guardados
+  guardados="$(documentos_leidos)"
+  esperar_en_espera || return 1
+  [ "$(documentos_leidos)" -eq "$guardados" ] || fallo "con el documento abierto se guardan lecturas"
+}
+# A box over the windows he works in: one of the program's, bulk capture's,
+# or one over the document window.
+cajas_a_la_vista() {
+  ventanas | awk -v d="$DOC" '{ w = $1; $1 = ""; sub(/^ /, "") }
+    $0 == "Talvenor" || $0 ~ /^Alta Masiva - / || (w != d && $0 ~ /^Mantenimiento de Talones/) { print w }'
+}
+# The reads whose scans are in the image folder and that no row stores yet.
+en_espera() {
+  local n guardados
+  for n in $(lecturas_en_carpeta); do
+    guardados="$(bd "SELECT count(*) FROM Talones WHERE NumDoc='$n';")"
+    [ "${guardados:-0}" -eq 0 ] && echo "$n"
+  done
+  return 0
+}
+# Waits for a read that waits under the document window: no box refuses it.
+esperar_en_espera() {
+  ESPERAN=""
+  for _ in $(seq 60); do
+    [ -z "$(cajas_a_la_vista)" ] || { fallo "una caja por lectura sobre el documento: $(ventanas | tr '\n' ';')"; return 1; }
+    ESPERAN="$(en_espera)"
+    [ -n "$ESPERAN" ] && return 0
+    sleep 0.1
+  done
+  fallo "ninguna lectura espera bajo el documento: $(ventanas | tr '\n' ';')"
+}
+# Once the document window is gone, each read that waited (ESPERAN) becomes
+# a row of bulk capture, and no box comes: none is lost.
+filas_tras_cerrar() {
+  local lista n=0 filas=""
+  lista="$(sed "s/.*/'&'/" <<<"$ESPERAN" | paste -sd,)"
+  n="$(grep -c . <<<"$ESPERAN")"
+  for _ in $(seq 100); do
+    filas="$(bd "SELECT count(DISTINCT NumDoc) FROM Talones WHERE NumDoc IN ($lista);")"
+    [ "${filas:-0}" -eq "$n" ] && break
+    sleep 0.1
+  done
+  [ "${filas:-0}" -eq "$n" ] || fallo "de $n lecturas que esperaban, $filas son filas: $(ventanas | tr '\n' ';')"
+  [ -z "$(cajas_a_la_vista)" ] || fallo "cajas a la vista tras cerrar el documento: $(ventanas | tr '\n' ';')"
 }
 # The box of a read the document window refuses (its title is the window's).
 esperar_caja() {
@@ -340,18 +382,17 @@ lecturas_en_carpeta() {
   find "$INST/demo/Imagenes" -maxdepth 1 -type f -iname '*.tif' -printf '%f\n' | sed 's/^[A-Z]*[0-9]\{4\}\([0-9]\{7\}\).*/\1/' | sort -u
 }
 
-# The document window opened over bulk capture refuses each read by name in
-# a box. He answers a box with Return and presses Esc 80 ms later: his Esc
-# closes the window, whatever read comes meanwhile.
+# The document window opened over bulk capture takes no read: the reads
+# wait. His Esc closes the window, whatever read comes meanwhile, and then
+# each read that waited becomes a row.
 cierre_tras_caja() {
   documento_sobre_alta_masiva 1500 || return 1
-  local caja="$CAJA"
-  xdotool windowactivate --sync "$caja" 2>/dev/null || true
-  xdotool key Return
-  sleep 0.08
+  xdotool windowactivate --sync "$DOC" 2>/dev/null || true
+  ESPERAN="$(en_espera)"
   xdotool key Escape
-  esperar_sin_ventana 'Mantenimiento de Talones' 3 \
-    || fallo "su Esc tras contestar una caja no cierra el documento: $(ventanas | tr '\n' ';')"
+  esperar_sin_ventana_id "$DOC" 3 \
+    || { fallo "su Esc con lecturas en espera no cierra el documento: $(ventanas | tr '\n' ';')"; return 1; }
+  filas_tras_cerrar
 }
 # The cheque-entry window for a new document of the remittance the main
 # window shows (its NUEVO button). Sets ENT.
@@ -425,11 +466,16 @@ modificador_solo() {
   cajas="$(foto "$ENT" cuenta)"
   [ "$cajas" = "escrita escrita escrita escrita escrita escrita" ] || fallo "la última lectura no se ve en la entrada ($cajas)"
 }
-# He holds Return on a read's box for a second, reads waiting under it: X
-# repeats the key, but the repeats are none of his keys: they answer no
-# other box, and the next read waits for his moment.
+# In cheque entry each read replaces the one before, which is refused by
+# name in a box. He holds Return on such a box for a second, reads waiting
+# under it: X repeats the key, but the repeats are none of his keys: they
+# answer no other box, and the next read waits for his moment.
 intro_sostenido() {
-  documento_sobre_alta_masiva 300 || return 1
+  preparar_instalacion 60 300
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  DOC="$ENT"
+  esperar_caja || return 1
   xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
   sleep 1
   local antes despues respondidas
@@ -442,23 +488,21 @@ intro_sostenido() {
   respondidas="$(comm -23 <(echo "$antes") <(echo "$despues") | grep -c . || true)"
   [ "$respondidas" -le 1 ] || fallo "su Intro sostenido rechazó $respondidas lecturas sin que las viera"
 }
-# He answers a read's box with Return and closes the document window with
-# Esc, holding it a second: the reads it did not take are refused by name in
-# boxes that come while his Esc is still down. X repeats it, but a key he
-# was holding as a box came is no answer to it: the box stays up.
+# He closes the document window with Esc, reads waiting under it, holding
+# the key a second and a half: X repeats it, but the repeats are none of his
+# keys: bulk capture stays open and asks nothing, and the reads that waited
+# become its rows.
 esc_sostenido_al_cerrar() {
   documento_sobre_alta_masiva 300 || return 1
-  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
-  xdotool key Return
-  esperar_sin_ventana_id "$CAJA" 2 || true
-  sleep 0.1
+  xdotool windowactivate --sync "$DOC" 2>/dev/null || true
+  ESPERAN="$(en_espera)"
   xdotool keydown Escape
   sleep 1.5
   xdotool keyup Escape
   sleep 0.3
   esperar_sin_ventana_id "$DOC" 2 || { fallo "su Esc no cerró el documento"; return 1; }
-  [ -n "$(ventanas | awk -v d="$DOC" '$1 != d && $2 == "Mantenimiento" { print $1; exit }')" ] \
-    || fallo "su Esc sostenido contestó las cajas de las lecturas rechazadas sin que las viera: $(ventanas | tr '\n' ';')"
+  [ -n "$(ventana 'Alta Masiva de Documentos')" ] || { fallo "su Esc sostenido cerró también el alta masiva"; return 1; }
+  filas_tras_cerrar
 }
 # While he types a document by hand, reads come and wait: three of a
 # document already stored, three new ones. Once he saves it they come one
@@ -608,13 +652,10 @@ es_caja() {
 # He changes the document opened over bulk capture, presses Esc and answers
 # Sí to leaving unsaved; a read came while the question was up. After his
 # answer the moment is his: the key he types at once (a cell of bulk
-# capture) goes where he aimed it, to no box.
+# capture) goes where he aimed it, to no box; the reads that waited become
+# rows.
 tecla_tras_salir() {
   documento_sobre_alta_masiva 3000 || return 1
-  # Answered as it comes, the next read is 3 s away: his typing meets no box.
-  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
-  xdotool key Return
-  esperar_sin_ventana_id "$CAJA" 3 || { fallo "la caja no se cierra"; return 1; }
   xdotool windowactivate --sync "$DOC" 2>/dev/null || true
   xdotool type --delay 40 '12'
   xdotool key Escape
@@ -627,6 +668,7 @@ tecla_tras_salir() {
   [ -n "$pregunta" ] || { fallo "su Esc tras cambiar el documento no pregunta: $(ventanas | tr '\n' ';')"; return 1; }
   # A read comes while he reads the question.
   sleep 3.5
+  ESPERAN="$(en_espera)"
   xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
   xdotool key Return
   # He types within his moment (1.5 s), a second after his answer whatever
@@ -644,13 +686,8 @@ tecla_tras_salir() {
   done
   xdotool key 7
   [ -z "$tomada" ] || { fallo "tras su Sí la caja de una lectura ($tomada) toma su tecla siguiente"; return 1; }
-  # After his key the read is refused by name in a box: none is lost.
-  for _ in $(seq 50); do
-    w="$(activa)"
-    [ -n "$w" ] && es_caja "$w" && return 0
-    sleep 0.1
-  done
-  fallo "la lectura que llegó bajo la pregunta no se rechaza a la vista: $(ventanas | tr '\n' ';')"
+  esperar_sin_ventana_id "$DOC" 3 || { fallo "su Sí no cierra el documento"; return 1; }
+  filas_tras_cerrar
 }
 
 # ------------------------------------------------------------ run
