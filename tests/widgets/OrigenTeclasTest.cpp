@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWindow>
-#include <QtTest/qtestspontaneevent.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <utility>
 
@@ -84,11 +84,12 @@ void enviarX(QWindow* ventana, const TeclaX& t)
     QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &x,
                                                             &resultado);
 #endif
+    // Then the platform hands it to Qt's window-system events, as xcb does.
     const QString texto = t.tecla == Qt::Key_Escape ? QStringLiteral("\x1b") : QString(QChar(t.tecla));
-    QKeyEvent e(t.pulsa ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, Qt::NoModifier, t.codigo, 0, 0, texto);
-    e.setTimestamp(t.instante);
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    QCoreApplication::instance()->notify(ventana, &e);
+    QWindowSystemInterface::handleExtendedKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        ventana, t.instante, t.pulsa ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, Qt::NoModifier, t.codigo, 0, 0,
+        texto);
+    QWindowSystemInterface::flushWindowSystemEvents();
 }
 
 /// What a widget saw of each press: the press, and whether it was a repeat
