@@ -86,7 +86,7 @@ void enviarX(QWindow* ventana, const TeclaX& t)
 #endif
     // Then the platform hands it to Qt's window-system events, as xcb does.
     const QString texto = t.tecla == Qt::Key_Escape ? QStringLiteral("\x1b") : QString(QChar(t.tecla));
-    QWindowSystemInterface::handleExtendedKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+    QWindowSystemInterface::handleExtendedKeyEvent(
         ventana, t.instante, t.pulsa ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, Qt::NoModifier, t.codigo, 0, 0,
         texto);
     QWindowSystemInterface::flushWindowSystemEvents();
