@@ -31,8 +31,6 @@ CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=(lecturas_en_espera)
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
-# And those it still fails with the accessibility on.
-[ -n "$ACCESIBILIDAD" ] && PENDIENTES+=(cierre_tras_caja)
 
 # ------------------------------------------------------------ set-up
 
