@@ -1,6 +1,10 @@
 #include "Teclas.h"
 
+#include <QEvent>
 #include <Qt>
+#include <QtGlobal>
+
+#include <utility>
 
 namespace Teclas {
 
@@ -24,6 +28,42 @@ bool modificador(int tecla)
     default:
         return false;
     }
+}
+
+namespace {
+
+const QEvent*& enEntrega()
+{
+    static const QEvent* copia = nullptr;
+    return copia;
+}
+
+const QEvent*& tomada()
+{
+    static const QEvent* original = nullptr;
+    return original;
+}
+
+} // namespace
+
+bool delSistema(const QEvent* evento)
+{
+    return evento && ((evento->spontaneous() && evento != tomada()) || evento == enEntrega());
+}
+
+const QEvent* copiaEnEntrega(const QEvent* copia)
+{
+    return std::exchange(enEntrega(), copia);
+}
+
+const QEvent* tomadaEnEntrega(const QEvent* original)
+{
+    return std::exchange(tomada(), original);
+}
+
+bool tomadaPorLaCapa(const QEvent* evento)
+{
+    return evento && evento == tomada();
 }
 
 } // namespace Teclas

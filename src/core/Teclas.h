@@ -1,5 +1,7 @@
 #pragma once
 
+class QEvent;
+
 /// What the keys of a keyboard are to the program, whatever widget gets them.
 namespace Teclas {
 
@@ -7,5 +9,27 @@ namespace Teclas {
 /// Super, Hyper, Mode switch, Caps, Num and Scroll Lock. Pressed alone it
 /// types nothing: it is none of the clerk's keys.
 bool modificador(int tecla);
+
+/// True when `evento` came from the window system: as it delivered it
+/// (spontaneous), or as the copy of one of its keys that the desktop's
+/// accessibility layer delivers later (not spontaneous, told apart by the
+/// widgets' OrigenTeclas while it is delivered). What the program sends
+/// itself is not.
+bool delSistema(const QEvent* evento);
+
+/// Names `copia` as the copy of a window-system key being delivered now
+/// (null: none) and returns the one named before, to be named again once
+/// this delivery ends.
+const QEvent* copiaEnEntrega(const QEvent* copia);
+
+/// Names `original` as a key of the window system that the accessibility
+/// layer takes from its window as it is delivered now, to deliver its copy
+/// later (null: none); returns the one named before. Until its copy comes
+/// it is not delivered: it is no key of the window system's yet.
+const QEvent* tomadaEnEntrega(const QEvent* original);
+
+/// True for the key the accessibility layer takes now (see above): whoever
+/// follows the keys waits for its copy.
+bool tomadaPorLaCapa(const QEvent* evento);
 
 } // namespace Teclas

@@ -67,30 +67,6 @@ void EventosCaja::pasarTecla(const QKeyEvent* tecla)
     QApplication::sendEvent(destino, &copia);
 }
 
-namespace {
-
-// The last key released in any box, with its time stamp: a press of that
-// key with that stamp is its repeat, wherever the focus has gone since.
-struct Soltada {
-    int tecla = 0;
-    quint64 instante = 0;
-};
-
-Soltada& ultimaSoltada()
-{
-    static Soltada s;
-    return s;
-}
-
-bool esRepeticion(const QKeyEvent* ke)
-{
-    const Soltada& s = ultimaSoltada();
-    return TeclasSostenidas::repeticion(ke)
-           || (ke->timestamp() != 0 && ke->key() == s.tecla && ke->timestamp() == s.instante);
-}
-
-} // namespace
-
 bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_activo)
@@ -115,19 +91,12 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
-        m_repeticion = esRepeticion(ke);
-        if (m_repeticion) {
-            // A repeat of a key pressed in another box (the focus moved on
-            // while it was held) types nothing here.
-            const bool soltadaAqui =
-                m_instanteSoltada != 0 && ke->key() == m_teclaSoltada && ke->timestamp() == m_instanteSoltada;
-            if (!m_pulsadas.contains(ke->key()) && !soltadaAqui)
-                return true;
-            // Nor does a key carried here from the box it was pressed in.
-            const QWidget* origen = TeclasSostenidas::pulsadaEn(ke);
-            if (origen && origen != m_control && !m_control->isAncestorOf(origen))
-                return true;
-        }
+        m_repeticion = TeclasSostenidas::repeticion(ke);
+        // A repeat of a key pressed in another box (the focus moved on while
+        // it was held, or the key was carried here from the box it went
+        // down in) types nothing here.
+        if (TeclasSostenidas::repeticionAjena(ke, *m_control))
+            return true;
         // A modifier alone and a held key's repeats are none of his keys;
         // Tab, Esc and Enter move or close.
         switch (ke->key()) {
@@ -194,19 +163,12 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(event);
-        ultimaSoltada() = {ke->key(), ke->timestamp()};
         // A key pressed in another box (the Tab that brought the focus here,
         // the key that filled the box before) is no key of this one. A held
         // key comes with a release before each repeat; only the last one
         // lets it go.
         const bool pulsadaAqui =
             ke->isAutoRepeat() ? m_pulsadas.contains(ke->key()) : m_pulsadas.remove(ke->key());
-        // An unmarked release may still be a repeat's: a press of the key
-        // with its stamp is still this box's.
-        if (pulsadaAqui) {
-            m_teclaSoltada = ke->key();
-            m_instanteSoltada = ke->timestamp();
-        }
         if (ke->isAutoRepeat() || !pulsadaAqui)
             return false;
         if (keyUp) {
@@ -240,7 +202,6 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         if (razon != Qt::PopupFocusReason && razon != Qt::ActiveWindowFocusReason) {
             m_pulsadas.clear();
             m_caracteres.clear();
-            m_teclaSoltada = 0;
             alSoltar = {};
         }
         // A list the box opened is the box still.

@@ -20,12 +20,9 @@ class QWidget;
 /// pressed in this box (a held key that repeats here included), at its
 /// release.
 ///
-/// A repeat is a press marked as one, a press of a key still down, or a
-/// press with the time stamp of the key's last release (TeclasSostenidas):
-/// X sends each repeat as a release and a press of one time stamp, which Qt
-/// marks only when the press is in its queue as it reads the release, or,
-/// with detectable auto-repeat, as a press alone. A modifier pressed alone
-/// and a repeat make no box the clerk's.
+/// What a repeat is, and where its key went down, says the one rule of the
+/// window system's keys (TeclasSostenidas). A modifier pressed alone and a
+/// repeat make no box the clerk's.
 class EventosCaja : public QObject {
     Q_OBJECT
 public:
@@ -80,8 +77,4 @@ private:
     QSet<int> m_caracteres;
     bool m_repeticion = false;
     bool m_propia = false;
-    /// The last key released in this box and its time stamp: a press of it
-    /// with that stamp is its repeat, still pressed here.
-    int m_teclaSoltada = 0;
-    quint64 m_instanteSoltada = 0;
 };

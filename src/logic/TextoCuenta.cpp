@@ -41,4 +41,16 @@ bool pegada(const QString& texto, QString& cuenta, QString& iban)
     return true;
 }
 
+QString pegadaEnCaja(const QString& texto, bool soloCifras)
+{
+    const QString limpio = texto.trimmed();
+    if (!soloCifras)
+        return limpio;
+    QString cifras;
+    for (const QChar c : limpio)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            cifras += c;
+    return cifras;
+}
+
 } // namespace TextoCuenta

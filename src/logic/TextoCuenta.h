@@ -21,4 +21,9 @@ QString sinSeparadores(const QString& cuenta);
 /// text had none); false when the text is no whole account.
 bool pegada(const QString& texto, QString& cuenta, QString& iban);
 
+/// What of a text pasted into one box of an account (no whole account)
+/// goes into it: the text without the blanks around it (a copied line
+/// brings its end), and in a box of digits only its digits.
+QString pegadaEnCaja(const QString& texto, bool soloCifras);
+
 } // namespace TextoCuenta

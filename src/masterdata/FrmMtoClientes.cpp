@@ -124,11 +124,9 @@ private:
             return true;
         }
         // A repeat stays where its key went down: a key carried into this
-        // box repeats nowhere.
-        if (TeclasSostenidas::repeticion(tecla)) {
-            const QWidget* origen = TeclasSostenidas::pulsadaEn(tecla);
-            return origen && origen != m_caja;
-        }
+        // box, or one of unknown origin, repeats nowhere.
+        if (TeclasSostenidas::repeticion(tecla))
+            return TeclasSostenidas::repeticionAjena(tecla, *m_caja);
         const QString texto = tecla->text();
         const bool cifra = texto.size() == 1 && texto.at(0) >= QLatin1Char('0') && texto.at(0) <= QLatin1Char('9');
         if (!m_siguiente || !cifra || (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
@@ -635,11 +633,17 @@ bool FrmMtoClientes::PegarEnCuenta(QLineEdit* caja, const QString& texto, bool i
         GestionaBotonesEdicion();
         return true;
     }
+    // The IBAN's box takes its letters; the others are digits only.
+    const QString parte = TextoCuenta::pegadaEnCaja(texto, caja != txtIBAN);
     const qsizetype sitio = caja->maxLength() - caja->text().size() + caja->selectedText().size();
-    if (texto.size() <= sitio) {
-        if (!insertar || texto.isEmpty())
+    if (parte.size() <= sitio) {
+        // A drop of what fits as it came goes where it was dropped; what
+        // has nothing for the box pastes nothing.
+        if (!insertar && parte == texto)
             return false;
-        caja->insert(texto);
+        if (parte.isEmpty())
+            return !texto.isEmpty();
+        caja->insert(parte);
         GestionaBotonesEdicion();
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "ManejoFallos.h"
 #include "Ocupacion.h"
+#include "Pulsaciones.h"
 #include "Reloj.h"
 #include "Teclas.h"
 
@@ -91,7 +92,6 @@ public:
         m_enRespuesta = false;
         m_respondida = false;
         m_inicio = 0;
-        m_soltada = {};
         m_esperas.clear();
         m_enCamino = 0;
         ++m_generacion;
@@ -103,7 +103,7 @@ protected:
     {
         // The press that closes a box comes before its close; only what he
         // gives after it ends his moment. A click ends at its release.
-        if (!evento->spontaneous())
+        if (!Teclas::delSistema(evento))
             return QObject::eventFilter(objeto, evento);
         const QEvent::Type tipo = evento->type();
         // What he gives while a box is up answers it.
@@ -111,11 +111,6 @@ protected:
             && Ocupacion::dialogos() > 0 && !Ocupacion::ventanaSuperior())
             m_respondida = true;
         switch (tipo) {
-        case QEvent::KeyRelease: {
-            const auto* tecla = static_cast<const QKeyEvent*>(evento);
-            m_soltada = {tecla->key(), tecla->timestamp()};
-            break;
-        }
         case QEvent::KeyPress:
             if (m_abierto && deEl(static_cast<const QKeyEvent*>(evento)))
                 terminar();
@@ -151,6 +146,7 @@ private:
     // its input here.
     void vigilar()
     {
+        Pulsaciones::seguir();
         QCoreApplication* app = QCoreApplication::instance();
         if (!app || app == m_app)
             return;
@@ -159,14 +155,10 @@ private:
     }
 
     // A modifier alone is no key of his yet (the key it goes with, a
-    // button's letter after Alt, is), nor is a held key's repeat: X sends
-    // each as a release and a press of one time stamp, marked as a repeat
-    // only when Qt finds the press queued as it reads the release.
-    bool deEl(const QKeyEvent* tecla) const
+    // button's letter after Alt, is), nor is a held key's repeat.
+    static bool deEl(const QKeyEvent* tecla)
     {
-        if (Teclas::modificador(tecla->key()) || tecla->isAutoRepeat())
-            return false;
-        return tecla->timestamp() == 0 || tecla->key() != m_soltada.tecla || tecla->timestamp() != m_soltada.instante;
+        return !Teclas::modificador(tecla->key()) && !Pulsaciones::repeticion(tecla);
     }
 
     void terminar()
@@ -186,10 +178,6 @@ public:
     }
 
 private:
-    struct Soltada {
-        int tecla = 0;
-        quint64 instante = 0;
-    };
     // Held by a box up, a write transaction or the moment; the end of each
     // looks again (Ocupacion::cambio, his input, the timer).
     bool retenido()
@@ -209,7 +197,6 @@ private:
     /// The box up has had a key or click of his.
     bool m_respondida = false;
     qint64 m_inicio = 0; // Reloj::msTranscurridos()
-    Soltada m_soltada;
     QPointer<QCoreApplication> m_app;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> m_esperas;
     /// Let go and not run yet.

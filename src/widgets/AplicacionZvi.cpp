@@ -1,6 +1,8 @@
 #include "AplicacionZvi.h"
 
 #include "ManejoFallos.h"
+#include "OrigenTeclas.h"
+#include "TeclasSostenidas.h"
 
 AplicacionZvi::AplicacionZvi(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -9,6 +11,9 @@ AplicacionZvi::AplicacionZvi(int& argc, char** argv)
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     });
+    OrigenTeclas::seguir();
+    // A key held is known from the first one the window system sends.
+    TeclasSostenidas::seguir();
 }
 
 AplicacionZvi::~AplicacionZvi()
@@ -19,6 +24,7 @@ AplicacionZvi::~AplicacionZvi()
 bool AplicacionZvi::notify(QObject* receptor, QEvent* evento)
 {
     try {
+        const OrigenTeclas::Entrega entrega(receptor, evento);
         return QApplication::notify(receptor, evento);
     } catch (...) {
         ManejoFallos::tratarActual();

@@ -3,14 +3,11 @@
 class QKeyEvent;
 class QWidget;
 
-/// The keys the clerk holds down, over every window of the program, as the
-/// window system delivers them. A held key is one key: X sends each repeat
-/// as a release and a press of one time stamp (marked as a repeat only when
-/// Qt finds the press already queued), or, to a client that asked for
-/// detectable auto-repeat, as a press alone. A press of a key that is still
-/// down, or with the time stamp of its last release, is a repeat of it.
-/// Keys that did not come through the window system (sent to a widget
-/// directly) are known only by their own mark.
+/// The keys the clerk holds down, as the widgets see them. Which press is a
+/// repeat of a held key, and where that key went down, is the one rule of
+/// the window system's keys (Pulsaciones). Keys that did not come through
+/// the window system (sent to a widget directly) are known only by their
+/// own mark.
 namespace TeclasSostenidas {
 
 /// Starts following the keys; idempotent. Needs the application object.
@@ -20,8 +17,14 @@ void seguir();
 bool repeticion(const QKeyEvent* tecla);
 
 /// The widget that had the focus when the held key of `tecla` (a repeat)
-/// was pressed; null when unknown.
+/// was pressed; null when it is not known or has gone.
 QWidget* pulsadaEn(const QKeyEvent* tecla);
+
+/// True when `tecla` is a repeat of a key that did not go down in `caja`
+/// (or a widget inside it): pressed in another one, with the focus
+/// nowhere, in a widget gone since, before a box took the keyboard, or
+/// where the program never saw. Such a repeat types nothing in `caja`.
+bool repeticionAjena(const QKeyEvent* tecla, const QWidget& caja);
 
 /// From now on `caja`, a box just made, takes no repeat of a key held down
 /// before it opened: a key the clerk was holding when it came is no answer

@@ -973,10 +973,7 @@ bool fpSpread::repeticionAjena(const QKeyEvent* event) const
 {
     // The repeats of a key that went down elsewhere (on the box it
     // answered, in a cell whose editor it closed) are none of his keys here.
-    if (!TeclasSostenidas::repeticion(event))
-        return false;
-    const QWidget* origen = TeclasSostenidas::pulsadaEn(event);
-    return !origen || (origen != this && !isAncestorOf(origen));
+    return TeclasSostenidas::repeticionAjena(event, *this);
 }
 
 void fpSpread::keyPressEvent(QKeyEvent* event)

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 
@@ -30,8 +29,7 @@ protected:
     static void teclaX(QEvent::Type tipo, Qt::Key tecla, const QString& texto, ulong instante)
     {
         if (QWindow* ventana = EntradaX::ventanaConTeclado())
-            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-                ventana, instante, tipo, tecla, Qt::NoModifier, texto);
+            EntradaX::teclaA(ventana, tipo, tecla, Qt::NoModifier, texto, false, instante);
     }
 
     void TearDown() override

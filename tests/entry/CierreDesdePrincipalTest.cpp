@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <functional>
 
@@ -76,9 +75,8 @@ protected:
     static void soltar(frmZVI& principal, Qt::Key tecla, const QString& texto)
     {
         QWindow* ventana = QGuiApplication::focusWindow();
-        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-            ventana ? ventana : principal.windowHandle(), EntradaX::reloj() += 90, QEvent::KeyRelease, tecla,
-            Qt::NoModifier, texto);
+        EntradaX::teclaA(ventana ? ventana : principal.windowHandle(), QEvent::KeyRelease, tecla, Qt::NoModifier,
+                         texto, false, EntradaX::reloj() += 90);
         QCoreApplication::processEvents();
     }
     static qint64 guardados(const QString& numero)

@@ -17,9 +17,9 @@
 namespace TecladoX {
 
 /// Between two keys, and between two repeats of a held key (25 a second).
-inline constexpr ulong kPasoMs = 40;
+inline constexpr ulong kPasoMs = EntradaX::kIntervaloRepeticionMs;
 /// From a key's press to its first repeat.
-inline constexpr ulong kRetardoRepeticionMs = 660;
+inline constexpr ulong kRetardoRepeticionMs = EntradaX::kRetardoRepeticionMs;
 
 /// One key event to `ventana` (the window with the focus when none). The
 /// server's clock moves on before each, except for the press of a repeat's
@@ -33,8 +33,7 @@ inline void tecla(bool pulsa, int codigo, Qt::KeyboardModifiers mods = Qt::NoMod
     if (!ventana)
         return;
     const ulong instante = pulsa && repite ? EntradaX::reloj() : (EntradaX::reloj() += kPasoMs);
-    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-        ventana, instante, pulsa ? QEvent::KeyPress : QEvent::KeyRelease, codigo, mods, texto, repite);
+    EntradaX::teclaA(ventana, pulsa ? QEvent::KeyPress : QEvent::KeyRelease, codigo, mods, texto, repite, instante);
 }
 
 inline void pulsar(char c) { tecla(true, QTest::asciiToKey(c), Qt::NoModifier, QString(QLatin1Char(c))); }

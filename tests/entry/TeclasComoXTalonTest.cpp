@@ -114,18 +114,51 @@ TEST_F(TeclasComoXTalon, AKeyCarriedIntoTheNextBoxIsOneKeyHoweverLongItIsHeld)
 
 // A digit typed again and again, key by key, quickly: each press comes
 // after its release as X stamps them, later, so each is a key of its own:
-// the box fills and the last one is carried into the next box.
+// the box fills and the last one is carried into the next box. A keyboard
+// wedge types faster still: it lets a key go and presses the next in the
+// same millisecond, so a digit typed twice comes as a release and a press
+// of one stamp, as a held key's repeat does, but long before any repeat
+// could: each is a key of its own too.
 TEST_F(TeclasComoXTalon, ADigitTypedAgainAfterItsReleaseIsANewKey)
 {
-    abrir(kOEN);
-    QTest::mouseClick(w->txtOficina, Qt::LeftButton, {}, QPoint(4, w->txtOficina->height() / 2));
-    entregarPendientes();
-    ASSERT_EQ(nombre(foco()), QStringLiteral("txtOficina"));
-    TecladoX::escribir(QStringLiteral("11111"));
-    entregarPendientes();
-    EXPECT_EQ(cajasCuenta(),
-              QStringList({QStringLiteral("1111"), QStringLiteral("1"), QString(), QString(), QString()}));
-    EXPECT_EQ(nombre(foco()), QStringLiteral("txtDC"));
+    const struct {
+        const char* caso;
+        const char* caja;
+        QString texto;
+        bool cuna; // a keyboard wedge
+        QString entidad;
+        QStringList textos; // office, check digits, account, amount, number
+    } casos[] = {
+        {"key by key", "txtOficina", QStringLiteral("11111"), false, QString(),
+         {QStringLiteral("1111"), QStringLiteral("1"), QString(), QString(), QString()}},
+        {"by a keyboard wedge", "txtEntidad", QStringLiteral("21000418"), true, QStringLiteral("2100"),
+         {QStringLiteral("0418"), QString(), QString(), QString(), QString()}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(kOEN);
+        auto* caja = w->findChild<QLineEdit*>(QLatin1String(c.caja));
+        QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(4, caja->height() / 2));
+        entregarPendientes();
+        ASSERT_EQ(nombre(foco()), QLatin1String(c.caja));
+        if (c.cuna) {
+            ulong& instante = EntradaX::reloj();
+            for (const QChar letra : c.texto) {
+                const int tecla = QTest::asciiToKey(char(letra.unicode()));
+                EntradaX::tecla(QEvent::KeyPress, tecla, Qt::NoModifier, letra, false, instante);
+                EntradaX::tecla(QEvent::KeyRelease, tecla, Qt::NoModifier, letra, false, instante += 2);
+            }
+        } else {
+            TecladoX::escribir(c.texto);
+        }
+        entregarPendientes();
+        EXPECT_EQ(w->txtEntidad->text(), c.entidad);
+        EXPECT_EQ(cajasCuenta(), c.textos);
+        if (!c.cuna) {
+            EXPECT_EQ(nombre(foco()), QStringLiteral("txtDC"));
+        }
+        cerrarVentana();
+    }
 }
 
 // After a read the focus sits where the window put it. What is not a key

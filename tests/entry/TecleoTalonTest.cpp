@@ -2,6 +2,7 @@
 
 #include "Coleccion.h"
 #include "DigitosControl.h"
+#include "EntradaX.h"
 #include "LectoraPrueba.h"
 #include "Reloj.h"
 #include "TeclaSostenida.h"
@@ -155,8 +156,7 @@ protected:
     void mantener(char c, int pulsaciones, bool aSuPaso)
     {
         const auto tecla = [&](bool pulsa, bool repite) {
-            QTest::simulateEvent(destino(), pulsa, QTest::asciiToKey(c), Qt::NoModifier, QString(QLatin1Char(c)),
-                                 repite);
+            teclaSostenida(c, pulsa, repite);
             if (aSuPaso)
                 entregarPendientes();
         };
@@ -167,6 +167,25 @@ protected:
         }
         tecla(false, false);
         entregarPendientes();
+    }
+    /// One event of a key held as the window system sends it, in X's
+    /// rhythm: the first repeat the repeat delay after the press, the next
+    /// ones an interval apart, each as a release and a press of one stamp.
+    static void teclaSostenida(char c, bool pulsa, bool repite)
+    {
+        ulong& instante = EntradaX::reloj();
+        if (!repite)
+            instante += pulsa ? 100 : 7;
+        else if (!pulsa)
+            instante += ultimaFueLaPulsacion() ? EntradaX::kRetardoRepeticionMs : EntradaX::kIntervaloRepeticionMs;
+        ultimaFueLaPulsacion() = pulsa && !repite;
+        EntradaX::tecla(pulsa ? QEvent::KeyPress : QEvent::KeyRelease, QTest::asciiToKey(c), Qt::NoModifier,
+                        QString(QLatin1Char(c)), repite, instante);
+    }
+    static bool& ultimaFueLaPulsacion()
+    {
+        static bool p = false;
+        return p;
     }
 };
 
@@ -521,10 +540,7 @@ TEST_F(TecleoTalon, AKeyHeldUntilItFillsABoxMovesOnAtItsRelease)
     // As X delivers a held key: its press, then a release and a press for
     // each repeat, then the release when the clerk lets it go.
     const auto mantener = [](char c, int pulsaciones) {
-        const auto tecla = [c](bool pulsa, bool repite) {
-            QTest::simulateEvent(destino(), pulsa, Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QLatin1Char(c)),
-                                 repite);
-        };
+        const auto tecla = [c](bool pulsa, bool repite) { teclaSostenida(c, pulsa, repite); };
         tecla(true, false);
         for (int i = 1; i < pulsaciones; ++i) {
             tecla(false, true);

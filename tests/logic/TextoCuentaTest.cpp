@@ -57,3 +57,25 @@ TEST(TextoCuenta, AWholeAccountPasted)
         }
     }
 }
+
+// A part of an account pasted into one of its boxes: a copied line's end
+// and the blanks around it go, and a box of digits takes only the digits.
+TEST(TextoCuenta, APartPastedIntoOneBox)
+{
+    const struct {
+        const char* nombre;
+        QString pegado;
+        bool soloCifras;
+        QString caja;
+    } casos[] = {
+        {"an office with its line's end", QStringLiteral("0418\n"), true, QStringLiteral("0418")},
+        {"an office with blanks around it", QStringLiteral("\t0418 "), true, QStringLiteral("0418")},
+        {"letters and a digit", QStringLiteral("ab1"), true, QStringLiteral("1")},
+        {"nothing but letters", QStringLiteral("abc"), true, QString()},
+        {"an IBAN's start, its letters kept", QStringLiteral(" ES91\r\n"), false, QStringLiteral("ES91")},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        EXPECT_EQ(TextoCuenta::pegadaEnCaja(k.pegado, k.soloCifras), k.caja);
+    }
+}

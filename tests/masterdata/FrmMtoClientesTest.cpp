@@ -438,19 +438,21 @@ TEST_F(ClientesTest, AFullAccountBoxMovesOnAndTheKeyTypedStaysInTheNextBox)
         v.reset();
     }
 
-    // A held key's repeats stay in the box it filled.
+    // A held key's repeats (presses marked as repeats, as the window system
+    // sends them) stay in the box it filled.
     abrir();
     v->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
     elegir(QStringLiteral("CLI004"));
     pulsar(boton("cmdAltaCta"));
     QTest::mouseClick(caja("txtEntidad"), Qt::LeftButton);
-    QTest::keyPress(caja("txtEntidad"), Qt::Key_5);
-    for (int i = 0; i < 6; ++i) {
-        QKeyEvent repeticion(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), true);
-        QApplication::sendEvent(QApplication::focusWidget(), &repeticion);
-    }
-    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_5);
+    ulong& instante = EntradaX::reloj();
+    EntradaX::tecla(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), false, instante += 100);
+    instante += EntradaX::kRetardoRepeticionMs - EntradaX::kIntervaloRepeticionMs;
+    for (int i = 0; i < 6; ++i)
+        EntradaX::tecla(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), true,
+                        instante += EntradaX::kIntervaloRepeticionMs);
+    EntradaX::tecla(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), false, instante += 40);
     EXPECT_EQ(caja("txtEntidad")->text(), QStringLiteral("5555"));
     EXPECT_TRUE(caja("txtOficina")->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), caja("txtEntidad"));
@@ -984,6 +986,32 @@ TEST_F(ClientesTest, AHeldKeyAsXSendsItTypesInOneBoxOnly)
     }
 }
 
+// A key that went down before the window had the keyboard (held over the
+// box that brought it, or in another program) repeats in no box: its
+// repeats, in X's pairs, marked or not, type nothing in an account box.
+TEST_F(ClientesTest, ARepeatOfAKeyPressedElsewhereTypesNothingInAnAccountBox)
+{
+    for (const bool marcada : {false, true}) {
+        SCOPED_TRACE(marcada ? "marked pairs" : "unmarked pairs");
+        abrir();
+        v->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+        elegir(QStringLiteral("CLI004"));
+        pulsar(boton("cmdAltaCta"));
+        QTest::mouseClick(caja("txtEntidad"), Qt::LeftButton);
+        ulong& instante = EntradaX::reloj();
+        for (int i = 0; i < 5; ++i) {
+            instante += EntradaX::kIntervaloRepeticionMs;
+            EntradaX::tecla(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), marcada, instante);
+            EntradaX::tecla(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), marcada, instante);
+            QCoreApplication::processEvents();
+        }
+        EntradaX::tecla(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), false, instante += 40);
+        EXPECT_EQ(caja("txtEntidad")->text(), QString());
+        v.reset();
+    }
+}
+
 // A whole account pasted into any of its boxes fills them all (and the
 // IBAN's box when it came with it); what is neither a whole account nor
 // fits the box is refused with a word, nothing of it pasted.
@@ -1014,6 +1042,16 @@ TEST_F(ClientesTest, APastedAccountFillsItsBoxesOrTheClerkIsTold)
          {QString(), QString(), QString(), QString(), QString()}, "txtEntidad", true},
         {"a digit short of an account", "txtEntidad", c.left(19),
          {QString(), QString(), QString(), QString(), QString()}, "txtEntidad", true},
+        // A copied line brings its end or a blank; a box of digits takes
+        // only the digits of what is pasted.
+        {"an office with its line's end", "txtOficina", QStringLiteral("0418\n"),
+         {QString(), QString(), QStringLiteral("0418"), QString(), QString()}, "txtOficina", false},
+        {"an office with a blank after it", "txtOficina", QStringLiteral("0418 "),
+         {QString(), QString(), QStringLiteral("0418"), QString(), QString()}, "txtOficina", false},
+        {"letters and a digit into the office", "txtOficina", QStringLiteral("ab1"),
+         {QString(), QString(), QStringLiteral("1"), QString(), QString()}, "txtOficina", false},
+        {"the IBAN's start between blanks", "txtIBAN", QStringLiteral(" ES91 "),
+         {QStringLiteral("ES91"), QString(), QString(), QString(), QString()}, "txtIBAN", false},
     };
     const char* nombres[] = {"txtIBAN", "txtEntidad", "txtOficina", "txtDC", "txtCuenta"};
     for (const Como como : {Como::CtrlV, Como::MenuContextual}) {

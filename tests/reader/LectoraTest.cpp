@@ -704,6 +704,27 @@ TEST_F(Lectora, AModifierPressedAloneAfterABoxEndsNoMomentOfHis)
     }
 }
 
+// The key that answered a box pressed again the moment its release came (a
+// keyboard wedge, or a press and its release sent together): the press has
+// the release's time stamp, as a held key's repeat has, but comes long
+// before any repeat could. It is his next key, and ends his moment.
+TEST_F(Lectora, TheKeyThatAnsweredABoxPressedAgainAtOnceIsHisNextKey)
+{
+    VentanaConFoco v;
+    LectoraDePrueba lectora;
+    QStringList recibidos;
+    anotarNumeros(lectora, recibidos);
+    respondeConReturn(&lectora);
+    entregarTodo(lectora);
+    ASSERT_TRUE(recibidos.isEmpty());
+    ulong& instante = EntradaX::reloj();
+    EntradaX::tecla(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false, instante += 2);
+    EntradaX::tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false, instante);
+    entregarTodo(lectora);
+    EXPECT_EQ(recibidos, QStringList{QStringLiteral("1")}) << "his press was taken for a repeat";
+    EntradaX::tecla(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false, instante += 2);
+}
+
 // The moment after a box is the user's, not one reader's: a reader made
 // just after the box closed (a window opened as another closed on his
 // answer) holds its first read for it too.

@@ -16,6 +16,11 @@
 /// QApplication::sendEvent lose that mark on the way.
 namespace EntradaX {
 
+/// X's own auto-repeat, which the platform here keeps: the first repeat of a
+/// held key this long after its press, then one every interval.
+inline constexpr ulong kRetardoRepeticionMs = 660;
+inline constexpr ulong kIntervaloRepeticionMs = 40;
+
 /// The display server's clock: each event takes the next stamp.
 inline ulong& reloj()
 {
@@ -55,6 +60,17 @@ inline QWindow* ventanaConTeclado()
     return nullptr;
 }
 
+/// One key event to `ventana` as the platform hands X's over: queued to the
+/// window system's events and taken from there (so that what watches them
+/// sees it, whether or not a window gets it), handled before it returns.
+inline void teclaA(QWindow* ventana, QEvent::Type tipo, int tecla, Qt::KeyboardModifiers modificadores,
+                   const QString& texto, bool repeticion, ulong instante)
+{
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        ventana, instante, tipo, tecla, modificadores, texto, repeticion);
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
 /// One key event of `tecla` at `instante` to the window holding the focus,
 /// handled before it returns.
 inline void tecla(QEvent::Type tipo, int tecla, Qt::KeyboardModifiers modificadores, const QString& texto,
@@ -63,8 +79,7 @@ inline void tecla(QEvent::Type tipo, int tecla, Qt::KeyboardModifiers modificado
     QWindow* ventana = ventanaDelFoco();
     if (!ventana)
         return;
-    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-        ventana, instante, tipo, tecla, modificadores, texto, repeticion);
+    teclaA(ventana, tipo, tecla, modificadores, texto, repeticion, instante);
 }
 
 /// A key pressed and let go, the event loop running after each as it does

@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <cstdlib>
 #include <algorithm>
@@ -237,8 +236,10 @@ TEST_F(DialogosQtTest, AKeyHeldAsABoxComesIsNoAnswerToIt)
         leerAlAparecer(abrir, [&](QDialog& d) {
             d.activateWindow();
             QApplication::processEvents();
+            // The first repeat comes the repeat delay after the press.
+            EntradaX::reloj() += EntradaX::kRetardoRepeticionMs - EntradaX::kIntervaloRepeticionMs;
             for (int i = 0; i < 3; ++i) {
-                const ulong instante = EntradaX::reloj() += 40;
+                const ulong instante = EntradaX::reloj() += EntradaX::kIntervaloRepeticionMs;
                 if (!c.marcada)
                     EntradaX::tecla(QEvent::KeyRelease, c.tecla, Qt::NoModifier, texto, false, instante);
                 EntradaX::tecla(QEvent::KeyPress, c.tecla, Qt::NoModifier, texto, c.marcada, instante);
@@ -255,9 +256,8 @@ TEST_F(DialogosQtTest, AKeyHeldAsABoxComesIsNoAnswerToIt)
             QApplication::processEvents();
             contestada = !d.isVisible();
             if (QWindow* teclado = EntradaX::ventanaConTeclado())
-                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-                    teclado, EntradaX::reloj() += 90, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier,
-                    QStringLiteral("\r"));
+                EntradaX::teclaA(teclado, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                                 false, EntradaX::reloj() += 90);
         });
         EXPECT_TRUE(sigue) << "a repeat answered the box";
         EXPECT_EQ(escrito, QString()) << "a repeat typed into the box";
@@ -266,5 +266,72 @@ TEST_F(DialogosQtTest, AKeyHeldAsABoxComesIsNoAnswerToIt)
             EXPECT_TRUE(aceptada);
         else
             EXPECT_EQ(respuesta, vb::vbYes) << "his Return takes the default button";
+    }
+}
+
+// He answers a box with Return or Esc: the box closes on the press, and his
+// answer brings the next box at once. X sends the key's release to the
+// window under them, which that box blocks, and no widget gets it; the key
+// is up all the same, and his next press of it answers the new box, be it
+// at once (a press and release sent together) or just when a held key
+// would repeat.
+TEST_F(DialogosQtTest, AKeyLetGoUnderTheNextBoxAnswersItAtItsNextPress)
+{
+    const struct {
+        const char* nombre;
+        Qt::Key tecla;
+        const char* texto;
+        int respuesta; // to the second box
+    } teclas[] = {
+        {"Return", Qt::Key_Return, "\r", vb::vbYes},
+        {"Esc", Qt::Key_Escape, "\x1b", vb::vbNo},
+    };
+    const ulong pausas[] = {150, EntradaX::kRetardoRepeticionMs};
+    for (const auto& c : teclas) {
+        for (const ulong pausa : pausas) {
+            SCOPED_TRACE(std::string(c.nombre) + ", pressed again " + std::to_string(pausa) + " ms later");
+            const QString texto = QString::fromLatin1(c.texto);
+            QWidget ventana;
+            ventana.show();
+            ventana.activateWindow();
+            QApplication::processEvents();
+            DialogosQt dialogos;
+            int primera = 0;
+            int segunda = 0;
+            bool contestada = false;
+            ulong pulsada = 0;
+            const auto preguntar = [&] {
+                return dialogos.mensaje(QStringLiteral("¿Desea eliminar el cliente?"), vb::vbYesNo | vb::vbQuestion,
+                                        QStringLiteral("Talvenor"), &ventana);
+            };
+            leerAlAparecer(
+                [&] {
+                    primera = preguntar();
+                    leerAlAparecer([&] { segunda = preguntar(); },
+                                   [&](QDialog& d) {
+                                       d.activateWindow();
+                                       QApplication::processEvents();
+                                       EntradaX::teclaA(ventana.windowHandle(), QEvent::KeyRelease, c.tecla,
+                                                        Qt::NoModifier, texto, false, pulsada + 40);
+                                       EntradaX::teclaA(d.windowHandle(), QEvent::KeyPress, c.tecla, Qt::NoModifier,
+                                                        texto, false, EntradaX::reloj() = pulsada + pausa);
+                                       QApplication::processEvents();
+                                       contestada = !d.isVisible();
+                                   });
+                },
+                [&](QDialog& d) {
+                    d.activateWindow();
+                    QApplication::processEvents();
+                    EntradaX::teclaA(d.windowHandle(), QEvent::KeyPress, c.tecla, Qt::NoModifier, texto, false,
+                                     pulsada = EntradaX::reloj() += 500);
+                    QApplication::processEvents();
+                });
+            EXPECT_EQ(primera, c.respuesta) << "his first press answered the first box";
+            EXPECT_TRUE(contestada) << "his next press was taken for a repeat";
+            EXPECT_EQ(segunda, c.respuesta);
+            if (QWindow* teclado = EntradaX::ventanaConTeclado())
+                EntradaX::teclaA(teclado, QEvent::KeyRelease, c.tecla, Qt::NoModifier, texto, false,
+                                 EntradaX::reloj() += 40);
+        }
     }
 }

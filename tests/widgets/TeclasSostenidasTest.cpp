@@ -1,8 +1,11 @@
 #include "TeclasSostenidas.h"
 
+#include "EntradaX.h"
+#include "Pulsaciones.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -20,10 +23,12 @@ struct Tecla {
     bool marcada;
 };
 
-// Which presses are a held key's repeats, as X delivers them: marked pairs,
-// unmarked pairs (a release and a press of one time stamp), presses alone
-// (detectable auto-repeat), and keys pressed one after another.
-TEST_F(TeclasSostenidasTest, APressOfAKeyStillDownOrWithItsReleasesStampIsARepeat)
+// Which presses are a held key's repeats, as the window system delivers
+// them: X's repeat delay (660 ms here) before the first repeat, then one
+// every 40 ms; marked pairs, unmarked pairs (a release and a press of one
+// time stamp), presses alone (detectable auto-repeat), and keys pressed one
+// after another, by hand or by a keyboard wedge.
+TEST_F(TeclasSostenidasTest, ARepeatIsAPressInTheKeyboardsRhythmOfAKeyTheWindowSystemHoldsDown)
 {
     const struct {
         const char* caso;
@@ -50,6 +55,29 @@ TEST_F(TeclasSostenidasTest, APressOfAKeyStillDownOrWithItsReleasesStampIsARepea
          {{true, Qt::Key_1, 100, false}, {true, Qt::Key_2, 150, false}, {false, Qt::Key_1, 180, false},
           {false, Qt::Key_2, 200, false}},
          {false, false}},
+        // A wedge lets a key go and presses it again within the same
+        // millisecond: the pair comes long before any repeat could.
+        {"a wedge typing one digit twice",
+         {{true, Qt::Key_0, 100, false}, {false, Qt::Key_0, 102, false}, {true, Qt::Key_0, 102, false},
+          {false, Qt::Key_0, 104, false}, {true, Qt::Key_0, 104, true}, {false, Qt::Key_0, 106, false}},
+         {false, false, false}},
+        // Its release never came (lost under a box): a press out of the
+        // keyboard's rhythm is a press of its own.
+        {"pressed again long after, its release lost",
+         {{true, Qt::Key_Return, 100, false}, {true, Qt::Key_Return, 5000, false},
+          {false, Qt::Key_Return, 5040, false}},
+         {false, false}},
+        {"pressed again sooner than the repeat delay, its release lost",
+         {{true, Qt::Key_Return, 100, false}, {true, Qt::Key_Return, 250, false},
+          {false, Qt::Key_Return, 290, false}},
+         {false, false}},
+        {"presses alone that stop and come again after a pause",
+         {{true, Qt::Key_1, 100, false}, {true, Qt::Key_1, 760, false}, {true, Qt::Key_1, 2000, false},
+          {false, Qt::Key_1, 2040, false}},
+         {false, true, false}},
+        {"a marked repeat of a key never seen going down",
+         {{false, Qt::Key_5, 100, true}, {true, Qt::Key_5, 100, true}, {false, Qt::Key_5, 140, false}},
+         {true}},
     };
     QLineEdit caja;
     caja.show();
@@ -70,16 +98,133 @@ TEST_F(TeclasSostenidasTest, APressOfAKeyStillDownOrWithItsReleasesStampIsARepea
     } espia;
     espia.vistas = &vistas;
     caja.installEventFilter(&espia);
+    quint64 base = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         vistas.clear();
-        for (const Tecla& t : c.teclas) {
-            QKeyEvent e(t.pulsa ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, Qt::NoModifier,
-                        QString(QChar(t.tecla)), t.marcada);
-            e.setTimestamp(t.instante);
-            QApplication::sendEvent(ventana, &e);
-        }
+        // Each case later than the one before, as the server's clock runs.
+        base += 100000;
+        for (const Tecla& t : c.teclas)
+            EntradaX::teclaA(ventana, t.pulsa ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, Qt::NoModifier,
+                             QString(QChar(t.tecla)), t.marcada, ulong(base + t.instante));
         EXPECT_EQ(vistas, c.repeticiones);
+    }
+}
+
+// Where a repeat's key went down, each place told apart: in a box still
+// there, in one gone since, before a box took the keyboard, or where the
+// program never saw it.
+TEST_F(TeclasSostenidasTest, ARepeatSaysWhereItsKeyWentDown)
+{
+    using Pulsaciones::Origen;
+    enum class Antes { Nada, CajaIda, CajaModal, SinPulsar };
+    const struct {
+        const char* caso;
+        Antes antes;
+        Origen origen;
+    } casos[] = {
+        {"in a box still there", Antes::Nada, Origen::En},
+        {"in a box gone since", Antes::CajaIda, Origen::Ido},
+        {"before a box took the keyboard", Antes::CajaModal, Origen::AntesDeCaja},
+        {"where the program never saw it", Antes::SinPulsar, Origen::Desconocido},
+    };
+    TeclasSostenidas::seguir();
+    struct Espia : QObject {
+        QList<Pulsaciones::Pulsada> vistas;
+        bool eventFilter(QObject* receptor, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && receptor->isWindowType())
+                vistas << Pulsaciones::de(static_cast<QKeyEvent*>(e));
+            return false;
+        }
+    } espia;
+    qApp->installEventFilter(&espia);
+    ulong& instante = EntradaX::reloj();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QWidget ventana;
+        auto* caja = new QLineEdit(&ventana);
+        ventana.show();
+        ventana.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+        caja->setFocus();
+        QDialog caja2(&ventana);
+        espia.vistas.clear();
+        const ulong pulsada = instante += 1000;
+        if (c.antes != Antes::SinPulsar)
+            EntradaX::teclaA(ventana.windowHandle(), QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"),
+                             false, pulsada);
+        if (c.antes == Antes::CajaIda)
+            delete caja;
+        QWindow* destino = ventana.windowHandle();
+        if (c.antes == Antes::CajaModal) {
+            caja2.setModal(true);
+            caja2.show();
+            caja2.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&caja2));
+            destino = caja2.windowHandle();
+        }
+        // X's repeat pair, the repeat delay after the press.
+        instante = pulsada + EntradaX::kRetardoRepeticionMs;
+        EntradaX::teclaA(destino, QEvent::KeyRelease, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"), true, instante);
+        EntradaX::teclaA(destino, QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"), true, instante);
+        EntradaX::teclaA(destino, QEvent::KeyRelease, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"), false,
+                         instante += 40);
+        ASSERT_FALSE(espia.vistas.isEmpty());
+        const Pulsaciones::Pulsada repeticion = espia.vistas.last();
+        EXPECT_EQ(repeticion.origen, c.origen);
+        EXPECT_EQ(repeticion.en, c.origen == Origen::En ? static_cast<QObject*>(caja) : nullptr);
+    }
+    qApp->removeEventFilter(&espia);
+}
+
+// A layer of Qt's may pass a key on first and hand a copy of it back later:
+// a copy with the window system's time stamp is judged as the key it
+// copies, whenever it comes; one without is the program's own.
+TEST_F(TeclasSostenidasTest, ACopyDeliveredLaterWithItsTimeStampIsTheKeyItCopies)
+{
+    QLineEdit caja;
+    caja.show();
+    caja.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
+    TeclasSostenidas::seguir();
+    ulong& instante = EntradaX::reloj();
+    const ulong pulsada = instante += 1000;
+    const ulong repetida = instante = pulsada + EntradaX::kRetardoRepeticionMs;
+    EntradaX::teclaA(caja.windowHandle(), QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), false,
+                     pulsada);
+    EntradaX::teclaA(caja.windowHandle(), QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), false,
+                     repetida);
+    EntradaX::teclaA(caja.windowHandle(), QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), false,
+                     repetida);
+    EntradaX::teclaA(caja.windowHandle(), QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), false,
+                     instante += 40);
+    const struct {
+        const char* caso;
+        ulong instante;
+        bool repeticion;
+    } copias[] = {
+        {"of the press", pulsada, false},
+        {"of the repeat", repetida, true},
+        {"without a time stamp", 0, false},
+    };
+    for (const auto& c : copias) {
+        SCOPED_TRACE(c.caso);
+        QKeyEvent copia(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        copia.setTimestamp(c.instante);
+        EXPECT_EQ(TeclasSostenidas::repeticion(&copia), c.repeticion);
+    }
+}
+
+// A key sent to a widget by the program itself is known only by its mark.
+TEST_F(TeclasSostenidasTest, AKeyTheProgramSendsIsARepeatOnlyByItsMark)
+{
+    QLineEdit caja;
+    TeclasSostenidas::seguir();
+    for (const bool marcada : {false, true}) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), marcada);
+        EXPECT_EQ(TeclasSostenidas::repeticion(&e), marcada);
+        EXPECT_EQ(TeclasSostenidas::repeticionAjena(&e, caja), marcada) << "a repeat of unknown origin is no box's";
     }
 }
 

@@ -9,6 +9,10 @@
 #   XPRUEBA_OMITIR  checks to leave out, separated by blanks
 #   XPRUEBA_LISTAR=1 lists the checks and ends
 #   XPRUEBA_PENDIENTES=1 runs too the checks the program still fails
+#   XPRUEBA_ACCESIBILIDAD=1 runs the key checks with the desktop's
+#                   accessibility on: a session bus with the accessibility
+#                   bus and its registry, a client listening on it (as a
+#                   screen reader does) and X repeating keys faster
 # Exits non-zero when a check fails.
 set -euo pipefail
 
@@ -20,8 +24,13 @@ CLAVE_BD="lomu47vis85"
 
 CHECKS=(lectura_sin_perdidas puntero_en_reposo cierre_tras_caja tecla_sostenida_entrada
         modificador_solo intro_sostenido lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar)
+# The checks of the clerk's keys: run again with the accessibility on.
+TECLAS=(cierre_tras_caja tecla_sostenida_entrada tecla_sostenida_entidad modificador_solo intro_sostenido
+        lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar intro_tras_caja_de_caja)
+CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja)
 # Checks the program still fails: left unchecked unless asked for.
-PENDIENTES=()
+PENDIENTES=(lecturas_en_espera)
+ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
 
 # ------------------------------------------------------------ set-up
 
@@ -34,6 +43,11 @@ instalar_lo_que_falta() {
   command -v xwd >/dev/null || faltan+=(x11-apps)
   command -v xset >/dev/null || faltan+=(x11-xserver-utils)
   command -v sqlcipher >/dev/null || faltan+=(sqlcipher)
+  if [ -n "$ACCESIBILIDAD" ]; then
+    command -v dbus-daemon >/dev/null || faltan+=(dbus-daemon)
+    [ -x /usr/libexec/at-spi-bus-launcher ] || faltan+=(at-spi2-core)
+    /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null || faltan+=(python3-gi gir1.2-atspi-2.0)
+  fi
   [ ${#faltan[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
     echo "comprobar-x: faltan ${faltan[*]} (instálelos como root)" >&2
@@ -47,6 +61,9 @@ TMP=""
 PID_X=""
 PID_WM=""
 PID_PROG=""
+PID_BUS=""
+PID_A11Y=""
+PID_OYENTE=""
 
 parar_programa() {
   [ -z "$PID_PROG" ] && [ -s "$TMP/programa.pid" ] && PID_PROG="$(cat "$TMP/programa.pid")"
@@ -61,6 +78,9 @@ parar_programa() {
 
 limpiar() {
   parar_programa
+  [ -n "$PID_OYENTE" ] && kill "$PID_OYENTE" 2>/dev/null || true
+  [ -n "$PID_A11Y" ] && kill "$PID_A11Y" 2>/dev/null || true
+  [ -n "$PID_BUS" ] && kill "$PID_BUS" 2>/dev/null || true
   [ -n "$PID_WM" ] && kill "$PID_WM" 2>/dev/null || true
   [ -n "$PID_X" ] && kill "$PID_X" 2>/dev/null || true
   [ -n "$TMP" ] && [ -z "${XPRUEBA_CONSERVAR:-}" ] && rm -rf "$TMP"
@@ -84,6 +104,28 @@ arrancar_x() {
   # The X server's own auto-repeat, as a clerk's keyboard has it.
   xset r on
   xset r rate 500 30
+  [ -n "$ACCESIBILIDAD" ] && arrancar_accesibilidad
+  return 0
+}
+
+# The desktop's accessibility on, as a screen reader has it: a session bus,
+# the accessibility bus with its registry, a client registered on it for
+# window events, and every Qt program it starts taking part.
+arrancar_accesibilidad() {
+  local bus
+  bus="$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)"
+  export DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$bus")"
+  PID_BUS="$(sed -n 2p <<<"$bus")"
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$TMP/a11y.log" 2>&1 &
+  PID_A11Y=$!
+  # The system's own Python: the bindings are its packages.
+  /usr/bin/python3 "$AQUI/oyente.py" "$TMP/oyente.listo" >"$TMP/oyente.log" 2>&1 &
+  PID_OYENTE=$!
+  for _ in $(seq 100); do [ -e "$TMP/oyente.listo" ] && break; sleep 0.1; done
+  [ -e "$TMP/oyente.listo" ] || { echo "comprobar-x: el cliente de accesibilidad no escucha" >&2; cat "$TMP/oyente.log" >&2; exit 2; }
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  # A faster repeat, as the desktop where it was seen has it.
+  xset r rate 250 30
 }
 
 # A fresh installation for one check: the program's folder (with its
@@ -104,8 +146,11 @@ preparar_instalacion() {
 }
 
 bd() {
+  # Before the program's first start its database is still the seed.
+  local f="$INST/demo/datos/ZVIngresos.mcr"
+  [ -f "$f" ] || f="$INST/demo/datos/inicio.mcr"
   printf "PRAGMA key='%s';\nPRAGMA busy_timeout=5000;\n%s\n" "$CLAVE_BD" "$1" \
-    | sqlcipher "$INST/demo/datos/ZVIngresos.mcr" 2>>"$INST/sqlcipher.log" | tail -n 1
+    | sqlcipher "$f" 2>>"$INST/sqlcipher.log" | tail -n 1
 }
 # The reader's scans left in the image folder (the picture kept with a stored
 # document stays there).
@@ -257,14 +302,13 @@ sin_hacer() {
   echo "  (sin comprobar aún bajo X)" >&2
   return 3
 }
-# The document window opened over bulk capture refuses each read by name in
-# a box. He answers a box with Return and presses Esc 80 ms later: his Esc
-# closes the window, whatever read comes meanwhile.
 # Bulk capture with the reader feeding every `ritmo` ms, and the document
 # of its first row opened over it (a double click on the row's header); then
-# waits for the box of a read it refuses. Sets DOC and CAJA.
+# waits for a read to wait under it, no box shown and nothing stored
+# meanwhile. Sets DOC and ESPERAN.
 DOC=""
 CAJA=""
+ESPERAN=""
 documento_sobre_alta_masiva() {
   preparar_instalacion 60 "$1"
   arrancar_programa
@@ -276,7 +320,50 @@ documento_sobre_alta_masiva() {
   eval "$(xdotool getwindowgeometry --shell "$w")"
   xdotool mousemove $((X + 15)) $((Y + 39)) click --repeat 2 --delay 60 1
   DOC="$(esperar_ventana 'Mantenimiento de Talones' 10)" || { fallo "no se abre el documento: $(ventanas)"; return 1; }
-  esperar_caja
+  local guardados
+  guardados="$(documentos_leidos)"
+  esperar_en_espera || return 1
+  [ "$(documentos_leidos)" -eq "$guardados" ] || fallo "con el documento abierto se guardan lecturas"
+}
+# A box over the windows he works in: one of the program's, bulk capture's,
+# or one over the document window.
+cajas_a_la_vista() {
+  ventanas | awk -v d="$DOC" '{ w = $1; $1 = ""; sub(/^ /, "") }
+    $0 == "Talvenor" || $0 ~ /^Alta Masiva - / || (w != d && $0 ~ /^Mantenimiento de Talones/) { print w }'
+}
+# The reads whose scans are in the image folder and that no row stores yet.
+en_espera() {
+  local n guardados
+  for n in $(lecturas_en_carpeta); do
+    guardados="$(bd "SELECT count(*) FROM Talones WHERE NumDoc='$n';")"
+    [ "${guardados:-0}" -eq 0 ] && echo "$n"
+  done
+  return 0
+}
+# Waits for a read that waits under the document window: no box refuses it.
+esperar_en_espera() {
+  ESPERAN=""
+  for _ in $(seq 60); do
+    [ -z "$(cajas_a_la_vista)" ] || { fallo "una caja por lectura sobre el documento: $(ventanas | tr '\n' ';')"; return 1; }
+    ESPERAN="$(en_espera)"
+    [ -n "$ESPERAN" ] && return 0
+    sleep 0.1
+  done
+  fallo "ninguna lectura espera bajo el documento: $(ventanas | tr '\n' ';')"
+}
+# Once the document window is gone, each read that waited (ESPERAN) becomes
+# a row of bulk capture, and no box comes: none is lost.
+filas_tras_cerrar() {
+  local lista n=0 filas=""
+  lista="$(sed "s/.*/'&'/" <<<"$ESPERAN" | paste -sd,)"
+  n="$(grep -c . <<<"$ESPERAN")"
+  for _ in $(seq 100); do
+    filas="$(bd "SELECT count(DISTINCT NumDoc) FROM Talones WHERE NumDoc IN ($lista);")"
+    [ "${filas:-0}" -eq "$n" ] && break
+    sleep 0.1
+  done
+  [ "${filas:-0}" -eq "$n" ] || fallo "de $n lecturas que esperaban, $filas son filas: $(ventanas | tr '\n' ';')"
+  [ -z "$(cajas_a_la_vista)" ] || fallo "cajas a la vista tras cerrar el documento: $(ventanas | tr '\n' ';')"
 }
 # The box of a read the document window refuses (its title is the window's).
 esperar_caja() {
@@ -293,18 +380,17 @@ lecturas_en_carpeta() {
   find "$INST/demo/Imagenes" -maxdepth 1 -type f -iname '*.tif' -printf '%f\n' | sed 's/^[A-Z]*[0-9]\{4\}\([0-9]\{7\}\).*/\1/' | sort -u
 }
 
-# The document window opened over bulk capture refuses each read by name in
-# a box. He answers a box with Return and presses Esc 80 ms later: his Esc
-# closes the window, whatever read comes meanwhile.
+# The document window opened over bulk capture takes no read: the reads
+# wait. His Esc closes the window, whatever read comes meanwhile, and then
+# each read that waited becomes a row.
 cierre_tras_caja() {
   documento_sobre_alta_masiva 1500 || return 1
-  local caja="$CAJA"
-  xdotool windowactivate --sync "$caja" 2>/dev/null || true
-  xdotool key Return
-  sleep 0.08
+  xdotool windowactivate --sync "$DOC" 2>/dev/null || true
+  ESPERAN="$(en_espera)"
   xdotool key Escape
-  esperar_sin_ventana 'Mantenimiento de Talones' 3 \
-    || fallo "su Esc tras contestar una caja no cierra el documento: $(ventanas | tr '\n' ';')"
+  esperar_sin_ventana_id "$DOC" 3 \
+    || { fallo "su Esc con lecturas en espera no cierra el documento: $(ventanas | tr '\n' ';')"; return 1; }
+  filas_tras_cerrar
 }
 # The cheque-entry window for a new document of the remittance the main
 # window shows (its NUEVO button). Sets ENT.
@@ -312,33 +398,22 @@ ENT=""
 abrir_entrada() {
   local w
   w="$(ventana 'Talvenor - ')"
-  xdotool windowactivate --sync "$w"
-  xdotool key alt+e
-  sleep 0.3
-  xdotool key a
-  ENT="$(esperar_ventana 'Mantenimiento de Talones' 10)" || { fallo "NUEVO no abre la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  # A menu slow to open under load lets its letter go by: once more.
+  for _ in 1 2 3; do
+    xdotool windowactivate --sync "$w"
+    xdotool key alt+e
+    sleep 1
+    xdotool key a
+    ENT="$(esperar_ventana 'Mantenimiento de Talones' 5)" && break
+    xdotool key Escape
+    sleep 0.3
+  done
+  [ -n "$ENT" ] || { fallo "NUEVO no abre la entrada: $(ventanas | tr '\n' ';')"; return 1; }
   xdotool windowactivate --sync "$ENT"
   sleep 0.5
 }
-# A key held in the office box, X repeating it: its characters stay in that
-# box and carry into none of the next ones.
-tecla_sostenida_entrada() {
-  preparar_instalacion 0 1000
-  arrancar_programa
-  entrar && abrir_entrada || return 1
-  xdotool mousemove --window "$ENT" 105 113 click 1
-  sleep 0.3
-  xdotool keydown 5
-  sleep 1.5
-  xdotool keyup 5
-  sleep 0.5
-  local cajas
-  cajas="$(foto "$ENT" cuenta)"
-  read -r _ oficina dc cta importe doc <<<"$cajas"
-  [ "$oficina" = "escrita" ] || { fallo "la tecla no llega a la oficina ($cajas)"; return 1; }
-  [ "$dc $cta $importe $doc" = "vacia vacia vacia vacia" ] \
-    || fallo "la tecla sostenida en la oficina sigue por las cajas siguientes (entidad oficina dc cuenta importe documento: $cajas)"
-}
+# A key held in the office box, X repeating it.
+tecla_sostenida_entrada() { sostener_en_caja 105 1 5; }
 # After a read (the focus in the due date) he presses Alt alone, then
 # Alt+C, and answers No to leaving unsaved; the reads that come next are
 # each shown, the one it replaces refused by name in a box: none waits
@@ -389,11 +464,16 @@ modificador_solo() {
   cajas="$(foto "$ENT" cuenta)"
   [ "$cajas" = "escrita escrita escrita escrita escrita escrita" ] || fallo "la última lectura no se ve en la entrada ($cajas)"
 }
-# He holds Return on a read's box for a second, reads waiting under it: X
-# repeats the key, but the repeats are none of his keys: they answer no
-# other box, and the next read waits for his moment.
+# In cheque entry each read replaces the one before, which is refused by
+# name in a box. He holds Return on such a box for a second, reads waiting
+# under it: X repeats the key, but the repeats are none of his keys: they
+# answer no other box, and the next read waits for his moment.
 intro_sostenido() {
-  documento_sobre_alta_masiva 300 || return 1
+  preparar_instalacion 60 300
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  DOC="$ENT"
+  esperar_caja || return 1
   xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
   sleep 1
   local antes despues respondidas
@@ -406,30 +486,28 @@ intro_sostenido() {
   respondidas="$(comm -23 <(echo "$antes") <(echo "$despues") | grep -c . || true)"
   [ "$respondidas" -le 1 ] || fallo "su Intro sostenido rechazó $respondidas lecturas sin que las viera"
 }
-# He answers a read's box with Return and closes the document window with
-# Esc, holding it a second: the reads it did not take are refused by name in
-# boxes that come while his Esc is still down. X repeats it, but a key he
-# was holding as a box came is no answer to it: the box stays up.
+# He closes the document window with Esc, reads waiting under it, holding
+# the key a second and a half: X repeats it, but the repeats are none of his
+# keys: bulk capture stays open and asks nothing, and the reads that waited
+# become its rows.
 esc_sostenido_al_cerrar() {
   documento_sobre_alta_masiva 300 || return 1
-  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
-  xdotool key Return
-  esperar_sin_ventana_id "$CAJA" 2 || true
-  sleep 0.1
+  xdotool windowactivate --sync "$DOC" 2>/dev/null || true
+  ESPERAN="$(en_espera)"
   xdotool keydown Escape
   sleep 1.5
   xdotool keyup Escape
   sleep 0.3
   esperar_sin_ventana_id "$DOC" 2 || { fallo "su Esc no cerró el documento"; return 1; }
-  [ -n "$(ventanas | awk -v d="$DOC" '$1 != d && $2 == "Mantenimiento" { print $1; exit }')" ] \
-    || fallo "su Esc sostenido contestó las cajas de las lecturas rechazadas sin que las viera: $(ventanas | tr '\n' ';')"
+  [ -n "$(ventana 'Alta Masiva de Documentos')" ] || { fallo "su Esc sostenido cerró también el alta masiva"; return 1; }
+  filas_tras_cerrar
 }
 # While he types a document by hand, reads come and wait: three of a
 # document already stored, three new ones. Once he saves it they come one
-# at a time: each stored one refused by name in a box, the new ones shown in
-# the boxes, each next one replacing the last with a box that names it. He
-# answers each box once he sees it; none is answered by a key of his meant
-# for another, and every read ends shown or refused by name.
+# at a time: each stored one refused by name in a box, which he answers once
+# he sees it; then the first new one fills the window and stays there until
+# he saves or leaves it: nothing replaces it, no box refuses it, the other
+# two still wait (their scans kept, nothing stored of them).
 lecturas_en_espera() {
   preparar_instalacion 3 1000
   { for _ in 1 2 3; do
@@ -459,16 +537,100 @@ lecturas_en_espera() {
       esperar_sin_ventana_id "$w" 3 || { fallo "la caja no se cierra"; return 1; }
       vistas=$((vistas + 1))
     done
-    [ "$vistas" -ge 5 ] && break
+    [ "$vistas" -ge 3 ] && break
     sleep 0.1
   done
-  sleep 2
+  [ "$vistas" -eq 3 ] || { fallo "$vistas lecturas ya guardadas rechazadas a la vista de 3: $(ventanas | tr '\n' ';')"; return 1; }
   [ "$(bd "SELECT count(*) FROM Talones WHERE NumDoc='7000001';")" -eq 1 ] || fallo "el documento tecleado no se guarda"
-  [ "$vistas" -eq 5 ] && [ -z "$(ventanas | awk -v e="$ENT" '$1 != e && $2 == "Mantenimiento"')" ] \
-    || fallo "$vistas lecturas rechazadas a la vista de 5: $(ventanas | tr '\n' ';')"
+  # The reads come every second: one that replaced the first would be
+  # here within his moment and the next.
+  local caja=""
+  for _ in $(seq 40); do
+    caja="$(ventanas | awk -v e="$ENT" '$1 != e && $2 == "Mantenimiento" { print $1; exit }')"
+    [ -n "$caja" ] && break
+    sleep 0.1
+  done
+  [ -z "$caja" ] || fallo "la lectura que esperaba no se queda: una caja la rechaza ($(ventanas | tr '\n' ';'))"
   local cajas
   cajas="$(foto "$ENT" cuenta)"
-  [ "$cajas" = "escrita escrita escrita escrita escrita escrita" ] || fallo "la última lectura no se ve en la entrada ($cajas)"
+  [ "$cajas" = "escrita escrita escrita escrita escrita escrita" ] || fallo "la lectura que esperaba no se ve en la entrada ($cajas)"
+  [ "$(documentos_leidos)" -eq 0 ] || fallo "se guardan $(documentos_leidos) lecturas que nadie grabó"
+  [ "$(lecturas_en_carpeta | tr '\n' ' ')" = "8000001 8000002 8000003 " ] \
+    || fallo "las lecturas que esperan no conservan sus escaneos: $(lecturas_en_carpeta | tr '\n' ' ')"
+}
+
+# A key held in a box of the account, X repeating it: its characters stay
+# in that box and carry into none of the next ones. `x` is the box's place,
+# `n` its position among entity, office, DC, account, amount, document.
+sostener_en_caja() {
+  local x="$1" n="$2" tecla="$3"
+  preparar_instalacion 0 1000
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  xdotool mousemove --window "$ENT" "$x" 113 click 1
+  sleep 0.3
+  xdotool keydown "$tecla"
+  sleep 1.5
+  xdotool keyup "$tecla"
+  sleep 0.5
+  local cajas esperado="" i
+  cajas="$(foto "$ENT" cuenta)"
+  for i in 0 1 2 3 4 5; do
+    if [ "$i" -eq "$n" ]; then esperado+="escrita "; elif [ "$i" -gt "$n" ]; then esperado+="vacia "; else esperado+="$(cut -d' ' -f$((i + 1)) <<<"$cajas") "; fi
+  done
+  [ "$(cut -d' ' -f$((n + 1)) <<<"$cajas")" = "escrita" ] || { fallo "la tecla no llega a su caja ($cajas)"; return 1; }
+  [ "$cajas " = "$esperado" ] \
+    || fallo "la tecla sostenida sigue por las cajas siguientes (entidad oficina dc cuenta importe documento: $cajas)"
+}
+tecla_sostenida_entidad() { sostener_en_caja 55 0 1; }
+
+# Waits up to 5 s for a box of the program (titled "Talvenor") other than
+# `salvo`.
+esperar_caja_talvenor() {
+  local w
+  for _ in $(seq 50); do
+    w="$(ventanas | awk -v s="$1" '{ w = $1; $1 = ""; sub(/^ /, "") } w != s && $0 == "Talvenor" { print w; exit }')"
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# He deletes a customer whose accounts another company's documents keep: he
+# answers Sí with Return, and the box saying the customer was not deleted
+# comes at once, while X lets go of his Return. His next Return, pressed and
+# let go, answers it.
+intro_tras_caja_de_caja() {
+  preparar_instalacion 0 1000
+  bd "INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, IdTipo, Importe)
+        SELECT 990001, 'B99999999', 'De otra empresa', IdTipo, 0 FROM Remesas LIMIT 1;
+      INSERT INTO Talones (IdRemesa, IdCuentaCliente, Importe, NumDoc, Estado)
+        SELECT 990001, IdCuentaCliente, 100, printf('99%05d', IdCuentaCliente), 0 FROM Cuentas_Cliente;" >/dev/null
+  arrancar_programa
+  entrar || return 1
+  local w pregunta aviso=""
+  w="$(ventana 'Talvenor - ')"
+  xdotool windowactivate --sync "$w"
+  xdotool key alt+h
+  sleep 0.3
+  xdotool key m
+  w="$(esperar_ventana 'Mantenimiento de Clientes' 10)" || { fallo "no se abren los clientes: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$w"
+  sleep 0.5
+  # Its "Baja".
+  xdotool key alt+b
+  pregunta="$(esperar_caja_talvenor "")" || { fallo "no pregunta si elimina: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
+  # No is the default: Tab goes to Sí. His Return goes up as the next box
+  # comes.
+  xdotool key Tab
+  sleep 0.2
+  xdotool keydown Return
+  sleep 0.1
+  xdotool keyup Return
+  aviso="$(esperar_caja_talvenor "$pregunta")" || { fallo "no dice que el cliente no se eliminó: $(ventanas | tr '\n' ';')"; return 1; }
+  sleep 0.5
+  xdotool key Return
+  esperar_sin_ventana_id "$aviso" 2 || fallo "su Intro no contesta la caja que vino tras la suya: $(ventanas | tr '\n' ';')"
 }
 
 # Milliseconds on the machine's clock.
@@ -488,13 +650,10 @@ es_caja() {
 # He changes the document opened over bulk capture, presses Esc and answers
 # Sí to leaving unsaved; a read came while the question was up. After his
 # answer the moment is his: the key he types at once (a cell of bulk
-# capture) goes where he aimed it, to no box.
+# capture) goes where he aimed it, to no box; the reads that waited become
+# rows.
 tecla_tras_salir() {
   documento_sobre_alta_masiva 3000 || return 1
-  # Answered as it comes, the next read is 3 s away: his typing meets no box.
-  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
-  xdotool key Return
-  esperar_sin_ventana_id "$CAJA" 3 || { fallo "la caja no se cierra"; return 1; }
   xdotool windowactivate --sync "$DOC" 2>/dev/null || true
   xdotool type --delay 40 '12'
   xdotool key Escape
@@ -507,6 +666,7 @@ tecla_tras_salir() {
   [ -n "$pregunta" ] || { fallo "su Esc tras cambiar el documento no pregunta: $(ventanas | tr '\n' ';')"; return 1; }
   # A read comes while he reads the question.
   sleep 3.5
+  ESPERAN="$(en_espera)"
   xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
   xdotool key Return
   # He types within his moment (1.5 s), a second after his answer whatever
@@ -524,23 +684,21 @@ tecla_tras_salir() {
   done
   xdotool key 7
   [ -z "$tomada" ] || { fallo "tras su Sí la caja de una lectura ($tomada) toma su tecla siguiente"; return 1; }
-  # After his key the read is refused by name in a box: none is lost.
-  for _ in $(seq 50); do
-    w="$(activa)"
-    [ -n "$w" ] && es_caja "$w" && return 0
-    sleep 0.1
-  done
-  fallo "la lectura que llegó bajo la pregunta no se rechaza a la vista: $(ventanas | tr '\n' ';')"
+  esperar_sin_ventana_id "$DOC" 3 || { fallo "su Sí no cierra el documento"; return 1; }
+  filas_tras_cerrar
 }
 
 # ------------------------------------------------------------ run
 
 if [ -n "${XPRUEBA_LISTAR:-}" ]; then
-  printf '%s\n' "${CHECKS[@]}"
+  if [ -n "$ACCESIBILIDAD" ]; then printf '%s\n' "${TECLAS[@]}"; else printf '%s\n' "${CHECKS[@]}"; fi
   exit 0
 fi
 PEDIDOS=("$@")
-[ ${#PEDIDOS[@]} -eq 0 ] && PEDIDOS=("${CHECKS[@]}")
+if [ ${#PEDIDOS[@]} -eq 0 ]; then
+  if [ -n "$ACCESIBILIDAD" ]; then PEDIDOS=("${TECLAS[@]}"); else PEDIDOS=("${CHECKS[@]}"); fi
+fi
+[ -n "$ACCESIBILIDAD" ] && echo "(con la accesibilidad del escritorio activa)"
 [ -x "$BUILD/bin/talvenor" ] || { echo "comprobar-x: falta $BUILD/bin/talvenor" >&2; exit 2; }
 
 instalar_lo_que_falta

@@ -1,0 +1,287 @@
+#include "Pulsaciones.h"
+
+#include "Teclas.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLibrary>
+#include <QPointer>
+#include <QStyleHints>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface_p.h>
+
+#include <utility>
+
+namespace {
+
+using EventoSistema = QWindowSystemInterfacePrivate::WindowSystemEvent;
+using TeclaSistema = QWindowSystemInterfacePrivate::KeyEvent;
+
+/// X's own auto-repeat, where the platform says nothing of it.
+constexpr int kRetardoX = 660;
+/// What the server's repeat timer may be late or early by.
+constexpr int kHolguraMs = 20;
+
+struct Ritmo {
+    int retardo = kRetardoX;
+    int intervalo = 40;
+};
+
+Ritmo leerRitmo()
+{
+    Ritmo r;
+    if (const QStyleHints* pistas = QGuiApplication::styleHints(); pistas && pistas->keyboardAutoRepeatRate() > 0)
+        r.intervalo = qMax(1, 1000 / pistas->keyboardAutoRepeatRate());
+#if QT_CONFIG(xcb)
+    // Under X the keyboard's own, as the desktop or `xset r rate` set it.
+    if (const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        if (Display* pantalla = x11->display()) {
+            using Leer = int (*)(Display*, unsigned int, unsigned int*, unsigned int*);
+            constexpr unsigned int kTecladoPrincipal = 0x0100; // XkbUseCoreKbd
+            if (const auto leer = reinterpret_cast<Leer>(QLibrary::resolve(QStringLiteral("X11"), 6,
+                                                                          "XkbGetAutoRepeatRate"))) {
+                unsigned int retardo = 0;
+                unsigned int intervalo = 0;
+                if (leer(pantalla, kTecladoPrincipal, &retardo, &intervalo) && retardo > 0 && intervalo > 0) {
+                    r.retardo = int(retardo);
+                    r.intervalo = int(intervalo);
+                }
+            }
+        }
+#endif
+    return r;
+}
+
+/// A key down as the window system reported it.
+struct Sostenida {
+    quint64 desde = 0;  // its press
+    quint64 ultima = 0; // its press or last repeat
+    int repeticiones = 0;
+    Pulsaciones::Origen origen = Pulsaciones::Origen::Propia; // Propia: pressed in `en`
+    QPointer<QObject> en;
+    bool conFoco = false;
+    QPointer<QWindow> ventana;
+};
+
+/// A key event of the window system being delivered now, and what it is.
+struct Entrega {
+    QEvent::Type tipo = QEvent::None;
+    int tecla = 0;
+    quint64 instante = 0;
+    Pulsaciones::Origen origen = Pulsaciones::Origen::Propia;
+    /// Where its key went down, with Origen::En: a copy may come after it has gone.
+    QPointer<QObject> en;
+
+    Pulsaciones::Pulsada pulsada() const
+    {
+        using Pulsaciones::Origen;
+        if (origen == Origen::En && !en)
+            return {Origen::Ido, nullptr};
+        return {origen, origen == Origen::En ? en.data() : nullptr};
+    }
+};
+
+class Seguimiento : public QObject, public QWindowSystemEventHandler {
+public:
+    explicit Seguimiento(QObject* padre) : QObject(padre)
+    {
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(this);
+        // A key let go while another program has the keyboard is never
+        // told to this one.
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
+            if (estado != Qt::ApplicationActive) {
+                m_sostenidas.clear();
+                m_soltadas.clear();
+            }
+        });
+        // A box taking the keyboard: a key held then is none of its keys,
+        // nor of the window it went down in any more.
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* ahora) {
+            if (!ahora || ahora->modality() == Qt::NonModal)
+                return;
+            for (Sostenida& s : m_sostenidas)
+                if (s.origen == Pulsaciones::Origen::Propia && s.ventana != ahora)
+                    s.origen = Pulsaciones::Origen::AntesDeCaja;
+        });
+    }
+    ~Seguimiento() override { QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(this); }
+
+    const Ritmo& ritmo()
+    {
+        if (!m_ritmoLeido) {
+            m_ritmo = leerRitmo();
+            m_ritmoLeido = true;
+        }
+        return m_ritmo;
+    }
+
+    /// The one place that says which key event of the window system an event
+    /// delivers: the one it is handing over now (spontaneous, of its type,
+    /// key and time stamp), or one it handed over a moment ago, delivered
+    /// again later with its time stamp (a copy a layer of Qt's hands back
+    /// once it has passed the key on). Anything else (a copy a widget sends
+    /// on, a key the program made, without the stamp) is none of its.
+    const Entrega* delSistema(const QKeyEvent* e) const
+    {
+        const auto suya = [e](const Entrega& entrega) {
+            return e->type() == entrega.tipo && e->key() == entrega.tecla && e->timestamp() == entrega.instante;
+        };
+        // The accessibility layer takes the original from its window and
+        // delivers a copy later: only that copy is the key.
+        if (Teclas::tomadaPorLaCapa(e))
+            return nullptr;
+        if (Teclas::delSistema(e) && !m_entregas.isEmpty() && suya(m_entregas.constLast()))
+            return &m_entregas.constLast();
+        if (e->timestamp() == 0)
+            return nullptr;
+        for (auto r = m_recientes.crbegin(); r != m_recientes.crend(); ++r)
+            if (suya(*r))
+                return &*r;
+        return nullptr;
+    }
+
+    bool sendEvent(EventoSistema* evento) override
+    {
+        if (evento->type != QWindowSystemInterfacePrivate::Key)
+            return QWindowSystemEventHandler::sendEvent(evento);
+        const auto* e = static_cast<const TeclaSistema*>(evento);
+        Entrega entrega;
+        entrega.tipo = e->keyType;
+        entrega.tecla = e->key;
+        entrega.instante = e->timestamp;
+        if (e->keyType == QEvent::KeyPress) {
+            const Pulsaciones::Pulsada p = pulsada(*e);
+            entrega.origen = p.origen;
+            entrega.en = p.en;
+        } else if (e->keyType == QEvent::KeyRelease) {
+            soltada(*e);
+        }
+        if (m_recientes.size() >= kRecientes)
+            m_recientes.removeFirst();
+        m_recientes.append(entrega);
+        // A box the key opens runs the keys that follow inside its delivery.
+        m_entregas.append(entrega);
+        const bool hecho = QWindowSystemEventHandler::sendEvent(evento);
+        m_entregas.removeLast();
+        return hecho;
+    }
+
+private:
+    void soltada(const TeclaSistema& e)
+    {
+        // Kept for X's repeat pair: its press comes with this stamp.
+        m_soltadas.insert(e.key, {e.timestamp, m_sostenidas.take(e.key)});
+    }
+
+    Pulsaciones::Pulsada pulsada(const TeclaSistema& e)
+    {
+        const Ritmo& r = ritmo();
+        const quint64 t = e.timestamp;
+        const auto abajo = m_sostenidas.find(e.key);
+        const auto suelta = m_soltadas.find(e.key);
+        bool repite = false;
+        Sostenida antes;
+        if (abajo != m_sostenidas.end()) {
+            // Held, and no release since: a repeat comes in the keyboard's
+            // rhythm; any other press is a new one whose release was lost.
+            const quint64 pausa = t - abajo->ultima;
+            const bool primera = abajo->repeticiones == 0;
+            const quint64 minimo = primera ? quint64(qMax(0, r.retardo - kHolguraMs)) : 0;
+            const quint64 maximo = quint64((primera ? r.retardo : r.intervalo) + r.intervalo + kHolguraMs);
+            repite = t >= abajo->ultima && pausa >= minimo && pausa <= maximo;
+            antes = *abajo;
+        } else if (suelta != m_soltadas.end() && (suelta->instante == t || e.repeat)) {
+            // X's repeat pair comes only once the key has been down for the
+            // repeat delay; a press the program never saw go down repeats
+            // one of unknown origin.
+            const Sostenida& s = suelta->sostenida;
+            repite = s.desde == 0 || t >= s.desde + quint64(qMax(0, r.retardo - kHolguraMs));
+            antes = s;
+        } else if (e.repeat) {
+            repite = true;
+        }
+        m_soltadas.remove(e.key);
+        if (!repite) {
+            Sostenida nueva;
+            nueva.desde = nueva.ultima = t;
+            nueva.en = QGuiApplication::focusObject();
+            nueva.conFoco = nueva.en;
+            nueva.ventana = QGuiApplication::focusWindow();
+            m_sostenidas.insert(e.key, nueva);
+            return {};
+        }
+        if (antes.desde == 0)
+            antes.origen = Pulsaciones::Origen::Desconocido;
+        antes.ultima = t;
+        ++antes.repeticiones;
+        m_sostenidas.insert(e.key, antes);
+        return origenDe(antes);
+    }
+
+    static Pulsaciones::Pulsada origenDe(const Sostenida& s)
+    {
+        using Pulsaciones::Origen;
+        if (s.origen != Origen::Propia)
+            return {s.origen, nullptr};
+        if (!s.conFoco)
+            return {Origen::SinFoco, nullptr};
+        if (!s.en)
+            return {Origen::Ido, nullptr};
+        return {Origen::En, s.en.data()};
+    }
+
+    struct Soltada {
+        quint64 instante = 0;
+        Sostenida sostenida;
+    };
+
+    QHash<int, Sostenida> m_sostenidas;
+    /// The last release of each key not pressed again since.
+    QHash<int, Soltada> m_soltadas;
+    QList<Entrega> m_entregas;
+    /// The last keys handed over, for a copy delivered after them.
+    static constexpr qsizetype kRecientes = 32;
+    QList<Entrega> m_recientes;
+    Ritmo m_ritmo;
+    bool m_ritmoLeido = false;
+};
+
+Seguimiento* seguimiento()
+{
+    static QPointer<Seguimiento> s;
+    if (!s && qGuiApp)
+        s = new Seguimiento(qGuiApp);
+    return s;
+}
+
+} // namespace
+
+namespace Pulsaciones {
+
+void seguir()
+{
+    seguimiento();
+}
+
+Pulsada de(const QKeyEvent* tecla)
+{
+    const Seguimiento* s = seguimiento();
+    if (const Entrega* entrega = s ? s->delSistema(tecla) : nullptr)
+        return entrega->pulsada();
+    return tecla->isAutoRepeat() ? Pulsada{Origen::Desconocido, nullptr} : Pulsada{};
+}
+
+int retardoRepeticion()
+{
+    Seguimiento* s = seguimiento();
+    return s ? s->ritmo().retardo : kRetardoX;
+}
+
+int intervaloRepeticion()
+{
+    Seguimiento* s = seguimiento();
+    return s ? s->ritmo().intervalo : Ritmo{}.intervalo;
+}
+
+} // namespace Pulsaciones

@@ -1,0 +1,58 @@
+#pragma once
+
+class QKeyEvent;
+class QObject;
+
+/// The keys as the window system reports them, over every window of the
+/// program. A key is held from its press to its release as the window
+/// system hands them to the program, whichever window they go to (one a box
+/// blocks included, where no widget gets them). One rule says which press
+/// is a repeat of a held key:
+/// - a press of a key held, in the rhythm of the keyboard's auto-repeat (the
+///   first one the repeat delay after the press, the next ones an interval
+///   apart); a press after a longer pause, or sooner than the delay, is a
+///   new press whose release was lost;
+/// - X's repeat pair, a release and a press of one time stamp (or the pair
+///   Qt marks as a repeat), once the key has been down for the repeat delay:
+///   a keyboard wedge lets a key go and presses it again within a moment;
+/// - a press marked as a repeat of a key the program never saw go down.
+/// A key is no longer held once the window system reports it up. A box
+/// taking the keyboard makes the keys held then keys of no widget: their
+/// repeats belong to none.
+namespace Pulsaciones {
+
+/// Starts following the window system's keys; idempotent. Needs the
+/// application object.
+void seguir();
+
+/// Where the key of a press went down.
+enum class Origen {
+    Propia,      ///< a press of its own, no repeat
+    En,          ///< a repeat of a key pressed with the focus in `en`
+    SinFoco,     ///< a repeat of a key pressed with the focus nowhere
+    Ido,         ///< a repeat of a key pressed in an object gone since
+    AntesDeCaja, ///< a repeat of a key held as a box took the keyboard
+    Desconocido, ///< a repeat whose press the program never saw
+};
+
+struct Pulsada {
+    Origen origen = Origen::Propia;
+    /// With Origen::En, the object that had the focus at its press.
+    QObject* en = nullptr;
+    bool repeticion() const { return origen != Origen::Propia; }
+};
+
+/// What the press `tecla` is. A press the window system is delivering now
+/// is judged by the rule; one that did not come from it (sent by the
+/// program) only by its own mark, as a repeat of unknown origin.
+Pulsada de(const QKeyEvent* tecla);
+
+/// True when `tecla` (a press) is a repeat of a key held down.
+inline bool repeticion(const QKeyEvent* tecla) { return de(tecla).repeticion(); }
+
+/// The keyboard's auto-repeat as the platform sets it: the delay before the
+/// first repeat and the interval between repeats, in ms.
+int retardoRepeticion();
+int intervaloRepeticion();
+
+} // namespace Pulsaciones

@@ -1,0 +1,304 @@
+#include "OrigenTeclas.h"
+
+#include "Teclas.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QWindow>
+
+#include <cstdint>
+#include <optional>
+
+#if __has_include(<xcb/xproto.h>)
+#include <xcb/xproto.h>
+#define ZVI_XCB 1
+#endif
+
+namespace {
+
+/// One key as X reported it.
+struct TeclaX {
+    bool pulsada = false;
+    quint32 codigo = 0;
+    quint32 instante = 0;
+};
+
+/// A key of the window system the layer took from a window, as Qt gave it:
+/// its copy is still to come.
+struct Tomada {
+    TeclaX x;
+    /// When Qt delivered it (this process's clock, ms).
+    qint64 vista = 0;
+    const QObject* ventana = nullptr;
+    int tecla = 0;
+    Qt::KeyboardModifiers modificadores;
+    quint32 virtual_ = 0;
+    quint32 modificadoresX = 0;
+    QString texto;
+    bool repeticion = false;
+    int cuenta = 1;
+};
+
+class Seguimiento : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit Seguimiento(QObject* padre) : QObject(padre)
+    {
+        m_reloj.start();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~Seguimiento() override
+    {
+        if (auto* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& tipo, void* mensaje, qintptr*) override
+    {
+#ifdef ZVI_XCB
+        if (tipo != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(mensaje);
+        const std::uint8_t clase = e->response_type & 0x7f;
+        if (clase != XCB_KEY_PRESS && clase != XCB_KEY_RELEASE)
+            return false;
+        const auto* k = static_cast<const xcb_key_press_event_t*>(mensaje);
+        deX({clase == XCB_KEY_PRESS, k->detail, k->time});
+#else
+        Q_UNUSED(tipo);
+        Q_UNUSED(mensaje);
+#endif
+        return false;
+    }
+
+    void deX(const TeclaX& x)
+    {
+        if (x.pulsada)
+            m_abajo.insert(x.codigo);
+        else
+            m_abajo.remove(x.codigo);
+        // Keys Qt never delivers (to a window a box blocks) are not kept
+        // for ever.
+        if (m_sinVer.size() >= kMaximo)
+            m_sinVer.removeFirst();
+        m_sinVer.append(x);
+    }
+
+    /// Qt delivers a key of the window system as it was: the first X key
+    /// of its kind and code not delivered yet; the ones before it Qt
+    /// dropped.
+    std::optional<TeclaX> vista(const QKeyEvent* e) { return tomar(m_sinVer, e); }
+
+    /// The layer took the key `e`, X's `x`, from `ventana`.
+    void tomada(const TeclaX& x, const QKeyEvent* e, QObject* ventana)
+    {
+        const qint64 ahora = m_reloj.elapsed();
+        // Its copy comes within the bus's time-out; one that never comes (a
+        // listener kept the key) is not waited for.
+        while (!m_tomadas.isEmpty() && ahora - m_tomadas.constFirst().vista > kEsperaCopiaMs)
+            m_tomadas.removeFirst();
+        if (m_tomadas.size() >= kMaximo)
+            m_tomadas.removeFirst();
+        m_tomadas.append({x, ahora, ventana, e->key(), e->modifiers(), e->nativeVirtualKey(), e->nativeModifiers(),
+                          e->text(), e->isAutoRepeat(), e->count()});
+        if (!m_ventanas.contains(ventana)) {
+            m_ventanas.insert(ventana);
+            connect(ventana, &QObject::destroyed, this, [this, ventana] { perdidas(ventana); });
+        }
+    }
+
+    /// The layer's copies come in the order it took the keys: a copy is
+    /// the copy of the first key it took of its kind and code.
+    std::optional<TeclaX> copia(const QKeyEvent* e)
+    {
+        const auto t = tomar(m_tomadas, e);
+        return t ? std::optional<TeclaX>(t->x) : std::nullopt;
+    }
+
+    bool abajo(quint32 codigo) const { return m_abajo.contains(codigo); }
+
+    /// The originals being delivered to their windows (a box's loop may
+    /// deliver one inside another), and whether each went on to a widget:
+    /// else the layer took it.
+    struct Original {
+        const QKeyEvent* evento;
+        TeclaX x;
+        QObject* ventana;
+        bool alcanzo = false;
+    };
+    QList<Original> m_originales;
+    /// The layer took the last key it could: it takes the next too.
+    bool m_capaActiva = false;
+
+private:
+    static constexpr qsizetype kMaximo = 256;
+    static constexpr qint64 kEsperaCopiaMs = 2000;
+
+    template <typename T>
+    static std::optional<T> tomar(QList<T>& lista, const QKeyEvent* e)
+    {
+        const bool pulsada = e->type() == QEvent::KeyPress;
+        for (qsizetype i = 0; i < lista.size(); ++i) {
+            const TeclaX& x = dato(lista.at(i));
+            if (x.pulsada == pulsada && x.codigo == e->nativeScanCode()) {
+                const T t = lista.at(i);
+                lista.remove(0, i + 1);
+                return t;
+            }
+        }
+        return std::nullopt;
+    }
+    static const TeclaX& dato(const TeclaX& x) { return x; }
+    static const TeclaX& dato(const Tomada& t) { return t.x; }
+
+    /// The layer sends no copy to a window that is gone: the keys it took
+    /// from it go where X sends keys now, in their order.
+    void perdidas(const QObject* ventana)
+    {
+        m_ventanas.remove(ventana);
+        QList<Tomada> suyas;
+        for (auto t = m_tomadas.begin(); t != m_tomadas.end();) {
+            if (t->ventana == ventana) {
+                suyas.append(*t);
+                t = m_tomadas.erase(t);
+            } else {
+                ++t;
+            }
+        }
+        if (suyas.isEmpty())
+            return;
+        m_perdidas += suyas;
+        QMetaObject::invokeMethod(this, &Seguimiento::entregarPerdidas, Qt::QueuedConnection);
+    }
+
+    /// To the window with the focus, once there is one again (the one under
+    /// a box that closed takes it back).
+    void entregarPerdidas()
+    {
+        QWindow* foco = QGuiApplication::focusWindow();
+        if (!foco) {
+            if (!m_esperaFoco)
+                m_esperaFoco = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+                    if (w) {
+                        disconnect(std::exchange(m_esperaFoco, {}));
+                        entregarPerdidas();
+                    }
+                });
+            return;
+        }
+        const qint64 ahora = m_reloj.elapsed();
+        for (const Tomada& t : std::exchange(m_perdidas, {})) {
+            if (ahora - t.vista > kEsperaCopiaMs)
+                continue;
+            QKeyEvent e(t.x.pulsada ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, t.modificadores, t.x.codigo,
+                        t.virtual_, t.modificadoresX, t.texto, t.repeticion, ushort(t.cuenta));
+            e.setTimestamp(t.x.instante);
+            const QEvent* anterior = Teclas::copiaEnEntrega(&e);
+            QCoreApplication::sendEvent(foco, &e);
+            Teclas::copiaEnEntrega(anterior);
+            foco = QGuiApplication::focusWindow();
+            if (!foco)
+                break;
+        }
+    }
+
+    QElapsedTimer m_reloj;
+    QList<TeclaX> m_sinVer;
+    QList<Tomada> m_tomadas;
+    QList<Tomada> m_perdidas;
+    QMetaObject::Connection m_esperaFoco;
+    QSet<const QObject*> m_ventanas;
+    QSet<quint32> m_abajo;
+};
+
+Seguimiento* seguimiento(bool crear)
+{
+    static QPointer<Seguimiento> s;
+    if (!s && crear && QCoreApplication::instance())
+        s = new Seguimiento(QCoreApplication::instance());
+    return s;
+}
+
+} // namespace
+
+namespace OrigenTeclas {
+
+void seguir()
+{
+    seguimiento(true);
+}
+
+Entrega::Entrega(QObject*& receptor, QEvent* evento)
+{
+    const auto tipo = evento->type();
+    if ((tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease) || !receptor)
+        return;
+    Seguimiento* s = seguimiento(false);
+    auto* tecla = static_cast<QKeyEvent*>(evento);
+    if (!s || tecla->nativeScanCode() == 0)
+        return;
+    if (!receptor->isWindowType()) {
+        for (auto& o : s->m_originales)
+            if (o.evento == evento)
+                o.alcanzo = true;
+        return;
+    }
+    // Each key of the window system reaches its window first.
+    if (evento->spontaneous()) {
+        if (const auto x = s->vista(tecla)) {
+            s->m_originales.append({tecla, *x, receptor});
+            m_original = true;
+            // Whoever follows the keys before the layer takes this one
+            // waits for its copy.
+            if (s->m_capaActiva) {
+                m_tomada = true;
+                m_anteriorTomada = Teclas::tomadaEnEntrega(evento);
+            }
+        }
+        return;
+    }
+    if (tecla->timestamp() != 0)
+        return;
+    const auto x = s->copia(tecla);
+    if (!x)
+        return;
+    tecla->setTimestamp(x->instante);
+    // A window hidden since (the box his key before closed) takes no key:
+    // X sends it to the window with the focus now.
+    if (!static_cast<QWindow*>(receptor)->isVisible())
+        if (QWindow* foco = QGuiApplication::focusWindow())
+            receptor = foco;
+    m_copia = true;
+    m_anterior = Teclas::copiaEnEntrega(evento);
+}
+
+Entrega::~Entrega()
+{
+    if (m_copia)
+        Teclas::copiaEnEntrega(m_anterior);
+    if (m_tomada)
+        Teclas::tomadaEnEntrega(m_anteriorTomada);
+    Seguimiento* s = m_original ? seguimiento(false) : nullptr;
+    if (!s || s->m_originales.isEmpty())
+        return;
+    // No widget had it: the layer took it, and its copy comes later.
+    const auto o = s->m_originales.takeLast();
+    s->m_capaActiva = !o.alcanzo;
+    if (!o.alcanzo)
+        s->tomada(o.x, o.evento, o.ventana);
+}
+
+bool abajo(quint32 codigo)
+{
+    const Seguimiento* s = seguimiento(false);
+    return s && s->abajo(codigo);
+}
+
+} // namespace OrigenTeclas

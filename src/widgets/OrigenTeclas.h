@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QEvent;
+class QObject;
+
+/// Where the key events come from. With the desktop's accessibility on (a
+/// screen reader or an on-screen keyboard listening), Qt's accessibility
+/// layer takes each key the window system delivers to a window, shows it to
+/// its listeners and delivers a copy of it later: not spontaneous, with no
+/// time stamp, to the window that had it then. The keys are followed where
+/// the window system reports them (X's own key events, seen before Qt and the
+/// layer see them): a copy is told by the X key it matches, takes that key's
+/// time stamp back and counts as the window system's (Teclas::delSistema);
+/// one meant for a window that has gone meanwhile goes where the window
+/// system sends keys now, the window with the focus.
+namespace OrigenTeclas {
+
+/// Starts following X's keys; idempotent. Needs the application object.
+void seguir();
+
+/// Lives while the application delivers one event: tells the layer's copy
+/// of a window-system key for as long as it is delivered, and may change
+/// `receptor` to the window it goes to.
+class Entrega {
+public:
+    Entrega(QObject*& receptor, QEvent* evento);
+    ~Entrega();
+    Entrega(const Entrega&) = delete;
+    Entrega& operator=(const Entrega&) = delete;
+
+private:
+    const QEvent* m_anterior = nullptr;
+    bool m_copia = false;
+    bool m_original = false;
+    const QEvent* m_anteriorTomada = nullptr;
+    bool m_tomada = false;
+};
+
+/// True while X reports the key of scan code `codigo` down (pressed and not
+/// let go since), whoever got its events.
+bool abajo(quint32 codigo);
+
+} // namespace OrigenTeclas

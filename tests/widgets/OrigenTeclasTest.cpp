@@ -1,0 +1,216 @@
+#include "OrigenTeclas.h"
+#include "Teclas.h"
+#include "TeclasSostenidas.h"
+
+#include "TestSupport.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <utility>
+
+#if __has_include(<xcb/xproto.h>)
+#include <xcb/xproto.h>
+#define ZVI_XCB 1
+#endif
+
+namespace {
+
+/// Qt's accessibility layer as a listening screen reader has it on: it takes
+/// each key the window system delivers to a window and delivers a copy of
+/// it later, made as the layer makes it (no time stamp, not spontaneous), to
+/// the window that had it. It filters the application's events, before or
+/// after the program's own filters (as they were installed); given a window,
+/// it takes the keys after all of them.
+class CapaAccesible : public QObject {
+public:
+    explicit CapaAccesible(QObject* despues = nullptr)
+    {
+        (despues ? despues : static_cast<QObject*>(qApp))->installEventFilter(this);
+    }
+
+    /// The bus answered: the copies go.
+    void responder()
+    {
+        for (auto& [ventana, copia] : std::exchange(m_copias, {}))
+            if (ventana)
+                QCoreApplication::postEvent(ventana, copia);
+            else
+                delete copia;
+        QCoreApplication::sendPostedEvents();
+    }
+
+protected:
+    bool eventFilter(QObject* receptor, QEvent* evento) override
+    {
+        if (!evento->spontaneous()
+            || (evento->type() != QEvent::KeyPress && evento->type() != QEvent::KeyRelease))
+            return false;
+        const auto* e = static_cast<const QKeyEvent*>(evento);
+        m_copias.append({QPointer<QObject>(receptor),
+                         new QKeyEvent(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
+                                       e->nativeVirtualKey(), e->nativeModifiers(), e->text(), e->isAutoRepeat(),
+                                       ushort(e->count()))});
+        return true;
+    }
+
+private:
+    QList<std::pair<QPointer<QObject>, QKeyEvent*>> m_copias;
+};
+
+/// One key as X sends it: the connection's event first, then Qt's event to
+/// the window it went to.
+struct TeclaX {
+    bool pulsa;
+    int tecla;
+    quint32 codigo;
+    quint32 instante;
+};
+
+void enviarX(QWindow* ventana, const TeclaX& t)
+{
+#ifdef ZVI_XCB
+    xcb_key_press_event_t x{};
+    x.response_type = t.pulsa ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+    x.detail = xcb_keycode_t(t.codigo);
+    x.time = t.instante;
+    qintptr resultado = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &x,
+                                                            &resultado);
+#endif
+    // Then the platform hands it to Qt's window-system events, as xcb does.
+    const QString texto = t.tecla == Qt::Key_Escape ? QStringLiteral("\x1b") : QString(QChar(t.tecla));
+    QWindowSystemInterface::handleExtendedKeyEvent(
+        ventana, t.instante, t.pulsa ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, Qt::NoModifier, t.codigo, 0, 0,
+        texto);
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+/// What a widget saw of each press: the press, and whether it was a repeat
+/// and the window system's.
+struct Vista {
+    int tecla;
+    bool repeticion;
+    bool delSistema;
+    bool operator==(const Vista&) const = default;
+};
+
+class Espia : public QObject {
+public:
+    explicit Espia(QWidget& w) { w.installEventFilter(this); }
+    QList<Vista> vistas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<const QKeyEvent*>(e);
+            vistas.append({k->key(), TeclasSostenidas::repeticion(k), Teclas::delSistema(e)});
+        }
+        return false;
+    }
+};
+
+void PrintTo(const Vista& v, std::ostream* os)
+{
+    *os << "{" << v.tecla << (v.repeticion ? " repeat" : " press") << (v.delSistema ? " system" : " program")
+        << "}";
+}
+
+class OrigenTeclasTest : public ZviTest {
+protected:
+    void SetUp() override
+    {
+        ZviTest::SetUp();
+#ifndef ZVI_XCB
+        GTEST_SKIP() << "no xcb headers";
+#endif
+    }
+};
+
+// A key held with the layer on: X's unmarked repeat pairs (a release and a
+// press of one time stamp) and its presses alone come as the layer's copies,
+// in bursts as the bus answers. They are repeats as the window system's own
+// keys are, and keys of the window system; a key the program sends itself
+// is neither.
+TEST_F(OrigenTeclasTest, TheLayersCopiesOfAHeldKeyAreItsRepeatsAndTheWindowSystems)
+{
+    QLineEdit caja;
+    caja.show();
+    caja.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
+    QWindow* ventana = caja.windowHandle();
+    TeclasSostenidas::seguir();
+    const TeclaX teclas[] = {
+        {true, Qt::Key_1, 10, 100},  {false, Qt::Key_1, 10, 760}, {true, Qt::Key_1, 10, 760},
+        {false, Qt::Key_1, 10, 800}, {true, Qt::Key_1, 10, 800},  {true, Qt::Key_1, 10, 833},
+        {false, Qt::Key_1, 10, 840}, {true, Qt::Key_2, 11, 900},  {false, Qt::Key_2, 11, 980},
+    };
+    quint32 desde = 0;
+    for (const bool despues : {false, true}) {
+        SCOPED_TRACE(despues ? "the layer after the program's filters" : "the layer before them");
+        Espia espia(caja);
+        CapaAccesible capa(despues ? ventana : nullptr);
+        int n = 0;
+        for (TeclaX t : teclas) {
+            t.instante += desde;
+            enviarX(ventana, t);
+            if (++n % 2 == 0)
+                capa.responder();
+        }
+        capa.responder();
+        desde += 10000;
+        EXPECT_EQ(espia.vistas, (QList<Vista>{{Qt::Key_1, false, true},
+                                              {Qt::Key_1, true, true},
+                                              {Qt::Key_1, true, true},
+                                              {Qt::Key_1, true, true},
+                                              {Qt::Key_2, false, true}}));
+        espia.vistas.clear();
+        QKeyEvent propia(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, 12, 0, 0, QStringLiteral("3"));
+        QApplication::sendEvent(ventana, &propia);
+        QKeyEvent suelta(QEvent::KeyRelease, Qt::Key_3, Qt::NoModifier, 12, 0, 0, QStringLiteral("3"));
+        QApplication::sendEvent(ventana, &suelta);
+        EXPECT_EQ(espia.vistas, (QList<Vista>{{Qt::Key_3, false, false}}));
+    }
+}
+
+// He answers a box with Return and presses Esc at once: the layer took the
+// Esc from the box, which its Return's copy closed before the Esc's copy
+// came; the box may be hidden still or gone. The Esc reaches the window he is
+// back in, as X sends it there.
+TEST_F(OrigenTeclasTest, AKeyTheLayerTookFromABoxThatClosedReachesTheWindowWithTheFocus)
+{
+    for (const bool destruida : {false, true}) {
+        SCOPED_TRACE(destruida ? "the box gone" : "the box hidden");
+        QLineEdit documento;
+        documento.show();
+        documento.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
+        Espia enDocumento(documento);
+        auto* caja = new QLineEdit;
+        caja->show();
+        caja->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(caja));
+        CapaAccesible capa;
+        enviarX(caja->windowHandle(), {true, Qt::Key_Escape, 9, 2000});
+        caja->hide();
+        documento.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
+        if (destruida)
+            delete caja;
+        capa.responder();
+        enviarX(documento.windowHandle(), {false, Qt::Key_Escape, 9, 2090});
+        capa.responder();
+        EXPECT_EQ(enDocumento.vistas, (QList<Vista>{{Qt::Key_Escape, false, true}}));
+        if (!destruida)
+            delete caja;
+    }
+}
+
+} // namespace
