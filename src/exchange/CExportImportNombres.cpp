@@ -28,7 +28,7 @@ const QString kFuente = QStringLiteral("CExportImport");
 // Why a send's row stopped being its worker's: ended elsewhere as not
 // confirmed, or taken for dead and claimed by another process.
 constexpr qint32 kTextoTerminadaEntretanto = 11563;
-constexpr qint32 kTextoTomadaEntretanto = 11613;
+constexpr qint32 kTextoTomadaEntretanto = 11567;
 const QString kCrLf = QStringLiteral("\r\n");
 
 // The five lines of the box of a configured folder that is missing.

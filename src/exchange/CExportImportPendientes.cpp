@@ -95,14 +95,14 @@ enum TextoRecuperacion : qint32 {
     PreguntaSalida = 11593,
     MotivoTerminadoSinConfirmar = 11594,
     MotivoYaSinFichero = 11562,
-    MotivoOtraCarpeta = 11640,
-    TextoSoloEnBase = 11641,
-    TextoCopiaFuera = 11642,
-    TextoBDIncierta = 11643,
-    TextoDondeVa = 11610,
-    TextoOtraCarpetaEnSuSitio = 11611,
-    TextoOtraCarpeta = 11612,
-    MotivoTomadoAlCompletar = 11614,
+    MotivoOtraCarpeta = 11569,
+    TextoSoloEnBase = 11570,
+    TextoCopiaFuera = 11574,
+    TextoBDIncierta = 11575,
+    TextoDondeVa = 11564,
+    TextoOtraCarpetaEnSuSitio = 11565,
+    TextoOtraCarpeta = 11566,
+    MotivoTomadoAlCompletar = 11568,
 };
 
 /// Why a folder or file could not be reached, as the clerk reads it.

@@ -119,7 +119,7 @@ TEST_F(RecuperacionFilaPropia, AnExportWhoseRowWasEndedOrClaimedAfterItsCopyWasN
             fallo = f.description();
         }
         CExportImport::alPaso() = nullptr;
-        EXPECT_EQ(fallo, LoadResString(terminada ? 11563 : 11613));
+        EXPECT_EQ(fallo, LoadResString(terminada ? 11563 : 11567));
         EXPECT_EQ(visibles(carpetaExport), QStringList());
         EXPECT_EQ(marcados(), terminada ? 1 : 0);
         EXPECT_EQ(enCurso(), terminada ? 0 : 1);

@@ -24,7 +24,7 @@ protected:
     QString pregunta() const
     {
         return LoadResString(11593).arg(QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"))
-               + LoadResString(11610).arg(QDir::toNativeSeparators(carpetaExport));
+               + LoadResString(11564).arg(QDir::toNativeSeparators(carpetaExport));
     }
     /// The row of a send that workstation "caja-2" (machine puesto-b)
     /// recorded on this shared database, claimed by its export, which died:

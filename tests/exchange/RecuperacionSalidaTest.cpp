@@ -33,8 +33,8 @@ protected:
         std::function<QString()> apartar;
         /// What the question adds about that folder, after where the new
         /// send goes: nothing, that it is not the folder the send cut short
-        /// was written in though at its place (11611), or that that one was
-        /// another (11612).
+        /// was written in though at its place (11565), or that that one was
+        /// another (11566).
         qint32 aviso;
     };
 };
@@ -50,14 +50,14 @@ TEST_F(RecuperacionSalida, ASendThatCannotBeFinishedIsToldWithItsWayOutAndEndedA
              gstrDirExportacion = nueva;
              return nueva;
          },
-         11612},
+         11566},
         {"its send folder gone for good, an empty one made at its path",
          [this] {
              EXPECT_TRUE(QDir().rename(carpetaExport, carpetaExport + QStringLiteral("-retirada")));
              EXPECT_TRUE(QDir().mkpath(carpetaExport));
              return carpetaExport;
          },
-         11611},
+         11565},
         {"another workstation's row that no process holds",
          [this] {
              sql("UPDATE EnviosEnCurso SET Maquina = 'puesto-b', IdentidadBD = '4242:7:0', "
@@ -88,11 +88,11 @@ TEST_F(RecuperacionSalida, ASendThatCannotBeFinishedIsToldWithItsWayOutAndEndedA
         // keeps it pending and writes nothing.
         QString pregunta =
             LoadResString(11593).arg(QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"))
-            + LoadResString(11610).arg(QDir::toNativeSeparators(destino));
-        if (c.aviso == 11611)
-            pregunta += LoadResString(11611);
-        else if (c.aviso == 11612)
-            pregunta += LoadResString(11612).arg(QDir::toNativeSeparators(carpetaExport));
+            + LoadResString(11564).arg(QDir::toNativeSeparators(destino));
+        if (c.aviso == 11565)
+            pregunta += LoadResString(11565);
+        else if (c.aviso == 11566)
+            pregunta += LoadResString(11566).arg(QDir::toNativeSeparators(carpetaExport));
         MsgBox::nextAnswer(vb::vbOK);
         MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
             EXPECT_EQ(s.text, pregunta);
