@@ -51,6 +51,9 @@ constexpr int kEsperaAcceso = 500;
 // before an export tells it, in ms, looking again every kPausaReclamo ms.
 constexpr int kEsperaReclamo = 3000;
 constexpr int kPausaReclamo = 50;
+// How many times the rows are read again when another recovery claimed one
+// of them first.
+constexpr int kRondasReclamo = 3;
 
 // The recovery's texts.
 enum TextoRecuperacion : qint32 {
@@ -99,6 +102,7 @@ enum TextoRecuperacion : qint32 {
     TextoSoloEnBase = 11570,
     TextoCopiaFuera = 11574,
     TextoBDIncierta = 11575,
+    TextoHechoEnOtraCopia = 11576,
     TextoDondeVa = 11564,
     TextoOtraCarpetaEnSuSitio = 11565,
     TextoOtraCarpeta = 11566,
@@ -519,6 +523,14 @@ bool deEstePuesto(const Fila& fila, const Vista& v)
            || (fila.maquina == v.base.lugar.maquina && v.base.lugar.mismaVista(v.fichero));
 }
 
+/// Whether the send of `fila` was recorded under an id that the database at
+/// `rutaBD` no longer has (its temporary files' names carry it).
+bool deOtroId(const Fila& fila, const QString& rutaBD)
+{
+    const QString id = FicheroEnvioTemporal::idBaseDatosDe(fila.temporal.isEmpty() ? fila.temporalCopia : fila.temporal);
+    return !id.isEmpty() && id != PuestoEnvio::idTemporales(rutaBD) && id != PuestoEnvio::idTemporalesAnterior(rutaBD);
+}
+
 /// What this run's recovery, at work on the sends `enMarcha`, does with the
 /// row `fila`; for a row it tells, why it waits (`motivo`), and whether a
 /// process of this machine is at work on it (`enCurso`).
@@ -610,6 +622,11 @@ QString RecuperacionEnvios::texto(bool alExportar) const
     }
     for (const Terminado& t : terminados) {
         const QFileInfo f(t.ruta);
+        if (t.otraCopia) {
+            partes << LoadResString(TextoHechoEnOtraCopia)
+                          .arg(cualEnvio(t.fecha, t.remesas), f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
+            continue;
+        }
         QString linea = LoadResString(TextoTerminado)
                             .arg(cualEnvio(t.fecha, t.remesas), f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
         if (!t.copiaQueFalta.isEmpty())
@@ -678,71 +695,83 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
     QList<RecuperacionEnvios::Pendiente> avisos;
     const QDeadlineTimer plazo(momento == Momento::Acceso ? kEsperaAcceso : kEsperaReclamo);
     bool reconocida = false;
+    int rondas = 0;
     for (;;) {
-        std::vector<Fila> filas;
-        try {
-            // Who this database is, a move or a copy noted first (once): the
-            // rows and the temporary files are told apart by it. A database
-            // that never recorded a send is left as it is.
-            const bool conDiario = EnviosEnCurso::hayTabla(*gdbDatos);
-            if (!reconocida) {
-                v.base = PuestoEnvio::reconocer(*gdbDatos, rutaBD, conDiario);
-                reconocida = true;
+        for (;;) {
+            std::vector<Fila> filas;
+            try {
+                // Who this database is, a move or a copy noted first (once): the
+                // rows and the temporary files are told apart by it. A database
+                // that never recorded a send is left as it is.
+                const bool conDiario = EnviosEnCurso::hayTabla(*gdbDatos);
+                if (!reconocida) {
+                    v.base = PuestoEnvio::reconocer(*gdbDatos, rutaBD, conDiario);
+                    reconocida = true;
+                }
+                if (conDiario)
+                    EnviosEnCurso::crearTabla(*gdbDatos);
+                filas = EnviosEnCurso::leer(*gdbDatos);
+            } catch (const Failure& f) {
+                // Which sends are in progress is unknown: nothing is changed,
+                // and the next logon or export tries again.
+                hecho.sinComprobar = f.description();
+                return hecho;
             }
-            if (conDiario)
-                EnviosEnCurso::crearTabla(*gdbDatos);
-            filas = EnviosEnCurso::leer(*gdbDatos);
-        } catch (const Failure& f) {
-            // Which sends are in progress is unknown: nothing is changed,
-            // and the next logon or export tries again.
-            hecho.sinComprobar = f.description();
-            return hecho;
-        }
-        tomadas.clear();
-        avisos.clear();
-        bool esperar = false;
-        for (const Fila& f : filas) {
-            QString motivo;
-            bool enCurso = false;
-            switch (queHacerCon(f, v, enMarcha(), motivo, enCurso)) {
-            case QueHacer::Tomar:
-                tomadas.push_back(f);
-                break;
-            case QueHacer::Avisar:
-                // Another workstation's send, or one a process of another
-                // machine claimed, may never come back: the clerk may end
-                // it, while its claim is still the one told.
-                avisos << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
-                                                        .remesas = f.descripciones,
-                                                        .motivo = motivo,
-                                                        .bloqueo = true,
-                                                        .salida = !enCurso,
-                                                        .token = f.token,
-                                                        .reclamado = f.reclamado,
-                                                        .carpeta = carpetaEscrita(f, rutaBD),
-                                                        .idCarpeta = f.idCarpeta};
-                esperar = esperar || enCurso;
-                break;
-            case QueHacer::Dejar:
-                break;
+            tomadas.clear();
+            avisos.clear();
+            bool esperar = false;
+            for (const Fila& f : filas) {
+                QString motivo;
+                bool enCurso = false;
+                switch (queHacerCon(f, v, enMarcha(), motivo, enCurso)) {
+                case QueHacer::Tomar:
+                    tomadas.push_back(f);
+                    break;
+                case QueHacer::Avisar:
+                    // Another workstation's send, or one a process of another
+                    // machine claimed, may never come back: the clerk may end
+                    // it, while its claim is still the one told.
+                    avisos << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
+                                                            .remesas = f.descripciones,
+                                                            .motivo = motivo,
+                                                            .bloqueo = true,
+                                                            .salida = !enCurso,
+                                                            .token = f.token,
+                                                            .reclamado = f.reclamado,
+                                                            .carpeta = carpetaEscrita(f, rutaBD),
+                                                            .idCarpeta = f.idCarpeta};
+                    esperar = esperar || enCurso;
+                    break;
+                case QueHacer::Dejar:
+                    break;
+                }
             }
+            if (!esperar || plazo.hasExpired())
+                break;
+            QThread::msleep(kPausaReclamo);
         }
-        if (!esperar || plazo.hasExpired())
+        if (tomadas.empty())
             break;
-        QThread::msleep(kPausaReclamo);
-    }
-    hecho.pendientes << avisos;
-    if (!tomadas.empty()) {
+        if (alPaso())
+            alPaso()("leidas");
+        // Another recovery may claim a row between its read and this claim,
+        // to finish or mark it: the row is looked at again as it is then,
+        // its claim waited for or told as any other, never passed over (a
+        // new send written meanwhile could take the name it is to keep).
+        bool perdida = false;
         try {
             TransaccionBD t;
             std::vector<Fila> reclamadas;
-            for (const Fila& f : tomadas)
+            for (const Fila& f : tomadas) {
                 if (EnviosEnCurso::reclamar(*gdbDatos, f.token, f.reclamado, v.proceso)) {
                     // As it is now: another recovery may have moved it on
                     // since it was read.
                     if (std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, f.token))
                         reclamadas.push_back(std::move(*ahora));
+                } else {
+                    perdida = true;
                 }
+            }
             t.commit();
             tomadas = std::move(reclamadas);
         } catch (const Failure& f) {
@@ -750,8 +779,12 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
                 hecho.pendientes << RecuperacionEnvios::Pendiente{
                     .fecha = p.fecha, .remesas = p.descripciones, .motivo = f.description(), .bloqueo = true};
             tomadas.clear();
+            break;
         }
+        if (!perdida || ++rondas == kRondasReclamo)
+            break;
     }
+    hecho.pendientes << avisos;
 
     for (Fila& f : tomadas) {
         enMarcha().insert(f.token);
@@ -839,6 +872,18 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         }
         switch (d.tipo) {
         case Desenlace::Tipo::Hecho:
+            // Found named under an id this database no longer has: another
+            // file that keeps that id (another copy of a backup, the
+            // original before it was put back or moved) may have named it,
+            // and this clerk would never hear of it.
+            if (!d.ruta.isEmpty() && deOtroId(f, rutaBD))
+                hecho.terminados << RecuperacionEnvios::Terminado{
+                    .ruta = d.ruta,
+                    .copiaQueFalta = {},
+                    .fecha = f.fecha,
+                    .remesas = f.descripciones,
+                    .aviso = {},
+                    .otraCopia = true};
             break;
         case Desenlace::Tipo::Terminado:
             hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta, f.fecha, f.descripciones,
@@ -1114,6 +1159,7 @@ private:
         if (!m_copiaNombrada.isEmpty()
             || (m_copiaTemporal.hallazgo != Hallazgo::Copiado && m_copiaTemporal.hallazgo != Hallazgo::Cambiado))
             return;
+        CExportImport::CerrojoFila cerrojo(f);
         if (::renameat2(AT_FDCWD, ArchivosEnvio::nativa(m_temporalCopia).constData(), AT_FDCWD,
                         ArchivosEnvio::nativa(m_copia).constData(), RENAME_NOREPLACE)
             == 0) {
@@ -1256,11 +1302,11 @@ private:
     {
         const QString carpeta = QFileInfo(m_temporal).absolutePath();
         bool conSusBytes = false;
-        if (!enSuCarpeta(carpeta, conSusBytes).isEmpty()) {
+        if (const QString suya = enSuCarpeta(carpeta, conSusBytes); !suya.isEmpty()) {
             if (m_copiaNombrada.isEmpty())
                 if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
                     return *d;
-            return Desenlace::yaNombrado();
+            return Desenlace::yaNombrado(suya);
         }
         if (conSusBytes)
             return marcar(LoadResString(MotivoSinConfirmarNombrado));
@@ -1329,20 +1375,27 @@ private:
     Desenlace acabarEnlace()
     {
         nombrarCopia();
-        if (suyo(rutaDesdeEstaBD(f.envio, f, m_rutaBD), m_idEnvio, f.huella)) {
+        // Its row read again under the write lock, held while its temporary
+        // name goes: ended or claimed elsewhere, it is theirs as it is.
+        CExportImport::CerrojoFila cerrojo(f);
+        const QString nombrado = rutaDesdeEstaBD(f.envio, f, m_rutaBD);
+        if (suyo(nombrado, m_idEnvio, f.huella)) {
             if (m_envio.fichero)
                 QFile::remove(m_envio.fichero->ruta());
-            return Desenlace::yaNombrado();
+            return Desenlace::yaNombrado(nombrado);
         }
         switch (m_envio.hallazgo) {
         case Hallazgo::Ausente:
+            cerrojo.soltar();
             return ausente();
         case Hallazgo::Propio:
             // It may have had its name and been taken away since: made
             // again it would be a second send.
             QFile::remove(m_envio.fichero->ruta());
+            cerrojo.soltar();
             return marcar(LoadResString(MotivoPudoTenerNombre));
         default:
+            cerrojo.soltar();
             return marcar(motivoAjeno(m_envio.hallazgo));
         }
     }
@@ -1353,21 +1406,27 @@ private:
     std::optional<Desenlace> acabarSustitucion()
     {
         const QString elegido = QDir(m_carpeta).filePath(f.raiz + f.extension);
+        // Its row read again under the write lock, held while what came out
+        // of his name goes or gets it back: ended or claimed elsewhere, it
+        // is theirs as it is.
+        CExportImport::CerrojoFila cerrojo(f);
         if (suyo(elegido, m_idEnvio, f.huella)) {
             // A copy of the send under the temporary name (put back from a
             // backup) never goes out under his name in its place.
             if (m_envio.hallazgo != Hallazgo::Ausente && FicheroEnvioTemporal::huella(m_temporal) == f.huella)
-                return Desenlace::yaNombrado();
+                return Desenlace::yaNombrado(elegido);
             if (FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible))
-                return Desenlace::yaNombrado();
+                return Desenlace::yaNombrado(elegido);
             // Another file had come out: it has its name back, this send none.
             if (suyo(m_temporal, m_idEnvio, f.huella))
                 QFile::remove(m_temporal);
+            cerrojo.soltar();
             nombrarCopia();
             return marcar(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(elegido)));
         }
         // The clerk took the send file from his name: the file he agreed to
         // replace, under the temporary name, proves the exchange happened.
+        // Not found there, it is not told as found.
         if (!f.sustituible.isEmpty() && FicheroEnvioTemporal::firma(m_temporal) == f.sustituible
             && FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible))
             return Desenlace::yaNombrado();

@@ -478,6 +478,12 @@ void FicheroEnvioTemporal::quitarRestos(const QStringList& rutas, const std::fun
     quitarSinReserva(aQuitar, reservados);
 }
 
+QString FicheroEnvioTemporal::idBaseDatosDe(const QString& temporal)
+{
+    static const QRegularExpression forma(QStringLiteral("^\\..+\\.([0-9a-f]{16})\\.[0-9a-f]{16}\\.tmp$"));
+    return forma.match(QFileInfo(temporal).fileName()).captured(1);
+}
+
 QString FicheroEnvioTemporal::destinoDe(const QString& temporal)
 {
     static const QRegularExpression forma(QStringLiteral("^\\.(.+)\\.[0-9a-f]{16}\\.[0-9a-f]{16}\\.tmp$"));

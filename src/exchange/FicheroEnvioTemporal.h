@@ -121,6 +121,9 @@ public:
     /// The name of the file the temporary file `temporal` was made for
     /// (its folder left out); "" for a name that is not a temporary one.
     static QString destinoDe(const QString& temporal);
+    /// The id of the database that made the temporary file `temporal`, as
+    /// its name carries it; "" for a name that is not a temporary one.
+    static QString idBaseDatosDe(const QString& temporal);
 
     /// What the sends in progress name as theirs: by identity, and by name
     /// for a file whose identity changed since.
