@@ -630,6 +630,7 @@ private:
     /// `rutaBD` is the database as this run reaches it. Failures are raised.
     static Desenlace completarEnvio(EnviosEnCurso::Fila& fila, const QString& rutaBD);
     friend class RecuperacionDeEnvio; // its steps
+    friend class PasosRecuperacion;   // the recovery's steps
     /// Ends the send `p` left pending with a way out as not confirmed, as the
     /// clerk asked: its row marked (never finished afterwards), and the mark
     /// beside its history copy. None when its row was finished, marked or
