@@ -38,7 +38,7 @@ bool carpetaDelEnvio(const QString& carpeta, const QString& registrada, const QS
     if (carpeta.isEmpty() || ArchivosEnvio::alcanzarCarpeta(carpeta) != 0)
         return false;
     const Identidad escrita = Identidad::leer(registrada);
-    if (escrita.valida() && FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita))
+    if (escrita.valida() && Identidad::deCarpeta(carpeta).igual(escrita, Identidad::Igual::Nacida))
         return true;
     return std::any_of(suyos.cbegin(), suyos.cend(), [&carpeta](const QString& r) {
         return !r.isEmpty() && QFileInfo(r).absolutePath() == carpeta && QFileInfo(r).isFile();

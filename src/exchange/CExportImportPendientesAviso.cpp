@@ -43,7 +43,7 @@ QString dondeVa(const RecuperacionEnvios::Pendiente& p, const QString& nueva)
     const Identidad escrita = Identidad::leer(p.idCarpeta);
     // A row of an earlier build does not know its folder: one at its place
     // is taken for it.
-    if (escrita.valida() ? FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(nueva), escrita) : enSuSitio)
+    if (escrita.valida() ? Identidad::deCarpeta(nueva).igual(escrita, Identidad::Igual::Nacida) : enSuSitio)
         return t;
     return t + (enSuSitio ? LoadResString(TextoOtraCarpetaEnSuSitio)
                           : LoadResString(TextoOtraCarpeta).arg(QDir::toNativeSeparators(p.carpeta)));

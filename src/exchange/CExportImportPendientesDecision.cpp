@@ -368,7 +368,7 @@ private:
         if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
             return Desenlace::sinAlcance(
                 LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)));
-        if (FicheroEnvioTemporal::mismoNacido(Identidad::deCarpeta(carpeta), escrita))
+        if (Identidad::deCarpeta(carpeta).igual(escrita, Identidad::Igual::Nacida))
             return std::nullopt;
         // The folder it wrote in is not there, or not mounted there.
         return Desenlace::sinAlcance(LoadResString(MotivoOtraCarpeta).arg(QDir::toNativeSeparators(carpeta)));
