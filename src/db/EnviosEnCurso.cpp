@@ -351,10 +351,15 @@ void EnviosEnCurso::fijarIdentidadLeida(TraducirIdentidad traducir)
     traduccion() = std::move(traducir);
 }
 
-QString EnviosEnCurso::identidadFichero(const QString& ruta)
+namespace {
+/// The identity statx(2) reads of `ruta` from `carpeta` with `opciones`, as
+/// the stand-in gives it; "" when it cannot be read, or, for `soloCarpetas`,
+/// is no folder's.
+QString leerIdentidad(int carpeta, const char* ruta, int opciones, bool soloCarpetas)
 {
     struct statx st;
-    if (::statx(AT_FDCWD, QFile::encodeName(ruta).constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0)
+    if (::statx(carpeta, ruta, opciones, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0
+        || (soloCarpetas && !S_ISDIR(st.stx_mode)))
         return QString();
     const qint64 nacimiento =
         (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
@@ -363,6 +368,24 @@ QString EnviosEnCurso::identidadFichero(const QString& ruta)
                               .arg(quint64(st.stx_ino))
                               .arg(nacimiento);
     return traduccion() ? traduccion()(leida) : leida;
+}
+} // namespace
+
+QString EnviosEnCurso::identidadFichero(const QString& ruta)
+{
+    return leerIdentidad(AT_FDCWD, QFile::encodeName(ruta).constData(), AT_SYMLINK_NOFOLLOW, false);
+}
+
+QString EnviosEnCurso::identidadCarpeta(const QString& carpeta)
+{
+    if (carpeta.trimmed().isEmpty())
+        return QString();
+    return leerIdentidad(AT_FDCWD, QFile::encodeName(carpeta).constData(), 0, true);
+}
+
+QString EnviosEnCurso::identidadAbierto(int fd)
+{
+    return leerIdentidad(fd, "", AT_EMPTY_PATH, false);
 }
 
 QStringList EnviosEnCurso::remesasEnCurso(BaseDatos& bd)

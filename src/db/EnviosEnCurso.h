@@ -158,9 +158,15 @@ public:
     static void mudar(BaseDatos& bd, const QString& esquema, const QString& actual, const QString& identidad,
                       const QString& ruta);
     /// The identity of the file `ruta` as the journal notes it
-    /// ("device:node:birth"), its link not followed; "" when absent. The one
-    /// reader of a named file's identity, the send files' too.
+    /// ("device:node:birth"), its link not followed; "" when absent. With
+    /// identidadCarpeta and identidadAbierto, the one reader of a file's
+    /// identity, the send files' too.
     static QString identidadFichero(const QString& ruta);
+    /// The identity of the folder `carpeta` (its links followed); "" when
+    /// it cannot be looked at or is no folder.
+    static QString identidadCarpeta(const QString& carpeta);
+    /// The identity of the file open as `fd`; "" when it cannot be read.
+    static QString identidadAbierto(int fd);
     /// What every identity read passes through (none by default); tests
     /// stand in folders whose device numbers change and the like.
     using TraducirIdentidad = std::function<QString(const QString&)>;

@@ -31,6 +31,7 @@ class QWidget;
 class EscritorEnvio;
 class FicheroEnvioTemporal;
 class FrmDetalleHistorico;
+class TransaccionBD;
 struct TalonImportado;
 
 /// What the recovery of sends cut short did, for the clerk to hear of it.
@@ -42,6 +43,10 @@ struct RecuperacionEnvios {
         QDate fecha;
         QStringList remesas;
         QString aviso; // what else the clerk must know of it
+        /// Found named already, by another file holding the database's
+        /// earlier id (another copy of a backup, or the original before it
+        /// was put back or moved): nothing was named from here.
+        bool otraCopia = false;
     };
     /// A send recorded that was left without its send file.
     struct SinFichero {
@@ -276,8 +281,9 @@ public:
 
     /// Called with the name of each step of a send's completion ("escrito",
     /// "transaccion", "registrado", "copia", "sustituir", "enlace",
-    /// "enlazado", "nombrado"), and by a recovery once it claimed a send
-    /// ("reclamada"); tests stop there.
+    /// "enlazado", "nombrado"), and by a recovery once it read the sends it
+    /// is to claim ("leidas") and once it claimed one ("reclamada"); tests
+    /// stop there.
     static std::function<void(const char*)>& alPaso();
     /// Test seam: true makes the import look its customers, accounts and
     /// documents up one document at a time, as it does outside a
@@ -537,6 +543,24 @@ private:
     /// a database that cannot be read now, lets the naming go on: its files
     /// are the send's only copy.
     static void comprobarFila(const EnviosEnCurso::Fila& fila);
+    /// comprobarFila's guard kept over what follows: the write lock stays
+    /// held from the check until `soltar()` or the guard goes, so that
+    /// nobody ends or claims the row between the check and the file's name
+    /// given or taken away. Raises FilaAjena as comprobarFila does; a
+    /// database that cannot be read now holds nothing and lets it go on.
+    class CerrojoFila {
+    public:
+        explicit CerrojoFila(const EnviosEnCurso::Fila& fila);
+        ~CerrojoFila();
+        CerrojoFila(const CerrojoFila&) = delete;
+        CerrojoFila& operator=(const CerrojoFila&) = delete;
+        /// Lets the lock go before the guard does: what is written to the
+        /// journal after it must be committed on its own.
+        void soltar();
+
+    private:
+        std::unique_ptr<TransaccionBD> m_transaccion;
+    };
     /// The sends in progress this process is at work on, by token.
     static QSet<QString>& enMarcha();
 
@@ -552,8 +576,14 @@ public:
         QString copia;         // where its history copy is
         bool detiene = false;  // pending: no new send may start meanwhile
         bool salida = false;   // pending: a folder out of reach, which the clerk may end
-        /// Its send file had its name already: nothing to do or tell.
-        static Desenlace yaNombrado() { return {}; }
+        /// Its send file had its name already, as `ruta` where it was found
+        /// ("" when not looked for): nothing to do.
+        static Desenlace yaNombrado(const QString& ruta = QString())
+        {
+            Desenlace d;
+            d.ruta = ruta;
+            return d;
+        }
         /// Given its name now as `ruta`; its copy at `copia`, or missing from
         /// `copiaQueFalta`.
         static Desenlace terminado(const QString& ruta, const QString& copia, const QString& copiaQueFalta)
@@ -600,6 +630,7 @@ private:
     /// `rutaBD` is the database as this run reaches it. Failures are raised.
     static Desenlace completarEnvio(EnviosEnCurso::Fila& fila, const QString& rutaBD);
     friend class RecuperacionDeEnvio; // its steps
+    friend class PasosRecuperacion;   // the recovery's steps
     /// Ends the send `p` left pending with a way out as not confirmed, as the
     /// clerk asked: its row marked (never finished afterwards), and the mark
     /// beside its history copy. None when its row was finished, marked or

@@ -241,16 +241,37 @@ CExportImport::FilaAjena::FilaAjena(EnviosEnCurso::Estado e)
 
 void CExportImport::comprobarFila(const EnviosEnCurso::Fila& fila)
 {
+    CerrojoFila cerrojo(fila);
+}
+
+CExportImport::CerrojoFila::CerrojoFila(const EnviosEnCurso::Fila& fila)
+{
     EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Suya;
     try {
-        TransaccionBD t;
+        m_transaccion = std::make_unique<TransaccionBD>();
         estado = EnviosEnCurso::estado(*gdbDatos, fila.token, fila.reclamado);
-        t.commit();
     } catch (const Failure&) {
+        m_transaccion.reset();
         return;
     }
-    if (estado == EnviosEnCurso::Estado::Marcada || estado == EnviosEnCurso::Estado::Ajena)
+    if (estado == EnviosEnCurso::Estado::Marcada || estado == EnviosEnCurso::Estado::Ajena) {
+        m_transaccion.reset();
         throw FilaAjena(estado);
+    }
+}
+
+CExportImport::CerrojoFila::~CerrojoFila() { soltar(); }
+
+void CExportImport::CerrojoFila::soltar()
+{
+    if (!m_transaccion)
+        return;
+    // Nothing was written under it: a commit that fails loses nothing.
+    try {
+        m_transaccion->commit();
+    } catch (const Failure&) {
+    }
+    m_transaccion.reset();
 }
 
 QSet<QString>& CExportImport::enMarcha()

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -53,20 +52,6 @@ FicheroEnvioTemporal::Renombrar& intercambiar()
     return i;
 }
 
-FicheroEnvioTemporal::TraducirIdentidad& traducirIdentidad()
-{
-    static FicheroEnvioTemporal::TraducirIdentidad t;
-    return t;
-}
-
-FicheroEnvioTemporal::Identidad identidadDe(const struct statx& st)
-{
-    const qint64 nacimiento =
-        (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
-    const FicheroEnvioTemporal::Identidad leida{quint64(makedev(st.stx_dev_major, st.stx_dev_minor)),
-                                                quint64(st.stx_ino), nacimiento};
-    return traducirIdentidad() ? traducirIdentidad()(leida) : leida;
-}
 
 // The mark of a send's whole contents; an earlier build marked only the
 // first and last 256 KiB, which rows it left still hold.
@@ -140,13 +125,11 @@ void FicheroEnvioTemporal::fijarIntercambiar(Renombrar i)
 
 void FicheroEnvioTemporal::fijarIdentidadLeida(TraducirIdentidad t)
 {
-    // A named file's identity is read by the journal's reader: the same
-    // stand-in reaches it.
+    // Every identity is read by the journal's reader: the stand-in is its.
     if (t)
         EnviosEnCurso::fijarIdentidadLeida([t](const QString& leida) { return t(Identidad::leer(leida)).texto(); });
     else
         EnviosEnCurso::fijarIdentidadLeida({});
-    traducirIdentidad() = std::move(t);
 }
 
 void FicheroEnvioTemporal::fijarEnlazar(Enlazar e)
@@ -184,20 +167,12 @@ FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::de(const QStrin
 
 FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::deCarpeta(const QString& carpeta)
 {
-    struct statx st;
-    if (carpeta.trimmed().isEmpty()
-        || ::statx(AT_FDCWD, nativa(carpeta).constData(), 0, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0
-        || !S_ISDIR(st.stx_mode))
-        return {};
-    return identidadDe(st);
+    return leer(EnviosEnCurso::identidadCarpeta(carpeta));
 }
 
 FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::deAbierto(int fd)
 {
-    struct statx st;
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0)
-        return {};
-    return identidadDe(st);
+    return leer(EnviosEnCurso::identidadAbierto(fd));
 }
 
 QString FicheroEnvioTemporal::Identidad::texto() const
@@ -273,14 +248,25 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(Adoptado, const QString& ruta, int ce
     m_archivo.setFileName(ruta);
 }
 
-bool FicheroEnvioTemporal::mismoNacido(const Identidad& leida, const Identidad& escrita)
+bool FicheroEnvioTemporal::Identidad::igual(const Identidad& o, Igual como) const
 {
-    if (!leida.valida() || !escrita.valida())
-        return false;
-    const bool nacimientos = leida.nacimiento != 0 && escrita.nacimiento != 0;
-    if (leida.nodo == escrita.nodo)
-        return !nacimientos || leida.nacimiento == escrita.nacimiento;
-    return nacimientos && leida.nacimiento == escrita.nacimiento;
+    const bool nacimientos = nacimiento != 0 && o.nacimiento != 0;
+    const bool nacidos = !nacimientos || nacimiento == o.nacimiento;
+    switch (como) {
+    case Igual::Aqui:
+        return dispositivo == o.dispositivo && nodo == o.nodo && nacidos;
+    case Igual::Montada:
+        return valida() && nodo == o.nodo && nacidos && (nacimientos || dispositivo == o.dispositivo);
+    case Igual::Compartida:
+        return valida() && nodo == o.nodo && nacidos;
+    case Igual::Nacida:
+        if (!valida() || !o.valida())
+            return false;
+        return nodo == o.nodo ? nacidos : nacimientos && nacimiento == o.nacimiento;
+    case Igual::Exacta:
+        return valida() && dispositivo == o.dispositivo && nodo == o.nodo && nacimiento == o.nacimiento;
+    }
+    return false;
 }
 
 namespace {
@@ -293,7 +279,8 @@ FicheroEnvioTemporal::Hallazgo hallazgoDe(int fd, const FicheroEnvioTemporal::Id
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return Hallazgo::Copiado;
-    if (!FicheroEnvioTemporal::mismoNacido(FicheroEnvioTemporal::Identidad::deAbierto(fd), identidad))
+    using Identidad = FicheroEnvioTemporal::Identidad;
+    if (!Identidad::deAbierto(fd).igual(identidad, Identidad::Igual::Nacida))
         return Hallazgo::Copiado;
     return huella.isEmpty() || conHuella(fd, huella) ? Hallazgo::Propio : Hallazgo::Cambiado;
 }
@@ -476,6 +463,12 @@ void FicheroEnvioTemporal::quitarRestos(const QStringList& rutas, const std::fun
         if (!ruta.isEmpty() && temporal.match(QFileInfo(ruta).fileName()).hasMatch() && !aQuitar.contains(ruta))
             aQuitar << ruta;
     quitarSinReserva(aQuitar, reservados);
+}
+
+QString FicheroEnvioTemporal::idBaseDatosDe(const QString& temporal)
+{
+    static const QRegularExpression forma(QStringLiteral("^\\..+\\.([0-9a-f]{16})\\.[0-9a-f]{16}\\.tmp$"));
+    return forma.match(QFileInfo(temporal).fileName()).captured(1);
 }
 
 QString FicheroEnvioTemporal::destinoDe(const QString& temporal)

@@ -33,13 +33,24 @@ public:
         quint64 nodo = 0;
         qint64 nacimiento = 0; // birth time in ns where the file system keeps it, else 0
         bool valida() const { return nodo != 0; }
-        /// The same file: a node number reused by a later file differs in
-        /// its birth time where that is known.
-        bool operator==(const Identidad& o) const
-        {
-            return dispositivo == o.dispositivo && nodo == o.nodo
-                   && (nacimiento == 0 || o.nacimiento == 0 || nacimiento == o.nacimiento);
-        }
+        /// How two identities are taken for one file. Each asks for the same
+        /// node, born at the same time where both births are known (a node
+        /// number reused by a later file differs in its birth), and tells
+        /// what else: the device above all, which another machine or a file
+        /// system mounted again may number anew.
+        enum class Igual {
+            Aqui,       ///< on the same device: the file as this machine sees it now
+            Montada,    ///< on the same device unless both births are known
+            Compartida, ///< on whatever device (a valid identity)
+            /// On whatever device (both valid); where the file system keeps
+            /// no stable node, born at the very same time. A copy, or a file
+            /// put back from a backup, is born later.
+            Nacida,
+            Exacta, ///< device, node and birth to the letter (a valid identity)
+        };
+        /// Whether this identity and `o` are one file, as `como` takes it.
+        bool igual(const Identidad& o, Igual como) const;
+        bool operator==(const Identidad& o) const { return igual(o, Igual::Aqui); }
         /// The file open as `fd`.
         static Identidad deAbierto(int fd);
         /// The file `ruta` names (its link not followed); none when absent.
@@ -73,12 +84,6 @@ public:
         Inaccesible, ///< it cannot be opened (the system's error given)
         Ocupado,     ///< another process holds its lock
     };
-    /// Whether the file read as `leida` is the one that was `escrita` when a
-    /// send wrote it: the same node, on whatever device (a file system
-    /// mounted again may number it anew), born then where both births are
-    /// known; where the file system keeps no stable node, born at the very
-    /// same time. A copy, or a file put back from a backup, is born later.
-    static bool mismoNacido(const Identidad& leida, const Identidad& escrita);
     /// What `ruta` is to the send that wrote the file `identidad` with the
     /// contents `huella` (its whole bytes; "" for a file told by its node
     /// alone, a hard link); `error` gets the system's error of one
@@ -121,6 +126,9 @@ public:
     /// The name of the file the temporary file `temporal` was made for
     /// (its folder left out); "" for a name that is not a temporary one.
     static QString destinoDe(const QString& temporal);
+    /// The id of the database that made the temporary file `temporal`, as
+    /// its name carries it; "" for a name that is not a temporary one.
+    static QString idBaseDatosDe(const QString& temporal);
 
     /// What the sends in progress name as theirs: by identity, and by name
     /// for a file whose identity changed since.

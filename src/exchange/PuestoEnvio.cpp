@@ -135,34 +135,31 @@ IdentidadBD IdentidadBD::de(const QString& rutaBD)
 }
 
 namespace {
-/// The same file by its node: with the birth time where both know it (a
-/// device number may change when a file system is mounted again), else on
-/// the same device.
-bool mismoNodo(const QString& uno, const QString& otro)
+/// Whether the identities `uno` and `otro`, as the journal notes them, are
+/// one file as `como` takes it.
+bool igual(const QString& uno, const QString& otro, FicheroEnvioTemporal::Identidad::Igual como)
 {
-    const auto a = FicheroEnvioTemporal::Identidad::leer(uno);
-    const auto b = FicheroEnvioTemporal::Identidad::leer(otro);
-    if (!a.valida() || a.nodo != b.nodo)
-        return false;
-    return a.nacimiento != 0 && b.nacimiento != 0 ? a.nacimiento == b.nacimiento : a.dispositivo == b.dispositivo;
+    return FicheroEnvioTemporal::Identidad::leer(uno).igual(FicheroEnvioTemporal::Identidad::leer(otro), como);
 }
 } // namespace
 
 bool IdentidadBD::esLaMisma(const IdentidadBD& otra) const
 {
-    return maquina == otra.maquina && (mismoNodo(identidad, otra.identidad) || (!ruta.isEmpty() && ruta == otra.ruta));
+    // A device number may change when a file system is mounted again: the
+    // birth time tells the file where both know it.
+    return maquina == otra.maquina
+           && (igual(identidad, otra.identidad, FicheroEnvioTemporal::Identidad::Igual::Montada)
+               || (!ruta.isEmpty() && ruta == otra.ruta));
 }
 
 bool IdentidadBD::mismoFichero(const IdentidadBD& otra) const
 {
-    const auto a = FicheroEnvioTemporal::Identidad::leer(identidad);
-    const auto b = FicheroEnvioTemporal::Identidad::leer(otra.identidad);
-    return a.valida() && a.nodo == b.nodo && (a.nacimiento == 0 || b.nacimiento == 0 || a.nacimiento == b.nacimiento);
+    return igual(identidad, otra.identidad, FicheroEnvioTemporal::Identidad::Igual::Compartida);
 }
 
 bool IdentidadBD::mismaVista(const IdentidadBD& otra) const
 {
-    return FicheroEnvioTemporal::Identidad::leer(identidad).valida() && identidad == otra.identidad && !ruta.isEmpty()
+    return igual(identidad, otra.identidad, FicheroEnvioTemporal::Identidad::Igual::Exacta) && !ruta.isEmpty()
            && ruta == otra.ruta;
 }
 

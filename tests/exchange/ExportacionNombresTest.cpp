@@ -439,12 +439,8 @@ namespace {
 // send's copy under that name would be shown as that send's.
 TEST_F(ExportacionNombres, ACopyNameAMarkedSendStillNamesIsNotGivenAgain)
 {
-    EnviosEnCurso::Fila marcada;
-    marcada.token = QStringLiteral("marcada");
-    marcada.fecha = QDate(2026, 3, 16);
-    marcada.historico = 999;
-    marcada.remesas = QStringList{QStringLiteral("77")};
-    marcada.descripciones = QStringList{QStringLiteral("Remesa borrada")};
+    EnviosEnCurso::Fila marcada =
+        filaDeEnvio(QStringLiteral("marcada"), 999, QStringLiteral("77"), QStringLiteral("Remesa borrada"));
     marcada.copia = carpetaHist + QStringLiteral("/hist160326.csb");
     marcada.etapa = QString::fromLatin1(EnviosEnCurso::kMarcado);
     marcada.motivo = QStringLiteral("sin fichero");
@@ -502,12 +498,8 @@ TEST_F(ExportacionNombres, ASendFileNameAMarkedSendWasWrittenUnderOrWouldHaveTak
         SCOPED_TRACE(c.nombre);
         if (EnviosEnCurso::hayTabla(*gdbDatos))
             sql("DELETE FROM EnviosEnCurso");
-        EnviosEnCurso::Fila marcada;
-        marcada.token = QStringLiteral("marcada");
-        marcada.fecha = QDate(2026, 3, 16);
-        marcada.historico = 999;
-        marcada.remesas = QStringList{QStringLiteral("77")};
-        marcada.descripciones = QStringList{QStringLiteral("Remesa anterior")};
+        EnviosEnCurso::Fila marcada =
+            filaDeEnvio(QStringLiteral("marcada"), 999, QStringLiteral("77"), QStringLiteral("Remesa anterior"));
         marcada.copia = carpeta.file(QStringLiteral("otro-historico/hist160326.csb"));
         marcada.carpeta = carpetaExport;
         marcada.raiz = QStringLiteral("160326");

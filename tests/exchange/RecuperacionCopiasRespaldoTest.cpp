@@ -17,6 +17,14 @@ protected:
         ExportacionConHijas::SetUp();
         MsgBox::setStrict(false);
     }
+    /// The database closed, copied to `una` and `otra` (as two copies of one
+    /// backup), and gone from its place.
+    bool dosCopias(const QString& una, const QString& otra) const
+    {
+        return gobjConexion->closeConnection() && QDir().mkpath(QFileInfo(una).absolutePath())
+               && QDir().mkpath(QFileInfo(otra).absolutePath()) && QFile::copy(rutaBD, una)
+               && QFile::copy(rutaBD, otra) && QFile::remove(rutaBD);
+    }
 };
 
 // The original, its export cut short, is moved within its file system, and
@@ -53,6 +61,36 @@ TEST_F(RecuperacionCopiasRespaldo, ABackupPutBackWhereTheMovedOriginalWasSendsIt
     EXPECT_EQ(pendientePuesta, 0) << puesta.texto().toStdString();
 }
 
+// Two copies of a backup made after the cut, the original gone: the first
+// finishes the send; the second finds it finished, writes nothing again and
+// tells the clerk which send it was and where its send file is.
+TEST_F(RecuperacionCopiasRespaldo, ACopyOfABackupThatFindsItsSendFinishedByTheOtherTellsIt)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_EQ(enCurso(), 1);
+    const QString una = carpeta.file(QStringLiteral("una/") + QFileInfo(rutaBD).fileName());
+    const QString otra = carpeta.file(QStringLiteral("otra/") + QFileInfo(rutaBD).fileName());
+    ASSERT_TRUE(dosCopias(una, otra));
+
+    const RecuperacionEnvios primera = recuperar(una);
+    ASSERT_EQ(primera.terminados.size(), 1) << primera.texto().toStdString();
+    EXPECT_FALSE(primera.terminados.first().otraCopia);
+    const QStringList enviados = conElEnvio(carpetaExport);
+    ASSERT_EQ(enviados.size(), 1);
+
+    const RecuperacionEnvios hecho = recuperar(otra);
+    EXPECT_EQ(conElEnvio(carpetaExport), enviados);
+    EXPECT_EQ(enCurso(), 0);
+    EXPECT_EQ(marcados(), 0);
+    ASSERT_EQ(hecho.terminados.size(), 1) << hecho.texto().toStdString();
+    EXPECT_TRUE(hecho.terminados.first().otraCopia);
+    EXPECT_EQ(hecho.terminados.first().ruta, QDir(carpetaExport).filePath(enviados.first()));
+    const QString texto = hecho.texto();
+    EXPECT_TRUE(texto.contains(QStringLiteral("otra copia de esta base de datos"))) << texto.toStdString();
+    for (const QString& parte : {enviados.first(), QDir::toNativeSeparators(carpetaExport),
+                                 QStringLiteral("Remesa 10, Remesa 11")})
+        EXPECT_TRUE(texto.contains(parte)) << texto.toStdString();
+}
 
 // Two copies of a backup made after the cut, the original gone: both take
 // the send's row. In the first, the send folder or the history folder out of
@@ -72,13 +110,9 @@ TEST_P(CopiasRespaldoConCarpetaFuera, ASendEndedWithoutFileInOneCopyOfABackupIsN
     ASSERT_TRUE(matadaEn("registrado"));
     ASSERT_EQ(enCurso(), 1);
     ASSERT_EQ(temporales(carpetaExport).size(), 1);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    const QString nombre = QFileInfo(rutaBD).fileName();
-    const QString una = carpeta.file(QStringLiteral("una/") + nombre);
-    const QString otra = carpeta.file(QStringLiteral("otra/") + nombre);
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(una).absolutePath()) && QDir().mkpath(QFileInfo(otra).absolutePath()));
-    ASSERT_TRUE(QFile::copy(rutaBD, una) && QFile::copy(rutaBD, otra));
-    ASSERT_TRUE(QFile::remove(rutaBD));
+    const QString una = carpeta.file(QStringLiteral("una/") + QFileInfo(rutaBD).fileName());
+    const QString otra = carpeta.file(QStringLiteral("otra/") + QFileInfo(rutaBD).fileName());
+    ASSERT_TRUE(dosCopias(una, otra));
 
     const QString aparte = carpetaFuera() + QStringLiteral(".fuera");
     ASSERT_TRUE(QDir().rename(carpetaFuera(), aparte));

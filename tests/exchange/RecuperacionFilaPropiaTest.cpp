@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -99,6 +100,81 @@ TEST_F(RecuperacionFilaPropia, ARowEndedOrClaimedElsewhereWhileTheRecoveryWorksI
             EXPECT_EQ(marcados(), 1);
         }
     }
+}
+
+// A naming the export left half done (between a hard link and the
+// temporary name's removal, or once the clerk's own file was exchanged with
+// the send) is ended only while the row is still the recovery's: claimed by
+// another process once this one took it, its files are left for that one
+// as they are, and the clerk hears who took it.
+TEST_F(RecuperacionFilaPropia, AHalfDoneNamingIsLeftAsItIsForARowClaimedElsewhere)
+{
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    struct Naming {
+        const char* nombre;
+        const char* paso;
+        bool elegido;      // under the clerk's own name, replacing his file
+        bool sinElElegido; // the clerk took the send file from his name since
+    };
+    const Naming casos[] = {
+        {"linked, its temporary name left", FicheroEnvioTemporal::kEtapaEnlazado, false, false},
+        {"exchanged with the clerk's file", FicheroEnvioTemporal::kEtapaIntercambiado, true, false},
+        {"exchanged, then taken from his name", FicheroEnvioTemporal::kEtapaIntercambiado, true, true},
+    };
+    for (const Naming& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        std::map<QString, QString> extra;
+        if (c.elegido) {
+            QFile f(elegido);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("el anterior\r\n");
+            extra[QStringLiteral("ZVI_EXPORTAR_ELEGIDO")] = elegido;
+        } else {
+            extra[QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR")] = QStringLiteral("1");
+        }
+        ASSERT_TRUE(matadaEn(c.paso, extra));
+        ASSERT_EQ(enCurso(), 1);
+        if (c.sinElElegido) {
+            ASSERT_TRUE(QFile::remove(elegido));
+        }
+        const QStringList antes = entradas(carpetaExport) + entradas(carpetaHist);
+
+        alLlegarA("reclamada", kReclamada);
+        const RecuperacionEnvios r = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+        CExportImport::alPaso() = nullptr;
+
+        EXPECT_EQ(entradas(carpetaExport) + entradas(carpetaHist), antes) << r.texto().toStdString();
+        EXPECT_EQ(enCurso(), 1);
+        EXPECT_TRUE(columna("Reclamado").startsWith(QStringLiteral("puesto-b ")));
+        EXPECT_TRUE(r.terminados.isEmpty()) << r.texto().toStdString();
+        EXPECT_EQ(r.pendientes.size(), 1) << r.texto().toStdString();
+        if (!r.pendientes.isEmpty()) {
+            EXPECT_EQ(r.pendientes.at(0).motivo, LoadResString(11568));
+        }
+    }
+}
+
+// Another workstation's recovery claims the send between this recovery's
+// read of its row and its own claim, to mark it: until that marking lands,
+// the name the send would have taken is kept by nothing, and a new send
+// written meanwhile could take it. This recovery, losing the claim, looks
+// at the row again: it tells who holds it and no new send starts.
+TEST_F(RecuperacionFilaPropia, ARowClaimedElsewhereBeforeThisRecoveryClaimsItHoldsTheExportBack)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_EQ(enCurso(), 1);
+    alLlegarA("leidas", kReclamada);
+    const RecuperacionEnvios r = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+    CExportImport::alPaso() = nullptr;
+
+    EXPECT_TRUE(r.detieneExportacion()) << r.texto().toStdString();
+    ASSERT_EQ(r.pendientes.size(), 1) << r.texto().toStdString();
+    EXPECT_TRUE(r.pendientes.at(0).salida);
+    EXPECT_TRUE(r.pendientes.at(0).reclamado.startsWith(QStringLiteral("puesto-b ")));
+    EXPECT_EQ(temporales(carpetaExport).size(), 1);
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_TRUE(columna("Reclamado").startsWith(QStringLiteral("puesto-b ")));
 }
 
 // The export checks its row again before each name it gives: a clerk

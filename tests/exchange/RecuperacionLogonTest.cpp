@@ -91,12 +91,8 @@ TEST_F(RecuperacionTrasLogon, TheRecoverysBoxBelongsToTheMainWindowAndComesOnceT
     gdbDatos->ejecutar(QStringLiteral("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (900, 900)"));
     {
         // Its row of the journal of sends in progress; its files are gone.
-        EnviosEnCurso::Fila fila;
-        fila.token = QStringLiteral("900");
-        fila.fecha = QDate(2026, 3, 16);
-        fila.historico = 900;
-        fila.remesas = QStringList{QStringLiteral("900")};
-        fila.descripciones = QStringList{QStringLiteral("Remesa 900")};
+        EnviosEnCurso::Fila fila =
+            filaDeEnvio(QStringLiteral("900"), 900, QStringLiteral("900"), QStringLiteral("Remesa 900"));
         fila.copia = copia;
         apuntarEnvioEnCurso(fila, gdbDatos->ruta());
     }

@@ -84,8 +84,8 @@ protected:
         CExportImport::completarEnviosPendientesYAvisar();
         EXPECT_TRUE(ultimoAviso().startsWith(QStringLiteral("Se completó"))) << ultimoAviso().toStdString();
         ASSERT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
-        EXPECT_TRUE(FicheroEnvioTemporal::mismoNacido(
-            FicheroEnvioTemporal::Identidad::de(QDir(carpetaExport).filePath(QStringLiteral("160326.csb"))), temporal));
+        EXPECT_TRUE(FicheroEnvioTemporal::Identidad::de(QDir(carpetaExport).filePath(QStringLiteral("160326.csb")))
+                        .igual(temporal, FicheroEnvioTemporal::Identidad::Igual::Nacida));
         EXPECT_EQ(conElEnvio(carpetaHist).size(), 1);
         EXPECT_EQ(enCurso(), 0);
         EXPECT_EQ(marcados(), 0);

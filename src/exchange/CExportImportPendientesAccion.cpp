@@ -1,0 +1,193 @@
+// The recovery acts: what became of a send written back to its row, and the
+// one marking of a send left without its send file.
+
+#include "CExportImport.h"
+#include "PasosRecuperacion.h"
+
+#include "ArchivosEnvio.h"
+#include "BaseDatos.h"
+#include "CHistoricosCtrl.h"
+#include "EnviosEnCurso.h"
+#include "Failure.h"
+#include "FicheroEnvioTemporal.h"
+#include "PuestoEnvio.h"
+#include "TablaTextos.h"
+#include "TransaccionBD.h"
+#include "VariablesGlobales.h"
+#include "cConexion.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace recuperacion;
+
+namespace {
+
+/// Whether the folder `carpeta` is where the send's files are kept: the
+/// one the export wrote in, by its identity as the row `registrada` notes it
+/// (a row of an earlier build does not know it), or the one that holds one
+/// of the send's files `suyos` now (put back there from a backup). An empty
+/// folder in its place is neither.
+bool carpetaDelEnvio(const QString& carpeta, const QString& registrada, const QStringList& suyos)
+{
+    if (carpeta.isEmpty() || ArchivosEnvio::alcanzarCarpeta(carpeta) != 0)
+        return false;
+    const Identidad escrita = Identidad::leer(registrada);
+    if (escrita.valida() && Identidad::deCarpeta(carpeta).igual(escrita, Identidad::Igual::Nacida))
+        return true;
+    return std::any_of(suyos.cbegin(), suyos.cend(), [&carpeta](const QString& r) {
+        return !r.isEmpty() && QFileInfo(r).absolutePath() == carpeta && QFileInfo(r).isFile();
+    });
+}
+
+} // namespace
+
+namespace recuperacion {
+
+QString marcarSinEnvio(const QString& copia)
+{
+    if (copia.isEmpty())
+        return QString();
+    const QString marca = CHistoricosCtrl::marcaSinEnvio(copia);
+    const int fd = ::open(ArchivosEnvio::nativa(marca).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ArchivosEnvio::comoLaBaseDeDatos(fd);
+    ::close(fd);
+    ArchivosEnvio::sincronizarCarpeta(QFileInfo(marca).absolutePath());
+    return QString();
+}
+
+/// Marks the send of the row `f`, while its claim is still `reclamado`, as
+/// having no send file for `motivo`, and says so as the clerk is told it:
+/// its row first, the mark the history list reads and what keeps the send
+/// from being written by anyone; then, for a send of this database
+/// (`propia`; a copy never leaves anything in the original's folders), a
+/// mark file that another copy of the database, or one put back from a
+/// backup, finds: beside its history copy, else beside its send file's
+/// place, only in a folder known to hold them (carpetaDelEnvio). `copia`
+/// is where its history copy is when the caller knows it. None when the row
+/// was marked, claimed or finished by another meanwhile; the database's
+/// failures are raised.
+std::optional<RecuperacionEnvios::SinFichero> marcarEnvio(const Fila& f, const QString& reclamado,
+                                                          const QString& motivo, const QString& copia,
+                                                          const QString& rutaBD, bool propia)
+{
+    RecuperacionEnvios::SinFichero s{f.fecha, f.descripciones, motivo, copia, true, {}};
+    if (s.copia.isEmpty())
+        s.copia = propia ? copiaDondeEsta(f, rutaBD) : copiaDeEstaCopia(f, rutaBD);
+    {
+        TransaccionBD t;
+        if (!EnviosEnCurso::marcar(*gdbDatos, f.token, reclamado, motivo, s.copia))
+            return std::nullopt;
+        t.commit();
+    }
+    if (s.copia.isEmpty() || !QFileInfo(s.copia).isFile())
+        s.copiaEscrita = rutaDesdeEstaBD(f.copia, f, rutaBD);
+    if (!propia)
+        return s;
+    const QString junto = rutaDesdeEstaBD(f.copia, f, rutaBD);
+    const QString temporalCopia = rutaDesdeEstaBD(f.temporalCopia, f, rutaBD);
+    const QString envio = rutaDesdeEstaBD(f.temporal, f, rutaBD);
+    s.soloEnBase = true;
+    if (!junto.isEmpty()
+        && carpetaDelEnvio(QFileInfo(junto).absolutePath(), f.idCarpetaCopia, {junto, temporalCopia, s.copia})
+        && marcarSinEnvio(junto).isEmpty())
+        s.soloEnBase = false;
+    else if (!envio.isEmpty() && carpetaDelEnvio(QFileInfo(envio).absolutePath(), f.idCarpeta, {envio})
+             && marcarSinEnvio(envio).isEmpty())
+        s.soloEnBase = false;
+    return s;
+}
+
+} // namespace recuperacion
+
+void PasosRecuperacion::guardar(Fila& f, Decision& r, const Vista& v)
+{
+    // Only what it changed is written, and only while the row is still its
+    // own: a mark or a claim made meanwhile stays. A send file named stays
+    // named and is told all the same.
+    if (r.ajena)
+        return;
+    try {
+        TransaccionBD t;
+        EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Suya;
+        switch (r.desenlace.tipo) {
+        case Desenlace::Tipo::Hecho:
+        case Desenlace::Tipo::Terminado:
+            EnviosEnCurso::quitar(*gdbDatos, f.token, v.proceso);
+            break;
+        case Desenlace::Tipo::Marcar:
+            // The name it took or would have taken, kept for no other send
+            // to take; the mark itself next, as every marking is, while the
+            // claim is still this process's.
+            estado = EnviosEnCurso::guardar(*gdbDatos, f, {QStringLiteral("Envio")}, v.proceso);
+            break;
+        case Desenlace::Tipo::Pendiente:
+            f.reclamado.clear();
+            estado = EnviosEnCurso::guardar(
+                *gdbDatos, f, {QStringLiteral("Envio"), QStringLiteral("Reclamado")}, v.proceso);
+            break;
+        }
+        t.commit();
+        if (estado == EnviosEnCurso::Estado::Marcada || estado == EnviosEnCurso::Estado::Ajena)
+            r.ajena = estado;
+    } catch (const Failure& fallo) {
+        // Its row stays claimed by this process, which takes it again at its
+        // next recovery; a send finished is finished all the same.
+        if (r.desenlace.tipo != Desenlace::Tipo::Terminado && r.desenlace.tipo != Desenlace::Tipo::Hecho)
+            r.desenlace = Desenlace::pendiente(fallo.description(), false);
+    }
+}
+
+PasosRecuperacion::Marcado PasosRecuperacion::marcar(const Fila& f, const Decision& r, const Vista& v,
+                                                     const QString& rutaBD)
+{
+    Marcado m;
+    const Desenlace& d = r.desenlace;
+    if (r.ajena || d.tipo != Desenlace::Tipo::Marcar)
+        return m;
+    try {
+        m.sinFichero = marcarEnvio(f, v.proceso, d.motivo, d.copia, rutaBD, r.propia);
+    } catch (const Failure& fallo) {
+        // Its row stays claimed by this process, which takes it again at its
+        // next recovery.
+        m.fallo = fallo.description();
+        return m;
+    }
+    if (!m.sinFichero) {
+        // Ended by a clerk or claimed by another process meanwhile: told as
+        // it is now. One finished elsewhere is gone.
+        try {
+            m.estado = EnviosEnCurso::estado(*gdbDatos, f.token, v.proceso);
+        } catch (const Failure&) {
+            // Unknown now: the next recovery sees it.
+        }
+    }
+    return m;
+}
+
+std::optional<RecuperacionEnvios::SinFichero>
+CExportImport::terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p)
+{
+    const QString rutaBD = gdbDatos->ruta();
+    const std::optional<Fila> f = EnviosEnCurso::leer(*gdbDatos, p.token);
+    // Finished, marked or taken by another process meanwhile: not this
+    // clerk's to end any more. The claim he was told of may be a dead one's
+    // of another machine.
+    if (!f || f->etapa == QLatin1String(EnviosEnCurso::kMarcado))
+        return std::nullopt;
+    // A row of the database this one is a copy of, or may be, leaves
+    // nothing in that database's folders.
+    Vista v;
+    v.fichero = PuestoEnvio::IdentidadBD::de(rutaBD);
+    if (const std::optional<EnviosEnCurso::Lugar> lugar = EnviosEnCurso::lugar(*gdbDatos))
+        v.base.id = lugar->id;
+    return marcarEnvio(*f, p.reclamado, LoadResString(MotivoTerminadoSinConfirmar), QString(), rutaBD,
+                       dePropia(*f, v));
+}

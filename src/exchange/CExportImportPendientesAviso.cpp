@@ -1,0 +1,295 @@
+// The recovery tells the clerk what became of each send, and asks him
+// whether to end one that cannot be finished.
+
+#include "CExportImport.h"
+#include "PasosRecuperacion.h"
+
+#include "ArchivosEnvio.h"
+#include "BaseDatos.h"
+#include "CHistoricosCtrl.h"
+#include "EnviosEnCurso.h"
+#include "Failure.h"
+#include "FicheroEnvioTemporal.h"
+#include "PuestoEnvio.h"
+#include "TablaTextos.h"
+#include "TransaccionBD.h"
+#include "VariablesGlobales.h"
+#include "cConexion.h"
+
+#include "MsgBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace recuperacion;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+/// What the question that offers to end the send `p` says of the folder
+/// `nueva` the new send will be written in: where it is, and whether it is
+/// the very folder the send ended was written in. A disk or share not
+/// mounted leaves another folder at its place.
+QString dondeVa(const RecuperacionEnvios::Pendiente& p, const QString& nueva)
+{
+    QString t = LoadResString(TextoDondeVa).arg(QDir::toNativeSeparators(nueva));
+    if (p.carpeta.isEmpty())
+        return t;
+    const bool enSuSitio = QDir::cleanPath(QFileInfo(p.carpeta).absoluteFilePath())
+                           == QDir::cleanPath(QFileInfo(nueva).absoluteFilePath());
+    const Identidad escrita = Identidad::leer(p.idCarpeta);
+    // A row of an earlier build does not know its folder: one at its place
+    // is taken for it.
+    if (escrita.valida() ? Identidad::deCarpeta(nueva).igual(escrita, Identidad::Igual::Nacida) : enSuSitio)
+        return t;
+    return t + (enSuSitio ? LoadResString(TextoOtraCarpetaEnSuSitio)
+                          : LoadResString(TextoOtraCarpeta).arg(QDir::toNativeSeparators(p.carpeta)));
+}
+
+} // namespace
+
+namespace recuperacion {
+
+QString frasesMotivo(const QString& motivo)
+{
+    QString m = motivo.trimmed();
+    while (m.endsWith(QLatin1Char('.')))
+        m.chop(1);
+    return m.isEmpty() ? QString() : LoadResString(TextoMotivo).arg(m);
+}
+
+QString cualEnvio(const QDate& fecha, const QStringList& remesas)
+{
+    QString t = LoadResString(TextoElEnvio);
+    if (fecha.isValid())
+        t += LoadResString(TextoDelDia).arg(fecha.toString(QStringLiteral("dd/MM/yyyy")));
+    if (!remesas.isEmpty())
+        t += LoadResString(TextoDeLasRemesas).arg(remesas.join(QStringLiteral(", ")));
+    return t;
+}
+
+void contarAjena(const Fila& fila, EnviosEnCurso::Estado estado, const QString& rutaBD, RecuperacionEnvios& hecho)
+{
+    if (estado == EnviosEnCurso::Estado::Marcada) {
+        std::optional<Fila> ahora;
+        try {
+            ahora = EnviosEnCurso::leer(*gdbDatos, fila.token);
+        } catch (const Failure&) {
+            // Told with what this run knew of it.
+        }
+        const Fila& f = ahora ? *ahora : fila;
+        hecho.sinFichero << RecuperacionEnvios::SinFichero{.fecha = fila.fecha,
+                                                           .remesas = fila.descripciones,
+                                                           .motivo = f.motivo,
+                                                           .copia = copiaDondeEsta(f, rutaBD),
+                                                           .marcado = true};
+        return;
+    }
+    hecho.pendientes << RecuperacionEnvios::Pendiente{.fecha = fila.fecha,
+                                                      .remesas = fila.descripciones,
+                                                      .motivo = LoadResString(MotivoTomadoAlCompletar),
+                                                      .bloqueo = true};
+}
+
+} // namespace recuperacion
+
+void PasosRecuperacion::contar(const Fila& f, const Decision& r, const Marcado& m, const Vista& v,
+                               const QString& rutaBD, RecuperacionEnvios& hecho)
+{
+    if (r.ajena) {
+        contarAjena(f, *r.ajena, rutaBD, hecho);
+        return;
+    }
+    const Desenlace& d = r.desenlace;
+    switch (d.tipo) {
+    case Desenlace::Tipo::Hecho:
+        // Found named under an id this database no longer has: another
+        // file that keeps that id (another copy of a backup, the
+        // original before it was put back or moved) may have named it,
+        // and this clerk would never hear of it.
+        if (!d.ruta.isEmpty() && deOtroId(f, rutaBD))
+            hecho.terminados << RecuperacionEnvios::Terminado{
+                .ruta = d.ruta,
+                .copiaQueFalta = {},
+                .fecha = f.fecha,
+                .remesas = f.descripciones,
+                .aviso = {},
+                .otraCopia = true};
+        break;
+    case Desenlace::Tipo::Terminado:
+        hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta, f.fecha, f.descripciones,
+                                                           d.motivo};
+        break;
+    case Desenlace::Tipo::Pendiente:
+        hecho.pendientes << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
+                                                          .remesas = f.descripciones,
+                                                          .motivo = d.motivo,
+                                                          .quien = d.quien,
+                                                          .bloqueo = d.detiene,
+                                                          .salida = d.salida,
+                                                          .token = f.token,
+                                                          .carpeta = carpetaEscrita(f, rutaBD),
+                                                          .idCarpeta = f.idCarpeta};
+        break;
+    case Desenlace::Tipo::Marcar:
+        if (m.fallo) {
+            hecho.pendientes << RecuperacionEnvios::Pendiente{
+                .fecha = f.fecha, .remesas = f.descripciones, .motivo = *m.fallo};
+            break;
+        }
+        if (!m.sinFichero) {
+            if (m.estado == EnviosEnCurso::Estado::Marcada || m.estado == EnviosEnCurso::Estado::Ajena)
+                contarAjena(f, m.estado, rutaBD, hecho);
+            break;
+        }
+        if (!r.propia) {
+            hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{
+                f.fecha, f.descripciones, f.rutaBD, f.maquina != v.fichero.maquina, m.sinFichero->copia,
+                f.maquina == v.fichero.maquina && PuestoEnvio::lugarIncierto(f.rutaBD)};
+            break;
+        }
+        hecho.sinFichero << *m.sinFichero;
+        break;
+    }
+}
+
+bool RecuperacionEnvios::detieneExportacion() const
+{
+    if (!sinComprobar.isEmpty())
+        return true;
+    for (const Pendiente& p : pendientes)
+        if (p.bloqueo)
+            return true;
+    return false;
+}
+
+QString RecuperacionEnvios::texto(bool alExportar) const
+{
+    QStringList partes;
+    for (const Anterior& a : anteriores) {
+        if (!a.registro.isEmpty()) {
+            partes << LoadResString(TextoRegistroIlegible).arg(QDir::toNativeSeparators(a.registro), a.error)
+                          + LoadResString(TextoOtraVez);
+            continue;
+        }
+        QString t = LoadResString(TextoAnterior).arg(cualEnvio(a.fecha, a.remesas));
+        if (a.marcado)
+            t += LoadResString(TextoNaranja);
+        if (!a.copia.isEmpty() && QFileInfo::exists(a.copia))
+            t += LoadResString(TextoCopia).arg(QDir::toNativeSeparators(a.copia));
+        partes << t;
+    }
+    for (const Terminado& t : terminados) {
+        const QFileInfo f(t.ruta);
+        if (t.otraCopia) {
+            partes << LoadResString(TextoHechoEnOtraCopia)
+                          .arg(cualEnvio(t.fecha, t.remesas), f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
+            continue;
+        }
+        QString linea = LoadResString(TextoTerminado)
+                            .arg(cualEnvio(t.fecha, t.remesas), f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
+        if (!t.copiaQueFalta.isEmpty())
+            linea += LoadResString(TextoSinCopia).arg(QDir::toNativeSeparators(t.copiaQueFalta));
+        if (!t.aviso.isEmpty())
+            linea += QLatin1Char(' ') + t.aviso;
+        partes << linea;
+    }
+    for (const SinFichero& s : sinFichero) {
+        QString t = LoadResString(TextoSinFichero).arg(cualEnvio(s.fecha, s.remesas));
+        if (s.marcado)
+            t += LoadResString(TextoNaranja);
+        else
+            t += LoadResString(TextoSinMarca).arg(s.error);
+        t += frasesMotivo(s.motivo);
+        if (!s.copia.isEmpty() && QFileInfo::exists(s.copia))
+            t += LoadResString(TextoCopia).arg(QDir::toNativeSeparators(s.copia));
+        else if (!s.copiaEscrita.isEmpty())
+            t += LoadResString(TextoCopiaFuera)
+                     .arg(QDir::toNativeSeparators(QFileInfo(s.copiaEscrita).absolutePath()));
+        if (s.soloEnBase)
+            t += LoadResString(TextoSoloEnBase);
+        partes << t;
+    }
+    for (const DeOtraBase& o : deOtraBase)
+        partes << LoadResString(o.otroEquipo ? TextoOtroEquipo : o.incierta ? TextoBDIncierta : TextoCopiaBD)
+                          .arg(cualEnvio(o.fecha, o.remesas), QDir::toNativeSeparators(o.baseDatos))
+                      + (!o.copia.isEmpty() && QFileInfo::exists(o.copia)
+                             ? LoadResString(TextoCopia).arg(QDir::toNativeSeparators(o.copia))
+                             : QString());
+    // Whether it was recorded may not be known: neither is claimed. Its
+    // copy is not pointed at, since a file made from it by hand would be a
+    // second send once the send is finished.
+    for (const Pendiente& p : pendientes)
+        partes << LoadResString(TextoPendiente).arg(cualEnvio(p.fecha, p.remesas)) + frasesMotivo(p.motivo)
+                      + (p.quien.isEmpty() ? QString() : LoadResString(TextoQuien).arg(p.quien))
+                      + LoadResString(TextoOtraVez) + (p.salida ? LoadResString(TextoSalida) : QString());
+    if (!sinComprobar.isEmpty())
+        partes << LoadResString(TextoSinComprobar) + frasesMotivo(sinComprobar) + LoadResString(TextoOtraVez);
+    if (alExportar && detieneExportacion())
+        partes << LoadResString(TextoSinExportar);
+    return partes.join(kCrLf + kCrLf);
+}
+
+bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento, const QString& carpetaNueva)
+{
+    RecuperacionEnvios hecho = completarEnviosPendientes(momento);
+    if (hecho.vacia())
+        return true;
+    const bool todoHecho = hecho.sinFichero.isEmpty() && hecho.pendientes.isEmpty() && hecho.deOtraBase.isEmpty()
+                           && hecho.anteriores.isEmpty() && hecho.sinComprobar.isEmpty();
+    // At an export a send with a way out is asked about next: that no new
+    // send is made is told once the answers are known.
+    const bool preguntar = momento == Momento::Exportacion
+                           && std::any_of(hecho.pendientes.cbegin(), hecho.pendientes.cend(),
+                                          [](const RecuperacionEnvios::Pendiente& p) { return p.salida; });
+    MsgBox::Show(hecho.texto(momento == Momento::Exportacion && !preguntar),
+                 todoHecho ? vb::vbInformation : vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
+    if (!preguntar)
+        return !hecho.detieneExportacion();
+    RecuperacionEnvios terminados;
+    QList<RecuperacionEnvios::Pendiente> quedan;
+    // Those another process took while he was asked: he hears they were
+    // not ended.
+    RecuperacionEnvios noTerminados;
+    for (const RecuperacionEnvios::Pendiente& p : std::as_const(hecho.pendientes)) {
+        if (p.salida
+            && MsgBox::Show(LoadResString(PreguntaSalida).arg(cualEnvio(p.fecha, p.remesas))
+                                + (carpetaNueva.isEmpty() ? QString() : dondeVa(p, carpetaNueva)),
+                            vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, MsgBox::tituloAplicacion(), ventana)
+                   == vb::vbYes) {
+            try {
+                if (std::optional<RecuperacionEnvios::SinFichero> s = terminarSinConfirmar(p)) {
+                    terminados.sinFichero << *s;
+                    continue;
+                }
+                // Finished or marked elsewhere while he was asked: it holds
+                // nothing back any more; one a process took still does.
+                const std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, p.token);
+                if (!ahora || ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado))
+                    continue;
+                RecuperacionEnvios::Pendiente tomado = p;
+                tomado.motivo = LoadResString(MotivoTomadoEntretanto);
+                tomado.salida = false;
+                noTerminados.pendientes << tomado;
+                quedan << tomado;
+                continue;
+            } catch (const Failure& f) {
+                // Left as it was: told again at the next logon or export.
+                quedan << RecuperacionEnvios::Pendiente{
+                    .fecha = p.fecha, .remesas = p.remesas, .motivo = f.description(), .bloqueo = true};
+                continue;
+            }
+        }
+        quedan << p;
+    }
+    hecho.pendientes = quedan;
+    const bool detiene = hecho.detieneExportacion();
+    terminados.pendientes = noTerminados.pendientes;
+    if (!terminados.vacia())
+        MsgBox::Show(terminados.texto() + (detiene ? kCrLf + kCrLf + LoadResString(TextoSinExportar) : QString()),
+                     vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
+    return !detiene;
+}

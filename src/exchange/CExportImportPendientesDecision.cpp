@@ -1,0 +1,502 @@
+// The recovery decides what became of a send it claimed: finished from its
+// very temporary file or history copy, found done, marked or left pending.
+
+#include "CExportImport.h"
+#include "PasosRecuperacion.h"
+
+#include "ArchivosEnvio.h"
+#include "BaseDatos.h"
+#include "CHistoricosCtrl.h"
+#include "EnviosEnCurso.h"
+#include "Failure.h"
+#include "FicheroEnvioTemporal.h"
+#include "PuestoEnvio.h"
+#include "TablaTextos.h"
+#include "TransaccionBD.h"
+#include "VariablesGlobales.h"
+#include "cConexion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <cstdio>
+
+using namespace recuperacion;
+
+namespace {
+
+// What the database's own failures name as their source.
+const QString kFuenteBD = QStringLiteral("BaseDatos");
+
+/// For a row of an earlier build, which does not know its folders'
+/// identities: whether the folder `carpeta`, where the file `escrita` was
+/// written and is not found, now lives on another file system than it did
+/// then, by a witness: the send's other file `testigo`, written as
+/// `testigoEscrito` and still on the device it was written on, while
+/// `escrita` was written on another. It catches only an empty mount point
+/// on the witness's file system; a row that knows its folders is judged by
+/// their identities instead.
+bool sinMontar(const QString& carpeta, const Identidad& escrita, const QString& testigo,
+               const Identidad& testigoEscrito)
+{
+    if (!escrita.valida() || !testigoEscrito.valida() || escrita.dispositivo == testigoEscrito.dispositivo)
+        return false;
+    const Identidad ahora = Identidad::de(testigo);
+    const QString real = QFileInfo(carpeta).canonicalFilePath();
+    return ahora.valida() && ahora.dispositivo == testigoEscrito.dispositivo && !real.isEmpty()
+           && Identidad::de(real).dispositivo == ahora.dispositivo;
+}
+
+/// Copies the history copy `copia` into `f`; false when it cannot be read whole.
+bool copiarDe(const QString& copia, FicheroEnvioTemporal& f)
+{
+    QFile origen(copia);
+    if (!origen.open(QIODevice::ReadOnly))
+        return false;
+    while (!origen.atEnd()) {
+        const QByteArray trozo = origen.read(1 << 20);
+        if (trozo.isEmpty() && origen.error() != QFileDevice::NoError)
+            return false;
+        if (f.archivo().write(trozo) != trozo.size())
+            FicheroEnvioTemporal::fallar(ENOSPC, f.ruta());
+    }
+    f.asentar();
+    return true;
+}
+
+} // namespace
+
+/// The steps that finish, find done or mark one send of this database
+/// (CExportImport::completarEnvio). A file is taken for the send's own only
+/// when it is the very file its export wrote with the bytes its row marked:
+/// a copy or a file put back from a backup is never named.
+class RecuperacionDeEnvio {
+public:
+    RecuperacionDeEnvio(Fila& fila, const QString& rutaBD)
+        : f(fila),
+          m_rutaBD(rutaBD),
+          m_idEnvio(Identidad::leer(fila.temporalId)),
+          m_idCopia(Identidad::leer(fila.copiaId)),
+          m_temporal(rutaDesdeEstaBD(fila.temporal, fila, rutaBD)),
+          m_temporalCopia(rutaDesdeEstaBD(fila.temporalCopia, fila, rutaBD)),
+          m_copia(rutaDesdeEstaBD(fila.copia, fila, rutaBD)),
+          m_carpeta(carpetaDesdeEstaBD(fila.carpeta, fila, rutaBD)),
+          m_carpetaCopia(carpetaDesdeEstaBD(fila.carpetaCopia, fila, rutaBD))
+    {
+    }
+
+    Desenlace desenlace()
+    {
+        // The clerk was told that it has no send file: its row is back as it
+        // was before (a database put back from a backup, or another copy of
+        // one), and it is marked again. Its history copy stays where he was
+        // told it is, under its temporary name if so.
+        if (CHistoricosCtrl::sinFicheroEnvio(f.copia) || CHistoricosCtrl::sinFicheroEnvio(m_copia)
+            || (!m_temporal.isEmpty() && QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(m_temporal))))
+            return Desenlace::marcar(LoadResString(MotivoYaSinFichero), copiaDondeEsta(f, m_rutaBD));
+        if (std::optional<Desenlace> d = carpetaSinAlcance())
+            return *d;
+        m_copiaTemporal = FicheroEnvioTemporal::adoptar(m_temporalCopia, m_idCopia, f.huella);
+        if (std::optional<Desenlace> d = sinTomar(m_copiaTemporal, m_temporalCopia))
+            return *d;
+        m_envio = FicheroEnvioTemporal::adoptar(m_temporal, m_idEnvio, f.huella);
+        if (std::optional<Desenlace> d = sinTomar(m_envio, m_temporal))
+            return *d;
+        // Cut between a hard link and the temporary name's removal: the copy
+        // has its name.
+        if (m_copiaTemporal.fichero && suyo(m_copia, m_copiaTemporal.fichero->identidad(), QString())) {
+            QFile::remove(m_copiaTemporal.fichero->ruta());
+            m_copiaTemporal.fichero.reset();
+        }
+        if (f.etapa == QLatin1String(EnviosEnCurso::kEnlace))
+            return acabarEnlace();
+        if (f.elegido && !m_envio.fichero)
+            if (std::optional<Desenlace> d = acabarSustitucion())
+                return *d;
+        switch (m_envio.hallazgo) {
+        case Hallazgo::Propio:
+            return nombrar();
+        case Hallazgo::Ausente:
+            return sinTemporal();
+        default:
+            // Never named: it may be the send's file as a backup kept it,
+            // while the file its export wrote was named and taken away.
+            nombrarCopia();
+            return marcar(motivoAjeno(m_envio.hallazgo));
+        }
+    }
+
+private:
+    using Hallazgo = FicheroEnvioTemporal::Hallazgo;
+
+    static bool suyo(const QString& ruta, const Identidad& identidad, const QString& huella)
+    {
+        return FicheroEnvioTemporal::examinar(ruta, identidad, huella) == Hallazgo::Propio;
+    }
+    static QString motivoAjeno(Hallazgo h)
+    {
+        return LoadResString(h == Hallazgo::Cambiado ? MotivoCambiado : MotivoCopiado);
+    }
+    Desenlace marcar(const QString& motivo)
+    {
+        conservarCopia();
+        // Its copy nowhere, in a history folder that is not the one its
+        // export wrote in (not mounted, made again): no mark goes there, and
+        // the send waits for the folder, to be marked beside its copy.
+        if (m_copiaNombrada.isEmpty() && !QFileInfo::exists(m_copia) && !QFileInfo::exists(m_temporalCopia))
+            if (std::optional<Desenlace> d = otraCarpeta(m_copia, f.idCarpetaCopia))
+                return *d;
+        return Desenlace::marcar(motivo, m_copiaNombrada);
+    }
+
+    /// The history copy of a send marked is what is left of its bytes:
+    /// one still under its temporary name, its own or put back from a
+    /// backup, takes its name where no file has it, else stays where it is;
+    /// either way the clerk hears where.
+    void conservarCopia()
+    {
+        if (m_copiaNombrada.isEmpty())
+            nombrarCopia();
+        if (!m_copiaNombrada.isEmpty()
+            || (m_copiaTemporal.hallazgo != Hallazgo::Copiado && m_copiaTemporal.hallazgo != Hallazgo::Cambiado))
+            return;
+        CExportImport::CerrojoFila cerrojo(f);
+        if (::renameat2(AT_FDCWD, ArchivosEnvio::nativa(m_temporalCopia).constData(), AT_FDCWD,
+                        ArchivosEnvio::nativa(m_copia).constData(), RENAME_NOREPLACE)
+            == 0) {
+            ArchivosEnvio::sincronizarCarpeta(QFileInfo(m_copia).absolutePath());
+            m_copiaNombrada = m_copia;
+        } else if (QFileInfo::exists(m_temporalCopia)) {
+            m_copiaNombrada = m_temporalCopia;
+        }
+    }
+
+    /// A folder of its files that this run cannot reach (missing, not
+    /// mounted, not to be searched): nothing there can be told named or not.
+    std::optional<Desenlace> carpetaSinAlcance() const
+    {
+        QStringList vistas;
+        for (const QString& ruta : {m_temporal, m_temporalCopia, m_copia}) {
+            if (ruta.isEmpty())
+                continue;
+            const QString carpeta = QFileInfo(ruta).absolutePath();
+            if (vistas.contains(carpeta))
+                continue;
+            vistas << carpeta;
+            if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
+                return Desenlace::sinAlcance(
+                    LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)));
+        }
+        return std::nullopt;
+    }
+    /// For a row of an earlier build: the folder of the temporary file
+    /// `ruta`, written as `escrita` and not found, gone since it was looked
+    /// at or left empty where it was mounted (sinMontar, by the witness
+    /// `testigo` written as `testigoEscrito`): nothing there can be told
+    /// named or not.
+    static std::optional<Desenlace> desmontada(const QString& ruta, const Identidad& escrita, const QString& testigo,
+                                               const Identidad& testigoEscrito)
+    {
+        if (ruta.isEmpty())
+            return std::nullopt;
+        const QString carpeta = QFileInfo(ruta).absolutePath();
+        int error = ArchivosEnvio::alcanzarCarpeta(carpeta);
+        if (!error && !testigo.isEmpty() && sinMontar(carpeta, escrita, testigo, testigoEscrito))
+            error = ENOENT;
+        if (!error)
+            return std::nullopt;
+        return Desenlace::sinAlcance(
+            LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)));
+    }
+    /// A temporary file that is there and cannot be had now.
+    static std::optional<Desenlace> sinTomar(const FicheroEnvioTemporal::Adopcion& a, const QString& ruta)
+    {
+        if (a.hallazgo == Hallazgo::Ocupado)
+            return Desenlace::pendiente(LoadResString(MotivoOcupado), true);
+        if (a.hallazgo == Hallazgo::Inaccesible)
+            return Desenlace::pendiente(
+                LoadResString(MotivoTemporal).arg(QDir::toNativeSeparators(ruta), razon(a.error)), true);
+        return std::nullopt;
+    }
+
+    /// Gives the copy its name when it is still under its temporary one;
+    /// notes where it is named.
+    void nombrarCopia()
+    {
+        if (m_copiaTemporal.fichero)
+            m_copiaNombrada = CExportImport::nombrarCopia(*m_copiaTemporal.fichero, f, m_carpetaCopia);
+        else if (suyo(m_copia, m_idCopia, f.huella))
+            m_copiaNombrada = m_copia;
+    }
+
+    /// Its own temporary file: the copy takes its name, then the send file.
+    Desenlace nombrar()
+    {
+        nombrarCopia();
+        if (m_copiaNombrada.isEmpty() && m_copiaTemporal.hallazgo == Hallazgo::Ausente
+            && !QFileInfo::exists(m_copia)) {
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+                return *d;
+            if (std::optional<Desenlace> d = desmontada(m_temporalCopia, m_idCopia, m_envio.fichero->ruta(), m_idEnvio))
+                return *d;
+        }
+        FicheroEnvioTemporal& envio = *m_envio.fichero;
+        const QString destino = CExportImport::nombrarEnvio(envio, f, m_carpeta);
+        if (destino.isEmpty()) {
+            QFile::remove(envio.ruta());
+            return marcar(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(f.envio)));
+        }
+        // A copy put back from a backup is still its copy for the clerk.
+        const bool sinCopia = m_copiaNombrada.isEmpty() && !QFileInfo::exists(m_copia);
+        Desenlace d = Desenlace::terminado(destino, m_copiaNombrada, sinCopia ? m_copia : QString());
+        if (!envio.apartado().isEmpty())
+            d.motivo = LoadResString(TextoApartado)
+                           .arg(QDir::toNativeSeparators(destino), QDir::toNativeSeparators(envio.apartado()));
+        return d;
+    }
+
+    /// No temporary send file. The copy takes its name before the send file:
+    /// with the copy still temporary the send file had none, and it is made
+    /// again from the copy the export wrote, only into the very folder it
+    /// wrote in. Otherwise the send file may have had its name: it is done
+    /// only where its own file is found (ausente).
+    Desenlace sinTemporal()
+    {
+        if (m_copiaTemporal.fichero) {
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporal, f.idCarpeta))
+                return *d;
+            FicheroEnvioTemporal& copia = *m_copiaTemporal.fichero;
+            auto envio = std::make_unique<FicheroEnvioTemporal>(QDir(m_carpeta).filePath(f.raiz + f.extension),
+                                                                 PuestoEnvio::idTemporales(m_rutaBD));
+            // The folder may have been replaced since it was checked: the
+            // new file is in the very folder its export wrote in only while
+            // the folder at that path is that one and holds it under its
+            // name. The naming then finds it only there.
+            if (std::optional<Desenlace> d = otraCarpeta(envio->ruta(), f.idCarpeta))
+                return *d;
+            if (!ArchivosEnvio::mismoFichero(envio->archivo().handle(), envio->ruta()))
+                return Desenlace::sinAlcance(
+                    LoadResString(MotivoOtraCarpeta).arg(QDir::toNativeSeparators(m_carpeta)));
+            if (!copiarDe(copia.ruta(), *envio))
+                return marcar(LoadResString(MotivoCopiaIlegible));
+            // Noted before the copy takes its name: a run after that finds
+            // this file, never a send file to be made again.
+            f.temporal = envio->ruta();
+            f.temporalId = envio->identidad().texto();
+            CExportImport::guardarFila(f, {QStringLiteral("Temporal"), QStringLiteral("TemporalId")});
+            envio->conservar();
+            m_envio.fichero = std::move(envio);
+            m_envio.hallazgo = Hallazgo::Propio;
+            return nombrar();
+        }
+        nombrarCopia();
+        return ausente();
+    }
+
+    /// Neither its temporary send file nor, at the name a naming in two
+    /// steps gave it, its own file. Done where its own file is in its
+    /// folder under a name; a file there with its bytes that is not the one
+    /// it wrote cannot be confirmed; a folder that is not the one it wrote
+    /// in says nothing, and the send waits. Missing from its very folder, it
+    /// may have reached the bank or not: marked.
+    Desenlace ausente()
+    {
+        const QString carpeta = QFileInfo(m_temporal).absolutePath();
+        bool conSusBytes = false;
+        if (const QString suya = enSuCarpeta(carpeta, conSusBytes); !suya.isEmpty()) {
+            if (m_copiaNombrada.isEmpty())
+                if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+                    return *d;
+            return Desenlace::yaNombrado(suya);
+        }
+        if (conSusBytes)
+            return marcar(LoadResString(MotivoSinConfirmarNombrado));
+        if (std::optional<Desenlace> d = otraCarpeta(m_temporal, f.idCarpeta))
+            return *d;
+        if (m_copiaNombrada.isEmpty()) {
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+                return *d;
+            return marcar(LoadResString(MotivoSinConfirmar));
+        }
+        // A row of an earlier build does not know its folders: the send
+        // file is taken for named unless its folder was left unmounted.
+        if (!Identidad::leer(f.idCarpeta).valida()) {
+            if (std::optional<Desenlace> d = desmontada(m_temporal, m_idEnvio, m_copiaNombrada, m_idCopia))
+                return *d;
+            return Desenlace::yaNombrado();
+        }
+        return marcar(LoadResString(MotivoFaltaEnSuCarpeta).arg(QDir::toNativeSeparators(carpeta)));
+    }
+
+    /// The send's own file under a name of the folder `carpeta`; "" for
+    /// none, `conSusBytes` telling whether another file there holds its
+    /// bytes. Only files of the send's size are read; its history copy,
+    /// which holds them too, is not one.
+    QString enSuCarpeta(const QString& carpeta, bool& conSusBytes) const
+    {
+        const QStringList partes = f.huella.split(QLatin1Char(':'));
+        const qint64 tamano = (partes.value(0) == QLatin1String("entero") ? partes.value(1) : partes.value(0)).toLongLong();
+        const QDir dir(carpeta);
+        for (const QString& nombre : dir.entryList(QDir::Files | QDir::System, QDir::Name)) {
+            const QString ruta = dir.filePath(nombre);
+            const QFileInfo info(ruta);
+            if (info.isSymLink() || info.size() != tamano || ruta == m_copia || ruta == m_copiaNombrada)
+                continue;
+            if (suyo(ruta, m_idEnvio, f.huella))
+                return ruta;
+            if (!f.huella.isEmpty() && FicheroEnvioTemporal::huella(ruta) == f.huella)
+                conSusBytes = true;
+        }
+        return QString();
+    }
+
+    /// The folder of `ruta`, where its export wrote in the folder of
+    /// identity `registrada` (its row's; "" for a row of an earlier build):
+    /// pending with its way out, naming it, when it is not that folder now (an
+    /// empty mount point, a folder made again, another file system) or cannot
+    /// be looked at.
+    static std::optional<Desenlace> otraCarpeta(const QString& ruta, const QString& registrada)
+    {
+        const Identidad escrita = Identidad::leer(registrada);
+        if (ruta.isEmpty() || !escrita.valida())
+            return std::nullopt;
+        const QString carpeta = QFileInfo(ruta).absolutePath();
+        // Either way the folder may never come back: the clerk may end it.
+        if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
+            return Desenlace::sinAlcance(
+                LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)));
+        if (Identidad::deCarpeta(carpeta).igual(escrita, Identidad::Igual::Nacida))
+            return std::nullopt;
+        // The folder it wrote in is not there, or not mounted there.
+        return Desenlace::sinAlcance(LoadResString(MotivoOtraCarpeta).arg(QDir::toNativeSeparators(carpeta)));
+    }
+
+    /// A naming in two steps was under way: the link, then the temporary
+    /// name's removal.
+    Desenlace acabarEnlace()
+    {
+        nombrarCopia();
+        // Its row read again under the write lock, held while its temporary
+        // name goes: ended or claimed elsewhere, it is theirs as it is.
+        CExportImport::CerrojoFila cerrojo(f);
+        const QString nombrado = rutaDesdeEstaBD(f.envio, f, m_rutaBD);
+        if (suyo(nombrado, m_idEnvio, f.huella)) {
+            if (m_envio.fichero)
+                QFile::remove(m_envio.fichero->ruta());
+            return Desenlace::yaNombrado(nombrado);
+        }
+        switch (m_envio.hallazgo) {
+        case Hallazgo::Ausente:
+            cerrojo.soltar();
+            return ausente();
+        case Hallazgo::Propio:
+            // It may have had its name and been taken away since: made
+            // again it would be a second send.
+            QFile::remove(m_envio.fichero->ruta());
+            cerrojo.soltar();
+            return marcar(LoadResString(MotivoPudoTenerNombre));
+        default:
+            cerrojo.soltar();
+            return marcar(motivoAjeno(m_envio.hallazgo));
+        }
+    }
+
+    /// Cut while it replaced the clerk's own file, the send file not under
+    /// its temporary name: it had the name when it is there, or when the
+    /// file he agreed to replace came out of it; what came out is checked.
+    std::optional<Desenlace> acabarSustitucion()
+    {
+        const QString elegido = QDir(m_carpeta).filePath(f.raiz + f.extension);
+        // Its row read again under the write lock, held while what came out
+        // of his name goes or gets it back: ended or claimed elsewhere, it
+        // is theirs as it is.
+        CExportImport::CerrojoFila cerrojo(f);
+        if (suyo(elegido, m_idEnvio, f.huella)) {
+            // A copy of the send under the temporary name (put back from a
+            // backup) never goes out under his name in its place.
+            if (m_envio.hallazgo != Hallazgo::Ausente && FicheroEnvioTemporal::huella(m_temporal) == f.huella)
+                return Desenlace::yaNombrado(elegido);
+            if (FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible))
+                return Desenlace::yaNombrado(elegido);
+            // Another file had come out: it has its name back, this send none.
+            if (suyo(m_temporal, m_idEnvio, f.huella))
+                QFile::remove(m_temporal);
+            cerrojo.soltar();
+            nombrarCopia();
+            return marcar(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(elegido)));
+        }
+        // The clerk took the send file from his name: the file he agreed to
+        // replace, under the temporary name, proves the exchange happened.
+        // Not found there, it is not told as found.
+        if (!f.sustituible.isEmpty() && FicheroEnvioTemporal::firma(m_temporal) == f.sustituible
+            && FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible))
+            return Desenlace::yaNombrado();
+        return std::nullopt;
+    }
+
+    Fila& f;
+    const QString m_rutaBD;
+    const Identidad m_idEnvio;
+    const Identidad m_idCopia;
+    const QString m_temporal;
+    const QString m_temporalCopia;
+    const QString m_copia;
+    const QString m_carpeta;
+    const QString m_carpetaCopia;
+    FicheroEnvioTemporal::Adopcion m_envio;
+    FicheroEnvioTemporal::Adopcion m_copiaTemporal;
+    QString m_copiaNombrada;
+};
+
+CExportImport::Desenlace CExportImport::completarEnvio(Fila& f, const QString& rutaBD)
+{
+    return RecuperacionDeEnvio(f, rutaBD).desenlace();
+}
+
+PasosRecuperacion::Decision PasosRecuperacion::decidir(Fila& f, const Vista& v, const QString& rutaBD)
+{
+    Decision r;
+    r.propia = dePropia(f, v);
+    Desenlace& d = r.desenlace;
+    if (!r.propia) {
+        // Its files are the other database's: nothing of them is named
+        // or removed from here. A row of the database this one may be,
+        // whose place cannot be looked at, waits with its way out while
+        // its folders cannot be seen either: marked now, the clerk could
+        // not hear where its history copy is.
+        const QString fuera = f.maquina == v.fichero.maquina && PuestoEnvio::lugarIncierto(f.rutaBD)
+                                  ? carpetaFuera(f, rutaBD)
+                                  : QString();
+        if (fuera.isEmpty())
+            d.tipo = Desenlace::Tipo::Marcar;
+        else
+            d = Desenlace::sinAlcance(fuera);
+    } else {
+        try {
+            d = CExportImport::completarEnvio(f, rutaBD);
+        } catch (const CExportImport::FilaAjena& a) {
+            r.ajena = a.estado;
+        } catch (const FicheroEnvioTemporal::Fallo& fallo) {
+            // A right this user lacks is another's to use: the send
+            // waits for him, and no send of this run starts before. A
+            // folder gone meanwhile is no file that was named. Anything
+            // else leaves it without its file.
+            if (fallo.error == EPERM || fallo.error == EACCES)
+                d = Desenlace::pendiente(fallo.description(), true,
+                                         propietario(rutaDesdeEstaBD(f.temporal, f, rutaBD)));
+            else if (fallo.error == ENOENT || fallo.error == ENOTDIR)
+                d = Desenlace::sinAlcance(fallo.description());
+            else
+                d = Desenlace::marcar(fallo.description());
+        } catch (const Failure& fallo) {
+            // The database busy meanwhile: left for the next run, whose
+            // naming starts again from the same files.
+            d = fallo.source() == kFuenteBD ? Desenlace::pendiente(fallo.description(), false)
+                                            : Desenlace::marcar(fallo.description());
+        }
+    }
+    return r;
+}

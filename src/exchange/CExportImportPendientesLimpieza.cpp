@@ -1,0 +1,71 @@
+// The recovery cleans up the temporary files this database made that no
+// send in progress names.
+
+#include "CExportImport.h"
+#include "PasosRecuperacion.h"
+
+#include "ArchivosEnvio.h"
+#include "BaseDatos.h"
+#include "CHistoricosCtrl.h"
+#include "EnviosEnCurso.h"
+#include "Failure.h"
+#include "FicheroEnvioTemporal.h"
+#include "PuestoEnvio.h"
+#include "TablaTextos.h"
+#include "TransaccionBD.h"
+#include "VariablesGlobales.h"
+#include "cConexion.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace recuperacion;
+
+void PasosRecuperacion::limpiar(const Vista& v, const QString& rutaBD)
+{
+    // The temporary files this database made that no send in progress
+    // names: an export killed before its commit left them.
+    // Those an earlier build named after the file go too: a copy's file is
+    // another, so its names never reach the original's.
+    QStringList ids{PuestoEnvio::idTemporales(rutaBD)};
+    if (!ids.contains(PuestoEnvio::idTemporalesAnterior(rutaBD)))
+        ids << PuestoEnvio::idTemporalesAnterior(rutaBD);
+    const auto reservados = [&rutaBD] {
+        FicheroEnvioTemporal::Reservados r;
+        for (const Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
+            // A marked send's history copy left under its temporary name is
+            // all that is left of its bytes: kept wherever the history list
+            // finds it, the history folder moved too.
+            if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado)) {
+                r.rutas << f.temporalCopia << rutaDesdeEstaBD(f.temporalCopia, f, rutaBD);
+                if (!f.temporalCopia.isEmpty() && !gstrDirHistorico.trimmed().isEmpty())
+                    r.rutas << QDir(gstrDirHistorico).filePath(QFileInfo(f.temporalCopia).fileName());
+                r.identidades << Identidad::leer(f.copiaId);
+                continue;
+            }
+            for (const auto& [ruta, identidad] : {std::pair{f.temporal, f.temporalId}, {f.temporalCopia, f.copiaId}}) {
+                r.rutas << ruta << rutaDesdeEstaBD(ruta, f, rutaBD);
+                r.identidades << Identidad::leer(identidad);
+            }
+        }
+        return r;
+    };
+    for (const QString& carpeta : {gstrDirExportacion, gstrDirHistorico})
+        if (!carpeta.trimmed().isEmpty() && QFileInfo(carpeta).isDir())
+            for (const QString& id : std::as_const(ids))
+                FicheroEnvioTemporal::limpiarRestos(carpeta, id, reservados);
+    // Those its own rows name under the id it had before it took its own
+    // (put back from a backup, moved to another file system): no other
+    // database's clean-up takes them.
+    QStringList suyos;
+    try {
+        for (const Fila& f : EnviosEnCurso::leer(*gdbDatos))
+            if (dePropia(f, v))
+                for (const QString& ruta : {f.temporal, f.temporalCopia})
+                    suyos << ruta << rutaDesdeEstaBD(ruta, f, rutaBD);
+    } catch (const Failure&) {
+        // Unknown now: the next recovery sees them.
+        suyos.clear();
+    }
+    FicheroEnvioTemporal::quitarRestos(suyos, reservados);
+}
