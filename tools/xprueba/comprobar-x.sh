@@ -26,8 +26,8 @@ CHECKS=(lectura_sin_perdidas puntero_en_reposo cierre_tras_caja tecla_sostenida_
         modificador_solo intro_sostenido lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar)
 # The checks of the clerk's keys: run again with the accessibility on.
 TECLAS=(cierre_tras_caja tecla_sostenida_entrada tecla_sostenida_entidad modificador_solo intro_sostenido
-        lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar intro_tras_caja_de_caja)
-CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja)
+        lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar intro_tras_caja_de_caja esc_tras_intro)
+CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
@@ -506,6 +506,43 @@ intro_sostenido() {
   despues="$(lecturas_en_carpeta)"
   respondidas="$(comm -23 <(echo "$antes") <(echo "$despues") | grep -c . || true)"
   [ "$respondidas" -le 1 ] || fallo "su Intro sostenido rechazó $respondidas lecturas sin que las viera"
+}
+# In cheque entry the next read replaces the one shown, which is refused by
+# name in a box. He answers the box with Return and types Esc 80 ms later:
+# the Esc is his, for the window he is back in, not for a box: it asks
+# whether he leaves unsaved, his Sí closes the window, and every read ends
+# stored or refused by name in a box he answers (no scan left).
+esc_tras_intro() {
+  local n=3
+  preparar_instalacion $n 1500
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  DOC="$ENT"
+  esperar_caja || return 1
+  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --delay 80 Return Escape
+  local pregunta
+  pregunta="$(esperar_caja_talvenor "")" \
+    || { fallo "su Esc tras el Intro no llega a la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$ENT" 3 || { fallo "su Sí no cierra la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  # The reads the window had not taken are refused by name as it closes.
+  local w
+  for _ in $(seq 50); do
+    w="$(ventanas | awk '{ w = $1; $1 = ""; sub(/^ /, "") } $0 == "Mantenimiento de Talones" { print w; exit }')"
+    if [ -n "$w" ]; then
+      xdotool windowactivate --sync "$w" 2>/dev/null || true
+      xdotool key Return
+      esperar_sin_ventana_id "$w" 3 || { fallo "la caja no se cierra"; return 1; }
+      continue
+    fi
+    [ "$(escaneos)" -eq 0 ] && break
+    sleep 0.1
+  done
+  [ "$(escaneos)" -eq 0 ] || fallo "quedan $(escaneos) escaneos de lecturas sin terminar: $(ventanas | tr '\n' ';')"
+  [ -n "$(ventana 'Talvenor - ')" ] || fallo "la ventana principal se cerró"
 }
 # He closes the document window with Esc, reads waiting under it, holding
 # the key a second and a half: X repeats it, but the repeats are none of his
