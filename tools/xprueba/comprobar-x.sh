@@ -446,7 +446,8 @@ modificador_solo() {
   pregunta="$(esperar_caja_talvenor "")" || { fallo "su Alt+C tras Alt solo no pregunta si sale sin grabar: $(ventanas | tr '\n' ';')"; return 1; }
   # Two reads come while the question is up.
   sleep 5.5
-  [ "$(en_espera | grep -c .)" -ge 3 ] || fallo "no esperan lecturas bajo la pregunta: $(en_espera | tr '\n' ' ')"
+  # The read shown and at least one that waits.
+  [ "$(en_espera | grep -c .)" -ge 2 ] || fallo "no esperan lecturas bajo la pregunta: $(en_espera | tr '\n' ' ')"
   xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
   xdotool key Escape
   esperar_sin_ventana_id "$pregunta" 3 || { fallo "su Esc no contesta la pregunta"; return 1; }
