@@ -444,9 +444,9 @@ modificador_solo() {
   sleep 0.2
   xdotool key alt+c
   pregunta="$(esperar_caja_talvenor "")" || { fallo "su Alt+C tras Alt solo no pregunta si sale sin grabar: $(ventanas | tr '\n' ';')"; return 1; }
-  # Two reads come while the question is up.
+  # Reads come while the question is up: besides the read shown, at least
+  # one waits.
   sleep 5.5
-  # The read shown and at least one that waits.
   [ "$(en_espera | grep -c .)" -ge 2 ] || fallo "no esperan lecturas bajo la pregunta: $(en_espera | tr '\n' ' ')"
   xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
   xdotool key Escape
@@ -455,7 +455,7 @@ modificador_solo() {
   # He stores each read the window shows once no box is up; a box he
   # answers as he sees it. Reads that waited never replace one another.
   local w guardados=0 llena=""
-  for _ in $(seq 300); do
+  for _ in $(seq 90); do
     guardados="$(documentos_leidos)"
     [ $((guardados + rechazadas)) -ge "$n" ] && break
     w="$(ventanas | awk -v e="$ENT" '{ w = $1; $1 = ""; sub(/^ /, "") } w != e && ($0 == "Talvenor" || $0 ~ /^Mantenimiento/) { print w; exit }')"
