@@ -26,12 +26,10 @@ CHECKS=(lectura_sin_perdidas puntero_en_reposo cierre_tras_caja tecla_sostenida_
         modificador_solo intro_sostenido lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar)
 # The checks of the clerk's keys: run again with the accessibility on.
 TECLAS=(cierre_tras_caja tecla_sostenida_entrada tecla_sostenida_entidad modificador_solo intro_sostenido
-        lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar intro_tras_caja_de_caja)
-CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja)
+        lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar intro_tras_caja_de_caja esc_tras_intro)
+CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro)
 # Checks the program still fails: left unchecked unless asked for.
-# modificador_solo still expects every read that waited to be refused in a
-# box, as before reads that waited came one at a time: to be rewritten.
-PENDIENTES=(lecturas_en_espera modificador_solo)
+PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
 
 # ------------------------------------------------------------ set-up
@@ -416,15 +414,20 @@ abrir_entrada() {
 }
 # A key held in the office box, X repeating it.
 tecla_sostenida_entrada() { sostener_en_caja 105 1 5; }
-# After a read (the focus in the due date) he presses Alt alone, then
-# Alt+C, and answers No to leaving unsaved; the reads that come next are
-# each shown, the one it replaces refused by name in a box: none waits
-# unseen.
+# After a read (the focus in the due date) the next one replaces it, the
+# first refused by name in a box. Answered, he presses Alt alone, then Alt+C:
+# Alt alone is none of his keys, and Alt+C asks whether he leaves unsaved.
+# Reads come while he reads the question; he answers No. The reads that
+# waited then come one at a time: the first fills the window (the read it
+# replaces, never his, refused by name in a box), the next waits until he
+# stores it, and so on: none is lost, none is refused unseen, none replaces a
+# read that waited.
 modificador_solo() {
   local n=5
   preparar_instalacion $n 2500
   arrancar_programa
   entrar && abrir_entrada || return 1
+  DOC="$ENT"
   local cajas=""
   for _ in $(seq 30); do
     cajas="$(foto "$ENT" cuenta)"
@@ -432,39 +435,56 @@ modificador_solo() {
     sleep 0.5
   done
   [ "${cajas%% *}" = "escrita" ] || { fallo "la lectura no llega a la entrada ($cajas)"; return 1; }
-  # The next read replaces it, the first refused in a box; answered, his
-  # Alt alone and his Alt+C follow at once, reads still coming.
-  local w rechazadas=0 pregunta="" pedida=""
-  for _ in $(seq $((n * 30 + 60))); do
-    for w in $(ventanas | awk '{ print $1 }'); do
-      [ "$w" != "$ENT" ] && es_caja "$w" || continue
+  esperar_caja || return 1
+  local rechazadas=1 pregunta
+  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$CAJA" 3 || { fallo "su Intro no contesta la caja"; return 1; }
+  xdotool key alt
+  sleep 0.2
+  xdotool key alt+c
+  pregunta="$(esperar_caja_talvenor "")" || { fallo "su Alt+C tras Alt solo no pregunta si sale sin grabar: $(ventanas | tr '\n' ';')"; return 1; }
+  # Reads come while the question is up: besides the read shown, at least
+  # one waits.
+  sleep 5.5
+  [ "$(en_espera | grep -c .)" -ge 2 ] || fallo "no esperan lecturas bajo la pregunta: $(en_espera | tr '\n' ' ')"
+  xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
+  xdotool key Escape
+  esperar_sin_ventana_id "$pregunta" 3 || { fallo "su Esc no contesta la pregunta"; return 1; }
+  [ -n "$(ventana 'Mantenimiento de Talones')" ] || { fallo "la entrada se cerró"; return 1; }
+  # He stores each read the window shows once no box is up; a box he
+  # answers as he sees it. Reads that waited never replace one another.
+  local w guardados=0 llena=""
+  for _ in $(seq 90); do
+    guardados="$(documentos_leidos)"
+    [ $((guardados + rechazadas)) -ge "$n" ] && break
+    w="$(ventanas | awk -v e="$ENT" '{ w = $1; $1 = ""; sub(/^ /, "") } w != e && ($0 == "Talvenor" || $0 ~ /^Mantenimiento/) { print w; exit }')"
+    if [ -n "$w" ]; then
+      [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Talvenor" ] \
+        && { fallo "una pregunta al grabar la lectura: $(ventanas | tr '\n' ';')"; return 1; }
+      rechazadas=$((rechazadas + 1))
+      [ "$rechazadas" -le 2 ] || fallo "una lectura que esperaba reemplaza a otra: $rechazadas rechazadas"
       xdotool windowactivate --sync "$w" 2>/dev/null || true
-      if [ "$(xdotool getwindowname "$w")" = "Talvenor" ] && [ -z "$pregunta" ]; then
-        pregunta="$w"
-        xdotool key Escape
-      else
-        rechazadas=$((rechazadas + 1))
-        xdotool key Return
-        if [ -z "$pedida" ]; then
-          pedida=1
-          esperar_sin_ventana_id "$w" 2 || true
-          xdotool key alt
-          sleep 0.2
-          xdotool key alt+c
-        fi
-      fi
-      sleep 0.3
-    done
-    [ "$rechazadas" -ge $((n - 1)) ] && break
-    sleep 0.1
+      xdotool key Return
+      esperar_sin_ventana_id "$w" 3 || { fallo "la caja no se cierra"; return 1; }
+      continue
+    fi
+    cajas="$(foto "$ENT" cuenta)"
+    if [ "$cajas" = "escrita escrita escrita escrita escrita escrita" ] && [ "$llena" != "$guardados" ]; then
+      # Shown, he stores it; the next read waits for that.
+      sleep 0.5
+      [ -z "$(cajas_a_la_vista)" ] || continue
+      llena="$guardados"
+      xdotool windowactivate --sync "$ENT" 2>/dev/null || true
+      xdotool key alt+a
+    fi
+    sleep 0.2
   done
-  [ -n "$pregunta" ] || fallo "su Alt+C no pregunta si sale sin grabar"
+  [ "$rechazadas" -eq 2 ] || fallo "de las lecturas reemplazadas, $rechazadas rechazadas a la vista de 2"
+  [ $((guardados + rechazadas)) -eq "$n" ] \
+    || fallo "de $n lecturas, $guardados guardadas y $rechazadas rechazadas: las demás esperan sin verse"
+  [ "$(escaneos)" -eq 0 ] || fallo "quedan $(escaneos) escaneos en la carpeta de imágenes"
   [ -n "$(ventana 'Mantenimiento de Talones')" ] || fallo "la entrada se cerró"
-  [ "$rechazadas" -eq $((n - 1)) ] \
-    || fallo "de $((n - 1)) lecturas reemplazadas, $rechazadas rechazadas a la vista: las demás esperan sin verse"
-  sleep 0.5
-  cajas="$(foto "$ENT" cuenta)"
-  [ "$cajas" = "escrita escrita escrita escrita escrita escrita" ] || fallo "la última lectura no se ve en la entrada ($cajas)"
 }
 # In cheque entry each read replaces the one before, which is refused by
 # name in a box. He holds Return on such a box for a second, reads waiting
@@ -487,6 +507,43 @@ intro_sostenido() {
   despues="$(lecturas_en_carpeta)"
   respondidas="$(comm -23 <(echo "$antes") <(echo "$despues") | grep -c . || true)"
   [ "$respondidas" -le 1 ] || fallo "su Intro sostenido rechazó $respondidas lecturas sin que las viera"
+}
+# In cheque entry the next read replaces the one shown, which is refused by
+# name in a box. He answers the box with Return and types Esc 80 ms later:
+# the Esc is his, for the window he is back in, not for a box: it asks
+# whether he leaves unsaved, his Sí closes the window, and every read ends
+# stored or refused by name in a box he answers (no scan left).
+esc_tras_intro() {
+  local n=3
+  preparar_instalacion $n 1500
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  DOC="$ENT"
+  esperar_caja || return 1
+  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --delay 80 Return Escape
+  local pregunta
+  pregunta="$(esperar_caja_talvenor "")" \
+    || { fallo "su Esc tras el Intro no llega a la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$ENT" 3 || { fallo "su Sí no cierra la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  # The reads the window had not taken are refused by name as it closes.
+  local w
+  for _ in $(seq 50); do
+    w="$(ventanas | awk '{ w = $1; $1 = ""; sub(/^ /, "") } $0 == "Mantenimiento de Talones" { print w; exit }')"
+    if [ -n "$w" ]; then
+      xdotool windowactivate --sync "$w" 2>/dev/null || true
+      xdotool key Return
+      esperar_sin_ventana_id "$w" 3 || { fallo "la caja no se cierra"; return 1; }
+      continue
+    fi
+    [ "$(escaneos)" -eq 0 ] && break
+    sleep 0.1
+  done
+  [ "$(escaneos)" -eq 0 ] || fallo "quedan $(escaneos) escaneos de lecturas sin terminar: $(ventanas | tr '\n' ';')"
+  [ -n "$(ventana 'Talvenor - ')" ] || fallo "la ventana principal se cerró"
 }
 # He closes the document window with Esc, reads waiting under it, holding
 # the key a second and a half: X repeats it, but the repeats are none of his
@@ -511,7 +568,10 @@ esc_sostenido_al_cerrar() {
 # he saves or leaves it: nothing replaces it, no box refuses it, the other
 # two still wait (their scans kept, nothing stored of them).
 lecturas_en_espera() {
-  preparar_instalacion 3 1000
+  # The first read comes two seconds after the window opens: his click
+  # comes first whatever the machine's load (a read into the empty document
+  # before it would be refused in a box, rightly).
+  preparar_instalacion 3 2000
   { for _ in 1 2 3; do
       echo "DATOS;Entidad=9163;Oficina=0101;Cuenta=1000000011;Importe=740,00;NumDoc=1000011;TipoDoc=4200;FechaVto="
     done
@@ -520,7 +580,10 @@ lecturas_en_espera() {
   entrar && abrir_entrada || return 1
   xdotool mousemove --window "$ENT" 55 113 click 1
   xdotool type --delay 30 '91630001010123456789'
+  # He pauses until the last read has come: all six wait.
   sleep 4
+  for _ in $(seq 150); do lecturas_en_carpeta | grep -qx 8000003 && break; sleep 0.1; done
+  lecturas_en_carpeta | grep -qx 8000003 || { fallo "la lectora no entrega: $(lecturas_en_carpeta | tr '\n' ' ')"; return 1; }
   xdotool type --delay 30 '55,00'
   xdotool key Tab
   xdotool type --delay 30 '7000001142000'
@@ -544,8 +607,8 @@ lecturas_en_espera() {
   done
   [ "$vistas" -eq 3 ] || { fallo "$vistas lecturas ya guardadas rechazadas a la vista de 3: $(ventanas | tr '\n' ';')"; return 1; }
   [ "$(bd "SELECT count(*) FROM Talones WHERE NumDoc='7000001';")" -eq 1 ] || fallo "el documento tecleado no se guarda"
-  # The reads come every second: one that replaced the first would be
-  # here within his moment and the next.
+  # Every read has come: one that replaced the first would be here right
+  # after his moment.
   local caja=""
   for _ in $(seq 40); do
     caja="$(ventanas | awk -v e="$ENT" '$1 != e && $2 == "Mantenimiento" { print $1; exit }')"
