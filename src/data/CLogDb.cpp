@@ -56,7 +56,7 @@ Recordset CLogDb::GetLog(const QString& strFecha, qint32 intOrden)
                            "INNER JOIN Talones T ON L.IdTalon = T.IdTalon "
                            "LEFT JOIN Cuentas_Cliente CC ON T.IdCuentaCliente = CC.IdCuentaCliente "
                            "WHERE L.FechaImportacion = ? AND L.Orden = ? AND R.IdOrdenante = ? "
-                           "ORDER BY R.Descripcion COLLATE ES, CC.IdCliente, T.FecVto, L.Posicion"),
+                           "ORDER BY R.Descripcion COLLATE ES_NUM, CC.IdCliente, T.FecVto, L.Posicion"),
             {ValoresDatos::fecha(strFecha, "CLogDb.GetLog"), intOrden, gstrIdOrdenante});
     });
 }

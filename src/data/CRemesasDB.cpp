@@ -56,7 +56,7 @@ Recordset listaEnvio(const QString& columnas, const QString& condicion, QVariant
         valores << strTipo;
     }
     if (ordenada)
-        sql += QStringLiteral(" ORDER BY R.Descripcion COLLATE ES, R.IdRemesa");
+        sql += QStringLiteral(" ORDER BY R.Descripcion COLLATE ES_NUM, R.IdRemesa");
     Recordset rs;
     gobjConexion->openrecordset(rs, sql, valores);
     return rs;
@@ -475,7 +475,7 @@ Recordset CRemesasDB::GetRemesaOpcion(const QString& strTipoRemesa)
                             "SELECT R.IdRemesa AS IdRemesa, R.Descripcion AS Descripcion, R.Importe / 100.0 AS Importe, "
                             "(SELECT sum(T.Importe) FROM Talones T WHERE T.IdRemesa = R.IdRemesa AND T.Estado = 1) "
                             "/ 100.0 AS SumaDeImporte FROM Remesas R WHERE R.IdTipo = ? AND R.IdOrdenante = ? "
-                            "ORDER BY R.Descripcion COLLATE ES, R.IdRemesa"),
+                            "ORDER BY R.Descripcion COLLATE ES_NUM, R.IdRemesa"),
                         {strTipoRemesa, empresa()});
     });
 }

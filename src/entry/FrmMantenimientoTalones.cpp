@@ -535,9 +535,7 @@ void FrmMantenimientoTalones::Form_Load()
     CmdIniciar->setEnabled(lblLector->text() == texto(11295));
 
     // The translated captions change the controls' sizes.
-    layout()->invalidate();
-    layout()->activate();
-    setFixedSize(sizeHint());
+    Globals::FijarTamano(this);
     Globals::CentrarFormulario(this);
     // The focus starts on the first box that takes it.
     if (txtEntidad->focusPolicy() & Qt::TabFocus)

@@ -81,7 +81,7 @@ bool CInformes::InfRemesasEnvio(const QString& strTipoRemesa, const QString& str
                                   " AND REMESAS.IdTipo <> 'SR'");
         }
         // Two remittances with one description stay apart and in a fixed order.
-        sql += QStringLiteral(" ORDER BY REMESAS.Descripcion COLLATE ES, REMESAS.IdRemesa");
+        sql += QStringLiteral(" ORDER BY REMESAS.Descripcion COLLATE ES_NUM, REMESAS.IdRemesa");
 
         ActRptRemesasExport rpt;
         cargar(rpt, sql, valores);
@@ -185,7 +185,7 @@ qint16 CInformes::intGetInfTalonesRemesasActRpt(int iTodas, int iActivos, int iD
             valores += ids;
         }
         // Two remittances with one description stay two groups.
-        sql += QStringLiteral(" ORDER BY R.Descripcion COLLATE ES, R.IdRemesa, C.Nombre COLLATE ES, T.IdTalon");
+        sql += QStringLiteral(" ORDER BY R.Descripcion COLLATE ES_NUM, R.IdRemesa, C.Nombre COLLATE ES, T.IdTalon");
 
         ActRptTalones rpt;
         cargar(rpt, sql, valores);
@@ -267,7 +267,7 @@ bool CInformes::InfLogImportaciones(const QString& strFecha, qint16 intOrden)
             "LEFT JOIN Cuentas_Cliente ON Talones.IdCuentaCliente = Cuentas_Cliente.IdCuentaCliente "
             "WHERE LogImportaciones.FechaImportacion = ? AND LogImportaciones.Orden = ? "
             "AND Remesas.IdOrdenante = ? "
-            "ORDER BY Remesas.Descripcion COLLATE ES, Cuentas_Cliente.IdCliente, Talones.FecVto, "
+            "ORDER BY Remesas.Descripcion COLLATE ES_NUM, Cuentas_Cliente.IdCliente, Talones.FecVto, "
             "LogImportaciones.Posicion");
 
         ActiveReport1 rpt;
@@ -330,7 +330,7 @@ bool CInformes::InformeCartaRpt(const QString& strRemesas, const QString& strIdO
                            "WHERE Remesas.IdOrdenante = ? AND Remesas.IdOrdenante = ? AND Talones.Estado = 1 "
                            "AND Remesas.IdRemesa IN (")
             + marcadores(ids.size())
-            + QStringLiteral(") ORDER BY Remesas.Descripcion COLLATE ES, Remesas.IdRemesa, Talones.IdTalon");
+            + QStringLiteral(") ORDER BY Remesas.Descripcion COLLATE ES_NUM, Remesas.IdRemesa, Talones.IdTalon");
 
         ActRptCarta rpt;
         cargar(rpt, sql, valores);

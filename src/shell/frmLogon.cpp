@@ -12,6 +12,7 @@
 #include "Fechas.h"
 #include "MantenimientoBD.h"
 #include "MsgBox.h"
+#include "OrdenNatural.h"
 #include "PunteroEspera.h"
 #include "SalidaPrograma.h"
 #include "TablaTextos.h"
@@ -24,7 +25,6 @@
 #include "FrmConfirmPasword.h"
 #include "modCapturar.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -67,11 +67,8 @@ void ordenarLista(QComboBox* lista)
     QList<std::pair<QString, QVariant>> entradas;
     for (int i = 0; i < lista->count(); ++i)
         entradas.append({lista->itemText(i), lista->itemData(i)});
-    QCollator orden(QLocale(QLocale::Spanish, QLocale::Spain));
-    orden.setCaseSensitivity(Qt::CaseInsensitive);
-    orden.setNumericMode(true);
     std::stable_sort(entradas.begin(), entradas.end(),
-                     [&](const auto& a, const auto& b) { return orden.compare(a.first, b.first) < 0; });
+                     [](const auto& a, const auto& b) { return OrdenNatural::antes(a.first, b.first); });
     const QSignalBlocker quieto(lista);
     lista->clear();
     for (const auto& [texto, dato] : entradas)

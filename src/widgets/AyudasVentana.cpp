@@ -8,6 +8,7 @@
 #include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -51,6 +52,22 @@ void CentrarFormulario(QWidget* ventana)
     }
     const QSize tam = ventana->frameGeometry().size();
     ventana->move(r.left() + (r.width() - tam.width()) / 2, r.top() + (r.height() - tam.height()) / 2);
+}
+
+void FijarTamano(QWidget* ventana)
+{
+    if (!ventana || !ventana->layout())
+        return;
+    // Children come after their parent in the list: read backwards, each
+    // layout settles before the one holding it. A hidden part waits until
+    // it shows, as it would.
+    const QList<QWidget*> hijos = ventana->findChildren<QWidget*>();
+    for (auto h = hijos.crbegin(); h != hijos.crend(); ++h)
+        if (QLayout* capa = (*h)->layout(); capa && !(*h)->isWindow() && (*h)->isVisibleTo(ventana))
+            capa->activate();
+    ventana->layout()->invalidate();
+    ventana->layout()->activate();
+    ventana->setFixedSize(ventana->sizeHint());
 }
 
 void TeclaEscape(int keyCode, QWidget* ventana)

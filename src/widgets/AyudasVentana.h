@@ -19,6 +19,11 @@ QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& codigo = QSt
 
 /// Puts the window in the middle of its screen.
 void CentrarFormulario(QWidget* ventana);
+/// Fixes the window at the size its layout asks for once every nested
+/// layout has taken its own size, from the innermost out, as they would
+/// only after the window showed: it then appears at its whole size and is
+/// never resized after the window system placed it.
+void FijarTamano(QWidget* ventana);
 /// Notes user activity; Esc (27) closes the window.
 void TeclaEscape(int keyCode, QWidget* ventana);
 /// Empties the window's boxes, unticks its check and option boxes, sets its

@@ -1,6 +1,8 @@
+#include "CLogDb.h"
 #include "CRemesasDB.h"
 #include "CTalonesDB.h"
 #include "DocumentosRemesasFixture.h"
+#include "Reloj.h"
 
 #include <functional>
 
@@ -164,6 +166,38 @@ TEST_F(RemesasTest, ListsByLabelAndPendingSends)
     EXPECT_EQ(db.lngCountActivosExport(1), 1);
     EXPECT_EQ(db.rsGetTotales(1).value(QStringLiteral("NumTalones")).toLongLong(), 2);
     EXPECT_EQ(db.GetRemesaOpcion(QStringLiteral("ZVT")).RecordCount(), 2);
+}
+
+// Numbered names (the automatic distribution's) are listed in the order of
+// their numbers wherever a clerk picks or reads remittances by name.
+TEST_F(RemesasTest, NumberedNamesAreListedInTheOrderOfTheirNumbers)
+{
+    const QStringList nombres{QStringLiteral("Remesa automática 11"), QStringLiteral("Remesa automática 5"),
+                              QStringLiteral("remesa automática 10"), QStringLiteral("Remesa automática 2")};
+    CLogDb log;
+    for (int i = 0; i < nombres.size(); ++i) {
+        remesa(i + 1, QStringLiteral("A01"), QStringLiteral("ZVT"), nombres[i]);
+        talon(i + 1, i + 1);
+        log.InsertLog(Coleccion{{QStringLiteral("idTalon"), double(i + 1)},
+                                {QStringLiteral("Orden"), 1},
+                                {QStringLiteral("idRemesa"), double(i + 1)},
+                                {QStringLiteral("Descripcion"), QStringLiteral("error")}});
+    }
+    const QStringList esperado{QStringLiteral("Remesa automática 2"), QStringLiteral("Remesa automática 5"),
+                               QStringLiteral("remesa automática 10"), QStringLiteral("Remesa automática 11")};
+    CRemesasDB db;
+    const struct {
+        const char* lista;
+        std::function<Recordset()> leer;
+        const char* columna;
+    } casos[] = {
+        {"the import's remittances", [&] { return db.GetRemesaOpcion(QStringLiteral("ZVT")); }, "Descripcion"},
+        {"the pending sends", [&] { return db.GetRemesasPendienteEnvio(QStringLiteral("ZVT")); }, "Descripcion"},
+        {"the import log", [&] { return log.GetLog(Reloj::hoy().toString(QStringLiteral("dd/MM/yyyy")), 1); },
+         "strDescRemesa"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(columna(c.leer(), QString::fromLatin1(c.columna)), esperado) << c.lista;
 }
 
 TEST_F(RemesasTest, TotalsInOneReadEqualTheFiguresReadOneByOne)

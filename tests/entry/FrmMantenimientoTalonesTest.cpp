@@ -8,6 +8,7 @@
 #include "frmZVI.h"
 
 #include <QDateEdit>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -60,6 +61,31 @@ TEST_F(VentanaTalones, NewDocumentByRemittanceType)
         w.reset();
     }
     EXPECT_TRUE(shown().isEmpty());
+}
+
+// The window appears at the whole size its layouts ask for once they have
+// all settled, fixed: nothing resizes it afterwards (the window system,
+// asked for a new size while it is still placing the window, can take it
+// to the screen's corner).
+TEST_F(VentanaTalones, TheWindowAppearsAtItsWholeSize)
+{
+    const auto texto = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+    for (const double talon : {0.0, kTalonOET}) {
+        SCOPED_TRACE(talon == 0 ? "a new document" : "a stored document");
+        Reloj::avanzar(Comunica::kMomentoMs);
+        w = std::make_unique<FrmMantenimientoTalones>();
+        w->IdRemesa = kOET;
+        w->IdTalon = talon;
+        w->show();
+        const QString alAparecer = texto(w->size());
+        QApplication::processEvents();
+        entregarPendientes();
+        EXPECT_EQ(texto(w->size()), alAparecer);
+        EXPECT_EQ(texto(w->layout()->totalSizeHint()), alAparecer) << "what its settled layouts ask for";
+        EXPECT_EQ(texto(w->minimumSize()), alAparecer);
+        EXPECT_EQ(texto(w->maximumSize()), alAparecer);
+        cerrarVentana();
+    }
 }
 
 TEST_F(VentanaTalones, EditLoadsTheStoredDocument)

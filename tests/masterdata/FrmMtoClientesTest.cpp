@@ -58,6 +58,17 @@ public:
         return 0;
     }
     void elegir(const QString& codigo) { pulsarFila(clientes(), filaDe(codigo)); }
+    /// The window open and active on CLI004 with a new account, the pointer
+    /// clicked into `desde`.
+    void cuentaNueva(const char* desde)
+    {
+        abrir();
+        v->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+        elegir(QStringLiteral("CLI004"));
+        pulsar(boton("cmdAltaCta"));
+        QTest::mouseClick(caja(desde), Qt::LeftButton);
+    }
     /// New, delete (customer), new, delete (account).
     QList<bool> botones() const
     {
@@ -440,12 +451,7 @@ TEST_F(ClientesTest, AFullAccountBoxMovesOnAndTheKeyTypedStaysInTheNextBox)
 
     // A held key's repeats (presses marked as repeats, as the window system
     // sends them) stay in the box it filled.
-    abrir();
-    v->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
-    elegir(QStringLiteral("CLI004"));
-    pulsar(boton("cmdAltaCta"));
-    QTest::mouseClick(caja("txtEntidad"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(cuentaNueva("txtEntidad"));
     ulong& instante = EntradaX::reloj();
     EntradaX::tecla(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), false, instante += 100);
     instante += EntradaX::kRetardoRepeticionMs - EntradaX::kIntervaloRepeticionMs;
@@ -964,12 +970,7 @@ TEST_F(ClientesTest, AHeldKeyAsXSendsItTypesInOneBoxOnly)
     for (const auto forma : {Repeticion::Pares, Repeticion::Pulsaciones}) {
         for (const auto& c : casos) {
             SCOPED_TRACE(std::string(c.caso) + (forma == Repeticion::Pares ? ", repeats in pairs" : ", as presses"));
-            abrir();
-            v->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
-            elegir(QStringLiteral("CLI004"));
-            pulsar(boton("cmdAltaCta"));
-            QTest::mouseClick(caja(c.desde), Qt::LeftButton);
+            ASSERT_NO_FATAL_FAILURE(cuentaNueva(c.desde));
             TecladoX::escribir(c.antes);
             QTest::mouseClick(caja(c.desde), Qt::LeftButton);
             QTest::keyClick(caja(c.desde), Qt::Key_End);
@@ -993,12 +994,7 @@ TEST_F(ClientesTest, ARepeatOfAKeyPressedElsewhereTypesNothingInAnAccountBox)
 {
     for (const bool marcada : {false, true}) {
         SCOPED_TRACE(marcada ? "marked pairs" : "unmarked pairs");
-        abrir();
-        v->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
-        elegir(QStringLiteral("CLI004"));
-        pulsar(boton("cmdAltaCta"));
-        QTest::mouseClick(caja("txtEntidad"), Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(cuentaNueva("txtEntidad"));
         ulong& instante = EntradaX::reloj();
         for (int i = 0; i < 5; ++i) {
             instante += EntradaX::kIntervaloRepeticionMs;
@@ -1057,12 +1053,7 @@ TEST_F(ClientesTest, APastedAccountFillsItsBoxesOrTheClerkIsTold)
     for (const Como como : {Como::CtrlV, Como::MenuContextual}) {
         for (const auto& k : casos) {
             SCOPED_TRACE(std::string(k.caso) + (como == Como::CtrlV ? " by Ctrl+V" : " from the box's menu"));
-            abrir();
-            v->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
-            elegir(QStringLiteral("CLI004"));
-            pulsar(boton("cmdAltaCta"));
-            QTest::mouseClick(caja(k.en), Qt::LeftButton);
+            ASSERT_NO_FATAL_FAILURE(cuentaNueva(k.en));
             QGuiApplication::clipboard()->setText(k.pegado);
             const qsizetype vistos = MsgBox::shown().size();
             if (k.aviso)

@@ -2,12 +2,14 @@
 
 #include "Capturas.h"
 #include "Configuracion.h"
+#include "DialogoFichero.h"
 #include "SalidaPrograma.h"
 #include "VariablesGlobales.h"
 #include "VentanaPrincipal.h"
 #include "Ventanas.h"
 #include "frmEmpresas.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 class Arranque_ : public ShellTest {
 protected:
@@ -122,14 +125,16 @@ TEST_F(Arranque_, CapturaDialogoDeFicheros)
     QFile fichero(dir.filePath(QStringLiteral("PROVEEDO.dat")));
     ASSERT_TRUE(fichero.open(QIODevice::WriteOnly));
     fichero.close();
-    QFileDialog dialogo(nullptr, QStringLiteral("Abrir"), dir.path());
-    dialogo.setOption(QFileDialog::DontUseNativeDialog);
-    dialogo.setViewMode(QFileDialog::Detail);
-    dialogo.resize(720, 420);
+    // The program's own file dialog, as a clerk meets it.
+    DialogoFichero dialogo(nullptr, QStringLiteral("Abrir"), dir.path(), QStringLiteral("Todos los Archivos (*)"));
     dialogo.show();
-    auto* modelo = dialogo.findChild<QFileSystemModel*>();
-    ASSERT_NE(modelo, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return modelo->index(dir.filePath(QStringLiteral("Historico"))).isValid(); }));
+    auto* vista = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(vista, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !vista->model()->match(vista->model()->index(0, 0, vista->rootIndex()), Qt::DisplayRole,
+                                      QStringLiteral("PROVEEDO.dat")).isEmpty();
+    }));
+    QApplication::processEvents();
     Capturas::guardar(&dialogo, QStringLiteral("QFileDialog"));
 }
 

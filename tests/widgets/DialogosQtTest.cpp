@@ -96,9 +96,13 @@ TEST_F(DialogosQtTest, AFileDialogListsDatesInSpanishWithEveryColumnWhole)
         QHeaderView* cabecera = vista->header();
         const QAbstractItemView* celdas = vista;
         QStringList cortas;
+        // Wide enough for its heading and texts, and whole within the list
+        // as it opens, with no scrolling sideways.
         for (int c = 0; c < cabecera->count(); ++c)
             if (!cabecera->isSectionHidden(c)
-                && cabecera->sectionSize(c) < std::max(cabecera->sectionSizeHint(c), celdas->sizeHintForColumn(c)))
+                && (cabecera->sectionSize(c) < std::max(cabecera->sectionSizeHint(c), celdas->sizeHintForColumn(c))
+                    || cabecera->sectionViewportPosition(c) < 0
+                    || cabecera->sectionViewportPosition(c) + cabecera->sectionSize(c) > vista->viewport()->width()))
                 cortas << vista->model()->headerData(c, Qt::Horizontal).toString();
         // The folder's load may still be under way.
         if (!cortas.isEmpty() && vueltas < 300)
