@@ -452,8 +452,16 @@ modificador_solo() {
   xdotool key Escape
   esperar_sin_ventana_id "$pregunta" 3 || { fallo "su Esc no contesta la pregunta"; return 1; }
   [ -n "$(ventana 'Mantenimiento de Talones')" ] || { fallo "la entrada se cerró"; return 1; }
-  # He stores each read the window shows once no box is up; a box he
-  # answers as he sees it. Reads that waited never replace one another.
+  # The window still shows the read it showed under the question: the first
+  # read that waited replaces it once his moment is over, and a box refuses
+  # it by name. Until then what he sees is no read of those that waited.
+  esperar_caja || return 1
+  rechazadas=2
+  xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$CAJA" 3 || { fallo "su Intro no contesta la caja"; return 1; }
+  # He stores each read the window shows once no box is up. Reads that
+  # waited never replace one another: no box comes.
   local w guardados=0 llena=""
   for _ in $(seq 90); do
     guardados="$(documentos_leidos)"
@@ -463,7 +471,7 @@ modificador_solo() {
       [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Talvenor" ] \
         && { fallo "una pregunta al grabar la lectura: $(ventanas | tr '\n' ';')"; return 1; }
       rechazadas=$((rechazadas + 1))
-      [ "$rechazadas" -le 2 ] || fallo "una lectura que esperaba reemplaza a otra: $rechazadas rechazadas"
+      fallo "una lectura que esperaba reemplaza a otra: $rechazadas rechazadas"
       xdotool windowactivate --sync "$w" 2>/dev/null || true
       xdotool key Return
       esperar_sin_ventana_id "$w" 3 || { fallo "la caja no se cierra"; return 1; }
