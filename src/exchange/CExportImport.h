@@ -522,10 +522,13 @@ private:
     /// Gives the send file of `fila` its name in `carpeta`: the clerk's own,
     /// replacing only the file he agreed to replace, or the first free
     /// generated one at that moment. A naming in two steps is noted in the
-    /// journal, committed, before it begins. The path given; "" when the
-    /// clerk's name holds another file now. `paso` hears the steps.
+    /// journal, committed, before it begins. The name is given under the
+    /// row's lock (CerrojoFila); with `quitarFila` the row goes under it too,
+    /// so that nobody ends a send whose file has its name. The path given;
+    /// "" when the clerk's name holds another file now. `paso` hears the
+    /// steps, "nombrado" once the name is given and before the row goes.
     static QString nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::Fila& fila, const QString& carpeta,
-                                const std::function<void(const char*)>& paso = {});
+                                bool quitarFila = false, const std::function<void(const char*)>& paso = {});
     /// Writes the columns `cambiadas` of `fila` to its row in a transaction
     /// of its own, while the row is still its claim's (`fila.reclamado`);
     /// FilaAjena raised when it was marked or claimed by another meanwhile.

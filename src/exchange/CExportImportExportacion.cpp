@@ -490,7 +490,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     try {
         strFicheroHistorico = nombrarCopia(copia, fila, m_nombreCopia.carpeta);
         paso("copia");
-        strFicheroExport = nombrarEnvio(envio, fila, m_nombreEnvio.carpeta, [this](const char* e) { paso(e); });
+        strFicheroExport = nombrarEnvio(envio, fila, m_nombreEnvio.carpeta, true, [this](const char* e) { paso(e); });
         // The clerk's own name replaces only the file he agreed to replace:
         // another workstation may have given it to its send.
         if (strFicheroExport.isEmpty())
@@ -531,16 +531,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             QFile::remove(strFicheroHistorico);
         throw;
     }
-    paso("nombrado");
-    // Complete: its row goes, unless it was marked or claimed elsewhere
-    // since the name was given: it stays as they left it. Should that fail,
-    // the next recovery finds the send done.
-    try {
-        TransaccionBD t;
-        EnviosEnCurso::quitar(*gdbDatos, fila.token, fila.reclamado);
-        t.commit();
-    } catch (const Failure&) {
-    }
+    // Complete: its row went with the name.
     enMarcha().remove(fila.token);
     if (m_controles)
         m_controles->mostrarRutas(strFicheroExport, strFicheroHistorico);

@@ -21,6 +21,7 @@
 #include <QSet>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -169,10 +170,13 @@ QString CExportImport::nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::
 {
     for (;;) {
         const QString destino = QDir(carpeta).filePath(QFileInfo(fila.copia).fileName());
-        // The clerk may have been told it is still under its temporary name.
-        comprobarFila(fila);
-        if (copia.nombrarSinSustituir(destino))
-            return destino;
+        {
+            // The clerk may have been told it is still under its temporary
+            // name: the name is given while nobody can end the send.
+            CerrojoFila cerrojo(fila);
+            if (copia.nombrarSinSustituir(destino))
+                return destino;
+        }
         // Another file took the name its history row keeps for it (another
         // installation sharing the folder): the copy takes the next free one,
         // and the row and the journal say so.
@@ -191,35 +195,60 @@ QString CExportImport::nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::
 }
 
 QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::Fila& fila, const QString& carpeta,
-                                    const std::function<void(const char*)>& paso)
+                                    bool quitarFila, const std::function<void(const char*)>& paso)
 {
+    // The name is given (and the row goes) under the row's lock: another
+    // workstation's Yes that ends the send as not confirmed comes before
+    // (nothing is named) or after (nothing is left to end).
+    std::optional<CerrojoFila> cerrojo;
     // Between a hard link and the temporary name's removal the file has two
     // names: the journal says so, committed, before the link is made, and
-    // once it failed. Should it not be written, nothing is linked.
-    const auto etapa = [&fila, &paso](const char* e) {
+    // once it failed; the lock goes for the commit and the row is looked at
+    // again after it. Should it not be written, nothing is linked.
+    const auto etapa = [&fila, &paso, &cerrojo](const char* e) {
         const bool enlace = std::strcmp(e, FicheroEnvioTemporal::kEtapaEnlace) == 0;
-        if (enlace || std::strcmp(e, FicheroEnvioTemporal::kEtapaSinEnlace) == 0) {
-            fila.etapa = enlace ? QLatin1String(EnviosEnCurso::kEnlace) : QString();
-            guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio")});
+        if (!enlace && std::strcmp(e, FicheroEnvioTemporal::kEtapaSinEnlace) != 0) {
+            if (paso)
+                paso(e);
+            return;
         }
+        cerrojo.reset();
+        fila.etapa = enlace ? QLatin1String(EnviosEnCurso::kEnlace) : QString();
+        guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio")});
         if (paso)
             paso(e);
+        cerrojo.emplace(fila);
+    };
+    const auto nombrado = [&fila, &cerrojo, &paso, quitarFila](const QString& destino) {
+        if (paso)
+            paso("nombrado");
+        // Should the row stay (a failed write), the next recovery finds the
+        // send done.
+        if (quitarFila) {
+            try {
+                EnviosEnCurso::quitar(*gdbDatos, fila.token, fila.reclamado);
+            } catch (const Failure&) {
+            }
+        }
+        cerrojo.reset();
+        return destino;
     };
     if (fila.elegido) {
         const QString destino = QDir(carpeta).filePath(fila.raiz + fila.extension);
         fila.envio = destino;
         if (paso)
             paso("sustituir");
-        comprobarFila(fila);
-        return envio.sustituir(destino, fila.sustituible, etapa) ? destino : QString();
+        cerrojo.emplace(fila);
+        return envio.sustituir(destino, fila.sustituible, etapa) ? nombrado(destino) : QString();
     }
     // Another workstation may have taken the free name since it was shown.
     for (;;) {
         const QString destino = nombreLibre({carpeta, fila.raiz, fila.extension, false});
         fila.envio = destino;
-        comprobarFila(fila);
+        cerrojo.emplace(fila);
         if (envio.nombrarSinSustituir(destino, etapa))
-            return destino;
+            return nombrado(destino);
+        cerrojo.reset();
     }
 }
 
@@ -266,7 +295,8 @@ void CExportImport::CerrojoFila::soltar()
 {
     if (!m_transaccion)
         return;
-    // Nothing was written under it: a commit that fails loses nothing.
+    // Only what a later run finds out again is written under it (a finished
+    // send's row taken away): a commit that fails loses nothing.
     try {
         m_transaccion->commit();
     } catch (const Failure&) {

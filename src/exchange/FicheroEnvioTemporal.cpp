@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -421,15 +422,16 @@ void quitarSinReserva(const QStringList& rutas, const std::function<FicheroEnvio
             ::close(r.fd);
         return;
     }
-    // Names compared as the files really are: a folder may be reached
-    // through a link, or another mount of it.
-    QStringList nombrados;
+    // A temporary name is unique (its database's id and a random part): a
+    // row that names it in whatever folder holds it, for another
+    // workstation may reach the folder by a path and a device of its own.
+    QSet<QString> nombrados;
     for (const QString& ruta : propios.rutas)
-        nombrados << QFileInfo(ruta).absoluteFilePath() << QFileInfo(ruta).canonicalFilePath();
+        if (!ruta.isEmpty())
+            nombrados.insert(QFileInfo(ruta).fileName());
     for (const Resto& r : restos) {
-        const QFileInfo f(r.ruta);
         if (!propios.identidades.contains(FicheroEnvioTemporal::Identidad::deAbierto(r.fd))
-            && !nombrados.contains(f.absoluteFilePath()) && !nombrados.contains(f.canonicalFilePath()))
+            && !nombrados.contains(QFileInfo(r.ruta).fileName()))
             ::unlink(nativa(r.ruta).constData());
         ::close(r.fd);
     }

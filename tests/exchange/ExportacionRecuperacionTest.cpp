@@ -592,21 +592,24 @@ TEST_F(ExportacionRecuperacion, ADatabaseThatLocksWhileASendIsBeingFinishedLeave
     BaseDatos::fijarTiempoEspera(50);
     ASSERT_TRUE(gobjConexion->closeConnection());
     ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
-    // Another workstation takes the write lock just as the send's first name
-    // turns out to be taken: the next free name cannot be read.
-    static std::unique_ptr<BaseDatos> otra;
-    static QString claveBD;
-    static QString ruta;
-    claveBD = clave();
-    ruta = rutaBD;
+    // Another workstation takes the write lock once the send is claimed, and
+    // the copy's first name turns out to be taken: the next free name cannot
+    // be recorded. (A name is given under the row's lock: nobody takes the
+    // lock in between.)
+    std::unique_ptr<BaseDatos> otra;
+    CExportImport::alPaso() = [&](const char* paso) {
+        if (std::strcmp(paso, "reclamada") != 0 || otra)
+            return;
+        otra = BaseDatos::abrir(rutaBD, clave());
+        otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+    };
     FicheroEnvioTemporal::fijarRenombrar([](const char*, const char*) {
-        otra = BaseDatos::abrir(ruta, claveBD);
-        otra->ejecutar(QStringLiteral("BEGIN EXCLUSIVE"));
         errno = EEXIST;
         return -1;
     });
     const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
     FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    CExportImport::alPaso() = nullptr;
     ASSERT_NE(otra, nullptr);
     otra->ejecutar(QStringLiteral("ROLLBACK"));
     otra.reset();

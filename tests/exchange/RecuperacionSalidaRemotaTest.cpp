@@ -164,4 +164,28 @@ TEST_F(RecuperacionSalidaRemota, AClaimOfARunningProcessOfThisMachineIsNeverOffe
     EXPECT_EQ(marcados(), 0);
 }
 
+// That workstation reaches the folders through paths of its own, on a device
+// numbered otherwise there: its send's temporary files, all that is left of
+// it, are its row's all the same and this workstation's clean-up keeps them.
+TEST_F(RecuperacionSalidaRemota, ATemporaryFileItsRowNamesThroughAnotherPathIsKept)
+{
+    ASSERT_TRUE(matadaEn(kRegistrado));
+    deOtroPuesto();
+    const QStringList antes = temporales(carpetaExport) + temporales(carpetaHist);
+    ASSERT_EQ(antes.size(), 2);
+    sql("UPDATE EnviosEnCurso SET Temporal = '/srv/envios/salida/' || substr(Temporal, length(rtrim(Temporal, "
+        "replace(Temporal, '/', ''))) + 1), TemporalCopia = '/srv/envios/hist/' || substr(TemporalCopia, "
+        "length(rtrim(TemporalCopia, replace(TemporalCopia, '/', ''))) + 1), TemporalId = '4242:' || "
+        "substr(TemporalId, instr(TemporalId, ':') + 1), CopiaId = '4242:' || substr(CopiaId, instr(CopiaId, ':') + 1)");
+    ASSERT_EQ(columna("SELECT Temporal FROM EnviosEnCurso").left(20), QStringLiteral("/srv/envios/salida/."));
+
+    MsgBox::setStrict(false);
+    CExportImport::completarEnviosPendientesYAvisar();
+    EXPECT_EQ(enCurso(), 1);
+    EXPECT_EQ(temporales(carpetaExport) + temporales(carpetaHist), antes);
+    // Nor does the next export's.
+    EXPECT_FALSE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(temporales(carpetaExport) + temporales(carpetaHist), antes);
+}
+
 } // namespace

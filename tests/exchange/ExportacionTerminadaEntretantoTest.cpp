@@ -1,0 +1,137 @@
+// A workstation that takes this running export for one that died may end its
+// send as not confirmed (its clerk is then told it has no send file). Whenever
+// that Yes comes while the export names its send file, only one of the two
+// holds: the send is ended and its file never named, or the file is named
+// and the Yes finds nothing left to end.
+
+#include "BaseDatos.h"
+#include "EnvioFixture.h"
+#include "EnviosEnCurso.h"
+#include "Failure.h"
+#include "FicheroEnvioTemporal.h"
+
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+
+namespace {
+
+class ExportacionTerminadaEntretanto : public EnvioTest {
+protected:
+    void SetUp() override
+    {
+        EnvioTest::SetUp();
+        cliente(QStringLiteral("CLI"));
+        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"));
+        remesa(10, QStringLiteral("Remesa A"), QStringLiteral("ZVT"));
+        talon({.id = 101, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("101")});
+    }
+    void TearDown() override
+    {
+        CExportImport::alPaso() = nullptr;
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        EnvioTest::TearDown();
+    }
+
+    static bool esEnvio(const char* destino)
+    {
+        return !QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist"));
+    }
+};
+
+// Where the Yes comes: what the export is doing then.
+enum class Momento { AntesDelNombre, AntesDelEnlace, YaNombrado };
+
+QString g_ruta;
+QString g_clave;
+bool g_terminada = false;
+Momento g_momento = Momento::AntesDelNombre;
+
+/// The other workstation's Yes, on its own connection: true when it marked
+/// the send, false when the database kept it waiting or the row was gone.
+bool terminarEnOtroPuesto()
+{
+    const int espera = BaseDatos::tiempoEspera();
+    BaseDatos::fijarTiempoEspera(100);
+    const auto restaurar = qScopeGuard([espera] { BaseDatos::fijarTiempoEspera(espera); });
+    try {
+        std::unique_ptr<BaseDatos> otro = BaseDatos::abrir(g_ruta, g_clave);
+        const int nivel = otro->abrirNivel();
+        const bool hay = otro->consulta(QStringLiteral("SELECT count(*) FROM EnviosEnCurso")).value(0).toLongLong() > 0;
+        if (hay)
+            otro->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Etapa = 'marcado', Motivo = 'suyo', Reclamado = ''"));
+        otro->confirmarNivel(nivel);
+        return hay;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+TEST_F(ExportacionTerminadaEntretanto, ASendEndedElsewhereWhileItsFileIsNamedIsNeverBothEndedAndNamed)
+{
+    struct Caso {
+        const char* nombre;
+        Momento momento;
+        bool terminada; // the Yes ends the send (else it waits, or finds it done)
+    };
+    const Caso casos[] = {
+        {"between the export's look at its row and the rename", Momento::AntesDelNombre, false},
+        {"between the journal's link stage and the link, without renames", Momento::AntesDelEnlace, true},
+        {"once the name is given, before the row goes", Momento::YaNombrado, false},
+    };
+    g_ruta = rutaBD;
+    g_clave = clave();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EnviosEnCurso::crearTabla(*gdbDatos);
+        sql("DELETE FROM EnviosEnCurso");
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        sql("UPDATE Remesas SET FEmision = NULL");
+        for (const QString& n : entradas(carpetaExport))
+            QFile::remove(QDir(carpetaExport).filePath(n));
+        g_terminada = false;
+        g_momento = c.momento;
+        FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+            if (esEnvio(destino) && g_momento == Momento::AntesDelNombre && !g_terminada)
+                g_terminada = terminarEnOtroPuesto();
+            if (esEnvio(destino) && g_momento == Momento::AntesDelEnlace) {
+                errno = EINVAL;
+                return -1;
+            }
+            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+        });
+        CExportImport::alPaso() = [](const char* paso) {
+            const QLatin1String p(paso);
+            if ((g_momento == Momento::AntesDelEnlace && p == QLatin1String(FicheroEnvioTemporal::kEtapaEnlace))
+                || (g_momento == Momento::YaNombrado && p == QLatin1String("nombrado")))
+                g_terminada = g_terminada || terminarEnOtroPuesto();
+        };
+        MsgBox::setStrict(false);
+        std::optional<CExportImport::TotalesExportacion> r;
+        try {
+            r = exportar(QStringLiteral("10~"));
+        } catch (const Failure&) {
+        }
+        CExportImport::alPaso() = nullptr;
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+
+        const QStringList enviados = entradas(carpetaExport).filter(QRegularExpression(QStringLiteral("^[^.].*\\.csb$")));
+        const qint64 marcadas = contar("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'marcado'");
+        EXPECT_FALSE(marcadas > 0 && !enviados.isEmpty())
+            << "ended elsewhere and named: " << enviados.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(g_terminada, c.terminada);
+        if (g_terminada) {
+            EXPECT_EQ(marcadas, 1);
+            EXPECT_FALSE(r.has_value());
+        } else {
+            EXPECT_TRUE(r.has_value());
+            EXPECT_EQ(enviados.size(), 1);
+            EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
+        }
+    }
+}
+
+} // namespace
