@@ -94,6 +94,16 @@ AnversoGuardado anversoGuardado(qint64 idTalon)
     return a;
 }
 
+/// The latest send recorded for remittance `id`; 0 when it was never sent.
+qint64 ultimoEnvio(const QString& id)
+{
+    return gdbDatos
+        ->consulta(QStringLiteral("SELECT coalesce(max(IdHistorico), 0) FROM Remesas_Historico WHERE IdRemesa = ?"),
+                   {qint64(id.trimmed().toDouble())})
+        .value(0)
+        .toLongLong();
+}
+
 } // namespace
 
 void CExportImport::Rellena_Type_Remesa(const Recordset& rs)
@@ -317,6 +327,12 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     if (strRemesas.isEmpty())
         ids.clear();
     m_filtrar = !gstrFicheroFiltro.trimmed().isEmpty() && QFileInfo(gstrFicheroFiltro).isFile();
+    // The sends the clerk knew of when he pressed Generar: one recorded
+    // after this is another workstation's, and the remittance is not sent
+    // twice. One sent before may be sent again on purpose.
+    m_ultimoEnvio.clear();
+    for (const QString& id : std::as_const(ids))
+        m_ultimoEnvio.insert(id.trimmed(), ultimoEnvio(id));
 
     const QDate fechaProceso = m_controles ? m_controles->fechaProceso() : ValoresDatos::fechaDeBD(ValoresDatos::fechaBD(strFecha));
     if (!fechaProceso.isValid() || strFecha.trimmed().isEmpty())
@@ -440,6 +456,15 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     QList<std::pair<double, QVariant>> fechasAnteriores;
     {
         TransaccionBD t;
+        // Under the write lock no other send can be recorded until this one is.
+        QStringList enviadas;
+        for (qsizetype i = 0; i < m_remesasEscritas.size(); ++i)
+            if (ultimoEnvio(m_remesasEscritas[i]) > m_ultimoEnvio.value(m_remesasEscritas[i]))
+                enviadas << m_descripcionesEscritas.value(i, m_remesasEscritas[i]);
+        if (!enviadas.isEmpty())
+            throw Failure(ErrBD::General, QStringLiteral("CExportImport"),
+                          LoadResString(enviadas.size() == 1 ? 11577 : 11578)
+                              .arg(enviadas.join(QStringLiteral("', '"))));
         EnviosEnCurso::crearTabla(*gdbDatos);
         // The row names its database by its id, given now to a database
         // that never recorded a send.

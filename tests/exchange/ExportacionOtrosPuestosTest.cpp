@@ -1,6 +1,7 @@
 // Another workstation saves while an export writes its send file to a slow
 // folder: the export holds nothing of the database while it waits for the
-// folder, so the other save neither waits for it nor fails.
+// folder, so the other save neither waits for it nor fails. A remittance the
+// other workstation sends meanwhile is not sent again.
 
 #include "BaseDatos.h"
 #include "EnvioFixture.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -116,6 +118,86 @@ TEST_F(ExportacionOtrosPuestos, AnotherWorkstationSavesWhileTheExportWaitsForASl
         const qint64 registros36 = (c.tamano + 53) / 54;
         EXPECT_EQ(envio.count("\r\n36"), 2 * registros36);
         EXPECT_TRUE(leer(ficheroHist) == envio);
+    }
+}
+
+TEST_F(ExportacionOtrosPuestos, ARemittanceAnotherWorkstationSendsMeanwhileIsNotSentAgain)
+{
+    talon({.id = 101, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("101")});
+    talon({.id = 102, .remesa = 20, .cuenta = 1, .numDoc = QStringLiteral("102")});
+    const QString una = QStringLiteral("No se ha generado el envío: mientras se preparaba, la remesa '%1' se envió "
+                                       "desde otro puesto. No se ha escrito ni anotado nada.");
+    const QString varias = QStringLiteral("No se ha generado el envío: mientras se preparaba, las remesas '%1' se "
+                                          "enviaron desde otro puesto. No se ha escrito ni anotado nada.");
+    struct Caso {
+        const char* nombre;
+        bool enviadaAntes;   ///< remittance 10 was sent before the clerk pressed Generar
+        QString exporta;     ///< what this clerk sends
+        QList<qint64> otro;  ///< what the other workstation sends meanwhile
+        QString aviso;       ///< "" when this send goes on
+    };
+    const Caso casos[] = {
+        {"both clerks listed it unsent", false, QStringLiteral("10~"), {10}, una.arg(QStringLiteral("Que se envía"))},
+        {"a re-send, and the other workstation sent it again meanwhile", true, QStringLiteral("10~"), {10},
+         una.arg(QStringLiteral("Que se envía"))},
+        {"a re-send, and the other workstation sent another remittance", true, QStringLiteral("10~"), {20}, QString()},
+        {"one of two sent meanwhile", false, QStringLiteral("10~20~"), {20}, una.arg(QStringLiteral("De otro puesto"))},
+        {"both sent meanwhile", false, QStringLiteral("10~20~"), {20, 10},
+         varias.arg(QStringLiteral("Que se envía', 'De otro puesto"))},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ficheroExport.clear();
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        for (const QString& dir : {carpetaExport, carpetaHist})
+            for (const QString& f : entradas(dir))
+                QFile::remove(dir + QLatin1Char('/') + f);
+        if (c.enviadaAntes) {
+            sql("INSERT INTO Historicos (IdHistorico, FechaGeneracion, Descripcion) "
+                "VALUES (5, '2026-03-02', 'anterior.csb')");
+            sql("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (10, 5)");
+        }
+        const qint64 antes = c.enviadaAntes ? 1 : 0;
+        // The other workstation's send is recorded while this one's file is
+        // being written.
+        bool enviada = false;
+        CExportImport::alPaso() = [&](const char* paso) {
+            if (std::string_view(paso) != "escrito")
+                return;
+            enviada = true;
+            std::unique_ptr<BaseDatos> otro = BaseDatos::abrir(rutaBD, clave());
+            const int nivel = otro->abrirNivel();
+            otro->ejecutar(QStringLiteral("INSERT INTO Historicos (IdHistorico, FechaGeneracion, Descripcion) "
+                                          "VALUES (900, '2026-03-16', 'otro.csb')"));
+            for (const qint64 id : c.otro)
+                otro->ejecutar(QStringLiteral("INSERT INTO Remesas_Historico (IdRemesa, IdHistorico) VALUES (?, 900)"),
+                               {id});
+            otro->confirmarNivel(nivel);
+        };
+        const auto sinPaso = qScopeGuard([] { CExportImport::alPaso() = {}; });
+
+        QString aviso;
+        try {
+            exportar(c.exporta);
+        } catch (const Failure& f) {
+            aviso = f.description();
+        }
+        CExportImport::alPaso() = {};
+        ASSERT_TRUE(enviada);
+        EXPECT_EQ(aviso, c.aviso);
+        if (!c.aviso.isEmpty()) {
+            EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), antes + c.otro.size());
+            EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), antes + 1);
+            EXPECT_TRUE(ficheroExport.isEmpty() || !QFileInfo::exists(ficheroExport)) << ficheroExport.toStdString();
+            EXPECT_EQ(entradas(carpetaExport), QStringList()) << "no send file, no temporary one";
+            EXPECT_EQ(entradas(carpetaHist), QStringList()) << "no history copy, no temporary one";
+        } else {
+            EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), antes + 1);
+            EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), antes + 2);
+            EXPECT_EQ(entradas(carpetaExport), QStringList({QFileInfo(ficheroExport).fileName()}));
+            EXPECT_EQ(entradas(carpetaHist), QStringList({QFileInfo(ficheroHist).fileName()}));
+        }
     }
 }
 
