@@ -171,7 +171,9 @@ PasosRecuperacion::reclamar(Vista& v, const QString& rutaBD, bool acceso, Recupe
     QList<RecuperacionEnvios::Pendiente> avisos;
     QList<RecuperacionEnvios::Pendiente> sinReclamar;
     std::vector<Fila> tomadas;
+    std::vector<Fila> perdidas;
     for (int ronda = 1;; ++ronda) {
+        perdidas.clear();
         try {
             tomadas = leerFilas(v, rutaBD, CExportImport::enMarcha(), reconocida, plazo, avisos);
         } catch (const Failure& f) {
@@ -188,7 +190,6 @@ PasosRecuperacion::reclamar(Vista& v, const QString& rutaBD, bool acceso, Recupe
         // to finish or mark it: the row is looked at again as it is then,
         // its claim waited for or told as any other, never passed over (a
         // new send written meanwhile could take the name it is to keep).
-        bool perdida = false;
         try {
             TransaccionBD t;
             std::vector<Fila> reclamadas;
@@ -199,7 +200,7 @@ PasosRecuperacion::reclamar(Vista& v, const QString& rutaBD, bool acceso, Recupe
                     if (std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, f.token))
                         reclamadas.push_back(std::move(*ahora));
                 } else {
-                    perdida = true;
+                    perdidas.push_back(f);
                 }
             }
             t.commit();
@@ -211,9 +212,16 @@ PasosRecuperacion::reclamar(Vista& v, const QString& rutaBD, bool acceso, Recupe
             tomadas.clear();
             break;
         }
-        if (!perdida || ronda == kRondasReclamo)
+        if (perdidas.empty() || ronda == kRondasReclamo)
             break;
     }
+    // Lost at every try: whoever took it finishes it, and until then it is
+    // told and holds the export back like any claim of another.
+    for (const Fila& p : perdidas)
+        sinReclamar << RecuperacionEnvios::Pendiente{.fecha = p.fecha,
+                                                     .remesas = p.descripciones,
+                                                     .motivo = LoadResString(MotivoTomadoAlCompletar),
+                                                     .bloqueo = true};
     hecho.pendientes << avisos << sinReclamar;
     return tomadas;
 }

@@ -5,6 +5,7 @@
 
 #include "ExportacionHijasFixture.h"
 #include "Failure.h"
+#include "PuestoEnvio.h"
 #include "TablaTextos.h"
 
 #include <QFileInfo>
@@ -203,6 +204,35 @@ TEST_F(RecuperacionFilaPropia, AnExportWhoseRowWasEndedOrClaimedAfterItsCopyWasN
         EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 2);
         EXPECT_EQ(visibles(carpetaHist).size(), 1);
     }
+}
+
+// Another recovery takes the row between each read and this one's claim, as
+// often as this one tries: the send is still told and holds the export back,
+// never passed over in silence.
+TEST_F(RecuperacionFilaPropia, ARowLostToAnotherRecoveryAtEveryTryIsStillToldAndHoldsTheExportBack)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_EQ(enCurso(), 1);
+    // Each time a process of this machine that is gone by the next read: the
+    // row is there to be claimed again.
+    int veces = 0;
+    CExportImport::alPaso() = [&veces](const char* nombre) {
+        if (std::strcmp(nombre, "leidas") != 0)
+            return;
+        QStringList partes = PuestoEnvio::proceso().split(QLatin1Char(' '));
+        ASSERT_EQ(partes.size(), 4);
+        partes[2] = QString::number(4190000 + ++veces);
+        gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ?"), {partes.join(QLatin1Char(' '))});
+    };
+    const RecuperacionEnvios r = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+    CExportImport::alPaso() = nullptr;
+
+    EXPECT_GE(veces, 2);
+    EXPECT_TRUE(r.detieneExportacion()) << r.texto().toStdString();
+    EXPECT_EQ(r.pendientes.size(), 1) << r.texto().toStdString();
+    EXPECT_EQ(enCurso(), 1);
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(temporales(carpetaExport).size(), 1);
 }
 
 } // namespace
