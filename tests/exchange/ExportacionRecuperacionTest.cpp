@@ -1461,6 +1461,32 @@ TEST_F(RecuperacionEnCurso, AnExportThatCannotReadAnEarlierSendWritesNothingAndN
     EXPECT_EQ(temporales(carpetaExport), QStringList());
 }
 
+// The recovery an export runs first is itself killed, once it read the sends
+// in progress or once it claimed the one cut short: the next run finishes
+// that send once, and the killed export's own send was never begun.
+TEST_F(RecuperacionEnCurso, ARecoveryKilledAtEachOfItsStepsLeavesTheSendForTheNextRunToFinishOnce)
+{
+    for (const char* paso : {"leidas", "reclamada"}) {
+        SCOPED_TRACE(paso);
+        vaciar();
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+        ASSERT_TRUE(matadaEn("registrado"));
+        ASSERT_TRUE(matadaEn(paso, {{QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("12~")}}));
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 12"), 0);
+
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        EXPECT_EQ(hecho.terminados.size(), 1) << hecho.texto().toStdString();
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        EXPECT_EQ(enCurso(), 0);
+        EXPECT_EQ(marcados(), 0);
+        EXPECT_EQ(temporales(carpetaExport), QStringList());
+        EXPECT_EQ(temporales(carpetaHist), QStringList());
+        cadaCopiaConSuFila(carpetaHist);
+    }
+}
+
 TEST_F(RecuperacionEnCurso, TwoRecoveriesAtOnceWithoutFileLocksFinishASendOnce)
 {
     ArchivosEnvio::fijarBloquear(&sinCerrojos);
