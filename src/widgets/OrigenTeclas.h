@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 class QEvent;
+class QKeyEvent;
 class QObject;
 
 /// Where the key events come from. With the desktop's accessibility on (a
@@ -30,9 +31,15 @@ public:
     Entrega(const Entrega&) = delete;
     Entrega& operator=(const Entrega&) = delete;
 
+    /// True when the event needs no delivery: it is answered already.
+    bool atendida() const { return m_atendida; }
+
 private:
     const QEvent* m_anterior = nullptr;
+    const QKeyEvent* m_anteriorPulsada = nullptr;
     bool m_copia = false;
+    bool m_pulsada = false;
+    bool m_atendida = false;
     bool m_original = false;
     const QEvent* m_anteriorTomada = nullptr;
     bool m_tomada = false;
