@@ -258,6 +258,7 @@ TEST_F(OrigenTeclasTest, TheLayersLateCopiesLeaveTheMenusAsWithoutIt)
                 capa->responder();
         };
         nuevos = 0;
+        // Each key with the modifiers X reports held before it.
         enviarX(conTeclado(), {true, Qt::Key_Alt, kAlt, instante += 100});
         enviarX(conTeclado(), {true, Qt::Key_E, kE, instante += 5, Qt::AltModifier});
         enviarX(conTeclado(), {false, Qt::Key_Alt, kAlt, instante += 5, Qt::AltModifier});
@@ -269,6 +270,7 @@ TEST_F(OrigenTeclasTest, TheLayersLateCopiesLeaveTheMenusAsWithoutIt)
         responder();
         EXPECT_EQ(nuevos, 1);
         EXPECT_FALSE(edicion->isVisible());
+        EXPECT_EQ(caja->text(), QString());
         edicion->hide();
 
         caja->activateWindow();
@@ -277,10 +279,12 @@ TEST_F(OrigenTeclasTest, TheLayersLateCopiesLeaveTheMenusAsWithoutIt)
         enviarX(conTeclado(), {false, Qt::Key_Alt, kAlt, instante += 80, Qt::AltModifier});
         responder();
         const bool modoTeclado = principal.menuBar()->hasFocus();
-        if (conCapa)
+        if (conCapa) {
             EXPECT_EQ(modoTeclado, modoTecladoSinCapa);
-        else
+        } else {
+            EXPECT_TRUE(modoTeclado) << "Alt alone gives the menu bar the keys";
             modoTecladoSinCapa = modoTeclado;
+        }
         // Out of the menu bar's keyboard mode, for the next pass.
         if (principal.menuBar()->hasFocus()) {
             enviarX(conTeclado(), {true, Qt::Key_Escape, 9, instante += 300});
