@@ -25,6 +25,8 @@ bool AplicacionZvi::notify(QObject* receptor, QEvent* evento)
 {
     try {
         const OrigenTeclas::Entrega entrega(receptor, evento);
+        if (entrega.atendida())
+            return true;
         return QApplication::notify(receptor, evento);
     } catch (...) {
         ManejoFallos::tratarActual();

@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QWidget>
 #include <QWindow>
 
 #include <cstdint>
@@ -45,6 +47,10 @@ struct Tomada {
     QString texto;
     bool repeticion = false;
     int cuenta = 1;
+    /// The menu open then, which took the keys.
+    QPointer<QWidget> menu;
+    /// A shortcut of a later key fired before its copy came.
+    bool antesDeAtajo = false;
 };
 
 class Seguimiento : public QObject, public QAbstractNativeEventFilter {
@@ -107,7 +113,7 @@ public:
         if (m_tomadas.size() >= kMaximo)
             m_tomadas.removeFirst();
         m_tomadas.append({x, ahora, ventana, e->key(), e->modifiers(), e->nativeVirtualKey(), e->nativeModifiers(),
-                          e->text(), e->isAutoRepeat(), e->count()});
+                          e->text(), e->isAutoRepeat(), e->count(), QApplication::activePopupWidget()});
         if (!m_ventanas.contains(ventana)) {
             m_ventanas.insert(ventana);
             connect(ventana, &QObject::destroyed, this, [this, ventana] { perdidas(ventana); });
@@ -116,10 +122,15 @@ public:
 
     /// The layer's copies come in the order it took the keys: a copy is
     /// the copy of the first key it took of its kind and code.
-    std::optional<TeclaX> copia(const QKeyEvent* e)
+    std::optional<Tomada> copia(const QKeyEvent* e) { return tomar(m_tomadas, e); }
+
+    /// A shortcut fires: Qt judges each key for the shortcuts as the window
+    /// system gives it, so a later key's shortcut comes before the copies of
+    /// the keys the layer holds still.
+    void atajo()
     {
-        const auto t = tomar(m_tomadas, e);
-        return t ? std::optional<TeclaX>(t->x) : std::nullopt;
+        for (Tomada& t : m_tomadas)
+            t.antesDeAtajo = true;
     }
 
     bool abajo(quint32 codigo) const { return m_abajo.contains(codigo); }
@@ -136,6 +147,8 @@ public:
     QList<Original> m_originales;
     /// The layer took the last key it could: it takes the next too.
     bool m_capaActiva = false;
+    /// The press of a copy being delivered now.
+    const QKeyEvent* m_copiaPulsada = nullptr;
 
 private:
     static constexpr qsizetype kMaximo = 256;
@@ -201,7 +214,9 @@ private:
                         t.virtual_, t.modificadoresX, t.texto, t.repeticion, ushort(t.cuenta));
             e.setTimestamp(t.x.instante);
             const QEvent* anterior = Teclas::copiaEnEntrega(&e);
+            const QKeyEvent* pulsada = std::exchange(m_copiaPulsada, t.x.pulsada ? &e : m_copiaPulsada);
             QCoreApplication::sendEvent(foco, &e);
+            m_copiaPulsada = pulsada;
             Teclas::copiaEnEntrega(anterior);
             foco = QGuiApplication::focusWindow();
             if (!foco)
@@ -238,11 +253,26 @@ void seguir()
 Entrega::Entrega(QObject*& receptor, QEvent* evento)
 {
     const auto tipo = evento->type();
-    if ((tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease) || !receptor)
-        return;
     Seguimiento* s = seguimiento(false);
+    if (!s || !receptor)
+        return;
+    if (tipo == QEvent::Shortcut) {
+        s->atajo();
+        return;
+    }
+    // Qt asks again whether a copy's press is a shortcut: it judged the key
+    // of the window system already, as it came, and a modifier's copy taken
+    // for a new press of it would undo what that press did (Alt alone).
+    if (tipo == QEvent::ShortcutOverride && !evento->spontaneous() && s->m_copiaPulsada
+        && static_cast<QKeyEvent*>(evento)->key() == s->m_copiaPulsada->key()) {
+        evento->accept();
+        m_atendida = true;
+        return;
+    }
+    if (tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease)
+        return;
     auto* tecla = static_cast<QKeyEvent*>(evento);
-    if (!s || tecla->nativeScanCode() == 0)
+    if (tecla->nativeScanCode() == 0)
         return;
     if (!receptor->isWindowType()) {
         for (auto& o : s->m_originales)
@@ -266,23 +296,42 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
     }
     if (tecla->timestamp() != 0)
         return;
-    const auto x = s->copia(tecla);
-    if (!x)
+    const auto t = s->copia(tecla);
+    if (!t)
         return;
-    tecla->setTimestamp(x->instante);
-    // A window hidden since (the box his key before closed) takes no key:
-    // X sends it to the window with the focus now.
-    if (!static_cast<QWindow*>(receptor)->isVisible())
+    tecla->setTimestamp(t->x.instante);
+    auto* ventana = static_cast<QWindow*>(receptor);
+    // A menu a later key's shortcut opened since is none of its: it goes to
+    // its window's widget, as it went before (Alt's copy closed the menu
+    // Alt+E opened).
+    const QWidget* menu = QApplication::activePopupWidget();
+    auto* suyo = qobject_cast<QWidget*>(ventana->focusObject());
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (t->antesDeAtajo && menu && menu != t->menu && menu->windowHandle() != ventana && suyo && suyo->isVisible()
+        && (!modal || suyo->window() == modal)) {
+        receptor = suyo;
+    } else if (!ventana->isVisible()) {
+        // A window hidden since (the box his key before closed) takes no
+        // key: X sends it to the window with the focus now.
         if (QWindow* foco = QGuiApplication::focusWindow())
             receptor = foco;
+    }
     m_copia = true;
     m_anterior = Teclas::copiaEnEntrega(evento);
+    if (tipo == QEvent::KeyPress) {
+        m_pulsada = true;
+        m_anteriorPulsada = std::exchange(s->m_copiaPulsada, tecla);
+    }
 }
 
 Entrega::~Entrega()
 {
-    if (m_copia)
+    if (m_copia) {
         Teclas::copiaEnEntrega(m_anterior);
+        if (m_pulsada)
+            if (Seguimiento* s = seguimiento(false))
+                s->m_copiaPulsada = m_anteriorPulsada;
+    }
     if (m_tomada)
         Teclas::tomadaEnEntrega(m_anteriorTomada);
     Seguimiento* s = m_original ? seguimiento(false) : nullptr;

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 class QEvent;
+class QKeyEvent;
 class QObject;
 
 /// Where the key events come from. With the desktop's accessibility on (a
@@ -14,7 +15,10 @@ class QObject;
 /// layer see them): a copy is told by the X key it matches, takes that key's
 /// time stamp back and counts as the window system's (Teclas::delSistema);
 /// one meant for a window that has gone meanwhile goes where the window
-/// system sends keys now, the window with the focus.
+/// system sends keys now, the window with the focus. Qt judges each key for
+/// the shortcuts as the window system gives it, before the layer takes it:
+/// a copy is not judged again, and one the layer held while a later key's
+/// shortcut opened a menu goes to its own window's widget, not to the menu.
 namespace OrigenTeclas {
 
 /// Starts following X's keys; idempotent. Needs the application object.
@@ -30,9 +34,15 @@ public:
     Entrega(const Entrega&) = delete;
     Entrega& operator=(const Entrega&) = delete;
 
+    /// True when the event needs no delivery: it is answered already.
+    bool atendida() const { return m_atendida; }
+
 private:
     const QEvent* m_anterior = nullptr;
+    const QKeyEvent* m_anteriorPulsada = nullptr;
     bool m_copia = false;
+    bool m_pulsada = false;
+    bool m_atendida = false;
     bool m_original = false;
     const QEvent* m_anteriorTomada = nullptr;
     bool m_tomada = false;

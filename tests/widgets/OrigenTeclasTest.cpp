@@ -8,11 +8,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <optional>
 #include <utility>
 
 #if __has_include(<xcb/xproto.h>)
@@ -71,6 +75,7 @@ struct TeclaX {
     int tecla;
     quint32 codigo;
     quint32 instante;
+    Qt::KeyboardModifiers modificadores = Qt::NoModifier;
 };
 
 void enviarX(QWindow* ventana, const TeclaX& t)
@@ -85,10 +90,14 @@ void enviarX(QWindow* ventana, const TeclaX& t)
                                                             &resultado);
 #endif
     // Then the platform hands it to Qt's window-system events, as xcb does.
-    const QString texto = t.tecla == Qt::Key_Escape ? QStringLiteral("\x1b") : QString(QChar(t.tecla));
+    QString texto;
+    if (t.tecla == Qt::Key_Escape)
+        texto = QStringLiteral("\x1b");
+    else if (t.tecla < Qt::Key_Escape)
+        texto = QString(QChar(t.tecla)).toLower();
     QWindowSystemInterface::handleExtendedKeyEvent(
-        ventana, t.instante, t.pulsa ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, Qt::NoModifier, t.codigo, 0, 0,
-        texto);
+        ventana, t.instante, t.pulsa ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, t.modificadores, t.codigo, 0,
+        0, texto);
     QWindowSystemInterface::flushWindowSystemEvents();
 }
 
@@ -210,6 +219,79 @@ TEST_F(OrigenTeclasTest, AKeyTheLayerTookFromABoxThatClosedReachesTheWindowWithT
         EXPECT_EQ(enDocumento.vistas, (QList<Vista>{{Qt::Key_Escape, false, true}}));
         if (!destruida)
             delete caja;
+    }
+}
+
+// The main window's menus with the layer on, a screen reader answering each
+// key late: Alt+E (Alt down, E down, Alt up, E up, as X sends them) opens
+// "Edición" and its letter picks an item; Alt alone leaves the menu bar as it
+// leaves it without the layer. Qt has judged each key of the window system
+// for the menus and shortcuts as it came; the copies come after the menu
+// opened, and judged again they closed it or undid Alt alone.
+TEST_F(OrigenTeclasTest, TheLayersLateCopiesLeaveTheMenusAsWithoutIt)
+{
+    QMainWindow principal;
+    QMenu* edicion = principal.menuBar()->addMenu(QStringLiteral("&Edición"));
+    int nuevos = 0;
+    QObject::connect(edicion->addAction(QStringLiteral("&Nuevo")), &QAction::triggered, [&nuevos] { ++nuevos; });
+    auto* caja = new QLineEdit;
+    principal.setCentralWidget(caja);
+    principal.show();
+    principal.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+    caja->setFocus();
+    constexpr quint32 kAlt = 64, kE = 26, kN = 57;
+    // X gives the keys to the menu while it is open: it has the keyboard.
+    const auto conTeclado = [&principal] {
+        QWidget* menu = QApplication::activePopupWidget();
+        return menu ? menu->windowHandle() : principal.windowHandle();
+    };
+    quint32 instante = 50000;
+    bool modoTecladoSinCapa = false;
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "with the layer" : "without it");
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&capa] {
+            if (capa)
+                capa->responder();
+        };
+        nuevos = 0;
+        // Each key with the modifiers X reports held before it.
+        enviarX(conTeclado(), {true, Qt::Key_Alt, kAlt, instante += 100});
+        enviarX(conTeclado(), {true, Qt::Key_E, kE, instante += 5, Qt::AltModifier});
+        enviarX(conTeclado(), {false, Qt::Key_Alt, kAlt, instante += 5, Qt::AltModifier});
+        enviarX(conTeclado(), {false, Qt::Key_E, kE, instante += 5});
+        responder();
+        EXPECT_TRUE(edicion->isVisible());
+        enviarX(conTeclado(), {true, Qt::Key_N, kN, instante += 300});
+        enviarX(conTeclado(), {false, Qt::Key_N, kN, instante += 60});
+        responder();
+        EXPECT_EQ(nuevos, 1);
+        EXPECT_FALSE(edicion->isVisible());
+        EXPECT_EQ(caja->text(), QString());
+        edicion->hide();
+
+        caja->activateWindow();
+        caja->setFocus();
+        enviarX(conTeclado(), {true, Qt::Key_Alt, kAlt, instante += 300});
+        enviarX(conTeclado(), {false, Qt::Key_Alt, kAlt, instante += 80, Qt::AltModifier});
+        responder();
+        const bool modoTeclado = principal.menuBar()->hasFocus();
+        if (conCapa) {
+            EXPECT_EQ(modoTeclado, modoTecladoSinCapa);
+        } else {
+            EXPECT_TRUE(modoTeclado) << "Alt alone gives the menu bar the keys";
+            modoTecladoSinCapa = modoTeclado;
+        }
+        // Out of the menu bar's keyboard mode, for the next pass.
+        if (principal.menuBar()->hasFocus()) {
+            enviarX(conTeclado(), {true, Qt::Key_Escape, 9, instante += 300});
+            enviarX(conTeclado(), {false, Qt::Key_Escape, 9, instante += 60});
+            responder();
+        }
+        caja->setFocus();
     }
 }
 

@@ -12,7 +12,10 @@
 #   XPRUEBA_ACCESIBILIDAD=1 runs the key checks with the desktop's
 #                   accessibility on: a session bus with the accessibility
 #                   bus and its registry, a client listening on it (as a
-#                   screen reader does) and X repeating keys faster
+#                   screen reader does: it takes each key synchronously and
+#                   answers it late) and X repeating keys faster
+#   XPRUEBA_RESPUESTA_MS  with it, how late that client answers each key
+#                   (default 50; "no": it does not take the keys)
 # Exits non-zero when a check fails.
 set -euo pipefail
 
@@ -110,7 +113,9 @@ arrancar_x() {
 
 # The desktop's accessibility on, as a screen reader has it: a session bus,
 # the accessibility bus with its registry, a client registered on it for
-# window events, and every Qt program it starts taking part.
+# window events and for the keys (the registry waits for its answer to each
+# before the program gets it back), and every Qt program it starts taking
+# part.
 arrancar_accesibilidad() {
   local bus
   bus="$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)"
@@ -119,7 +124,9 @@ arrancar_accesibilidad() {
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$TMP/a11y.log" 2>&1 &
   PID_A11Y=$!
   # The system's own Python: the bindings are its packages.
-  /usr/bin/python3 "$AQUI/oyente.py" "$TMP/oyente.listo" >"$TMP/oyente.log" 2>&1 &
+  local respuesta=("${XPRUEBA_RESPUESTA_MS:-50}")
+  [ "${respuesta[0]}" = no ] && respuesta=()
+  /usr/bin/python3 "$AQUI/oyente.py" "$TMP/oyente.listo" "${respuesta[@]}" >"$TMP/oyente.log" 2>&1 &
   PID_OYENTE=$!
   for _ in $(seq 100); do [ -e "$TMP/oyente.listo" ] && break; sleep 0.1; done
   [ -e "$TMP/oyente.listo" ] || { echo "comprobar-x: el cliente de accesibilidad no escucha" >&2; cat "$TMP/oyente.log" >&2; exit 2; }
