@@ -41,6 +41,7 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         const Pasos::Marcado m = Pasos::marcar(f, r, v, rutaBD);
         Pasos::contar(f, r, m, v, rutaBD, hecho);
     }
+    Pasos::dejarMarcas(v, rutaBD);
     Pasos::limpiar(v, rutaBD);
     return hecho;
 }

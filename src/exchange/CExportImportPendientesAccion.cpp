@@ -45,6 +45,37 @@ bool carpetaDelEnvio(const QString& carpeta, const QString& registrada, const QS
     });
 }
 
+/// Leaves the mark file of the send of `f`, a send of this database marked
+/// as having no send file, where another copy of the database or one put
+/// back from a backup finds it: beside its history copy, else beside its
+/// send file's place, only in a folder known to hold them
+/// (carpetaDelEnvio). `copia` is where its history copy is, as the clerk
+/// was told. False when neither folder is: the database alone keeps it.
+bool dejarMarca(const Fila& f, const QString& copia, const QString& rutaBD)
+{
+    const QString junto = rutaDesdeEstaBD(f.copia, f, rutaBD);
+    const QString temporalCopia = rutaDesdeEstaBD(f.temporalCopia, f, rutaBD);
+    const QString envio = rutaDesdeEstaBD(f.temporal, f, rutaBD);
+    if (!junto.isEmpty()
+        && carpetaDelEnvio(QFileInfo(junto).absolutePath(), f.idCarpetaCopia, {junto, temporalCopia, copia})
+        && marcarSinEnvio(junto).isEmpty())
+        return true;
+    return !envio.isEmpty() && carpetaDelEnvio(QFileInfo(envio).absolutePath(), f.idCarpeta, {envio})
+           && marcarSinEnvio(envio).isEmpty();
+}
+
+/// Whether a mark file of the send of `f` is beside its history copy or
+/// beside its send file's place, as this run reaches them.
+bool conMarca(const Fila& f, const QString& rutaBD)
+{
+    for (const QString& ruta : {f.copia, f.temporal}) {
+        const QString aqui = rutaDesdeEstaBD(ruta, f, rutaBD);
+        if (!aqui.isEmpty() && QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(aqui)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace recuperacion {
@@ -91,17 +122,7 @@ std::optional<RecuperacionEnvios::SinFichero> marcarEnvio(const Fila& f, const Q
         s.copiaEscrita = rutaDesdeEstaBD(f.copia, f, rutaBD);
     if (!propia)
         return s;
-    const QString junto = rutaDesdeEstaBD(f.copia, f, rutaBD);
-    const QString temporalCopia = rutaDesdeEstaBD(f.temporalCopia, f, rutaBD);
-    const QString envio = rutaDesdeEstaBD(f.temporal, f, rutaBD);
-    s.soloEnBase = true;
-    if (!junto.isEmpty()
-        && carpetaDelEnvio(QFileInfo(junto).absolutePath(), f.idCarpetaCopia, {junto, temporalCopia, s.copia})
-        && marcarSinEnvio(junto).isEmpty())
-        s.soloEnBase = false;
-    else if (!envio.isEmpty() && carpetaDelEnvio(QFileInfo(envio).absolutePath(), f.idCarpeta, {envio})
-             && marcarSinEnvio(envio).isEmpty())
-        s.soloEnBase = false;
+    s.soloEnBase = !dejarMarca(f, s.copia, rutaBD);
     return s;
 }
 
@@ -143,6 +164,25 @@ void PasosRecuperacion::guardar(Fila& f, Decision& r, const Vista& v)
         if (r.desenlace.tipo != Desenlace::Tipo::Terminado && r.desenlace.tipo != Desenlace::Tipo::Hecho)
             r.desenlace = Desenlace::pendiente(fallo.description(), false);
     }
+}
+
+void PasosRecuperacion::dejarMarcas(const Vista& v, const QString& rutaBD)
+{
+    // A send marked while neither of its folders could be seen has its
+    // mark in the database alone, and its temporary files may still be in
+    // the folder its export wrote in: once that folder is back, the mark
+    // goes there, or a database put back from a backup would write the send.
+    // Nothing new for the clerk: he was told when it was marked.
+    std::vector<Fila> filas;
+    try {
+        filas = EnviosEnCurso::leer(*gdbDatos);
+    } catch (const Failure&) {
+        // Unread now: the next recovery sees them.
+        return;
+    }
+    for (const Fila& f : filas)
+        if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado) && dePropia(f, v) && !conMarca(f, rutaBD))
+            dejarMarca(f, f.copiaEn, rutaBD);
 }
 
 PasosRecuperacion::Marcado PasosRecuperacion::marcar(const Fila& f, const Decision& r, const Vista& v,

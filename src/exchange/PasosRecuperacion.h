@@ -226,6 +226,9 @@ public:
     /// Adds what became of the send of `f` to what the clerk is told.
     static void contar(const Fila& f, const Decision& r, const Marcado& m, const Vista& v, const QString& rutaBD,
                        RecuperacionEnvios& hecho);
+    /// Leaves the mark file of each send of this database marked while
+    /// neither of its folders was known, once one of them is.
+    static void dejarMarcas(const Vista& v, const QString& rutaBD);
     /// Removes the temporary files this database made that no send in
     /// progress names.
     static void limpiar(const Vista& v, const QString& rutaBD);

@@ -8,6 +8,9 @@
 
 #include <QFileInfo>
 
+#include <tuple>
+#include <utility>
+
 namespace {
 
 class EnvioTerminadoSinConfirmar : public ExportacionConHijas {
@@ -116,6 +119,88 @@ TEST_F(EnvioTerminadoSinConfirmar, EndedWithTheHistoryFolderAwayItsMarkStaysWher
     // One mark beside the copy, none under its temporary name.
     for (const QString& n : entradas(carpetaHist).filter(QStringLiteral(".sinenvio")))
         EXPECT_FALSE(n.endsWith(QLatin1String(".tmp.sinenvio"))) << n.toStdString();
+}
+
+// Both folders are away (a share not mounted, a folder made again) when the
+// clerk ends the send as not confirmed: the database alone keeps the mark,
+// and he is told so. Once a folder the export wrote in is back, the next
+// recovery leaves the mark there without a word, beside the history copy,
+// else beside the send file's place, so that a database put back from a
+// backup taken before the Yes never writes the send file from the
+// temporary files left in that very folder: it marks the send and tells it.
+TEST_F(EnvioTerminadoSinConfirmar, EndedWithBothFoldersAwayItsMarkIsLeftOnceAFolderIsBackForABackupPutBack)
+{
+    struct Caso {
+        const char* nombre;
+        const char* paso;     // where the export was killed
+        bool historicoVuelve; // the history folder back too, else only the send folder
+    };
+    const Caso casos[] = {
+        {"the copy still temporary, both folders back", "registrado", true},
+        {"the copy still temporary, only the send folder back", "registrado", false},
+    };
+    MsgBox::setStrict(false);
+    const QString respaldo = carpeta.file(QStringLiteral("respaldo.mcr"));
+    const QString fueraExport = carpetaExport + QStringLiteral("-fuera");
+    const QString fueraHist = carpetaHist + QStringLiteral("-fuera");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        ASSERT_TRUE(matadaEn(c.paso));
+        const QString temporal =
+            gdbDatos->consulta(QStringLiteral("SELECT Temporal FROM EnviosEnCurso")).value(0).toString();
+        const QString copia =
+            gdbDatos->consulta(QStringLiteral("SELECT Copia FROM EnviosEnCurso")).value(0).toString();
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        QFile::remove(respaldo);
+        ASSERT_TRUE(QFile::copy(rutaBD, respaldo));
+        abrirComo(rutaBD);
+        for (const auto& [en, fuera] : {std::pair{carpetaExport, fueraExport}, {carpetaHist, fueraHist}}) {
+            ASSERT_TRUE(QDir().rename(en, fuera));
+            ASSERT_TRUE(QDir().mkpath(en));
+        }
+
+        MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
+        MsgBox::nextAnswer(vb::vbYes);
+        MsgBox::nextAnswer(vb::vbOK);
+        ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value()) << dicho();
+        ASSERT_TRUE(dichoSinConfirmar()) << dicho();
+        ASSERT_TRUE(QString::fromStdString(dicho()).contains(LoadResString(11570).trimmed())) << dicho();
+
+        // The folders back, the stand-ins (with the new send) gone.
+        for (const auto& [en, fuera, vuelve] :
+             {std::tuple{carpetaExport, fueraExport, true}, {carpetaHist, fueraHist, c.historicoVuelve}}) {
+            if (!vuelve)
+                continue;
+            ASSERT_TRUE(QDir(en).removeRecursively());
+            ASSERT_TRUE(QDir().rename(fuera, en));
+        }
+        MsgBox::reset();
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_EQ(dicho(), std::string());
+        const QString junto = c.historicoVuelve ? copia : temporal;
+        EXPECT_TRUE(QFileInfo::exists(CHistoricosCtrl::marcaSinEnvio(junto))) << junto.toStdString();
+        EXPECT_EQ(marcados(), 1);
+
+        // The database put back from its backup.
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        ASSERT_TRUE(QFile::remove(rutaBD));
+        ASSERT_TRUE(QFile::copy(respaldo, rutaBD));
+        abrirComo(rutaBD);
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        EXPECT_TRUE(hecho.terminados.isEmpty()) << hecho.texto().toStdString();
+        ASSERT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
+        EXPECT_EQ(hecho.sinFichero.first().motivo, LoadResString(11562)) << hecho.texto().toStdString();
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+        EXPECT_EQ(enCurso(), 0);
+        EXPECT_EQ(marcados(), 1);
+
+        if (!c.historicoVuelve) {
+            ASSERT_TRUE(QDir(carpetaHist).removeRecursively());
+            ASSERT_TRUE(QDir().rename(fueraHist, carpetaHist));
+        }
+    }
 }
 
 } // namespace
