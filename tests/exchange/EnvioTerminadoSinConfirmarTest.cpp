@@ -32,6 +32,24 @@ protected:
             t << s.text;
         return t.join(QStringLiteral("\n--\n")).toStdString();
     }
+    /// A backup of the database, taken now.
+    QString respaldar()
+    {
+        const QString respaldo = carpeta.file(QStringLiteral("respaldo.mcr"));
+        QFile::remove(respaldo);
+        EXPECT_TRUE(gobjConexion->closeConnection());
+        EXPECT_TRUE(QFile::copy(rutaBD, respaldo));
+        abrirComo(rutaBD);
+        return respaldo;
+    }
+    /// The database put back from `respaldo`.
+    void reponer(const QString& respaldo)
+    {
+        EXPECT_TRUE(gobjConexion->closeConnection());
+        EXPECT_TRUE(QFile::remove(rutaBD));
+        EXPECT_TRUE(QFile::copy(respaldo, rutaBD));
+        abrirComo(rutaBD);
+    }
 };
 
 // Another workstation's export has recorded its send and is about to give
@@ -88,10 +106,7 @@ TEST_F(EnvioTerminadoSinConfirmar, EndedWithTheHistoryFolderAwayItsMarkStaysWher
     ASSERT_TRUE(matadaEn("registrado"));
     const QString temporal =
         gdbDatos->consulta(QStringLiteral("SELECT Temporal FROM EnviosEnCurso")).value(0).toString();
-    const QString respaldo = carpeta.file(QStringLiteral("respaldo.mcr"));
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(QFile::copy(rutaBD, respaldo));
-    abrirComo(rutaBD);
+    const QString respaldo = respaldar();
     const QString fuera = carpetaHist + QStringLiteral("-fuera");
     ASSERT_TRUE(QDir().rename(carpetaHist, fuera));
     ASSERT_TRUE(QDir().mkpath(carpetaHist));
@@ -107,10 +122,7 @@ TEST_F(EnvioTerminadoSinConfirmar, EndedWithTheHistoryFolderAwayItsMarkStaysWher
     // The real history folder back, then the database from its backup.
     ASSERT_TRUE(QDir(carpetaHist).removeRecursively());
     ASSERT_TRUE(QDir().rename(fuera, carpetaHist));
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(QFile::remove(rutaBD));
-    ASSERT_TRUE(QFile::copy(respaldo, rutaBD));
-    abrirComo(rutaBD);
+    reponer(respaldo);
     const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
     EXPECT_TRUE(hecho.terminados.isEmpty()) << hecho.texto().toStdString();
     EXPECT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
@@ -140,7 +152,6 @@ TEST_F(EnvioTerminadoSinConfirmar, EndedWithBothFoldersAwayItsMarkIsLeftOnceAFol
         {"the copy still temporary, only the send folder back", "registrado", false},
     };
     MsgBox::setStrict(false);
-    const QString respaldo = carpeta.file(QStringLiteral("respaldo.mcr"));
     const QString fueraExport = carpetaExport + QStringLiteral("-fuera");
     const QString fueraHist = carpetaHist + QStringLiteral("-fuera");
     for (const Caso& c : casos) {
@@ -151,10 +162,7 @@ TEST_F(EnvioTerminadoSinConfirmar, EndedWithBothFoldersAwayItsMarkIsLeftOnceAFol
             gdbDatos->consulta(QStringLiteral("SELECT Temporal FROM EnviosEnCurso")).value(0).toString();
         const QString copia =
             gdbDatos->consulta(QStringLiteral("SELECT Copia FROM EnviosEnCurso")).value(0).toString();
-        ASSERT_TRUE(gobjConexion->closeConnection());
-        QFile::remove(respaldo);
-        ASSERT_TRUE(QFile::copy(rutaBD, respaldo));
-        abrirComo(rutaBD);
+        const QString respaldo = respaldar();
         for (const auto& [en, fuera] : {std::pair{carpetaExport, fueraExport}, {carpetaHist, fueraHist}}) {
             ASSERT_TRUE(QDir().rename(en, fuera));
             ASSERT_TRUE(QDir().mkpath(en));
@@ -184,10 +192,7 @@ TEST_F(EnvioTerminadoSinConfirmar, EndedWithBothFoldersAwayItsMarkIsLeftOnceAFol
         EXPECT_EQ(marcados(), 1);
 
         // The database put back from its backup.
-        ASSERT_TRUE(gobjConexion->closeConnection());
-        ASSERT_TRUE(QFile::remove(rutaBD));
-        ASSERT_TRUE(QFile::copy(respaldo, rutaBD));
-        abrirComo(rutaBD);
+        reponer(respaldo);
         const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
         EXPECT_TRUE(hecho.terminados.isEmpty()) << hecho.texto().toStdString();
         ASSERT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
