@@ -10,9 +10,15 @@
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <stdio.h>
 
