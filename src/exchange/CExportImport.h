@@ -540,17 +540,13 @@ private:
         explicit FilaAjena(EnviosEnCurso::Estado estado);
         EnviosEnCurso::Estado estado;
     };
-    /// The one guard of the export and of the recovery before each name
-    /// they give: raises FilaAjena unless the row of `fila` is still its
-    /// claim's (`fila.reclamado`), read under the write lock. A row gone, or
-    /// a database that cannot be read now, lets the naming go on: its files
-    /// are the send's only copy.
-    static void comprobarFila(const EnviosEnCurso::Fila& fila);
-    /// comprobarFila's guard kept over what follows: the write lock stays
-    /// held from the check until `soltar()` or the guard goes, so that
-    /// nobody ends or claims the row between the check and the file's name
-    /// given or taken away. Raises FilaAjena as comprobarFila does; a
-    /// database that cannot be read now holds nothing and lets it go on.
+    /// The one guard of the export and of the recovery over each name they
+    /// give or take away: raises FilaAjena unless the row of `fila` is still
+    /// its claim's (`fila.reclamado`), read under the write lock, and keeps
+    /// that lock until `soltar()` or the guard goes, so that nobody ends or
+    /// claims the row between the check and the name. A row gone, or a
+    /// database that cannot be read now, holds nothing and lets the naming
+    /// go on: its files are the send's only copy.
     class CerrojoFila {
     public:
         explicit CerrojoFila(const EnviosEnCurso::Fila& fila);

@@ -268,11 +268,6 @@ CExportImport::FilaAjena::FilaAjena(EnviosEnCurso::Estado e)
 {
 }
 
-void CExportImport::comprobarFila(const EnviosEnCurso::Fila& fila)
-{
-    CerrojoFila cerrojo(fila);
-}
-
 CExportImport::CerrojoFila::CerrojoFila(const EnviosEnCurso::Fila& fila)
 {
     EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Suya;

@@ -16,7 +16,6 @@
 #include "VariablesGlobales.h"
 #include "cConexion.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 using namespace recuperacion;
@@ -30,21 +29,21 @@ void PasosRecuperacion::limpiar(const Vista& v, const QString& rutaBD)
     QStringList ids{PuestoEnvio::idTemporales(rutaBD)};
     if (!ids.contains(PuestoEnvio::idTemporalesAnterior(rutaBD)))
         ids << PuestoEnvio::idTemporalesAnterior(rutaBD);
-    const auto reservados = [&rutaBD] {
+    // A row keeps its temporary files by their unique names, in whatever
+    // folder they are reached.
+    const auto reservados = [] {
         FicheroEnvioTemporal::Reservados r;
         for (const Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
             // A marked send's history copy left under its temporary name is
             // all that is left of its bytes: kept wherever the history list
             // finds it, the history folder moved too.
             if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado)) {
-                r.rutas << f.temporalCopia << rutaDesdeEstaBD(f.temporalCopia, f, rutaBD);
-                if (!f.temporalCopia.isEmpty() && !gstrDirHistorico.trimmed().isEmpty())
-                    r.rutas << QDir(gstrDirHistorico).filePath(QFileInfo(f.temporalCopia).fileName());
+                r.rutas << f.temporalCopia;
                 r.identidades << Identidad::leer(f.copiaId);
                 continue;
             }
             for (const auto& [ruta, identidad] : {std::pair{f.temporal, f.temporalId}, {f.temporalCopia, f.copiaId}}) {
-                r.rutas << ruta << rutaDesdeEstaBD(ruta, f, rutaBD);
+                r.rutas << ruta;
                 r.identidades << Identidad::leer(identidad);
             }
         }
