@@ -604,7 +604,16 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
                 fallar(errno, destino);
             return false;
         }
-        const bool dado = nombrarSinSustituir(destino, etapa);
+        bool dado = false;
+        try {
+            dado = nombrarSinSustituir(destino, etapa);
+        } catch (...) {
+            // Not named (the send was ended meanwhile, or the name failed):
+            // the file he agreed to replace keeps its name, never over one
+            // that has it by then.
+            renombrar()(nativa(aparte).constData(), nativa(destino).constData());
+            throw;
+        }
         ::unlink(nativa(aparte).constData());
         return dado;
     }

@@ -38,6 +38,7 @@ protected:
     {
         CExportImport::alPaso() = nullptr;
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
         EnvioTest::TearDown();
     }
 
@@ -138,6 +139,57 @@ TEST_F(ExportacionTerminadaEntretanto, ASendEndedElsewhereWhileItsFileIsNamedIsN
             EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
         }
     }
+}
+
+// The clerk agreed to replace a file of his with the send. Where the file
+// system can neither exchange two files nor rename without replacing, his
+// file is moved aside and the send linked under its name; ended elsewhere
+// just before the link, the send takes no name and his file has its own back.
+TEST_F(ExportacionTerminadaEntretanto, ASendEndedElsewhereWhileItReplacesTheClerksFileGivesHisFileBack)
+{
+    g_ruta = rutaBD;
+    g_clave = clave();
+    g_terminada = false;
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    const QByteArray anterior = QByteArrayLiteral("el anterior\r\n");
+    {
+        QFile f(elegido);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(anterior);
+    }
+    FicheroEnvioTemporal::fijarIntercambiar([](const char*, const char*) {
+        errno = EINVAL;
+        return -1;
+    });
+    // Moving his file aside and back works; the send's own rename does not.
+    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+        const bool aparte = QByteArray(origen).endsWith(".aparte") || QByteArray(destino).endsWith(".aparte");
+        if (!aparte && esEnvio(destino)) {
+            errno = EINVAL;
+            return -1;
+        }
+        return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+    });
+    CExportImport::alPaso() = [](const char* paso) {
+        if (QLatin1String(paso) == QLatin1String(FicheroEnvioTemporal::kEtapaEnlace))
+            g_terminada = g_terminada || terminarEnOtroPuesto();
+    };
+    MsgBox::setStrict(false);
+    MsgBox::nextAnswer(vb::vbYes);
+    std::optional<CExportImport::TotalesExportacion> r;
+    try {
+        r = exportar(QStringLiteral("10~"), false, elegido, true);
+    } catch (const Failure&) {
+    }
+    CExportImport::alPaso() = nullptr;
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+
+    ASSERT_TRUE(g_terminada);
+    EXPECT_FALSE(r.has_value());
+    EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'marcado'"), 1);
+    EXPECT_EQ(leer(elegido), anterior);
+    EXPECT_EQ(entradas(carpetaExport).filter(QStringLiteral(".aparte")), QStringList());
 }
 
 } // namespace
