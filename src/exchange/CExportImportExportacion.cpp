@@ -28,6 +28,7 @@
 #include <QSysInfo>
 #include <QRandomGenerator>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -509,6 +510,18 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     enMarcha().insert(fila.token);
     paso("registrado");
 
+    // Another workstation, taking this export for one that died, may end
+    // the send as not confirmed (its clerk told it has no send file, and
+    // where its history copy is), or claim it to finish it, whenever the
+    // row's lock is let go: nothing more is named or taken back from here,
+    // and its row stays as it is.
+    const auto ajena = [&](const FilaAjena& a) {
+        copia.conservar();
+        if (a.estado == EnviosEnCurso::Estado::Ajena)
+            envio.conservar();
+        enMarcha().remove(fila.token);
+        return Failure(a.number(), a.source(), a.description());
+    };
     // The copy takes its name first, then the send file: a run after a
     // crash that finds the copy still temporary knows the send file has no
     // name either.
@@ -525,29 +538,37 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             agregar(LoadResString(11556).arg(QDir::toNativeSeparators(fila.envio),
                                              QDir::toNativeSeparators(envio.apartado()))
                     + kCrLf);
-    } catch (const FilaAjena& ajena) {
-        // Another workstation, taking this export for one that died, ended
-        // the send as not confirmed meanwhile (its clerk was told it has no
-        // send file, and where its history copy is), or claimed it to finish
-        // it: nothing more is named from here, and its row stays as it is.
-        copia.conservar();
-        if (ajena.estado == EnviosEnCurso::Estado::Ajena)
-            envio.conservar();
-        enMarcha().remove(fila.token);
-        throw Failure(ajena.number(), ajena.source(), ajena.description());
+    } catch (const FilaAjena& a) {
+        throw ajena(a);
     } catch (const Failure& fallo) {
-        // No send file: the send is taken back, its copy with it. Should
-        // that fail, its row and its files stay for the next run to finish
-        // the send, and the clerk hears why it failed. The copy goes back to
-        // its temporary name first: a run cut short after the rows went
-        // leaves no named copy without its row, only a leftover.
-        const bool copiaSinNombre = copia.volverATemporal(fila.temporalCopia);
+        // No send file: the send is taken back, its copy with it, under the
+        // row's lock and while the row is still this export's. Should that
+        // fail, its row and its files stay for the next run to finish the
+        // send, and the clerk hears why it failed. The copy goes back to its
+        // temporary name first: a run cut short after the rows went leaves
+        // no named copy without its row, only a leftover.
+        paso("fallido");
+        std::optional<CerrojoFila> cerrojo;
         try {
-            deshacerRegistro(fila.historico, fechasAnteriores, fila.token);
-        } catch (...) {
+            cerrojo.emplace(fila);
+        } catch (const FilaAjena& a) {
+            throw ajena(a);
+        }
+        const auto dejar = [&] {
             envio.conservar();
             copia.conservar();
             enMarcha().remove(fila.token);
+        };
+        if (!cerrojo->tomado()) {
+            dejar();
+            throw;
+        }
+        const bool copiaSinNombre = copia.volverATemporal(fila.temporalCopia);
+        try {
+            deshacerRegistro(fila.historico, fechasAnteriores, fila.token);
+            cerrojo->confirmar();
+        } catch (...) {
+            dejar();
             throw fallo;
         }
         enMarcha().remove(fila.token);

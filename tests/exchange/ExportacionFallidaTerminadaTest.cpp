@@ -10,6 +10,7 @@
 #include "EnviosEnCurso.h"
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
+#include "TablaTextos.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <fcntl.h>
 #include <stdio.h>
 
@@ -44,7 +46,6 @@ protected:
 QString g_ruta;
 QString g_clave;
 QString g_carpetaExport;
-QString g_carpetaHist;
 QString g_copiaDicha;
 bool g_terminada = false;
 
@@ -75,45 +76,87 @@ bool en(const char* ruta, const QString& carpeta)
     return QDir(f.absolutePath()) == QDir(carpeta) && !f.fileName().startsWith(QLatin1Char('.'));
 }
 
-TEST_F(ExportacionFallidaTerminada, DISABLED_ASendEndedElsewhereBeforeItIsTakenBackKeepsWhatItsClerkWasTold)
+TEST_F(ExportacionFallidaTerminada, ASendEndedElsewhereBeforeItIsTakenBackKeepsWhatItsClerkWasTold)
 {
     g_ruta = rutaBD;
     g_clave = clave();
     g_carpetaExport = carpetaExport;
-    g_carpetaHist = carpetaHist;
-    g_terminada = false;
-    g_copiaDicha.clear();
-    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
-        // The send file's folder fails as a network share may.
+    const QString elegido = carpetaExport + QStringLiteral("/envio.csb");
+    const QByteArray otro = QByteArrayLiteral("el envío de otro puesto\r\n");
+    struct Caso {
+        const char* nombre;
+        bool elegido; // the clerk's own name, which another file takes
+    };
+    // The send file's folder fails as a network share may.
+    const FicheroEnvioTemporal::Renombrar carpetaQueFalla = [](const char* origen, const char* destino) {
         if (en(destino, g_carpetaExport)) {
             errno = EIO;
             return -1;
         }
-        // The copy going back to its temporary name: the row's lock was let
-        // go, and the other workstation's Yes comes now.
-        if (en(origen, g_carpetaHist) && !g_terminada) {
-            g_copiaDicha = QFile::decodeName(origen);
-            g_terminada = terminarEnOtroPuesto(g_copiaDicha);
-        }
         return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
-    });
-    MsgBox::setStrict(false);
-    std::optional<CExportImport::TotalesExportacion> r;
-    try {
-        r = exportar(QStringLiteral("10~"));
-    } catch (const Failure&) {
-    }
-    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    };
+    const Caso casos[] = {
+        {"the send file's folder fails", false},
+        {"the clerk's own name holds another file now", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (const QString& d : {carpetaExport, carpetaHist})
+            for (const QString& n : entradas(d))
+                QFile::remove(QDir(d).filePath(n));
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        if (EnviosEnCurso::hayTabla(*gdbDatos))
+            sql("DELETE FROM EnviosEnCurso");
+        g_terminada = false;
+        g_copiaDicha.clear();
+        FicheroEnvioTemporal::fijarRenombrar(c.elegido ? nullptr : carpetaQueFalla);
+        CExportImport::alPaso() = [&](const char* paso) {
+            const std::string_view p(paso);
+            if (p == "sustituir" && c.elegido) {
+                QFile f(elegido);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(otro);
+            }
+            // The send file has no name and the row's lock was let go: the
+            // other workstation's Yes comes now, its clerk told the history
+            // copy is where it is.
+            if (p == "fallido" && !g_terminada) {
+                for (const QString& n : entradas(carpetaHist))
+                    if (!n.startsWith(QLatin1Char('.')))
+                        g_copiaDicha = QDir(carpetaHist).filePath(n);
+                g_terminada = terminarEnOtroPuesto(g_copiaDicha);
+            }
+        };
+        const auto sinPaso = qScopeGuard([] { CExportImport::alPaso() = {}; });
+        MsgBox::setStrict(false);
+        std::optional<CExportImport::TotalesExportacion> r;
+        QString aviso;
+        try {
+            r = exportar(QStringLiteral("10~"), false, c.elegido ? elegido : QString(), c.elegido);
+        } catch (const Failure& f) {
+            aviso = f.description();
+        }
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        CExportImport::alPaso() = {};
 
-    ASSERT_TRUE(g_terminada) << "the other workstation's Yes never came";
-    EXPECT_FALSE(r.has_value());
-    // Its clerk was told the send has no send file: that is kept.
-    EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'marcado'"), 1);
-    // And its history copy is where he was told.
-    EXPECT_TRUE(QFileInfo::exists(g_copiaDicha)) << g_copiaDicha.toStdString() << "\n in the folder: "
-                                                 << entradas(carpetaHist).join(QLatin1Char(' ')).toStdString();
-    // The send stays recorded: nothing was sent, and the bank is asked.
-    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 1);
+        ASSERT_TRUE(g_terminada) << "the other workstation's Yes never came";
+        EXPECT_FALSE(r.has_value());
+        EXPECT_EQ(aviso, LoadResString(11563));
+        // Its clerk was told the send has no send file: that is kept.
+        EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'marcado'"), 1);
+        // And its history copy is where he was told.
+        EXPECT_FALSE(g_copiaDicha.isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(g_copiaDicha)) << g_copiaDicha.toStdString() << "\n in the folder: "
+                                                     << entradas(carpetaHist).join(QLatin1Char(' ')).toStdString();
+        // The send stays recorded: nothing was sent, and the bank is asked.
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 1);
+        // Nothing of it in the send folder; the other file keeps its name.
+        EXPECT_EQ(entradas(carpetaExport), c.elegido ? QStringList({QStringLiteral("envio.csb")}) : QStringList());
+        if (c.elegido) {
+            EXPECT_EQ(leer(elegido), otro);
+        }
+    }
 }
 
 } // namespace
