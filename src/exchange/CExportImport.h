@@ -716,7 +716,7 @@ private:
     QStringList m_remesasEscritas;
     QStringList m_descripcionesEscritas; // of m_remesasEscritas, in that order
     QStringList m_fechaNueva; // written remittances that take the chosen process date
-    QHash<QString, qint64> m_ultimoEnvio; // each remittance's latest send when the export began
+    QHash<QString, QSet<QString>> m_envios; // each remittance's sends when the export began
     QStringList m_remesasInexistentes;
     bool m_detenida = false;
 };
