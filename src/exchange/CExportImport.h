@@ -556,6 +556,12 @@ private:
         /// Lets the lock go before the guard does: what is written to the
         /// journal after it must be committed on its own.
         void soltar();
+        /// Whether the lock is held: false when the database could not be
+        /// read or locked.
+        bool tomado() const { return m_transaccion != nullptr; }
+        /// Commits what was written under the lock and lets it go; raised
+        /// when the commit fails, which then undoes it.
+        void confirmar();
 
     private:
         std::unique_ptr<TransaccionBD> m_transaccion;
@@ -710,7 +716,7 @@ private:
     QStringList m_remesasEscritas;
     QStringList m_descripcionesEscritas; // of m_remesasEscritas, in that order
     QStringList m_fechaNueva; // written remittances that take the chosen process date
-    QHash<QString, qint64> m_ultimoEnvio; // each remittance's latest send when the export began
+    QHash<QString, QSet<QString>> m_envios; // each remittance's sends when the export began
     QStringList m_remesasInexistentes;
     bool m_detenida = false;
 };

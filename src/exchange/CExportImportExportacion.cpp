@@ -25,9 +25,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QStringList>
 #include <QSysInfo>
 #include <QRandomGenerator>
+#include <QSet>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -94,14 +98,36 @@ AnversoGuardado anversoGuardado(qint64 idTalon)
     return a;
 }
 
-/// The latest send recorded for remittance `id`; 0 when it was never sent.
-qint64 ultimoEnvio(const QString& id)
+/// The sends recorded for remittance `id`, each by all that tells it from
+/// another: a send taken back frees its history number, and another may be
+/// recorded under it, the same day and, once its copy is gone, under the
+/// same copy name; a send in progress has its journal row too, which
+/// neither the later one nor the same send once complete has.
+QSet<QString> enviosDe(const QString& id)
 {
-    return gdbDatos
-        ->consulta(QStringLiteral("SELECT coalesce(max(IdHistorico), 0) FROM Remesas_Historico WHERE IdRemesa = ?"),
-                   {qint64(id.trimmed().toDouble())})
-        .value(0)
-        .toLongLong();
+    const bool diario = EnviosEnCurso::hayTabla(*gdbDatos);
+    Recordset rs = gdbDatos->consulta(
+        QStringLiteral("SELECT r.IdHistorico, h.FechaGeneracion, h.Descripcion, %1 FROM Remesas_Historico r "
+                       "LEFT JOIN Historicos h ON h.IdHistorico = r.IdHistorico %2WHERE r.IdRemesa = ?")
+            .arg(diario ? QStringLiteral("e.Token") : QStringLiteral("NULL"),
+                 diario ? QStringLiteral("LEFT JOIN EnviosEnCurso e ON e.IdHistorico = r.IdHistorico ") : QString()),
+        {qint64(id.trimmed().toDouble())});
+    const QChar separador(0x1f);
+    QHash<QString, QStringList> diarios;
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
+        const QString envio = QStringList{Valor::Texto(rs.value(0)), Valor::Texto(rs.value(1)),
+                                          Valor::Texto(rs.value(2))}
+                                  .join(separador);
+        QStringList& tokens = diarios[envio];
+        if (!Valor::EsNulo(rs.value(3)))
+            tokens << Valor::Texto(rs.value(3));
+    }
+    QSet<QString> envios;
+    for (auto i = diarios.begin(); i != diarios.end(); ++i) {
+        i.value().sort();
+        envios.insert(i.key() + separador + i.value().join(QLatin1Char(' ')));
+    }
+    return envios;
 }
 
 } // namespace
@@ -330,9 +356,9 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // The sends the clerk knew of when he pressed Generar: one recorded
     // after this is another workstation's, and the remittance is not sent
     // twice. One sent before may be sent again on purpose.
-    m_ultimoEnvio.clear();
+    m_envios.clear();
     for (const QString& id : std::as_const(ids))
-        m_ultimoEnvio.insert(id.trimmed(), ultimoEnvio(id));
+        m_envios.insert(id.trimmed(), enviosDe(id));
 
     const QDate fechaProceso = m_controles ? m_controles->fechaProceso() : ValoresDatos::fechaDeBD(ValoresDatos::fechaBD(strFecha));
     if (!fechaProceso.isValid() || strFecha.trimmed().isEmpty())
@@ -456,10 +482,12 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     QList<std::pair<double, QVariant>> fechasAnteriores;
     {
         TransaccionBD t;
-        // Under the write lock no other send can be recorded until this one is.
+        // Under the write lock no other send can be recorded until this one
+        // is. A send then in progress and complete now is one of them too:
+        // nothing tells it from another recorded under its number since.
         QStringList enviadas;
         for (qsizetype i = 0; i < m_remesasEscritas.size(); ++i)
-            if (ultimoEnvio(m_remesasEscritas[i]) > m_ultimoEnvio.value(m_remesasEscritas[i]))
+            if (!m_envios.value(m_remesasEscritas[i]).contains(enviosDe(m_remesasEscritas[i])))
                 enviadas << m_descripcionesEscritas.value(i, m_remesasEscritas[i]);
         if (!enviadas.isEmpty())
             throw Failure(ErrBD::General, QStringLiteral("CExportImport"),
@@ -509,6 +537,18 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     enMarcha().insert(fila.token);
     paso("registrado");
 
+    // Another workstation, taking this export for one that died, may end
+    // the send as not confirmed (its clerk told it has no send file, and
+    // where its history copy is), or claim it to finish it, whenever the
+    // row's lock is let go: nothing more is named or taken back from here,
+    // and its row stays as it is.
+    const auto ajena = [&](const FilaAjena& a) {
+        copia.conservar();
+        if (a.estado == EnviosEnCurso::Estado::Ajena)
+            envio.conservar();
+        enMarcha().remove(fila.token);
+        return Failure(a.number(), a.source(), a.description());
+    };
     // The copy takes its name first, then the send file: a run after a
     // crash that finds the copy still temporary knows the send file has no
     // name either.
@@ -525,29 +565,37 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             agregar(LoadResString(11556).arg(QDir::toNativeSeparators(fila.envio),
                                              QDir::toNativeSeparators(envio.apartado()))
                     + kCrLf);
-    } catch (const FilaAjena& ajena) {
-        // Another workstation, taking this export for one that died, ended
-        // the send as not confirmed meanwhile (its clerk was told it has no
-        // send file, and where its history copy is), or claimed it to finish
-        // it: nothing more is named from here, and its row stays as it is.
-        copia.conservar();
-        if (ajena.estado == EnviosEnCurso::Estado::Ajena)
-            envio.conservar();
-        enMarcha().remove(fila.token);
-        throw Failure(ajena.number(), ajena.source(), ajena.description());
+    } catch (const FilaAjena& a) {
+        throw ajena(a);
     } catch (const Failure& fallo) {
-        // No send file: the send is taken back, its copy with it. Should
-        // that fail, its row and its files stay for the next run to finish
-        // the send, and the clerk hears why it failed. The copy goes back to
-        // its temporary name first: a run cut short after the rows went
-        // leaves no named copy without its row, only a leftover.
-        const bool copiaSinNombre = copia.volverATemporal(fila.temporalCopia);
+        // No send file: the send is taken back, its copy with it, under the
+        // row's lock and while the row is still this export's. Should that
+        // fail, its row and its files stay for the next run to finish the
+        // send, and the clerk hears why it failed. The copy goes back to its
+        // temporary name first: a run cut short after the rows went leaves
+        // no named copy without its row, only a leftover.
+        paso("fallido");
+        std::optional<CerrojoFila> cerrojo;
         try {
-            deshacerRegistro(fila.historico, fechasAnteriores, fila.token);
-        } catch (...) {
+            cerrojo.emplace(fila);
+        } catch (const FilaAjena& a) {
+            throw ajena(a);
+        }
+        const auto dejar = [&] {
             envio.conservar();
             copia.conservar();
             enMarcha().remove(fila.token);
+        };
+        if (!cerrojo->tomado()) {
+            dejar();
+            throw;
+        }
+        const bool copiaSinNombre = copia.volverATemporal(fila.temporalCopia);
+        try {
+            deshacerRegistro(fila.historico, fechasAnteriores, fila.token);
+            cerrojo->confirmar();
+        } catch (...) {
+            dejar();
             throw fallo;
         }
         enMarcha().remove(fila.token);

@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -285,6 +286,13 @@ CExportImport::CerrojoFila::CerrojoFila(const EnviosEnCurso::Fila& fila)
 }
 
 CExportImport::CerrojoFila::~CerrojoFila() { soltar(); }
+
+void CExportImport::CerrojoFila::confirmar()
+{
+    const std::unique_ptr<TransaccionBD> t = std::move(m_transaccion);
+    if (t)
+        t->commit();
+}
 
 void CExportImport::CerrojoFila::soltar()
 {
