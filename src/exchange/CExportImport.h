@@ -282,8 +282,9 @@ public:
     /// Called with the name of each step of a send's completion ("escrito",
     /// "transaccion", "registrado", "copia", "sustituir", "enlace",
     /// "enlazado", "nombrado"), and by a recovery once it read the sends it
-    /// is to claim ("leidas") and once it claimed one ("reclamada"); tests
-    /// stop there.
+    /// is to claim ("leidas"), once it claimed one ("reclamada"), at the
+    /// steps of its naming as above, and once it knows what became of the
+    /// send, before writing that to its row ("devuelta"); tests stop there.
     static std::function<void(const char*)>& alPaso();
     /// Test seam: true makes the import look its customers, accounts and
     /// documents up one document at a time, as it does outside a

@@ -135,6 +135,8 @@ void PasosRecuperacion::guardar(Fila& f, Decision& r, const Vista& v)
     // named and is told all the same.
     if (r.ajena)
         return;
+    if (CExportImport::alPaso())
+        CExportImport::alPaso()("devuelta");
     try {
         TransaccionBD t;
         EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Suya;

@@ -244,7 +244,13 @@ private:
                 return *d;
         }
         FicheroEnvioTemporal& envio = *m_envio.fichero;
-        const QString destino = CExportImport::nombrarEnvio(envio, f, m_carpeta);
+        // Its row goes with the name, under the same lock: another
+        // workstation's Yes that ends the send as not confirmed comes before
+        // (nothing is named) or after (nothing is left to end).
+        const QString destino = CExportImport::nombrarEnvio(envio, f, m_carpeta, true, [](const char* e) {
+            if (CExportImport::alPaso())
+                CExportImport::alPaso()(e);
+        });
         if (destino.isEmpty()) {
             QFile::remove(envio.ruta());
             return marcar(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(f.envio)));

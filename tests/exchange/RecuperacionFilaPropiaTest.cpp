@@ -3,16 +3,19 @@
 // export is at work on it, it is left as it is then, nothing more is named
 // for it, and this clerk hears of it.
 
+#include "BaseDatos.h"
 #include "ExportacionHijasFixture.h"
 #include "Failure.h"
 #include "PuestoEnvio.h"
 #include "TablaTextos.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -153,6 +156,70 @@ TEST_F(RecuperacionFilaPropia, AHalfDoneNamingIsLeftAsItIsForARowClaimedElsewher
         if (!r.pendientes.isEmpty()) {
             EXPECT_EQ(r.pendientes.at(0).motivo, LoadResString(11568));
         }
+    }
+}
+
+// The recovery names the send file of a send a killed export left, and
+// another workstation's clerk ends that send as not confirmed meanwhile:
+// only one of the two holds. Once the name is given the row goes with it,
+// under the same lock: the Yes waits, or finds nothing left to end.
+TEST_F(RecuperacionFilaPropia, ASendEndedElsewhereWhileTheRecoveryNamesItsFileIsNeverBothEndedAndNamed)
+{
+    struct Momento {
+        const char* nombre;
+        const char* paso;
+    };
+    const Momento casos[] = {
+        {"once the name is given, before the row goes", "nombrado"},
+        {"once it is named, before the row is written back", "devuelta"},
+    };
+    // The other workstation's Yes, on its own connection, waiting briefly:
+    // true when it marked the send.
+    const QString ruta = rutaBD;
+    const QString clv = clave();
+    const auto terminarEnOtroPuesto = [&ruta, &clv] {
+        const int espera = BaseDatos::tiempoEspera();
+        BaseDatos::fijarTiempoEspera(100);
+        const auto restaurar = qScopeGuard([espera] { BaseDatos::fijarTiempoEspera(espera); });
+        try {
+            std::unique_ptr<BaseDatos> otro = BaseDatos::abrir(ruta, clv);
+            const int nivel = otro->abrirNivel();
+            const bool hay =
+                otro->consulta(QStringLiteral("SELECT count(*) FROM EnviosEnCurso")).value(0).toLongLong() > 0;
+            if (hay)
+                otro->ejecutar(
+                    QStringLiteral("UPDATE EnviosEnCurso SET Etapa = 'marcado', Motivo = 'suyo', Reclamado = ''"));
+            otro->confirmarNivel(nivel);
+            return hay;
+        } catch (const Failure&) {
+            return false;
+        }
+    };
+    for (const Momento& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        ASSERT_TRUE(matadaEn("registrado"));
+        ASSERT_EQ(enCurso(), 1);
+        bool llego = false;
+        bool terminada = false;
+        CExportImport::alPaso() = [&](const char* nombre) {
+            if (llego || std::strcmp(nombre, c.paso) != 0)
+                return;
+            llego = true;
+            terminada = terminarEnOtroPuesto();
+        };
+        const RecuperacionEnvios r = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+        CExportImport::alPaso() = nullptr;
+
+        const QStringList enviados = conElEnvio(carpetaExport);
+        EXPECT_FALSE(marcados() > 0 && !enviados.isEmpty())
+            << "ended elsewhere and named: " << enviados.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(llego);
+        EXPECT_FALSE(terminada);
+        EXPECT_EQ(enviados.size(), 1) << r.texto().toStdString();
+        EXPECT_EQ(r.terminados.size(), 1) << r.texto().toStdString();
+        EXPECT_TRUE(r.sinFichero.isEmpty()) << r.texto().toStdString();
+        EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
     }
 }
 
