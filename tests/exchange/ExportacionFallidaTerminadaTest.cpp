@@ -5,11 +5,11 @@
 // is. What he was told must stay true: the mark kept in the database, the
 // copy where he was told.
 
-#include "BaseDatos.h"
 #include "EnvioFixture.h"
 #include "EnviosEnCurso.h"
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
+#include "OtroPuesto.h"
 #include "TablaTextos.h"
 
 #include <QDir>
@@ -18,7 +18,6 @@
 #include <QScopeGuard>
 
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <fcntl.h>
@@ -48,27 +47,6 @@ QString g_clave;
 QString g_carpetaExport;
 QString g_copiaDicha;
 bool g_terminada = false;
-
-/// The other workstation's Yes on its own connection, as its recovery does
-/// it: the row marked, its clerk told where the history copy is.
-bool terminarEnOtroPuesto(const QString& copia)
-{
-    const int espera = BaseDatos::tiempoEspera();
-    BaseDatos::fijarTiempoEspera(100);
-    const auto restaurar = qScopeGuard([espera] { BaseDatos::fijarTiempoEspera(espera); });
-    try {
-        std::unique_ptr<BaseDatos> otro = BaseDatos::abrir(g_ruta, g_clave);
-        const int nivel = otro->abrirNivel();
-        const qint64 n = otro->ejecutar(
-            QStringLiteral("UPDATE EnviosEnCurso SET Etapa = 'marcado', Motivo = 'suyo', Reclamado = '', CopiaEn = ? "
-                           "WHERE IFNULL(Etapa, '') <> 'marcado'"),
-            {copia});
-        otro->confirmarNivel(nivel);
-        return n > 0;
-    } catch (const Failure&) {
-        return false;
-    }
-}
 
 bool en(const char* ruta, const QString& carpeta)
 {
@@ -125,7 +103,7 @@ TEST_F(ExportacionFallidaTerminada, ASendEndedElsewhereBeforeItIsTakenBackKeepsW
                 for (const QString& n : entradas(carpetaHist))
                     if (!n.startsWith(QLatin1Char('.')))
                         g_copiaDicha = QDir(carpetaHist).filePath(n);
-                g_terminada = terminarEnOtroPuesto(g_copiaDicha);
+                g_terminada = terminarEnOtroPuesto(g_ruta, g_clave, g_copiaDicha);
             }
         };
         const auto sinPaso = qScopeGuard([] { CExportImport::alPaso() = {}; });

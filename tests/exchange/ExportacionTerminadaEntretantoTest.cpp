@@ -4,20 +4,18 @@
 // holds: the send is ended and its file never named, or the file is named
 // and the Yes finds nothing left to end.
 
-#include "BaseDatos.h"
 #include "EnvioFixture.h"
 #include "EnviosEnCurso.h"
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
+#include "OtroPuesto.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <fcntl.h>
 #include <stdio.h>
@@ -56,26 +54,6 @@ QString g_clave;
 bool g_terminada = false;
 Momento g_momento = Momento::AntesDelNombre;
 
-/// The other workstation's Yes, on its own connection: true when it marked
-/// the send, false when the database kept it waiting or the row was gone.
-bool terminarEnOtroPuesto()
-{
-    const int espera = BaseDatos::tiempoEspera();
-    BaseDatos::fijarTiempoEspera(100);
-    const auto restaurar = qScopeGuard([espera] { BaseDatos::fijarTiempoEspera(espera); });
-    try {
-        std::unique_ptr<BaseDatos> otro = BaseDatos::abrir(g_ruta, g_clave);
-        const int nivel = otro->abrirNivel();
-        const bool hay = otro->consulta(QStringLiteral("SELECT count(*) FROM EnviosEnCurso")).value(0).toLongLong() > 0;
-        if (hay)
-            otro->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Etapa = 'marcado', Motivo = 'suyo', Reclamado = ''"));
-        otro->confirmarNivel(nivel);
-        return hay;
-    } catch (const Failure&) {
-        return false;
-    }
-}
-
 TEST_F(ExportacionTerminadaEntretanto, ASendEndedElsewhereWhileItsFileIsNamedIsNeverBothEndedAndNamed)
 {
     struct Caso {
@@ -103,7 +81,7 @@ TEST_F(ExportacionTerminadaEntretanto, ASendEndedElsewhereWhileItsFileIsNamedIsN
         g_momento = c.momento;
         FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
             if (esEnvio(destino) && g_momento == Momento::AntesDelNombre && !g_terminada)
-                g_terminada = terminarEnOtroPuesto();
+                g_terminada = terminarEnOtroPuesto(g_ruta, g_clave);
             if (esEnvio(destino) && g_momento == Momento::AntesDelEnlace) {
                 errno = EINVAL;
                 return -1;
@@ -114,7 +92,7 @@ TEST_F(ExportacionTerminadaEntretanto, ASendEndedElsewhereWhileItsFileIsNamedIsN
             const QLatin1String p(paso);
             if ((g_momento == Momento::AntesDelEnlace && p == QLatin1String(FicheroEnvioTemporal::kEtapaEnlace))
                 || (g_momento == Momento::YaNombrado && p == QLatin1String("nombrado")))
-                g_terminada = g_terminada || terminarEnOtroPuesto();
+                g_terminada = g_terminada || terminarEnOtroPuesto(g_ruta, g_clave);
         };
         MsgBox::setStrict(false);
         std::optional<CExportImport::TotalesExportacion> r;
@@ -172,7 +150,7 @@ TEST_F(ExportacionTerminadaEntretanto, ASendEndedElsewhereWhileItReplacesTheCler
     });
     CExportImport::alPaso() = [](const char* paso) {
         if (QLatin1String(paso) == QLatin1String(FicheroEnvioTemporal::kEtapaEnlace))
-            g_terminada = g_terminada || terminarEnOtroPuesto();
+            g_terminada = g_terminada || terminarEnOtroPuesto(g_ruta, g_clave);
     };
     MsgBox::setStrict(false);
     MsgBox::nextAnswer(vb::vbYes);

@@ -3,19 +3,17 @@
 // export is at work on it, it is left as it is then, nothing more is named
 // for it, and this clerk hears of it.
 
-#include "BaseDatos.h"
 #include "ExportacionHijasFixture.h"
 #include "Failure.h"
+#include "OtroPuesto.h"
 #include "PuestoEnvio.h"
 #include "TablaTextos.h"
 
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <cstring>
 #include <functional>
 #include <map>
-#include <memory>
 
 namespace {
 
@@ -173,28 +171,8 @@ TEST_F(RecuperacionFilaPropia, ASendEndedElsewhereWhileTheRecoveryNamesItsFileIs
         {"once the name is given, before the row goes", "nombrado"},
         {"once it is named, before the row is written back", "devuelta"},
     };
-    // The other workstation's Yes, on its own connection, waiting briefly:
-    // true when it marked the send.
     const QString ruta = rutaBD;
     const QString clv = clave();
-    const auto terminarEnOtroPuesto = [&ruta, &clv] {
-        const int espera = BaseDatos::tiempoEspera();
-        BaseDatos::fijarTiempoEspera(100);
-        const auto restaurar = qScopeGuard([espera] { BaseDatos::fijarTiempoEspera(espera); });
-        try {
-            std::unique_ptr<BaseDatos> otro = BaseDatos::abrir(ruta, clv);
-            const int nivel = otro->abrirNivel();
-            const bool hay =
-                otro->consulta(QStringLiteral("SELECT count(*) FROM EnviosEnCurso")).value(0).toLongLong() > 0;
-            if (hay)
-                otro->ejecutar(
-                    QStringLiteral("UPDATE EnviosEnCurso SET Etapa = 'marcado', Motivo = 'suyo', Reclamado = ''"));
-            otro->confirmarNivel(nivel);
-            return hay;
-        } catch (const Failure&) {
-            return false;
-        }
-    };
     for (const Momento& c : casos) {
         SCOPED_TRACE(c.nombre);
         vaciar();
@@ -206,7 +184,7 @@ TEST_F(RecuperacionFilaPropia, ASendEndedElsewhereWhileTheRecoveryNamesItsFileIs
             if (llego || std::strcmp(nombre, c.paso) != 0)
                 return;
             llego = true;
-            terminada = terminarEnOtroPuesto();
+            terminada = terminarEnOtroPuesto(ruta, clv);
         };
         const RecuperacionEnvios r = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
         CExportImport::alPaso() = nullptr;
