@@ -25,22 +25,7 @@
 
 namespace {
 
-class ExportacionFallidaTerminada : public EnvioTest {
-protected:
-    void SetUp() override
-    {
-        EnvioTest::SetUp();
-        cliente(QStringLiteral("CLI"));
-        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"));
-        remesa(10, QStringLiteral("Remesa A"), QStringLiteral("ZVT"));
-        talon({.id = 101, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("101")});
-    }
-    void TearDown() override
-    {
-        FicheroEnvioTemporal::fijarRenombrar(nullptr);
-        EnvioTest::TearDown();
-    }
-};
+class ExportacionFallidaTerminada : public UnaRemesaTest {};
 
 QString g_ruta;
 QString g_clave;

@@ -22,24 +22,8 @@
 
 namespace {
 
-class ExportacionTerminadaEntretanto : public EnvioTest {
+class ExportacionTerminadaEntretanto : public UnaRemesaTest {
 protected:
-    void SetUp() override
-    {
-        EnvioTest::SetUp();
-        cliente(QStringLiteral("CLI"));
-        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"));
-        remesa(10, QStringLiteral("Remesa A"), QStringLiteral("ZVT"));
-        talon({.id = 101, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("101")});
-    }
-    void TearDown() override
-    {
-        CExportImport::alPaso() = nullptr;
-        FicheroEnvioTemporal::fijarRenombrar(nullptr);
-        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
-        EnvioTest::TearDown();
-    }
-
     static bool esEnvio(const char* destino)
     {
         return !QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist"));

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "BaseDatos.h"
+#include "CExportImport.h"
+#include "EnvioFixture.h"
 #include "Failure.h"
+#include "FicheroEnvioTemporal.h"
 
 #include <QScopeGuard>
 #include <QString>
@@ -35,3 +38,24 @@ inline bool terminarEnOtroPuesto(const QString& rutaBD, const QString& clave, co
         return false;
     }
 }
+
+/// One remittance of one cheque, ready to be sent; the seams a test sets to
+/// stand at a step or to fail a file call are put back after it.
+class UnaRemesaTest : public EnvioTest {
+protected:
+    void SetUp() override
+    {
+        EnvioTest::SetUp();
+        cliente(QStringLiteral("CLI"));
+        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"));
+        remesa(10, QStringLiteral("Remesa A"), QStringLiteral("ZVT"));
+        talon({.id = 101, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("101")});
+    }
+    void TearDown() override
+    {
+        CExportImport::alPaso() = nullptr;
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+        EnvioTest::TearDown();
+    }
+};
