@@ -503,11 +503,16 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std
         if (etapa)
             etapa(nombre);
     };
-    if (renombrar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
+    // A share may give the name and still answer with an error (its reply
+    // lost, the call sent again): a failure is believed only while the name
+    // does not hold this very file.
+    const auto suyo = [this, &destino] { return m_identidad.valida() && Identidad::de(destino) == m_identidad; };
+    const bool renombrado = renombrar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0;
+    int error = errno;
+    if (renombrado || suyo()) {
         nombrado(destino);
         return true;
     }
-    int error = errno;
     if (error == EEXIST)
         return false;
     if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
@@ -515,13 +520,14 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std
     // The file system cannot rename without replacing: a hard link fails
     // when the name is taken, but leaves two names until the first goes.
     avisar(kEtapaEnlace);
-    if (enlazar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
+    const bool enlazado = enlazar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0;
+    error = errno;
+    if (enlazado || suyo()) {
         avisar(kEtapaEnlazado);
         ::unlink(nativa(m_ruta).constData());
         nombrado(destino);
         return true;
     }
-    error = errno;
     avisar(kEtapaSinEnlace);
     if (error == EEXIST)
         return false;
@@ -532,8 +538,11 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std
     struct stat st;
     if (::lstat(nativa(destino).constData(), &st) == 0)
         return false;
-    if (::rename(nativa(m_ruta).constData(), nativa(destino).constData()) != 0)
-        fallar(errno, destino);
+    if (::rename(nativa(m_ruta).constData(), nativa(destino).constData()) != 0) {
+        error = errno;
+        if (!suyo())
+            fallar(error, destino);
+    }
     nombrado(destino);
     return true;
 }

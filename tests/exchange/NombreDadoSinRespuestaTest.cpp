@@ -7,6 +7,7 @@
 #include "EnviosEnCurso.h"
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
+#include "OtroPuesto.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,22 +21,7 @@
 
 namespace {
 
-class NombreDadoSinRespuesta : public EnvioTest {
-protected:
-    void SetUp() override
-    {
-        EnvioTest::SetUp();
-        cliente(QStringLiteral("CLI"));
-        cuenta(1, QStringLiteral("00491500051234567890"), QStringLiteral("CLI"));
-        remesa(10, QStringLiteral("Remesa A"), QStringLiteral("ZVT"));
-        talon({.id = 101, .remesa = 10, .cuenta = 1, .numDoc = QStringLiteral("101")});
-    }
-    void TearDown() override
-    {
-        FicheroEnvioTemporal::fijarRenombrar(nullptr);
-        EnvioTest::TearDown();
-    }
-};
+class NombreDadoSinRespuesta : public UnaRemesaTest {};
 
 QString g_carpetaExport;
 
@@ -51,7 +37,7 @@ int renombraYFalla(const char* origen, const char* destino)
     return r;
 }
 
-TEST_F(NombreDadoSinRespuesta, DISABLED_ASendFileRenamedButReportedFailedIsNotTakenBack)
+TEST_F(NombreDadoSinRespuesta, ASendFileRenamedButReportedFailedIsNotTakenBack)
 {
     g_carpetaExport = carpetaExport;
     FicheroEnvioTemporal::fijarRenombrar(&renombraYFalla);
@@ -87,7 +73,7 @@ class NombreDadoSinRespuestaRecuperado : public ExportacionConHijas {};
 
 // The same answer to the recovery of a send a killed export left: the clerk
 // is not told it has no send file while its file stands under its name.
-TEST_F(NombreDadoSinRespuestaRecuperado, DISABLED_ASendFileRenamedButReportedFailedIsNotMarkedAsHavingNone)
+TEST_F(NombreDadoSinRespuestaRecuperado, ASendFileRenamedButReportedFailedIsNotMarkedAsHavingNone)
 {
     ASSERT_TRUE(matadaEn("registrado"));
     ASSERT_EQ(enCurso(), 1);
