@@ -30,10 +30,16 @@ CHECKS=(lectura_sin_perdidas puntero_en_reposo cierre_tras_caja tecla_sostenida_
 # The checks of the clerk's keys: run again with the accessibility on.
 TECLAS=(cierre_tras_caja tecla_sostenida_entrada tecla_sostenida_entidad modificador_solo intro_sostenido
         lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar intro_tras_caja_de_caja esc_tras_intro)
-CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro)
+CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro cuenta_de_lector)
+# Keys typed fast, and keys that the accessibility hands the program late.
+TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_de_lectura importe_antes_de_caja
+         intros_seguidos_tras_caja)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
+# And those it still fails with the accessibility on: keys it gets late go
+# where the focus is by then, not where he typed them.
+[ -n "$ACCESIBILIDAD" ] && PENDIENTES+=(digito_antes_de_lectura importe_antes_de_caja intros_seguidos_tras_caja)
 
 # ------------------------------------------------------------ set-up
 
@@ -46,6 +52,7 @@ instalar_lo_que_falta() {
   command -v xwd >/dev/null || faltan+=(x11-apps)
   command -v xset >/dev/null || faltan+=(x11-xserver-utils)
   command -v sqlcipher >/dev/null || faltan+=(sqlcipher)
+  command -v xclip >/dev/null || faltan+=(xclip)
   if [ -n "$ACCESIBILIDAD" ]; then
     command -v dbus-daemon >/dev/null || faltan+=(dbus-daemon)
     [ -x /usr/libexec/at-spi-bus-launcher ] || faltan+=(at-spi2-core)
@@ -124,7 +131,7 @@ arrancar_accesibilidad() {
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$TMP/a11y.log" 2>&1 &
   PID_A11Y=$!
   # The system's own Python: the bindings are its packages.
-  local respuesta=("${XPRUEBA_RESPUESTA_MS:-50}")
+  local respuesta=("${XPRUEBA_RESPUESTA_MS:-50}" "$TMP/oyente.teclas")
   [ "${respuesta[0]}" = no ] && respuesta=()
   /usr/bin/python3 "$AQUI/oyente.py" "$TMP/oyente.listo" "${respuesta[@]}" >"$TMP/oyente.log" 2>&1 &
   PID_OYENTE=$!
@@ -679,7 +686,10 @@ esperar_caja_talvenor() {
 # answers Sí with Return, and the box saying the customer was not deleted
 # comes at once, while X lets go of his Return. His next Return, pressed and
 # let go, answers it.
-intro_tras_caja_de_caja() {
+# He asks to delete such a customer and Tab takes him to Sí (No is the
+# default) in the question. Sets PREGUNTA.
+PREGUNTA=""
+pregunta_de_baja() {
   preparar_instalacion 0 1000
   bd "INSERT INTO Remesas (IdRemesa, IdOrdenante, Descripcion, IdTipo, Importe)
         SELECT 990001, 'B99999999', 'De otra empresa', IdTipo, 0 FROM Remesas LIMIT 1;
@@ -687,7 +697,7 @@ intro_tras_caja_de_caja() {
         SELECT 990001, IdCuentaCliente, 100, printf('99%05d', IdCuentaCliente), 0 FROM Cuentas_Cliente;" >/dev/null
   arrancar_programa
   entrar || return 1
-  local w pregunta aviso=""
+  local w
   w="$(ventana 'Talvenor - ')"
   xdotool windowactivate --sync "$w"
   xdotool key alt+h
@@ -698,17 +708,36 @@ intro_tras_caja_de_caja() {
   sleep 0.5
   # Its "Baja".
   xdotool key alt+b
-  pregunta="$(esperar_caja_talvenor "")" || { fallo "no pregunta si elimina: $(ventanas | tr '\n' ';')"; return 1; }
-  xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
-  # No is the default: Tab goes to Sí. His Return goes up as the next box
-  # comes.
+  PREGUNTA="$(esperar_caja_talvenor "")" || { fallo "no pregunta si elimina: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$PREGUNTA" 2>/dev/null || true
   xdotool key Tab
   sleep 0.2
+}
+intro_tras_caja_de_caja() {
+  pregunta_de_baja || return 1
+  local aviso=""
+  # His Return goes up as the next box comes.
   xdotool keydown Return
   sleep 0.1
   xdotool keyup Return
-  aviso="$(esperar_caja_talvenor "$pregunta")" || { fallo "no dice que el cliente no se eliminó: $(ventanas | tr '\n' ';')"; return 1; }
+  aviso="$(esperar_caja_talvenor "$PREGUNTA")" || { fallo "no dice que el cliente no se eliminó: $(ventanas | tr '\n' ';')"; return 1; }
   sleep 0.5
+  xdotool key Return
+  esperar_sin_ventana_id "$aviso" 2 || fallo "su Intro no contesta la caja que vino tras la suya: $(ventanas | tr '\n' ';')"
+}
+# He answers that question with two Returns 40 ms apart (a double press):
+# the first is his Sí; the second answers not the box his Sí brings (the
+# customer was not deleted): it stays up until he answers it.
+intros_seguidos_tras_caja() {
+  pregunta_de_baja || return 1
+  local aviso=""
+  xdotool key --delay 40 Return Return
+  aviso="$(esperar_caja_talvenor "$PREGUNTA")" \
+    || { fallo "no se ve la caja que dice que el cliente no se eliminó: su segundo Intro la contestó ($(ventanas | tr '\n' ';'))"; return 1; }
+  # His second Return, were it this box's, would have closed it by now.
+  sleep 1
+  [ -n "$(ventanas | awk -v i="$aviso" '$1 == i')" ] || { fallo "su segundo Intro contesta la caja que vino tras su Sí"; return 1; }
+  xdotool windowactivate --sync "$aviso" 2>/dev/null || true
   xdotool key Return
   esperar_sin_ventana_id "$aviso" 2 || fallo "su Intro no contesta la caja que vino tras la suya: $(ventanas | tr '\n' ';')"
 }
@@ -766,6 +795,174 @@ tecla_tras_salir() {
   [ -z "$tomada" ] || { fallo "tras su Sí la caja de una lectura ($tomada) toma su tecla siguiente"; return 1; }
   esperar_sin_ventana_id "$DOC" 3 || { fallo "su Sí no cierra el documento"; return 1; }
   filas_tras_cerrar
+}
+
+# ------------------------------------------------------------ keys typed fast
+
+# Places in the cheque-entry window (its size is fixed), as "x y": the boxes
+# he clicks into and reads back, and the reader's button.
+declare -A SITIO=(
+  [entidad]="55 113" [oficina]="105 113" [dc]="155 113" [cuenta]="223 113" [importe]="693 113"
+  [numdoc]="140 234" [chkdoc]="199 234" [fecha]="530 234" [concepto]="475 295" [lectura]="374 472"
+)
+# The key events the accessibility client has answered so far.
+teclas_contestadas() {
+  if [ -f "$TMP/oyente.teclas" ]; then wc -l <"$TMP/oyente.teclas"; else echo 0; fi
+}
+# With the accessibility on, the program gets each key back once the client
+# has answered it: waits up to 10 s for the client to have answered `n` key
+# events since `desde` (teclas_contestadas before they were typed), then lets
+# the program take the last of them.
+esperar_teclas() {
+  local desde="$1" n="$2"
+  { [ -n "$ACCESIBILIDAD" ] && [ "${XPRUEBA_RESPUESTA_MS:-50}" != no ]; } || return 0
+  for _ in $(seq 100); do
+    if [ $(($(teclas_contestadas) - desde)) -ge "$n" ]; then
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.1
+  done
+  fallo "el cliente de accesibilidad contestó $(($(teclas_contestadas) - desde)) de $n eventos de tecla"
+}
+# Clicks a place of the entry window.
+pulsar() {
+  xdotool mousemove --window "$ENT" ${SITIO[$1]} click 1
+}
+# What a box of the entry window holds: a triple click selects it whole, and
+# the box copies what it selects into X's primary selection as the button
+# goes up. An empty box copies nothing: the mark put there first stays.
+MARCA="(sin copia)"
+texto_caja() {
+  printf '%s' "$MARCA" | xclip -selection primary -i >/dev/null 2>&1
+  xdotool mousemove --window "$ENT" ${SITIO[$1]} click --repeat 3 --delay 60 1
+  local t="$MARCA"
+  for _ in $(seq 10); do
+    t="$(xclip -selection primary -o 2>/dev/null || true)"
+    [ "$t" != "$MARCA" ] && break
+    sleep 0.1
+  done
+  [ "$t" = "$MARCA" ] && t=""
+  printf '%s\n' "$t"
+}
+# Waits up to 5 s for the first `n` of the entry window's boxes (entity,
+# office, DC, account, amount, document) to show something.
+esperar_escritas() {
+  local n="$1" cajas="" esperado
+  esperado="$(printf 'escrita %.0s' $(seq "$n"))"
+  for _ in $(seq 25); do
+    cajas="$(foto "$ENT" cuenta)"
+    [ "$(cut -d' ' -f1-"$n" <<<"$cajas") " = "$esperado" ] && return 0
+    sleep 0.2
+  done
+  fallo "las cajas no muestran lo tecleado ($cajas)"
+}
+# Cheque entry for a new document, the simulated reader reading only at his
+# button, its script `guion` (one delivery a line).
+entrada_con_guion() {
+  preparar_instalacion 0 0
+  printf '%s\n' "$@" >"$INST/prog/Lectoras/Simulador/xprueba.txt"
+  arrancar_programa
+  entrar && abrir_entrada
+}
+
+# A keyboard wedge types an account across its boxes, 2 ms a key: each full
+# box moves on and the next digit lands in the next box, doubled digits
+# (across two boxes, the check digits "06" after the office's "00") too:
+# the account is whole and right.
+cuenta_de_lector() {
+  entrada_con_guion || return 1
+  pulsar entidad
+  sleep 0.3
+  local desde
+  desde="$(teclas_contestadas)"
+  xdotool type --delay 2 '21000400064000000055'
+  esperar_teclas "$desde" 40 || return 1
+  esperar_escritas 4 || return 1
+  local caja visto=""
+  for caja in entidad oficina dc cuenta; do visto+="$(texto_caja "$caja") "; done
+  [ "$visto" = "2100 0400 06 4000000055 " ] || fallo "la cuenta tecleada de golpe no llega entera (entidad oficina dc cuenta: $visto)"
+}
+# A wedge's 40 digits typed 2 ms apart into the concept: every digit
+# arrives, in order, doubled ones too.
+digitos_de_lector() {
+  entrada_con_guion || return 1
+  pulsar concepto
+  sleep 0.3
+  local desde digitos='4000000055210004000633441122887799001100' visto
+  desde="$(teclas_contestadas)"
+  xdotool type --delay 2 "$digitos"
+  esperar_teclas "$desde" 80 || return 1
+  sleep 0.5
+  visto="$(texto_caja concepto)"
+  [ "$visto" = "$digitos" ] || fallo "de $digitos llega $visto"
+}
+# He types a whole document number (the full box moves on as its last key
+# goes up) and at once clicks into the account's check digits and types a
+# digit: the number stays whole in its box, and the digit lands where he
+# clicked, not in the box the number moved on to.
+clic_tras_numero_lleno() {
+  entrada_con_guion || return 1
+  pulsar numdoc
+  sleep 0.3
+  local desde numdoc dc chk
+  desde="$(teclas_contestadas)"
+  xdotool type --delay 40 '7000001'
+  pulsar dc
+  xdotool type 5
+  esperar_teclas "$desde" 16 || return 1
+  sleep 0.3
+  numdoc="$(texto_caja numdoc)"
+  dc="$(texto_caja dc)"
+  chk="$(texto_caja chkdoc)"
+  [ "$dc" = 5 ] || fallo "su dígito tras el clic no llega a los dígitos de control (dc «$dc», dígito del número «$chk»)"
+  [ "$numdoc" = 7000001 ] || fallo "el número tecleado no se queda entero en su caja («$numdoc»)"
+  [ -z "$chk" ] || fallo "el dígito del número recibe «$chk»"
+}
+# The window has just put him in the entity box of a new document; he types
+# a digit and a read comes right after it (his click on the reader's
+# button): the digit stays in the entity, where he typed it, and whatever
+# the read fills keeps its values: its due date is not changed by his digit.
+digito_antes_de_lectura() {
+  entrada_con_guion 'DATOS;Entidad=2038;Oficina=9999;Cuenta=6000123456;Importe=321,00;NumDoc=8000001;TipoDoc=4200;FechaVto=14/03/2027' \
+    || return 1
+  local desde entidad numdoc fecha
+  desde="$(teclas_contestadas)"
+  # One run of xdotool: the click follows the key at once.
+  xdotool key 5 mousemove --window "$ENT" ${SITIO[lectura]} click 1
+  esperar_teclas "$desde" 2 || return 1
+  for _ in $(seq 50); do lecturas_en_carpeta | grep -qx 8000001 && break; sleep 0.1; done
+  lecturas_en_carpeta | grep -qx 8000001 || { fallo "la lectora no entrega"; return 1; }
+  sleep 0.5
+  [ -z "$(ventanas | awk -v e="$ENT" '{ w = $1; $1 = ""; sub(/^ /, "") } w != e && ($0 == "Talvenor" || $0 ~ /^Mantenimiento/)')" ] \
+    || { fallo "una caja tras su dígito: $(ventanas | tr '\n' ';')"; return 1; }
+  entidad="$(texto_caja entidad)"
+  numdoc="$(texto_caja numdoc)"
+  [ "$entidad" = 5 ] || fallo "su dígito no se queda en la entidad donde lo tecleó (entidad «$entidad»)"
+  if [ "$numdoc" = 8000001 ]; then
+    fecha="$(texto_caja fecha)"
+    [ "$fecha" = 14/03/2027 ] || fallo "su dígito cambia el vencimiento de la lectura (${fecha})"
+  fi
+}
+# He types "1234" into the amount and a box of the reader comes right after
+# (its error, at his click on the reader's button): the digits, typed before
+# it, all land in the amount.
+importe_antes_de_caja() {
+  entrada_con_guion 'ERROR;Error=12;Descripcion=Documento atascado' || return 1
+  pulsar importe
+  sleep 0.3
+  local desde caja importe
+  desde="$(teclas_contestadas)"
+  xdotool type --delay 2 1234
+  pulsar lectura
+  caja="$(esperar_ventana 'Lectora de Cheques' 10)" || { fallo "no llega la caja de la lectora: $(ventanas | tr '\n' ';')"; return 1; }
+  esperar_teclas "$desde" 8 || return 1
+  xdotool windowactivate --sync "$caja" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$caja" 3 || { fallo "su Intro no contesta la caja de la lectora"; return 1; }
+  importe="$(texto_caja importe)"
+  importe="${importe%%,*}"
+  [ "${importe//./}" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
 }
 
 # ------------------------------------------------------------ run

@@ -6,7 +6,10 @@ writes the file named by its first argument once it listens.
 With a second argument, a number of milliseconds, it also takes the keys as
 a screen reader does: a keystroke listener registered synchronously (the
 accessibility registry waits for its answer before the program gets the key
-back), which answers each key, not consumed, after that many milliseconds."""
+back), which answers each key, not consumed, after that many milliseconds;
+with a third, a file, it adds a line to it for each key event it answered, so
+that the check knows when the keys it typed have all gone back to the
+program."""
 import sys
 import time
 
@@ -28,8 +31,13 @@ teclas = None
 if len(sys.argv) > 2:
     espera = int(sys.argv[2]) / 1000.0
 
+    cuenta = sys.argv[3] if len(sys.argv) > 3 else None
+
     def al_pulsar(evento):
         time.sleep(espera)
+        if cuenta:
+            with open(cuenta, "a") as f:
+                f.write("1\n")
         return False
 
     teclas = Atspi.DeviceListener.new(al_pulsar)
