@@ -1,11 +1,20 @@
 #include "Ocupacion.h"
 
 #include "ManejoFallos.h"
+#include "Reloj.h"
+
+#include <utility>
 
 Ocupacion& Ocupacion::instancia()
 {
     static Ocupacion o;
     return o;
+}
+
+Ocupacion::Ocupacion()
+{
+    m_teclas.setSingleShot(true);
+    connect(&m_teclas, &QTimer::timeout, this, &Ocupacion::revisarTeclas);
 }
 
 int Ocupacion::dialogos() { return int(instancia().m_dialogos.size()); }
@@ -56,6 +65,34 @@ void Ocupacion::salirTransaccion()
     emit o.cambio();
 }
 
+bool Ocupacion::teclasEnCamino()
+{
+    const qint64 hasta = instancia().m_teclasHasta;
+    return hasta != 0 && Reloj::msTranscurridos() < hasta;
+}
+
+void Ocupacion::fijarTeclasEnCamino(qint64 hasta)
+{
+    Ocupacion& o = instancia();
+    const bool antes = teclasEnCamino();
+    o.m_teclasHasta = hasta;
+    o.revisarTeclas();
+    if (antes && hasta == 0)
+        emit o.cambio();
+}
+
+// The bound passes on the steady clock; the timer only looks again.
+void Ocupacion::revisarTeclas()
+{
+    if (teclasEnCamino()) {
+        m_teclas.start(int(m_teclasHasta - Reloj::msTranscurridos()));
+        return;
+    }
+    m_teclas.stop();
+    if (std::exchange(m_teclasHasta, 0) != 0)
+        emit cambio();
+}
+
 void Ocupacion::trasTransaccion(std::function<void()> fn)
 {
     if (transacciones() == 0)
@@ -70,5 +107,7 @@ void Ocupacion::reiniciar()
     o.m_dialogos.clear();
     o.m_transacciones = 0;
     o.m_trasTransaccion.clear();
+    o.m_teclasHasta = 0;
+    o.m_teclas.stop();
     emit o.reiniciada();
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 
@@ -31,6 +32,14 @@ public:
     static void entrarTransaccion();
     static void salirTransaccion();
 
+    /// True while a key of the window system is on its way to a window:
+    /// the desktop's accessibility layer holds it until its listeners
+    /// answer. Reads, and the boxes they raise, wait for it.
+    static bool teclasEnCamino();
+    /// Keys are on their way until `hasta` (Reloj::msTranscurridos()), a
+    /// bound no listener that never answers can stretch; 0: none is.
+    static void fijarTeclasEnCamino(qint64 hasta);
+
     /// Runs `fn` once no write transaction is open: at once when none is,
     /// otherwise right after the outermost one has ended (committed or not).
     static void trasTransaccion(std::function<void()> fn);
@@ -51,7 +60,8 @@ public:
     static void reiniciar();
 
 signals:
-    /// A dialog closed or a transaction ended: waiting work may look again.
+    /// A dialog closed, a transaction ended or the keys on their way
+    /// arrived: waiting work may look again.
     void cambio();
     /// A box closed: a message box, an input box or a file dialog, not one
     /// of the program's own windows (just before `cambio`).
@@ -60,9 +70,12 @@ signals:
     void reiniciada();
 
 private:
-    Ocupacion() = default;
+    Ocupacion();
+    void revisarTeclas();
 
     QList<const QObject*> m_dialogos; // innermost last
     int m_transacciones = 0;
+    qint64 m_teclasHasta = 0;
+    QTimer m_teclas;
     QList<std::function<void()>> m_trasTransaccion;
 };

@@ -178,11 +178,13 @@ public:
     }
 
 private:
-    // Held by a box up, a write transaction or the moment; the end of each
-    // looks again (Ocupacion::cambio, his input, the timer).
+    // Held by a box up, a write transaction, a key of his on its way or the
+    // moment; the end of each looks again (Ocupacion::cambio, his input, the
+    // timer).
     bool retenido()
     {
-        if (Ocupacion::transacciones() > 0 || (Ocupacion::dialogos() > 0 && !Ocupacion::ventanaSuperior()))
+        if (Ocupacion::transacciones() > 0 || (Ocupacion::dialogos() > 0 && !Ocupacion::ventanaSuperior())
+            || Ocupacion::teclasEnCamino())
             return true;
         if (!enCurso())
             return false;
@@ -272,7 +274,15 @@ void Comunica::emitir(const Evento& evento)
 
 bool Comunica::puedeEntregar() const
 {
-    return !m_liberando && !m_entregando && ventanaLibre() && !momentoDelUsuario();
+    return !m_liberando && !m_entregando && ventanaLibre() && !teclaEnCamino() && !momentoDelUsuario();
+}
+
+bool Comunica::teclaEnCamino() const
+{
+    // A change of availability shows no box: it only changes the display.
+    if (!m_pendientes.isEmpty() && m_pendientes.head().tipo == Evento::Tipo::Activa)
+        return false;
+    return Ocupacion::teclasEnCamino();
 }
 
 bool Comunica::momentoDelUsuario() const

@@ -17,10 +17,13 @@
 /// each through its own queued call and only when the window may take it:
 /// while a handler still runs, while a message box or a modal window above
 /// the reader's own window is open, or while a write transaction is open, an
-/// event waits in the queue. A key or a click the user gave before an
-/// event's turn came is handled first, by the event loop, where he gave it:
-/// the event then takes a second turn behind it. Once a box (a message or
-/// input box, a file dialog) closes, the user has a moment of his own: the
+/// event waits in the queue. While a key of his is on its way (the desktop's
+/// accessibility layer holds it, Ocupacion::teclasEnCamino) a read or an
+/// error waits too, counted: his key reaches its box first. A key or a
+/// click the user gave before an event's turn came is handled first, by the
+/// event loop, where he gave it: the event then takes a second turn behind
+/// it. Once a box (a message or input box, a file dialog) closes, the user
+/// has a moment of his own: the
 /// next read waits for his next key, click or wheel (and comes right after
 /// it), or for the moment to pass, so that what he does after answering a
 /// box (an Esc, a click on Cancelar) never lands on the box of a read that
@@ -146,6 +149,9 @@ private:
     /// click or wheel, the moment not passed yet (a button he holds keeps
     /// it), and the next event is a read or an error.
     bool momentoDelUsuario() const;
+    /// True while a key of the window system is on its way and the next
+    /// event is a read or an error.
+    bool teclaEnCamino() const;
     /// Gives the next event its turn again once the moment has passed.
     void esperarMomento();
     /// Asks for one queued call that gives the next event its turn.

@@ -1,5 +1,7 @@
 #include "OrigenTeclas.h"
 
+#include "Ocupacion.h"
+#include "Reloj.h"
 #include "Teclas.h"
 
 #include <QAbstractEventDispatcher>
@@ -16,8 +18,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #if __has_include(<xcb/xproto.h>)
 #include <xcb/xproto.h>
@@ -39,6 +43,8 @@ struct Tomada {
     TeclaX x;
     /// When Qt delivered it (this process's clock, ms).
     qint64 vista = 0;
+    /// The same on the program's steady clock (Reloj).
+    qint64 desde = 0;
     const QObject* ventana = nullptr;
     int tecla = 0;
     Qt::KeyboardModifiers modificadores;
@@ -51,7 +57,34 @@ struct Tomada {
     QPointer<QWidget> menu;
     /// A shortcut of a later key fired before its copy came.
     bool antesDeAtajo = false;
+    /// The boxes (modal windows) up when it went down: one that came since
+    /// is none of its.
+    QList<QPointer<QWidget>> cajas;
+    /// Where the focus of its window was when he clicked before its copy
+    /// came: where it went down. Null while he has not clicked.
+    QPointer<QObject> en;
 };
+
+/// A key whose copy the program delivers itself, once it may: the layer's
+/// copy of a key pressed before the box that holds the keyboard now, or the
+/// key of a window gone, whose copy the layer never sends.
+struct Propia {
+    Tomada t;
+    /// The window it went down in, while it is there.
+    QPointer<QObject> ventana;
+    /// Its copy came: it was his key, however long the box stays up.
+    bool llegada = false;
+};
+
+/// The boxes up now.
+QList<QPointer<QWidget>> cajasAbiertas()
+{
+    QList<QPointer<QWidget>> cajas;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isModal() && w->isVisible())
+            cajas.append(w);
+    return cajas;
+}
 
 class Seguimiento : public QObject, public QAbstractNativeEventFilter {
 public:
@@ -59,6 +92,15 @@ public:
     {
         m_reloj.start();
         QCoreApplication::instance()->installNativeEventFilter(this);
+        // A box that closes, a window that takes the keyboard: the keys
+        // kept for later may go.
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &Seguimiento::programarPropias);
+        connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, [this] {
+            m_tomadas.clear();
+            m_propias.clear();
+            m_pulsadaEn.clear();
+            m_enCaminoHasta = 0;
+        });
     }
     ~Seguimiento() override
     {
@@ -112,12 +154,14 @@ public:
             m_tomadas.removeFirst();
         if (m_tomadas.size() >= kMaximo)
             m_tomadas.removeFirst();
-        m_tomadas.append({x, ahora, ventana, e->key(), e->modifiers(), e->nativeVirtualKey(), e->nativeModifiers(),
-                          e->text(), e->isAutoRepeat(), e->count(), QApplication::activePopupWidget()});
+        m_tomadas.append({x, ahora, Reloj::msTranscurridos(), ventana, e->key(), e->modifiers(),
+                          e->nativeVirtualKey(), e->nativeModifiers(), e->text(), e->isAutoRepeat(), e->count(),
+                          QApplication::activePopupWidget(), false, cajasAbiertas(), nullptr});
         if (!m_ventanas.contains(ventana)) {
             m_ventanas.insert(ventana);
             connect(ventana, &QObject::destroyed, this, [this, ventana] { perdidas(ventana); });
         }
+        avisarEnCamino();
     }
 
     /// The layer's copies come in the order it took the keys: a copy is
@@ -131,6 +175,53 @@ public:
     {
         for (Tomada& t : m_tomadas)
             t.antesDeAtajo = true;
+    }
+
+    /// He clicks: the keys on their way went down where the focus of their
+    /// window is now, before the click moves it.
+    void clic()
+    {
+        for (Tomada& t : m_tomadas)
+            if (!t.en)
+                if (const auto* ventana = qobject_cast<const QWindow*>(t.ventana))
+                    t.en = ventana->focusObject();
+    }
+
+    /// The copy of `t`, meant for `ventana`, waits: a box came since its key
+    /// went down, or keys before it wait already.
+    void retener(const Tomada& t, QObject* ventana)
+    {
+        m_propias.append({t, ventana, true});
+        programarPropias();
+    }
+    bool hayRetenidas() const
+    {
+        return std::any_of(m_propias.cbegin(), m_propias.cend(), [](const Propia& p) { return p.llegada; });
+    }
+
+    void programarPropias()
+    {
+        if (m_propias.isEmpty() || m_propiasProgramadas)
+            return;
+        m_propiasProgramadas = true;
+        QMetaObject::invokeMethod(this, &Seguimiento::entregarPropias, Qt::QueuedConnection);
+    }
+
+    /// Tells whoever waits for the keys on their way (the reads) until when
+    /// they are: the copy of a key taken comes within the layer's time-out,
+    /// or never (a listener kept it).
+    void avisarEnCamino()
+    {
+        qint64 ultima = -1;
+        for (const Tomada& t : std::as_const(m_tomadas))
+            ultima = std::max(ultima, t.desde);
+        for (const Propia& p : std::as_const(m_propias))
+            ultima = std::max(ultima, p.t.desde);
+        const qint64 hasta = ultima < 0 ? 0 : ultima + OrigenTeclas::kEnCaminoMs;
+        if (hasta != m_enCaminoHasta) {
+            m_enCaminoHasta = hasta;
+            Ocupacion::fijarTeclasEnCamino(hasta);
+        }
     }
 
     bool abajo(quint32 codigo) const { return m_abajo.contains(codigo); }
@@ -149,6 +240,8 @@ public:
     bool m_capaActiva = false;
     /// The press of a copy being delivered now.
     const QKeyEvent* m_copiaPulsada = nullptr;
+    /// Where the copies of the keys still down went, when not to the focus.
+    QHash<quint32, QPointer<QObject>> m_pulsadaEn;
 
 private:
     static constexpr qsizetype kMaximo = 256;
@@ -187,48 +280,61 @@ private:
         }
         if (suyas.isEmpty())
             return;
-        m_perdidas += suyas;
-        QMetaObject::invokeMethod(this, &Seguimiento::entregarPerdidas, Qt::QueuedConnection);
+        for (const Tomada& t : std::as_const(suyas))
+            m_propias.append({t, nullptr, false});
+        programarPropias();
     }
 
-    /// To the window with the focus, once there is one again (the one under
-    /// a box that closed takes it back).
-    void entregarPerdidas()
+    /// Where a key the program delivers itself goes: the widget it went
+    /// down in (his click said which), else its window, while they are
+    /// shown; else where X sends keys now, the window with the focus.
+    static QObject* destino(const Propia& p)
     {
-        QWindow* foco = QGuiApplication::focusWindow();
-        if (!foco) {
-            if (!m_esperaFoco)
-                m_esperaFoco = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
-                    if (w) {
-                        disconnect(std::exchange(m_esperaFoco, {}));
-                        entregarPerdidas();
-                    }
-                });
-            return;
-        }
+        if (auto* w = qobject_cast<QWidget*>(p.t.en.data()); w && w->isVisible())
+            return w;
+        if (auto* v = qobject_cast<QWindow*>(p.ventana.data()); v && v->isVisible())
+            return v;
+        return QGuiApplication::focusWindow();
+    }
+
+    /// In their order, each once no box that came after its key holds the
+    /// keyboard and there is somewhere to deliver it (the window under a box
+    /// that closed takes the focus back).
+    void entregarPropias()
+    {
+        m_propiasProgramadas = false;
         const qint64 ahora = m_reloj.elapsed();
-        for (const Tomada& t : std::exchange(m_perdidas, {})) {
-            if (ahora - t.vista > kEsperaCopiaMs)
+        while (!m_propias.isEmpty()) {
+            const Propia& p = m_propias.constFirst();
+            if (!p.llegada && ahora - p.t.vista > kEsperaCopiaMs) {
+                m_propias.removeFirst();
                 continue;
+            }
+            const QWidget* caja = QApplication::activeModalWidget();
+            if (caja && !p.t.cajas.contains(caja))
+                break;
+            QObject* receptor = destino(p);
+            if (!receptor)
+                break;
+            const Tomada t = m_propias.takeFirst().t;
             QKeyEvent e(t.x.pulsada ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, t.modificadores, t.x.codigo,
                         t.virtual_, t.modificadoresX, t.texto, t.repeticion, ushort(t.cuenta));
             e.setTimestamp(t.x.instante);
             const QEvent* anterior = Teclas::copiaEnEntrega(&e);
             const QKeyEvent* pulsada = std::exchange(m_copiaPulsada, t.x.pulsada ? &e : m_copiaPulsada);
-            QCoreApplication::sendEvent(foco, &e);
+            QCoreApplication::sendEvent(receptor, &e);
             m_copiaPulsada = pulsada;
             Teclas::copiaEnEntrega(anterior);
-            foco = QGuiApplication::focusWindow();
-            if (!foco)
-                break;
         }
+        avisarEnCamino();
     }
 
     QElapsedTimer m_reloj;
     QList<TeclaX> m_sinVer;
     QList<Tomada> m_tomadas;
-    QList<Tomada> m_perdidas;
-    QMetaObject::Connection m_esperaFoco;
+    QList<Propia> m_propias;
+    bool m_propiasProgramadas = false;
+    qint64 m_enCaminoHasta = 0;
     QSet<const QObject*> m_ventanas;
     QSet<quint32> m_abajo;
 };
@@ -258,6 +364,15 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         return;
     if (tipo == QEvent::Shortcut) {
         s->atajo();
+        return;
+    }
+    if (tipo == QEvent::MouseButtonPress && evento->spontaneous() && receptor->isWindowType()) {
+        s->clic();
+        return;
+    }
+    // A box closed: what waited for it may go.
+    if (tipo == QEvent::Hide && receptor->isWidgetType() && static_cast<QWidget*>(receptor)->isModal()) {
+        s->programarPropias();
         return;
     }
     // Qt asks again whether a copy's press is a shortcut: it judged the key
@@ -307,16 +422,38 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
     const QWidget* menu = QApplication::activePopupWidget();
     auto* suyo = qobject_cast<QWidget*>(ventana->focusObject());
     const QWidget* modal = QApplication::activeModalWidget();
+    auto* donde = qobject_cast<QWidget*>(t->en.data());
+    m_copia = true;
     if (t->antesDeAtajo && menu && menu != t->menu && menu->windowHandle() != ventana && suyo && suyo->isVisible()
         && (!modal || suyo->window() == modal)) {
         receptor = suyo;
+    } else if ((modal && !t->cajas.contains(modal)) || (!modal && s->hayRetenidas())) {
+        // A box that came after its key went down holds the keyboard: the
+        // key is none of its, and goes after it, in order.
+        s->retener(*t, receptor);
+        m_atendida = true;
+        return;
+    } else if (donde && donde != suyo && donde->isVisible() && donde->window()->windowHandle() == ventana) {
+        // He clicked elsewhere before its copy came: it goes where it went
+        // down, and what it does there leaves his caret where he put it. Its
+        // release follows it there.
+        receptor = donde;
+        m_suFoco = QApplication::focusWidget();
+        if (tipo == QEvent::KeyPress)
+            s->m_pulsadaEn.insert(t->x.codigo, donde);
+    } else if (auto* pulsada = qobject_cast<QWidget*>(s->m_pulsadaEn.value(t->x.codigo).data());
+               tipo == QEvent::KeyRelease && pulsada && pulsada != suyo && pulsada->isVisible()
+               && pulsada->window()->windowHandle() == ventana) {
+        receptor = pulsada;
+        m_suFoco = QApplication::focusWidget();
     } else if (!ventana->isVisible()) {
         // A window hidden since (the box his key before closed) takes no
         // key: X sends it to the window with the focus now.
         if (QWindow* foco = QGuiApplication::focusWindow())
             receptor = foco;
     }
-    m_copia = true;
+    if (receptor != donde || tipo == QEvent::KeyRelease)
+        s->m_pulsadaEn.remove(t->x.codigo);
     m_anterior = Teclas::copiaEnEntrega(evento);
     if (tipo == QEvent::KeyPress) {
         m_pulsada = true;
@@ -327,10 +464,19 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
 Entrega::~Entrega()
 {
     if (m_copia) {
-        Teclas::copiaEnEntrega(m_anterior);
-        if (m_pulsada)
-            if (Seguimiento* s = seguimiento(false))
+        Seguimiento* s = seguimiento(false);
+        if (!m_atendida) {
+            Teclas::copiaEnEntrega(m_anterior);
+            if (m_pulsada && s)
                 s->m_copiaPulsada = m_anteriorPulsada;
+        }
+        if (s)
+            s->avisarEnCamino();
+        // A full box moving on as the key lands there does not take the
+        // caret from the box his click put it in.
+        if (m_suFoco && m_suFoco->isVisible() && QApplication::focusWidget() != m_suFoco
+            && !QApplication::activeModalWidget())
+            m_suFoco->setFocus(Qt::MouseFocusReason);
     }
     if (m_tomada)
         Teclas::tomadaEnEntrega(m_anteriorTomada);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <QtGlobal>
 
 class QEvent;
@@ -15,11 +17,23 @@ class QObject;
 /// layer see them): a copy is told by the X key it matches, takes that key's
 /// time stamp back and counts as the window system's (Teclas::delSistema);
 /// one meant for a window that has gone meanwhile goes where the window
-/// system sends keys now, the window with the focus. Qt judges each key for
+/// system sends keys now, the window with the focus. A copy goes where its
+/// key went down: never to a box that came after it (it waits, in order,
+/// until that box is gone), and to the widget that had the focus when he
+/// clicked elsewhere before it came. From its take to its copy a key is on
+/// its way (Ocupacion::teclasEnCamino). Qt judges each key for
 /// the shortcuts as the window system gives it, before the layer takes it:
 /// a copy is not judged again, and one the layer held while a later key's
 /// shortcut opened a menu goes to its own window's widget, not to the menu.
 namespace OrigenTeclas {
+
+/// Qt's accessibility layer waits this long for its listeners' answer, then
+/// delivers the key anyway (ms).
+inline constexpr qint64 kRespuestaCapaMs = 100;
+/// A key the layer took is on its way for at most this long (ms): its copy
+/// comes within the layer's time-out, or never (a listener kept the key),
+/// with room for an event loop busy as the answer came.
+inline constexpr qint64 kEnCaminoMs = 3 * kRespuestaCapaMs;
 
 /// Starts following X's keys; idempotent. Needs the application object.
 void seguir();
@@ -46,6 +60,9 @@ private:
     bool m_original = false;
     const QEvent* m_anteriorTomada = nullptr;
     bool m_tomada = false;
+    /// Where his click put the focus, for a copy that goes where its key
+    /// went down instead.
+    QPointer<QWidget> m_suFoco;
 };
 
 /// True while X reports the key of scan code `codigo` down (pressed and not

@@ -1,0 +1,226 @@
+#include "EntradaFixture.h"
+
+#include "CapaAccesible.h"
+#include "DialogosQt.h"
+#include "EventosCaja.h"
+#include "LectoraPrueba.h"
+#include "OrigenTeclas.h"
+#include "TablaTextos.h"
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+// The cheque-entry window with the desktop's accessibility on: each key X
+// sends is taken by Qt's accessibility layer and comes as its copy once the
+// listener answers.
+namespace {
+
+class TeclasConLaCapa : public EntradaFixture {
+protected:
+    void SetUp() override
+    {
+        EntradaFixture::SetUp();
+#ifndef ZVI_XCB
+        GTEST_SKIP() << "no xcb headers";
+#endif
+    }
+    static QString nombre(const QWidget* c) { return c ? c->objectName() : QStringLiteral("(none)"); }
+    void entrarEn(QWidget* caja)
+    {
+        QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(4, caja->height() / 2));
+        entregarPendientes();
+    }
+};
+
+// A new document, the caret where the window put it. He types a digit and a
+// read arrives before the layer hands the digit on: the read waits, counted,
+// while his key is on its way; the digit lands where he typed it, which makes
+// the box his, so the read waits on. A listener that never answers holds the
+// read no longer than the layer's own time-out allows.
+TEST_F(TeclasConLaCapa, AReadWaitsForTheKeyOnItsWay)
+{
+    for (const bool responde : {true, false}) {
+        SCOPED_TRACE(responde ? "the listener answers late" : "the listener keeps the key");
+        abrir(kOEN);
+        ASSERT_NE(lectora(), nullptr);
+        const QString primera = nombre(foco());
+        ASSERT_TRUE(primera == QStringLiteral("txtEntidad") || primera == QStringLiteral("txtOficina"))
+            << primera.toStdString();
+        auto* caja = static_cast<QLineEdit*>(foco());
+        ASSERT_FALSE(EventosCaja::de(caja)->propia());
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("2"));
+        lectora()->documento(
+            lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"), QStringLiteral("4200"),
+                            QStringLiteral("25/03/2026")));
+        entregarPendientes();
+        EXPECT_EQ(lectora()->pendientes(), 1) << "the read waits for his key";
+        EXPECT_EQ(lectora()->lecturasEnEspera(), 1) << "counted as a read that waits";
+        EXPECT_EQ(w->txtNumDoc->text(), QString());
+        if (responde) {
+            capa.responder();
+            entregarPendientes();
+            EXPECT_EQ(caja->text(), QStringLiteral("2"));
+            EXPECT_EQ(nombre(foco()), primera);
+            EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 16)) << "the due date untouched";
+            EXPECT_EQ(lectora()->pendientes(), 1) << "his box: the read waits on";
+            EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("lblEspera"))->text(), LoadResString(11581).arg(1));
+            // He leaves the document: its read is told as the window closes.
+        } else {
+            capa.olvidar();
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+            EXPECT_EQ(lectora()->pendientes(), 0) << "the read comes once the bound passed";
+            EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000778"));
+            EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25));
+        }
+        cerrarVentana();
+    }
+}
+
+// He types an amount; a reader's error arrives before the layer hands his
+// digits on. The error's box waits for them; and should the listener be so
+// slow that the box comes first, his digits still reach the amount, once
+// the box is gone, and none answers the box.
+TEST_F(TeclasConLaCapa, DigitsTypedJustBeforeAReadersBoxReachTheirBox)
+{
+    for (const bool lento : {false, true}) {
+        SCOPED_TRACE(lento ? "the listener slower than the bound" : "the listener late");
+        abrir(kOEN);
+        entrarEn(w->txtNumImporte);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("1234"));
+        lectora()->error(12, QStringLiteral("Atasco de papel"));
+        entregarPendientes();
+        EXPECT_EQ(lectora()->pendientes(), 1) << "the error waits for his keys";
+        bool caja = false;
+        QString enLaCaja;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, QStringLiteral("Error: 12 Atasco de papel"));
+            caja = true;
+            if (!lento) {
+                enLaCaja = w->txtNumImporte->text();
+                return vb::vbOK;
+            }
+            // The box for real, the copies coming while it is up.
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+                capa.responder();
+                enLaCaja = w->txtNumImporte->text();
+                EXPECT_TRUE(cuadro && cuadro->isVisible()) << "no copy answered the box";
+                if (auto* d = qobject_cast<QDialog*>(cuadro.data()))
+                    d->accept();
+            });
+            DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+            return vb::vbOK;
+        });
+        if (lento) {
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+        } else {
+            capa.responder();
+            entregarPendientes();
+        }
+        EXPECT_TRUE(caja);
+        EXPECT_EQ(enLaCaja, lento ? QString() : QStringLiteral("1234"));
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("1234"));
+        cerrarVentana();
+    }
+}
+
+// He types the document number, whose full box moves on at the key's
+// release; he clicks the check digit's box and types it while the layer
+// still holds the last digit of the number, its press or only its release.
+// What the late copy does, where its key went down, leaves his caret where
+// his click put it: his check digit lands in its box.
+TEST_F(TeclasConLaCapa, ALateCopyLeavesTheCaretWhereHisClickPutIt)
+{
+    for (const bool pulsacionTardia : {true, false}) {
+        SCOPED_TRACE(pulsacionTardia ? "the digit's press comes after his click" : "its release does");
+        abrir(kOEN);
+        entrarEn(w->txtNumDoc);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumDoc"));
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("123456"), [&] { capa.responder(); });
+        entregarPendientes();
+        ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("123456"));
+        TeclasX::pulsar('7');
+        TeclasX::soltar('7');
+        if (!pulsacionTardia) {
+            capa.responderUna();
+            entregarPendientes();
+            EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("1234567"));
+        }
+        EntradaX::clic(w->txtChkDocumento);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("txtChkDocumento"));
+        capa.responder();
+        entregarPendientes();
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtChkDocumento"));
+        TeclasX::escribir(QStringLiteral("3"), [&] { capa.responder(); });
+        entregarPendientes();
+        EXPECT_EQ(w->txtChkDocumento->text(), QStringLiteral("3"));
+        cerrarVentana();
+    }
+}
+
+// Return twice, 40 ms apart, on a box whose answer raises another: the
+// first copy answers the first box; the second, pressed before the second
+// box existed, never answers it. It goes, once that box is gone, where X
+// sends keys then.
+TEST_F(TeclasConLaCapa, ACopyNeverAnswersABoxThatCameAfterItsKey)
+{
+    QLineEdit documento;
+    documento.show();
+    documento.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
+    int enDocumento = 0;
+    QObject::connect(&documento, &QLineEdit::returnPressed, &documento, [&] { ++enDocumento; });
+    const auto caja = [&documento](QDialog& d, const QString& texto) {
+        d.setParent(&documento, Qt::Dialog);
+        d.setWindowModality(Qt::ApplicationModal);
+        auto* boton = new QPushButton(texto, &d);
+        boton->setDefault(true);
+        (new QVBoxLayout(&d))->addWidget(boton);
+        QObject::connect(boton, &QPushButton::clicked, &d, &QDialog::accept);
+    };
+    QDialog primera;
+    caja(primera, QStringLiteral("Aceptar"));
+    QDialog segunda;
+    caja(segunda, QStringLiteral("Sí"));
+    QObject::connect(&primera, &QDialog::accepted, &segunda, [&segunda] {
+        segunda.show();
+        segunda.activateWindow();
+    });
+    int aPrimera = 0, aSegunda = 0;
+    QObject::connect(&primera, &QDialog::accepted, &primera, [&] { ++aPrimera; });
+    QObject::connect(&segunda, &QDialog::accepted, &segunda, [&] { ++aSegunda; });
+    primera.show();
+    primera.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&primera));
+
+    CapaAccesible capa;
+    const QString retorno = QStringLiteral("\r");
+    // X gives both to the box that has the keyboard then.
+    for (int i = 0; i < 2; ++i) {
+        TeclasX::tecla(true, Qt::Key_Return, retorno, primera.windowHandle());
+        TeclasX::tecla(false, Qt::Key_Return, retorno, primera.windowHandle());
+    }
+    capa.responder();
+    EXPECT_EQ(aPrimera, 1);
+    EXPECT_TRUE(segunda.isVisible()) << "the second box stays up";
+    EXPECT_EQ(aSegunda, 0);
+    EXPECT_EQ(enDocumento, 0);
+    segunda.reject();
+    documento.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(aSegunda, 0);
+    EXPECT_EQ(enDocumento, 1) << "after the box, where X sends keys then";
+}
+
+} // namespace
