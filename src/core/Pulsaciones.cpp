@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLibrary>
 #include <QPointer>
+#include <QQueue>
 #include <QStyleHints>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface_p.h>
@@ -135,7 +136,10 @@ public:
             return &m_entregas.constLast();
         if (e->timestamp() == 0)
             return nullptr;
-        for (auto r = m_recientes.crbegin(); r != m_recientes.crend(); ++r)
+        const auto mismas = m_recientes.constFind(quint64(e->timestamp()));
+        if (mismas == m_recientes.cend())
+            return nullptr;
+        for (auto r = mismas->crbegin(); r != mismas->crend(); ++r)
             if (suya(*r))
                 return &*r;
         return nullptr;
@@ -157,9 +161,7 @@ public:
         } else if (e->keyType == QEvent::KeyRelease) {
             soltada(*e);
         }
-        if (m_recientes.size() >= kRecientes)
-            m_recientes.removeFirst();
-        m_recientes.append(entrega);
+        recordar(entrega);
         // A box the key opens runs the keys that follow inside its delivery.
         m_entregas.append(entrega);
         const bool hecho = QWindowSystemEventHandler::sendEvent(evento);
@@ -168,6 +170,25 @@ public:
     }
 
 private:
+    /// Its copy may come after any number of keys: a key is kept until the
+    /// server's clock is well past any answer the layer waits for.
+    void recordar(const Entrega& entrega)
+    {
+        const auto vigente = [ahora = entrega.instante](quint64 instante) {
+            return (ahora >= instante ? ahora - instante : instante - ahora) <= kVigenciaMs;
+        };
+        while (!m_orden.isEmpty() && !vigente(m_orden.head())) {
+            const auto mismas = m_recientes.find(m_orden.dequeue());
+            if (mismas == m_recientes.end())
+                continue;
+            mismas->removeFirst();
+            if (mismas->isEmpty())
+                m_recientes.erase(mismas);
+        }
+        m_recientes[entrega.instante].append(entrega);
+        m_orden.enqueue(entrega.instante);
+    }
+
     void soltada(const TeclaSistema& e)
     {
         // Kept for X's repeat pair: its press comes with this stamp.
@@ -240,9 +261,11 @@ private:
     /// The last release of each key not pressed again since.
     QHash<int, Soltada> m_soltadas;
     QList<Entrega> m_entregas;
-    /// The last keys handed over, for a copy delivered after them.
-    static constexpr qsizetype kRecientes = 32;
-    QList<Entrega> m_recientes;
+    /// The keys handed over, by time stamp, for a copy delivered after
+    /// them, and their stamps in the order they came.
+    static constexpr quint64 kVigenciaMs = 60000;
+    QHash<quint64, QList<Entrega>> m_recientes;
+    QQueue<quint64> m_orden;
     Ritmo m_ritmo;
     bool m_ritmoLeido = false;
 };
