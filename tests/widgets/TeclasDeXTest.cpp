@@ -78,6 +78,8 @@ Tecla digito(char c)
     const quint32 codigo = c == '0' ? 19 : quint32(c - '1' + 10);
     return {Qt::Key_0 + (c - '0'), codigo, quint32(c), QString(QLatin1Char(c))};
 }
+const Tecla kExclamacion{Qt::Key_Exclam, 10, '!', QStringLiteral("!")};
+const Tecla kMayusculas{Qt::Key_Shift, 50, 0xffe1, {}};
 
 /// X's own event, seen by whoever filters the connection's events.
 void soloX(bool pulsa, quint32 codigo, quint32 instante)
@@ -208,6 +210,61 @@ TEST_F(TeclasDeXTest, EveryCopyIsJudgedAsTheKeyItCopiesHoweverManyKeysCameSince)
             capa->responder();
         EXPECT_EQ(espia.repeticiones, c.repeticiones);
         caja->clear();
+    }
+}
+
+// Keys are followed as X reports them, by their code: the digit's release
+// ends the key its press began, whatever symbol Shift gave either; a
+// release X reported that Qt never handed over (its window destroyed) ends
+// it too. His next press of it, whenever it comes, is a key of his, not the
+// first repeat of a key still held.
+TEST_F(TeclasDeXTest, AKeyEndsAtItsReleaseAsXReportsIt)
+{
+    const struct {
+        const char* caso;
+        bool conMayusculas;
+        bool ventanaIda;
+    } casos[] = {
+        {"Shift let go before the digit", true, false},
+        {"its release to a window destroyed", false, true},
+    };
+    for (const auto& c : casos) {
+        for (const quint32 despues : {680u, 690u, 700u}) {
+            SCOPED_TRACE(std::string(c.caso) + ", pressed again " + std::to_string(despues) + " ms later");
+            Espia espia(*caja);
+            quint32 t = siguienteCaso();
+            const quint32 pulsada = t;
+            QWindow* ventana = caja->windowHandle();
+            if (c.conMayusculas) {
+                enviarX(ventana, true, kMayusculas, t - 50, false, Qt::ShiftModifier);
+                enviarX(ventana, true, kExclamacion, t, false, Qt::ShiftModifier);
+                enviarX(ventana, false, kMayusculas, t += 40, false, Qt::ShiftModifier);
+                enviarX(ventana, false, digito('1'), t += 40);
+                espia.repeticiones.clear();
+                enviarX(ventana, true, kMayusculas, pulsada + despues - 60, false, Qt::ShiftModifier);
+                enviarX(ventana, true, kExclamacion, pulsada + despues, false, Qt::ShiftModifier);
+                enviarX(ventana, false, kExclamacion, pulsada + despues + 40, false, Qt::ShiftModifier);
+                enviarX(ventana, false, kMayusculas, pulsada + despues + 80);
+            } else {
+                auto otra = std::make_unique<QLineEdit>();
+                otra->show();
+                otra->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(otra.get()));
+                Espia enOtra(*otra);
+                enviarX(otra->windowHandle(), true, digito('5'), t);
+                EXPECT_EQ(enOtra.repeticiones, QList<bool>{false});
+                // The keyboard back to the window he works in, his other
+                // one destroyed as the key goes up.
+                caja->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(caja.get()));
+                otra.reset();
+                soloX(false, digito('5').codigo, t += 60);
+                enviarX(ventana, true, digito('5'), pulsada + despues);
+                enviarX(ventana, false, digito('5'), pulsada + despues + 40);
+            }
+            EXPECT_EQ(espia.repeticiones, QList<bool>{false}) << "his new press is a key of his";
+            caja->clear();
+        }
     }
 }
 
