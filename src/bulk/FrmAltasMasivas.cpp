@@ -87,14 +87,15 @@ FrmAltasMasivas::~FrmAltasMasivas()
     // The reader goes with the window and reads nothing more; what it still
     // holds was read after every row. A window that goes without a close
     // refuses, as a close does, the reads it took and no save could store,
-    // then those: each by name, in the order read.
+    // then those: named together, in the order read.
     QList<Coleccion> retenidas;
     const auto retener = [&retenidas](const Coleccion& dato) { retenidas << dato; };
     Comunica::liberar(objLectora, retener, retener);
+    QList<Coleccion> rechazadas;
     if (!std::exchange(m_cerrada, true))
-        RechazarSinGuardar();
-    for (const Coleccion& dato : std::as_const(retenidas))
-        Ventanas::ejecutar(this, [&] { RechazarLectura(dato); });
+        Ventanas::ejecutar(this, [&] { rechazadas = logica().LecturasSinGuardar(); });
+    rechazadas += retenidas;
+    RechazarLecturas(rechazadas);
 }
 
 void FrmAltasMasivas::construir()
@@ -427,34 +428,33 @@ void FrmAltasMasivas::done(int r)
     QDialog::done(r);
 }
 
-void FrmAltasMasivas::SoltarLectora()
+void FrmAltasMasivas::SoltarLectora(QList<Coleccion>& rechazadas)
 {
     // The component goes first: it reads nothing more while the boxes of
     // what it held are up. What waits becomes rows, as each read does; a
     // box still open over the window (the countdown ended the run under it)
     // holds it, and then it is refused.
     Comunica::liberar(
-        objLectora, [this](const Coleccion& dato) { RechazarLectura(dato); },
+        objLectora, [&rechazadas](const Coleccion& dato) { rechazadas << dato; },
         [this](const Coleccion& dato) { objLectora_LectoraDatos(dato); });
 }
 
 void FrmAltasMasivas::SoltarLecturas()
 {
-    SoltarLectora();
-    RechazarSinGuardar();
-}
-
-void FrmAltasMasivas::RechazarSinGuardar()
-{
-    Ventanas::ejecutar(this, [this] {
-        for (const Coleccion& dato : logica().LecturasSinGuardar())
-            RechazarLectura(dato);
-    });
+    QList<Coleccion> rechazadas;
+    SoltarLectora(rechazadas);
+    Ventanas::ejecutar(this, [&] { rechazadas += logica().LecturasSinGuardar(); });
+    RechazarLecturas(rechazadas);
 }
 
 void FrmAltasMasivas::RechazarLectura(const Coleccion& dato)
 {
     RechazoLectura::rechazar(mstrDirImg, dato, windowTitle(), this);
+}
+
+void FrmAltasMasivas::RechazarLecturas(const QList<Coleccion>& datos)
+{
+    Ventanas::ejecutar(this, [&] { RechazoLectura::rechazarJuntas(mstrDirImg, datos, windowTitle(), this); });
 }
 
 // The current row. --------------------------------------------------------------------------

@@ -120,18 +120,17 @@ private:
     bool CrearLectora();
     /// Lets the reader go as the window closes: the component reads nothing
     /// more; what waited in it becomes rows when the window may take them
-    /// now, and is refused otherwise.
-    void SoltarLectora();
+    /// now, and is added to `rechazadas` otherwise.
+    void SoltarLectora(QList<Coleccion>& rechazadas);
     /// As the window closes, as the document window does: the reader goes
-    /// as SoltarLectora lets it go, then every read the window took and no
-    /// save could store is refused.
+    /// as SoltarLectora lets it go, and what it refused and every read the
+    /// window took and no save could store are refused together.
     void SoltarLecturas();
-    /// Refuses by name, with their scans, the reads whose rows no save could
-    /// store.
-    void RechazarSinGuardar();
     /// Refuses a read the window does not take: its scans go and the clerk
     /// is told which read to pass again.
     void RechazarLectura(const Coleccion& dato);
+    /// The same for reads refused together: one box names them all.
+    void RechazarLecturas(const QList<Coleccion>& datos);
     void CarpetaImagenes();
     void aplicar(const AltaMasiva::Pasos& p);
     /// Shows the valid-codes panel just below row `fila`.

@@ -2,16 +2,24 @@
 
 #include "Teclas.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLibrary>
 #include <QPointer>
+#include <QQueue>
 #include <QStyleHints>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface_p.h>
 
 #include <utility>
+
+#if __has_include(<xcb/xproto.h>)
+#include <xcb/xproto.h>
+#define ZVI_XCB 1
+#endif
 
 namespace {
 
@@ -82,11 +90,19 @@ struct Entrega {
     }
 };
 
-class Seguimiento : public QObject, public QWindowSystemEventHandler {
+/// The key X reports: its code, or Qt's key where the platform gives none.
+/// Shift let go before a digit changes the digit's key, not its code.
+quint64 claveDe(const TeclaSistema& e)
+{
+    return e.nativeScanCode != 0 ? e.nativeScanCode : (quint64(1) << 32) | quint32(e.key);
+}
+
+class Seguimiento : public QObject, public QWindowSystemEventHandler, public QAbstractNativeEventFilter {
 public:
     explicit Seguimiento(QObject* padre) : QObject(padre)
     {
         QWindowSystemInterfacePrivate::installWindowSystemEventHandler(this);
+        QCoreApplication::instance()->installNativeEventFilter(this);
         // A key let go while another program has the keyboard is never
         // told to this one.
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
@@ -105,7 +121,35 @@ public:
                     s.origen = Pulsaciones::Origen::AntesDeCaja;
         });
     }
-    ~Seguimiento() override { QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(this); }
+    ~Seguimiento() override
+    {
+        if (auto* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+        QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(this);
+    }
+
+    /// X's own releases, Qt's or not: one to a window destroyed meanwhile
+    /// reaches no window of Qt's, and still ends its key.
+    bool nativeEventFilter(const QByteArray& tipo, void* mensaje, qintptr*) override
+    {
+#ifdef ZVI_XCB
+        if (tipo != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(mensaje);
+        if ((e->response_type & 0x7f) != XCB_KEY_RELEASE)
+            return false;
+        const auto* k = static_cast<const xcb_key_release_event_t*>(mensaje);
+        QList<quint64>& sueltas = m_sueltasX[k->detail];
+        // Qt hands over nearly all of them: a few are enough.
+        if (sueltas.size() >= kSueltasX)
+            sueltas.removeFirst();
+        sueltas.append(k->time);
+#else
+        Q_UNUSED(tipo);
+        Q_UNUSED(mensaje);
+#endif
+        return false;
+    }
 
     const Ritmo& ritmo()
     {
@@ -135,7 +179,10 @@ public:
             return &m_entregas.constLast();
         if (e->timestamp() == 0)
             return nullptr;
-        for (auto r = m_recientes.crbegin(); r != m_recientes.crend(); ++r)
+        const auto mismas = m_recientes.constFind(quint64(e->timestamp()));
+        if (mismas == m_recientes.cend())
+            return nullptr;
+        for (auto r = mismas->crbegin(); r != mismas->crend(); ++r)
             if (suya(*r))
                 return &*r;
         return nullptr;
@@ -157,9 +204,7 @@ public:
         } else if (e->keyType == QEvent::KeyRelease) {
             soltada(*e);
         }
-        if (m_recientes.size() >= kRecientes)
-            m_recientes.removeFirst();
-        m_recientes.append(entrega);
+        recordar(entrega);
         // A box the key opens runs the keys that follow inside its delivery.
         m_entregas.append(entrega);
         const bool hecho = QWindowSystemEventHandler::sendEvent(evento);
@@ -168,18 +213,68 @@ public:
     }
 
 private:
+    /// Its copy may come after any number of keys: a key is kept until the
+    /// server's clock is well past any answer the layer waits for.
+    void recordar(const Entrega& entrega)
+    {
+        const auto vigente = [ahora = entrega.instante](quint64 instante) {
+            return (ahora >= instante ? ahora - instante : instante - ahora) <= kVigenciaMs;
+        };
+        while (!m_orden.isEmpty() && !vigente(m_orden.head())) {
+            const auto mismas = m_recientes.find(m_orden.dequeue());
+            if (mismas == m_recientes.end())
+                continue;
+            mismas->removeFirst();
+            if (mismas->isEmpty())
+                m_recientes.erase(mismas);
+        }
+        m_recientes[entrega.instante].append(entrega);
+        m_orden.enqueue(entrega.instante);
+    }
+
     void soltada(const TeclaSistema& e)
     {
+        const quint64 clave = claveDe(e);
+        olvidarSueltasX(clave, e.timestamp);
         // Kept for X's repeat pair: its press comes with this stamp.
-        m_soltadas.insert(e.key, {e.timestamp, m_sostenidas.take(e.key)});
+        m_soltadas.insert(clave, {e.timestamp, m_sostenidas.take(clave)});
+    }
+
+    /// X's releases of the key up to `hasta` are told already.
+    void olvidarSueltasX(quint64 clave, quint64 hasta)
+    {
+        const auto sueltas = m_sueltasX.find(clave);
+        if (sueltas == m_sueltasX.end())
+            return;
+        sueltas->removeIf([hasta](quint64 instante) { return instante <= hasta; });
+        if (sueltas->isEmpty())
+            m_sueltasX.erase(sueltas);
+    }
+
+    /// A release of the key held X reported after its last press and Qt
+    /// never handed over ends it there.
+    void soltadaSoloEnX(quint64 clave, quint64 hasta)
+    {
+        const auto abajo = m_sostenidas.constFind(clave);
+        const auto sueltas = m_sueltasX.constFind(clave);
+        if (abajo == m_sostenidas.cend() || sueltas == m_sueltasX.cend())
+            return;
+        for (const quint64 instante : *sueltas)
+            if (instante > abajo->ultima && instante <= hasta) {
+                m_soltadas.insert(clave, {instante, m_sostenidas.take(clave)});
+                return;
+            }
     }
 
     Pulsaciones::Pulsada pulsada(const TeclaSistema& e)
     {
         const Ritmo& r = ritmo();
         const quint64 t = e.timestamp;
-        const auto abajo = m_sostenidas.find(e.key);
-        const auto suelta = m_soltadas.find(e.key);
+        const quint64 clave = claveDe(e);
+        soltadaSoloEnX(clave, t);
+        olvidarSueltasX(clave, t);
+        const auto abajo = m_sostenidas.find(clave);
+        const auto suelta = m_soltadas.find(clave);
         bool repite = false;
         Sostenida antes;
         if (abajo != m_sostenidas.end()) {
@@ -201,21 +296,21 @@ private:
         } else if (e.repeat) {
             repite = true;
         }
-        m_soltadas.remove(e.key);
+        m_soltadas.remove(clave);
         if (!repite) {
             Sostenida nueva;
             nueva.desde = nueva.ultima = t;
             nueva.en = QGuiApplication::focusObject();
             nueva.conFoco = nueva.en;
             nueva.ventana = QGuiApplication::focusWindow();
-            m_sostenidas.insert(e.key, nueva);
+            m_sostenidas.insert(clave, nueva);
             return {};
         }
         if (antes.desde == 0)
             antes.origen = Pulsaciones::Origen::Desconocido;
         antes.ultima = t;
         ++antes.repeticiones;
-        m_sostenidas.insert(e.key, antes);
+        m_sostenidas.insert(clave, antes);
         return origenDe(antes);
     }
 
@@ -236,13 +331,19 @@ private:
         Sostenida sostenida;
     };
 
-    QHash<int, Sostenida> m_sostenidas;
+    /// By the key X reports (claveDe).
+    QHash<quint64, Sostenida> m_sostenidas;
     /// The last release of each key not pressed again since.
-    QHash<int, Soltada> m_soltadas;
+    QHash<quint64, Soltada> m_soltadas;
+    /// X's releases of each key code Qt has not handed over yet.
+    static constexpr qsizetype kSueltasX = 8;
+    QHash<quint64, QList<quint64>> m_sueltasX;
     QList<Entrega> m_entregas;
-    /// The last keys handed over, for a copy delivered after them.
-    static constexpr qsizetype kRecientes = 32;
-    QList<Entrega> m_recientes;
+    /// The keys handed over, by time stamp, for a copy delivered after
+    /// them, and their stamps in the order they came.
+    static constexpr quint64 kVigenciaMs = 60000;
+    QHash<quint64, QList<Entrega>> m_recientes;
+    QQueue<quint64> m_orden;
     Ritmo m_ritmo;
     bool m_ritmoLeido = false;
 };

@@ -16,7 +16,10 @@ class QObject;
 ///   Qt marks as a repeat), once the key has been down for the repeat delay:
 ///   a keyboard wedge lets a key go and presses it again within a moment;
 /// - a press marked as a repeat of a key the program never saw go down.
-/// A key is no longer held once the window system reports it up. A box
+/// A key is no longer held once the window system reports it up. A key is
+/// the one X reports (its code): Shift let go before a digit changes the
+/// digit's symbol, not the key that goes up, and X's own release ends it
+/// even when Qt hands it to no window (one destroyed meanwhile). A box
 /// taking the keyboard makes the keys held then keys of no widget: their
 /// repeats belong to none.
 namespace Pulsaciones {

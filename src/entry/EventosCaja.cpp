@@ -62,8 +62,12 @@ void EventosCaja::pasarTecla(const QKeyEvent* tecla)
     if (!qobject_cast<QLineEdit*>(destino) && !qobject_cast<QComboBox*>(destino)
         && !qobject_cast<QAbstractSpinBox*>(destino))
         return;
-    QKeyEvent copia(tecla->type(), tecla->key(), tecla->modifiers(), tecla->text(), tecla->isAutoRepeat(),
+    // The key it carries, judged as that key: a wedge's second press of a
+    // digit comes marked as a repeat pair, and is a new key all the same.
+    QKeyEvent copia(tecla->type(), tecla->key(), tecla->modifiers(), tecla->nativeScanCode(),
+                    tecla->nativeVirtualKey(), tecla->nativeModifiers(), tecla->text(), m_repeticion,
                     ushort(tecla->count()));
+    copia.setTimestamp(tecla->timestamp());
     QApplication::sendEvent(destino, &copia);
 }
 

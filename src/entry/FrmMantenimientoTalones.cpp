@@ -98,7 +98,9 @@ FrmMantenimientoTalones::~FrmMantenimientoTalones()
     // A window destroyed without closing ends its reads as any close does.
     if (!m_avisosLectura.isEmpty())
         Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
-    TerminarLecturas([this](const Coleccion& dato) { RechazarLectura(dato); });
+    QList<Coleccion> sinTomar;
+    TerminarLecturas([&sinTomar](const Coleccion& dato) { sinTomar.append(dato); });
+    Ventanas::ejecutar(this, [&] { RechazarLecturas(sinTomar); });
     // Its controls going still move the focus.
     disconnect(m_cambioFoco);
     disconnect(&Ocupacion::instancia(), nullptr, this, nullptr);
@@ -1009,13 +1011,12 @@ void FrmMantenimientoTalones::done(int r)
     // The boxes of reads handled before the close come first, in order.
     Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
     // His close comes before the reads the window has not taken: the reader
-    // goes and the window closes, then each of them is named, none keeping
-    // on screen the window he closed.
+    // goes and the window closes, then they are named, together in one box
+    // that does not keep on screen the window he closed.
     QList<Coleccion> sinTomar;
     TerminarLecturas([&sinTomar](const Coleccion& dato) { sinTomar.append(dato); });
     QDialog::done(r);
-    for (const Coleccion& dato : std::as_const(sinTomar))
-        Ventanas::ejecutar(this, [&] { RechazarLectura(dato); });
+    Ventanas::ejecutar(this, [&] { RechazarLecturas(sinTomar); });
 }
 
 void FrmMantenimientoTalones::SoltarLecturas(const std::function<void(const Coleccion&)>& rechazar)
@@ -1026,12 +1027,12 @@ void FrmMantenimientoTalones::SoltarLecturas(const std::function<void(const Cole
     Comunica::liberar(objLectora, rechazar);
 }
 
-int FrmMantenimientoTalones::lecturasPorRechazar() const
+int FrmMantenimientoTalones::avisosAlCerrar() const
 {
-    int n = int(m_avisosLectura.size()) + (m_lecturaTomada.isEmpty() ? 0 : 1) + (m_fallidaTomada.isEmpty() ? 0 : 1);
+    int sinTomar = (m_lecturaTomada.isEmpty() ? 0 : 1) + (m_fallidaTomada.isEmpty() ? 0 : 1);
     if (objLectora)
-        n += objLectora->pendientes();
-    return n;
+        sinTomar += objLectora->pendientes();
+    return int(m_avisosLectura.size()) + (sinTomar > 0 ? 1 : 0);
 }
 
 void FrmMantenimientoTalones::BorrarEscaneosAbandonados()

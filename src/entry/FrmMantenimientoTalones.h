@@ -172,10 +172,10 @@ public:
     QPushButton* cmdxAceptarCliente;
     QPushButton* cmdxCancelarCliente;
 
-    /// The reads a close would refuse now, each in its own box: boxes of
-    /// reads still to be shown, the reads taken and not stored, and those
-    /// its reader holds.
-    int lecturasPorRechazar() const;
+    /// The boxes a close would show now: one for each read still to be
+    /// shown, and one naming together the reads taken and not stored and
+    /// those its reader holds.
+    int avisosAlCerrar() const;
 
     /// Ids of the picture cells' light (1 ready, 2 no reader, 3 error).
     int imagenLed() const { return m_led; }
@@ -352,9 +352,10 @@ private:
     /// way, and once no other box, window or list is up.
     void ProgramarAvisosLectura();
     void DescartarEscaneos(const QString& entidad, const QString& numDoc);
-    /// Refuses a read as the window lets it go (it closes, or its reader
-    /// goes): its scans go and the box that names it is shown at once.
-    void RechazarLectura(const Coleccion& dato);
+    /// Refuses the reads the window lets go together (it closes, or its
+    /// reader goes): their scans go and one box that names them all is
+    /// shown at once.
+    void RechazarLecturas(const QList<Coleccion>& datos);
     /// Refuses a read while the window stays open (another read takes its
     /// place, or its check failed): its scans go, by the read's own key,
     /// and the box that names it takes its turn (AvisoLectura). Nothing

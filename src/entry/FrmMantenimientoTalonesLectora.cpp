@@ -148,9 +148,9 @@ void FrmMantenimientoTalones::DescartarEscaneos(const QString& entidad, const QS
     ImagenesDocumento::BorrarEscaneosLectura(mstrDirImg, entidad + numDoc);
 }
 
-void FrmMantenimientoTalones::RechazarLectura(const Coleccion& dato)
+void FrmMantenimientoTalones::RechazarLecturas(const QList<Coleccion>& datos)
 {
-    RechazoLectura::rechazar(mstrDirImg, dato, LoadResString(10057), this);
+    RechazoLectura::rechazarJuntas(mstrDirImg, datos, LoadResString(10057), this);
 }
 
 QString FrmMantenimientoTalones::TextoRechazo(const QString& motivo, const Coleccion& dato)

@@ -111,6 +111,20 @@ void rechazar(const QString& carpeta, const Coleccion& dato, const QString& titu
     avisar(DatosLectura::strAvisoNoGrabada(dato), vb::vbOKOnly | vb::vbExclamation, titulo, ventana);
 }
 
+void rechazarJuntas(const QString& carpeta, const QList<Coleccion>& datos, const QString& titulo,
+                    QWidget* ventana)
+{
+    if (datos.size() == 1) {
+        rechazar(carpeta, datos.constFirst(), titulo, ventana);
+        return;
+    }
+    if (datos.isEmpty())
+        return;
+    for (const Coleccion& dato : datos)
+        descartarEscaneos(carpeta, dato);
+    avisar(DatosLectura::strAvisoNoGrabadas(datos), vb::vbOKOnly | vb::vbExclamation, titulo, ventana);
+}
+
 void mostrarEspera(Comunica* lectora, QLabel* junto)
 {
     QWidget* marco = junto ? junto->parentWidget() : nullptr;

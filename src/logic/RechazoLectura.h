@@ -17,6 +17,12 @@ namespace RechazoLectura {
 /// naming it, titled `titulo`, over `ventana` (avisar).
 void rechazar(const QString& carpeta, const Coleccion& dato, const QString& titulo, QWidget* ventana);
 
+/// The same for reads refused together (a window going with reads it had
+/// not taken): their scans go, and one box names them all; a read alone
+/// has its own box. Nothing when `datos` is empty.
+void rechazarJuntas(const QString& carpeta, const QList<Coleccion>& datos, const QString& titulo,
+                    QWidget* ventana);
+
 /// Shows the box a read brings, in the order the reads were told: at once,
 /// unless it would come inside the clerk's answer to a box (a window
 /// letting its reader go as his Sí closes it) or boxes told before it still

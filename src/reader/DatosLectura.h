@@ -34,4 +34,8 @@ QDate fechaVto(const Coleccion& dato);
 /// it names the read by its number and amount where they were read.
 QString strAvisoNoGrabada(const Coleccion& dato);
 
+/// The same for several reads at once: one text naming each of them, in
+/// their order.
+QString strAvisoNoGrabadas(const QList<Coleccion>& datos);
+
 } // namespace DatosLectura

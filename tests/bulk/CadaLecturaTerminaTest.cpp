@@ -81,6 +81,7 @@ struct Lectura {
     int idErr = 0;        ///< the failed read's number
     QByteArray frente;    ///< its front scan, unlike any other read's
     QString aviso;        ///< the box that refuses it by name
+    QString enLista;      ///< its line in a box that refuses several reads together
     QString rastro;       ///< where it was raised, for the report
     bool alEditar = false; ///< delivered to a document window showing a stored document
 };
@@ -133,6 +134,7 @@ protected:
                 d = sinCuenta(d);
         }
         l.aviso = DatosLectura::strAvisoNoGrabada(d);
+        l.enLista = DatosLectura::strAvisoNoGrabadas({d}).split(QChar(13)).value(1);
         l.rastro = m_pasos.isEmpty() ? QString() : m_pasos.last();
         m_lecturas << l;
         return d;
@@ -689,6 +691,13 @@ protected:
         const auto veces = [&](const QString& texto) {
             return std::count_if(cajas.cbegin(), cajas.cend(), [&](const MsgBox::Shown& s) { return s.text == texto; });
         };
+        // Reads refused together are lines of one box.
+        const auto enListas = [&](const QString& linea) {
+            qsizetype n = 0;
+            for (const MsgBox::Shown& s : cajas)
+                n += s.text.split(QChar(13)).count(linea);
+            return n;
+        };
         qsizetype fallidasRechazadas = 0;
         qsizetype fallidas = 0;
         qsizetype alEditar = 0;
@@ -715,7 +724,8 @@ protected:
             EXPECT_EQ(documentos, guardadas)
                 << quien << ": a stored document without its scans, " << traza().toStdString();
             // Over a stored document the refusal gives its reason, then names the read.
-            const qsizetype rechazos = veces(l.aviso) + veces(kEditando + QChar(13) + l.aviso);
+            const qsizetype rechazos =
+                veces(l.aviso) + veces(kEditando + QChar(13) + l.aviso) + enListas(l.enLista);
             alEditar += l.alEditar;
             if (guardadas > 0) {
                 EXPECT_EQ(rechazos, 0) << quien << " stored and refused, " << traza().toStdString();
@@ -727,12 +737,11 @@ protected:
                                 [](const MsgBox::Shown& s) { return s.text.startsWith(kEditando); }),
                   alEditar)
             << traza().toStdString();
-        EXPECT_EQ(veces(DatosLectura::strAvisoNoGrabada([] {
-                      Coleccion d;
-                      d.Add(1, QStringLiteral("IDERR"));
-                      d.Add(QString(), QStringLiteral("DESCERR"));
-                      return d;
-                  }())),
+        Coleccion fallida;
+        fallida.Add(1, QStringLiteral("IDERR"));
+        fallida.Add(QString(), QStringLiteral("DESCERR"));
+        EXPECT_EQ(veces(DatosLectura::strAvisoNoGrabada(fallida))
+                      + enListas(DatosLectura::strAvisoNoGrabadas({fallida}).split(QChar(13)).value(1)),
                   fallidasRechazadas)
             << "of " << fallidas << " failed reads, " << traza().toStdString();
         EXPECT_EQ(QDir(rutaImagenes).entryList(QDir::Files), QStringList()) << "scans left, " << traza().toStdString();

@@ -212,12 +212,15 @@ TEST_F(CierreDesdePrincipal, HisCloseAMomentAfterABoxClosesTheStoredDocumentWhil
         EXPECT_TRUE(sobreLaFicha.isEmpty()) << "boxes kept the window he closed: "
                                             << sobreLaFicha.join(u'|').toStdString();
         // Every read is named once: the one the open window refused after
-        // its reason, the ones that came meanwhile as it closed.
+        // its reason, the ones that came meanwhile as it closed together.
         ASSERT_EQ(leidas.size(), 3) << "the reader went on after his close";
-        ASSERT_EQ(cajas.size(), leidas.size()) << cajas.join(u'|').toStdString();
+        ASSERT_EQ(cajas.size(), 2) << cajas.join(u'|').toStdString();
         EXPECT_EQ(cajas.at(0), kMotivo + QChar(13) + nombre(leidas.at(0)));
+        QStringList juntas{QStringLiteral("Estos 2 talones leídos por la lectora no se han grabado:")};
         for (qsizetype i = 1; i < leidas.size(); ++i)
-            EXPECT_EQ(cajas.at(i), nombre(leidas.at(i)));
+            juntas << QStringLiteral("- el número %1 de 1.250,00 euros").arg(leidas.at(i));
+        juntas << QStringLiteral("Vuelva a pasarlos por la lectora.");
+        EXPECT_EQ(cajas.at(1), juntas.join(QChar(13)));
         for (const QString& n : std::as_const(leidas)) {
             EXPECT_EQ(guardados(n), 0) << n.toStdString();
             for (const QString& f : escaneos(n))

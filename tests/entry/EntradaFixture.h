@@ -113,16 +113,18 @@ protected:
         VentanaTest::TearDown();
     }
 
-    /// Destroys the window as a test leaves it: each read it still holds is
-    /// refused by name in a box of its own, answered here.
+    /// Destroys the window as a test leaves it: the reads it still holds are
+    /// refused by name, answered here.
     void cerrarVentana()
     {
         if (!w)
             return;
         EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "answers left for another box";
-        for (int i = w->lecturasPorRechazar(); i > 0; --i)
+        for (int i = w->avisosAlCerrar(); i > 0; --i)
             MsgBox::nextAnswer([](const MsgBox::Shown& s) {
-                EXPECT_TRUE(s.text.endsWith(QStringLiteral("Vuelva a pasarlo por la lectora."))) << s.text.toStdString();
+                EXPECT_TRUE(s.text.endsWith(QStringLiteral("Vuelva a pasarlo por la lectora."))
+                            || s.text.endsWith(QStringLiteral("Vuelva a pasarlos por la lectora.")))
+                    << s.text.toStdString();
                 EXPECT_EQ(s.title, QStringLiteral("Mantenimiento de Talones"));
                 return vb::vbOK;
             });

@@ -398,12 +398,12 @@ TEST_F(LectoraTalon, TwoHundredDeliveriesEachHandledOnceInOrder)
     EXPECT_EQ(lectora()->lecturasEnEspera(), 199);
     EXPECT_TRUE(shown().size() == 1) << "only the box he was shown";
     // He leaves it: the window closes, and every read it had not stored is
-    // named, in the order read.
+    // named, in the order read, in one box.
+    QStringList lineas{QStringLiteral("Estos 200 talones leídos por la lectora no se han grabado:")};
     for (const QString& numero : std::as_const(esperados))
-        espera(QStringLiteral("El talón número %1 de 100,00 euros leído por la lectora no se ha grabado. Vuelva a "
-                              "pasarlo por la lectora.")
-                   .arg(numero),
-               vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+        lineas << QStringLiteral("- el número %1 de 100,00 euros").arg(numero);
+    lineas << QStringLiteral("Vuelva a pasarlos por la lectora.");
+    espera(lineas.join(QChar(13)), vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
     w.reset();
     EXPECT_EQ(MsgBox::pendingAnswers(), 0);
 }

@@ -153,7 +153,7 @@ TEST_F(LecturaAlCerrar, EveryCloseRefusesTheReadItHasNotTaken)
     }
 }
 
-TEST_F(LecturaAlCerrar, EachReadWaitingIsRefusedInTurnAndAFailedReadToo)
+TEST_F(LecturaAlCerrar, EveryReadWaitingIsRefusedInOneBoxAFailedReadToo)
 {
     abrir(kOEN);
     ASSERT_NE(lectora(), nullptr);
@@ -161,20 +161,19 @@ TEST_F(LecturaAlCerrar, EachReadWaitingIsRefusedInTurnAndAFailedReadToo)
     const Coleccion segunda = lectura(QStringLiteral("0000902"), QString());
     const Coleccion tercera = fallida(6);
     ASSERT_EQ(ficheros().size(), 6);
-    esperaRechazo(kAviso, QStringLiteral("0000901"));
-    esperaRechazo(QStringLiteral("El talón número 0000902 leído por la lectora no se ha grabado. Vuelva a pasarlo "
-                                 "por la lectora."),
-                  QStringLiteral("0000902"));
-    espera(QStringLiteral("Un talón que la lectora no ha podido leer no se ha grabado. Vuelva a pasarlo por la "
-                          "lectora."),
-           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    esperaRechazo(QStringLiteral("Estos 3 talones leídos por la lectora no se han grabado:\r"
+                                 "- el número 0000901 de 1.250,00 euros\r"
+                                 "- el número 0000902\r"
+                                 "- uno que la lectora no ha podido leer\r"
+                                 "Vuelva a pasarlos por la lectora."),
+                  QStringLiteral("0000901"));
     lectora()->documento(primera);
     lectora()->documento(segunda);
     lectora()->documento(tercera);
     clicEnCola(w->cmdxCancelar);
     entregarPendientes();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(shown().size(), 3);
+    EXPECT_EQ(shown().size(), 1);
     EXPECT_TRUE(ficheros().isEmpty());
 }
 
@@ -457,14 +456,12 @@ namespace {
 
 // A window destroyed without closing refuses by name, as any close does,
 // the read its boxes show, a failed read whose scans wait, the box of a
-// read still to be shown and every read its reader holds.
+// read still to be shown and every read its reader holds (those it lets go
+// together in one box).
 TEST_F(LecturaAlCerrar, AWindowDestroyedWithoutClosingRefusesWhatItTookByName)
 {
     const QString avisoFallida = QStringLiteral(
         "Un talón que la lectora no ha podido leer no se ha grabado. Vuelva a pasarlo por la lectora.");
-    const QString avisoSegunda = QStringLiteral(
-        "El talón número 0000902 de 1.250,00 euros leído por la lectora no se ha grabado. Vuelva a pasarlo por la "
-        "lectora.");
     const struct {
         const char* caso;
         std::function<void()> leer;
@@ -490,9 +487,10 @@ TEST_F(LecturaAlCerrar, AWindowDestroyedWithoutClosingRefusesWhatItTookByName)
              lectora()->entregarTodo();
              lectora()->documento(lectura(QStringLiteral("0000903")));
          },
-         {kAviso, avisoSegunda,
-          QStringLiteral("El talón número 0000903 de 1.250,00 euros leído por la lectora no se ha grabado. Vuelva a "
-                         "pasarlo por la lectora.")}},
+         {kAviso, QStringLiteral("Estos 2 talones leídos por la lectora no se han grabado:\r"
+                                 "- el número 0000902 de 1.250,00 euros\r"
+                                 "- el número 0000903 de 1.250,00 euros\r"
+                                 "Vuelva a pasarlos por la lectora.")}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

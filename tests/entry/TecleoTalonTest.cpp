@@ -1027,18 +1027,19 @@ TEST_F(TecleoTalon, HisEscClosesTheWindowBeforeTheBoxOfAReadAndTheNextRead)
                 return vb::vbOK;
             });
         };
+        // The read the window took and the one behind it go together.
         if (c.primera.isEmpty()) {
             caja(kPregunta);
             caja(QStringLiteral("El talón número 0000776 "));
-            caja(QStringLiteral("El talón número 0000777 "));
+            caja(QStringLiteral("Estos 2 talones leídos por la lectora no se han grabado:\r- el número 0000777 de "));
         } else {
             caja(c.primera);
+            caja(QStringLiteral("El talón número 0000778 "));
         }
-        caja(QStringLiteral("El talón número 0000778 "));
         entregarPendientes();
         EXPECT_FALSE(w->isVisible()) << "his Esc closed the window";
         EXPECT_EQ(MsgBox::pendingAnswers(), 0);
-        EXPECT_EQ(shown().size() - antes, c.primera.isEmpty() ? 4 : 2) << "every read named once";
+        EXPECT_EQ(shown().size() - antes, c.primera.isEmpty() ? 3 : 2) << "every read named once";
         if (c.primera.isEmpty()) {
             EXPECT_TRUE(cerrada);
         }
@@ -1099,11 +1100,9 @@ TEST_F(TecleoTalon, TheReadThatCameUnderABoxWaitsForWhatHeDoesOnceHeAnsweredIt)
         entregarPendientes();
         ASSERT_EQ(shown().size(), vistas) << "a box came up in the moment after he answered";
         if (c.cierra) {
-            if (nuevo) {
+            if (nuevo)
                 caja(false); // the close question
-                caja(false); // the read he had, never stored
-            }
-            caja(false);     // the read that came under the box
+            caja(false);     // the read that came under the box, with the one he had, never stored
         } else {
             caja(false);
         }
@@ -1146,7 +1145,7 @@ TEST_F(TecleoTalon, TheReadThatCameUnderABoxWaitsForWhatHeDoesOnceHeAnsweredIt)
 // The system's clock is stepped while his moment after a box runs (a time
 // server's correction) and the reader sends another read: the moment is
 // his time, not the clock's; neither read puts its box in front of his Esc,
-// which closes the window and refuses both by name.
+// which closes the window and refuses both by name, together.
 TEST_F(TecleoTalon, AClockSteppedInHisMomentAfterABoxLeavesHisEscFirst)
 {
     for (const qint64 salto : {-3600, 3600}) {
@@ -1168,16 +1167,15 @@ TEST_F(TecleoTalon, AClockSteppedInHisMomentAfterABoxLeavesHisEscFirst)
         lectora()->documento(lecturaCheque(QStringLiteral("20/03/2026"), QStringLiteral("0000779")));
         entregarPendientes();
         EXPECT_EQ(shown().size(), vistas) << "a box came up in his moment";
-        for (int i = 0; i < 2; ++i)
-            MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
-                cajas << s.text;
-                return vb::vbOK;
-            });
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            cajas << s.text;
+            return vb::vbOK;
+        });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         entregarPendientes();
         EXPECT_FALSE(w->isVisible()) << "his Esc closed the window";
         EXPECT_EQ(MsgBox::pendingAnswers(), 0);
-        EXPECT_EQ(cajas.size(), 3);
+        EXPECT_EQ(cajas.size(), 2);
         EXPECT_EQ(cajas.filter(QStringLiteral("0000778")).size(), 1) << cajas.join(u'|').toStdString();
         EXPECT_EQ(cajas.filter(QStringLiteral("0000779")).size(), 1) << cajas.join(u'|').toStdString();
         w.reset();
