@@ -255,8 +255,9 @@ bool EnviosEnCurso::marcar(BaseDatos& bd, const QString& token, const QString& r
     if (!sinColumnas(bd).isEmpty())
         crearTabla(bd);
     return bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Etapa = ?, Motivo = ?, Reclamado = '', CopiaEn = ? "
-                                     "WHERE Token = ? AND IFNULL(Reclamado, '') = ? AND IFNULL(Etapa, '') <> ?"),
-                       {QString::fromLatin1(kMarcado), motivo, copiaEn, token, reclamado, QString::fromLatin1(kMarcado)})
+                                     "WHERE Token = ? AND IFNULL(Reclamado, '') = ? AND IFNULL(Etapa, '') NOT IN (?, ?)"),
+                       {QString::fromLatin1(kMarcado), motivo, copiaEn, token, reclamado, QString::fromLatin1(kMarcado),
+                        QString::fromLatin1(kCompletado)})
            > 0;
 }
 
@@ -393,8 +394,9 @@ QStringList EnviosEnCurso::remesasEnCurso(BaseDatos& bd)
     QStringList remesas;
     if (!hayTabla(bd))
         return remesas;
-    for (Recordset rs = bd.consulta(QStringLiteral("SELECT Remesas FROM EnviosEnCurso WHERE IFNULL(Etapa, '') <> ?"),
-                                    {QString::fromLatin1(kMarcado)});
+    for (Recordset rs = bd.consulta(
+             QStringLiteral("SELECT Remesas FROM EnviosEnCurso WHERE IFNULL(Etapa, '') NOT IN (?, ?)"),
+             {QString::fromLatin1(kMarcado), QString::fromLatin1(kCompletado)});
          !rs.Eof(); rs.MoveNext())
         remesas << texto(rs, QStringLiteral("Remesas")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     return remesas;

@@ -13,9 +13,10 @@ class BaseDatos;
 /// The journal of the sends in progress: one row for each send recorded
 /// whose files have not all taken their names yet. The row is inserted in
 /// the send's own transaction, the one that records it in the history, and
-/// removed once its files have their names; nothing else says whether a send
-/// was recorded. The row of a send told to the clerk as having no send file
-/// stays, marked, so that nothing writes it afterwards.
+/// removed once its files have their names (a recovery's, once its clerk is
+/// told); nothing else says whether a send was recorded. The row of a send
+/// told to the clerk as having no send file stays, marked, so that nothing
+/// writes it afterwards.
 ///
 /// A stored database that lacks the table gets it with the first send it
 /// records, with the table of who the database is (below); nothing else of
@@ -93,6 +94,9 @@ public:
     /// Stages of a row.
     static constexpr const char* kEnlace = "enlace";
     static constexpr const char* kMarcado = "marcado";
+    /// Named by a recovery whose clerk has not been told yet: the row says
+    /// so until he is, and nobody may end or mark the send any more.
+    static constexpr const char* kCompletado = "completado";
 
     /// Whether the database has the table.
     static bool hayTabla(BaseDatos& bd);
@@ -131,8 +135,9 @@ public:
     static bool reclamar(BaseDatos& bd, const QString& token, const QString& antes, const QString& proceso);
     /// Marks the row `token` as having no send file for `motivo`, its
     /// history copy at `copiaEn`, while its claim is still `reclamado` and it
-    /// is not marked: only those columns change, and its claim goes. False
-    /// when it had another claim, was marked meanwhile or is gone.
+    /// is neither marked nor completed: only those columns change, and its
+    /// claim goes. False when it had another claim, was marked or completed
+    /// meanwhile or is gone.
     static bool marcar(BaseDatos& bd, const QString& token, const QString& reclamado, const QString& motivo,
                        const QString& copiaEn);
     static void borrar(BaseDatos& bd, const QString& token);
@@ -172,7 +177,7 @@ public:
     using TraducirIdentidad = std::function<QString(const QString&)>;
     static void fijarIdentidadLeida(TraducirIdentidad traducir);
 
-    /// The remittances of the sends in progress (rows not marked): recorded
-    /// as sent, and their send file still to be named.
+    /// The remittances of the sends in progress (rows neither marked nor
+    /// completed): recorded as sent, and their send file still to be named.
     static QStringList remesasEnCurso(BaseDatos& bd);
 };

@@ -197,11 +197,19 @@ public:
     /// read or claimed (nothing is written then); otherwise the totals, also
     /// after a cancel. A field that does not fit is refused (failure 5, the
     /// field named) before any file is created; any failure leaves no file
-    /// and no history row.
+    /// and no history row, but for a send that failed and could not be taken
+    /// back: it stays recorded and pending, and the failure says so.
     std::optional<TotalesExportacion> Exportacion_global(const Coleccion& mColordenante, const QString& strRemesas,
                                                          const QString& strFecha, const QString& strRutaExport,
                                                          bool& blnCambiarNb, qint32 lngContSumaTalones,
                                                          bool blnExportarImagenes = false);
+    /// Notes the sends each remittance of `ids` has now, as the clerk knew
+    /// them when he pressed Generar: called before anything of that Generar
+    /// runs. A send recorded, finished, marked or found done after it (by the
+    /// export's own recovery too) refuses the export of its remittance.
+    /// Exportacion_global notes them itself, before its recovery, unless
+    /// this was called.
+    void anotarEnviosConocidos(const QStringList& ids);
     /// Whether the last Exportacion_global wrote nothing because an earlier
     /// send is pending (RecuperacionEnvios::detieneExportacion); the run's
     /// incidences say so.
@@ -569,6 +577,10 @@ private:
     };
     /// The sends in progress this process is at work on, by token.
     static QSet<QString>& enMarcha();
+    /// While a recovery's clerk is still to be told what it did: the rows of
+    /// the sends it finished or found done stay, completed, and their tokens
+    /// gather here until he is; null when they go at once.
+    static QStringList*& filasPorDecir();
 
 public:
     /// What became of a send the recovery took.
@@ -717,7 +729,8 @@ private:
     QStringList m_remesasEscritas;
     QStringList m_descripcionesEscritas; // of m_remesasEscritas, in that order
     QStringList m_fechaNueva; // written remittances that take the chosen process date
-    QHash<QString, QSet<QString>> m_envios; // each remittance's sends when the export began
+    QHash<QString, QSet<QString>> m_envios; // each remittance's sends when Generar was pressed
+    bool m_enviosAnotados = false;
     QStringList m_remesasInexistentes;
     bool m_detenida = false;
 };

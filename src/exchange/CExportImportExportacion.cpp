@@ -37,6 +37,8 @@
 namespace {
 
 constexpr qint64 kMaxRegistrosImagen = 9999;
+// A send that failed and could not be taken back: recorded, and pending.
+constexpr qint32 kTextoQuedaPendiente = 11582;
 // The blocks going round the files' threads.
 constexpr int kBloquesEscritura = 4;
 const QString kCrLf = QStringLiteral("\r\n");
@@ -101,15 +103,16 @@ AnversoGuardado anversoGuardado(qint64 idTalon)
 /// The sends recorded for remittance `id`, each by all that tells it from
 /// another: a send taken back frees its history number, and another may be
 /// recorded under it, the same day and, once its copy is gone, under the
-/// same copy name; a send in progress has its journal row too, which
-/// neither the later one nor the same send once complete has.
+/// same copy name; a send in progress has its journal row too, with its
+/// stage, which neither the later one nor the same send once complete or
+/// marked has.
 QSet<QString> enviosDe(const QString& id)
 {
     const bool diario = EnviosEnCurso::hayTabla(*gdbDatos);
     Recordset rs = gdbDatos->consulta(
         QStringLiteral("SELECT r.IdHistorico, h.FechaGeneracion, h.Descripcion, %1 FROM Remesas_Historico r "
                        "LEFT JOIN Historicos h ON h.IdHistorico = r.IdHistorico %2WHERE r.IdRemesa = ?")
-            .arg(diario ? QStringLiteral("e.Token") : QStringLiteral("NULL"),
+            .arg(diario ? QStringLiteral("e.Token || ':' || IFNULL(e.Etapa, '')") : QStringLiteral("NULL"),
                  diario ? QStringLiteral("LEFT JOIN EnviosEnCurso e ON e.IdHistorico = r.IdHistorico ") : QString()),
         {qint64(id.trimmed().toDouble())});
     const QChar separador(0x1f);
@@ -337,6 +340,20 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                                   const QString& strRutaExport, bool& blnCambiarNb, qint32 lngContSumaTalones,
                                   bool blnExportarImagenes)
 {
+    QStringList ids = strRemesas.chopped(strRemesas.isEmpty() ? 0 : 1).split(QLatin1Char('~'));
+    if (strRemesas.isEmpty())
+        ids.clear();
+    // The sends the clerk knew of are those before anything of this export
+    // ran, its own recovery included. A database that cannot be read now
+    // stops the recovery too, which then says why.
+    std::optional<Failure> sinAnotar;
+    if (!m_enviosAnotados) {
+        try {
+            anotarEnviosConocidos(ids);
+        } catch (const Failure& f) {
+            sinAnotar = f;
+        }
+    }
     // An earlier send that could not be read or claimed would have this one
     // take its place: nothing is written until it can be.
     m_detenida = !completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion,
@@ -348,17 +365,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             m_controles->fijarProgreso(0);
         return std::nullopt;
     }
+    if (sinAnotar)
+        throw *sinAnotar;
     gblnContinuarExportacion = true;
-    QStringList ids = strRemesas.chopped(strRemesas.isEmpty() ? 0 : 1).split(QLatin1Char('~'));
-    if (strRemesas.isEmpty())
-        ids.clear();
     m_filtrar = !gstrFicheroFiltro.trimmed().isEmpty() && QFileInfo(gstrFicheroFiltro).isFile();
-    // The sends the clerk knew of when he pressed Generar: one recorded
-    // after this is another workstation's, and the remittance is not sent
-    // twice. One sent before may be sent again on purpose.
-    m_envios.clear();
-    for (const QString& id : std::as_const(ids))
-        m_envios.insert(id.trimmed(), enviosDe(id));
 
     const QDate fechaProceso = m_controles ? m_controles->fechaProceso() : ValoresDatos::fechaDeBD(ValoresDatos::fechaBD(strFecha));
     if (!fechaProceso.isValid() || strFecha.trimmed().isEmpty())
@@ -581,22 +591,29 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         } catch (const FilaAjena& a) {
             throw ajena(a);
         }
+        // The clerk hears that the send stays recorded and pending, with
+        // its files, not only why it failed: he would send it again.
         const auto dejar = [&] {
             envio.conservar();
             copia.conservar();
             enMarcha().remove(fila.token);
+            QString motivo = fallo.description().trimmed();
+            while (motivo.endsWith(QLatin1Char('.')))
+                motivo.chop(1);
+            return Failure(fallo.number(), fallo.source(),
+                           motivo + QLatin1Char('.')
+                               + LoadResString(kTextoQuedaPendiente)
+                                     .arg(QDir::toNativeSeparators(envio.ruta()),
+                                          QDir::toNativeSeparators(copia.ruta())));
         };
-        if (!cerrojo->tomado()) {
-            dejar();
-            throw;
-        }
+        if (!cerrojo->tomado())
+            throw dejar();
         const bool copiaSinNombre = copia.volverATemporal(fila.temporalCopia);
         try {
             deshacerRegistro(fila.historico, fechasAnteriores, fila.token);
             cerrojo->confirmar();
         } catch (...) {
-            dejar();
-            throw fallo;
+            throw dejar();
         }
         enMarcha().remove(fila.token);
         paso("deshecho");
@@ -616,6 +633,18 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     if (m_controles)
         m_controles->fijarProgreso(1000);
     return totales;
+}
+
+void CExportImport::anotarEnviosConocidos(const QStringList& ids)
+{
+    // One recorded, finished, marked or found done after this is not the
+    // clerk's choice, and the remittance is not sent twice. One sent before
+    // may be sent again on purpose.
+    QHash<QString, QSet<QString>> envios;
+    for (const QString& id : ids)
+        envios.insert(id.trimmed(), enviosDe(id));
+    m_envios = std::move(envios);
+    m_enviosAnotados = true;
 }
 
 void CExportImport::sinRemesas(const QStringList& ids)

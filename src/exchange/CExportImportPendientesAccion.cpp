@@ -140,9 +140,21 @@ void PasosRecuperacion::guardar(Fila& f, Decision& r, const Vista& v)
     try {
         TransaccionBD t;
         EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Suya;
+        QStringList* porDecir = CExportImport::filasPorDecir();
         switch (r.desenlace.tipo) {
         case Desenlace::Tipo::Hecho:
         case Desenlace::Tipo::Terminado:
+            // One the clerk is to be told of says so until he is: should
+            // this run end first, the next logon tells it.
+            if (porDecir && !r.desenlace.ruta.isEmpty()) {
+                f.etapa = QLatin1String(EnviosEnCurso::kCompletado);
+                f.envio = r.desenlace.ruta;
+                estado = EnviosEnCurso::guardar(*gdbDatos, f, {QStringLiteral("Etapa"), QStringLiteral("Envio")},
+                                                v.proceso);
+                if (estado == EnviosEnCurso::Estado::Suya)
+                    *porDecir << f.token;
+                break;
+            }
             EnviosEnCurso::quitar(*gdbDatos, f.token, v.proceso);
             break;
         case Desenlace::Tipo::Marcar:

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -28,6 +29,28 @@ using namespace recuperacion;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// What a Yes to ending a send as not confirmed came to, when not that.
+constexpr qint32 kTextoTerminadoFuera = 11583;
+constexpr qint32 kTextoSuFichero = 11584;
+constexpr qint32 kMotivoSinEfecto = 11585;
+
+/// The send file the send of `f` was given elsewhere: its very file under a
+/// name in the folder its export wrote in; "" when it is not seen from here.
+QString nombradoFuera(const Fila& f, const QString& rutaBD)
+{
+    const QString temporal = rutaDesdeEstaBD(f.temporal, f, rutaBD);
+    const Identidad escrita = Identidad::leer(f.temporalId);
+    if (temporal.isEmpty() || !escrita.valida())
+        return QString();
+    const QDir carpeta(QFileInfo(temporal).absolutePath());
+    for (const QString& nombre : carpeta.entryList(QDir::Files, QDir::Name)) {
+        const QString ruta = carpeta.filePath(nombre);
+        if (FicheroEnvioTemporal::esDelEnvio(ruta, escrita, f.huella))
+            return ruta;
+    }
+    return QString();
+}
 
 /// What the question that offers to end the send `p` says of the folder
 /// `nueva` the new send will be written in: where it is, and whether it is
@@ -106,18 +129,19 @@ void PasosRecuperacion::contar(const Fila& f, const Decision& r, const Marcado& 
     const Desenlace& d = r.desenlace;
     switch (d.tipo) {
     case Desenlace::Tipo::Hecho:
-        // Found named under an id this database no longer has: another
-        // file that keeps that id (another copy of a backup, the
-        // original before it was put back or moved) may have named it,
-        // and this clerk would never hear of it.
-        if (!d.ruta.isEmpty() && deOtroId(f, rutaBD))
+        // Found named by a process that ended before it told anyone (its
+        // row stayed), or under an id this database no longer has: another
+        // file that keeps that id (another copy of a backup, the original
+        // before it was put back or moved) may have named it. Either way
+        // this clerk would never hear of it.
+        if (!d.ruta.isEmpty())
             hecho.terminados << RecuperacionEnvios::Terminado{
                 .ruta = d.ruta,
                 .copiaQueFalta = {},
                 .fecha = f.fecha,
                 .remesas = f.descripciones,
                 .aviso = {},
-                .otraCopia = true};
+                .otraCopia = deOtroId(f, rutaBD)};
         break;
     case Desenlace::Tipo::Terminado:
         hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta, f.fecha, f.descripciones,
@@ -233,11 +257,39 @@ QString RecuperacionEnvios::texto(bool alExportar) const
     return partes.join(kCrLf + kCrLf);
 }
 
+QStringList*& CExportImport::filasPorDecir()
+{
+    static QStringList* filas = nullptr;
+    return filas;
+}
+
 bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento, const QString& carpetaNueva)
 {
-    RecuperacionEnvios hecho = completarEnviosPendientes(momento);
-    if (hecho.vacia())
+    // The rows of the sends finished go once the clerk has been told.
+    QStringList porDecir;
+    RecuperacionEnvios hecho;
+    {
+        filasPorDecir() = &porDecir;
+        const auto dichas = qScopeGuard([] { filasPorDecir() = nullptr; });
+        hecho = completarEnviosPendientes(momento);
+    }
+    const auto quitarDichas = [&porDecir] {
+        if (porDecir.isEmpty())
+            return;
+        try {
+            TransaccionBD t;
+            for (const QString& token : std::as_const(porDecir))
+                EnviosEnCurso::quitar(*gdbDatos, token, PuestoEnvio::proceso());
+            t.commit();
+        } catch (const Failure&) {
+            // Told again at the next logon.
+        }
+        porDecir.clear();
+    };
+    if (hecho.vacia()) {
+        quitarDichas();
         return true;
+    }
     const bool todoHecho = hecho.sinFichero.isEmpty() && hecho.pendientes.isEmpty() && hecho.deOtraBase.isEmpty()
                            && hecho.anteriores.isEmpty() && hecho.sinComprobar.isEmpty();
     // At an export a send with a way out is asked about next: that no new
@@ -247,6 +299,7 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                                           [](const RecuperacionEnvios::Pendiente& p) { return p.salida; });
     MsgBox::Show(hecho.texto(momento == Momento::Exportacion && !preguntar),
                  todoHecho ? vb::vbInformation : vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
+    quitarDichas();
     if (!preguntar)
         return !hecho.detieneExportacion();
     RecuperacionEnvios terminados;
@@ -254,21 +307,48 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
     // Those another process took while he was asked: he hears they were
     // not ended.
     RecuperacionEnvios noTerminados;
+    // What a Yes did instead, told with the rest.
+    QStringList enVezDe;
     for (const RecuperacionEnvios::Pendiente& p : std::as_const(hecho.pendientes)) {
-        if (p.salida
-            && MsgBox::Show(LoadResString(PreguntaSalida).arg(cualEnvio(p.fecha, p.remesas))
-                                + (carpetaNueva.isEmpty() ? QString() : dondeVa(p, carpetaNueva)),
-                            vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, MsgBox::tituloAplicacion(), ventana)
-                   == vb::vbYes) {
+        if (!p.salida) {
+            quedan << p;
+            continue;
+        }
+        // Its row as it was when he was asked: where its files were.
+        std::optional<Fila> antes;
+        try {
+            antes = EnviosEnCurso::leer(*gdbDatos, p.token);
+        } catch (const Failure&) {
+            // Unread: a send finished meanwhile is told without its file.
+        }
+        if (MsgBox::Show(LoadResString(PreguntaSalida).arg(cualEnvio(p.fecha, p.remesas))
+                             + (carpetaNueva.isEmpty() ? QString() : dondeVa(p, carpetaNueva)),
+                         vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, MsgBox::tituloAplicacion(), ventana)
+            == vb::vbYes) {
             try {
                 if (std::optional<RecuperacionEnvios::SinFichero> s = terminarSinConfirmar(p)) {
                     terminados.sinFichero << *s;
                     continue;
                 }
                 // Finished or marked elsewhere while he was asked: it holds
-                // nothing back any more; one a process took still does.
+                // nothing back any more; one a process took still does. One
+                // finished is told, with its file where it is seen.
                 const std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, p.token);
-                if (!ahora || ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado))
+                const bool completado = ahora && ahora->etapa == QLatin1String(EnviosEnCurso::kCompletado);
+                if (!ahora || completado) {
+                    QString t = LoadResString(kTextoTerminadoFuera).arg(cualEnvio(p.fecha, p.remesas));
+                    const QString nombrado = completado ? rutaDesdeEstaBD(ahora->envio, *ahora, gdbDatos->ruta())
+                                             : antes    ? nombradoFuera(*antes, gdbDatos->ruta())
+                                                        : QString();
+                    if (!nombrado.isEmpty()) {
+                        const QFileInfo f(nombrado);
+                        t += LoadResString(kTextoSuFichero)
+                                 .arg(f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
+                    }
+                    enVezDe << t;
+                    continue;
+                }
+                if (ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado))
                     continue;
                 RecuperacionEnvios::Pendiente tomado = p;
                 tomado.motivo = LoadResString(MotivoTomadoEntretanto);
@@ -277,9 +357,17 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                 quedan << tomado;
                 continue;
             } catch (const Failure& f) {
-                // Left as it was: told again at the next logon or export.
-                quedan << RecuperacionEnvios::Pendiente{
-                    .fecha = p.fecha, .remesas = p.remesas, .motivo = f.description(), .bloqueo = true};
+                // Left as it was, and he hears that his Yes did nothing: told
+                // again at the next logon or export.
+                QString porQue = f.description().trimmed();
+                while (porQue.endsWith(QLatin1Char('.')))
+                    porQue.chop(1);
+                RecuperacionEnvios::Pendiente sigue{.fecha = p.fecha,
+                                                    .remesas = p.remesas,
+                                                    .motivo = LoadResString(kMotivoSinEfecto).arg(porQue),
+                                                    .bloqueo = true};
+                noTerminados.pendientes << sigue;
+                quedan << sigue;
                 continue;
             }
         }
@@ -288,8 +376,14 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
     hecho.pendientes = quedan;
     const bool detiene = hecho.detieneExportacion();
     terminados.pendientes = noTerminados.pendientes;
-    if (!terminados.vacia())
-        MsgBox::Show(terminados.texto() + (detiene ? kCrLf + kCrLf + LoadResString(TextoSinExportar) : QString()),
-                     vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
+    if (!terminados.vacia() || !enVezDe.isEmpty()) {
+        QStringList partes = enVezDe;
+        if (!terminados.vacia())
+            partes << terminados.texto();
+        if (detiene)
+            partes << LoadResString(TextoSinExportar);
+        MsgBox::Show(partes.join(kCrLf + kCrLf), enVezDe.size() == partes.size() ? vb::vbInformation : vb::vbExclamation,
+                     MsgBox::tituloAplicacion(), ventana);
+    }
     return !detiene;
 }

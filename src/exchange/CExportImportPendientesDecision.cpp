@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <cstdio>
 
@@ -90,6 +91,10 @@ public:
 
     Desenlace desenlace()
     {
+        // Named by a recovery that ended before its clerk was told: done,
+        // to be told now.
+        if (f.etapa == QLatin1String(EnviosEnCurso::kCompletado))
+            return Desenlace::yaNombrado(rutaDesdeEstaBD(f.envio, f, m_rutaBD));
         // The clerk was told that it has no send file: its row is back as it
         // was before (a database put back from a backup, or another copy of
         // one), and it is marked again. Its history copy stays where he was
@@ -244,10 +249,20 @@ private:
                 return *d;
         }
         FicheroEnvioTemporal& envio = *m_envio.fichero;
-        // Its row goes with the name, under the same lock: another
+        // Its row is completed with the name, under the same lock: another
         // workstation's Yes that ends the send as not confirmed comes before
-        // (nothing is named) or after (nothing is left to end).
-        const QString destino = CExportImport::nombrarEnvio(envio, f, m_carpeta, true, [](const char* e) {
+        // (nothing is named) or after (nothing is left to end). It stays
+        // until the clerk is told, should this run end before he is.
+        const QString destino = CExportImport::nombrarEnvio(envio, f, m_carpeta, false, [this](const char* e) {
+            if (std::strcmp(e, "nombrado") == 0) {
+                f.etapa = QLatin1String(EnviosEnCurso::kCompletado);
+                try {
+                    EnviosEnCurso::guardar(*gdbDatos, f, {QStringLiteral("Etapa"), QStringLiteral("Envio")},
+                                           f.reclamado);
+                } catch (const Failure&) {
+                    // Its row as it was: the next recovery finds it named.
+                }
+            }
             if (CExportImport::alPaso())
                 CExportImport::alPaso()(e);
         });

@@ -66,8 +66,11 @@ QueHacer queHacerCon(const Fila& fila, const Vista& v, const QSet<QString>& enMa
     if (!dePropia(fila, v))
         return QueHacer::Tomar;
     // Another workstation's send on this database: that workstation
-    // finishes it, and until then this one waits.
+    // finishes it, and until then this one waits. One it completed is its
+    // to tell.
     if (!deEstePuesto(fila, v)) {
+        if (fila.etapa == QLatin1String(EnviosEnCurso::kCompletado))
+            return QueHacer::Dejar;
         // Named as the clerk knows it; a row of an earlier build has only
         // the machine's id.
         motivo = LoadResString(MotivoOtroPuesto).arg(fila.equipo.isEmpty() ? fila.maquina : fila.equipo);
@@ -82,6 +85,10 @@ QueHacer queHacerCon(const Fila& fila, const Vista& v, const QSet<QString>& enMa
     const bool local = maquina == v.fichero.maquina || maquina == fila.maquina || PuestoEnvio::deEsteArranque(fila.reclamado);
     if (local ? !PuestoEnvio::sigueEnMarchaAqui(fila.reclamado) : !PuestoEnvio::sigueEnMarcha(fila.reclamado))
         return QueHacer::Tomar;
+    // A send completed by a process still at work tells its own clerk: it
+    // holds nothing back.
+    if (fila.etapa == QLatin1String(EnviosEnCurso::kCompletado))
+        return QueHacer::Dejar;
     enCurso = local;
     const QStringList partes = fila.reclamado.split(QLatin1Char(' '));
     motivo = LoadResString(local ? MotivoOtroProceso : MotivoOtraMaquina).arg(partes.value(partes.size() - 2), maquina);

@@ -504,10 +504,17 @@ void FrmExportacion::CmdGenera_Click()
     txtIncidencias->clear();
     try {
         QList<ComprobacionEnvio::Fila> seleccion;
-        for (int r : SprRemesas->SelectedRows())
+        QStringList ids;
+        for (int r : SprRemesas->SelectedRows()) {
             seleccion << ComprobacionEnvio::Fila{SprRemesas->GetText(1, r), SprRemesas->GetText(2, r),
                                                  SprRemesas->GetText(3, r), SprRemesas->GetText(4, r),
                                                  SprRemesas->GetText(5, r)};
+            ids << SprRemesas->GetText(4, r);
+        }
+        // The sends the clerk knew of are those of this moment, before the
+        // checks, the balance dialog and the export's own recovery.
+        CExportImport motor(static_cast<ControlesExportacion*>(this), &m_filtro);
+        motor.anotarEnviosConocidos(ids);
         const auto cuadre = [&](const ComprobacionEnvio::Fila& fila, const QString& importeRemesa,
                                 const QString& importeDocumentos) {
             // A previous answer never stands for this remittance's.
@@ -544,7 +551,6 @@ void FrmExportacion::CmdGenera_Click()
             // Only Cancel answers while the events are let through.
             Generando generando(*this);
             QCoreApplication::processEvents();
-            CExportImport motor(static_cast<ControlesExportacion*>(this), &m_filtro);
             totales = motor.Exportacion_global(mColordenante, comprobado.strRemesas,
                                                CExportImport::textoFecha(dtpFecha->date()), TxtRutaExport->text(),
                                                blnCambiarNb, comprobado.lngContSumaTalones,
@@ -578,18 +584,7 @@ void FrmExportacion::CmdGenera_Click()
             TxtImporteActivos->setText(totales->Importe.formato(QStringLiteral("###,###.00")));
             SprRemesas->ClearSelection();
         }
-        // The list read again keeps what the clerk had selected and nothing
-        // more: a pending list all selected again would mix the types left.
-        QSet<QString> elegidas;
-        for (int r : SprRemesas->SelectedRows())
-            elegidas.insert(SprRemesas->GetText(4, r));
-        CargarSpreadRemesas();
-        SprRemesas->ClearSelection();
-        for (int r = 1; r <= SprRemesas->MaxRows(); ++r)
-            if (elegidas.contains(SprRemesas->GetText(4, r))) {
-                SprRemesas->setRow(r);
-                SprRemesas->setSelModeSelected(true);
-            }
+        recargarSeleccion();
         strCuadreRemesa.clear();
         cmdCancelar->setEnabled(false);
     } catch (const Failure& f) {
@@ -597,7 +592,25 @@ void FrmExportacion::CmdGenera_Click()
         puntero.restaurar();
         MsgBox::Show(QStringLiteral("Error ") + QString::number(f.number()) + QStringLiteral(": ") + f.description(),
                      vb::vbOKOnly, QString(), this);
+        // A failed send may stay recorded, its remittances in the history.
+        recargarSeleccion();
     }
+}
+
+void FrmExportacion::recargarSeleccion()
+{
+    // The list read again keeps what the clerk had selected and nothing
+    // more: a pending list all selected again would mix the types left.
+    QSet<QString> elegidas;
+    for (int r : SprRemesas->SelectedRows())
+        elegidas.insert(SprRemesas->GetText(4, r));
+    CargarSpreadRemesas();
+    SprRemesas->ClearSelection();
+    for (int r = 1; r <= SprRemesas->MaxRows(); ++r)
+        if (elegidas.contains(SprRemesas->GetText(4, r))) {
+            SprRemesas->setRow(r);
+            SprRemesas->setSelModeSelected(true);
+        }
 }
 
 void FrmExportacion::preguntarEnvio()

@@ -112,6 +112,8 @@ private:
     void generar();
     /// The send dialog and, on "send now", the send page.
     void preguntarEnvio();
+    /// Reads the list again, what was selected and is still listed selected.
+    void recargarSeleccion();
 
     bool blnCambiarNb = false;
     bool m_generando = false;

@@ -71,16 +71,13 @@ TEST_F(ExportacionRestos, ASendRecordedWithoutItsFileGetsItOnceAtTheNextExport)
                 ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(n)));
         }
 
-        // The clerk is told of a send the export finished.
+        // The clerk is told of a send the export finished, and of one that
+        // an export killed before it told anyone had named.
         MsgBox::reset();
-        const bool terminado = std::strcmp(c.paso, "registrado") == 0;
-        if (terminado)
-            MsgBox::nextAnswer(vb::vbOK);
+        MsgBox::nextAnswer(vb::vbOK);
         ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
-        ASSERT_EQ(shown().size(), terminado ? 1 : 0);
-        if (terminado) {
-            EXPECT_TRUE(shown().at(0).text.contains(QStringLiteral("160326.csb"))) << shown().at(0).text.toStdString();
-        }
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_TRUE(shown().at(0).text.contains(QStringLiteral("160326.csb"))) << shown().at(0).text.toStdString();
         // The recorded send has its file under the name it would have
         // taken, and the new send the next one.
         EXPECT_EQ(visibles(carpetaExport), (QStringList{"160326.csb", "1603261.csb"}));

@@ -12,8 +12,8 @@
 
 #include <memory>
 
-/// Another workstation's Yes that ends the sends in progress as not
-/// confirmed, on its own connection to the database at `rutaBD`, waiting only
+/// Another workstation's Yes that ends the sends in progress (neither marked
+/// nor completed) as not confirmed, on its own connection to the database at `rutaBD`, waiting only
 /// briefly for the database: true when it marked one. `copia`, when given, is
 /// where its clerk was told the history copy is.
 inline bool terminarEnOtroPuesto(const QString& rutaBD, const QString& clave, const QString& copia = QString())
@@ -27,7 +27,7 @@ inline bool terminarEnOtroPuesto(const QString& rutaBD, const QString& clave, co
         sql += QStringLiteral(", CopiaEn = ?");
         valores << copia;
     }
-    sql += QStringLiteral(" WHERE IFNULL(Etapa, '') <> 'marcado'");
+    sql += QStringLiteral(" WHERE IFNULL(Etapa, '') NOT IN ('marcado', 'completado')");
     try {
         std::unique_ptr<BaseDatos> otro = BaseDatos::abrir(rutaBD, clave);
         const int nivel = otro->abrirNivel();

@@ -175,7 +175,13 @@ TEST_F(PromesaEnvioUnico, AFolderThatIsNotTheOneTheExportWroteInLeavesTheSendPen
         if (c.terminado) {
             terminadoAlVolver();
         } else {
-            EXPECT_TRUE(CExportImport::completarEnviosPendientes().vacia());
+            // Its send file had its name: nothing is left to do, and the
+            // clerk, never told it was completed, hears it now.
+            const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+            EXPECT_TRUE(hecho.pendientes.isEmpty() && hecho.sinFichero.isEmpty()) << hecho.texto().toStdString();
+            ASSERT_EQ(hecho.terminados.size(), 1) << hecho.texto().toStdString();
+            EXPECT_EQ(hecho.terminados.first().ruta, QDir(carpetaExport).filePath(QStringLiteral("160326.csb")));
+            EXPECT_FALSE(hecho.terminados.first().otraCopia);
             EXPECT_EQ(enCurso(), 0);
             EXPECT_EQ(marcados(), 0);
             EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});

@@ -36,6 +36,8 @@ TEST_F(SalidaAjena, ASendAnotherWorkstationFinishesWhileTheClerkIsAskedLetsTheEx
         sql("DELETE FROM EnviosEnCurso");
         return vb::vbYes;
     });
+    // He hears that it was finished there.
+    MsgBox::nextAnswer(vb::vbOK);
     const bool exportada = exportar(QStringLiteral("12~")).has_value();
     EXPECT_TRUE(exportada);
     EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
