@@ -109,14 +109,22 @@ struct RecuperacionEnvios {
     QList<Terminado> terminados;
     QList<SinFichero> sinFichero;
     QList<DeOtraBase> deOtraBase;
+    /// The clerk's own file that a send was to replace, moved aside when
+    /// it was cut short, that could not get its name back though the send
+    /// never takes it.
+    struct Apartado {
+        QString nombre; // its name
+        QString ruta;   // where it is
+    };
     QList<Pendiente> pendientes;
     QList<Anterior> anteriores;
+    QList<Apartado> apartados;
     /// Why the sends in progress could not be read at all ("" when they were).
     QString sinComprobar;
     bool vacia() const
     {
         return terminados.isEmpty() && sinFichero.isEmpty() && deOtraBase.isEmpty() && pendientes.isEmpty()
-               && anteriores.isEmpty() && sinComprobar.isEmpty();
+               && anteriores.isEmpty() && apartados.isEmpty() && sinComprobar.isEmpty();
     }
     /// Whether an earlier send may be pending unseen: its row could not be
     /// read or claimed. No new send may start then.

@@ -618,16 +618,10 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
         if (etapa)
             etapa(nombre);
     };
-    // An earlier try, cut short, moved the file that had the name aside: the
-    // agreed one goes, another gets its name back.
-    const QString aparte = m_ruta + QStringLiteral(".aparte");
-    struct stat st;
-    if (::lstat(nativa(aparte).constData(), &st) == 0) {
-        if (!aceptada.isEmpty() && firma(aparte) == aceptada)
-            ::unlink(nativa(aparte).constData());
-        else if (renombrar()(nativa(aparte).constData(), nativa(destino).constData()) != 0 && errno != EEXIST)
-            fallar(errno, destino);
-    }
+    // An earlier try, cut short, moved the file that had the name aside: it
+    // gets its name back first, and is moved aside and checked again below.
+    const QString aparte = apartadoDe(m_ruta);
+    devolverApartado(m_ruta, destino);
     for (;;) {
         if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
             avisar(kEtapaIntercambiado);
@@ -681,13 +675,14 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
         try {
             dado = nombrarSinSustituir(destino, etapa);
         } catch (...) {
-            // Not named (the send was ended meanwhile, or the name failed):
-            // the file he agreed to replace keeps its name, never over one
-            // that has it by then.
-            renombrar()(nativa(aparte).constData(), nativa(destino).constData());
+            // Not named (the send was ended meanwhile, or the name failed).
+            devolverApartado(m_ruta, destino);
             throw;
         }
-        ::unlink(nativa(aparte).constData());
+        if (dado)
+            ::unlink(nativa(aparte).constData());
+        else
+            devolverApartado(m_ruta, destino);
         return dado;
     }
     const int error = errno;
@@ -708,9 +703,30 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
     return true;
 }
 
+QString FicheroEnvioTemporal::apartadoDe(const QString& temporal)
+{
+    return temporal + QStringLiteral(".aparte");
+}
+
+QString FicheroEnvioTemporal::devolverApartado(const QString& temporal, const QString& destino)
+{
+    if (temporal.isEmpty())
+        return QString();
+    const QString aparte = apartadoDe(temporal);
+    // Given by the one naming, which never replaces: a file that took the
+    // name since keeps it.
+    try {
+        if (nombrarSinSustituir(aparte, destino))
+            return QString();
+    } catch (const Fallo&) {
+    }
+    struct stat st;
+    return ::lstat(nativa(aparte).constData(), &st) == 0 ? aparte : QString();
+}
+
 bool FicheroEnvioTemporal::acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada)
 {
-    for (const QString& fuera : {temporal, temporal + QStringLiteral(".aparte")}) {
+    for (const QString& fuera : {temporal, apartadoDe(temporal)}) {
         struct stat st;
         if (::lstat(nativa(fuera).constData(), &st) != 0)
             continue;
@@ -719,7 +735,8 @@ bool FicheroEnvioTemporal::acabarSustitucion(const QString& temporal, const QStr
             continue;
         }
         // Exchanged with another workstation's file: it goes back. One moved
-        // aside was checked before the send file took the name: it stays.
+        // aside was checked before the send file took the name, which it
+        // never takes over it: it stays.
         if (fuera == temporal) {
             if (intercambiar()(nativa(temporal).constData(), nativa(destino).constData()) != 0)
                 fallar(errno, destino);

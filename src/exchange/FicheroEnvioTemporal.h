@@ -185,6 +185,16 @@ public:
     /// signature is `aceptada`; another is given the name back, the send file
     /// going back under `temporal`, and the answer is false.
     static bool acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada);
+    /// Where the file that had the name `destino` is moved aside while the
+    /// send file of the temporary file `temporal` takes that name, on a file
+    /// system that cannot exchange two files: the clerk's own, which is
+    /// removed only once the send file has the name.
+    static QString apartadoDe(const QString& temporal);
+    /// Gives the file moved aside for the temporary file `temporal` its name
+    /// `destino` back, never over a file that has that name now: whenever
+    /// the send does not take it. Where it stays when it could not; "" once
+    /// it has its name, or when nothing is aside.
+    static QString devolverApartado(const QString& temporal, const QString& destino);
     /// Gives the file, once named, its temporary name `temporal` back, so
     /// that a send taken back leaves nothing named of it; false when it
     /// could not (the file is then where it was).

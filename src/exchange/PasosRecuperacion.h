@@ -80,6 +80,7 @@ enum Texto : qint32 {
     TextoCopiaFuera = 11574,
     TextoBDIncierta = 11575,
     TextoHechoEnOtraCopia = 11576,
+    TextoApartadoSinNombre = 11587,
     TextoSalida = 11592,
     PreguntaSalida = 11593,
     MotivoTerminadoSinConfirmar = 11594,
@@ -230,6 +231,7 @@ public:
     /// neither of its folders was known, once one of them is.
     static void dejarMarcas(const Vista& v, const QString& rutaBD);
     /// Removes the temporary files this database made that no send in
-    /// progress names.
-    static void limpiar(const Vista& v, const QString& rutaBD);
+    /// progress names, and gives the clerk's own file moved aside for a send
+    /// since marked its name back (told in `hecho` where it cannot be).
+    static void limpiar(const Vista& v, const QString& rutaBD, RecuperacionEnvios& hecho);
 };
