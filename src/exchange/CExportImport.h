@@ -109,14 +109,22 @@ struct RecuperacionEnvios {
     QList<Terminado> terminados;
     QList<SinFichero> sinFichero;
     QList<DeOtraBase> deOtraBase;
+    /// The clerk's own file that a send was to replace, moved aside when
+    /// it was cut short, that could not get its name back though the send
+    /// never takes it.
+    struct Apartado {
+        QString nombre; // its name
+        QString ruta;   // where it is
+    };
     QList<Pendiente> pendientes;
     QList<Anterior> anteriores;
+    QList<Apartado> apartados;
     /// Why the sends in progress could not be read at all ("" when they were).
     QString sinComprobar;
     bool vacia() const
     {
         return terminados.isEmpty() && sinFichero.isEmpty() && deOtraBase.isEmpty() && pendientes.isEmpty()
-               && anteriores.isEmpty() && sinComprobar.isEmpty();
+               && anteriores.isEmpty() && apartados.isEmpty() && sinComprobar.isEmpty();
     }
     /// Whether an earlier send may be pending unseen: its row could not be
     /// read or claimed. No new send may start then.
@@ -523,21 +531,33 @@ private:
     /// Whether a history row names `ruta` as its send's copy; raised when
     /// the database cannot be read.
     static bool nombradaPorFila(const QString& ruta);
+    /// What a naming does when the database cannot be read or locked now.
+    enum class SinBloqueo {
+        /// The database's failure is raised and nothing is named: another
+        /// workstation may end the send meanwhile. A recovery is tried again.
+        Espera,
+        /// The naming goes on unguarded: a live export's files are the send's
+        /// only copy.
+        Sigue,
+    };
     /// Gives the history copy of the send `fila` its name in `carpeta`: the
     /// one its history row keeps, or, when another file took that one, the
     /// next free one, which the history row and the journal then keep. The
     /// path given.
-    static QString nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::Fila& fila, const QString& carpeta);
+    static QString nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::Fila& fila, const QString& carpeta,
+                                SinBloqueo sinBloqueo = SinBloqueo::Espera);
     /// Gives the send file of `fila` its name in `carpeta`: the clerk's own,
     /// replacing only the file he agreed to replace, or the first free
     /// generated one at that moment. A naming in two steps is noted in the
     /// journal, committed, before it begins. The name is given under the
-    /// row's lock (CerrojoFila); with `quitarFila` the row goes under it too,
-    /// so that nobody ends a send whose file has its name. The path given;
-    /// "" when the clerk's name holds another file now. `paso` hears the
-    /// steps, "nombrado" once the name is given and before the row goes.
+    /// row's lock (CerrojoFila, `sinBloqueo` as it takes it); with
+    /// `quitarFila` the row goes under it too, so that nobody ends a send
+    /// whose file has its name. The path given; "" when the clerk's name
+    /// holds another file now. `paso` hears the steps, "nombrado" once the
+    /// name is given and before the row goes.
     static QString nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::Fila& fila, const QString& carpeta,
-                                bool quitarFila = false, const std::function<void(const char*)>& paso = {});
+                                bool quitarFila = false, const std::function<void(const char*)>& paso = {},
+                                SinBloqueo sinBloqueo = SinBloqueo::Espera);
     /// Writes the columns `cambiadas` of `fila` to its row in a transaction
     /// of its own, while the row is still its claim's (`fila.reclamado`);
     /// FilaAjena raised when it was marked or claimed by another meanwhile.
@@ -553,12 +573,11 @@ private:
     /// give or take away: raises FilaAjena unless the row of `fila` is still
     /// its claim's (`fila.reclamado`), read under the write lock, and keeps
     /// that lock until `soltar()` or the guard goes, so that nobody ends or
-    /// claims the row between the check and the name. A row gone, or a
-    /// database that cannot be read now, holds nothing and lets the naming
-    /// go on: its files are the send's only copy.
+    /// claims the row between the check and the name. A row gone holds
+    /// nothing; a database that cannot be read now does as `sinBloqueo` says.
     class CerrojoFila {
     public:
-        explicit CerrojoFila(const EnviosEnCurso::Fila& fila);
+        explicit CerrojoFila(const EnviosEnCurso::Fila& fila, SinBloqueo sinBloqueo = SinBloqueo::Espera);
         ~CerrojoFila();
         CerrojoFila(const CerrojoFila&) = delete;
         CerrojoFila& operator=(const CerrojoFila&) = delete;

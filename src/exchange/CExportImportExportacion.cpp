@@ -563,9 +563,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // crash that finds the copy still temporary knows the send file has no
     // name either.
     try {
-        strFicheroHistorico = nombrarCopia(copia, fila, m_nombreCopia.carpeta);
+        strFicheroHistorico = nombrarCopia(copia, fila, m_nombreCopia.carpeta, SinBloqueo::Sigue);
         paso("copia");
-        strFicheroExport = nombrarEnvio(envio, fila, m_nombreEnvio.carpeta, true, [this](const char* e) { paso(e); });
+        strFicheroExport = nombrarEnvio(envio, fila, m_nombreEnvio.carpeta, true, [this](const char* e) { paso(e); },
+                                        SinBloqueo::Sigue);
         // The clerk's own name replaces only the file he agreed to replace:
         // another workstation may have given it to its send.
         if (strFicheroExport.isEmpty())
@@ -577,6 +578,13 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                     + kCrLf);
     } catch (const FilaAjena& a) {
         throw ajena(a);
+    } catch (const FicheroEnvioTemporal::NombreIncierto&) {
+        // The send file may have its name: its row and files stay for the
+        // next run, which looks again.
+        envio.conservar();
+        copia.conservar();
+        enMarcha().remove(fila.token);
+        throw;
     } catch (const Failure& fallo) {
         // No send file: the send is taken back, its copy with it, under the
         // row's lock and while the row is still this export's. Should that
@@ -587,7 +595,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         paso("fallido");
         std::optional<CerrojoFila> cerrojo;
         try {
-            cerrojo.emplace(fila);
+            cerrojo.emplace(fila, SinBloqueo::Sigue);
         } catch (const FilaAjena& a) {
             throw ajena(a);
         }

@@ -42,6 +42,6 @@ RecuperacionEnvios CExportImport::completarEnviosPendientes(Momento momento)
         Pasos::contar(f, r, m, v, rutaBD, hecho);
     }
     Pasos::dejarMarcas(v, rutaBD);
-    Pasos::limpiar(v, rutaBD);
+    Pasos::limpiar(v, rutaBD, hecho);
     return hecho;
 }

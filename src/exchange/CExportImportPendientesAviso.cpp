@@ -250,6 +250,9 @@ QString RecuperacionEnvios::texto(bool alExportar) const
         partes << LoadResString(TextoPendiente).arg(cualEnvio(p.fecha, p.remesas)) + frasesMotivo(p.motivo)
                       + (p.quien.isEmpty() ? QString() : LoadResString(TextoQuien).arg(p.quien))
                       + LoadResString(TextoOtraVez) + (p.salida ? LoadResString(TextoSalida) : QString());
+    for (const Apartado& a : apartados)
+        partes << LoadResString(TextoApartadoSinNombre)
+                      .arg(QDir::toNativeSeparators(a.nombre), QDir::toNativeSeparators(a.ruta));
     if (!sinComprobar.isEmpty())
         partes << LoadResString(TextoSinComprobar) + frasesMotivo(sinComprobar) + LoadResString(TextoOtraVez);
     if (alExportar && detieneExportacion())

@@ -22,8 +22,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <cstdio>
 
 using namespace recuperacion;
 
@@ -169,14 +167,16 @@ private:
             || (m_copiaTemporal.hallazgo != Hallazgo::Copiado && m_copiaTemporal.hallazgo != Hallazgo::Cambiado))
             return;
         CExportImport::CerrojoFila cerrojo(f);
-        if (::renameat2(AT_FDCWD, ArchivosEnvio::nativa(m_temporalCopia).constData(), AT_FDCWD,
-                        ArchivosEnvio::nativa(m_copia).constData(), RENAME_NOREPLACE)
-            == 0) {
-            ArchivosEnvio::sincronizarCarpeta(QFileInfo(m_copia).absolutePath());
-            m_copiaNombrada = m_copia;
-        } else if (QFileInfo::exists(m_temporalCopia)) {
-            m_copiaNombrada = m_temporalCopia;
+        bool nombrada = false;
+        try {
+            nombrada = FicheroEnvioTemporal::nombrarSinSustituir(m_temporalCopia, m_copia);
+        } catch (const FicheroEnvioTemporal::Fallo&) {
+            // Left where it is, which the clerk hears.
         }
+        if (nombrada)
+            m_copiaNombrada = m_copia;
+        else if (QFileInfo::exists(m_temporalCopia))
+            m_copiaNombrada = m_temporalCopia;
     }
 
     /// A folder of its files that this run cannot reach (missing, not
@@ -500,6 +500,9 @@ PasosRecuperacion::Decision PasosRecuperacion::decidir(Fila& f, const Vista& v, 
             d = CExportImport::completarEnvio(f, rutaBD);
         } catch (const CExportImport::FilaAjena& a) {
             r.ajena = a.estado;
+        } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
+            // Its send file may have its name: looked at again next time.
+            d = Desenlace::pendiente(n.description(), true);
         } catch (const FicheroEnvioTemporal::Fallo& fallo) {
             // A right this user lacks is another's to use: the send
             // waits for him, and no send of this run starts before. A

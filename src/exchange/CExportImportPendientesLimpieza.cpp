@@ -16,11 +16,12 @@
 #include "VariablesGlobales.h"
 #include "cConexion.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace recuperacion;
 
-void PasosRecuperacion::limpiar(const Vista& v, const QString& rutaBD)
+void PasosRecuperacion::limpiar(const Vista& v, const QString& rutaBD, RecuperacionEnvios& hecho)
 {
     // The temporary files this database made that no send in progress
     // names: an export killed before its commit left them.
@@ -67,4 +68,19 @@ void PasosRecuperacion::limpiar(const Vista& v, const QString& rutaBD)
         suyos.clear();
     }
     FicheroEnvioTemporal::quitarRestos(suyos, reservados);
+    // The clerk's own file, moved aside when a send that was to replace it
+    // was cut short: the send, marked, never takes its name.
+    try {
+        for (const Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
+            if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado) || !f.elegido || !dePropia(f, v))
+                continue;
+            const QString elegido = QDir(carpetaDesdeEstaBD(f.carpeta, f, rutaBD)).filePath(f.raiz + f.extension);
+            const QString queda =
+                FicheroEnvioTemporal::devolverApartado(rutaDesdeEstaBD(f.temporal, f, rutaBD), elegido);
+            if (!queda.isEmpty())
+                hecho.apartados << RecuperacionEnvios::Apartado{elegido, queda};
+        }
+    } catch (const Failure&) {
+        // Unknown now: the next recovery looks again.
+    }
 }

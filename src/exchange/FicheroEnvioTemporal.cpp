@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 const QString kFuente = QStringLiteral("CExportImport");
 
@@ -143,22 +145,37 @@ FicheroEnvioTemporal::Fallo::Fallo(int e, long numero, const QString& descripcio
 {
 }
 
-void FicheroEnvioTemporal::fallar(int error, const QString& ruta)
+namespace {
+/// The program's failure number and description of the error `error` of a
+/// file operation on `ruta`.
+std::pair<long, QString> falloDe(int error, const QString& ruta)
 {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        throw Fallo(error, ErrNum::PathNotFound, QStringLiteral("No se ha encontrado la ruta de acceso '%1'").arg(ruta));
+        return {ErrNum::PathNotFound, QStringLiteral("No se ha encontrado la ruta de acceso '%1'").arg(ruta)};
     case EACCES:
     case EPERM:
     case EROFS:
-        throw Fallo(error, ErrNum::PermissionDenied, QStringLiteral("Permiso denegado: '%1'").arg(ruta));
+        return {ErrNum::PermissionDenied, QStringLiteral("Permiso denegado: '%1'").arg(ruta)};
     case ENOSPC:
-        throw Fallo(error, ErrNum::DiskFull, QStringLiteral("Disco lleno: '%1'").arg(ruta));
+        return {ErrNum::DiskFull, QStringLiteral("Disco lleno: '%1'").arg(ruta)};
     default:
-        throw Fallo(error, ErrNum::FileIo,
-                    QStringLiteral("Error de E/S en '%1': %2").arg(ruta, QString::fromLocal8Bit(std::strerror(error))));
+        return {ErrNum::FileIo,
+                QStringLiteral("Error de E/S en '%1': %2").arg(ruta, QString::fromLocal8Bit(std::strerror(error)))};
     }
+}
+} // namespace
+
+FicheroEnvioTemporal::NombreIncierto::NombreIncierto(int e, const QString& ruta)
+    : Fallo(e, falloDe(e, ruta).first, falloDe(e, ruta).second)
+{
+}
+
+void FicheroEnvioTemporal::fallar(int error, const QString& ruta)
+{
+    const auto [numero, descripcion] = falloDe(error, ruta);
+    throw Fallo(error, numero, descripcion);
 }
 
 FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::de(const QString& ruta)
@@ -261,6 +278,7 @@ bool FicheroEnvioTemporal::Identidad::igual(const Identidad& o, Igual como) cons
     case Igual::Compartida:
         return valida() && nodo == o.nodo && nacidos;
     case Igual::Nacida:
+    case Igual::Escrito:
         if (!valida() || !o.valida())
             return false;
         return nodo == o.nodo ? nacidos : nacimientos && nacimiento == o.nacimiento;
@@ -281,7 +299,7 @@ FicheroEnvioTemporal::Hallazgo hallazgoDe(int fd, const FicheroEnvioTemporal::Id
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return Hallazgo::Copiado;
     using Identidad = FicheroEnvioTemporal::Identidad;
-    if (!Identidad::deAbierto(fd).igual(identidad, Identidad::Igual::Nacida))
+    if (!Identidad::deAbierto(fd).igual(identidad, Identidad::Igual::Escrito))
         return Hallazgo::Copiado;
     return huella.isEmpty() || conHuella(fd, huella) ? Hallazgo::Propio : Hallazgo::Cambiado;
 }
@@ -497,22 +515,70 @@ void FicheroEnvioTemporal::nombrado(const QString& destino)
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(destino).absolutePath());
 }
 
+namespace {
+/// What a name holds, looked at after a naming answered with an error.
+enum class Visto {
+    Suyo,     ///< the very file being named
+    NoSuyo,   ///< another file, or nothing
+    SinMirar, ///< it cannot be looked at now
+};
+
+Visto mirarNombre(const QString& destino, const FicheroEnvioTemporal::Identidad& propia)
+{
+    using Identidad = FicheroEnvioTemporal::Identidad;
+    const Identidad alli = Identidad::de(destino);
+    if (alli.valida())
+        return propia.valida() && alli.igual(propia, Identidad::Igual::Escrito) ? Visto::Suyo : Visto::NoSuyo;
+    struct stat st;
+    if (::lstat(nativa(destino).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return Visto::NoSuyo;
+    return Visto::SinMirar;
+}
+} // namespace
+
 bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std::function<void(const char*)>& etapa)
+{
+    if (!darNombre(m_ruta, m_identidad, destino, etapa))
+        return false;
+    nombrado(destino);
+    return true;
+}
+
+bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& ruta, const QString& destino)
+{
+    const Identidad identidad = Identidad::de(ruta);
+    if (!identidad.valida() || !darNombre(ruta, identidad, destino, {}))
+        return false;
+    ArchivosEnvio::sincronizarCarpeta(QFileInfo(destino).absolutePath());
+    return true;
+}
+
+bool FicheroEnvioTemporal::darNombre(const QString& ruta, const Identidad& identidad, const QString& destino,
+                                     const std::function<void(const char*)>& etapa)
 {
     const auto avisar = [&etapa](const char* nombre) {
         if (etapa)
             etapa(nombre);
     };
     // A share may give the name and still answer with an error (its reply
-    // lost, the call sent again): a failure is believed only while the name
-    // does not hold this very file.
-    const auto suyo = [this, &destino] { return m_identidad.valida() && Identidad::de(destino) == m_identidad; };
-    const bool renombrado = renombrar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0;
+    // lost, the call sent again): a failure is believed only once the name
+    // is seen not to hold this very file, as a recovery would judge it. A
+    // name that cannot be looked at proves nothing either way.
+    const auto dado = [&identidad, &destino](int error) {
+        switch (mirarNombre(destino, identidad)) {
+        case Visto::Suyo:
+            return true;
+        case Visto::NoSuyo:
+            return false;
+        case Visto::SinMirar:
+            break;
+        }
+        throw NombreIncierto(error, destino);
+    };
+    const bool renombrado = renombrar()(nativa(ruta).constData(), nativa(destino).constData()) == 0;
     int error = errno;
-    if (renombrado || suyo()) {
-        nombrado(destino);
+    if (renombrado || dado(error))
         return true;
-    }
     if (error == EEXIST)
         return false;
     if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
@@ -520,12 +586,11 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std
     // The file system cannot rename without replacing: a hard link fails
     // when the name is taken, but leaves two names until the first goes.
     avisar(kEtapaEnlace);
-    const bool enlazado = enlazar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0;
+    const bool enlazado = enlazar()(nativa(ruta).constData(), nativa(destino).constData()) == 0;
     error = errno;
-    if (enlazado || suyo()) {
+    if (enlazado || dado(error)) {
         avisar(kEtapaEnlazado);
-        ::unlink(nativa(m_ruta).constData());
-        nombrado(destino);
+        ::unlink(nativa(ruta).constData());
         return true;
     }
     avisar(kEtapaSinEnlace);
@@ -538,12 +603,11 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std
     struct stat st;
     if (::lstat(nativa(destino).constData(), &st) == 0)
         return false;
-    if (::rename(nativa(m_ruta).constData(), nativa(destino).constData()) != 0) {
+    if (::rename(nativa(ruta).constData(), nativa(destino).constData()) != 0) {
         error = errno;
-        if (!suyo())
+        if (!dado(error))
             fallar(error, destino);
     }
-    nombrado(destino);
     return true;
 }
 
@@ -554,16 +618,10 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
         if (etapa)
             etapa(nombre);
     };
-    // An earlier try, cut short, moved the file that had the name aside: the
-    // agreed one goes, another gets its name back.
-    const QString aparte = m_ruta + QStringLiteral(".aparte");
-    struct stat st;
-    if (::lstat(nativa(aparte).constData(), &st) == 0) {
-        if (!aceptada.isEmpty() && firma(aparte) == aceptada)
-            ::unlink(nativa(aparte).constData());
-        else if (renombrar()(nativa(aparte).constData(), nativa(destino).constData()) != 0 && errno != EEXIST)
-            fallar(errno, destino);
-    }
+    // An earlier try, cut short, moved the file that had the name aside: it
+    // gets its name back first, and is moved aside and checked again below.
+    const QString aparte = apartadoDe(m_ruta);
+    devolverApartado(m_ruta, destino);
     for (;;) {
         if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
             avisar(kEtapaIntercambiado);
@@ -617,13 +675,14 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
         try {
             dado = nombrarSinSustituir(destino, etapa);
         } catch (...) {
-            // Not named (the send was ended meanwhile, or the name failed):
-            // the file he agreed to replace keeps its name, never over one
-            // that has it by then.
-            renombrar()(nativa(aparte).constData(), nativa(destino).constData());
+            // Not named (the send was ended meanwhile, or the name failed).
+            devolverApartado(m_ruta, destino);
             throw;
         }
-        ::unlink(nativa(aparte).constData());
+        if (dado)
+            ::unlink(nativa(aparte).constData());
+        else
+            devolverApartado(m_ruta, destino);
         return dado;
     }
     const int error = errno;
@@ -644,9 +703,30 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
     return true;
 }
 
+QString FicheroEnvioTemporal::apartadoDe(const QString& temporal)
+{
+    return temporal + QStringLiteral(".aparte");
+}
+
+QString FicheroEnvioTemporal::devolverApartado(const QString& temporal, const QString& destino)
+{
+    if (temporal.isEmpty())
+        return QString();
+    const QString aparte = apartadoDe(temporal);
+    // Given by the one naming, which never replaces: a file that took the
+    // name since keeps it.
+    try {
+        if (nombrarSinSustituir(aparte, destino))
+            return QString();
+    } catch (const Fallo&) {
+    }
+    struct stat st;
+    return ::lstat(nativa(aparte).constData(), &st) == 0 ? aparte : QString();
+}
+
 bool FicheroEnvioTemporal::acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada)
 {
-    for (const QString& fuera : {temporal, temporal + QStringLiteral(".aparte")}) {
+    for (const QString& fuera : {temporal, apartadoDe(temporal)}) {
         struct stat st;
         if (::lstat(nativa(fuera).constData(), &st) != 0)
             continue;
@@ -655,7 +735,8 @@ bool FicheroEnvioTemporal::acabarSustitucion(const QString& temporal, const QStr
             continue;
         }
         // Exchanged with another workstation's file: it goes back. One moved
-        // aside was checked before the send file took the name: it stays.
+        // aside was checked before the send file took the name, which it
+        // never takes over it: it stays.
         if (fuera == temporal) {
             if (intercambiar()(nativa(temporal).constData(), nativa(destino).constData()) != 0)
                 fallar(errno, destino);

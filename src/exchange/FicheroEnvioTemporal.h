@@ -46,6 +46,10 @@ public:
             /// no stable node, born at the very same time. A copy, or a file
             /// put back from a backup, is born later.
             Nacida,
+            /// The very file a send wrote, as Nacida takes it: the one rule
+            /// of the naming that looks at the name after an error and of
+            /// the recovery that judges the file found.
+            Escrito,
             Exacta, ///< device, node and birth to the letter (a valid identity)
         };
         /// Whether this identity and `o` are one file, as `como` takes it.
@@ -156,8 +160,14 @@ public:
     /// replaces; only where the file system refuses it, by a hard link then
     /// the temporary name's removal, between which the file has two names
     /// (from kEtapaEnlace until kEtapaSinEnlace or the name is given). `etapa`
-    /// may raise to stop before the link.
+    /// may raise to stop before the link. A call that answers with an error
+    /// is believed only once the name is seen not to hold this very file
+    /// (Igual::Escrito); NombreIncierto raised when it cannot be looked at.
     bool nombrarSinSustituir(const QString& destino, const std::function<void(const char*)>& etapa = {});
+    /// The same naming for the file at `ruta`, which no object holds (a
+    /// history copy that is not the send's own, kept as what is left of
+    /// its bytes); false as well when nothing is at `ruta`.
+    static bool nombrarSinSustituir(const QString& ruta, const QString& destino);
     /// Names the file `destino`, replacing only the file whose signature
     /// (firma) is `aceptada`: the file there is exchanged with this one and
     /// what came out is checked, and put back when it is another; where the
@@ -175,6 +185,16 @@ public:
     /// signature is `aceptada`; another is given the name back, the send file
     /// going back under `temporal`, and the answer is false.
     static bool acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada);
+    /// Where the file that had the name `destino` is moved aside while the
+    /// send file of the temporary file `temporal` takes that name, on a file
+    /// system that cannot exchange two files: the clerk's own, which is
+    /// removed only once the send file has the name.
+    static QString apartadoDe(const QString& temporal);
+    /// Gives the file moved aside for the temporary file `temporal` its name
+    /// `destino` back, never over a file that has that name now: whenever
+    /// the send does not take it. Where it stays when it could not; "" once
+    /// it has its name, or when nothing is aside.
+    static QString devolverApartado(const QString& temporal, const QString& destino);
     /// Gives the file, once named, its temporary name `temporal` back, so
     /// that a send taken back leaves nothing named of it; false when it
     /// could not (the file is then where it was).
@@ -200,6 +220,12 @@ public:
     struct Fallo : Failure {
         Fallo(int error, long numero, const QString& descripcion);
         int error;
+    };
+    /// A naming answered with the error `error` while what the name holds
+    /// could not be looked at: the file may have the name or not. Nothing
+    /// is taken back or marked for it; the next run looks again.
+    struct NombreIncierto : Fallo {
+        NombreIncierto(int error, const QString& ruta);
     };
     /// The error `error` of a file operation on `ruta` as the program's
     /// failure (Fallo), with the source "CExportImport".
@@ -227,6 +253,10 @@ public:
 private:
     struct Adoptado {};
     FicheroEnvioTemporal(Adoptado, const QString& ruta, int cerrojo, const Identidad& identidad);
+    /// The naming of both nombrarSinSustituir: the file at `ruta`, of
+    /// identity `identidad`, takes the name `destino`.
+    static bool darNombre(const QString& ruta, const Identidad& identidad, const QString& destino,
+                          const std::function<void(const char*)>& etapa);
     void nombrado(const QString& destino);
 
     QString m_ruta;

@@ -56,6 +56,8 @@ enum Texto : qint32 {
     MotivoElegidoCambiado = 11520,
     MotivoOcupado = 11521,
     TextoOtroEquipo = 11524,
+    MotivoOtroPuesto = 11540,
+    MotivoOtroProceso = 11541,
     MotivoCopiado = 11550,
     MotivoCambiado = 11551,
     MotivoCarpeta = 11552,
@@ -64,25 +66,24 @@ enum Texto : qint32 {
     RazonSinPermiso = 11555,
     TextoApartado = 11556,
     TextoRegistroIlegible = 11557,
-    MotivoFaltaEnSuCarpeta = 11571,
-    MotivoSinConfirmarNombrado = 11572,
     MotivoOtraMaquina = 11560,
     MotivoTomadoEntretanto = 11561,
-    MotivoOtroPuesto = 11540,
-    MotivoOtroProceso = 11541,
-    TextoSalida = 11592,
-    PreguntaSalida = 11593,
-    MotivoTerminadoSinConfirmar = 11594,
     MotivoYaSinFichero = 11562,
-    MotivoOtraCarpeta = 11569,
-    TextoSoloEnBase = 11570,
-    TextoCopiaFuera = 11574,
-    TextoBDIncierta = 11575,
-    TextoHechoEnOtraCopia = 11576,
     TextoDondeVa = 11564,
     TextoOtraCarpetaEnSuSitio = 11565,
     TextoOtraCarpeta = 11566,
     MotivoTomadoAlCompletar = 11568,
+    MotivoOtraCarpeta = 11569,
+    TextoSoloEnBase = 11570,
+    MotivoFaltaEnSuCarpeta = 11571,
+    MotivoSinConfirmarNombrado = 11572,
+    TextoCopiaFuera = 11574,
+    TextoBDIncierta = 11575,
+    TextoHechoEnOtraCopia = 11576,
+    TextoApartadoSinNombre = 11587,
+    TextoSalida = 11592,
+    PreguntaSalida = 11593,
+    MotivoTerminadoSinConfirmar = 11594,
 };
 
 /// What this run knows of its database and of itself.
@@ -230,6 +231,7 @@ public:
     /// neither of its folders was known, once one of them is.
     static void dejarMarcas(const Vista& v, const QString& rutaBD);
     /// Removes the temporary files this database made that no send in
-    /// progress names.
-    static void limpiar(const Vista& v, const QString& rutaBD);
+    /// progress names, and gives the clerk's own file moved aside for a send
+    /// since marked its name back (told in `hecho` where it cannot be).
+    static void limpiar(const Vista& v, const QString& rutaBD, RecuperacionEnvios& hecho);
 };

@@ -230,7 +230,8 @@ TEST(ExportacionHija, ExportarSinFin)
 // file exists (ZVI_EXPORTAR_ESPERAR) instead of standing there for good, to
 // send under the clerk's own name, agreeing to replace a file there
 // (ZVI_EXPORTAR_ELEGIDO), and to stand on a file system that cannot
-// exchange two files (ZVI_EXPORTAR_SIN_INTERCAMBIO).
+// exchange two files (ZVI_EXPORTAR_SIN_INTERCAMBIO) or on a share that
+// names a send file and answers with an error (ZVI_EXPORTAR_NOMBRE_SIN_RESPUESTA).
 TEST(ExportacionHija, ExportarHastaUnPaso)
 {
     const QByteArray paso = qgetenv("ZVI_EXPORTAR_PASO");
@@ -266,6 +267,20 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
         FicheroEnvioTemporal::fijarEnlazar([](const char*, const char*) {
             errno = EACCES;
             return -1;
+        });
+    }
+    if (!qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_NOMBRE_SIN_RESPUESTA")) {
+        // The send folder gives a send file its name, then answers with an
+        // error.
+        static const QString exportacion = QFileInfo(gstrDirExportacion).absoluteFilePath();
+        FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
+            const int r = ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+            const QFileInfo f(QFile::decodeName(destino));
+            if (r == 0 && f.absolutePath() == exportacion && !f.fileName().startsWith(QLatin1Char('.'))) {
+                errno = EIO;
+                return -1;
+            }
+            return r;
         });
     }
     if (!qEnvironmentVariableIsEmpty("ZVI_EXPORTAR_SIN_INTERCAMBIO"))

@@ -888,6 +888,9 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
     // installation's moves to another disk.
     QRandomGenerator azarSalida(20261218);
     QRandomGenerator azarLugar(20261219);
+    // And the share that gives a send file its name and answers with an
+    // error.
+    QRandomGenerator azarRespuesta(20261220);
     // An empty file system mounted on a folder where the machine allows it;
     // else the folder only reads as another one.
     MontajesPrueba montajes;
@@ -1054,6 +1057,8 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         }
         if (std::strcmp(paso, "deshecho") == 0)
             extra[QStringLiteral("ZVI_EXPORTAR_SIN_PERMISO")] = QStringLiteral("1");
+        else if (!extra.count(QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR")) && azarRespuesta.bounded(3) == 0)
+            extra[QStringLiteral("ZVI_EXPORTAR_NOMBRE_SIN_RESPUESTA")] = QStringLiteral("1");
         if (std::strcmp(paso, "ninguno") == 0) {
             // Runs to its end.
             QProcess* p = detenidaEn("ninguno", extra);

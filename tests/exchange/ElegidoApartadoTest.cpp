@@ -1,0 +1,136 @@
+// The clerk agreed to replace his own file with the send file, on a file
+// system that cannot exchange two files: his file is moved aside while the
+// send file takes its name. An export killed then leaves it aside. Whenever
+// the send does not take his name after that (ended elsewhere, its naming
+// failed, marked), his file gets its name back, never over a newer one; it
+// is never removed before the send has the name, and, where it cannot be
+// given back, the clerk hears where it is.
+
+#include "ExportacionHijasFixture.h"
+#include "FicheroEnvioTemporal.h"
+#include "OtroPuesto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+
+namespace {
+
+QString g_elegido;
+
+/// The send file cannot take the clerk's name: the share fails it.
+int envioSinNombre(const char* origen, const char* destino)
+{
+    if (QFile::decodeName(destino) == g_elegido && QByteArray(origen).endsWith(".tmp")) {
+        errno = EIO;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+}
+
+int sinIntercambio(const char*, const char*)
+{
+    errno = EINVAL;
+    return -1;
+}
+
+class ElegidoApartado : public ExportacionConHijas {
+protected:
+    void TearDown() override
+    {
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        ExportacionConHijas::TearDown();
+    }
+};
+
+TEST_F(ElegidoApartado, TheClerksFileMovedAsideGetsItsNameBackWheneverTheSendDoesNotTakeIt)
+{
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    g_elegido = elegido;
+    const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
+    const QByteArray nuevo = QByteArrayLiteral("un fichero nuevo con ese nombre\r\n");
+    enum class Luego {
+        TerminadoFuera,   // another workstation ends the send as not confirmed
+        NombreFallido,    // the recovery's naming fails
+        TemporalCambiado, // its temporary file changed: the recovery marks it
+        OtroConSuNombre,  // ended elsewhere, and a newer file took his name
+    };
+    struct Caso {
+        const char* nombre;
+        Luego luego;
+    };
+    const Caso casos[] = {
+        {"the send is then ended elsewhere", Luego::TerminadoFuera},
+        {"the recovery's naming then fails", Luego::NombreFallido},
+        {"the send is then marked by the recovery", Luego::TemporalCambiado},
+        {"ended elsewhere, a newer file has his name", Luego::OtroConSuNombre},
+    };
+    MsgBox::setStrict(false);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        {
+            QFile f(elegido);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(suyo);
+        }
+        ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaAparte,
+                             {{QStringLiteral("ZVI_EXPORTAR_ELEGIDO"), elegido},
+                              {QStringLiteral("ZVI_EXPORTAR_SIN_INTERCAMBIO"), QStringLiteral("1")}}));
+        const QStringList fuera = entradas(carpetaExport).filter(QRegularExpression(QStringLiteral("\\.aparte$")));
+        ASSERT_EQ(fuera.size(), 1);
+        const QString aparte = QDir(carpetaExport).filePath(fuera.first());
+        ASSERT_EQ(leer(aparte), suyo);
+
+        switch (c.luego) {
+        case Luego::TerminadoFuera:
+            ASSERT_TRUE(terminarEnOtroPuesto(rutaBD, clave()));
+            break;
+        case Luego::NombreFallido:
+            FicheroEnvioTemporal::fijarRenombrar(&envioSinNombre);
+            FicheroEnvioTemporal::fijarIntercambiar(&sinIntercambio);
+            break;
+        case Luego::TemporalCambiado: {
+            const QStringList temporal = temporales(carpetaExport);
+            ASSERT_EQ(temporal.size(), 1);
+            QFile f(QDir(carpetaExport).filePath(temporal.first()));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("x");
+            break;
+        }
+        case Luego::OtroConSuNombre: {
+            ASSERT_TRUE(terminarEnOtroPuesto(rutaBD, clave()));
+            QFile f(elegido);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(nuevo);
+            break;
+        }
+        }
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+        const QString texto = hecho.texto();
+
+        EXPECT_EQ(enCurso(), 0) << texto.toStdString();
+        EXPECT_EQ(marcados(), 1) << texto.toStdString();
+        if (c.luego == Luego::OtroConSuNombre) {
+            // The newer file keeps the name; his stays aside, told where,
+            // and a later clean-up does not take it.
+            EXPECT_EQ(leer(elegido), nuevo);
+            EXPECT_EQ(leer(aparte), suyo);
+            EXPECT_TRUE(texto.contains(QDir::toNativeSeparators(aparte))) << texto.toStdString();
+            CExportImport::completarEnviosPendientes();
+            EXPECT_EQ(leer(aparte), suyo);
+        } else {
+            EXPECT_EQ(leer(elegido), suyo) << texto.toStdString();
+            EXPECT_EQ(entradas(carpetaExport).filter(QStringLiteral(".aparte")), QStringList());
+        }
+    }
+}
+
+} // namespace

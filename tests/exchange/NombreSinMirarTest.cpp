@@ -1,0 +1,223 @@
+// A network share may rename and still answer with an error; the look at
+// the name right after may then fail once, or find the file under another
+// node number, born at the same time (a share that numbers its nodes anew
+// after reconnecting). Either way the send file may have its name: the send
+// is neither taken back nor marked. Found the very file, it is named; not
+// looked at, it stays in progress for the next recovery, which finds it.
+
+#include "ExportacionHijasFixture.h"
+#include "EnviosEnCurso.h"
+#include "Failure.h"
+#include "FicheroEnvioTemporal.h"
+#include "OtroPuesto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <optional>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Identidad = FicheroEnvioTemporal::Identidad;
+
+/// What the look at the send file's name finds once the share renamed it.
+enum class Mirada {
+    Falla,    ///< the first look fails
+    Renumera, ///< another node number, the same birth
+};
+
+QString g_carpetaExport;
+Mirada g_mirada = Mirada::Falla;
+quint64 g_nodo = 0; // the send file's node, once the share renamed it
+bool g_fallada = false;
+
+/// The send folder renames a send file, then answers with an input/output
+/// error.
+int renombraYFalla(const char* origen, const char* destino)
+{
+    const QFileInfo f(QFile::decodeName(destino));
+    if (QDir(f.absolutePath()) != QDir(g_carpetaExport) || f.fileName().startsWith(QLatin1Char('.')))
+        return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+    struct stat st;
+    if (::stat(origen, &st) != 0 || ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE) != 0)
+        return -1;
+    g_nodo = st.st_ino;
+    errno = EIO;
+    return -1;
+}
+
+Identidad leida(const Identidad& i)
+{
+    if (g_nodo == 0 || i.nodo != g_nodo)
+        return i;
+    if (g_mirada == Mirada::Renumera)
+        return {i.dispositivo, i.nodo + 7919, i.nacimiento};
+    if (g_fallada)
+        return i;
+    g_fallada = true;
+    return {};
+}
+
+struct Caso {
+    const char* nombre;
+    Mirada mirada;
+};
+constexpr Caso kCasos[] = {
+    {"the look right after fails once", Mirada::Falla},
+    {"the file comes back with another node number, born at the same time", Mirada::Renumera},
+};
+
+void fijarShare(const QString& carpetaExport, Mirada mirada)
+{
+    g_carpetaExport = carpetaExport;
+    g_mirada = mirada;
+    g_nodo = 0;
+    g_fallada = false;
+    FicheroEnvioTemporal::fijarRenombrar(&renombraYFalla);
+    FicheroEnvioTemporal::fijarIdentidadLeida(&leida);
+}
+
+void quitarShare()
+{
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+}
+
+/// Whether this file system keeps births: a node numbered anew is known
+/// by its birth alone.
+bool conNacimientos(const QString& carpeta)
+{
+    const QString ruta = QDir(carpeta).filePath(QStringLiteral("nacimiento"));
+    QFile f(ruta);
+    const bool hecho = f.open(QIODevice::WriteOnly);
+    f.close();
+    const bool con = hecho && Identidad::de(ruta).nacimiento != 0;
+    QFile::remove(ruta);
+    return con;
+}
+
+qint64 filas(const char* donde)
+{
+    if (!EnviosEnCurso::hayTabla(*gdbDatos))
+        return 0;
+    return gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM EnviosEnCurso WHERE ") + QString::fromUtf8(donde))
+        .value(0)
+        .toLongLong();
+}
+qint64 enCursoAhora() { return filas("IFNULL(Etapa, '') <> 'marcado'"); }
+qint64 marcadosAhora() { return filas("Etapa = 'marcado'"); }
+
+class NombreSinMirar : public UnaRemesaTest {
+protected:
+    void TearDown() override
+    {
+        quitarShare();
+        UnaRemesaTest::TearDown();
+    }
+};
+
+TEST_F(NombreSinMirar, TheExportNeitherTakesBackNorMarksASendFileTheShareMayHaveNamed)
+{
+    const bool nacimientos = conNacimientos(carpetaExport);
+    MsgBox::setStrict(false);
+    for (const Caso& c : kCasos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.mirada == Mirada::Renumera && !nacimientos)
+            continue;
+        for (const QString& d : {carpetaExport, carpetaHist})
+            for (const QString& n : entradas(d))
+                QFile::remove(QDir(d).filePath(n));
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        sql("UPDATE Remesas SET FEmision = NULL");
+        if (EnviosEnCurso::hayTabla(*gdbDatos))
+            sql("DELETE FROM EnviosEnCurso");
+
+        fijarShare(carpetaExport, c.mirada);
+        std::optional<CExportImport::TotalesExportacion> r;
+        QString aviso;
+        try {
+            r = exportar(QStringLiteral("10~"));
+        } catch (const Failure& f) {
+            aviso = f.description();
+        }
+        quitarShare();
+        ASSERT_NE(g_nodo, 0u) << "the share never renamed the send file";
+
+        // The send stays recorded and is not marked.
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 1)
+            << "the export said: " << aviso.toStdString();
+        EXPECT_EQ(marcadosAhora(), 0);
+        if (c.mirada == Mirada::Falla) {
+            // Not known named: in progress, and the clerk hears why.
+            EXPECT_FALSE(r.has_value());
+            EXPECT_FALSE(aviso.isEmpty());
+            EXPECT_EQ(enCursoAhora(), 1);
+        } else {
+            EXPECT_TRUE(r.has_value()) << aviso.toStdString();
+            EXPECT_EQ(enCursoAhora(), 0);
+        }
+
+        // The next recovery finds it named.
+        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+        EXPECT_TRUE(hecho.sinFichero.isEmpty()) << hecho.texto().toStdString();
+        EXPECT_EQ(enCursoAhora(), 0) << hecho.texto().toStdString();
+        EXPECT_EQ(marcadosAhora(), 0);
+        QStringList enviados;
+        for (const QString& n : entradas(carpetaExport))
+            if (!n.startsWith(QLatin1Char('.')))
+                enviados << n;
+        ASSERT_EQ(enviados.size(), 1) << entradas(carpetaExport).join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(leer(QDir(carpetaExport).filePath(enviados.at(0))).isEmpty());
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 1);
+    }
+}
+
+class NombreSinMirarRecuperado : public ExportacionConHijas {
+protected:
+    void TearDown() override
+    {
+        quitarShare();
+        ExportacionConHijas::TearDown();
+    }
+};
+
+TEST_F(NombreSinMirarRecuperado, TheRecoveryNeverMarksASendFileTheShareMayHaveNamed)
+{
+    const bool nacimientos = conNacimientos(carpetaExport);
+    for (const Caso& c : kCasos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.mirada == Mirada::Renumera && !nacimientos)
+            continue;
+        vaciar();
+        ASSERT_TRUE(matadaEn("registrado"));
+        ASSERT_EQ(enCurso(), 1);
+        fijarShare(carpetaExport, c.mirada);
+        const RecuperacionEnvios r = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+        quitarShare();
+        ASSERT_NE(g_nodo, 0u) << "the share never renamed the send file";
+
+        EXPECT_EQ(marcados(), 0) << r.texto().toStdString();
+        EXPECT_TRUE(r.sinFichero.isEmpty()) << r.texto().toStdString();
+        if (c.mirada == Mirada::Falla) {
+            EXPECT_EQ(r.pendientes.size(), 1) << r.texto().toStdString();
+            EXPECT_EQ(enCurso(), 1);
+        } else {
+            EXPECT_EQ(r.terminados.size(), 1) << r.texto().toStdString();
+            EXPECT_EQ(enCurso(), 0);
+        }
+
+        const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+        EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
+        EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+        EXPECT_EQ(conElEnvio(carpetaExport).size(), 1) << luego.texto().toStdString();
+    }
+}
+
+} // namespace
