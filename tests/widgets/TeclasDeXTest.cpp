@@ -120,8 +120,10 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
+        if (e->type() != QEvent::KeyPress)
+            return false;
         const auto* k = static_cast<const QKeyEvent*>(e);
-        if (e->type() == QEvent::KeyPress && !TeclasSostenidas::modificador(k))
+        if (!TeclasSostenidas::modificador(k))
             repeticiones << TeclasSostenidas::repeticion(k);
         return false;
     }
