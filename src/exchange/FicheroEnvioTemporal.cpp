@@ -523,12 +523,19 @@ enum class Visto {
     SinMirar, ///< it cannot be looked at now
 };
 
-Visto mirarNombre(const QString& destino, const FicheroEnvioTemporal::Identidad& propia)
+Visto mirarNombre(const QString& destino, const QString& origen, const FicheroEnvioTemporal::Identidad& propia)
 {
     using Identidad = FicheroEnvioTemporal::Identidad;
     const Identidad alli = Identidad::de(destino);
-    if (alli.valida())
-        return propia.valida() && alli.igual(propia, Identidad::Igual::Escrito) ? Visto::Suyo : Visto::NoSuyo;
+    if (alli.valida()) {
+        if (!propia.valida() || !alli.igual(propia, Identidad::Igual::Escrito))
+            return Visto::NoSuyo;
+        // Files made within one tick of the clock are born alike (another
+        // export racing for the same name): another node is this file only
+        // once its temporary name holds no other.
+        const Identidad aqui = Identidad::de(origen);
+        return alli.nodo == propia.nodo || !aqui.valida() || aqui == alli ? Visto::Suyo : Visto::NoSuyo;
+    }
     struct stat st;
     if (::lstat(nativa(destino).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
         return Visto::NoSuyo;
@@ -564,8 +571,8 @@ bool FicheroEnvioTemporal::darNombre(const QString& ruta, const Identidad& ident
     // lost, the call sent again): a failure is believed only once the name
     // is seen not to hold this very file, as a recovery would judge it. A
     // name that cannot be looked at proves nothing either way.
-    const auto dado = [&identidad, &destino](int error) {
-        switch (mirarNombre(destino, identidad)) {
+    const auto dado = [&ruta, &identidad, &destino](int error) {
+        switch (mirarNombre(destino, ruta, identidad)) {
         case Visto::Suyo:
             return true;
         case Visto::NoSuyo:

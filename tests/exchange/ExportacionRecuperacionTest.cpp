@@ -679,8 +679,10 @@ TEST_F(ExportacionRecuperacion, TwoExportsStartedTogetherAfterAKillFinishTheSend
         ASSERT_TRUE(una->waitForFinished(60000));
         ASSERT_TRUE(otra->waitForFinished(60000));
         EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (12, 13)"), 2);
-        // The send cut short has its file, and nothing waits for a later run.
+        // The send cut short has its file, each new send its own, and
+        // nothing waits for a later run.
         EXPECT_EQ(conElEnvio(carpetaExport).size(), 1);
+        EXPECT_EQ(visibles(carpetaExport).size(), 3) << visibles(carpetaExport).join(u' ').toStdString();
         EXPECT_EQ(enCurso(), 0);
         EXPECT_EQ(temporales(carpetaExport), QStringList());
     }
