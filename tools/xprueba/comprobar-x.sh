@@ -37,9 +37,9 @@ TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
-# And those it still fails with the accessibility on: keys it gets late go
-# where the focus is by then, not where he typed them.
-[ -n "$ACCESIBILIDAD" ] && PENDIENTES+=(digito_antes_de_lectura importe_antes_de_caja intros_seguidos_tras_caja)
+# And the one it still fails with the accessibility on: a digit typed just
+# before his click on Lectura reaches the box after the read has filled it.
+[ -n "$ACCESIBILIDAD" ] && PENDIENTES+=(digito_antes_de_lectura)
 
 # ------------------------------------------------------------ set-up
 
