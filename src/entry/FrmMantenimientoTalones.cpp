@@ -20,6 +20,7 @@
 #include "Lectora.h"
 #include "MsgBox.h"
 #include "Ocupacion.h"
+#include "OrigenTeclas.h"
 #include "ReglasFichaTalon.h"
 #include "TablaTextos.h"
 #include "TraducirFormulario.h"
@@ -894,6 +895,10 @@ bool FrmMantenimientoTalones::EnCaja(const QWidget* caja) const
     // whose parent is the box that opened it. A box he pressed into is his
     // before the window system gives the window the keyboard.
     const QWidget* f = QApplication::activePopupWidget();
+    // A key that went down in a box before his click moved the focus lands
+    // in that box: there he typed.
+    if (!f)
+        f = OrigenTeclas::dondeCae();
     if (!f)
         f = focusWidget();
     for (; f; f = f->parentWidget())

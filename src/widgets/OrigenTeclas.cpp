@@ -242,6 +242,8 @@ public:
     const QKeyEvent* m_copiaPulsada = nullptr;
     /// Where the copies of the keys still down went, when not to the focus.
     QHash<quint32, QPointer<QObject>> m_pulsadaEn;
+    /// The widget a copy is delivered to now in place of the focus.
+    QPointer<QWidget> m_cae;
 
 private:
     static constexpr qsizetype kMaximo = 256;
@@ -439,6 +441,8 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         // release follows it there.
         receptor = donde;
         m_suFoco = QApplication::focusWidget();
+        m_desviada = true;
+        m_anteriorCae = std::exchange(s->m_cae, donde);
         if (tipo == QEvent::KeyPress)
             s->m_pulsadaEn.insert(t->x.codigo, donde);
     } else if (auto* pulsada = qobject_cast<QWidget*>(s->m_pulsadaEn.value(t->x.codigo).data());
@@ -446,6 +450,8 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
                && pulsada->window()->windowHandle() == ventana) {
         receptor = pulsada;
         m_suFoco = QApplication::focusWidget();
+        m_desviada = true;
+        m_anteriorCae = std::exchange(s->m_cae, pulsada);
     } else if (!ventana->isVisible()) {
         // A window hidden since (the box his key before closed) takes no
         // key: X sends it to the window with the focus now.
@@ -470,8 +476,11 @@ Entrega::~Entrega()
             if (m_pulsada && s)
                 s->m_copiaPulsada = m_anteriorPulsada;
         }
-        if (s)
+        if (s) {
+            if (m_desviada)
+                s->m_cae = m_anteriorCae;
             s->avisarEnCamino();
+        }
         // A full box moving on as the key lands there does not take the
         // caret from the box his click put it in.
         if (m_suFoco && m_suFoco->isVisible() && QApplication::focusWidget() != m_suFoco
@@ -488,6 +497,12 @@ Entrega::~Entrega()
     s->m_capaActiva = !o.alcanzo;
     if (!o.alcanzo)
         s->tomada(o.x, o.evento, o.ventana);
+}
+
+QWidget* dondeCae()
+{
+    const Seguimiento* s = seguimiento(false);
+    return s ? s->m_cae.data() : nullptr;
 }
 
 bool abajo(quint32 codigo)

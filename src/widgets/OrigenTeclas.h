@@ -63,7 +63,13 @@ private:
     /// Where his click put the focus, for a copy that goes where its key
     /// went down instead.
     QPointer<QWidget> m_suFoco;
+    QPointer<QWidget> m_anteriorCae;
+    bool m_desviada = false;
 };
+
+/// While a copy is delivered to the widget its key went down in, not to the
+/// one his click put the focus in since: that widget, the one he typed in.
+QWidget* dondeCae();
 
 /// True while X reports the key of scan code `codigo` down (pressed and not
 /// let go since), whoever got its events.

@@ -81,6 +81,43 @@ TEST_F(TeclasConLaCapa, AReadWaitsForTheKeyOnItsWay)
     }
 }
 
+// He types a digit and at once clicks Lectura, which takes the focus, before
+// the layer hands the digit on; the read comes before the copy or after it.
+// The digit lands where he typed it and that box stays his: the read waits
+// for him, the due date untouched.
+TEST_F(TeclasConLaCapa, ADigitTypedJustBeforeHisClickOnLecturaStaysHis)
+{
+    for (const bool lecturaAntes : {true, false}) {
+        SCOPED_TRACE(lecturaAntes ? "the read before the copy" : "the copy before the read");
+        abrir(kOEN);
+        // As an auxiliary reader's window has it.
+        w->CmdIniciar->show();
+        w->CmdIniciar->setEnabled(true);
+        auto* caja = qobject_cast<QLineEdit*>(foco());
+        ASSERT_NE(caja, nullptr);
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("5"));
+        EntradaX::clic(w->CmdIniciar);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("CmdIniciar"));
+        const auto leida = [&] {
+            lectora()->documento(lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"),
+                                                 QStringLiteral("4200"), QStringLiteral("25/03/2026")));
+            entregarPendientes();
+        };
+        if (lecturaAntes)
+            leida();
+        capa.responder();
+        entregarPendientes();
+        if (!lecturaAntes)
+            leida();
+        EXPECT_EQ(caja->text(), QStringLiteral("5"));
+        EXPECT_EQ(w->txtNumDoc->text(), QString());
+        EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 16)) << "the due date untouched";
+        EXPECT_EQ(lectora()->pendientes(), 1) << "his box: the read waits";
+        cerrarVentana();
+    }
+}
+
 // He types an amount; a reader's error arrives before the layer hands his
 // digits on. The error's box waits for them; and should the listener be so
 // slow that the box comes first, his digits still reach the amount, once

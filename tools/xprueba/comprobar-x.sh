@@ -37,9 +37,6 @@ TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
-# And the one it still fails with the accessibility on: a digit typed just
-# before his click on Lectura reaches the box after the read has filled it.
-[ -n "$ACCESIBILIDAD" ] && PENDIENTES+=(digito_antes_de_lectura)
 
 # ------------------------------------------------------------ set-up
 
