@@ -150,7 +150,10 @@ void mostrarEspera(Comunica* lectora, QLabel* junto)
 
 void soltar(QPointer<Comunica>& lectora, const QString& titulo, QWidget* ventana)
 {
-    Comunica::liberar(lectora, [&](const Coleccion& dato) { rechazar(strCarpetaEscaneos(), dato, titulo, ventana); });
+    // Refused together: one box names them all.
+    QList<Coleccion> datos;
+    Comunica::liberar(lectora, [&](const Coleccion& dato) { datos.append(dato); });
+    rechazarJuntas(strCarpetaEscaneos(), datos, titulo, ventana);
 }
 
 QString strCarpetaEscaneos()

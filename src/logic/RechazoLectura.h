@@ -36,7 +36,8 @@ void descartarEscaneos(const QString& carpeta, const Coleccion& dato);
 /// Lets a reader that no capture window holds go (one made only to see
 /// that the component makes one, or for its set-up): every read it still
 /// holds, one it held as it was made included, is refused with its scans
-/// from the model's folder, in a box titled `titulo` over `ventana`.
+/// from the model's folder, in one box titled `titulo` over `ventana`
+/// (rechazarJuntas).
 void soltar(QPointer<Comunica>& lectora, const QString& titulo, QWidget* ventana);
 
 /// Shows beside `junto` (the window's reader label) how many reads

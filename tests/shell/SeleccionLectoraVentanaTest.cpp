@@ -417,16 +417,19 @@ TEST_F(SeleccionLectoraVentana, AReadMadeWhileTheReaderIsSetUpIsRefusedWithItsSc
     ComandosLectora comandos(&principal, &config, salir);
     QPointer<Comunica> objLectora;
     MsgBox::nextAnswer(vb::vbOK);
-    MsgBox::nextAnswer(vb::vbOK);
 
     comandos.mnuHerram_ConfigLectora_Click(objLectora);
     QApplication::processEvents();
 
     EXPECT_TRUE(objLectora.isNull());
-    ASSERT_EQ(shown().size(), 2);
-    EXPECT_TRUE(shown()[0].text.contains(QStringLiteral("0000077"))) << shown()[0].text.toStdString();
-    EXPECT_TRUE(shown()[0].text.contains(QStringLiteral("125,50"))) << shown()[0].text.toStdString();
-    EXPECT_EQ(shown()[1].text, LoadResString(11532));
+    // Refused together: one box names each.
+    ASSERT_EQ(shown().size(), 1);
+    const QStringList lineas = shown()[0].text.split(QChar(13));
+    ASSERT_EQ(lineas.size(), 4) << shown()[0].text.toStdString();
+    EXPECT_EQ(lineas[0], LoadResString(11533).arg(2));
+    EXPECT_TRUE(lineas[1].contains(QStringLiteral("0000077"))) << lineas[1].toStdString();
+    EXPECT_TRUE(lineas[1].contains(QStringLiteral("125,50"))) << lineas[1].toStdString();
+    EXPECT_EQ(lineas[2], LoadResString(11536));
     for (const QString& nombre : escaneos)
         EXPECT_FALSE(QFile::exists(QDir(rutaImagenes).filePath(nombre))) << nombre.toStdString();
 }
