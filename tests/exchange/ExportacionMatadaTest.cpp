@@ -5,6 +5,7 @@
 
 #include "EnvioFixture.h"
 #include "ArchivosEnvio.h"
+#include "BaseDatos.h"
 #include "FicheroEnvioTemporal.h"
 #include "PuestoEnvio.h"
 #include "Reloj.h"
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -231,7 +233,9 @@ TEST(ExportacionHija, ExportarSinFin)
 // send under the clerk's own name, agreeing to replace a file there
 // (ZVI_EXPORTAR_ELEGIDO), and to stand on a file system that cannot
 // exchange two files (ZVI_EXPORTAR_SIN_INTERCAMBIO) or on a share that
-// names a send file and answers with an error (ZVI_EXPORTAR_NOMBRE_SIN_RESPUESTA).
+// names a send file and answers with an error (ZVI_EXPORTAR_NOMBRE_SIN_RESPUESTA),
+// and to have another workstation take the database's write lock at a step
+// and keep it, met after a short wait (ZVI_EXPORTAR_OTRO_BLOQUEA_EN).
 TEST(ExportacionHija, ExportarHastaUnPaso)
 {
     const QByteArray paso = qgetenv("ZVI_EXPORTAR_PASO");
@@ -239,6 +243,9 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
         GTEST_SKIP() << "run only as the child of ExportacionMatadaEnUnPaso";
     Reloj::fijar(QDateTime(QDate(2026, 3, 16), QTime(10, 0)));
     gstrPasswordBD = qEnvironmentVariable("ZVI_EXPORTAR_CLAVE");
+    const QByteArray pasoBloqueo = qgetenv("ZVI_EXPORTAR_OTRO_BLOQUEA_EN");
+    if (!pasoBloqueo.isEmpty())
+        BaseDatos::fijarTiempoEspera(50);
     ASSERT_TRUE(gobjConexion->openConnection(qEnvironmentVariable(kVarBD)));
     gstrIdOrdenante = QStringLiteral("B01");
     gstrDirExportacion = qEnvironmentVariable("ZVI_EXPORTAR_EXPORT");
@@ -296,9 +303,16 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
     const QByteArray pasoSql = qgetenv("ZVI_EXPORTAR_SQL_EN");
     const QString sentencia = qEnvironmentVariable("ZVI_EXPORTAR_SQL");
     const QString seguir = qEnvironmentVariable("ZVI_EXPORTAR_ESPERAR");
-    CExportImport::alPaso() = [paso, pasoSql, sentencia, seguir](const char* nombre) {
+    // The other workstation's connection, holding the lock until this
+    // process ends.
+    static std::unique_ptr<BaseDatos> otro;
+    CExportImport::alPaso() = [paso, pasoSql, sentencia, seguir, pasoBloqueo](const char* nombre) {
         if (pasoSql == nombre)
             gdbDatos->ejecutar(sentencia);
+        if (pasoBloqueo == nombre && !otro) {
+            otro = BaseDatos::abrir(qEnvironmentVariable(kVarBD), gstrPasswordBD);
+            otro->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+        }
         if (paso != nombre)
             return;
         std::printf("PASO %s\n", nombre);

@@ -893,6 +893,10 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
     // And the share that gives a send file its name and answers with an
     // error.
     QRandomGenerator azarRespuesta(20261220);
+    // And the export that cannot name its send file and finds the database
+    // locked by another workstation as it would take the send back.
+    QRandomGenerator azarBloqueo(20261221);
+    int sinDeshacer = 0;
     // An empty file system mounted on a folder where the machine allows it;
     // else the folder only reads as another one.
     MontajesPrueba montajes;
@@ -912,7 +916,17 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
     };
     std::map<qint64, const char*> pasoDe;   // the step each remittance's first send was killed at
     std::set<qint64> repuestas;             // those whose send's files were put back as copies
+    // The file the clerk agreed to replace, told apart by the round that
+    // wrote it: the send took its name (he agreed), or it is still
+    // somewhere, never lost.
+    int anterior = -1;
+    std::set<int> sustituidos;
+    const auto textoAnterior = [](int vuelta) { return QStringLiteral("el anterior %1\r\n").arg(vuelta).toLatin1(); };
     const auto recogerEn = [&](const QString& exportacion) {
+        if (anterior >= 0 && QFileInfo::exists(elegido) && !leer(elegido).startsWith("el anterior")) {
+            sustituidos.insert(anterior);
+            anterior = -1;
+        }
         for (const QString& n : visibles(exportacion))
             if (const auto id = nodo(QDir(exportacion).filePath(n)); !repuestos.count(id)) {
                 escritos.emplace(id, leer(QDir(exportacion).filePath(n)));
@@ -920,6 +934,15 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             }
     };
     const auto recoger = [&] { recogerEn(carpetaExport); };
+    // The clerk's file of round `vuelta` still somewhere: at a name of the
+    // send folder (its own, or aside), or taken to the bank with the rest.
+    const auto guardado = [&](int vuelta) {
+        for (const QString& c : {carpetaExport, banco})
+            for (const QString& n : entradas(c))
+                if (leer(QDir(c).filePath(n)) == textoAnterior(vuelta))
+                    return true;
+        return false;
+    };
     // The send files ever written that carry the remittance `r`.
     const auto enFicheros = [&](const QString& r) {
         return std::count_if(escritos.cbegin(), escritos.cend(), [&r](const auto& e) {
@@ -1052,9 +1075,13 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             if (aparte)
                 extra[QStringLiteral("ZVI_EXPORTAR_SIN_INTERCAMBIO")] = QStringLiteral("1");
             if (!QFileInfo::exists(elegido)) {
+                if (anterior >= 0) {
+                    EXPECT_TRUE(guardado(anterior)) << "the clerk's file of round " << anterior << " lost";
+                }
                 QFile f(elegido);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write("el anterior\r\n");
+                f.write(textoAnterior(vuelta));
+                anterior = vuelta;
             }
         }
         if (std::strcmp(paso, "deshecho") == 0)
@@ -1071,6 +1098,25 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             matadaEn(paso, extra);
         }
         recoger();
+        // Another export, of a remittance of its own, refused its send
+        // file's name, finds the database locked by another workstation as
+        // it would take its send back: the send stays in progress, with its
+        // files, for a recovery.
+        if (azarBloqueo.bounded(3) == 0) {
+            nueva();
+            const qint64 r = siguiente - 1;
+            pasoDe.emplace(r, "bloqueado");
+            const qint64 antes = enCurso();
+            QProcess* p = detenidaEn("ninguno", {{QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("%1~").arg(r)},
+                                                 {QStringLiteral("ZVI_EXPORTAR_SIN_PERMISO"), QStringLiteral("1")},
+                                                 {QStringLiteral("ZVI_EXPORTAR_OTRO_BLOQUEA_EN"), QStringLiteral("fallido")}});
+            EXPECT_EQ(p, nullptr);
+            for (auto& h : hijas)
+                h->waitForFinished();
+            recoger();
+            if (enCurso() > antes)
+                ++sinDeshacer;
+        }
         // The clerk takes send files to the bank; a send file that has no
         // name yet, with its copy not named either, is taken away.
         for (const QString& n : visibles(carpetaExport))
@@ -1408,6 +1454,13 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
             << copia.toStdString();
         EXPECT_TRUE(QFileInfo(copia).isFile()) << copia.toStdString();
     }
+    // The clerk's file replaced by a send, as he agreed, or kept.
+    recoger();
+    if (anterior >= 0) {
+        EXPECT_TRUE(guardado(anterior)) << "the clerk's file of round " << anterior << " lost";
+    }
+    EXPECT_FALSE(sustituidos.empty());
+    EXPECT_GT(sinDeshacer, 0);
     // Nothing left behind: no temporary file, no send in progress, no copy
     // without its row.
     EXPECT_EQ(temporales(carpetaExport), QStringList());
