@@ -18,8 +18,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -63,6 +66,17 @@ struct Tomada {
     /// Where the focus of its window was when he clicked before its copy
     /// came: where it went down. Null while he has not clicked.
     QPointer<QObject> en;
+    /// Its place among the keys taken.
+    quint64 orden = 0;
+};
+
+/// An event of his pointer that waits for the copies of the keys he gave
+/// before it.
+struct Puntero {
+    QPointer<QWindow> ventana;
+    std::shared_ptr<QEvent> evento;
+    /// The last key taken before it.
+    quint64 tras = 0;
 };
 
 /// A key whose copy the program delivers itself, once it may: the layer's
@@ -75,6 +89,18 @@ struct Propia {
     /// Its copy came: it was his key, however long the box stays up.
     bool llegada = false;
 };
+
+/// A box up blocks `ventana`: it is neither the box nor a window of it.
+bool bloqueada(const QWindow* ventana)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    for (const QWindow* w = ventana; w; w = w->transientParent())
+        if (w == modal->windowHandle())
+            return false;
+    return true;
+}
 
 /// The boxes up now.
 QList<QPointer<QWidget>> cajasAbiertas()
@@ -98,6 +124,7 @@ public:
         connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, [this] {
             m_tomadas.clear();
             m_propias.clear();
+            m_punteros.clear();
             m_pulsadaEn.clear();
             m_enCaminoHasta = 0;
         });
@@ -156,7 +183,7 @@ public:
             m_tomadas.removeFirst();
         m_tomadas.append({x, ahora, Reloj::msTranscurridos(), ventana, e->key(), e->modifiers(),
                           e->nativeVirtualKey(), e->nativeModifiers(), e->text(), e->isAutoRepeat(), e->count(),
-                          QApplication::activePopupWidget(), false, cajasAbiertas(), nullptr});
+                          QApplication::activePopupWidget(), false, cajasAbiertas(), nullptr, ++m_orden});
         if (!m_ventanas.contains(ventana)) {
             m_ventanas.insert(ventana);
             connect(ventana, &QObject::destroyed, this, [this, ventana] { perdidas(ventana); });
@@ -177,14 +204,53 @@ public:
             t.antesDeAtajo = true;
     }
 
-    /// He clicks: the keys on their way went down where the focus of their
-    /// window is now, before the click moves it.
-    void clic()
+    /// He clicks: the keys on their way he gave before it (up to `tras`)
+    /// went down where the focus of their window is now, before the click
+    /// moves it.
+    void clic(quint64 tras)
     {
         for (Tomada& t : m_tomadas)
-            if (!t.en)
+            if (!t.en && t.orden <= tras)
                 if (const auto* ventana = qobject_cast<const QWindow*>(t.ventana))
                     t.en = ventana->focusObject();
+    }
+    void clic() { clic(m_orden); }
+
+    /// His pointer's event `e` for `ventana` waits, while the layer still
+    /// holds keys he gave that window before it (or pointer events wait
+    /// already): a click into another box would leave theirs before they
+    /// land there, and what leaving it does (a format, a number padded)
+    /// would come between his keys. True when it waits.
+    bool retenerPuntero(QWindow* ventana, const QEvent* e)
+    {
+        if (m_punteros.isEmpty() && !esperaTeclas(ventana, m_orden))
+            return false;
+        m_punteros.append({ventana, std::shared_ptr<QEvent>(e->clone()), m_orden});
+        // A listener that keeps a key holds his pointer no longer than the
+        // reads wait for it.
+        QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarPunteros);
+        return true;
+    }
+
+    /// The pointer's events that waited, in order, once the copies of the
+    /// keys before each came (or their time passed).
+    void soltarPunteros()
+    {
+        while (!m_punteros.isEmpty()) {
+            const Puntero& p = m_punteros.constFirst();
+            if (p.ventana && esperaTeclas(p.ventana, p.tras))
+                return;
+            const Puntero puntero = m_punteros.takeFirst();
+            // A box that came meanwhile blocks its window, as it would have.
+            if (!puntero.ventana || bloqueada(puntero.ventana))
+                continue;
+            if (puntero.evento->type() == QEvent::MouseButtonPress)
+                clic(puntero.tras);
+            // It is his, as the window system gave it.
+            const QEvent* anterior = Teclas::copiaEnEntrega(puntero.evento.get());
+            QCoreApplication::sendEvent(puntero.ventana, puntero.evento.get());
+            Teclas::copiaEnEntrega(anterior);
+        }
     }
 
     /// The copy of `t`, meant for `ventana`, waits: a box came since its key
@@ -225,6 +291,15 @@ public:
     }
 
     bool abajo(quint32 codigo) const { return m_abajo.contains(codigo); }
+
+    /// Keys given to `ventana` up to `tras` whose copies may still come.
+    bool esperaTeclas(const QObject* ventana, quint64 tras) const
+    {
+        const qint64 ahora = Reloj::msTranscurridos();
+        return std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const Tomada& t) {
+            return t.ventana == ventana && t.orden <= tras && ahora - t.desde < OrigenTeclas::kEnCaminoMs;
+        });
+    }
 
     /// The originals being delivered to their windows (a box's loop may
     /// deliver one inside another), and whether each went on to a widget:
@@ -335,6 +410,8 @@ private:
     QList<TeclaX> m_sinVer;
     QList<Tomada> m_tomadas;
     QList<Propia> m_propias;
+    QList<Puntero> m_punteros;
+    quint64 m_orden = 0;
     bool m_propiasProgramadas = false;
     qint64 m_enCaminoHasta = 0;
     QSet<const QObject*> m_ventanas;
@@ -368,9 +445,23 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         s->atajo();
         return;
     }
-    if (tipo == QEvent::MouseButtonPress && evento->spontaneous() && receptor->isWindowType()) {
-        s->clic();
+    switch (tipo) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        if (evento->spontaneous() && receptor->isWindowType()) {
+            if (s->retenerPuntero(static_cast<QWindow*>(receptor), evento)) {
+                m_atendida = true;
+                return;
+            }
+            if (tipo == QEvent::MouseButtonPress)
+                s->clic();
+        }
         return;
+    default:
+        break;
     }
     // A box closed: what waited for it may go.
     if (tipo == QEvent::Hide && receptor->isWidgetType() && static_cast<QWidget*>(receptor)->isModal()) {
@@ -486,6 +577,9 @@ Entrega::~Entrega()
         if (m_suFoco && m_suFoco->isVisible() && QApplication::focusWidget() != m_suFoco
             && !QApplication::activeModalWidget())
             m_suFoco->setFocus(Qt::MouseFocusReason);
+        // His pointer after this key may go now.
+        if (s)
+            s->soltarPunteros();
     }
     if (m_tomada)
         Teclas::tomadaEnEntrega(m_anteriorTomada);
@@ -503,6 +597,12 @@ QWidget* dondeCae()
 {
     const Seguimiento* s = seguimiento(false);
     return s ? s->m_cae.data() : nullptr;
+}
+
+void revisar()
+{
+    if (Seguimiento* s = seguimiento(false))
+        s->soltarPunteros();
 }
 
 bool abajo(quint32 codigo)

@@ -71,6 +71,10 @@ private:
 /// one his click put the focus in since: that widget, the one he typed in.
 QWidget* dondeCae();
 
+/// His pointer's events that waited for keys on their way go, once those
+/// keys' copies came or their time passed (the program's timer does it).
+void revisar();
+
 /// True while X reports the key of scan code `codigo` down (pressed and not
 /// let go since), whoever got its events.
 bool abajo(quint32 codigo);

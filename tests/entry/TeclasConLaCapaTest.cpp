@@ -83,12 +83,18 @@ TEST_F(TeclasConLaCapa, AReadWaitsForTheKeyOnItsWay)
 
 // He types a digit and at once clicks Lectura, which takes the focus, before
 // the layer hands the digit on; the read comes before the copy or after it.
-// The digit lands where he typed it and that box stays his: the read waits
-// for him, the due date untouched.
+// His click waits for his key; a listener so slow that the click goes
+// first still has the digit land where he typed it. That box stays his: the
+// read waits for him, the due date untouched.
 TEST_F(TeclasConLaCapa, ADigitTypedJustBeforeHisClickOnLecturaStaysHis)
 {
+    for (const bool lento : {false, true})
     for (const bool lecturaAntes : {true, false}) {
         SCOPED_TRACE(lecturaAntes ? "the read before the copy" : "the copy before the read");
+        SCOPED_TRACE(lento ? "the listener slower than the bound" : "the listener late");
+        // Past the bound a read no longer waits for the key.
+        if (lento && lecturaAntes)
+            continue;
         abrir(kOEN);
         // As an auxiliary reader's window has it.
         w->CmdIniciar->show();
@@ -98,7 +104,11 @@ TEST_F(TeclasConLaCapa, ADigitTypedJustBeforeHisClickOnLecturaStaysHis)
         CapaAccesible capa;
         TeclasX::escribir(QStringLiteral("5"));
         EntradaX::clic(w->CmdIniciar);
-        ASSERT_EQ(nombre(foco()), QStringLiteral("CmdIniciar"));
+        ASSERT_EQ(foco(), caja) << "his click waits for his key";
+        if (lento) {
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+            ASSERT_EQ(nombre(foco()), QStringLiteral("CmdIniciar"));
+        }
         const auto leida = [&] {
             lectora()->documento(lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"),
                                                  QStringLiteral("4200"), QStringLiteral("25/03/2026")));
@@ -114,6 +124,33 @@ TEST_F(TeclasConLaCapa, ADigitTypedJustBeforeHisClickOnLecturaStaysHis)
         EXPECT_EQ(w->txtNumDoc->text(), QString());
         EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 16)) << "the due date untouched";
         EXPECT_EQ(lectora()->pendientes(), 1) << "his box: the read waits";
+        EXPECT_EQ(nombre(foco()), QStringLiteral("CmdIniciar"));
+        cerrarVentana();
+    }
+}
+
+// He types an amount and at once clicks into the document number, while
+// the layer still holds his digits (all of them, or all but the first).
+// His click comes after his keys, as X gave them: the digits land in the
+// amount before he leaves it, so that leaving it formats the whole amount,
+// and none is refused for a format given in between.
+TEST_F(TeclasConLaCapa, DigitsTypedJustBeforeAClickLandBeforeTheirBoxIsLeft)
+{
+    for (const int antes : {0, 2}) {
+        SCOPED_TRACE(std::to_string(antes) + " key events answered before his click");
+        abrir(kOEN);
+        entrarEn(w->txtNumImporte);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("1234"));
+        for (int i = 0; i < antes; ++i)
+            capa.responderUna();
+        EntradaX::clic(w->txtNumDoc);
+        capa.responder();
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("1.234,00"));
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumDoc"));
+        EXPECT_EQ(w->txtNumDoc->text(), QString());
         cerrarVentana();
     }
 }
@@ -172,12 +209,15 @@ TEST_F(TeclasConLaCapa, DigitsTypedJustBeforeAReadersBoxReachTheirBox)
 // He types the document number, whose full box moves on at the key's
 // release; he clicks the check digit's box and types it while the layer
 // still holds the last digit of the number, its press or only its release.
-// What the late copy does, where its key went down, leaves his caret where
-// his click put it: his check digit lands in its box.
+// His click waits for it; should the listener be so slow that his click
+// goes first, what the late copy does, where its key went down, leaves his
+// caret where his click put it. His check digit lands in its box.
 TEST_F(TeclasConLaCapa, ALateCopyLeavesTheCaretWhereHisClickPutIt)
 {
+    for (const bool lento : {false, true})
     for (const bool pulsacionTardia : {true, false}) {
         SCOPED_TRACE(pulsacionTardia ? "the digit's press comes after his click" : "its release does");
+        SCOPED_TRACE(lento ? "the listener slower than the bound" : "the listener late");
         abrir(kOEN);
         entrarEn(w->txtNumDoc);
         ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumDoc"));
@@ -193,7 +233,11 @@ TEST_F(TeclasConLaCapa, ALateCopyLeavesTheCaretWhereHisClickPutIt)
             EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("1234567"));
         }
         EntradaX::clic(w->txtChkDocumento);
-        ASSERT_EQ(nombre(foco()), QStringLiteral("txtChkDocumento"));
+        ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumDoc")) << "his click waits for his key";
+        if (lento) {
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+            ASSERT_EQ(nombre(foco()), QStringLiteral("txtChkDocumento"));
+        }
         capa.responder();
         entregarPendientes();
         EXPECT_EQ(nombre(foco()), QStringLiteral("txtChkDocumento"));

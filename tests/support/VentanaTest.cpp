@@ -7,6 +7,7 @@
 #include "Configuracion.h"
 #include "Lectora.h"
 #include "Ocupacion.h"
+#include "OrigenTeclas.h"
 #include "PasswordHash.h"
 #include "ReinicioPruebas.h"
 #include "Reloj.h"
@@ -182,6 +183,7 @@ void VentanaTest::entregarPendientes()
 void VentanaTest::dejarPasar(int ms)
 {
     Reloj::avanzar(ms);
+    OrigenTeclas::revisar();
     if (m_lectora)
         m_lectora->reintentar();
     entregarPendientes();

@@ -33,7 +33,7 @@ TECLAS=(cierre_tras_caja tecla_sostenida_entrada tecla_sostenida_entidad modific
 CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro cuenta_de_lector)
 # Keys typed fast, and keys that the accessibility hands the program late.
 TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_de_lectura importe_antes_de_caja
-         intros_seguidos_tras_caja)
+         intros_seguidos_tras_caja importe_antes_de_clic)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
@@ -831,6 +831,17 @@ pulsar() {
 # goes up. An empty box copies nothing: the mark put there first stays.
 MARCA="(sin copia)"
 texto_caja() {
+  # A triple click the program takes for a double click selects one word
+  # ("1" of "1.234,00"): the box is read until two reads agree.
+  local t antes="" vez
+  for vez in 1 2 3 4; do
+    t="$(seleccion_caja "$1")"
+    [ "$vez" -gt 1 ] && [ "$t" = "$antes" ] && break
+    antes="$t"
+  done
+  printf '%s\n' "$t"
+}
+seleccion_caja() {
   printf '%s' "$MARCA" | xclip -selection primary -i >/dev/null 2>&1
   xdotool mousemove --window "$ENT" ${SITIO[$1]} click --repeat 3 --delay 60 1
   local t="$MARCA"
@@ -840,7 +851,7 @@ texto_caja() {
     sleep 0.1
   done
   [ "$t" = "$MARCA" ] && t=""
-  printf '%s\n' "$t"
+  printf '%s' "$t"
 }
 # Waits up to 5 s for the first `n` of the entry window's boxes (entity,
 # office, DC, account, amount, document) to show something.
@@ -940,6 +951,27 @@ digito_antes_de_lectura() {
     fecha="$(texto_caja fecha)"
     [ "$fecha" = 14/03/2027 ] || fallo "su dígito cambia el vencimiento de la lectura (${fecha})"
   fi
+}
+# He types "1234" into the amount at an ordinary pace and at once clicks
+# into the document number: the digits land in the amount before he leaves
+# it, so that the whole amount is formatted as he leaves, and none moves on
+# to the number.
+importe_antes_de_clic() {
+  entrada_con_guion || return 1
+  pulsar importe
+  sleep 0.3
+  local desde importe numdoc
+  desde="$(teclas_contestadas)"
+  # "type" takes every word after it for text: the click is a run of its own.
+  xdotool type --delay 30 1234
+  xdotool mousemove --window "$ENT" ${SITIO[numdoc]} click 1
+  esperar_teclas "$desde" 8 || return 1
+  sleep 0.3
+  numdoc="$(texto_caja numdoc)"
+  importe="$(texto_caja importe)"
+  importe="${importe%%,*}"
+  [ "${importe//./}" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
+  [ -z "$numdoc" ] || fallo "su importe pasa al número («$numdoc»)"
 }
 # He types "1234" into the amount and a box of the reader comes right after
 # (its error, at his click on the reader's button): the digits, typed before
