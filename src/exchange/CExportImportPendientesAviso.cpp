@@ -351,8 +351,16 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                     enVezDe << t;
                     continue;
                 }
-                if (ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado))
+                // Ended elsewhere as having no send file: he hears it as if
+                // his Yes had done it, with why and where its copy is.
+                if (ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado)) {
+                    const QString copia = copiaDondeEsta(*ahora, gdbDatos->ruta());
+                    enVezDe << LoadResString(TextoMarcadoFuera).arg(cualEnvio(p.fecha, p.remesas))
+                                   + LoadResString(TextoNaranja) + frasesMotivo(ahora->motivo)
+                                   + (copia.isEmpty() ? QString()
+                                                      : LoadResString(TextoCopia).arg(QDir::toNativeSeparators(copia)));
                     continue;
+                }
                 RecuperacionEnvios::Pendiente tomado = p;
                 tomado.motivo = LoadResString(MotivoTomadoEntretanto);
                 tomado.salida = false;
