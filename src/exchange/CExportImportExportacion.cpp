@@ -625,7 +625,11 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         }
         enMarcha().remove(fila.token);
         paso("deshecho");
-        if (!copiaSinNombre && FicheroEnvioTemporal::Identidad::de(strFicheroHistorico) == copia.identidad())
+        // Known for its very file as the naming knows it: a share may have
+        // numbered its node anew.
+        using Identidad = FicheroEnvioTemporal::Identidad;
+        if (!copiaSinNombre
+            && Identidad::de(strFicheroHistorico).igual(copia.identidad(), Identidad::Igual::Escrito))
             QFile::remove(strFicheroHistorico);
         throw;
     }
