@@ -567,3 +567,79 @@ TEST_F(ExportacionNombres, ASendFileNameAMarkedSendWasWrittenUnderOrWouldHaveTak
 }
 
 } // namespace
+
+namespace {
+
+QString g_elegidoTomado;
+QByteArray g_bytesTomado;
+
+/// The send file's naming over the clerk's name fails, while another
+/// workstation's file takes that name.
+int nombreTomadoConError(const char* origen, const char* destino)
+{
+    if (QFile::decodeName(destino) == g_elegidoTomado && QByteArray(origen).endsWith(".tmp")) {
+        QFile f(g_elegidoTomado);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(g_bytesTomado);
+        errno = EIO;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+}
+
+// Where the file system cannot exchange two files, the clerk's file is
+// moved aside while the send file takes his name. Another workstation's
+// file taking the name in between keeps it: the send is taken back, his
+// file stays aside, and he hears where.
+TEST_F(ExportacionNombres, AClerksFileLeftAsideWhenTheSendIsTakenBackIsToldWhereItStays)
+{
+    const QString elegido = carpetaExport + QStringLiteral("/envio.csb");
+    const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
+    const QByteArray otro = QByteArrayLiteral("el envío de otro puesto\r\n");
+    g_elegidoTomado = elegido;
+    g_bytesTomado = otro;
+    struct Caso {
+        const char* nombre;
+        bool conError; // the naming answers with an error, not that the name is taken
+    };
+    const Caso casos[] = {
+        {"the name is found taken", false},
+        {"the naming fails and the name is taken", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (const QString& d : {carpetaExport, carpetaHist})
+            for (const QString& n : entradas(d))
+                QFile::remove(QDir(d).filePath(n));
+        MsgBox::reset();
+        crear(elegido, suyo);
+        MsgBox::nextAnswer(vb::vbYes);
+        FicheroEnvioTemporal::fijarIntercambiar([](const char*, const char*) {
+            errno = EINVAL;
+            return -1;
+        });
+        FicheroEnvioTemporal::fijarRenombrar(c.conError ? &nombreTomadoConError : nullptr);
+        CExportImport::alPaso() = [&](const char* paso) {
+            if (!c.conError && std::strcmp(paso, FicheroEnvioTemporal::kEtapaAparte) == 0)
+                crear(elegido, otro);
+        };
+        const Failure f = fallaCon([&] { exportar(QStringLiteral("10~"), false, elegido, true); });
+        CExportImport::alPaso() = nullptr;
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+
+        const QStringList fuera = entradas(carpetaExport).filter(QStringLiteral(".aparte"));
+        ASSERT_EQ(fuera.size(), 1) << entradas(carpetaExport).join(QLatin1Char(' ')).toStdString();
+        const QString aparte = QDir(carpetaExport).filePath(fuera.first());
+        EXPECT_EQ(leer(aparte), suyo);
+        EXPECT_EQ(leer(elegido), otro);
+        EXPECT_TRUE(f.description().contains(LoadResString(11587).arg(elegido, aparte)))
+            << f.description().toStdString();
+        // The send is taken back all the same.
+        EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+        EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
+        EXPECT_EQ(entradas(carpetaHist), QStringList());
+    }
+}
+
+} // namespace
