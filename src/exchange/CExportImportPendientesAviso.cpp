@@ -303,6 +303,18 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
     MsgBox::Show(hecho.texto(momento == Momento::Exportacion && !preguntar),
                  todoHecho ? vb::vbInformation : vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
     quitarDichas();
+    // His own file that stays aside is told once: its row notes it now.
+    if (!hecho.apartados.isEmpty()) {
+        try {
+            TransaccionBD t;
+            for (const RecuperacionEnvios::Apartado& a : std::as_const(hecho.apartados))
+                if (!a.token.isEmpty())
+                    EnviosEnCurso::anotarApartadoDicho(*gdbDatos, a.token, a.ruta);
+            t.commit();
+        } catch (const Failure&) {
+            // Told again at the next logon.
+        }
+    }
     if (!preguntar)
         return !hecho.detieneExportacion();
     RecuperacionEnvios terminados;
