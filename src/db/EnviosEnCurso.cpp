@@ -26,6 +26,7 @@ const QStringList& columnas()
         QStringLiteral("Envio"),        QStringLiteral("Etapa"),          QStringLiteral("Motivo"),
         QStringLiteral("Reclamado"),    QStringLiteral("IdBD"),           QStringLiteral("IdCarpeta"),
         QStringLiteral("IdCarpetaCopia"), QStringLiteral("Equipo"),    QStringLiteral("CopiaEn"),
+        QStringLiteral("ApartadoDicho"),
     };
     return c;
 }
@@ -61,7 +62,8 @@ QVariantList valores(const EnviosEnCurso::Fila& f)
             f.idCarpeta,
             f.idCarpetaCopia,
             f.equipo,
-            f.copiaEn};
+            f.copiaEn,
+            f.apartadoDicho};
 }
 
 // The columns later builds added: a table made by an earlier build lacks
@@ -69,7 +71,7 @@ QVariantList valores(const EnviosEnCurso::Fila& f)
 const QStringList& anadidas()
 {
     static const QStringList c{QStringLiteral("IdBD"), QStringLiteral("IdCarpeta"), QStringLiteral("IdCarpetaCopia"),
-                               QStringLiteral("Equipo"), QStringLiteral("CopiaEn")};
+                               QStringLiteral("Equipo"), QStringLiteral("CopiaEn"), QStringLiteral("ApartadoDicho")};
     return c;
 }
 
@@ -102,7 +104,7 @@ void EnviosEnCurso::crearTabla(BaseDatos& bd)
         "TemporalId TEXT, TemporalCopia TEXT, CopiaId TEXT, Huella TEXT, Copia TEXT, CarpetaCopia TEXT, "
         "RaizCopia TEXT, ExtensionCopia TEXT, Carpeta TEXT, Raiz TEXT, Extension TEXT, Elegido INTEGER, "
         "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT, IdBD TEXT, IdCarpeta TEXT, "
-        "IdCarpetaCopia TEXT, Equipo TEXT, CopiaEn TEXT)"));
+        "IdCarpetaCopia TEXT, Equipo TEXT, CopiaEn TEXT, ApartadoDicho TEXT)"));
     for (const QString& c : sinColumnas(bd))
         bd.ejecutar(QStringLiteral("ALTER TABLE EnviosEnCurso ADD COLUMN %1 TEXT").arg(c));
 }
@@ -152,6 +154,7 @@ std::vector<EnviosEnCurso::Fila> filas(Recordset rs)
         f.idCarpetaCopia = texto(rs, QStringLiteral("IdCarpetaCopia"));
         f.equipo = texto(rs, QStringLiteral("Equipo"));
         f.copiaEn = texto(rs, QStringLiteral("CopiaEn"));
+        f.apartadoDicho = texto(rs, QStringLiteral("ApartadoDicho"));
         filas.push_back(std::move(f));
     }
     return filas;
@@ -264,6 +267,14 @@ bool EnviosEnCurso::marcar(BaseDatos& bd, const QString& token, const QString& r
 void EnviosEnCurso::borrar(BaseDatos& bd, const QString& token)
 {
     bd.ejecutar(QStringLiteral("DELETE FROM EnviosEnCurso WHERE Token = ?"), {token});
+}
+
+void EnviosEnCurso::anotarApartadoDicho(BaseDatos& bd, const QString& token, const QString& ruta)
+{
+    if (!sinColumnas(bd).isEmpty())
+        crearTabla(bd);
+    bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET ApartadoDicho = ? WHERE Token = ? AND Etapa = ?"),
+                {ruta, token, QString::fromLatin1(kMarcado)});
 }
 
 QStringList EnviosEnCurso::copiasMarcadas(BaseDatos& bd)

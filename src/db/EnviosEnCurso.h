@@ -82,6 +82,10 @@ public:
         /// Where its history copy was when it was marked, as the clerk was
         /// told ("" when not known, or not marked).
         QString copiaEn;
+        /// Where the clerk was told his own file, moved aside for the send
+        /// and never given its name back, stays (a marked send's): he hears
+        /// it once.
+        QString apartadoDicho;
     };
     /// Who the database is: its id, and the machine, file identity and real
     /// path where it was last known to live.
@@ -141,6 +145,10 @@ public:
     static bool marcar(BaseDatos& bd, const QString& token, const QString& reclamado, const QString& motivo,
                        const QString& copiaEn);
     static void borrar(BaseDatos& bd, const QString& token);
+    /// Notes in the marked row `token` that its clerk was told his own file
+    /// stays at `ruta` (Fila::apartadoDicho), its column added when missing;
+    /// nothing for a row not marked or gone.
+    static void anotarApartadoDicho(BaseDatos& bd, const QString& token, const QString& ruta);
     /// The history copies of the sends marked as having no send file; none
     /// without the table.
     static QStringList copiasMarcadas(BaseDatos& bd);

@@ -113,8 +113,9 @@ struct RecuperacionEnvios {
     /// it was cut short, that could not get its name back though the send
     /// never takes it.
     struct Apartado {
-        QString nombre; // its name
-        QString ruta;   // where it is
+        QString nombre;    // its name
+        QString ruta;      // where it is
+        QString token{};   // its send's row, which notes it once he is told
     };
     QList<Pendiente> pendientes;
     QList<Anterior> anteriores;

@@ -13,6 +13,7 @@
 #include "EscritorEnvio.h"
 #include "FicheroEnvioTemporal.h"
 #include "LineaEnvio.h"
+#include "PasosRecuperacion.h"
 #include "PuestoEnvio.h"
 #include "Reloj.h"
 #include "TablaTextos.h"
@@ -593,6 +594,20 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         // temporary name first: a run cut short after the rows went leaves
         // no named copy without its row, only a leftover.
         paso("fallido");
+        // His own file, moved aside for the send to take its name, gets it
+        // back; where it cannot (another file took the name meanwhile), he
+        // hears where it stays, the send taken back or not.
+        const QString apartado = fila.elegido && !fila.envio.isEmpty()
+                                     ? FicheroEnvioTemporal::devolverApartado(fila.temporal, fila.envio)
+                                     : QString();
+        const QString dondeQueda = apartado.isEmpty() ? QString()
+                                                      : QLatin1Char(' ')
+                                                            + LoadResString(recuperacion::TextoApartadoSinNombre)
+                                                                  .arg(QDir::toNativeSeparators(fila.envio),
+                                                                       QDir::toNativeSeparators(apartado));
+        QString motivo = fallo.description().trimmed();
+        while (motivo.endsWith(QLatin1Char('.')))
+            motivo.chop(1);
         std::optional<CerrojoFila> cerrojo;
         try {
             cerrojo.emplace(fila, SinBloqueo::Sigue);
@@ -605,14 +620,12 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             envio.conservar();
             copia.conservar();
             enMarcha().remove(fila.token);
-            QString motivo = fallo.description().trimmed();
-            while (motivo.endsWith(QLatin1Char('.')))
-                motivo.chop(1);
             return Failure(fallo.number(), fallo.source(),
                            motivo + QLatin1Char('.')
                                + LoadResString(kTextoQuedaPendiente)
                                      .arg(QDir::toNativeSeparators(envio.ruta()),
-                                          QDir::toNativeSeparators(copia.ruta())));
+                                          QDir::toNativeSeparators(copia.ruta()))
+                               + dondeQueda);
         };
         if (!cerrojo->tomado())
             throw dejar();
@@ -625,8 +638,14 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         }
         enMarcha().remove(fila.token);
         paso("deshecho");
-        if (!copiaSinNombre && FicheroEnvioTemporal::Identidad::de(strFicheroHistorico) == copia.identidad())
+        // Known for its very file as the naming knows it: a share may have
+        // numbered its node anew.
+        using Identidad = FicheroEnvioTemporal::Identidad;
+        if (!copiaSinNombre
+            && Identidad::de(strFicheroHistorico).igual(copia.identidad(), Identidad::Igual::Escrito))
             QFile::remove(strFicheroHistorico);
+        if (!dondeQueda.isEmpty())
+            throw Failure(fallo.number(), fallo.source(), motivo + QLatin1Char('.') + dondeQueda);
         throw;
     }
     // Complete: its row went with the name.

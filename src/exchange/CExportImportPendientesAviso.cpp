@@ -303,6 +303,18 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
     MsgBox::Show(hecho.texto(momento == Momento::Exportacion && !preguntar),
                  todoHecho ? vb::vbInformation : vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
     quitarDichas();
+    // His own file that stays aside is told once: its row notes it now.
+    if (!hecho.apartados.isEmpty()) {
+        try {
+            TransaccionBD t;
+            for (const RecuperacionEnvios::Apartado& a : std::as_const(hecho.apartados))
+                if (!a.token.isEmpty())
+                    EnviosEnCurso::anotarApartadoDicho(*gdbDatos, a.token, a.ruta);
+            t.commit();
+        } catch (const Failure&) {
+            // Told again at the next logon.
+        }
+    }
     if (!preguntar)
         return !hecho.detieneExportacion();
     RecuperacionEnvios terminados;
@@ -351,8 +363,16 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                     enVezDe << t;
                     continue;
                 }
-                if (ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado))
+                // Ended elsewhere as having no send file: he hears it as if
+                // his Yes had done it, with why and where its copy is.
+                if (ahora->etapa == QLatin1String(EnviosEnCurso::kMarcado)) {
+                    const QString copia = copiaDondeEsta(*ahora, gdbDatos->ruta());
+                    enVezDe << LoadResString(TextoMarcadoFuera).arg(cualEnvio(p.fecha, p.remesas))
+                                   + LoadResString(TextoNaranja) + frasesMotivo(ahora->motivo)
+                                   + (copia.isEmpty() ? QString()
+                                                      : LoadResString(TextoCopia).arg(QDir::toNativeSeparators(copia)));
                     continue;
+                }
                 RecuperacionEnvios::Pendiente tomado = p;
                 tomado.motivo = LoadResString(MotivoTomadoEntretanto);
                 tomado.salida = false;

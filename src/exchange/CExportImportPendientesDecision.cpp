@@ -90,9 +90,19 @@ public:
     Desenlace desenlace()
     {
         // Named by a recovery that ended before its clerk was told: done,
-        // to be told now.
-        if (f.etapa == QLatin1String(EnviosEnCurso::kCompletado))
-            return Desenlace::yaNombrado(rutaDesdeEstaBD(f.envio, f, m_rutaBD));
+        // to be told now, while its name holds the very file it wrote. A
+        // database put back from a backup holds such a row long after its
+        // clerk was told and the file went, another send's maybe under that
+        // name now: it is judged afresh then, as a send whose temporary file
+        // is gone.
+        if (f.etapa == QLatin1String(EnviosEnCurso::kCompletado)) {
+            const QString nombrado = rutaDesdeEstaBD(f.envio, f, m_rutaBD);
+            const Hallazgo h = FicheroEnvioTemporal::examinar(nombrado, m_idEnvio, f.huella);
+            if (h != Hallazgo::Ausente && h != Hallazgo::Copiado && h != Hallazgo::Cambiado)
+                return Desenlace::yaNombrado(nombrado);
+            f.etapa.clear();
+            CExportImport::guardarFila(f, {QStringLiteral("Etapa")});
+        }
         // The clerk was told that it has no send file: its row is back as it
         // was before (a database put back from a backup, or another copy of
         // one), and it is marked again. Its history copy stays where he was

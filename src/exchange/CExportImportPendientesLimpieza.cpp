@@ -69,7 +69,8 @@ void PasosRecuperacion::limpiar(const Vista& v, const QString& rutaBD, Recuperac
     }
     FicheroEnvioTemporal::quitarRestos(suyos, reservados);
     // The clerk's own file, moved aside when a send that was to replace it
-    // was cut short: the send, marked, never takes its name.
+    // was cut short: the send, marked, never takes its name. Where it stays
+    // is told until he has read it once.
     try {
         for (const Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
             if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado) || !f.elegido || !dePropia(f, v))
@@ -77,8 +78,8 @@ void PasosRecuperacion::limpiar(const Vista& v, const QString& rutaBD, Recuperac
             const QString elegido = QDir(carpetaDesdeEstaBD(f.carpeta, f, rutaBD)).filePath(f.raiz + f.extension);
             const QString queda =
                 FicheroEnvioTemporal::devolverApartado(rutaDesdeEstaBD(f.temporal, f, rutaBD), elegido);
-            if (!queda.isEmpty())
-                hecho.apartados << RecuperacionEnvios::Apartado{elegido, queda};
+            if (!queda.isEmpty() && queda != f.apartadoDicho)
+                hecho.apartados << RecuperacionEnvios::Apartado{elegido, queda, f.token};
         }
     } catch (const Failure&) {
         // Unknown now: the next recovery looks again.

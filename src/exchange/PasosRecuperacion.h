@@ -84,6 +84,7 @@ enum Texto : qint32 {
     TextoSalida = 11592,
     PreguntaSalida = 11593,
     MotivoTerminadoSinConfirmar = 11594,
+    TextoMarcadoFuera = 11596,
 };
 
 /// What this run knows of its database and of itself.

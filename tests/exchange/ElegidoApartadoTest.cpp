@@ -9,6 +9,7 @@
 #include "ExportacionHijasFixture.h"
 #include "FicheroEnvioTemporal.h"
 #include "OtroPuesto.h"
+#include "TablaTextos.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,53 @@ TEST_F(ElegidoApartado, TheClerksFileMovedAsideGetsItsNameBackWheneverTheSendDoe
             EXPECT_EQ(entradas(carpetaExport).filter(QStringLiteral(".aparte")), QStringList());
         }
     }
+}
+
+// His file that cannot get its name back is told where it stays once he has
+// read it in a box, not at every recovery after; it stays there.
+TEST_F(ElegidoApartado, TheClerksFileThatCannotGetItsNameBackIsToldOnce)
+{
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
+    const QByteArray nuevo = QByteArrayLiteral("un fichero nuevo con ese nombre\r\n");
+    {
+        QFile f(elegido);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(suyo);
+    }
+    ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaAparte,
+                         {{QStringLiteral("ZVI_EXPORTAR_ELEGIDO"), elegido},
+                          {QStringLiteral("ZVI_EXPORTAR_SIN_INTERCAMBIO"), QStringLiteral("1")}}));
+    const QStringList fuera = entradas(carpetaExport).filter(QRegularExpression(QStringLiteral("\\.aparte$")));
+    ASSERT_EQ(fuera.size(), 1);
+    const QString aparte = QDir(carpetaExport).filePath(fuera.first());
+    // Ended elsewhere, and a newer file took his name.
+    ASSERT_TRUE(terminarEnOtroPuesto(rutaBD, clave()));
+    {
+        QFile f(elegido);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(nuevo);
+    }
+    const QString dicho = LoadResString(11587).arg(QDir::toNativeSeparators(elegido), QDir::toNativeSeparators(aparte));
+    const auto vecesDicho = [&] {
+        qsizetype n = 0;
+        for (const MsgBox::Shown& s : MsgBox::shown())
+            n += s.text.count(dicho);
+        return n;
+    };
+    MsgBox::setStrict(false);
+    // A recovery that shows no box has not told him.
+    EXPECT_EQ(CExportImport::completarEnviosPendientes().apartados.size(), 1);
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_EQ(vecesDicho(), vez == 0 ? 1 : 0);
+        EXPECT_EQ(leer(aparte), suyo);
+        EXPECT_EQ(leer(elegido), nuevo);
+    }
+    EXPECT_EQ(marcados(), 1);
 }
 
 } // namespace

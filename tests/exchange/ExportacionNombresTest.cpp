@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -27,6 +28,7 @@ protected:
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
         FicheroEnvioTemporal::fijarEnlazar(nullptr);
         FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+        FicheroEnvioTemporal::fijarIdentidadLeida({});
         EnvioTest::TearDown();
     }
     void SetUp() override
@@ -196,23 +198,72 @@ TEST_F(ExportacionNombres, WithoutHardLinksTheNamesAreCheckedAndRenamed)
     EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 1);
 }
 
-// The send file that cannot take its name takes its copy and its rows away.
+namespace {
+
+quint64 g_nodoCopia = 0; // the history copy's node once named
+bool g_renumera = false;
+
+/// The history copy takes its name; the send file cannot.
+int soloLaCopia(const char* origen, const char* destino)
+{
+    if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist"))) {
+        struct stat st;
+        if (::stat(origen, &st) == 0)
+            g_nodoCopia = st.st_ino;
+        return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+    }
+    errno = EACCES;
+    return -1;
+}
+
+/// A share that numbers the copy's node anew once it is named, its birth
+/// the same.
+FicheroEnvioTemporal::Identidad copiaRenumerada(const FicheroEnvioTemporal::Identidad& i)
+{
+    if (!g_renumera || g_nodoCopia == 0 || i.nodo != g_nodoCopia)
+        return i;
+    return {i.dispositivo, i.nodo + 7919, i.nacimiento};
+}
+
+} // namespace
+
+// The send file that cannot take its name takes its copy and its rows away:
+// the copy is known for the very file written even where a share numbers
+// its node anew.
 TEST_F(ExportacionNombres, ASendFileThatCannotTakeItsNameLeavesNoCopyAndNoRow)
 {
-    FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
-        if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
-            return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
-        errno = EACCES;
-        return -1;
-    });
-    const Failure f = fallaCon([&] { exportar(QStringLiteral("10~")); });
-    FicheroEnvioTemporal::fijarRenombrar(nullptr);
-    EXPECT_EQ(f.number(), ErrNum::PermissionDenied);
-    EXPECT_EQ(entradas(carpetaExport), QStringList());
-    EXPECT_EQ(entradas(carpetaHist), QStringList());
-    EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
-    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 0);
-    EXPECT_EQ(contar("SELECT count(*) FROM Remesas WHERE FEmision IS NOT NULL"), 0);
+    struct Caso {
+        const char* nombre;
+        bool renumera;
+    };
+    const Caso casos[] = {
+        {"the copy as it was named", false},
+        {"the copy numbered anew by the share, born the same", true},
+    };
+    const QString prueba = carpetaHist + QStringLiteral("/nacimiento");
+    crear(prueba);
+    const bool nacimientos = FicheroEnvioTemporal::Identidad::de(prueba).nacimiento != 0;
+    QFile::remove(prueba);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        // A node numbered anew is known by its birth alone.
+        if (c.renumera && !nacimientos)
+            continue;
+        g_nodoCopia = 0;
+        g_renumera = c.renumera;
+        FicheroEnvioTemporal::fijarRenombrar(&soloLaCopia);
+        FicheroEnvioTemporal::fijarIdentidadLeida(&copiaRenumerada);
+        const Failure f = fallaCon([&] { exportar(QStringLiteral("10~")); });
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        FicheroEnvioTemporal::fijarIdentidadLeida({});
+        EXPECT_NE(g_nodoCopia, 0u);
+        EXPECT_EQ(f.number(), ErrNum::PermissionDenied);
+        EXPECT_EQ(entradas(carpetaExport), QStringList());
+        EXPECT_EQ(entradas(carpetaHist), QStringList());
+        EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 0);
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas WHERE FEmision IS NOT NULL"), 0);
+    }
 }
 
 TEST_F(ExportacionNombres, AChosenPathInTheHistoryFolderIsNeverACopysName)
@@ -512,6 +563,82 @@ TEST_F(ExportacionNombres, ASendFileNameAMarkedSendWasWrittenUnderOrWouldHaveTak
         EXPECT_EQ(ficheroExport, carpetaExport + QLatin1Char('/') + QLatin1String(c.esperado));
         EXPECT_EQ(controles.rutaExport, ficheroExport);
         ASSERT_TRUE(QFile::remove(ficheroExport));
+    }
+}
+
+} // namespace
+
+namespace {
+
+QString g_elegidoTomado;
+QByteArray g_bytesTomado;
+
+/// The send file's naming over the clerk's name fails, while another
+/// workstation's file takes that name.
+int nombreTomadoConError(const char* origen, const char* destino)
+{
+    if (QFile::decodeName(destino) == g_elegidoTomado && QByteArray(origen).endsWith(".tmp")) {
+        QFile f(g_elegidoTomado);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(g_bytesTomado);
+        errno = EIO;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+}
+
+// Where the file system cannot exchange two files, the clerk's file is
+// moved aside while the send file takes his name. Another workstation's
+// file taking the name in between keeps it: the send is taken back, his
+// file stays aside, and he hears where.
+TEST_F(ExportacionNombres, AClerksFileLeftAsideWhenTheSendIsTakenBackIsToldWhereItStays)
+{
+    const QString elegido = carpetaExport + QStringLiteral("/envio.csb");
+    const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
+    const QByteArray otro = QByteArrayLiteral("el envío de otro puesto\r\n");
+    g_elegidoTomado = elegido;
+    g_bytesTomado = otro;
+    struct Caso {
+        const char* nombre;
+        bool conError; // the naming answers with an error, not that the name is taken
+    };
+    const Caso casos[] = {
+        {"the name is found taken", false},
+        {"the naming fails and the name is taken", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (const QString& d : {carpetaExport, carpetaHist})
+            for (const QString& n : entradas(d))
+                QFile::remove(QDir(d).filePath(n));
+        MsgBox::reset();
+        crear(elegido, suyo);
+        MsgBox::nextAnswer(vb::vbYes);
+        FicheroEnvioTemporal::fijarIntercambiar([](const char*, const char*) {
+            errno = EINVAL;
+            return -1;
+        });
+        FicheroEnvioTemporal::fijarRenombrar(c.conError ? &nombreTomadoConError : nullptr);
+        CExportImport::alPaso() = [&](const char* paso) {
+            if (!c.conError && std::strcmp(paso, FicheroEnvioTemporal::kEtapaAparte) == 0)
+                crear(elegido, otro);
+        };
+        const Failure f = fallaCon([&] { exportar(QStringLiteral("10~"), false, elegido, true); });
+        CExportImport::alPaso() = nullptr;
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+
+        const QStringList fuera = entradas(carpetaExport).filter(QStringLiteral(".aparte"));
+        ASSERT_EQ(fuera.size(), 1) << entradas(carpetaExport).join(QLatin1Char(' ')).toStdString();
+        const QString aparte = QDir(carpetaExport).filePath(fuera.first());
+        EXPECT_EQ(leer(aparte), suyo);
+        EXPECT_EQ(leer(elegido), otro);
+        EXPECT_TRUE(f.description().contains(LoadResString(11587).arg(elegido, aparte)))
+            << f.description().toStdString();
+        // The send is taken back all the same.
+        EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
+        EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
+        EXPECT_EQ(entradas(carpetaHist), QStringList());
     }
 }
 

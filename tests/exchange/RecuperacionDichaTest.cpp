@@ -6,6 +6,9 @@
 #include "ExportacionHijasFixture.h"
 #include "TablaTextos.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <map>
 
 namespace {
@@ -48,6 +51,76 @@ TEST_F(RecuperacionDicha, ASendNamedByAProcessKilledBeforeItToldIsToldAtTheNextL
         CExportImport::completarEnviosPendientesYAvisar();
         EXPECT_EQ(shown().size(), 0);
         EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    }
+}
+
+// A row that says its send was named, its clerk not told yet, as a database
+// put back from a backup may hold long after: told done only while the file
+// it names is the very file the send wrote. Otherwise the send is marked,
+// never told as that file, which may be another send's.
+TEST_F(RecuperacionDicha, ACompletedSendIsToldDoneOnlyWhileItsFileIsTheOneItWrote)
+{
+    const QString envio = QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11");
+    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    const QByteArray otro = QByteArrayLiteral("otro envío con ese nombre\r\n");
+    enum class Luego { Igual, Quitado, OtroFichero, Copiado };
+    struct Caso {
+        const char* nombre;
+        Luego luego;
+    };
+    const Caso casos[] = {
+        {"its file as it was named", Luego::Igual},
+        {"its file taken away since", Luego::Quitado},
+        {"another file under its name since", Luego::OtroFichero},
+        {"a copy of its file put in its place", Luego::Copiado},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        ASSERT_TRUE(matadaEn("nombrado"));
+        ASSERT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        // As a recovery killed before its clerk was told leaves it.
+        sql("UPDATE EnviosEnCurso SET Etapa = 'completado', Envio = ?, Reclamado = ''", {nombrado});
+        switch (c.luego) {
+        case Luego::Igual:
+            break;
+        case Luego::Quitado:
+            ASSERT_TRUE(QFile::remove(nombrado));
+            break;
+        case Luego::OtroFichero: {
+            ASSERT_TRUE(QFile::remove(nombrado));
+            QFile f(nombrado);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(otro);
+            break;
+        }
+        case Luego::Copiado: {
+            const QString aparte = nombrado + QStringLiteral(".bak");
+            ASSERT_TRUE(QFile::rename(nombrado, aparte));
+            ASSERT_TRUE(QFile::copy(aparte, nombrado));
+            ASSERT_TRUE(QFile::remove(aparte));
+            break;
+        }
+        }
+        const QByteArray antes = leer(nombrado);
+
+        MsgBox::setStrict(false);
+        CExportImport::completarEnviosPendientesYAvisar();
+        ASSERT_EQ(shown().size(), 1);
+        const QString texto = shown().value(0).text;
+        const QString hecho = LoadResString(11500).arg(envio, QStringLiteral("160326.csb"), carpetaExport);
+        EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso WHERE IFNULL(Etapa, '') <> 'marcado'"), 0);
+        if (c.luego == Luego::Igual) {
+            EXPECT_EQ(texto, hecho);
+            EXPECT_EQ(marcados(), 0);
+        } else {
+            EXPECT_FALSE(texto.contains(hecho)) << texto.toStdString();
+            EXPECT_TRUE(texto.startsWith(LoadResString(11502).arg(envio))) << texto.toStdString();
+            EXPECT_EQ(marcados(), 1) << texto.toStdString();
+        }
+        // What has the name is left as it was.
+        EXPECT_EQ(leer(nombrado), antes);
     }
 }
 

@@ -139,6 +139,15 @@ TEST_F(RecuperacionSalidaRemota, AWayOutOvertakenByTheOtherWorkstationMarksNothi
                 EXPECT_TRUE(s.text.contains(LoadResString(11514))) << s.text.toStdString();
                 return vb::vbOK;
             });
+        else
+            // Marked there: he hears so, and why.
+            MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+                EXPECT_TRUE(s.text.startsWith(LoadResString(11596).arg(
+                    QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"))))
+                    << s.text.toStdString();
+                EXPECT_TRUE(s.text.contains(LoadResString(11505).arg(QStringLiteral("suyo")))) << s.text.toStdString();
+                return vb::vbOK;
+            });
         EXPECT_EQ(exportar(QStringLiteral("12~")).has_value(), c.sigue);
         for (const MsgBox::Shown& s : shown())
             EXPECT_FALSE(s.text.contains(LoadResString(11594))) << s.text.toStdString();

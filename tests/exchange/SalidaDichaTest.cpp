@@ -1,12 +1,14 @@
 // A Yes that ends a send as not confirmed and comes to something else is
 // told as it came: the send finished elsewhere while the clerk was asked,
-// with its send file, or the Yes that could not be written (another
+// with its send file, or ended there as having no send file, with why and
+// its history copy, or the Yes that could not be written (another
 // workstation holds the database), which did nothing.
 
 #include "ExportacionHijasFixture.h"
 #include "TablaTextos.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <functional>
 #include <memory>
@@ -33,6 +35,7 @@ TEST_F(SalidaDicha, AYesThatFindsTheSendFinishedElsewhereOrCannotBeWrittenSaysSo
         /// What happens while the clerk is asked; the last box as he reads it.
         std::function<QString()> entretanto;
         bool exportada;
+        qint64 marcadas; // the sends the journal ends with marked
     };
     std::unique_ptr<BaseDatos> otra;
     const Caso casos[] = {
@@ -46,7 +49,18 @@ TEST_F(SalidaDicha, AYesThatFindsTheSendFinishedElsewhereOrCannotBeWrittenSaysSo
              return LoadResString(11583).arg(envio) + LoadResString(11584).arg(QStringLiteral("160326.csb"),
                                                                                  carpetaExport);
          },
-         true},
+         true, 0},
+        {"the other workstation ends it as having no send file",
+         [&] {
+             // Its own Yes marks the row; the history copy stays named.
+             const QString copia = columna("SELECT Copia FROM EnviosEnCurso");
+             EXPECT_TRUE(QFileInfo::exists(copia)) << copia.toStdString();
+             sql("UPDATE EnviosEnCurso SET Etapa = 'marcado', Motivo = ?, Reclamado = '', CopiaEn = ?",
+                 {LoadResString(11594), copia});
+             return LoadResString(11596).arg(envio) + LoadResString(11503)
+                    + LoadResString(11505).arg(LoadResString(11594)) + LoadResString(11506).arg(copia);
+         },
+         true, 1},
         {"the other workstation holds the database",
          [&] {
              otra = BaseDatos::abrir(rutaBD, clave());
@@ -56,7 +70,7 @@ TEST_F(SalidaDicha, AYesThatFindsTheSendFinishedElsewhereOrCannotBeWrittenSaysSo
                         QStringLiteral("No se pudo actualizar; bloqueado actualmente por otro usuario")))
                     + LoadResString(11508) + QStringLiteral("\r\n\r\n") + LoadResString(11514);
          },
-         false},
+         false, 0},
     };
     // A lock is met soon.
     BaseDatos::fijarTiempoEspera(50);
@@ -93,7 +107,7 @@ TEST_F(SalidaDicha, AYesThatFindsTheSendFinishedElsewhereOrCannotBeWrittenSaysSo
         EXPECT_EQ(shown().size(), 3) << dicho();
         EXPECT_EQ(shown().value(2).text, esperado) << dicho();
         // Nothing was ended here.
-        EXPECT_EQ(marcados(), 0);
+        EXPECT_EQ(marcados(), c.marcadas);
     }
 }
 
