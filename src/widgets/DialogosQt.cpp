@@ -6,9 +6,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 
 namespace {
 
@@ -20,6 +25,32 @@ QWidget* parentOr(QWidget* parent)
     if (parent && parent->window()->isVisible())
         return parent;
     return QApplication::activeWindow();
+}
+
+// A text taller than the box may be on the screen (a long list: the reads
+// refused together) scrolls inside it: the box and its buttons stay on the
+// screen, every line in it.
+void enrollarSiNoCabe(QMessageBox& box)
+{
+    auto* texto = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* rejilla = qobject_cast<QGridLayout*>(box.layout());
+    const QScreen* pantalla = box.screen();
+    if (!texto || !rejilla || !pantalla)
+        return;
+    box.ensurePolished();
+    const int alto = pantalla->availableGeometry().height() / 2;
+    if (texto->sizeHint().height() <= alto)
+        return;
+    auto* rollo = new QScrollArea(&box);
+    rollo->setObjectName(QStringLiteral("rolloTexto"));
+    rollo->setFrameShape(QFrame::NoFrame);
+    rollo->setWidgetResizable(true);
+    rollo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    delete rejilla->replaceWidget(texto, rollo);
+    rollo->setWidget(texto);
+    rollo->setMinimumWidth(texto->sizeHint().width() + rollo->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                           + texto->fontMetrics().averageCharWidth());
+    rollo->setFixedHeight(alto);
 }
 
 } // namespace
@@ -53,6 +84,7 @@ int DialogosQt::mensaje(const QString& text, int style, const QString& caption, 
         if (b == vb::vbCancel || (b == vb::vbNo && !all.contains(vb::vbCancel)))
             box.setEscapeButton(button);
     }
+    enrollarSiNoCabe(box);
     Ventanas::ajustarAlTitulo(box);
     TeclasSostenidas::soloSusTeclas(box);
     box.exec();

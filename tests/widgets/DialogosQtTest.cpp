@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
@@ -177,6 +179,34 @@ TEST_F(DialogosQtTest, ABoxWithoutAWindowOnScreenOpensCentredOnTheScreen)
             });
         }
     }
+}
+
+// A box naming a long list (a hundred reads refused together as a window
+// closes) fits on the screen: every line is in it, and its button is on the
+// screen to be pressed.
+TEST_F(DialogosQtTest, ABoxWithALongListFitsOnTheScreen)
+{
+    QStringList lineas{QStringLiteral("Estos 120 talones leídos por la lectora no se han grabado:")};
+    for (int i = 1; i <= 120; ++i)
+        lineas << QStringLiteral("- el número %1 de 1.234,56 euros").arg(i, 7, 10, QLatin1Char('0'));
+    lineas << QStringLiteral("Vuelva a pasarlos por la lectora.");
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    DialogosQt dialogos;
+    leerAlAparecer(
+        [&] { dialogos.mensaje(lineas.join(QChar(13)), vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Talvenor"), nullptr); },
+        [&](QDialog& d) {
+            EXPECT_LE(d.frameGeometry().height(), pantalla.height());
+            EXPECT_TRUE(pantalla.contains(d.frameGeometry().topLeft()));
+            bool entera = false;
+            for (const QLabel* l : d.findChildren<QLabel*>())
+                entera = entera || (l->text().contains(lineas.first()) && l->text().contains(lineas.at(120))
+                                    && l->text().contains(lineas.last()));
+            EXPECT_TRUE(entera) << "every line in the box";
+            const auto botones = d.findChildren<QPushButton*>();
+            ASSERT_EQ(botones.size(), 1);
+            const QRect boton(botones.first()->mapToGlobal(QPoint(0, 0)), botones.first()->size());
+            EXPECT_TRUE(pantalla.contains(boton)) << "its button is off the screen";
+        });
 }
 
 // A box is at least as wide as its title needs, however short its text.
