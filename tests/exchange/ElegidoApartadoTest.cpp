@@ -47,6 +47,21 @@ protected:
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
         ExportacionConHijas::TearDown();
     }
+    /// His file `suyo` at `elegido`, which he agreed to replace, moved
+    /// aside by an export killed then: where it is aside ("" when not).
+    QString apartadoAlMatar(const QString& elegido, const QByteArray& suyo)
+    {
+        QFile f(elegido);
+        if (!f.open(QIODevice::WriteOnly) || f.write(suyo) != suyo.size())
+            return {};
+        f.close();
+        if (!matadaEn(FicheroEnvioTemporal::kEtapaAparte,
+                      {{QStringLiteral("ZVI_EXPORTAR_ELEGIDO"), elegido},
+                       {QStringLiteral("ZVI_EXPORTAR_SIN_INTERCAMBIO"), QStringLiteral("1")}}))
+            return {};
+        const QStringList fuera = entradas(carpetaExport).filter(QRegularExpression(QStringLiteral("\\.aparte$")));
+        return fuera.size() == 1 ? QDir(carpetaExport).filePath(fuera.first()) : QString();
+    }
 };
 
 TEST_F(ElegidoApartado, TheClerksFileMovedAsideGetsItsNameBackWheneverTheSendDoesNotTakeIt)
@@ -75,17 +90,8 @@ TEST_F(ElegidoApartado, TheClerksFileMovedAsideGetsItsNameBackWheneverTheSendDoe
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         vaciar();
-        {
-            QFile f(elegido);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(suyo);
-        }
-        ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaAparte,
-                             {{QStringLiteral("ZVI_EXPORTAR_ELEGIDO"), elegido},
-                              {QStringLiteral("ZVI_EXPORTAR_SIN_INTERCAMBIO"), QStringLiteral("1")}}));
-        const QStringList fuera = entradas(carpetaExport).filter(QRegularExpression(QStringLiteral("\\.aparte$")));
-        ASSERT_EQ(fuera.size(), 1);
-        const QString aparte = QDir(carpetaExport).filePath(fuera.first());
+        const QString aparte = apartadoAlMatar(elegido, suyo);
+        ASSERT_FALSE(aparte.isEmpty());
         ASSERT_EQ(leer(aparte), suyo);
 
         switch (c.luego) {
@@ -141,17 +147,8 @@ TEST_F(ElegidoApartado, TheClerksFileThatCannotGetItsNameBackIsToldOnce)
     const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
     const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
     const QByteArray nuevo = QByteArrayLiteral("un fichero nuevo con ese nombre\r\n");
-    {
-        QFile f(elegido);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(suyo);
-    }
-    ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaAparte,
-                         {{QStringLiteral("ZVI_EXPORTAR_ELEGIDO"), elegido},
-                          {QStringLiteral("ZVI_EXPORTAR_SIN_INTERCAMBIO"), QStringLiteral("1")}}));
-    const QStringList fuera = entradas(carpetaExport).filter(QRegularExpression(QStringLiteral("\\.aparte$")));
-    ASSERT_EQ(fuera.size(), 1);
-    const QString aparte = QDir(carpetaExport).filePath(fuera.first());
+    const QString aparte = apartadoAlMatar(elegido, suyo);
+    ASSERT_FALSE(aparte.isEmpty());
     // Ended elsewhere, and a newer file took his name.
     ASSERT_TRUE(terminarEnOtroPuesto(rutaBD, clave()));
     {
