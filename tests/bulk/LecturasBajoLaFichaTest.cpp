@@ -4,6 +4,7 @@
 
 #include "AltasMasivasFixture.h"
 #include "Coleccion.h"
+#include "DialogosQt.h"
 #include "Ventanas.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <utility>
 
@@ -112,6 +114,61 @@ TEST_F(LecturasBajoLaFicha, ReadsOverAStoredDocumentWaitAndBulkCaptureStoresThem
     EXPECT_EQ(enEspera(*w), QString());
     EXPECT_TRUE(textos().isEmpty()) << textos().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(QDir(rutaImagenes).entryList(QDir::Files), QStringList()) << "no scan is left";
+}
+
+// A read stored without its account; he types an account one digit short
+// and opens the row's document: storing the row first raises its
+// box, and another read comes while he reads it. The document window opens
+// over bulk capture and he closes it untouched: bulk capture stores that
+// read once his moment after it is over, with no click or key of his.
+TEST_F(LecturasBajoLaFicha, AReadUnderTheBoxOfTheSaveBeforeTheDocumentWindowComesOnceItCloses)
+{
+    abrir();
+    contestarTodo();
+    const QList<Coleccion> leidas = lecturas(721, 2);
+    lectora()->documento(sinCuenta(leidas.at(0)));
+    entregarPendientes();
+    const int fila = grid()->MaxRows();
+    ASSERT_GT(id(fila), 0);
+    ASSERT_TRUE(celda(AltaMasiva::ColCuenta, fila).isEmpty());
+    // Still in the cell as he double-clicks.
+    ASSERT_NE(empezarATeclear(grid(), AltaMasiva::ColCuenta, fila, QStringLiteral("2100040006400000005")), nullptr);
+    bool bajoLaCaja = false;
+    dejarDeContestar();
+    contestarTodo([&](const MsgBox::Shown& s) {
+        if (!s.text.startsWith(QStringLiteral("La Cuenta no es correcta")) || bajoLaCaja)
+            return;
+        bajoLaCaja = true;
+        // The box for real, the read coming while it is up; he answers it.
+        QTimer::singleShot(0, qApp, [&] {
+            lectora()->documento(leidas.at(1));
+            entregarPendientes();
+            EXPECT_EQ(guardados(leidas.at(1)), 0) << "the read waits under the box";
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                d->accept();
+        });
+        DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+    });
+    bool abierta = false;
+    Ventanas::alAbrir(QStringLiteral("FrmMantenimientoTalones"), [&](QDialog& d) {
+        abierta = true;
+        auto& ficha = static_cast<FrmMantenimientoTalones&>(d);
+        ficha.activateWindow();
+        entregarPendientes();
+        EXPECT_EQ(enEspera(ficha), QStringLiteral("Lecturas en espera: 1"));
+        EntradaX::clic(ficha.cmdxCancelar);
+        entregarPendientes();
+        return d.result();
+    });
+    emit grid()->DblClick(0, fila);
+    QApplication::processEvents();
+    ASSERT_TRUE(bajoLaCaja) << "no box came as the row was stored: " << textos().join(QStringLiteral(" | ")).toStdString() << " cuenta " << celda(AltaMasiva::ColCuenta, fila).toStdString();
+    ASSERT_TRUE(abierta) << "the document window did not open";
+    ASSERT_EQ(Ventanas::pendientes(), 0);
+    entregarPendientes();
+    dejarPasar(Comunica::kMomentoMs);
+    EXPECT_EQ(guardados(leidas.at(1)), 1) << "the read waits for a click of his";
+    EXPECT_EQ(enEspera(*w), QString());
 }
 
 // A read whose account could not be read raises its box inside the read;
