@@ -15,10 +15,9 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
