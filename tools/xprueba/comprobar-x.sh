@@ -841,6 +841,13 @@ texto_caja() {
   done
   printf '%s\n' "$t"
 }
+# The whole euros the amount holds, as typed or formatted ("1.234,00").
+euros_importe() {
+  local importe
+  importe="$(texto_caja importe)"
+  importe="${importe%%,*}"
+  printf '%s\n' "${importe//./}"
+}
 seleccion_caja() {
   printf '%s' "$MARCA" | xclip -selection primary -i >/dev/null 2>&1
   xdotool mousemove --window "$ENT" ${SITIO[$1]} click --repeat 3 --delay 60 1
@@ -968,9 +975,8 @@ importe_antes_de_clic() {
   esperar_teclas "$desde" 8 || return 1
   sleep 0.3
   numdoc="$(texto_caja numdoc)"
-  importe="$(texto_caja importe)"
-  importe="${importe%%,*}"
-  [ "${importe//./}" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
+  importe="$(euros_importe)"
+  [ "$importe" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
   [ -z "$numdoc" ] || fallo "su importe pasa al número («$numdoc»)"
 }
 # He types "1234" into the amount and a box of the reader comes right after
@@ -989,9 +995,8 @@ importe_antes_de_caja() {
   xdotool windowactivate --sync "$caja" 2>/dev/null || true
   xdotool key Return
   esperar_sin_ventana_id "$caja" 3 || { fallo "su Intro no contesta la caja de la lectora"; return 1; }
-  importe="$(texto_caja importe)"
-  importe="${importe%%,*}"
-  [ "${importe//./}" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
+  importe="$(euros_importe)"
+  [ "$importe" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
 }
 
 # ------------------------------------------------------------ run
