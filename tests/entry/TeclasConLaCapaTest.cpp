@@ -304,4 +304,45 @@ TEST_F(TeclasConLaCapa, ACopyNeverAnswersABoxThatCameAfterItsKey)
     EXPECT_EQ(enDocumento, 1) << "after the box, where X sends keys then";
 }
 
+// He types an amount and at once clicks into the document number while the
+// layer still holds his digits; before their copies come, a box comes up
+// (it came after his click, as X gave them). His digits land in the amount,
+// and once the box is gone the caret is where his click put it: what he
+// types next lands in the document number, not after his amount.
+TEST_F(TeclasConLaCapa, HisClickBeforeABoxStillMovesTheCaretOnceTheBoxGoes)
+{
+    for (const bool lento : {false, true}) {
+        SCOPED_TRACE(lento ? "the listener slower than the bound" : "the listener late");
+        abrir(kOEN);
+        entrarEn(w->txtNumImporte);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("12"));
+        EntradaX::clic(w->txtNumDoc);
+        // A box comes up after his click, before the copies of his digits.
+        QDialog caja(w.get(), Qt::Dialog);
+        caja.setWindowModality(Qt::ApplicationModal);
+        auto* boton = new QPushButton(QStringLiteral("Aceptar"), &caja);
+        (new QVBoxLayout(&caja))->addWidget(boton);
+        caja.show();
+        caja.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
+        if (lento)
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+        capa.responder();
+        entregarPendientes();
+        caja.reject();
+        caja.hide();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        entregarPendientes();
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumDoc")) << "his click came before the box";
+        TeclasX::escribir(QStringLiteral("777"), [&] { capa.responder(); });
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("12,00"));
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("777"));
+        cerrarVentana();
+    }
+}
+
 } // namespace

@@ -3,11 +3,16 @@
 // The killed exports and recoveries run in child processes
 // (ExportacionHija, beside the kill tests), stopped for good at one step.
 
+#include "ArchivosEnvio.h"
 #include "ExportacionHijasFixture.h"
 #include "TablaTextos.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
 
 #include <map>
 
@@ -122,6 +127,51 @@ TEST_F(RecuperacionDicha, ACompletedSendIsToldDoneOnlyWhileItsFileIsTheOneItWrot
         // What has the name is left as it was.
         EXPECT_EQ(leer(nombrado), antes);
     }
+}
+
+// The file a completed row names cannot be opened now (this user may not
+// read what another send put under that name): nothing says it is the very
+// file the send wrote, so the send is never told done as that file.
+std::string& vedada()
+{
+    static std::string ruta;
+    return ruta;
+}
+int abrirSalvoVedada(const char* ruta, int flags)
+{
+    if (!vedada().empty() && vedada() == ruta) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(ruta, flags);
+}
+
+TEST_F(RecuperacionDicha, ACompletedSendWhoseFileCannotBeOpenedIsNotToldDoneAsIt)
+{
+    const QString envio = QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11");
+    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    vaciar();
+    MsgBox::reset();
+    ASSERT_TRUE(matadaEn("nombrado"));
+    ASSERT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    sql("UPDATE EnviosEnCurso SET Etapa = 'completado', Envio = ?, Reclamado = ''", {nombrado});
+    // Another send's file under its name since, which he may not open.
+    ASSERT_TRUE(QFile::remove(nombrado));
+    {
+        QFile f(nombrado);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArrayLiteral("otro envío con ese nombre\r\n"));
+    }
+    vedada() = QFile::encodeName(nombrado).toStdString();
+    ArchivosEnvio::fijarAbrir(&abrirSalvoVedada);
+
+    MsgBox::setStrict(false);
+    CExportImport::completarEnviosPendientesYAvisar();
+    ArchivosEnvio::fijarAbrir(nullptr);
+    vedada().clear();
+    const QString hecho = LoadResString(11500).arg(envio, QStringLiteral("160326.csb"), carpetaExport);
+    for (const auto& s : shown())
+        EXPECT_FALSE(s.text.contains(hecho)) << "told done as a file it could not look at: " << s.text.toStdString();
 }
 
 } // namespace
