@@ -320,7 +320,7 @@ TEST_F(TeclasConLaCapa, HisClickBeforeABoxStillMovesTheCaretOnceTheBoxGoes)
         TeclasX::escribir(QStringLiteral("12"));
         EntradaX::clic(w->txtNumDoc);
         // A box comes up after his click, before the copies of his digits.
-        QDialog caja(w.get(), Qt::Dialog);
+        QDialog caja;
         caja.setWindowModality(Qt::ApplicationModal);
         auto* boton = new QPushButton(QStringLiteral("Aceptar"), &caja);
         (new QVBoxLayout(&caja))->addWidget(boton);
@@ -343,6 +343,70 @@ TEST_F(TeclasConLaCapa, HisClickBeforeABoxStillMovesTheCaretOnceTheBoxGoes)
         EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("777"));
         cerrarVentana();
     }
+}
+
+// He types a digit and at once clicks a button that opens a window, moving
+// the pointer on, while the layer holds his digit: his click waits for it,
+// and when it goes the window opens. There he clicks the second box and
+// types a digit: it lands in the box he clicked, not in the one the window
+// gave the caret first.
+TEST_F(TeclasConLaCapa, AKeyTypedAfterHisClickInAWindowHisHeldClickOpenedLandsWhereHeClicked)
+{
+    QWidget ventana;
+    auto* texto = new QLineEdit(&ventana);
+    auto* boton = new QPushButton(QStringLiteral("Abrir"), &ventana);
+    auto* disposicion = new QVBoxLayout(&ventana);
+    disposicion->addWidget(texto);
+    disposicion->addWidget(boton);
+    ventana.show();
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    texto->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), texto);
+
+    QDialog dialogo(&ventana);
+    auto* primera = new QLineEdit(&dialogo);
+    primera->setObjectName(QStringLiteral("primera"));
+    auto* segunda = new QLineEdit(&dialogo);
+    segunda->setObjectName(QStringLiteral("segunda"));
+    auto* enDialogo = new QVBoxLayout(&dialogo);
+    enDialogo->addWidget(primera);
+    enDialogo->addWidget(segunda);
+
+    CapaAccesible capa;
+    bool abierto = false;
+    QString focoTrasClic;
+    QObject::connect(boton, &QPushButton::clicked, &dialogo, [&] {
+        QTimer::singleShot(0, &dialogo, [&] {
+            abierto = true;
+            if (!QTest::qWaitForWindowActive(&dialogo)) {
+                ADD_FAILURE() << "the window did not take the keyboard";
+                dialogo.reject();
+                return;
+            }
+            EntradaX::clic(segunda);
+            focoTrasClic = nombre(QApplication::focusWidget());
+            TeclasX::escribir(QStringLiteral("9"), [&] { capa.responder(); });
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            dialogo.accept();
+        });
+        dialogo.exec();
+    });
+
+    TeclasX::escribir(QStringLiteral("5"));
+    EntradaX::clic(boton);
+    // The hand moves on as the click goes.
+    EntradaX::mover(boton, QPoint(3, 3));
+    capa.responder();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(abierto);
+    EXPECT_EQ(texto->text(), QStringLiteral("5"));
+    EXPECT_EQ(segunda->text(), QStringLiteral("9")) << "focus right after his click: " << focoTrasClic.toStdString();
+    EXPECT_EQ(primera->text(), QString());
 }
 
 } // namespace
