@@ -97,7 +97,13 @@ public:
         // is gone.
         if (f.etapa == QLatin1String(EnviosEnCurso::kCompletado)) {
             const QString nombrado = rutaDesdeEstaBD(f.envio, f, m_rutaBD);
-            const Hallazgo h = FicheroEnvioTemporal::examinar(nombrado, m_idEnvio, f.huella);
+            int error = 0;
+            const Hallazgo h = FicheroEnvioTemporal::examinar(nombrado, m_idEnvio, f.huella, &error);
+            // A name that cannot be looked at proves nothing either way: the
+            // row waits, as it is, for a recovery that can look.
+            if (h == Hallazgo::Inaccesible)
+                return Desenlace::pendiente(
+                    LoadResString(MotivoEnvioIlegible).arg(QDir::toNativeSeparators(nombrado), razon(error)), true);
             if (h != Hallazgo::Ausente && h != Hallazgo::Copiado && h != Hallazgo::Cambiado)
                 return Desenlace::yaNombrado(nombrado);
             f.etapa.clear();

@@ -85,6 +85,7 @@ enum Texto : qint32 {
     PreguntaSalida = 11593,
     MotivoTerminadoSinConfirmar = 11594,
     TextoMarcadoFuera = 11596,
+    MotivoEnvioIlegible = 11597,
 };
 
 /// What this run knows of its database and of itself.

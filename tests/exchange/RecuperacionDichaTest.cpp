@@ -170,8 +170,16 @@ TEST_F(RecuperacionDicha, ACompletedSendWhoseFileCannotBeOpenedIsNotToldDoneAsIt
     ArchivosEnvio::fijarAbrir(nullptr);
     vedada().clear();
     const QString hecho = LoadResString(11500).arg(envio, QStringLiteral("160326.csb"), carpetaExport);
-    for (const auto& s : shown())
+    const QString motivo = LoadResString(11597).arg(QDir::toNativeSeparators(nombrado), LoadResString(11555));
+    bool dichoPendiente = false;
+    for (const auto& s : shown()) {
         EXPECT_FALSE(s.text.contains(hecho)) << "told done as a file it could not look at: " << s.text.toStdString();
+        dichoPendiente = dichoPendiente || s.text.contains(motivo);
+    }
+    EXPECT_TRUE(dichoPendiente) << "not told why the send stays pending";
+    // Left for the next recovery, neither marked nor forgotten.
+    EXPECT_EQ(marcados(), 0);
+    EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'completado'"), 1);
 }
 
 } // namespace
