@@ -76,6 +76,13 @@ struct Puntero {
     std::shared_ptr<QEvent> evento;
     /// The last key taken before it.
     quint64 tras = 0;
+    /// The boxes up when it came: one that came since came after it.
+    QList<QPointer<QWidget>> cajas;
+    /// A box came after it: it waits for the box to go and the keyboard
+    /// to come back to its window.
+    bool trasCaja = false;
+    /// When that box was seen gone (Reloj, ms); -1 before.
+    qint64 cajaIda = -1;
 };
 
 /// A key whose copy the program delivers itself, once it may: the layer's
@@ -222,9 +229,23 @@ public:
     /// would come between his keys. True when it waits.
     bool retenerPuntero(QWindow* ventana, const QEvent* e)
     {
-        if (m_punteros.isEmpty() && !esperaTeclas(ventana, m_orden))
+        // What waited before it and may go now goes first (a box his held
+        // click opened runs its loop inside that click).
+        soltarPunteros();
+        // A click or the wheel once the box is gone: the window system gave
+        // him the pointer, so what waited for the keyboard to come back goes.
+        if (e->type() != QEvent::MouseMove && !QApplication::activeModalWidget()) {
+            bool volvio = false;
+            for (Puntero& q : m_punteros)
+                volvio = std::exchange(q.trasCaja, false) || volvio;
+            if (volvio)
+                soltarPunteros();
+        }
+        // Over a box that came after what waits, the box's own go to it.
+        if (!esperaTeclas(ventana, m_orden)
+            && (m_punteros.isEmpty() || (trasCaja(m_punteros.first()) && !bloqueada(ventana))))
             return false;
-        m_punteros.append({ventana, std::shared_ptr<QEvent>(e->clone()), m_orden});
+        m_punteros.append({ventana, std::shared_ptr<QEvent>(e->clone()), m_orden, cajasAbiertas()});
         // A listener that keeps a key holds his pointer no longer than the
         // reads wait for it.
         QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarPunteros);
@@ -232,15 +253,16 @@ public:
     }
 
     /// The pointer's events that waited, in order, once the copies of the
-    /// keys before each came (or their time passed).
+    /// keys before each came (or their time passed). One that came before a
+    /// box up now was his before that box: it waits for the box to go, as
+    /// the keys before it do.
     void soltarPunteros()
     {
         while (!m_punteros.isEmpty()) {
-            const Puntero& p = m_punteros.constFirst();
-            if (p.ventana && esperaTeclas(p.ventana, p.tras))
+            Puntero& p = m_punteros.first();
+            if (p.ventana && (trasCaja(p) || esperaTeclas(p.ventana, p.tras) || esperaPropias(p.ventana, p.tras)))
                 return;
             const Puntero puntero = m_punteros.takeFirst();
-            // A box that came meanwhile blocks its window, as it would have.
             if (!puntero.ventana || bloqueada(puntero.ventana))
                 continue;
             if (puntero.evento->type() == QEvent::MouseButtonPress)
@@ -266,7 +288,7 @@ public:
 
     void programarPropias()
     {
-        if (m_propias.isEmpty() || m_propiasProgramadas)
+        if ((m_propias.isEmpty() && m_punteros.isEmpty()) || m_propiasProgramadas)
             return;
         m_propiasProgramadas = true;
         QMetaObject::invokeMethod(this, &Seguimiento::entregarPropias, Qt::QueuedConnection);
@@ -298,6 +320,45 @@ public:
         return std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const Tomada& t) {
             return t.ventana == ventana && t.orden <= tras && ahora - t.desde < OrigenTeclas::kEnCaminoMs;
         });
+    }
+    /// The box `caja` is up: his pointer held before it came waits for it.
+    void cajaVista(QWidget* caja)
+    {
+        for (Puntero& q : m_punteros)
+            if (!q.cajas.contains(caja)) {
+                q.trasCaja = true;
+                q.cajaIda = -1;
+            }
+    }
+    /// Keys given to `ventana` up to `tras` the program delivers itself
+    /// still (after a box).
+    bool esperaPropias(const QObject* ventana, quint64 tras) const
+    {
+        return std::any_of(m_propias.cbegin(), m_propias.cend(),
+                           [&](const Propia& p) { return p.ventana == ventana && p.t.orden <= tras; });
+    }
+    /// A box that came after `p` holds the keyboard, or it went and its
+    /// window has not the keyboard back yet: there his click would change
+    /// the focus unseen, and what leaving a box does would not happen. The
+    /// window system gives it back at once; one that does not is not waited
+    /// for longer than a key on its way.
+    bool trasCaja(Puntero& p)
+    {
+        QWidget* caja = QApplication::activeModalWidget();
+        if (caja && !p.cajas.contains(caja)) {
+            cajaVista(caja);
+            return true;
+        }
+        if (!p.trasCaja || !p.ventana || QGuiApplication::focusWindow() == p.ventana)
+            return false;
+        const qint64 ahora = Reloj::msTranscurridos();
+        if (p.cajaIda < 0) {
+            for (Puntero& q : m_punteros)
+                if (q.trasCaja && q.cajaIda < 0)
+                    q.cajaIda = ahora;
+            QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarPunteros);
+        }
+        return ahora - p.cajaIda < OrigenTeclas::kEnCaminoMs;
     }
 
     /// The originals being delivered to their windows (a box's loop may
@@ -381,6 +442,10 @@ private:
         m_propiasProgramadas = false;
         const qint64 ahora = m_reloj.elapsed();
         while (!m_propias.isEmpty()) {
+            // His pointer before this key goes before it.
+            soltarPunteros();
+            if (m_propias.isEmpty())
+                break;
             const Propia& p = m_propias.constFirst();
             if (!p.llegada && ahora - p.t.vista > kEsperaCopiaMs) {
                 m_propias.removeFirst();
@@ -402,6 +467,7 @@ private:
             m_copiaPulsada = pulsada;
             Teclas::copiaEnEntrega(anterior);
         }
+        soltarPunteros();
         avisarEnCamino();
     }
 
@@ -465,6 +531,10 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
     // A box closed: what waited for it may go.
     if (tipo == QEvent::Hide && receptor->isWidgetType() && static_cast<QWidget*>(receptor)->isModal()) {
         s->programarPropias();
+        return;
+    }
+    if (tipo == QEvent::Show && receptor->isWidgetType() && static_cast<QWidget*>(receptor)->isModal()) {
+        s->cajaVista(static_cast<QWidget*>(receptor));
         return;
     }
     // Qt asks again whether a copy's press is a shortcut: it judged the key

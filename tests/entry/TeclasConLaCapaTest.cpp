@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 // The cheque-entry window with the desktop's accessibility on: each key X
 // sends is taken by Qt's accessibility layer and comes as its copy once the
 // listener answers.
@@ -307,12 +309,14 @@ TEST_F(TeclasConLaCapa, ACopyNeverAnswersABoxThatCameAfterItsKey)
 // He types an amount and at once clicks into the document number while the
 // layer still holds his digits; before their copies come, a box comes up
 // (it came after his click, as X gave them). His digits land in the amount,
-// and once the box is gone the caret is where his click put it: what he
-// types next lands in the document number, not after his amount.
+// and once the box is gone (his click on its button, or the program's) the
+// caret is where his click put it: what he types next lands in the document
+// number, not after his amount.
 TEST_F(TeclasConLaCapa, HisClickBeforeABoxStillMovesTheCaretOnceTheBoxGoes)
 {
-    for (const bool lento : {false, true}) {
+    for (const auto& [lento, suClic] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
         SCOPED_TRACE(lento ? "the listener slower than the bound" : "the listener late");
+        SCOPED_TRACE(suClic ? "he closes the box with a click" : "the box closes");
         abrir(kOEN);
         entrarEn(w->txtNumImporte);
         ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
@@ -331,7 +335,14 @@ TEST_F(TeclasConLaCapa, HisClickBeforeABoxStillMovesTheCaretOnceTheBoxGoes)
             dejarPasar(int(OrigenTeclas::kEnCaminoMs));
         capa.responder();
         entregarPendientes();
-        caja.reject();
+        if (suClic) {
+            QObject::connect(boton, &QPushButton::clicked, &caja, &QDialog::reject);
+            EntradaX::clic(boton);
+            entregarPendientes();
+            ASSERT_FALSE(caja.isVisible()) << "his click on the box waited behind the one before it";
+        } else {
+            caja.reject();
+        }
         caja.hide();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
