@@ -420,4 +420,117 @@ TEST_F(TeclasConLaCapa, AKeyTypedAfterHisClickInAWindowHisHeldClickOpenedLandsWh
     EXPECT_EQ(primera->text(), QString());
 }
 
+// He types a digit and at once clicks a window's Grabar while the layer
+// holds his digit; before its copy comes a box comes up, and his answer to
+// it closes that window. Once the box is gone his click, held, does not
+// reach the window he no longer sees: the window system drops a click for a
+// window that is gone, and Grabar does not act on a document he left.
+TEST_F(TeclasConLaCapa, HisHeldClickDoesNotReachAWindowTheBoxClosed)
+{
+    for (const bool lento : {false, true}) {
+        SCOPED_TRACE(lento ? "the listener slower than the bound" : "the listener late");
+        // The program's main window, which takes the keyboard back.
+        QWidget principal;
+        principal.show();
+        QWidget ventana;
+        auto* texto = new QLineEdit(&ventana);
+        auto* grabar = new QPushButton(QStringLiteral("Grabar"), &ventana);
+        grabar->setObjectName(QStringLiteral("cmdGrabar"));
+        auto* disposicion = new QVBoxLayout(&ventana);
+        disposicion->addWidget(texto);
+        disposicion->addWidget(grabar);
+        int grabados = 0;
+        QObject::connect(grabar, &QPushButton::clicked, &ventana, [&] { ++grabados; });
+        ventana.show();
+        ventana.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+        texto->setFocus();
+        QCoreApplication::processEvents();
+
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("5"));
+        EntradaX::clic(grabar);
+        ASSERT_EQ(grabados, 0) << "his click waits for his key";
+        // A box comes up after his click, before the copy of his digit.
+        QDialog caja;
+        caja.setWindowModality(Qt::ApplicationModal);
+        auto* boton = new QPushButton(QStringLiteral("Cancelar"), &caja);
+        (new QVBoxLayout(&caja))->addWidget(boton);
+        caja.show();
+        caja.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
+        if (lento)
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+        capa.responder();
+        entregarPendientes();
+        // His answer closes the window he clicked in.
+        ventana.hide();
+        caja.reject();
+        caja.hide();
+        principal.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+        entregarPendientes();
+        dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+        entregarPendientes();
+        EXPECT_EQ(grabados, 0) << "a click for a window gone does nothing";
+    }
+}
+
+// He types a digit and at once clicks another box while the layer holds his
+// digit; a box asking for a key comes up before the copy. In it he types
+// the key and at once clicks Aceptar, the layer holding that key too. The
+// key lands in the box's field and his click on Aceptar answers the box: it
+// waits for his key, not for the box to go.
+TEST_F(TeclasConLaCapa, HisClickOnABoxWaitsForHisKeyNotForTheBox)
+{
+    QWidget ventana;
+    auto* texto = new QLineEdit(&ventana);
+    auto* otro = new QLineEdit(&ventana);
+    auto* disposicion = new QVBoxLayout(&ventana);
+    disposicion->addWidget(texto);
+    disposicion->addWidget(otro);
+    ventana.show();
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    texto->setFocus();
+    QCoreApplication::processEvents();
+
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("12"));
+    EntradaX::clic(otro);
+    // A box comes up after his click, before the copies of his digits.
+    QDialog caja(&ventana);
+    caja.setWindowModality(Qt::ApplicationModal);
+    auto* clave = new QLineEdit(&caja);
+    clave->setObjectName(QStringLiteral("clave"));
+    auto* aceptar = new QPushButton(QStringLiteral("Aceptar"), &caja);
+    aceptar->setObjectName(QStringLiteral("aceptar"));
+    auto* enCaja = new QVBoxLayout(&caja);
+    enCaja->addWidget(clave);
+    enCaja->addWidget(aceptar);
+    QObject::connect(aceptar, &QPushButton::clicked, &caja, &QDialog::accept);
+    caja.show();
+    caja.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
+    clave->setFocus();
+    QCoreApplication::processEvents();
+    capa.responder();
+    entregarPendientes();
+
+    TeclasX::escribir(QStringLiteral("7"));
+    EntradaX::clic(aceptar);
+    capa.responder();
+    entregarPendientes();
+    EXPECT_EQ(clave->text(), QStringLiteral("7"));
+    EXPECT_EQ(caja.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(caja.isVisible()) << "his click on Aceptar came after his key, on the box";
+
+    caja.reject();
+    caja.hide();
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    entregarPendientes();
+    EXPECT_EQ(texto->text(), QStringLiteral("12"));
+}
+
 } // namespace
