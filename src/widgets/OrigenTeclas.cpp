@@ -241,9 +241,9 @@ public:
             if (volvio)
                 soltarPunteros();
         }
-        // Over a box that came after what waits, the box's own go to it.
+        // What waits for a box to go holds none of the box's own.
         if (!esperaTeclas(ventana, m_orden)
-            && (m_punteros.isEmpty() || (trasCaja(m_punteros.first()) && !bloqueada(ventana))))
+            && std::all_of(m_punteros.begin(), m_punteros.end(), [this](Puntero& p) { return trasCaja(p); }))
             return false;
         m_punteros.append({ventana, std::shared_ptr<QEvent>(e->clone()), m_orden, cajasAbiertas()});
         // A listener that keeps a key holds his pointer no longer than the
@@ -255,15 +255,21 @@ public:
     /// The pointer's events that waited, in order, once the copies of the
     /// keys before each came (or their time passed). One that came before a
     /// box up now was his before that box: it waits for the box to go, as
-    /// the keys before it do.
+    /// the keys before it do, and the box's own go past it.
     void soltarPunteros()
     {
-        while (!m_punteros.isEmpty()) {
-            Puntero& p = m_punteros.first();
-            if (p.ventana && (trasCaja(p) || esperaTeclas(p.ventana, p.tras) || esperaPropias(p.ventana, p.tras)))
+        for (;;) {
+            const auto p = std::find_if(m_punteros.begin(), m_punteros.end(),
+                                        [this](Puntero& q) { return !q.ventana || !trasCaja(q); });
+            if (p == m_punteros.end())
                 return;
-            const Puntero puntero = m_punteros.takeFirst();
-            if (!puntero.ventana || bloqueada(puntero.ventana))
+            if (p->ventana && (esperaTeclas(p->ventana, p->tras) || esperaPropias(p->ventana, p->tras)))
+                return;
+            const Puntero puntero = *p;
+            m_punteros.erase(p);
+            // A window a box blocks or closed takes none, as the window
+            // system gives it none.
+            if (!puntero.ventana || !puntero.ventana->isVisible() || bloqueada(puntero.ventana))
                 continue;
             if (puntero.evento->type() == QEvent::MouseButtonPress)
                 clic(puntero.tras);
@@ -349,7 +355,7 @@ public:
             cajaVista(caja);
             return true;
         }
-        if (!p.trasCaja || !p.ventana || QGuiApplication::focusWindow() == p.ventana)
+        if (!p.trasCaja || !p.ventana || !p.ventana->isVisible() || QGuiApplication::focusWindow() == p.ventana)
             return false;
         const qint64 ahora = Reloj::msTranscurridos();
         if (p.cajaIda < 0) {
