@@ -70,6 +70,9 @@ function(zvi_subsystem name)
   endif()
 endfunction()
 
+# About how many cases each process of the normal build's run takes.
+set(ZVI_CASOS_POR_PARTE 25 CACHE STRING "Test cases per process in the parted runs")
+
 # zvi_test(<name> [VENTANAS] LIBS lib...): one GoogleTest executable from
 # tests/<name>/*.cpp. VENTANAS: with the window test fixture, under the
 # program's own application object.
@@ -91,6 +94,35 @@ function(zvi_test name)
   zvi_warnings(${exe})
   zvi_optimizar_prueba(${exe})
   zvi_pch(${exe} ZVI_PCH_PRUEBAS)
+  # The normal build runs the cases in parts, each part a process of its own
+  # with a few dozen cases: a process per case would spend most of its time
+  # starting Qt and copying a database. The whole shuffled runs below catch a
+  # case that leans on another's state; each case can still be run alone
+  # (ctest -R <case>), as gtest_discover_tests registers it.
+  set(casos 0)
+  foreach(src ${srcs})
+    file(STRINGS ${src} lineas REGEX "^(TEST|TEST_F|TEST_P)\\(")
+    list(LENGTH lineas n)
+    math(EXPR casos "${casos} + ${n}")
+  endforeach()
+  math(EXPR partes "(${casos} + ${ZVI_CASOS_POR_PARTE} - 1) / ${ZVI_CASOS_POR_PARTE}")
+  if(partes LESS 1)
+    set(partes 1)
+  endif()
+  math(EXPR ultima "${partes} - 1")
+  # The parts of the slow executables start first (see the whole runs' cost
+  # below), so that none of them ends the run alone.
+  set(coste_parte 1)
+  if(DEFINED ZVI_TEST_COSTE_${name})
+    math(EXPR coste_parte "(${ZVI_TEST_COSTE_${name}} + ${partes} - 1) / ${partes}")
+  endif()
+  foreach(i RANGE ${ultima})
+    add_test(NAME ${exe}.parte${i} COMMAND ${exe}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${exe}.parte${i} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;ZVI_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZVI_BINARY_DIR=${PROJECT_BINARY_DIR};GTEST_TOTAL_SHARDS=${partes};GTEST_SHARD_INDEX=${i}"
+      COST ${coste_parte})
+  endforeach()
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZVI_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZVI_BINARY_DIR=${PROJECT_BINARY_DIR}"
@@ -98,7 +130,7 @@ function(zvi_test name)
     DISCOVERY_MODE PRE_TEST)
   # The whole executable once more, in a random order, so that state one test
   # leaks into another shows (the seed is printed for a rerun).
-  add_test(NAME ${exe}.barajado COMMAND ${exe} --gtest_shuffle --gtest_brief=1
+  add_test(NAME ${exe}.barajado COMMAND ${exe} --gtest_shuffle
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   # The whole runs are the longest tests by far: started first, longest
   # first (ZVI_TEST_COSTE_<name>), they share the cores with the short ones

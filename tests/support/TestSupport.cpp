@@ -97,5 +97,12 @@ void prepararPruebas(int& argc, char** argv)
     Regional::fijar(Regional::espana());
     MsgBox::setScripted(true);
     MsgBox::setStrict(true);
+    // A process started with a filter runs the cases it names: a child that a
+    // test starts inherits its part's shard variables, which would hide them.
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--gtest_filter=")) {
+            qunsetenv("GTEST_TOTAL_SHARDS");
+            qunsetenv("GTEST_SHARD_INDEX");
+        }
     ::testing::InitGoogleTest(&argc, argv);
 }
