@@ -355,8 +355,8 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             sinAnotar = f;
         }
     }
-    // An earlier send that could not be read or claimed would have this one
-    // take its place: nothing is written until it can be.
+    // An earlier send left unsettled, whatever kept it so, would have this
+    // one take its place: nothing is written until it is settled.
     m_detenida = !completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion,
                                                    carpetaDelEnvio(strRutaExport, blnCambiarNb));
     if (m_detenida) {

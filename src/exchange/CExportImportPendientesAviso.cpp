@@ -114,7 +114,7 @@ void contarAjena(const Fila& fila, EnviosEnCurso::Estado estado, const QString& 
     hecho.pendientes << RecuperacionEnvios::Pendiente{.fecha = fila.fecha,
                                                       .remesas = fila.descripciones,
                                                       .motivo = LoadResString(MotivoTomadoAlCompletar),
-                                                      .bloqueo = true};
+                                                      .token = fila.token};
 }
 
 } // namespace recuperacion
@@ -141,18 +141,18 @@ void PasosRecuperacion::contar(const Fila& f, const Decision& r, const Marcado& 
                 .fecha = f.fecha,
                 .remesas = f.descripciones,
                 .aviso = {},
-                .otraCopia = deOtroId(f, rutaBD)};
+                .otraCopia = deOtroId(f, rutaBD),
+                .token = f.token};
         break;
     case Desenlace::Tipo::Terminado:
         hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta, f.fecha, f.descripciones,
-                                                           d.motivo};
+                                                           d.motivo, false, f.token};
         break;
     case Desenlace::Tipo::Pendiente:
         hecho.pendientes << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
                                                           .remesas = f.descripciones,
                                                           .motivo = d.motivo,
                                                           .quien = d.quien,
-                                                          .bloqueo = d.detiene,
                                                           .salida = d.salida,
                                                           .token = f.token,
                                                           .carpeta = carpetaEscrita(f, rutaBD),
@@ -161,7 +161,7 @@ void PasosRecuperacion::contar(const Fila& f, const Decision& r, const Marcado& 
     case Desenlace::Tipo::Marcar:
         if (m.fallo) {
             hecho.pendientes << RecuperacionEnvios::Pendiente{
-                .fecha = f.fecha, .remesas = f.descripciones, .motivo = *m.fallo};
+                .fecha = f.fecha, .remesas = f.descripciones, .motivo = *m.fallo, .token = f.token};
             break;
         }
         if (!m.sinFichero) {
@@ -180,17 +180,51 @@ void PasosRecuperacion::contar(const Fila& f, const Decision& r, const Marcado& 
     }
 }
 
-bool RecuperacionEnvios::detieneExportacion() const
+bool CExportImport::puedeEmpezarEnvio(const RecuperacionEnvios& dicho, RecuperacionEnvios& porDecir)
 {
-    if (!sinComprobar.isEmpty())
-        return true;
-    for (const Pendiente& p : pendientes)
-        if (p.bloqueo)
-            return true;
-    return false;
+    std::vector<Fila> filas;
+    try {
+        filas = EnviosEnCurso::leer(*gdbDatos);
+    } catch (const Failure& f) {
+        if (dicho.sinComprobar.isEmpty())
+            porDecir.sinComprobar = f.description();
+        return false;
+    }
+    const QString maquina = PuestoEnvio::IdentidadBD::de(gdbDatos->ruta()).maquina;
+    bool libre = true;
+    for (const Fila& f : filas) {
+        if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado) || f.etapa == QLatin1String(EnviosEnCurso::kCompletado))
+            continue;
+        // This process's own at work, which no recovery takes either; one
+        // the recovery just named, whose row the database kept.
+        if (enMarcha().contains(f.token)
+            || std::any_of(dicho.terminados.cbegin(), dicho.terminados.cend(),
+                           [&f](const RecuperacionEnvios::Terminado& t) { return t.token == f.token; }))
+            continue;
+        libre = false;
+        const bool dicha =
+            !dicho.sinComprobar.isEmpty()
+            || std::any_of(dicho.pendientes.cbegin(), dicho.pendientes.cend(),
+                           [&f](const RecuperacionEnvios::Pendiente& p) { return p.token == f.token; });
+        if (dicha)
+            continue;
+        // Recorded since the recovery read the journal: a send being
+        // written right now, told as the recovery tells one.
+        QString motivo;
+        if (!f.maquina.isEmpty() && f.maquina != maquina)
+            motivo = LoadResString(MotivoOtroPuesto).arg(f.equipo.isEmpty() ? f.maquina : f.equipo);
+        else if (!f.reclamado.isEmpty()) {
+            const QStringList partes = f.reclamado.split(QLatin1Char(' '));
+            motivo = LoadResString(MotivoOtroProceso)
+                         .arg(partes.value(partes.size() - 2), PuestoEnvio::maquinaDe(f.reclamado));
+        }
+        porDecir.pendientes << RecuperacionEnvios::Pendiente{
+            .fecha = f.fecha, .remesas = f.descripciones, .motivo = motivo, .token = f.token};
+    }
+    return libre;
 }
 
-QString RecuperacionEnvios::texto(bool alExportar) const
+QString RecuperacionEnvios::texto(bool sinExportar) const
 {
     QStringList partes;
     for (const Anterior& a : anteriores) {
@@ -255,7 +289,7 @@ QString RecuperacionEnvios::texto(bool alExportar) const
                       .arg(QDir::toNativeSeparators(a.nombre), QDir::toNativeSeparators(a.ruta));
     if (!sinComprobar.isEmpty())
         partes << LoadResString(TextoSinComprobar) + frasesMotivo(sinComprobar) + LoadResString(TextoOtraVez);
-    if (alExportar && detieneExportacion())
+    if (sinExportar)
         partes << LoadResString(TextoSinExportar);
     return partes.join(kCrLf + kCrLf);
 }
@@ -289,19 +323,28 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
         }
         porDecir.clear();
     };
+    const bool alExportar = momento == Momento::Exportacion;
+    // At an export a send with a way out is asked about next: whether a new
+    // send may start is known, and told, once the answers are.
+    const bool preguntar = alExportar
+                           && std::any_of(hecho.pendientes.cbegin(), hecho.pendientes.cend(),
+                                          [](const RecuperacionEnvios::Pendiente& p) { return p.salida; });
+    bool libre = true;
+    if (!preguntar) {
+        RecuperacionEnvios sinDecir;
+        libre = puedeEmpezarEnvio(hecho, sinDecir);
+        hecho.pendientes << sinDecir.pendientes;
+        if (hecho.sinComprobar.isEmpty())
+            hecho.sinComprobar = sinDecir.sinComprobar;
+    }
     if (hecho.vacia()) {
         quitarDichas();
-        return true;
+        return libre;
     }
     const bool todoHecho = hecho.sinFichero.isEmpty() && hecho.pendientes.isEmpty() && hecho.deOtraBase.isEmpty()
                            && hecho.anteriores.isEmpty() && hecho.sinComprobar.isEmpty();
-    // At an export a send with a way out is asked about next: that no new
-    // send is made is told once the answers are known.
-    const bool preguntar = momento == Momento::Exportacion
-                           && std::any_of(hecho.pendientes.cbegin(), hecho.pendientes.cend(),
-                                          [](const RecuperacionEnvios::Pendiente& p) { return p.salida; });
-    MsgBox::Show(hecho.texto(momento == Momento::Exportacion && !preguntar),
-                 todoHecho ? vb::vbInformation : vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
+    MsgBox::Show(hecho.texto(alExportar && !libre), todoHecho ? vb::vbInformation : vb::vbExclamation, MsgBox::tituloAplicacion(),
+                 ventana);
     quitarDichas();
     // His own file that stays aside is told once: its row notes it now.
     if (!hecho.apartados.isEmpty()) {
@@ -316,7 +359,7 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
         }
     }
     if (!preguntar)
-        return !hecho.detieneExportacion();
+        return libre;
     RecuperacionEnvios terminados;
     QList<RecuperacionEnvios::Pendiente> quedan;
     // Those another process took while he was asked: he hears they were
@@ -388,7 +431,7 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                 RecuperacionEnvios::Pendiente sigue{.fecha = p.fecha,
                                                     .remesas = p.remesas,
                                                     .motivo = LoadResString(kMotivoSinEfecto).arg(porQue),
-                                                    .bloqueo = true};
+                                                    .token = p.token};
                 noTerminados.pendientes << sigue;
                 quedan << sigue;
                 continue;
@@ -397,8 +440,10 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
         quedan << p;
     }
     hecho.pendientes = quedan;
-    const bool detiene = hecho.detieneExportacion();
-    terminados.pendientes = noTerminados.pendientes;
+    RecuperacionEnvios sinDecir;
+    const bool detiene = !puedeEmpezarEnvio(hecho, sinDecir);
+    terminados.pendientes = noTerminados.pendientes + sinDecir.pendientes;
+    terminados.sinComprobar = sinDecir.sinComprobar;
     if (!terminados.vacia() || !enVezDe.isEmpty()) {
         QStringList partes = enVezDe;
         if (!terminados.vacia())
