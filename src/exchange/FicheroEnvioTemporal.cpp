@@ -532,9 +532,16 @@ Visto mirarNombre(const QString& destino, const QString& origen, const FicheroEn
             return Visto::NoSuyo;
         // Files made within one tick of the clock are born alike (another
         // export racing for the same name): another node is this file only
-        // once its temporary name holds no other.
+        // once its temporary name holds no other, and is seen to.
         const Identidad aqui = Identidad::de(origen);
-        return alli.nodo == propia.nodo || !aqui.valida() || aqui == alli ? Visto::Suyo : Visto::NoSuyo;
+        if (alli.nodo == propia.nodo || (aqui.valida() && aqui == alli))
+            return Visto::Suyo;
+        if (aqui.valida())
+            return Visto::NoSuyo;
+        struct stat st;
+        if (::lstat(nativa(origen).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+            return Visto::Suyo;
+        return Visto::SinMirar;
     }
     struct stat st;
     if (::lstat(nativa(destino).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
