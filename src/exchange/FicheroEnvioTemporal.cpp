@@ -636,8 +636,26 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
     // gets its name back first, and is moved aside and checked again below.
     const QString aparte = apartadoDe(m_ruta);
     devolverApartado(m_ruta, destino);
+    // A share may exchange the two files and still answer with an error:
+    // the answer is believed only once the name is seen not to hold this
+    // very file. A name that cannot be looked at proves nothing either way.
+    const auto intercambiado = [this, &destino](int error) {
+        if (error == ENOENT || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+            return false;
+        switch (mirarNombre(destino, m_ruta, m_identidad)) {
+        case Visto::Suyo:
+            return true;
+        case Visto::NoSuyo:
+            return false;
+        case Visto::SinMirar:
+            break;
+        }
+        throw NombreIncierto(error, destino);
+    };
     for (;;) {
-        if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
+        const bool hecho = intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0;
+        const int error = errno;
+        if (hecho || intercambiado(error)) {
             avisar(kEtapaIntercambiado);
             // What had the name is under the temporary one now.
             if (!aceptada.isEmpty() && firma(m_ruta) == aceptada) {
@@ -664,7 +682,6 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
             nombrado(destino);
             return true;
         }
-        const int error = errno;
         if (error == ENOENT) {
             // Nothing has the name now (or this file is gone, which the
             // naming says).
