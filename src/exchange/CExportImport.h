@@ -220,6 +220,10 @@ public:
     /// Exportacion_global notes them itself, before its recovery, unless
     /// this was called.
     void anotarEnviosConocidos(const QStringList& ids);
+    /// Notes, of the sends of the remittances `ids`, those of the rows
+    /// `terminadas` as they are now: sends the clerk himself ended in this
+    /// Generar, whose remittances he chose to send again.
+    void anotarTerminadas(const QStringList& ids, const QStringList& terminadas);
     /// Whether the last Exportacion_global wrote nothing because an earlier
     /// send is pending (puedeEmpezarEnvio); the run's incidences say so.
     bool detenidaPorEnvioPendiente() const { return m_detenida; }
@@ -248,9 +252,11 @@ public:
     /// which the box says at an export.
     /// At an export, `carpetaNueva` is where the new send will be written:
     /// the question that offers to end a send told says so, and whether
-    /// that is the folder the send ended was written in.
+    /// that is the folder the send ended was written in, and the rows of
+    /// the sends his Yes ended go to `terminadas` (when given).
     static bool completarEnviosPendientesYAvisar(QWidget* ventana = nullptr, Momento momento = Momento::Acceso,
-                                                 const QString& carpetaNueva = QString());
+                                                 const QString& carpetaNueva = QString(),
+                                                 QStringList* terminadas = nullptr);
     /// The folder the send of an export with `strRutaExport` and
     /// `blnCambiarNb` will be written in, as bBuscarArchivos settles it
     /// while the clerk's own file is new.

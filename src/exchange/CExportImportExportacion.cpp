@@ -32,6 +32,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -357,8 +358,9 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     }
     // An earlier send left unsettled, whatever kept it so, would have this
     // one take its place: nothing is written until it is settled.
+    QStringList terminadas;
     m_detenida = !completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion,
-                                                   carpetaDelEnvio(strRutaExport, blnCambiarNb));
+                                                   carpetaDelEnvio(strRutaExport, blnCambiarNb), &terminadas);
     if (m_detenida) {
         // Nothing was gathered: the bar stays empty.
         agregar(LoadResString(11514));
@@ -368,6 +370,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     }
     if (sinAnotar)
         throw *sinAnotar;
+    // A send he ended himself just now, as the question said, is his choice:
+    // its remittances go in the new send.
+    if (!terminadas.isEmpty())
+        anotarTerminadas(ids, terminadas);
     gblnContinuarExportacion = true;
     m_filtrar = !gstrFicheroFiltro.trimmed().isEmpty() && QFileInfo(gstrFicheroFiltro).isFile();
 
@@ -672,6 +678,15 @@ void CExportImport::anotarEnviosConocidos(const QStringList& ids)
         envios.insert(id.trimmed(), enviosDe(id));
     m_envios = std::move(envios);
     m_enviosAnotados = true;
+}
+
+void CExportImport::anotarTerminadas(const QStringList& ids, const QStringList& terminadas)
+{
+    for (const QString& id : ids)
+        for (const QString& envio : enviosDe(id))
+            if (std::any_of(terminadas.cbegin(), terminadas.cend(),
+                            [&envio](const QString& token) { return envio.contains(token + QLatin1Char(':')); }))
+                m_envios[id.trimmed()].insert(envio);
 }
 
 void CExportImport::sinRemesas(const QStringList& ids)

@@ -300,7 +300,8 @@ QStringList*& CExportImport::filasPorDecir()
     return filas;
 }
 
-bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento, const QString& carpetaNueva)
+bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento, const QString& carpetaNueva,
+                                                     QStringList* terminadas)
 {
     // The rows of the sends finished go once the clerk has been told.
     QStringList porDecir;
@@ -386,6 +387,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
             try {
                 if (std::optional<RecuperacionEnvios::SinFichero> s = terminarSinConfirmar(p)) {
                     terminados.sinFichero << *s;
+                    if (terminadas)
+                        *terminadas << p.token;
                     continue;
                 }
                 // Finished or marked elsewhere while he was asked: it holds

@@ -95,4 +95,38 @@ TEST_F(EnvioSinAsentar, ASendTheRecoveryLeftPendingWithTheDatabaseHeldStopsTheEx
     EXPECT_EQ(enCurso(), 0);
 }
 
+// Another workstation's send of 10 and 11 that will never be finished: his
+// Yes in this Generar ends it, as the question says, and the new send of the
+// same remittances is written.
+TEST_F(EnvioSinAsentar, HisYesToEndAnotherWorkstationsSendLetsThisGenerarSendItsRemittances)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    sql("UPDATE EnviosEnCurso SET Maquina = 'puesto-b', IdentidadBD = '4242:7:0', "
+        "RutaBD = '/mnt/compartida/datos/ZVI.mcr', Equipo = 'caja-2', "
+        "Reclamado = 'puesto-b 00000000-0000-0000-0000-000000000000 4242 99'");
+    MsgBox::setStrict(false);
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+        EXPECT_TRUE(s.text.startsWith(LoadResString(11593).arg(
+            QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"))))
+            << s.text.toStdString();
+        return vb::vbYes;
+    });
+    std::optional<CExportImport::TotalesExportacion> r;
+    QString aviso;
+    try {
+        r = exportar(QStringLiteral("10~11~"));
+    } catch (const Failure& f) {
+        aviso = f.description();
+    }
+    EXPECT_TRUE(r.has_value()) << aviso.toStdString();
+    EXPECT_EQ(aviso, QString());
+    EXPECT_EQ(marcados(), 1);
+    EXPECT_EQ(enCurso(), 0);
+    // The one he ended, to be checked with the bank, and the new one.
+    EXPECT_EQ(enviosDe(10), 2);
+    EXPECT_EQ(enviosDe(11), 2);
+    EXPECT_EQ(visibles(carpetaExport).size(), 1) << visibles(carpetaExport).join(QLatin1Char(' ')).toStdString();
+}
+
 } // namespace
