@@ -52,6 +52,18 @@ QString nombradoFuera(const Fila& f, const QString& rutaBD)
     return QString();
 }
 
+/// Whether the send of `f` is still recorded: its history row, with its
+/// first remittance.
+bool registrado(const Fila& f)
+{
+    return gdbDatos
+               ->consulta(QStringLiteral("SELECT count(*) FROM Remesas_Historico WHERE IdHistorico = ? AND IdRemesa = ?"),
+                          {f.historico, qint64(f.remesas.value(0).trimmed().toDouble())})
+               .value(0)
+               .toLongLong()
+           > 0;
+}
+
 /// What the question that offers to end the send `p` says of the folder
 /// `nueva` the new send will be written in: where it is, and whether it is
 /// the very folder the send ended was written in. A disk or share not
@@ -344,8 +356,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
     }
     const bool todoHecho = hecho.sinFichero.isEmpty() && hecho.pendientes.isEmpty() && hecho.deOtraBase.isEmpty()
                            && hecho.anteriores.isEmpty() && hecho.sinComprobar.isEmpty();
-    MsgBox::Show(hecho.texto(alExportar && !libre), todoHecho ? vb::vbInformation : vb::vbExclamation, MsgBox::tituloAplicacion(),
-                 ventana);
+    MsgBox::Show(hecho.texto(alExportar && !libre), todoHecho ? vb::vbInformation : vb::vbExclamation,
+                 MsgBox::tituloAplicacion(), ventana);
     quitarDichas();
     // His own file that stays aside is told once: its row notes it now.
     if (!hecho.apartados.isEmpty()) {
@@ -396,6 +408,11 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                 // finished is told, with its file where it is seen.
                 const std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, p.token);
                 const bool completado = ahora && ahora->etapa == QLatin1String(EnviosEnCurso::kCompletado);
+                // Its row gone with its history rows: its export took it back.
+                if (!ahora && antes && !registrado(*antes)) {
+                    enVezDe << LoadResString(TextoDeshechoFuera).arg(cualEnvio(p.fecha, p.remesas));
+                    continue;
+                }
                 if (!ahora || completado) {
                     QString t = LoadResString(kTextoTerminadoFuera).arg(cualEnvio(p.fecha, p.remesas));
                     const QString nombrado = completado ? rutaDesdeEstaBD(ahora->envio, *ahora, gdbDatos->ruta())

@@ -86,6 +86,7 @@ enum Texto : qint32 {
     MotivoTerminadoSinConfirmar = 11594,
     TextoMarcadoFuera = 11596,
     MotivoEnvioIlegible = 11597,
+    TextoDeshechoFuera = 11598,
 };
 
 /// What this run knows of its database and of itself.
