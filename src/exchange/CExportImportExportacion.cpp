@@ -39,8 +39,6 @@
 namespace {
 
 constexpr qint64 kMaxRegistrosImagen = 9999;
-// A send that failed and could not be taken back: recorded, and pending.
-constexpr qint32 kTextoQuedaPendiente = 11582;
 // The blocks going round the files' threads.
 constexpr int kBloquesEscritura = 4;
 const QString kCrLf = QStringLiteral("\r\n");
@@ -628,7 +626,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             enMarcha().remove(fila.token);
             return Failure(fallo.number(), fallo.source(),
                            motivo + QLatin1Char('.')
-                               + LoadResString(kTextoQuedaPendiente)
+                               + LoadResString(recuperacion::TextoQuedaPendiente)
                                      .arg(QDir::toNativeSeparators(envio.ruta()),
                                           QDir::toNativeSeparators(copia.ruta()))
                                + dondeQueda);

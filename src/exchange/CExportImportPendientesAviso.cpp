@@ -30,11 +30,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// What a Yes to ending a send as not confirmed came to, when not that.
-constexpr qint32 kTextoTerminadoFuera = 11583;
-constexpr qint32 kTextoSuFichero = 11584;
-constexpr qint32 kMotivoSinEfecto = 11585;
-
 /// The send file the send of `f` was given elsewhere: its very file under a
 /// name in the folder its export wrote in; "" when it is not seen from here.
 QString nombradoFuera(const Fila& f, const QString& rutaBD)
@@ -414,13 +409,13 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                     continue;
                 }
                 if (!ahora || completado) {
-                    QString t = LoadResString(kTextoTerminadoFuera).arg(cualEnvio(p.fecha, p.remesas));
+                    QString t = LoadResString(TextoTerminadoFuera).arg(cualEnvio(p.fecha, p.remesas));
                     const QString nombrado = completado ? rutaDesdeEstaBD(ahora->envio, *ahora, gdbDatos->ruta())
                                              : antes    ? nombradoFuera(*antes, gdbDatos->ruta())
                                                         : QString();
                     if (!nombrado.isEmpty()) {
                         const QFileInfo f(nombrado);
-                        t += LoadResString(kTextoSuFichero)
+                        t += LoadResString(TextoSuFichero)
                                  .arg(f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
                     }
                     enVezDe << t;
@@ -450,7 +445,7 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                     porQue.chop(1);
                 RecuperacionEnvios::Pendiente sigue{.fecha = p.fecha,
                                                     .remesas = p.remesas,
-                                                    .motivo = LoadResString(kMotivoSinEfecto).arg(porQue),
+                                                    .motivo = LoadResString(MotivoSinEfecto).arg(porQue),
                                                     .token = p.token};
                 noTerminados.pendientes << sigue;
                 quedan << sigue;
