@@ -583,13 +583,20 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                     + kCrLf);
     } catch (const FilaAjena& a) {
         throw ajena(a);
-    } catch (const FicheroEnvioTemporal::NombreIncierto&) {
+    } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
         // The send file may have its name: its row and files stay for the
-        // next run, which looks again.
+        // next run, which looks again, and the clerk hears that it stays
+        // recorded and pending, not only why: he would send it again.
         envio.conservar();
         copia.conservar();
         enMarcha().remove(fila.token);
-        throw;
+        QString motivo = n.description().trimmed();
+        while (motivo.endsWith(QLatin1Char('.')))
+            motivo.chop(1);
+        throw Failure(n.number(), n.source(),
+                      motivo + QLatin1Char('.')
+                          + LoadResString(recuperacion::TextoNombreIncierto)
+                                .arg(QDir::toNativeSeparators(envio.ruta()), QDir::toNativeSeparators(copia.ruta())));
     } catch (const Failure& fallo) {
         // No send file: the send is taken back, its copy with it, under the
         // row's lock and while the row is still this export's. Should that

@@ -91,6 +91,7 @@ enum Texto : qint32 {
     TextoMarcadoFuera = 11596,
     MotivoEnvioIlegible = 11597,
     TextoDeshechoFuera = 11598,
+    TextoNombreIncierto = 11599,
 };
 
 /// What this run knows of its database and of itself.
