@@ -47,6 +47,8 @@ struct RecuperacionEnvios {
         /// earlier id (another copy of a backup, or the original before it
         /// was put back or moved): nothing was named from here.
         bool otraCopia = false;
+        /// Its row, which may stay (the database held) though it is done.
+        QString token{};
     };
     /// A send recorded that was left without its send file.
     struct SinFichero {
@@ -82,13 +84,12 @@ struct RecuperacionEnvios {
         QStringList remesas{};
         QString motivo{};
         QString quien{};       // the user who may finish it, when another
-        bool bloqueo = false;  // its row could not be claimed (the database busy), or a right is lacking
         /// Nothing here may ever finish it (a folder out of reach, another
         /// workstation's row, a claim of another machine's process that may
         /// have died there): the clerk may end it as not confirmed at an
         /// export (CExportImport::terminarSinConfirmar).
         bool salida = false;
-        QString token{}; // its row, where `salida`
+        QString token{}; // its row, where known
         QString reclamado{}; // the claim its row carried when told, where `salida`
         /// The send folder its export wrote in, as this run reaches it, and
         /// that folder's identity then ("" for a row of an earlier build),
@@ -127,12 +128,12 @@ struct RecuperacionEnvios {
         return terminados.isEmpty() && sinFichero.isEmpty() && deOtraBase.isEmpty() && pendientes.isEmpty()
                && anteriores.isEmpty() && apartados.isEmpty() && sinComprobar.isEmpty();
     }
-    /// Whether an earlier send may be pending unseen: its row could not be
-    /// read or claimed. No new send may start then.
-    bool detieneExportacion() const;
-    /// The box's text; `alExportar` adds why no send file was made when the
-    /// recovery stops the export.
-    QString texto(bool alExportar = false) const;
+    /// Whether what the clerk is told holds a new send back: a send left
+    /// pending, or the journal unread. The export's gate reads the journal
+    /// itself (CExportImport::puedeEmpezarEnvio).
+    bool detieneExportacion() const { return !pendientes.isEmpty() || !sinComprobar.isEmpty(); }
+    /// The box's text; `sinExportar` adds why no send file was made.
+    QString texto(bool sinExportar = false) const;
 };
 
 /// The engine of the exchange of send files: one instance carries one run
@@ -202,8 +203,8 @@ public:
     /// ("idordenante", "idCuenta") with the remittances `strRemesas`
     /// ("12~15~", in that order) and the process date `strFecha`, after the
     /// recovery of the sends cut short (completarEnviosPendientesYAvisar).
-    /// Nothing when the naming refused, or when an earlier send could not be
-    /// read or claimed (nothing is written then); otherwise the totals, also
+    /// Nothing when the naming refused, or when an earlier send is still
+    /// unsettled after the recovery (nothing is written then); otherwise the totals, also
     /// after a cancel. A field that does not fit is refused (failure 5, the
     /// field named) before any file is created; any failure leaves no file
     /// and no history row, but for a send that failed and could not be taken
@@ -219,9 +220,12 @@ public:
     /// Exportacion_global notes them itself, before its recovery, unless
     /// this was called.
     void anotarEnviosConocidos(const QStringList& ids);
+    /// Notes, of the sends of the remittances `ids`, those of the rows
+    /// `terminadas` as they are now: sends the clerk himself ended in this
+    /// Generar, whose remittances he chose to send again.
+    void anotarTerminadas(const QStringList& ids, const QStringList& terminadas);
     /// Whether the last Exportacion_global wrote nothing because an earlier
-    /// send is pending (RecuperacionEnvios::detieneExportacion); the run's
-    /// incidences say so.
+    /// send is pending (puedeEmpezarEnvio); the run's incidences say so.
     bool detenidaPorEnvioPendiente() const { return m_detenida; }
     /// When the recovery runs: after the logon it waits for the database
     /// only a moment, so that the main window is not held; before an export
@@ -244,13 +248,15 @@ public:
     static RecuperacionEnvios completarEnviosPendientes(Momento momento = Momento::Acceso);
     /// Runs completarEnviosPendientes and tells the clerk in a box of
     /// `ventana` what it finished and what it could not (nothing when there
-    /// was nothing). False when no new send may start
-    /// (RecuperacionEnvios::detieneExportacion).
+    /// was nothing). False when no new send may start (puedeEmpezarEnvio),
+    /// which the box says at an export.
     /// At an export, `carpetaNueva` is where the new send will be written:
     /// the question that offers to end a send told says so, and whether
-    /// that is the folder the send ended was written in.
+    /// that is the folder the send ended was written in, and the rows of
+    /// the sends his Yes ended go to `terminadas` (when given).
     static bool completarEnviosPendientesYAvisar(QWidget* ventana = nullptr, Momento momento = Momento::Acceso,
-                                                 const QString& carpetaNueva = QString());
+                                                 const QString& carpetaNueva = QString(),
+                                                 QStringList* terminadas = nullptr);
     /// The folder the send of an export with `strRutaExport` and
     /// `blnCambiarNb` will be written in, as bBuscarArchivos settles it
     /// while the clerk's own file is new.
@@ -612,7 +618,6 @@ public:
         QString ruta;          // the send file given its name (finished)
         QString copiaQueFalta; // its history copy, missing (finished)
         QString copia;         // where its history copy is
-        bool detiene = false;  // pending: no new send may start meanwhile
         bool salida = false;   // pending: a folder out of reach, which the clerk may end
         /// Its send file had its name already, as `ruta` where it was found
         /// ("" when not looked for): nothing to do.
@@ -642,22 +647,20 @@ public:
             d.copia = copia;
             return d;
         }
-        /// Left for the next run for `motivo`; `detiene` when no new send may
-        /// start meanwhile.
-        static Desenlace pendiente(const QString& motivo, bool detiene, const QString& quien = QString())
+        /// Left for the next run for `motivo`: no new send starts meanwhile.
+        static Desenlace pendiente(const QString& motivo, const QString& quien = QString())
         {
             Desenlace d;
             d.tipo = Tipo::Pendiente;
             d.motivo = motivo;
-            d.detiene = detiene;
             d.quien = quien;
             return d;
         }
         /// Left for the next run for `motivo`, a folder it needs out of
-        /// reach: no new send may start meanwhile, unless the clerk ends it.
+        /// reach: no new send starts meanwhile, unless the clerk ends it.
         static Desenlace sinAlcance(const QString& motivo)
         {
-            Desenlace d = pendiente(motivo, true);
+            Desenlace d = pendiente(motivo);
             d.salida = true;
             return d;
         }
@@ -674,6 +677,13 @@ private:
     /// beside its history copy. None when its row was finished, marked or
     /// taken meanwhile (its claim no longer the one told).
     static std::optional<RecuperacionEnvios::SinFichero> terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p);
+    /// The one gate of a new send, after the recovery and the clerk's
+    /// answers: read from the journal itself, any row neither completed nor
+    /// marked is a send recorded and not settled, whatever kept it so, and
+    /// no new send may start. Such a row that `dicho` did not tell goes to
+    /// `porDecir`, as does a journal that cannot be read, which holds the
+    /// export back too.
+    static bool puedeEmpezarEnvio(const RecuperacionEnvios& dicho, RecuperacionEnvios& porDecir);
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);
     /// The journal's row of the send just written to `envio` and `copia`.

@@ -32,14 +32,13 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace {
 
 constexpr qint64 kMaxRegistrosImagen = 9999;
-// A send that failed and could not be taken back: recorded, and pending.
-constexpr qint32 kTextoQuedaPendiente = 11582;
 // The blocks going round the files' threads.
 constexpr int kBloquesEscritura = 4;
 const QString kCrLf = QStringLiteral("\r\n");
@@ -355,10 +354,11 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             sinAnotar = f;
         }
     }
-    // An earlier send that could not be read or claimed would have this one
-    // take its place: nothing is written until it can be.
+    // An earlier send left unsettled, whatever kept it so, would have this
+    // one take its place: nothing is written until it is settled.
+    QStringList terminadas;
     m_detenida = !completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion,
-                                                   carpetaDelEnvio(strRutaExport, blnCambiarNb));
+                                                   carpetaDelEnvio(strRutaExport, blnCambiarNb), &terminadas);
     if (m_detenida) {
         // Nothing was gathered: the bar stays empty.
         agregar(LoadResString(11514));
@@ -368,6 +368,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     }
     if (sinAnotar)
         throw *sinAnotar;
+    // A send he ended himself just now, as the question said, is his choice:
+    // its remittances go in the new send.
+    if (!terminadas.isEmpty())
+        anotarTerminadas(ids, terminadas);
     gblnContinuarExportacion = true;
     m_filtrar = !gstrFicheroFiltro.trimmed().isEmpty() && QFileInfo(gstrFicheroFiltro).isFile();
 
@@ -579,13 +583,20 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                     + kCrLf);
     } catch (const FilaAjena& a) {
         throw ajena(a);
-    } catch (const FicheroEnvioTemporal::NombreIncierto&) {
+    } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
         // The send file may have its name: its row and files stay for the
-        // next run, which looks again.
+        // next run, which looks again, and the clerk hears that it stays
+        // recorded and pending, not only why: he would send it again.
         envio.conservar();
         copia.conservar();
         enMarcha().remove(fila.token);
-        throw;
+        QString motivo = n.description().trimmed();
+        while (motivo.endsWith(QLatin1Char('.')))
+            motivo.chop(1);
+        throw Failure(n.number(), n.source(),
+                      motivo + QLatin1Char('.')
+                          + LoadResString(recuperacion::TextoNombreIncierto)
+                                .arg(QDir::toNativeSeparators(envio.ruta()), QDir::toNativeSeparators(copia.ruta())));
     } catch (const Failure& fallo) {
         // No send file: the send is taken back, its copy with it, under the
         // row's lock and while the row is still this export's. Should that
@@ -622,7 +633,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             enMarcha().remove(fila.token);
             return Failure(fallo.number(), fallo.source(),
                            motivo + QLatin1Char('.')
-                               + LoadResString(kTextoQuedaPendiente)
+                               + LoadResString(recuperacion::TextoQuedaPendiente)
                                      .arg(QDir::toNativeSeparators(envio.ruta()),
                                           QDir::toNativeSeparators(copia.ruta()))
                                + dondeQueda);
@@ -672,6 +683,15 @@ void CExportImport::anotarEnviosConocidos(const QStringList& ids)
         envios.insert(id.trimmed(), enviosDe(id));
     m_envios = std::move(envios);
     m_enviosAnotados = true;
+}
+
+void CExportImport::anotarTerminadas(const QStringList& ids, const QStringList& terminadas)
+{
+    for (const QString& id : ids)
+        for (const QString& envio : enviosDe(id))
+            if (std::any_of(terminadas.cbegin(), terminadas.cend(),
+                            [&envio](const QString& token) { return envio.contains(token + QLatin1Char(':')); }))
+                m_envios[id.trimmed()].insert(envio);
 }
 
 void CExportImport::sinRemesas(const QStringList& ids)

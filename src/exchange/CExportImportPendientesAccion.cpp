@@ -176,7 +176,7 @@ void PasosRecuperacion::guardar(Fila& f, Decision& r, const Vista& v)
         // Its row stays claimed by this process, which takes it again at its
         // next recovery; a send finished is finished all the same.
         if (r.desenlace.tipo != Desenlace::Tipo::Terminado && r.desenlace.tipo != Desenlace::Tipo::Hecho)
-            r.desenlace = Desenlace::pendiente(fallo.description(), false);
+            r.desenlace = Desenlace::pendiente(fallo.description());
     }
 }
 

@@ -30,11 +30,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// What a Yes to ending a send as not confirmed came to, when not that.
-constexpr qint32 kTextoTerminadoFuera = 11583;
-constexpr qint32 kTextoSuFichero = 11584;
-constexpr qint32 kMotivoSinEfecto = 11585;
-
 /// The send file the send of `f` was given elsewhere: its very file under a
 /// name in the folder its export wrote in; "" when it is not seen from here.
 QString nombradoFuera(const Fila& f, const QString& rutaBD)
@@ -50,6 +45,18 @@ QString nombradoFuera(const Fila& f, const QString& rutaBD)
             return ruta;
     }
     return QString();
+}
+
+/// Whether the send of `f` is still recorded: its history row, with its
+/// first remittance.
+bool registrado(const Fila& f)
+{
+    return gdbDatos
+               ->consulta(QStringLiteral("SELECT count(*) FROM Remesas_Historico WHERE IdHistorico = ? AND IdRemesa = ?"),
+                          {f.historico, qint64(f.remesas.value(0).trimmed().toDouble())})
+               .value(0)
+               .toLongLong()
+           > 0;
 }
 
 /// What the question that offers to end the send `p` says of the folder
@@ -114,7 +121,7 @@ void contarAjena(const Fila& fila, EnviosEnCurso::Estado estado, const QString& 
     hecho.pendientes << RecuperacionEnvios::Pendiente{.fecha = fila.fecha,
                                                       .remesas = fila.descripciones,
                                                       .motivo = LoadResString(MotivoTomadoAlCompletar),
-                                                      .bloqueo = true};
+                                                      .token = fila.token};
 }
 
 } // namespace recuperacion
@@ -141,18 +148,18 @@ void PasosRecuperacion::contar(const Fila& f, const Decision& r, const Marcado& 
                 .fecha = f.fecha,
                 .remesas = f.descripciones,
                 .aviso = {},
-                .otraCopia = deOtroId(f, rutaBD)};
+                .otraCopia = deOtroId(f, rutaBD),
+                .token = f.token};
         break;
     case Desenlace::Tipo::Terminado:
         hecho.terminados << RecuperacionEnvios::Terminado{d.ruta, d.copiaQueFalta, f.fecha, f.descripciones,
-                                                           d.motivo};
+                                                           d.motivo, false, f.token};
         break;
     case Desenlace::Tipo::Pendiente:
         hecho.pendientes << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
                                                           .remesas = f.descripciones,
                                                           .motivo = d.motivo,
                                                           .quien = d.quien,
-                                                          .bloqueo = d.detiene,
                                                           .salida = d.salida,
                                                           .token = f.token,
                                                           .carpeta = carpetaEscrita(f, rutaBD),
@@ -161,7 +168,7 @@ void PasosRecuperacion::contar(const Fila& f, const Decision& r, const Marcado& 
     case Desenlace::Tipo::Marcar:
         if (m.fallo) {
             hecho.pendientes << RecuperacionEnvios::Pendiente{
-                .fecha = f.fecha, .remesas = f.descripciones, .motivo = *m.fallo};
+                .fecha = f.fecha, .remesas = f.descripciones, .motivo = *m.fallo, .token = f.token};
             break;
         }
         if (!m.sinFichero) {
@@ -180,17 +187,51 @@ void PasosRecuperacion::contar(const Fila& f, const Decision& r, const Marcado& 
     }
 }
 
-bool RecuperacionEnvios::detieneExportacion() const
+bool CExportImport::puedeEmpezarEnvio(const RecuperacionEnvios& dicho, RecuperacionEnvios& porDecir)
 {
-    if (!sinComprobar.isEmpty())
-        return true;
-    for (const Pendiente& p : pendientes)
-        if (p.bloqueo)
-            return true;
-    return false;
+    std::vector<Fila> filas;
+    try {
+        filas = EnviosEnCurso::leer(*gdbDatos);
+    } catch (const Failure& f) {
+        if (dicho.sinComprobar.isEmpty())
+            porDecir.sinComprobar = f.description();
+        return false;
+    }
+    const QString maquina = PuestoEnvio::IdentidadBD::de(gdbDatos->ruta()).maquina;
+    bool libre = true;
+    for (const Fila& f : filas) {
+        if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado) || f.etapa == QLatin1String(EnviosEnCurso::kCompletado))
+            continue;
+        // This process's own at work, which no recovery takes either; one
+        // the recovery just named, whose row the database kept.
+        if (enMarcha().contains(f.token)
+            || std::any_of(dicho.terminados.cbegin(), dicho.terminados.cend(),
+                           [&f](const RecuperacionEnvios::Terminado& t) { return t.token == f.token; }))
+            continue;
+        libre = false;
+        const bool dicha =
+            !dicho.sinComprobar.isEmpty()
+            || std::any_of(dicho.pendientes.cbegin(), dicho.pendientes.cend(),
+                           [&f](const RecuperacionEnvios::Pendiente& p) { return p.token == f.token; });
+        if (dicha)
+            continue;
+        // Recorded since the recovery read the journal: a send being
+        // written right now, told as the recovery tells one.
+        QString motivo;
+        if (!f.maquina.isEmpty() && f.maquina != maquina)
+            motivo = LoadResString(MotivoOtroPuesto).arg(f.equipo.isEmpty() ? f.maquina : f.equipo);
+        else if (!f.reclamado.isEmpty()) {
+            const QStringList partes = f.reclamado.split(QLatin1Char(' '));
+            motivo = LoadResString(MotivoOtroProceso)
+                         .arg(partes.value(partes.size() - 2), PuestoEnvio::maquinaDe(f.reclamado));
+        }
+        porDecir.pendientes << RecuperacionEnvios::Pendiente{
+            .fecha = f.fecha, .remesas = f.descripciones, .motivo = motivo, .token = f.token};
+    }
+    return libre;
 }
 
-QString RecuperacionEnvios::texto(bool alExportar) const
+QString RecuperacionEnvios::texto(bool sinExportar) const
 {
     QStringList partes;
     for (const Anterior& a : anteriores) {
@@ -255,7 +296,7 @@ QString RecuperacionEnvios::texto(bool alExportar) const
                       .arg(QDir::toNativeSeparators(a.nombre), QDir::toNativeSeparators(a.ruta));
     if (!sinComprobar.isEmpty())
         partes << LoadResString(TextoSinComprobar) + frasesMotivo(sinComprobar) + LoadResString(TextoOtraVez);
-    if (alExportar && detieneExportacion())
+    if (sinExportar)
         partes << LoadResString(TextoSinExportar);
     return partes.join(kCrLf + kCrLf);
 }
@@ -266,7 +307,8 @@ QStringList*& CExportImport::filasPorDecir()
     return filas;
 }
 
-bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento, const QString& carpetaNueva)
+bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento, const QString& carpetaNueva,
+                                                     QStringList* terminadas)
 {
     // The rows of the sends finished go once the clerk has been told.
     QStringList porDecir;
@@ -289,19 +331,28 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
         }
         porDecir.clear();
     };
+    const bool alExportar = momento == Momento::Exportacion;
+    // At an export a send with a way out is asked about next: whether a new
+    // send may start is known, and told, once the answers are.
+    const bool preguntar = alExportar
+                           && std::any_of(hecho.pendientes.cbegin(), hecho.pendientes.cend(),
+                                          [](const RecuperacionEnvios::Pendiente& p) { return p.salida; });
+    bool libre = true;
+    if (!preguntar) {
+        RecuperacionEnvios sinDecir;
+        libre = puedeEmpezarEnvio(hecho, sinDecir);
+        hecho.pendientes << sinDecir.pendientes;
+        if (hecho.sinComprobar.isEmpty())
+            hecho.sinComprobar = sinDecir.sinComprobar;
+    }
     if (hecho.vacia()) {
         quitarDichas();
-        return true;
+        return libre;
     }
     const bool todoHecho = hecho.sinFichero.isEmpty() && hecho.pendientes.isEmpty() && hecho.deOtraBase.isEmpty()
                            && hecho.anteriores.isEmpty() && hecho.sinComprobar.isEmpty();
-    // At an export a send with a way out is asked about next: that no new
-    // send is made is told once the answers are known.
-    const bool preguntar = momento == Momento::Exportacion
-                           && std::any_of(hecho.pendientes.cbegin(), hecho.pendientes.cend(),
-                                          [](const RecuperacionEnvios::Pendiente& p) { return p.salida; });
-    MsgBox::Show(hecho.texto(momento == Momento::Exportacion && !preguntar),
-                 todoHecho ? vb::vbInformation : vb::vbExclamation, MsgBox::tituloAplicacion(), ventana);
+    MsgBox::Show(hecho.texto(alExportar && !libre), todoHecho ? vb::vbInformation : vb::vbExclamation,
+                 MsgBox::tituloAplicacion(), ventana);
     quitarDichas();
     // His own file that stays aside is told once: its row notes it now.
     if (!hecho.apartados.isEmpty()) {
@@ -316,7 +367,7 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
         }
     }
     if (!preguntar)
-        return !hecho.detieneExportacion();
+        return libre;
     RecuperacionEnvios terminados;
     QList<RecuperacionEnvios::Pendiente> quedan;
     // Those another process took while he was asked: he hears they were
@@ -343,6 +394,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
             try {
                 if (std::optional<RecuperacionEnvios::SinFichero> s = terminarSinConfirmar(p)) {
                     terminados.sinFichero << *s;
+                    if (terminadas)
+                        *terminadas << p.token;
                     continue;
                 }
                 // Finished or marked elsewhere while he was asked: it holds
@@ -350,14 +403,19 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                 // finished is told, with its file where it is seen.
                 const std::optional<Fila> ahora = EnviosEnCurso::leer(*gdbDatos, p.token);
                 const bool completado = ahora && ahora->etapa == QLatin1String(EnviosEnCurso::kCompletado);
+                // Its row gone with its history rows: its export took it back.
+                if (!ahora && antes && !registrado(*antes)) {
+                    enVezDe << LoadResString(TextoDeshechoFuera).arg(cualEnvio(p.fecha, p.remesas));
+                    continue;
+                }
                 if (!ahora || completado) {
-                    QString t = LoadResString(kTextoTerminadoFuera).arg(cualEnvio(p.fecha, p.remesas));
+                    QString t = LoadResString(TextoTerminadoFuera).arg(cualEnvio(p.fecha, p.remesas));
                     const QString nombrado = completado ? rutaDesdeEstaBD(ahora->envio, *ahora, gdbDatos->ruta())
                                              : antes    ? nombradoFuera(*antes, gdbDatos->ruta())
                                                         : QString();
                     if (!nombrado.isEmpty()) {
                         const QFileInfo f(nombrado);
-                        t += LoadResString(kTextoSuFichero)
+                        t += LoadResString(TextoSuFichero)
                                  .arg(f.fileName(), QDir::toNativeSeparators(f.absolutePath()));
                     }
                     enVezDe << t;
@@ -387,8 +445,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                     porQue.chop(1);
                 RecuperacionEnvios::Pendiente sigue{.fecha = p.fecha,
                                                     .remesas = p.remesas,
-                                                    .motivo = LoadResString(kMotivoSinEfecto).arg(porQue),
-                                                    .bloqueo = true};
+                                                    .motivo = LoadResString(MotivoSinEfecto).arg(porQue),
+                                                    .token = p.token};
                 noTerminados.pendientes << sigue;
                 quedan << sigue;
                 continue;
@@ -397,8 +455,10 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
         quedan << p;
     }
     hecho.pendientes = quedan;
-    const bool detiene = hecho.detieneExportacion();
-    terminados.pendientes = noTerminados.pendientes;
+    RecuperacionEnvios sinDecir;
+    const bool detiene = !puedeEmpezarEnvio(hecho, sinDecir);
+    terminados.pendientes = noTerminados.pendientes + sinDecir.pendientes;
+    terminados.sinComprobar = sinDecir.sinComprobar;
     if (!terminados.vacia() || !enVezDe.isEmpty()) {
         QStringList partes = enVezDe;
         if (!terminados.vacia())

@@ -103,7 +103,7 @@ public:
             // row waits, as it is, for a recovery that can look.
             if (h == Hallazgo::Inaccesible)
                 return Desenlace::pendiente(
-                    LoadResString(MotivoEnvioIlegible).arg(QDir::toNativeSeparators(nombrado), razon(error)), true);
+                    LoadResString(MotivoEnvioIlegible).arg(QDir::toNativeSeparators(nombrado), razon(error)));
             if (h != Hallazgo::Ausente && h != Hallazgo::Copiado && h != Hallazgo::Cambiado)
                 return Desenlace::yaNombrado(nombrado);
             f.etapa.clear();
@@ -236,10 +236,10 @@ private:
     static std::optional<Desenlace> sinTomar(const FicheroEnvioTemporal::Adopcion& a, const QString& ruta)
     {
         if (a.hallazgo == Hallazgo::Ocupado)
-            return Desenlace::pendiente(LoadResString(MotivoOcupado), true);
+            return Desenlace::pendiente(LoadResString(MotivoOcupado));
         if (a.hallazgo == Hallazgo::Inaccesible)
             return Desenlace::pendiente(
-                LoadResString(MotivoTemporal).arg(QDir::toNativeSeparators(ruta), razon(a.error)), true);
+                LoadResString(MotivoTemporal).arg(QDir::toNativeSeparators(ruta), razon(a.error)));
         return std::nullopt;
     }
 
@@ -518,14 +518,14 @@ PasosRecuperacion::Decision PasosRecuperacion::decidir(Fila& f, const Vista& v, 
             r.ajena = a.estado;
         } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
             // Its send file may have its name: looked at again next time.
-            d = Desenlace::pendiente(n.description(), true);
+            d = Desenlace::pendiente(n.description());
         } catch (const FicheroEnvioTemporal::Fallo& fallo) {
             // A right this user lacks is another's to use: the send
             // waits for him, and no send of this run starts before. A
             // folder gone meanwhile is no file that was named. Anything
             // else leaves it without its file.
             if (fallo.error == EPERM || fallo.error == EACCES)
-                d = Desenlace::pendiente(fallo.description(), true,
+                d = Desenlace::pendiente(fallo.description(),
                                          propietario(rutaDesdeEstaBD(f.temporal, f, rutaBD)));
             else if (fallo.error == ENOENT || fallo.error == ENOTDIR)
                 d = Desenlace::sinAlcance(fallo.description());
@@ -534,7 +534,7 @@ PasosRecuperacion::Decision PasosRecuperacion::decidir(Fila& f, const Vista& v, 
         } catch (const Failure& fallo) {
             // The database busy meanwhile: left for the next run, whose
             // naming starts again from the same files.
-            d = fallo.source() == kFuenteBD ? Desenlace::pendiente(fallo.description(), false)
+            d = fallo.source() == kFuenteBD ? Desenlace::pendiente(fallo.description())
                                             : Desenlace::marcar(fallo.description());
         }
     }

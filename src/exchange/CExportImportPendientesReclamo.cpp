@@ -133,7 +133,6 @@ std::vector<Fila> leerFilas(Vista& v, const QString& rutaBD, const QSet<QString>
                 avisos << RecuperacionEnvios::Pendiente{.fecha = f.fecha,
                                                         .remesas = f.descripciones,
                                                         .motivo = motivo,
-                                                        .bloqueo = true,
                                                         .salida = !enCurso,
                                                         .token = f.token,
                                                         .reclamado = f.reclamado,
@@ -215,7 +214,7 @@ PasosRecuperacion::reclamar(Vista& v, const QString& rutaBD, bool acceso, Recupe
         } catch (const Failure& f) {
             for (const Fila& p : tomadas)
                 sinReclamar << RecuperacionEnvios::Pendiente{
-                    .fecha = p.fecha, .remesas = p.descripciones, .motivo = f.description(), .bloqueo = true};
+                    .fecha = p.fecha, .remesas = p.descripciones, .motivo = f.description(), .token = p.token};
             tomadas.clear();
             break;
         }
@@ -223,12 +222,12 @@ PasosRecuperacion::reclamar(Vista& v, const QString& rutaBD, bool acceso, Recupe
             break;
     }
     // Lost at every try: whoever took it finishes it, and until then it is
-    // told and holds the export back like any claim of another.
+    // told.
     for (const Fila& p : perdidas)
         sinReclamar << RecuperacionEnvios::Pendiente{.fecha = p.fecha,
                                                      .remesas = p.descripciones,
                                                      .motivo = LoadResString(MotivoTomadoAlCompletar),
-                                                     .bloqueo = true};
+                                                     .token = p.token};
     hecho.pendientes << avisos << sinReclamar;
     return tomadas;
 }

@@ -532,9 +532,16 @@ Visto mirarNombre(const QString& destino, const QString& origen, const FicheroEn
             return Visto::NoSuyo;
         // Files made within one tick of the clock are born alike (another
         // export racing for the same name): another node is this file only
-        // once its temporary name holds no other.
+        // once its temporary name holds no other, and is seen to.
         const Identidad aqui = Identidad::de(origen);
-        return alli.nodo == propia.nodo || !aqui.valida() || aqui == alli ? Visto::Suyo : Visto::NoSuyo;
+        if (alli.nodo == propia.nodo || (aqui.valida() && aqui == alli))
+            return Visto::Suyo;
+        if (aqui.valida())
+            return Visto::NoSuyo;
+        struct stat st;
+        if (::lstat(nativa(origen).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+            return Visto::Suyo;
+        return Visto::SinMirar;
     }
     struct stat st;
     if (::lstat(nativa(destino).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
@@ -629,8 +636,26 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
     // gets its name back first, and is moved aside and checked again below.
     const QString aparte = apartadoDe(m_ruta);
     devolverApartado(m_ruta, destino);
+    // A share may exchange the two files and still answer with an error:
+    // the answer is believed only once the name is seen not to hold this
+    // very file. A name that cannot be looked at proves nothing either way.
+    const auto intercambiado = [this, &destino](int error) {
+        if (error == ENOENT || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+            return false;
+        switch (mirarNombre(destino, m_ruta, m_identidad)) {
+        case Visto::Suyo:
+            return true;
+        case Visto::NoSuyo:
+            return false;
+        case Visto::SinMirar:
+            break;
+        }
+        throw NombreIncierto(error, destino);
+    };
     for (;;) {
-        if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
+        const bool hecho = intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0;
+        const int error = errno;
+        if (hecho || intercambiado(error)) {
             avisar(kEtapaIntercambiado);
             // What had the name is under the temporary one now.
             if (!aceptada.isEmpty() && firma(m_ruta) == aceptada) {
@@ -657,7 +682,6 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
             nombrado(destino);
             return true;
         }
-        const int error = errno;
         if (error == ENOENT) {
             // Nothing has the name now (or this file is gone, which the
             // naming says).

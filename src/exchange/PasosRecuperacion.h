@@ -80,12 +80,18 @@ enum Texto : qint32 {
     TextoCopiaFuera = 11574,
     TextoBDIncierta = 11575,
     TextoHechoEnOtraCopia = 11576,
+    TextoQuedaPendiente = 11582,
+    TextoTerminadoFuera = 11583,
+    TextoSuFichero = 11584,
+    MotivoSinEfecto = 11585,
     TextoApartadoSinNombre = 11587,
     TextoSalida = 11592,
     PreguntaSalida = 11593,
     MotivoTerminadoSinConfirmar = 11594,
     TextoMarcadoFuera = 11596,
     MotivoEnvioIlegible = 11597,
+    TextoDeshechoFuera = 11598,
+    TextoNombreIncierto = 11599,
 };
 
 /// What this run knows of its database and of itself.

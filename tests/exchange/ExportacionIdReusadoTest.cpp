@@ -4,6 +4,7 @@
 // workstation's send is recorded under the number that one left free.
 
 #include "ExportacionHijasFixture.h"
+#include "TablaTextos.h"
 
 #include <QScopeGuard>
 
@@ -97,6 +98,19 @@ TEST_P(ExportacionIdReusado, ASendRecordedUnderAFreedNumberMeanwhileIsNotSentAga
     }
     CExportImport::alPaso() = {};
     ASSERT_TRUE(registrada);
+    if (c.enCurso) {
+        // Seen in progress once the recovery is done: no new send starts,
+        // and nothing is written.
+        EXPECT_FALSE(otra);
+        EXPECT_FALSE(r.has_value()) << "sent again: " << ficheroExport.toStdString();
+        EXPECT_EQ(aviso, QString());
+        ASSERT_FALSE(shown().isEmpty());
+        EXPECT_TRUE(shown().last().text.endsWith(LoadResString(11514))) << shown().last().text.toStdString();
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 1);
+        // Only the send of 11 its recovery finished.
+        EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        return;
+    }
     ASSERT_TRUE(otra) << aviso.toStdString();
     ASSERT_EQ(reusado, tomado) << "the later send took another number";
 

@@ -591,6 +591,71 @@ int nombreTomadoConError(const char* origen, const char* destino)
 // moved aside while the send file takes his name. Another workstation's
 // file taking the name in between keeps it: the send is taken back, his
 // file stays aside, and he hears where.
+// A share may exchange the two files and still answer with an error: what
+// the names hold then decides, never the answer alone. His agreed file is
+// replaced only by a send that stands, and otherwise keeps its name.
+TEST_F(ExportacionNombres, AnExchangeThatAnswersAnErrorIsJudgedByWhatTheNamesHold)
+{
+    const QString elegido = carpetaExport + QStringLiteral("/envio.csb");
+    const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
+    struct Caso {
+        const char* nombre;
+        bool intercambia; // the exchange takes effect before the error
+    };
+    const Caso casos[] = {
+        {"exchanged, then the error", true},
+        {"the error, nothing exchanged", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (const QString& d : {carpetaExport, carpetaHist})
+            for (const QString& n : entradas(d))
+                QFile::remove(QDir(d).filePath(n));
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        MsgBox::reset();
+        crear(elegido, suyo);
+        MsgBox::nextAnswer(vb::vbYes);
+        if (c.intercambia)
+            FicheroEnvioTemporal::fijarIntercambiar([](const char* uno, const char* otra) {
+                if (::renameat2(AT_FDCWD, uno, AT_FDCWD, otra, RENAME_EXCHANGE) != 0)
+                    return -1;
+                errno = EIO;
+                return -1;
+            });
+        else
+            FicheroEnvioTemporal::fijarIntercambiar([](const char*, const char*) {
+                errno = EIO;
+                return -1;
+            });
+        std::optional<CExportImport::TotalesExportacion> r;
+        QString aviso;
+        try {
+            r = exportar(QStringLiteral("10~"), false, elegido, true);
+        } catch (const Failure& f) {
+            aviso = f.description();
+        }
+        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+
+        EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
+        EXPECT_EQ(entradas(carpetaExport), QStringList{QStringLiteral("envio.csb")});
+        if (c.intercambia) {
+            // The send has his name, recorded: the replacement he agreed to.
+            EXPECT_TRUE(r.has_value()) << aviso.toStdString();
+            EXPECT_EQ(leer(elegido), leer(ficheroHist));
+            EXPECT_TRUE(leer(elegido).startsWith("1056B01"));
+            EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 1);
+        } else {
+            // Taken back, and his file keeps its name.
+            EXPECT_FALSE(r.has_value());
+            EXPECT_TRUE(aviso.contains(QStringLiteral("Error de E/S"))) << aviso.toStdString();
+            EXPECT_EQ(leer(elegido), suyo);
+            EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 0);
+            EXPECT_EQ(entradas(carpetaHist), QStringList());
+        }
+    }
+}
+
 TEST_F(ExportacionNombres, AClerksFileLeftAsideWhenTheSendIsTakenBackIsToldWhereItStays)
 {
     const QString elegido = carpetaExport + QStringLiteral("/envio.csb");

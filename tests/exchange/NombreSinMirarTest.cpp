@@ -10,6 +10,7 @@
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
 #include "OtroPuesto.h"
+#include "TablaTextos.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,9 +156,12 @@ TEST_F(NombreSinMirar, TheExportNeitherTakesBackNorMarksASendFileTheShareMayHave
             << "the export said: " << aviso.toStdString();
         EXPECT_EQ(marcadosAhora(), 0);
         if (c.mirada == Mirada::Falla) {
-            // Not known named: in progress, and the clerk hears why.
+            // Not known named: in progress, and the clerk hears why and
+            // that it stays recorded and pending.
             EXPECT_FALSE(r.has_value());
             EXPECT_FALSE(aviso.isEmpty());
+            EXPECT_TRUE(aviso.contains(LoadResString(11599).section(QLatin1Char('%'), 0, 0)))
+                << aviso.toStdString();
             EXPECT_EQ(enCursoAhora(), 1);
         } else {
             EXPECT_TRUE(r.has_value()) << aviso.toStdString();

@@ -45,3 +45,43 @@ TEST_F(SalidaAjena, ASendAnotherWorkstationFinishesWhileTheClerkIsAskedLetsTheEx
 }
 
 } // namespace
+
+namespace {
+
+// Taken back there instead (its export failed and undid it): he is told it
+// was never sent, not that it was completed, and its remittances go in the
+// new send.
+TEST_F(SalidaAjena, ASendAnotherWorkstationTakesBackWhileTheClerkIsAskedIsToldTakenBack)
+{
+    vaciar();
+    MsgBox::reset();
+    ASSERT_TRUE(matadaEn("registrado"));
+    sql("UPDATE EnviosEnCurso SET Maquina = 'puesto-b', IdentidadBD = '4242:7:0', "
+        "RutaBD = '/mnt/compartida/datos/ZVI.mcr', Reclamado = ''");
+    const QString envio = QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11");
+
+    MsgBox::setStrict(false);
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        sql("DELETE FROM EnviosEnCurso");
+        return vb::vbYes;
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    std::optional<CExportImport::TotalesExportacion> r;
+    QString aviso;
+    try {
+        r = exportar(QStringLiteral("10~11~"));
+    } catch (const Failure& f) {
+        aviso = f.description();
+    }
+    ASSERT_GE(shown().size(), 3);
+    EXPECT_FALSE(shown().at(2).text.contains(LoadResString(11583).arg(envio))) << shown().at(2).text.toStdString();
+    EXPECT_TRUE(shown().at(2).text.contains(LoadResString(11598).arg(envio))) << shown().at(2).text.toStdString();
+    EXPECT_TRUE(r.has_value()) << aviso.toStdString();
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 1);
+    EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// Whether a new send may start is read from the journal itself, after the
+// Generar's own recovery: a send of this database that it could not settle,
+// whatever kept it so, holds the export back, told, and nothing is sent
+// twice.
+
+#include "BaseDatos.h"
+#include "ExportacionHijasFixture.h"
+#include "TablaTextos.h"
+
+#include <QScopeGuard>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class EnvioSinAsentar : public ExportacionConHijas {
+protected:
+    static qint64 enviosDe(qint64 remesa)
+    {
+        return gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = ?"), {remesa})
+            .value(0)
+            .toLongLong();
+    }
+};
+
+TEST_F(EnvioSinAsentar, ASendTheRecoveryLeftPendingWithTheDatabaseHeldStopsTheExportOfTheSameRemittances)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    // A lock is met soon.
+    BaseDatos::fijarTiempoEspera(50);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    // Another workstation takes the write lock once this Generar's recovery
+    // has claimed the send, and lets it go as soon as a new send file would
+    // be written: the recovery cannot settle the send, an export could.
+    std::unique_ptr<BaseDatos> otra;
+    const auto soltar = [&otra] {
+        if (!otra)
+            return;
+        otra->ejecutar(QStringLiteral("ROLLBACK"));
+        otra.reset();
+    };
+    bool tomada = false;
+    CExportImport::alPaso() = [&](const char* paso) {
+        if (std::strcmp(paso, "reclamada") == 0 && !tomada) {
+            tomada = true;
+            otra = BaseDatos::abrir(rutaBD, clave());
+            otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+        } else if (std::strcmp(paso, "escrito") == 0) {
+            soltar();
+        }
+    };
+    const auto sinPaso = qScopeGuard([&] {
+        CExportImport::alPaso() = {};
+        soltar();
+    });
+    MsgBox::setStrict(false);
+    std::optional<CExportImport::TotalesExportacion> r;
+    QString aviso;
+    try {
+        r = exportar(QStringLiteral("10~11~"));
+    } catch (const Failure& f) {
+        aviso = f.description();
+    }
+    CExportImport::alPaso() = {};
+    soltar();
+    ASSERT_TRUE(tomada);
+
+    EXPECT_FALSE(r.has_value()) << "written again as " << ficheroExport.toStdString();
+    EXPECT_EQ(aviso, QString());
+    EXPECT_EQ(enviosDe(10), 1);
+    EXPECT_EQ(enviosDe(11), 1);
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(enCurso(), 1);
+    EXPECT_EQ(marcados(), 0);
+    // Told: pending, and that no send file was made for it.
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).text.contains(QStringLiteral("queda pendiente"))) << shown().at(0).text.toStdString();
+    EXPECT_TRUE(shown().at(0).text.endsWith(LoadResString(11514))) << shown().at(0).text.toStdString();
+    EXPECT_TRUE(controles.incidencias.contains(LoadResString(11514)));
+
+    // With the database free the next Generar finishes that send, under the
+    // first name, and does not write its remittances again.
+    std::optional<CExportImport::TotalesExportacion> otraVez;
+    try {
+        otraVez = exportar(QStringLiteral("10~11~"));
+    } catch (const Failure& f) {
+        aviso = f.description();
+    }
+    EXPECT_FALSE(otraVez.has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    EXPECT_EQ(enviosDe(10), 1);
+    EXPECT_EQ(enviosDe(11), 1);
+    EXPECT_EQ(enCurso(), 0);
+}
+
+// Another workstation's send of 10 and 11 that will never be finished: his
+// Yes in this Generar ends it, as the question says, and the new send of the
+// same remittances is written.
+TEST_F(EnvioSinAsentar, HisYesToEndAnotherWorkstationsSendLetsThisGenerarSendItsRemittances)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    sql("UPDATE EnviosEnCurso SET Maquina = 'puesto-b', IdentidadBD = '4242:7:0', "
+        "RutaBD = '/mnt/compartida/datos/ZVI.mcr', Equipo = 'caja-2', "
+        "Reclamado = 'puesto-b 00000000-0000-0000-0000-000000000000 4242 99'");
+    MsgBox::setStrict(false);
+    MsgBox::nextAnswer(vb::vbOK);
+    MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+        EXPECT_TRUE(s.text.startsWith(LoadResString(11593).arg(
+            QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11"))))
+            << s.text.toStdString();
+        return vb::vbYes;
+    });
+    std::optional<CExportImport::TotalesExportacion> r;
+    QString aviso;
+    try {
+        r = exportar(QStringLiteral("10~11~"));
+    } catch (const Failure& f) {
+        aviso = f.description();
+    }
+    EXPECT_TRUE(r.has_value()) << aviso.toStdString();
+    EXPECT_EQ(aviso, QString());
+    EXPECT_EQ(marcados(), 1);
+    EXPECT_EQ(enCurso(), 0);
+    // The one he ended, to be checked with the bank, and the new one.
+    EXPECT_EQ(enviosDe(10), 2);
+    EXPECT_EQ(enviosDe(11), 2);
+    EXPECT_EQ(visibles(carpetaExport).size(), 1) << visibles(carpetaExport).join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
