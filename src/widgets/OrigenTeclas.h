@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <QtGlobal>
 
 class QEvent;
@@ -65,6 +66,10 @@ private:
     QPointer<QWidget> m_suFoco;
     QPointer<QWidget> m_anteriorCae;
     bool m_desviada = false;
+    /// The window the window manager's close is delivered to now, while it
+    /// stands, and its address (it may go with the close).
+    QPointer<QWindow> m_cierre;
+    const QObject* m_cerrando = nullptr;
 };
 
 /// While a copy is delivered to the widget its key went down in, not to the
