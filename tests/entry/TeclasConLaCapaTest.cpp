@@ -250,6 +250,55 @@ TEST_F(TeclasConLaCapa, ALateCopyLeavesTheCaretWhereHisClickPutIt)
     }
 }
 
+// He types "12" into the amount and at once closes the window with the title
+// bar's X while the layer still holds his digits. The close waits for them:
+// the document is his now, so the window asks whether to leave it unsaved;
+// answered No, it stays with his amount. Should the listener be slower than
+// the bound, the close finds the document untouched and the digits handed
+// on late reach no window: never the one the window manager gave the
+// keyboard to.
+TEST_F(TeclasConLaCapa, HisCloseIsJudgedWithTheDigitsTypedBeforeIt)
+{
+    for (const bool lento : {false, true}) {
+        SCOPED_TRACE(lento ? "the listener slower than the bound" : "the listener late");
+        QWidget debajo;
+        auto* suyo = new QLineEdit(&debajo);
+        (new QVBoxLayout(&debajo))->addWidget(suyo);
+        debajo.show();
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        entrarEn(w->txtNumImporte);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("12"));
+        if (!lento)
+            espera(QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"), vb::vbNo);
+        EntradaX::cerrar(w.get());
+        if (lento)
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+        const auto alCerrarse = [&] {
+            if (!w->isHidden() || debajo.isActiveWindow())
+                return;
+            debajo.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&debajo));
+        };
+        alCerrarse();
+        capa.responder();
+        entregarPendientes();
+        alCerrarse();
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "the question came";
+        if (lento) {
+            EXPECT_TRUE(w->isHidden());
+        } else {
+            EXPECT_FALSE(w->isHidden()) << "answered No";
+            EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("12"));
+        }
+        EXPECT_EQ(suyo->text(), QString()) << "nothing in the window under it";
+        MsgBox::reset();
+        cerrarVentana();
+    }
+}
+
 // Return twice, 40 ms apart, on a box whose answer raises another: the
 // first copy answers the first box; the second, pressed before the second
 // box existed, never answers it. It goes, once that box is gone, where X
