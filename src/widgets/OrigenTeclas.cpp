@@ -68,6 +68,8 @@ struct Tomada {
     QPointer<QObject> en;
     /// Its place among the keys taken.
     quint64 orden = 0;
+    /// Qt has not judged it for the shortcuts yet: its copy is.
+    bool porJuzgar = false;
 };
 
 /// An event of the window system (his pointer, the window manager's close)
@@ -191,7 +193,8 @@ public:
             m_tomadas.removeFirst();
         m_tomadas.append({x, ahora, Reloj::msTranscurridos(), ventana, e->key(), e->modifiers(),
                           e->nativeVirtualKey(), e->nativeModifiers(), e->text(), e->isAutoRepeat(), e->count(),
-                          QApplication::activePopupWidget(), false, cajasAbiertas(), nullptr, ++m_orden});
+                          QApplication::activePopupWidget(), false, cajasAbiertas(), nullptr, ++m_orden,
+                          x.pulsada && std::exchange(m_atajoPorJuzgar, 0) == x.codigo});
         if (!m_ventanas.contains(ventana)) {
             m_ventanas.insert(ventana);
             connect(ventana, &QObject::destroyed, this, [this, ventana] { perdidas(ventana); });
@@ -202,6 +205,41 @@ public:
     /// The layer's copies come in the order it took the keys: a copy is
     /// the copy of the first key it took of its kind and code.
     std::optional<Tomada> copia(const QKeyEvent* e) { return tomar(m_tomadas, e); }
+
+    /// Qt is to judge the key `e` for the shortcuts as the window system
+    /// gives it to `ventana`, while keys typed there before it are on their
+    /// way: what its shortcut does (a save) would come before they land. It
+    /// goes as a key instead, and its copy is judged, in its turn. True when
+    /// it waits. A modifier's own press fires nothing, and neither waits nor
+    /// is waited for.
+    bool retenerAtajo(const QWindow* ventana, const QKeyEvent* e)
+    {
+        if (esModificador(e->key()))
+            return false;
+        const qint64 ahora = Reloj::msTranscurridos();
+        const bool antes = std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const Tomada& t) {
+            return t.ventana == ventana && !esModificador(t.tecla) && ahora - t.desde < OrigenTeclas::kEnCaminoMs;
+        });
+        if (!antes && !esperaPropias(ventana, m_orden))
+            return false;
+        m_atajoPorJuzgar = e->nativeScanCode();
+        return true;
+    }
+    static bool esModificador(int tecla)
+    {
+        switch (tecla) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+            return true;
+        default:
+            return false;
+        }
+    }
+    /// The press the layer is to take next was not judged for the shortcuts.
+    quint32 m_atajoPorJuzgar = 0;
 
     /// A shortcut fires: Qt judges each key for the shortcuts as the window
     /// system gives it, so a later key's shortcut comes before the copies of
@@ -409,6 +447,8 @@ public:
     bool m_capaActiva = false;
     /// The press of a copy being delivered now.
     const QKeyEvent* m_copiaPulsada = nullptr;
+    /// The press of a copy Qt judges for the shortcuts, as its key was not.
+    const QKeyEvent* m_copiaPorJuzgar = nullptr;
     /// Where the copies of the keys still down went, when not to the focus.
     QHash<quint32, QPointer<QObject>> m_pulsadaEn;
     /// The widget a copy is delivered to now in place of the focus.
@@ -502,8 +542,10 @@ private:
             e.setTimestamp(t.x.instante);
             const QEvent* anterior = Teclas::copiaEnEntrega(&e);
             const QKeyEvent* pulsada = std::exchange(m_copiaPulsada, t.x.pulsada ? &e : m_copiaPulsada);
+            const QKeyEvent* porJuzgar = std::exchange(m_copiaPorJuzgar, t.porJuzgar ? &e : m_copiaPorJuzgar);
             QCoreApplication::sendEvent(receptor, &e);
             m_copiaPulsada = pulsada;
+            m_copiaPorJuzgar = porJuzgar;
             Teclas::copiaEnEntrega(anterior);
         }
         soltarRetenidos();
@@ -588,10 +630,18 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         s->cajaVista(static_cast<QWidget*>(receptor));
         return;
     }
+    if (tipo == QEvent::ShortcutOverride && evento->spontaneous() && receptor->isWindowType()
+        && s->retenerAtajo(static_cast<QWindow*>(receptor), static_cast<QKeyEvent*>(evento))) {
+        // Taken as a key: no shortcut now.
+        evento->accept();
+        m_atendida = true;
+        return;
+    }
     // Qt asks again whether a copy's press is a shortcut: it judged the key
-    // of the window system already, as it came, and a modifier's copy taken
+    // of the window system already, as it came (unless it waited), and a modifier's copy taken
     // for a new press of it would undo what that press did (Alt alone).
     if (tipo == QEvent::ShortcutOverride && !evento->spontaneous() && s->m_copiaPulsada
+        && s->m_copiaPulsada != s->m_copiaPorJuzgar
         && static_cast<QKeyEvent*>(evento)->key() == s->m_copiaPulsada->key()) {
         evento->accept();
         m_atendida = true;
@@ -679,6 +729,7 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
     if (tipo == QEvent::KeyPress) {
         m_pulsada = true;
         m_anteriorPulsada = std::exchange(s->m_copiaPulsada, tecla);
+        m_anteriorPorJuzgar = std::exchange(s->m_copiaPorJuzgar, t->porJuzgar ? tecla : s->m_copiaPorJuzgar);
     }
 }
 
@@ -691,8 +742,10 @@ Entrega::~Entrega()
         Seguimiento* s = seguimiento(false);
         if (!m_atendida) {
             Teclas::copiaEnEntrega(m_anterior);
-            if (m_pulsada && s)
+            if (m_pulsada && s) {
                 s->m_copiaPulsada = m_anteriorPulsada;
+                s->m_copiaPorJuzgar = m_anteriorPorJuzgar;
+            }
         }
         if (s) {
             if (m_desviada)
@@ -718,6 +771,8 @@ Entrega::~Entrega()
     s->m_capaActiva = !o.alcanzo;
     if (!o.alcanzo)
         s->tomada(o.x, o.evento, o.ventana);
+    else if (o.x.pulsada)
+        s->m_atajoPorJuzgar = 0;
 }
 
 QWidget* dondeCae()

@@ -299,6 +299,39 @@ TEST_F(TeclasConLaCapa, HisCloseIsJudgedWithTheDigitsTypedBeforeIt)
     }
 }
 
+// A complete document: he selects the amount, types "250" and at once Alt+A
+// (Aceptar) while the layer still holds his digits, the listener slower than
+// the button's press. Qt judges the shortcut as the window system gives its
+// key: it waits, as that key, until the digits before it have landed. The
+// document is stored with the amount he typed, and none of his digits
+// reaches the next document.
+TEST_F(TeclasConLaCapa, AShortcutActsOnlyOnceTheDigitsTypedBeforeItHaveLanded)
+{
+    abrir(kOET);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const QString numero = QStringLiteral("0000903");
+    teclearDocumento(cuentaUno(), QStringLiteral("100"), QStringLiteral("4200"), numero);
+    entregarPendientes();
+    entrarEn(w->txtNumImporte);
+    w->txtNumImporte->selectAll();
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("250"));
+    TeclasX::conAlt('a');
+    // Whatever the button's press started ends before the listener answers.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+    capa.responder();
+    entregarPendientes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guardados(numero) == 1; }, 5000));
+    entregarPendientes();
+    Recordset rs =
+        gdbDatos->consulta(QStringLiteral("SELECT Importe FROM Talones WHERE NumDoc = ?"), {numero});
+    EXPECT_EQ(rs.value(0).toLongLong(), 25000) << "stored with the amount he typed";
+    const auto* siguiente = qobject_cast<const QLineEdit*>(foco());
+    ASSERT_NE(siguiente, nullptr);
+    EXPECT_FALSE(siguiente->text().contains(QStringLiteral("250")))
+        << "his digits in the next document's " << nombre(siguiente).toStdString();
+}
+
 // Return twice, 40 ms apart, on a box whose answer raises another: the
 // first copy answers the first box; the second, pressed before the second
 // box existed, never answers it. It goes, once that box is gone, where X
