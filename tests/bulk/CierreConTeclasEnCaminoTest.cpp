@@ -32,11 +32,21 @@ protected:
 // (Alt+F4, the title bar's X) while the layer still holds his digits. The
 // close waits for them: the row is stored with his amount. Should the
 // listener be slower than the bound, the digits it hands on late reach no
-// window: never the one the window manager gave the keyboard to.
+// window, whether the closed window is still there or gone: never the one
+// the window manager gave the keyboard to.
 TEST_F(CierreConTeclasEnCamino, TheRowIsStoredWithTheDigitsTypedBeforeTheClose)
 {
-    for (const bool lento : {false, true}) {
-        SCOPED_TRACE(lento ? "the listener slower than the bound" : "the listener late");
+    const struct {
+        const char* caso;
+        bool lento;
+        bool destruida;
+    } casos[] = {
+        {"the listener late", false, false},
+        {"the listener slower than the bound", true, false},
+        {"the listener slower than the bound, the window gone before it answers", true, true},
+    };
+    for (const auto& [caso, lento, destruida] : casos) {
+        SCOPED_TRACE(caso);
         QWidget debajo;
         auto* suyo = new QLineEdit(&debajo);
         suyo->setObjectName(QStringLiteral("debajo"));
@@ -59,16 +69,23 @@ TEST_F(CierreConTeclasEnCamino, TheRowIsStoredWithTheDigitsTypedBeforeTheClose)
         // Once the window is gone the window manager gives the keyboard to
         // the one under it.
         const auto alCerrarse = [&] {
-            if (!w->isHidden() || debajo.isActiveWindow())
+            if ((w && !w->isHidden()) || debajo.isActiveWindow())
                 return;
             debajo.activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&debajo));
         };
         alCerrarse();
+        if (destruida) {
+            ASSERT_TRUE(w->isHidden()) << "the close went at the bound";
+            w.reset();
+            alCerrarse();
+        }
         capa.responder();
         entregarPendientes();
         alCerrarse();
-        EXPECT_TRUE(w->isHidden()) << "the close went";
+        if (w) {
+            EXPECT_TRUE(w->isHidden()) << "the close went";
+        }
         if (!lento) {
             EXPECT_EQ(importeGuardado(fila1), 6200);
         }
