@@ -33,7 +33,7 @@ TECLAS=(cierre_tras_caja tecla_sostenida_entrada tecla_sostenida_entidad modific
 CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro cuenta_de_lector)
 # Keys typed fast, and keys that the accessibility hands the program late.
 TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_de_lectura importe_antes_de_caja
-         intros_seguidos_tras_caja importe_antes_de_clic)
+         intros_seguidos_tras_caja importe_antes_de_clic digito_antes_de_cerrar)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
@@ -997,6 +997,36 @@ importe_antes_de_caja() {
   esperar_sin_ventana_id "$caja" 3 || { fallo "su Intro no contesta la caja de la lectora"; return 1; }
   importe="$(euros_importe)"
   [ "$importe" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
+}
+# The title bar's close button of window `w`, as "x y" on the screen: the
+# window manager's frame puts it at the right end of the title bar.
+boton_cerrar() {
+  local izq der arriba abajo x y ancho
+  read -r izq der arriba abajo < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+  # xwininfo tells where the window is on the screen (xdotool shifts it by
+  # the frame).
+  x="$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print $NF }')"
+  y="$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ { print $NF }')"
+  ancho="$(xwininfo -id "$1" | awk '/Width:/ { print $NF }')"
+  echo "$((x + ancho + der - arriba / 2 - 2)) $((y - arriba / 2))"
+}
+# He types a digit into the amount of a new document and at once closes the
+# window with its title bar's X: the document is his now, so the question
+# whether to leave it unsaved comes; answered Sí, the window goes.
+digito_antes_de_cerrar() {
+  entrada_con_guion || return 1
+  pulsar importe
+  sleep 0.3
+  local cerrar pregunta
+  cerrar="$(boton_cerrar "$ENT")"
+  # One run of xdotool: the click follows the key at once.
+  xdotool key 5 mousemove $cerrar click 1
+  pregunta="$(esperar_caja_talvenor "")" \
+    || { fallo "su X tras un dígito no pregunta si sale sin grabar: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$ENT" 3 || { fallo "su Sí no cierra la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  [ -n "$(ventana 'Talvenor - ')" ] || fallo "la ventana principal se cerró"
 }
 
 # ------------------------------------------------------------ run
