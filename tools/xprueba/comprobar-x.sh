@@ -33,7 +33,8 @@ TECLAS=(cierre_tras_caja tecla_sostenida_entrada tecla_sostenida_entidad modific
 CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro cuenta_de_lector)
 # Keys typed fast, and keys that the accessibility hands the program late.
 TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_de_lectura importe_antes_de_caja
-         intros_seguidos_tras_caja importe_antes_de_clic digito_antes_de_cerrar)
+         intros_seguidos_tras_caja importe_antes_de_clic digito_antes_de_cerrar
+         importe_antes_de_alt_f4)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
@@ -1027,6 +1028,28 @@ digito_antes_de_cerrar() {
   xdotool key Return
   esperar_sin_ventana_id "$ENT" 3 || { fallo "su Sí no cierra la entrada: $(ventanas | tr '\n' ';')"; return 1; }
   [ -n "$(ventana 'Talvenor - ')" ] || fallo "la ventana principal se cerró"
+}
+# A read stored as bulk capture's first row; he types "62" into its amount
+# and at once closes the window with Alt+F4: the row is stored with his
+# amount, and the window closes without a box.
+importe_antes_de_alt_f4() {
+  preparar_instalacion 1 700
+  arrancar_programa
+  entrar || return 1
+  local w importe
+  w="$(abrir_alta_masiva)" || return 1
+  xdotool windowactivate --sync "$w"
+  esperar_leidos 1 20 || { fallo "la lectora no entrega"; return 1; }
+  sleep 1
+  # The row's account is the active cell: five to the right, its amount.
+  xdotool key --delay 60 Right Right Right Right Right F2 ctrl+a
+  sleep 0.3
+  # One run of xdotool: the close follows his digits at once.
+  xdotool key 6 2 alt+F4
+  esperar_sin_ventana_id "$w" 5 || { fallo "Alt+F4 no cierra el alta masiva: $(ventanas | tr '\n' ';')"; return 1; }
+  importe="$(bd "SELECT Importe FROM Talones WHERE NumDoc LIKE '8%';")"
+  [ "$importe" = 6200 ] || fallo "la fila se guarda con el importe «$importe», no con 62"
+  [ "$(cuantas_cajas)" -eq 0 ] || fallo "una caja al cerrar: $(ventanas | tr '\n' ';')"
 }
 
 # ------------------------------------------------------------ run
