@@ -34,7 +34,7 @@ CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro cuenta_d
 # Keys typed fast, and keys that the accessibility hands the program late.
 TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_de_lectura importe_antes_de_caja
          intros_seguidos_tras_caja importe_antes_de_clic digito_antes_de_cerrar
-         importe_antes_de_alt_f4)
+         importe_antes_de_alt_f4 importe_antes_de_alt_a)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
@@ -1050,6 +1050,36 @@ importe_antes_de_alt_f4() {
   importe="$(bd "SELECT Importe FROM Talones WHERE NumDoc LIKE '8%';")"
   [ "$importe" = 6200 ] || fallo "la fila se guarda con el importe «$importe», no con 62"
   [ "$(cuantas_cajas)" -eq 0 ] || fallo "una caja al cerrar: $(ventanas | tr '\n' ';')"
+}
+# A whole document typed by hand; he selects its amount, types "250" and at
+# once Alt+A (Aceptar): the document is stored with the amount he typed, and
+# none of his digits reaches the next one.
+importe_antes_de_alt_a() {
+  entrada_con_guion || return 1
+  pulsar entidad
+  sleep 0.3
+  xdotool type --delay 30 '91630001010123456789'
+  xdotool type --delay 30 '100,00'
+  xdotool key Tab
+  xdotool type --delay 30 '7000001142000'
+  sleep 0.5
+  pulsar importe
+  xdotool key ctrl+a
+  sleep 0.3
+  # One run of xdotool: Alt+A follows his digits at once.
+  xdotool key 2 5 0 alt+a
+  local guardados="" importe entidad
+  for _ in $(seq 50); do
+    guardados="$(bd "SELECT count(*) FROM Talones WHERE NumDoc='7000001';")"
+    [ "${guardados:-0}" -ge 1 ] && break
+    sleep 0.1
+  done
+  [ "${guardados:-0}" -eq 1 ] || { fallo "Alt+A no guarda el documento: $(ventanas | tr '\n' ';')"; return 1; }
+  importe="$(bd "SELECT Importe FROM Talones WHERE NumDoc='7000001';")"
+  [ "$importe" = 25000 ] || fallo "el documento se guarda con el importe «$importe», no con 250"
+  sleep 0.5
+  entidad="$(texto_caja entidad)"
+  [ -z "$entidad" ] || fallo "sus dígitos llegan al documento siguiente (entidad «$entidad»)"
 }
 
 # ------------------------------------------------------------ run
