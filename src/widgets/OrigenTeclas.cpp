@@ -719,9 +719,15 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         m_anteriorCae = std::exchange(s->m_cae, pulsada);
     } else if (!ventana->isVisible()) {
         // A window hidden since (the box his key before closed) takes no
-        // key: X sends it to the window with the focus now.
-        if (QWindow* foco = QGuiApplication::focusWindow())
-            receptor = foco;
+        // key: X sends it to the window with the focus now, and while none
+        // has it yet, to the one that takes it next.
+        QWindow* foco = QGuiApplication::focusWindow();
+        if (!foco) {
+            s->retener(*t, nullptr);
+            m_atendida = true;
+            return;
+        }
+        receptor = foco;
     }
     if (receptor != donde || tipo == QEvent::KeyRelease)
         s->m_pulsadaEn.remove(t->x.codigo);

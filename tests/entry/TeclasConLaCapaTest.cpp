@@ -388,6 +388,54 @@ TEST_F(TeclasConLaCapa, ACopyNeverAnswersABoxThatCameAfterItsKey)
     EXPECT_EQ(enDocumento, 1) << "after the box, where X sends keys then";
 }
 
+// A box over his window: he answers it with Return and presses Esc right
+// after, both while the box has the keyboard and the layer holds them. The
+// box goes with Return's copy; his Esc, meant for what lies under it, goes
+// to his window, also when its copy comes before the window has the
+// keyboard back: it never reaches the box that went.
+TEST_F(TeclasConLaCapa, EscRightAfterReturnOnABoxReachesTheWindowUnderIt)
+{
+    for (const bool antesDelTeclado : {true, false}) {
+        SCOPED_TRACE(antesDelTeclado ? "Esc's copy before his window has the keyboard back"
+                                     : "Esc's copy once his window has the keyboard back");
+        QDialog documento;
+        int salidas = 0;
+        QObject::connect(&documento, &QDialog::rejected, &documento, [&] { ++salidas; });
+        documento.show();
+        documento.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
+        QDialog caja(&documento);
+        caja.setWindowModality(Qt::ApplicationModal);
+        auto* boton = new QPushButton(QStringLiteral("Aceptar"), &caja);
+        boton->setDefault(true);
+        (new QVBoxLayout(&caja))->addWidget(boton);
+        QObject::connect(boton, &QPushButton::clicked, &caja, &QDialog::accept);
+        caja.show();
+        caja.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
+
+        CapaAccesible capa;
+        QWindow* enCaja = caja.windowHandle();
+        for (const auto& [tecla, texto] : {std::pair{Qt::Key_Return, QStringLiteral("\r")},
+                                           std::pair{Qt::Key_Escape, QStringLiteral("\x1b")}}) {
+            TeclasX::tecla(true, tecla, texto, enCaja);
+            TeclasX::tecla(false, tecla, texto, enCaja);
+        }
+        // Return's press and release.
+        capa.responderUna();
+        capa.responderUna();
+        if (antesDelTeclado)
+            capa.responder();
+        EXPECT_EQ(caja.result(), int(QDialog::Accepted)) << "his Esc reached the box that went";
+        EXPECT_FALSE(caja.isVisible());
+        documento.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
+        capa.responder();
+        entregarPendientes();
+        EXPECT_EQ(salidas, 1) << "his Esc never reached his window";
+    }
+}
+
 // He types an amount and at once clicks into the document number while the
 // layer still holds his digits; before their copies come, a box comes up
 // (it came after his click, as X gave them). His digits land in the amount,
