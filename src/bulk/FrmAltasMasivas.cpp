@@ -441,9 +441,13 @@ void FrmAltasMasivas::SoltarLectora(QList<Coleccion>& rechazadas)
 
 void FrmAltasMasivas::SoltarLecturas()
 {
+    // What the reader still held was read after every row: named after
+    // them, in the order read.
+    QList<Coleccion> retenidas;
+    SoltarLectora(retenidas);
     QList<Coleccion> rechazadas;
-    SoltarLectora(rechazadas);
-    Ventanas::ejecutar(this, [&] { rechazadas += logica().LecturasSinGuardar(); });
+    Ventanas::ejecutar(this, [&] { rechazadas = logica().LecturasSinGuardar(); });
+    rechazadas += retenidas;
     RechazarLecturas(rechazadas);
 }
 

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qwindow_p.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -67,11 +68,13 @@ struct Tomada {
     QPointer<QObject> en;
     /// Its place among the keys taken.
     quint64 orden = 0;
+    /// Qt has not judged it for the shortcuts yet: its copy is.
+    bool porJuzgar = false;
 };
 
-/// An event of his pointer that waits for the copies of the keys he gave
-/// before it.
-struct Puntero {
+/// An event of the window system (his pointer, the window manager's close)
+/// that waits for the copies of the keys he gave before it.
+struct Retenido {
     QPointer<QWindow> ventana;
     std::shared_ptr<QEvent> evento;
     /// The last key taken before it.
@@ -130,8 +133,9 @@ public:
         connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, [this] {
             m_tomadas.clear();
             m_propias.clear();
-            m_punteros.clear();
+            m_retenidos.clear();
             m_pulsadaEn.clear();
+            m_cerradas.clear();
             m_enCaminoHasta = 0;
         });
     }
@@ -189,7 +193,8 @@ public:
             m_tomadas.removeFirst();
         m_tomadas.append({x, ahora, Reloj::msTranscurridos(), ventana, e->key(), e->modifiers(),
                           e->nativeVirtualKey(), e->nativeModifiers(), e->text(), e->isAutoRepeat(), e->count(),
-                          QApplication::activePopupWidget(), false, cajasAbiertas(), nullptr, ++m_orden});
+                          QApplication::activePopupWidget(), false, cajasAbiertas(), nullptr, ++m_orden,
+                          x.pulsada && std::exchange(m_atajoPorJuzgar, 0) == x.codigo});
         if (!m_ventanas.contains(ventana)) {
             m_ventanas.insert(ventana);
             connect(ventana, &QObject::destroyed, this, [this, ventana] { perdidas(ventana); });
@@ -200,6 +205,41 @@ public:
     /// The layer's copies come in the order it took the keys: a copy is
     /// the copy of the first key it took of its kind and code.
     std::optional<Tomada> copia(const QKeyEvent* e) { return tomar(m_tomadas, e); }
+
+    /// Qt is to judge the key `e` for the shortcuts as the window system
+    /// gives it to `ventana`, while keys typed there before it are on their
+    /// way: what its shortcut does (a save) would come before they land. It
+    /// goes as a key instead, and its copy is judged, in its turn. True when
+    /// it waits. A modifier's own press fires nothing, and neither waits nor
+    /// is waited for.
+    bool retenerAtajo(const QWindow* ventana, const QKeyEvent* e)
+    {
+        if (esModificador(e->key()))
+            return false;
+        const qint64 ahora = Reloj::msTranscurridos();
+        const bool antes = std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const Tomada& t) {
+            return t.ventana == ventana && !esModificador(t.tecla) && ahora - t.desde < OrigenTeclas::kEnCaminoMs;
+        });
+        if (!antes && !esperaPropias(ventana, m_orden))
+            return false;
+        m_atajoPorJuzgar = e->nativeScanCode();
+        return true;
+    }
+    static bool esModificador(int tecla)
+    {
+        switch (tecla) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+            return true;
+        default:
+            return false;
+        }
+    }
+    /// The press the layer is to take next was not judged for the shortcuts.
+    quint32 m_atajoPorJuzgar = 0;
 
     /// A shortcut fires: Qt judges each key for the shortcuts as the window
     /// system gives it, so a later key's shortcut comes before the copies of
@@ -222,33 +262,34 @@ public:
     }
     void clic() { clic(m_orden); }
 
-    /// His pointer's event `e` for `ventana` waits, while the layer still
-    /// holds keys he gave that window before it (or pointer events wait
-    /// already): a click into another box would leave theirs before they
-    /// land there, and what leaving it does (a format, a number padded)
-    /// would come between his keys. True when it waits.
-    bool retenerPuntero(QWindow* ventana, const QEvent* e)
+    /// The window system's event `e` for `ventana` (his pointer, the window
+    /// manager's close) waits, while the layer still holds keys he gave that
+    /// window before it (or such events wait already): a click into another
+    /// box would leave theirs before they land there, and what leaving it
+    /// does (a format, a number padded) would come between his keys; a close
+    /// would judge and store the window without them. True when it waits.
+    bool retenerDelSistema(QWindow* ventana, const QEvent* e)
     {
         // What waited before it and may go now goes first (a box his held
         // click opened runs its loop inside that click).
-        soltarPunteros();
+        soltarRetenidos();
         // A click or the wheel once the box is gone: the window system gave
         // him the pointer, so what waited for the keyboard to come back goes.
-        if (e->type() != QEvent::MouseMove && !QApplication::activeModalWidget()) {
+        if (e->type() != QEvent::MouseMove && e->type() != QEvent::Close && !QApplication::activeModalWidget()) {
             bool volvio = false;
-            for (Puntero& q : m_punteros)
+            for (Retenido& q : m_retenidos)
                 volvio = std::exchange(q.trasCaja, false) || volvio;
             if (volvio)
-                soltarPunteros();
+                soltarRetenidos();
         }
         // What waits for a box to go holds none of the box's own.
         if (!esperaTeclas(ventana, m_orden)
-            && std::all_of(m_punteros.begin(), m_punteros.end(), [this](Puntero& p) { return trasCaja(p); }))
+            && std::all_of(m_retenidos.begin(), m_retenidos.end(), [this](Retenido& p) { return trasCaja(p); }))
             return false;
-        m_punteros.append({ventana, std::shared_ptr<QEvent>(e->clone()), m_orden, cajasAbiertas()});
+        m_retenidos.append({ventana, std::shared_ptr<QEvent>(e->clone()), m_orden, cajasAbiertas()});
         // A listener that keeps a key holds his pointer no longer than the
         // reads wait for it.
-        QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarPunteros);
+        QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarRetenidos);
         return true;
     }
 
@@ -256,28 +297,53 @@ public:
     /// keys before each came (or their time passed). One that came before a
     /// box up now was his before that box: it waits for the box to go, as
     /// the keys before it do, and the box's own go past it.
-    void soltarPunteros()
+    void soltarRetenidos()
     {
         for (;;) {
-            const auto p = std::find_if(m_punteros.begin(), m_punteros.end(),
-                                        [this](Puntero& q) { return !q.ventana || !trasCaja(q); });
-            if (p == m_punteros.end())
+            const auto p = std::find_if(m_retenidos.begin(), m_retenidos.end(),
+                                        [this](Retenido& q) { return !q.ventana || !trasCaja(q); });
+            if (p == m_retenidos.end())
                 return;
             if (p->ventana && (esperaTeclas(p->ventana, p->tras) || esperaPropias(p->ventana, p->tras)))
                 return;
-            const Puntero puntero = *p;
-            m_punteros.erase(p);
+            const Retenido retenido = *p;
+            m_retenidos.erase(p);
             // A window a box blocks or closed takes none, as the window
             // system gives it none.
-            if (!puntero.ventana || !puntero.ventana->isVisible() || bloqueada(puntero.ventana))
+            if (!retenido.ventana || !retenido.ventana->isVisible() || bloqueada(retenido.ventana))
                 continue;
-            if (puntero.evento->type() == QEvent::MouseButtonPress)
-                clic(puntero.tras);
+            if (retenido.evento->type() == QEvent::MouseButtonPress)
+                clic(retenido.tras);
             // It is his, as the window system gave it.
-            const QEvent* anterior = Teclas::copiaEnEntrega(puntero.evento.get());
-            QCoreApplication::sendEvent(puntero.ventana, puntero.evento.get());
+            const QEvent* anterior = Teclas::copiaEnEntrega(retenido.evento.get());
+            const bool cierre = retenido.evento->type() == QEvent::Close;
+            const QObject* ventana = retenido.ventana;
+            if (cierre)
+                cierra(retenido.ventana);
+            QCoreApplication::sendEvent(retenido.ventana, retenido.evento.get());
             Teclas::copiaEnEntrega(anterior);
+            if (cierre && retenido.ventana && retenido.ventana->isVisible())
+                noCerro(ventana);
         }
+    }
+
+    /// The window manager closes `ventana`: the keys X gave it are its own,
+    /// and a copy the layer hands on late goes to no other window. Known
+    /// before the close is delivered, since a window may go with it.
+    void cierra(QObject* ventana)
+    {
+        m_cerradas.insert(ventana);
+        if (!m_ventanas.contains(ventana)) {
+            m_ventanas.insert(ventana);
+            connect(ventana, &QObject::destroyed, this, [this, ventana] { perdidas(ventana); });
+        }
+    }
+    /// The window refused its close: it stays, and takes its keys.
+    void noCerro(const QObject* ventana) { m_cerradas.remove(ventana); }
+    /// A copy for `ventana` goes nowhere: the window manager closed it.
+    bool cerradaPorElSistema(const QWindow* ventana) const
+    {
+        return m_cerradas.contains(ventana) && !ventana->isVisible();
     }
 
     /// The copy of `t`, meant for `ventana`, waits: a box came since its key
@@ -294,7 +360,7 @@ public:
 
     void programarPropias()
     {
-        if ((m_propias.isEmpty() && m_punteros.isEmpty()) || m_propiasProgramadas)
+        if ((m_propias.isEmpty() && m_retenidos.isEmpty()) || m_propiasProgramadas)
             return;
         m_propiasProgramadas = true;
         QMetaObject::invokeMethod(this, &Seguimiento::entregarPropias, Qt::QueuedConnection);
@@ -330,7 +396,7 @@ public:
     /// The box `caja` is up: his pointer held before it came waits for it.
     void cajaVista(QWidget* caja)
     {
-        for (Puntero& q : m_punteros)
+        for (Retenido& q : m_retenidos)
             if (!q.cajas.contains(caja)) {
                 q.trasCaja = true;
                 q.cajaIda = -1;
@@ -348,7 +414,7 @@ public:
     /// the focus unseen, and what leaving a box does would not happen. The
     /// window system gives it back at once; one that does not is not waited
     /// for longer than a key on its way.
-    bool trasCaja(Puntero& p)
+    bool trasCaja(Retenido& p)
     {
         QWidget* caja = QApplication::activeModalWidget();
         if (caja && !p.cajas.contains(caja)) {
@@ -359,10 +425,10 @@ public:
             return false;
         const qint64 ahora = Reloj::msTranscurridos();
         if (p.cajaIda < 0) {
-            for (Puntero& q : m_punteros)
+            for (Retenido& q : m_retenidos)
                 if (q.trasCaja && q.cajaIda < 0)
                     q.cajaIda = ahora;
-            QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarPunteros);
+            QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarRetenidos);
         }
         return ahora - p.cajaIda < OrigenTeclas::kEnCaminoMs;
     }
@@ -381,6 +447,8 @@ public:
     bool m_capaActiva = false;
     /// The press of a copy being delivered now.
     const QKeyEvent* m_copiaPulsada = nullptr;
+    /// The press of a copy Qt judges for the shortcuts, as its key was not.
+    const QKeyEvent* m_copiaPorJuzgar = nullptr;
     /// Where the copies of the keys still down went, when not to the focus.
     QHash<quint32, QPointer<QObject>> m_pulsadaEn;
     /// The widget a copy is delivered to now in place of the focus.
@@ -412,6 +480,7 @@ private:
     void perdidas(const QObject* ventana)
     {
         m_ventanas.remove(ventana);
+        const bool cerradaAntes = m_cerradas.remove(ventana);
         QList<Tomada> suyas;
         for (auto t = m_tomadas.begin(); t != m_tomadas.end();) {
             if (t->ventana == ventana) {
@@ -423,6 +492,10 @@ private:
         }
         if (suyas.isEmpty())
             return;
+        if (cerradaAntes) {
+            avisarEnCamino();
+            return;
+        }
         for (const Tomada& t : std::as_const(suyas))
             m_propias.append({t, nullptr, false});
         programarPropias();
@@ -449,7 +522,7 @@ private:
         const qint64 ahora = m_reloj.elapsed();
         while (!m_propias.isEmpty()) {
             // His pointer before this key goes before it.
-            soltarPunteros();
+            soltarRetenidos();
             if (m_propias.isEmpty())
                 break;
             const Propia& p = m_propias.constFirst();
@@ -469,11 +542,13 @@ private:
             e.setTimestamp(t.x.instante);
             const QEvent* anterior = Teclas::copiaEnEntrega(&e);
             const QKeyEvent* pulsada = std::exchange(m_copiaPulsada, t.x.pulsada ? &e : m_copiaPulsada);
+            const QKeyEvent* porJuzgar = std::exchange(m_copiaPorJuzgar, t.porJuzgar ? &e : m_copiaPorJuzgar);
             QCoreApplication::sendEvent(receptor, &e);
             m_copiaPulsada = pulsada;
+            m_copiaPorJuzgar = porJuzgar;
             Teclas::copiaEnEntrega(anterior);
         }
-        soltarPunteros();
+        soltarRetenidos();
         avisarEnCamino();
     }
 
@@ -481,11 +556,13 @@ private:
     QList<TeclaX> m_sinVer;
     QList<Tomada> m_tomadas;
     QList<Propia> m_propias;
-    QList<Puntero> m_punteros;
+    QList<Retenido> m_retenidos;
     quint64 m_orden = 0;
     bool m_propiasProgramadas = false;
     qint64 m_enCaminoHasta = 0;
     QSet<const QObject*> m_ventanas;
+    /// Windows the window manager closed, while they are.
+    QSet<const QObject*> m_cerradas;
     QSet<quint32> m_abajo;
 };
 
@@ -522,13 +599,23 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::Wheel:
+    case QEvent::Close:
         if (evento->spontaneous() && receptor->isWindowType()) {
-            if (s->retenerPuntero(static_cast<QWindow*>(receptor), evento)) {
+            // A close the program itself asks for (a dialog's done) comes
+            // through the window system too, in its own step.
+            if (tipo == QEvent::Close && QWindowPrivate::get(static_cast<QWindow*>(receptor))->inClose)
+                return;
+            if (s->retenerDelSistema(static_cast<QWindow*>(receptor), evento)) {
                 m_atendida = true;
                 return;
             }
             if (tipo == QEvent::MouseButtonPress)
                 s->clic();
+            if (tipo == QEvent::Close) {
+                m_cierre = static_cast<QWindow*>(receptor);
+                m_cerrando = receptor;
+                s->cierra(receptor);
+            }
         }
         return;
     default:
@@ -543,10 +630,18 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         s->cajaVista(static_cast<QWidget*>(receptor));
         return;
     }
+    if (tipo == QEvent::ShortcutOverride && evento->spontaneous() && receptor->isWindowType()
+        && s->retenerAtajo(static_cast<QWindow*>(receptor), static_cast<QKeyEvent*>(evento))) {
+        // Taken as a key: no shortcut now.
+        evento->accept();
+        m_atendida = true;
+        return;
+    }
     // Qt asks again whether a copy's press is a shortcut: it judged the key
-    // of the window system already, as it came, and a modifier's copy taken
+    // of the window system already, as it came (unless it waited), and a modifier's copy taken
     // for a new press of it would undo what that press did (Alt alone).
     if (tipo == QEvent::ShortcutOverride && !evento->spontaneous() && s->m_copiaPulsada
+        && s->m_copiaPulsada != s->m_copiaPorJuzgar
         && static_cast<QKeyEvent*>(evento)->key() == s->m_copiaPulsada->key()) {
         evento->accept();
         m_atendida = true;
@@ -584,6 +679,11 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         return;
     tecla->setTimestamp(t->x.instante);
     auto* ventana = static_cast<QWindow*>(receptor);
+    m_copia = true;
+    if (s->cerradaPorElSistema(ventana)) {
+        m_atendida = true;
+        return;
+    }
     // A menu a later key's shortcut opened since is none of its: it goes to
     // its window's widget, as it went before (Alt's copy closed the menu
     // Alt+E opened).
@@ -591,7 +691,6 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
     auto* suyo = qobject_cast<QWidget*>(ventana->focusObject());
     const QWidget* modal = QApplication::activeModalWidget();
     auto* donde = qobject_cast<QWidget*>(t->en.data());
-    m_copia = true;
     if (t->antesDeAtajo && menu && menu != t->menu && menu->windowHandle() != ventana && suyo && suyo->isVisible()
         && (!modal || suyo->window() == modal)) {
         receptor = suyo;
@@ -620,9 +719,15 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         m_anteriorCae = std::exchange(s->m_cae, pulsada);
     } else if (!ventana->isVisible()) {
         // A window hidden since (the box his key before closed) takes no
-        // key: X sends it to the window with the focus now.
-        if (QWindow* foco = QGuiApplication::focusWindow())
-            receptor = foco;
+        // key: X sends it to the window with the focus now, and while none
+        // has it yet, to the one that takes it next.
+        QWindow* foco = QGuiApplication::focusWindow();
+        if (!foco) {
+            s->retener(*t, nullptr);
+            m_atendida = true;
+            return;
+        }
+        receptor = foco;
     }
     if (receptor != donde || tipo == QEvent::KeyRelease)
         s->m_pulsadaEn.remove(t->x.codigo);
@@ -630,17 +735,23 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
     if (tipo == QEvent::KeyPress) {
         m_pulsada = true;
         m_anteriorPulsada = std::exchange(s->m_copiaPulsada, tecla);
+        m_anteriorPorJuzgar = std::exchange(s->m_copiaPorJuzgar, t->porJuzgar ? tecla : s->m_copiaPorJuzgar);
     }
 }
 
 Entrega::~Entrega()
 {
+    if (m_cierre && m_cierre->isVisible())
+        if (Seguimiento* s = seguimiento(false))
+            s->noCerro(m_cerrando);
     if (m_copia) {
         Seguimiento* s = seguimiento(false);
         if (!m_atendida) {
             Teclas::copiaEnEntrega(m_anterior);
-            if (m_pulsada && s)
+            if (m_pulsada && s) {
                 s->m_copiaPulsada = m_anteriorPulsada;
+                s->m_copiaPorJuzgar = m_anteriorPorJuzgar;
+            }
         }
         if (s) {
             if (m_desviada)
@@ -654,7 +765,7 @@ Entrega::~Entrega()
             m_suFoco->setFocus(Qt::MouseFocusReason);
         // His pointer after this key may go now.
         if (s)
-            s->soltarPunteros();
+            s->soltarRetenidos();
     }
     if (m_tomada)
         Teclas::tomadaEnEntrega(m_anteriorTomada);
@@ -666,6 +777,8 @@ Entrega::~Entrega()
     s->m_capaActiva = !o.alcanzo;
     if (!o.alcanzo)
         s->tomada(o.x, o.evento, o.ventana);
+    else if (o.x.pulsada)
+        s->m_atajoPorJuzgar = 0;
 }
 
 QWidget* dondeCae()
@@ -677,7 +790,7 @@ QWidget* dondeCae()
 void revisar()
 {
     if (Seguimiento* s = seguimiento(false))
-        s->soltarPunteros();
+        s->soltarRetenidos();
 }
 
 bool abajo(quint32 codigo)

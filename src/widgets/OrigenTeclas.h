@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <QtGlobal>
 
 class QEvent;
@@ -25,6 +26,11 @@ class QObject;
 /// the shortcuts as the window system gives it, before the layer takes it:
 /// a copy is not judged again, and one the layer held while a later key's
 /// shortcut opened a menu goes to its own window's widget, not to the menu.
+/// A key typed while keys before it are on their way to its window is not
+/// judged then: it goes as a key, and its copy is judged in its turn. His
+/// pointer and the window manager's close wait behind the keys on their
+/// way to their window; the copies of a window the window manager closed
+/// go nowhere.
 namespace OrigenTeclas {
 
 /// Qt's accessibility layer waits this long for its listeners' answer, then
@@ -54,6 +60,7 @@ public:
 private:
     const QEvent* m_anterior = nullptr;
     const QKeyEvent* m_anteriorPulsada = nullptr;
+    const QKeyEvent* m_anteriorPorJuzgar = nullptr;
     bool m_copia = false;
     bool m_pulsada = false;
     bool m_atendida = false;
@@ -65,6 +72,10 @@ private:
     QPointer<QWidget> m_suFoco;
     QPointer<QWidget> m_anteriorCae;
     bool m_desviada = false;
+    /// The window the window manager's close is delivered to now, while it
+    /// stands, and its address (it may go with the close).
+    QPointer<QWindow> m_cierre;
+    const QObject* m_cerrando = nullptr;
 };
 
 /// While a copy is delivered to the widget its key went down in, not to the

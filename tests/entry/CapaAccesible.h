@@ -101,7 +101,8 @@ inline quint32 codigo(int tecla)
     }
 }
 
-inline void tecla(bool pulsa, int tecla, const QString& texto, QWindow* ventana = nullptr)
+inline void tecla(bool pulsa, int tecla, const QString& texto, QWindow* ventana = nullptr,
+                  Qt::KeyboardModifiers modificadores = Qt::NoModifier)
 {
     if (!ventana)
         ventana = EntradaX::ventanaConTeclado();
@@ -118,12 +119,23 @@ inline void tecla(bool pulsa, int tecla, const QString& texto, QWindow* ventana 
                                                             &resultado);
 #endif
     QWindowSystemInterface::handleExtendedKeyEvent(ventana, instante, pulsa ? QEvent::KeyPress : QEvent::KeyRelease,
-                                                   tecla, Qt::NoModifier, codigo(tecla), 0, 0, texto);
+                                                   tecla, modificadores, codigo(tecla), 0, 0, texto);
     QWindowSystemInterface::flushWindowSystemEvents();
 }
 
 inline void pulsar(char c) { tecla(true, QTest::asciiToKey(c), QString(QLatin1Char(c))); }
 inline void soltar(char c) { tecla(false, QTest::asciiToKey(c), QString(QLatin1Char(c))); }
+
+/// A letter pressed with Alt held, as X sends it: Alt's own press first,
+/// the letter's with Alt held, and Alt's release last.
+inline void conAlt(char c)
+{
+    const QString texto{QLatin1Char(c)};
+    tecla(true, Qt::Key_Alt, {});
+    tecla(true, QTest::asciiToKey(c), texto, nullptr, Qt::AltModifier);
+    tecla(false, QTest::asciiToKey(c), texto, nullptr, Qt::AltModifier);
+    tecla(false, Qt::Key_Alt, {}, nullptr, Qt::AltModifier);
+}
 
 /// Each character of `texto` pressed and released; `entre` runs after each
 /// event (the listener answering as he types).

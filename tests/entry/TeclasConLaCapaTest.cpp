@@ -250,6 +250,88 @@ TEST_F(TeclasConLaCapa, ALateCopyLeavesTheCaretWhereHisClickPutIt)
     }
 }
 
+// He types "12" into the amount and at once closes the window with the title
+// bar's X while the layer still holds his digits. The close waits for them:
+// the document is his now, so the window asks whether to leave it unsaved;
+// answered No, it stays with his amount. Should the listener be slower than
+// the bound, the close finds the document untouched and the digits handed
+// on late reach no window: never the one the window manager gave the
+// keyboard to.
+TEST_F(TeclasConLaCapa, HisCloseIsJudgedWithTheDigitsTypedBeforeIt)
+{
+    for (const bool lento : {false, true}) {
+        SCOPED_TRACE(lento ? "the listener slower than the bound" : "the listener late");
+        QWidget debajo;
+        auto* suyo = new QLineEdit(&debajo);
+        (new QVBoxLayout(&debajo))->addWidget(suyo);
+        debajo.show();
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        entrarEn(w->txtNumImporte);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("12"));
+        if (!lento)
+            espera(QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"), vb::vbNo);
+        EntradaX::cerrar(w.get());
+        if (lento)
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+        const auto alCerrarse = [&] {
+            if (!w->isHidden() || debajo.isActiveWindow())
+                return;
+            debajo.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&debajo));
+        };
+        alCerrarse();
+        capa.responder();
+        entregarPendientes();
+        alCerrarse();
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "the question came";
+        if (lento) {
+            EXPECT_TRUE(w->isHidden());
+        } else {
+            EXPECT_FALSE(w->isHidden()) << "answered No";
+            EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("12"));
+        }
+        EXPECT_EQ(suyo->text(), QString()) << "nothing in the window under it";
+        MsgBox::reset();
+        cerrarVentana();
+    }
+}
+
+// A complete document: he selects the amount, types "250" and at once Alt+A
+// (Aceptar) while the layer still holds his digits, the listener slower than
+// the button's press. Qt judges the shortcut as the window system gives its
+// key: it waits, as that key, until the digits before it have landed. The
+// document is stored with the amount he typed, and none of his digits
+// reaches the next document.
+TEST_F(TeclasConLaCapa, AShortcutActsOnlyOnceTheDigitsTypedBeforeItHaveLanded)
+{
+    abrir(kOET);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const QString numero = QStringLiteral("0000903");
+    teclearDocumento(cuentaUno(), QStringLiteral("100"), QStringLiteral("4200"), numero);
+    entregarPendientes();
+    entrarEn(w->txtNumImporte);
+    w->txtNumImporte->selectAll();
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("250"));
+    TeclasX::conAlt('a');
+    // Whatever the button's press started ends before the listener answers.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+    capa.responder();
+    entregarPendientes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guardados(numero) == 1; }, 5000));
+    entregarPendientes();
+    Recordset rs =
+        gdbDatos->consulta(QStringLiteral("SELECT Importe FROM Talones WHERE NumDoc = ?"), {numero});
+    EXPECT_EQ(rs.value(0).toLongLong(), 25000) << "stored with the amount he typed";
+    const auto* siguiente = qobject_cast<const QLineEdit*>(foco());
+    ASSERT_NE(siguiente, nullptr);
+    EXPECT_FALSE(siguiente->text().contains(QStringLiteral("250")))
+        << "his digits in the next document's " << nombre(siguiente).toStdString();
+}
+
 // Return twice, 40 ms apart, on a box whose answer raises another: the
 // first copy answers the first box; the second, pressed before the second
 // box existed, never answers it. It goes, once that box is gone, where X
@@ -304,6 +386,54 @@ TEST_F(TeclasConLaCapa, ACopyNeverAnswersABoxThatCameAfterItsKey)
     QCoreApplication::processEvents();
     EXPECT_EQ(aSegunda, 0);
     EXPECT_EQ(enDocumento, 1) << "after the box, where X sends keys then";
+}
+
+// A box over his window: he answers it with Return and presses Esc right
+// after, both while the box has the keyboard and the layer holds them. The
+// box goes with Return's copy; his Esc, meant for what lies under it, goes
+// to his window, also when its copy comes before the window has the
+// keyboard back: it never reaches the box that went.
+TEST_F(TeclasConLaCapa, EscRightAfterReturnOnABoxReachesTheWindowUnderIt)
+{
+    for (const bool antesDelTeclado : {true, false}) {
+        SCOPED_TRACE(antesDelTeclado ? "Esc's copy before his window has the keyboard back"
+                                     : "Esc's copy once his window has the keyboard back");
+        QDialog documento;
+        int salidas = 0;
+        QObject::connect(&documento, &QDialog::rejected, &documento, [&] { ++salidas; });
+        documento.show();
+        documento.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
+        QDialog caja(&documento);
+        caja.setWindowModality(Qt::ApplicationModal);
+        auto* boton = new QPushButton(QStringLiteral("Aceptar"), &caja);
+        boton->setDefault(true);
+        (new QVBoxLayout(&caja))->addWidget(boton);
+        QObject::connect(boton, &QPushButton::clicked, &caja, &QDialog::accept);
+        caja.show();
+        caja.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
+
+        CapaAccesible capa;
+        QWindow* enCaja = caja.windowHandle();
+        for (const auto& [tecla, texto] : {std::pair{Qt::Key_Return, QStringLiteral("\r")},
+                                           std::pair{Qt::Key_Escape, QStringLiteral("\x1b")}}) {
+            TeclasX::tecla(true, tecla, texto, enCaja);
+            TeclasX::tecla(false, tecla, texto, enCaja);
+        }
+        // Return's press and release.
+        capa.responderUna();
+        capa.responderUna();
+        if (antesDelTeclado)
+            capa.responder();
+        EXPECT_EQ(caja.result(), int(QDialog::Accepted)) << "his Esc reached the box that went";
+        EXPECT_FALSE(caja.isVisible());
+        documento.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
+        capa.responder();
+        entregarPendientes();
+        EXPECT_EQ(salidas, 1) << "his Esc never reached his window";
+    }
 }
 
 // He types an amount and at once clicks into the document number while the

@@ -92,6 +92,17 @@ inline void pulsar(Qt::Key codigo, Qt::KeyboardModifiers modificadores = Qt::NoM
     QCoreApplication::processEvents();
 }
 
+/// The window manager's close of `control`'s window (its title bar's X,
+/// Alt+F4), as the window system hands it to Qt, handled before it returns.
+inline void cerrar(QWidget* control)
+{
+    QWindow* ventana = control->window()->windowHandle();
+    if (!ventana)
+        return;
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(ventana);
+    QCoreApplication::processEvents();
+}
+
 /// Time the clerk lets pass between two gestures: two clicks in one place
 /// are two clicks, not a double click.
 inline void pausa(ulong ms = 700) { reloj() += ms; }

@@ -33,7 +33,8 @@ TECLAS=(cierre_tras_caja tecla_sostenida_entrada tecla_sostenida_entidad modific
 CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro cuenta_de_lector)
 # Keys typed fast, and keys that the accessibility hands the program late.
 TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_de_lectura importe_antes_de_caja
-         intros_seguidos_tras_caja importe_antes_de_clic)
+         intros_seguidos_tras_caja importe_antes_de_clic digito_antes_de_cerrar
+         importe_antes_de_alt_f4 importe_antes_de_alt_a)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
@@ -997,6 +998,88 @@ importe_antes_de_caja() {
   esperar_sin_ventana_id "$caja" 3 || { fallo "su Intro no contesta la caja de la lectora"; return 1; }
   importe="$(euros_importe)"
   [ "$importe" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
+}
+# The title bar's close button of window `w`, as "x y" on the screen: the
+# window manager's frame puts it at the right end of the title bar.
+boton_cerrar() {
+  local izq der arriba abajo x y ancho
+  read -r izq der arriba abajo < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+  # xwininfo tells where the window is on the screen (xdotool shifts it by
+  # the frame).
+  x="$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print $NF }')"
+  y="$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ { print $NF }')"
+  ancho="$(xwininfo -id "$1" | awk '/Width:/ { print $NF }')"
+  echo "$((x + ancho + der - arriba / 2 - 2)) $((y - arriba / 2))"
+}
+# He types a digit into the amount of a new document and at once closes the
+# window with its title bar's X: the document is his now, so the question
+# whether to leave it unsaved comes; answered Sí, the window goes.
+digito_antes_de_cerrar() {
+  entrada_con_guion || return 1
+  pulsar importe
+  sleep 0.3
+  local cerrar pregunta
+  cerrar="$(boton_cerrar "$ENT")"
+  # One run of xdotool: the click follows the key at once.
+  xdotool key 5 mousemove $cerrar click 1
+  pregunta="$(esperar_caja_talvenor "")" \
+    || { fallo "su X tras un dígito no pregunta si sale sin grabar: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$ENT" 3 || { fallo "su Sí no cierra la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  [ -n "$(ventana 'Talvenor - ')" ] || fallo "la ventana principal se cerró"
+}
+# A read stored as bulk capture's first row; he types "62" into its amount
+# and at once closes the window with Alt+F4: the row is stored with his
+# amount, and the window closes without a box.
+importe_antes_de_alt_f4() {
+  preparar_instalacion 1 700
+  arrancar_programa
+  entrar || return 1
+  local w importe
+  w="$(abrir_alta_masiva)" || return 1
+  xdotool windowactivate --sync "$w"
+  esperar_leidos 1 20 || { fallo "la lectora no entrega"; return 1; }
+  sleep 1
+  # The row's account is the active cell: five to the right, its amount.
+  xdotool key --delay 60 Right Right Right Right Right F2 ctrl+a
+  sleep 0.3
+  # One run of xdotool: the close follows his digits at once.
+  xdotool key 6 2 alt+F4
+  esperar_sin_ventana_id "$w" 5 || { fallo "Alt+F4 no cierra el alta masiva: $(ventanas | tr '\n' ';')"; return 1; }
+  importe="$(bd "SELECT Importe FROM Talones WHERE NumDoc LIKE '8%';")"
+  [ "$importe" = 6200 ] || fallo "la fila se guarda con el importe «$importe», no con 62"
+  [ "$(cuantas_cajas)" -eq 0 ] || fallo "una caja al cerrar: $(ventanas | tr '\n' ';')"
+}
+# A whole document typed by hand; he selects its amount, types "250" and at
+# once Alt+A (Aceptar): the document is stored with the amount he typed, and
+# none of his digits reaches the next one.
+importe_antes_de_alt_a() {
+  entrada_con_guion || return 1
+  pulsar entidad
+  sleep 0.3
+  xdotool type --delay 30 '91630001010123456789'
+  xdotool type --delay 30 '100,00'
+  xdotool key Tab
+  xdotool type --delay 30 '7000001142000'
+  sleep 0.5
+  pulsar importe
+  xdotool key ctrl+a
+  sleep 0.3
+  # One run of xdotool: Alt+A follows his digits at once.
+  xdotool key 2 5 0 alt+a
+  local guardados="" importe entidad
+  for _ in $(seq 50); do
+    guardados="$(bd "SELECT count(*) FROM Talones WHERE NumDoc='7000001';")"
+    [ "${guardados:-0}" -ge 1 ] && break
+    sleep 0.1
+  done
+  [ "${guardados:-0}" -eq 1 ] || { fallo "Alt+A no guarda el documento: $(ventanas | tr '\n' ';')"; return 1; }
+  importe="$(bd "SELECT Importe FROM Talones WHERE NumDoc='7000001';")"
+  [ "$importe" = 25000 ] || fallo "el documento se guarda con el importe «$importe», no con 250"
+  sleep 0.5
+  entidad="$(texto_caja entidad)"
+  [ -z "$entidad" ] || fallo "sus dígitos llegan al documento siguiente (entidad «$entidad»)"
 }
 
 # ------------------------------------------------------------ run
