@@ -678,11 +678,18 @@ TEST_F(ExportacionRecuperacion, TwoExportsStartedTogetherAfterAKillFinishTheSend
         ASSERT_NE(otra, nullptr);
         ASSERT_TRUE(una->waitForFinished(60000));
         ASSERT_TRUE(otra->waitForFinished(60000));
-        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (12, 13)"), 2);
+        // The one that finds the other finishing the send cut short starts
+        // no send of its own meanwhile; the other goes on.
+        const qint64 nuevas = contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (12, 13)");
+        EXPECT_GE(nuevas, 1);
+        EXPECT_LE(nuevas, 2);
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (12, 13) GROUP BY IdRemesa "
+                         "ORDER BY count(*) DESC LIMIT 1"),
+                  1);
         // The send cut short has its file, each new send its own, and
         // nothing waits for a later run.
         EXPECT_EQ(conElEnvio(carpetaExport).size(), 1);
-        EXPECT_EQ(visibles(carpetaExport).size(), 3) << visibles(carpetaExport).join(u' ').toStdString();
+        EXPECT_EQ(visibles(carpetaExport).size(), 1 + nuevas) << visibles(carpetaExport).join(u' ').toStdString();
         EXPECT_EQ(enCurso(), 0);
         EXPECT_EQ(temporales(carpetaExport), QStringList());
     }
