@@ -548,6 +548,23 @@ Visto mirarNombre(const QString& destino, const QString& origen, const FicheroEn
         return Visto::NoSuyo;
     return Visto::SinMirar;
 }
+
+/// Whether a naming or an exchange that answered `error` took effect all the
+/// same: the name holds this very file. A name that cannot be looked at
+/// proves nothing either way: the naming is left uncertain.
+bool hechoPeseAlError(const QString& destino, const QString& origen, const FicheroEnvioTemporal::Identidad& propia,
+                      int error)
+{
+    switch (mirarNombre(destino, origen, propia)) {
+    case Visto::Suyo:
+        return true;
+    case Visto::NoSuyo:
+        return false;
+    case Visto::SinMirar:
+        break;
+    }
+    throw FicheroEnvioTemporal::NombreIncierto(error, destino);
+}
 } // namespace
 
 bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std::function<void(const char*)>& etapa)
@@ -579,15 +596,7 @@ bool FicheroEnvioTemporal::darNombre(const QString& ruta, const Identidad& ident
     // is seen not to hold this very file, as a recovery would judge it. A
     // name that cannot be looked at proves nothing either way.
     const auto dado = [&ruta, &identidad, &destino](int error) {
-        switch (mirarNombre(destino, ruta, identidad)) {
-        case Visto::Suyo:
-            return true;
-        case Visto::NoSuyo:
-            return false;
-        case Visto::SinMirar:
-            break;
-        }
-        throw NombreIncierto(error, destino);
+        return hechoPeseAlError(destino, ruta, identidad, error);
     };
     const bool renombrado = renombrar()(nativa(ruta).constData(), nativa(destino).constData()) == 0;
     int error = errno;
@@ -642,15 +651,7 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
     const auto intercambiado = [this, &destino](int error) {
         if (error == ENOENT || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
             return false;
-        switch (mirarNombre(destino, m_ruta, m_identidad)) {
-        case Visto::Suyo:
-            return true;
-        case Visto::NoSuyo:
-            return false;
-        case Visto::SinMirar:
-            break;
-        }
-        throw NombreIncierto(error, destino);
+        return hechoPeseAlError(destino, m_ruta, m_identidad, error);
     };
     for (;;) {
         const bool hecho = intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0;

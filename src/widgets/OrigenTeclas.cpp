@@ -214,29 +214,16 @@ public:
     /// is waited for.
     bool retenerAtajo(const QWindow* ventana, const QKeyEvent* e)
     {
-        if (esModificador(e->key()))
+        if (Teclas::modificador(e->key()))
             return false;
         const qint64 ahora = Reloj::msTranscurridos();
         const bool antes = std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const Tomada& t) {
-            return t.ventana == ventana && !esModificador(t.tecla) && ahora - t.desde < OrigenTeclas::kEnCaminoMs;
+            return t.ventana == ventana && !Teclas::modificador(t.tecla) && ahora - t.desde < OrigenTeclas::kEnCaminoMs;
         });
         if (!antes && !esperaPropias(ventana, m_orden))
             return false;
         m_atajoPorJuzgar = e->nativeScanCode();
         return true;
-    }
-    static bool esModificador(int tecla)
-    {
-        switch (tecla) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_Meta:
-            return true;
-        default:
-            return false;
-        }
     }
     /// The press the layer is to take next was not judged for the shortcuts.
     quint32 m_atajoPorJuzgar = 0;
