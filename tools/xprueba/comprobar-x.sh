@@ -235,22 +235,46 @@ entrar() {
   esperar_ventana 'Talvenor - ' 30 >/dev/null || fallo "no se llega a la ventana principal"
 }
 
-abrir_alta_masiva() {
-  local w
+# An entry of the main window's menus: Alt with the menu's letter, and once
+# its list shows (a window of the program's own name), the entry's letter.
+por_menu() {
+  local menu="$1" letra="$2" w antes
   w="$(ventana 'Talvenor - ')"
+  antes="$(ventanas | grep -c ' Talvenor$' || true)"
   xdotool windowactivate --sync "$w"
-  xdotool key alt+e
-  sleep 0.3
-  xdotool key t
-  esperar_ventana 'Alta Masiva de Documentos' 20 || fallo "no se abre el alta masiva"
+  xdotool key "alt+$menu"
+  for _ in $(seq 100); do
+    [ "$(ventanas | grep -c ' Talvenor$' || true)" -gt "$antes" ] && break
+    sleep 0.1
+  done
+  sleep 0.2
+  xdotool key "$letra"
+}
+
+abrir_alta_masiva() {
+  por_menu e t
+  esperar_ventana 'Alta Masiva de Documentos' 20 || fallo "no se abre el alta masiva: $(ventanas | tr '\n' ';')"
 }
 
 ESTADO=0
 FALLO_CHECK=""
 fallo() {
   echo "  FALLO: $*" >&2
+  [ -n "$FALLO_CHECK" ] || estado_al_fallar >&2
   FALLO_CHECK=1
   return 1
+}
+# What the screen and the program were doing when an attempt first failed:
+# a log that shows only its end still says why.
+estado_al_fallar() {
+  local pid="${PID_PROG:-}"
+  [ -n "$pid" ] || { [ -s "$TMP/programa.pid" ] && pid="$(cat "$TMP/programa.pid")"; } || true
+  echo "  | activa: $(xdotool getactivewindow getwindowname 2>&1 | head -n 1)"
+  echo "  | foco: $(xdotool getwindowfocus getwindowname 2>&1 | head -n 1)"
+  [ -z "$pid" ] || echo "  | programa: $(ps -o stat=,pcpu=,etimes=,wchan:20= -p "$pid" 2>&1 | head -n 1)"
+  echo "  | carga: $(cut -d' ' -f1-4 /proc/loadavg)"
+  [ -s "${INST:-}/programa.log" ] && tail -n 8 "$INST/programa.log" | sed 's/^/  | log: /'
+  return 0
 }
 
 esperar_leidos() {
@@ -408,14 +432,9 @@ cierre_tras_caja() {
 # window shows (its NUEVO button). Sets ENT.
 ENT=""
 abrir_entrada() {
-  local w
-  w="$(ventana 'Talvenor - ')"
   # A menu slow to open under load lets its letter go by: once more.
   for _ in 1 2 3; do
-    xdotool windowactivate --sync "$w"
-    xdotool key alt+e
-    sleep 1
-    xdotool key a
+    por_menu e a
     ENT="$(esperar_ventana 'Mantenimiento de Talones' 5)" && break
     xdotool key Escape
     sleep 0.3
@@ -696,11 +715,7 @@ pregunta_de_baja() {
   arrancar_programa
   entrar || return 1
   local w
-  w="$(ventana 'Talvenor - ')"
-  xdotool windowactivate --sync "$w"
-  xdotool key alt+h
-  sleep 0.3
-  xdotool key m
+  por_menu h m
   w="$(esperar_ventana 'Mantenimiento de Clientes' 10)" || { fallo "no se abren los clientes: $(ventanas | tr '\n' ';')"; return 1; }
   xdotool windowactivate --sync "$w"
   sleep 0.5
