@@ -24,6 +24,7 @@
 #include "TreeView.h"
 #include "Unidades.h"
 #include "VariablesGlobales.h"
+#include "TeclasSostenidas.h"
 #include "Ventanas.h"
 #include "cConexion.h"
 #include "fpSpread.h"
@@ -594,6 +595,10 @@ bool frmZVI::eventFilter(QObject* watched, QEvent* event)
         auto* k = static_cast<QKeyEvent*>(event);
         gblnActividad = true;
         if (k->key() == Qt::Key_Escape) {
+            // A held Esc is one Esc: its press left an edit or closed the
+            // window it went down in, its repeats ask nothing.
+            if (TeclasSostenidas::repeticion(k))
+                return true;
             // Esc first leaves an edit (what was typed is dropped); only the
             // next one asks to end the run.
             for (fpSpread* g : m_sprGrid)
@@ -628,7 +633,8 @@ void frmZVI::keyPressEvent(QKeyEvent* event)
 {
     gblnActividad = true;
     if (event->key() == Qt::Key_Escape) {
-        Ventanas::ejecutar(this, [this] { close(); });
+        if (!TeclasSostenidas::repeticion(event))
+            Ventanas::ejecutar(this, [this] { close(); });
         return;
     }
     QMainWindow::keyPressEvent(event);

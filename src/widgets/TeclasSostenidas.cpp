@@ -60,7 +60,11 @@ bool repeticionAjena(const QKeyEvent* tecla, const QWidget& caja)
 void soloSusTeclas(QWidget& caja)
 {
     seguir();
-    new SoloSuyas(caja);
+    // A window opened again keeps its one filter.
+    const QString nombre = QStringLiteral("soloSusTeclas");
+    if (caja.findChild<QObject*>(nombre, Qt::FindDirectChildrenOnly))
+        return;
+    (new SoloSuyas(caja))->setObjectName(nombre);
 }
 
 bool modificador(const QKeyEvent* tecla)

@@ -26,9 +26,9 @@ QWidget* pulsadaEn(const QKeyEvent* tecla);
 /// where the program never saw. Such a repeat types nothing in `caja`.
 bool repeticionAjena(const QKeyEvent* tecla, const QWidget& caja);
 
-/// From now on `caja`, a box just made, takes no repeat of a key held down
-/// before it opened: a key the clerk was holding when it came is no answer
-/// of his to it. Keys pressed in it are its own.
+/// From now on `caja`, a box or window just made, takes no repeat of a key
+/// held down before it opened: a key the clerk was holding when it came is
+/// no answer of his to it. Keys pressed in it are its own.
 void soloSusTeclas(QWidget& caja);
 
 /// True for a modifier or lock key pressed alone (Shift, Ctrl, Alt, AltGr,

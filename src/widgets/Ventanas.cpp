@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "Ocupacion.h"
+#include "TeclasSostenidas.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -150,6 +151,8 @@ int modal(QDialog& dialogo)
 {
     ++s_aperturas;
     ajustarAlTitulo(dialogo);
+    // The key that opened it, held, is no key of its own.
+    TeclasSostenidas::soloSusTeclas(dialogo);
     QPointer<QWidget> anterior = QApplication::activeWindow();
     if (!anterior && dialogo.parentWidget())
         anterior = dialogo.parentWidget()->window();
