@@ -583,6 +583,30 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                     + kCrLf);
     } catch (const FilaAjena& a) {
         throw ajena(a);
+    } catch (const FicheroEnvioTemporal::NombreSinConfirmar& n) {
+        // A file with its bytes has the name and cannot be confirmed as the
+        // one written: it may reach the bank. The send stays recorded and is
+        // marked, its files kept, and the clerk told to check with the bank.
+        envio.conservar();
+        copia.conservar();
+        enMarcha().remove(fila.token);
+        const QString motivo = recuperacion::sinPuntoFinal(n.description());
+        std::optional<RecuperacionEnvios::SinFichero> marcado;
+        try {
+            marcado = recuperacion::marcarEnvio(fila, fila.reclamado,
+                                                LoadResString(recuperacion::MotivoSinConfirmarNombrado), QString(),
+                                                gdbDatos->ruta(), true);
+        } catch (const Failure&) {
+            // Not marked now: it stays in progress, and the next recovery
+            // finds the same file.
+        }
+        const qint32 texto = marcado ? recuperacion::TextoMarcadoSinConfirmar : recuperacion::TextoNombreIncierto;
+        throw Failure(n.number(), n.source(),
+                      motivo + QLatin1Char('.')
+                          + (marcado ? LoadResString(texto).arg(QDir::toNativeSeparators(n.ruta),
+                                                                QDir::toNativeSeparators(marcado->copia))
+                                     : LoadResString(texto).arg(QDir::toNativeSeparators(envio.ruta()),
+                                                                QDir::toNativeSeparators(copia.ruta()))));
     } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
         // The send file may have its name: its row and files stay for the
         // next run, which looks again, and the clerk hears that it stays
@@ -590,9 +614,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         envio.conservar();
         copia.conservar();
         enMarcha().remove(fila.token);
-        QString motivo = n.description().trimmed();
-        while (motivo.endsWith(QLatin1Char('.')))
-            motivo.chop(1);
+        const QString motivo = recuperacion::sinPuntoFinal(n.description());
         throw Failure(n.number(), n.source(),
                       motivo + QLatin1Char('.')
                           + LoadResString(recuperacion::TextoNombreIncierto)
@@ -616,9 +638,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                                                             + LoadResString(recuperacion::TextoApartadoSinNombre)
                                                                   .arg(QDir::toNativeSeparators(fila.envio),
                                                                        QDir::toNativeSeparators(apartado));
-        QString motivo = fallo.description().trimmed();
-        while (motivo.endsWith(QLatin1Char('.')))
-            motivo.chop(1);
+        const QString motivo = recuperacion::sinPuntoFinal(fallo.description());
         std::optional<CerrojoFila> cerrojo;
         try {
             cerrojo.emplace(fila, SinBloqueo::Sigue);

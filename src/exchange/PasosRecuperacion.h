@@ -92,6 +92,7 @@ enum Texto : qint32 {
     MotivoEnvioIlegible = 11597,
     TextoDeshechoFuera = 11598,
     TextoNombreIncierto = 11599,
+    TextoMarcadoSinConfirmar = 11573,
 };
 
 /// What this run knows of its database and of itself.
@@ -184,6 +185,8 @@ std::optional<RecuperacionEnvios::SinFichero> marcarEnvio(const Fila& f, const Q
 
 // Tell.
 
+/// A reason as the middle of a sentence: trimmed, without its full stops.
+QString sinPuntoFinal(const QString& motivo);
 /// `motivo` as the end of a sentence: " Motivo: ….", or "" for none.
 QString frasesMotivo(const QString& motivo);
 /// "el envío del <day> de las remesas <…>", with what is known of it.

@@ -123,8 +123,11 @@ TEST_F(ElegidoApartado, TheClerksFileMovedAsideGetsItsNameBackWheneverTheSendDoe
         FicheroEnvioTemporal::fijarIntercambiar(nullptr);
         const QString texto = hecho.texto();
 
-        EXPECT_EQ(enCurso(), 0) << texto.toStdString();
-        EXPECT_EQ(marcados(), 1) << texto.toStdString();
+        // A naming that failed with an error that may pass changes nothing:
+        // the send stays in progress, to be tried again.
+        const bool sigue = c.luego == Luego::NombreFallido;
+        EXPECT_EQ(enCurso(), sigue ? 1 : 0) << texto.toStdString();
+        EXPECT_EQ(marcados(), sigue ? 0 : 1) << texto.toStdString();
         if (c.luego == Luego::OtroConSuNombre) {
             // The newer file keeps the name; his stays aside, told where,
             // and a later clean-up does not take it.
