@@ -822,6 +822,10 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
     const int error = errno;
     if (error == ENOENT)
         return nombrarSinSustituir(destino, etapa);
+    // The file he agreed to replace is still aside from an earlier try, as
+    // another file took his name since: that one is not his to replace.
+    if (error == EEXIST)
+        return false;
     if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
         fallar(error, destino);
     // Nor a rename that never replaces: the name is checked first, and only
@@ -854,8 +858,18 @@ QString FicheroEnvioTemporal::devolverApartado(const QString& temporal, const QS
             return QString();
     } catch (const Fallo&) {
     }
-    struct stat st;
-    return ::lstat(nativa(aparte).constData(), &st) == 0 ? aparte : QString();
+    // Only a look that finds nothing there says nothing is aside.
+    const Mirada queda = faltaONoMirado(aparte);
+    switch (queda.contenido) {
+    case Contenido::Nada:
+        return QString();
+    case Contenido::Propio:
+    case Contenido::Otro:
+    case Contenido::SinConfirmar:
+    case Contenido::SinMirar:
+        break;
+    }
+    return aparte;
 }
 
 bool FicheroEnvioTemporal::acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada)

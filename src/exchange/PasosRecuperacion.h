@@ -245,4 +245,10 @@ public:
     /// progress names, and gives the clerk's own file moved aside for a send
     /// since marked its name back (told in `hecho` where it cannot be).
     static void limpiar(const Vista& v, const QString& rutaBD, RecuperacionEnvios& hecho);
+
+private:
+    /// Gives the clerk's own files moved aside in the send folder by sends
+    /// of the database ids `ids` that no row names any more (taken back)
+    /// their names back, where the names are free.
+    static void devolverApartados(const QStringList& ids);
 };
