@@ -342,7 +342,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                 EnviosEnCurso::quitar(*gdbDatos, token, PuestoEnvio::proceso());
             t.commit();
         } catch (const Failure&) {
-            // Told again at the next logon.
+            // Their rows stay as named: the next recovery tells them again
+            // while their files are the ones they wrote.
         }
         porDecir.clear();
     };
@@ -378,7 +379,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                     EnviosEnCurso::anotarApartadoDicho(*gdbDatos, a.token, a.ruta);
             t.commit();
         } catch (const Failure&) {
-            // Told again at the next logon.
+            // Not noted: the next recovery that still finds it aside tells
+            // it again.
         }
     }
     if (!preguntar)
