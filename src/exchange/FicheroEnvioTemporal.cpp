@@ -593,9 +593,10 @@ Mirada faltaONoMirado(const QString& ruta)
 
 /// What the name `destino` holds after a naming from `origen` of the file
 /// `propia` answered with an error; `fdPropio` (or -1) holds that file open,
-/// for its bytes.
+/// for its bytes. After an exchange (`intercambio`) `origen` holds what came
+/// out of the name, which says nothing of where this file is.
 Mirada mirarNombre(const QString& destino, const QString& origen, const FicheroEnvioTemporal::Identidad& propia,
-                   int fdPropio)
+                   int fdPropio, bool intercambio)
 {
     using Identidad = FicheroEnvioTemporal::Identidad;
     const Identidad alli = Identidad::de(destino);
@@ -603,13 +604,15 @@ Mirada mirarNombre(const QString& destino, const QString& origen, const FicheroE
         return faltaONoMirado(destino);
     if (!propia.valida())
         return {Contenido::Otro};
-    const Identidad aqui = Identidad::de(origen);
+    const Identidad aqui = intercambio ? Identidad() : Identidad::de(origen);
     if (alli.igual(propia, Identidad::Igual::Escrito)) {
         // Files made within one tick of the clock are born alike (another
         // export racing for the same name): another node is this file only
         // once its temporary name holds no other, and is seen to.
         if (alli.nodo == propia.nodo || (aqui.valida() && aqui == alli))
             return {Contenido::Propio};
+        if (intercambio)
+            return {Contenido::SinConfirmar};
         if (aqui.valida())
             return {Contenido::Otro};
         const Mirada origenVisto = faltaONoMirado(origen);
@@ -620,7 +623,7 @@ Mirada mirarNombre(const QString& destino, const QString& origen, const FicheroE
     // name. Its bytes do not confirm it; other bytes rule it out.
     if (alli.nodo == propia.nodo || (alli.nacimiento != 0 && propia.nacimiento != 0) || aqui.valida())
         return {Contenido::Otro};
-    const Mirada origenVisto = faltaONoMirado(origen);
+    const Mirada origenVisto = intercambio ? Mirada{Contenido::Nada} : faltaONoMirado(origen);
     if (origenVisto.contenido != Contenido::Nada)
         return origenVisto.contenido == Contenido::SinMirar ? origenVisto : Mirada{Contenido::Otro};
     if (fdPropio < 0)
@@ -651,9 +654,9 @@ Mirada mirarNombre(const QString& destino, const QString& origen, const FicheroE
 /// proves nothing either way (NombreIncierto); one that holds the send's
 /// bytes unconfirmed is doubt (NombreSinConfirmar).
 bool hechoPeseAlError(const QString& destino, const QString& origen, const FicheroEnvioTemporal::Identidad& propia,
-                      int fdPropio, int error)
+                      int fdPropio, int error, bool intercambio = false)
 {
-    const Mirada m = mirarNombre(destino, origen, propia, fdPropio);
+    const Mirada m = mirarNombre(destino, origen, propia, fdPropio, intercambio);
     switch (m.contenido) {
     case Contenido::Propio:
         return true;
@@ -753,7 +756,7 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
     const auto intercambiado = [this, &destino](int error) {
         if (error == ENOENT || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
             return false;
-        return hechoPeseAlError(destino, m_ruta, m_identidad, m_cerrojo, error);
+        return hechoPeseAlError(destino, m_ruta, m_identidad, m_cerrojo, error, true);
     };
     for (;;) {
         const bool hecho = intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0;

@@ -302,4 +302,52 @@ TEST_F(NombreSinConfirmar, TheRecoveryMarksWhatItCannotConfirmWithoutSayingItHas
     marcadoConSuFichero(luego.texto().toStdString());
 }
 
+/// The folder exchanges the send file with the clerk's own, then answers
+/// with an input/output error.
+int intercambiaYFalla(const char* uno, const char* otro)
+{
+    struct stat st;
+    if (::stat(uno, &st) != 0 || ::renameat2(AT_FDCWD, uno, AT_FDCWD, otro, RENAME_EXCHANGE) != 0)
+        return -1;
+    g_nodo = st.st_ino;
+    errno = EIO;
+    return -1;
+}
+
+// The same share exchanges the send file with the file he agreed to replace
+// and answers with an error: what came out of his name, under the temporary
+// name, says nothing of where the send file is. It may have his name: the
+// send is marked, never taken back, and his file is kept.
+TEST_F(NombreSinConfirmar, AnExchangeSuchAShareMayHaveDoneIsMarkedAndHisFileKept)
+{
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
+    {
+        QFile f(elegido);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(suyo);
+    }
+    MsgBox::setStrict(false);
+    MsgBox::nextAnswer(vb::vbYes);
+    fijarShare(carpetaExport, Mirada::SinNodoEstable);
+    FicheroEnvioTemporal::fijarIntercambiar(&intercambiaYFalla);
+    QString aviso;
+    try {
+        exportar(QStringLiteral("10~"), false, elegido, true);
+    } catch (const Failure& f) {
+        aviso = f.description();
+    }
+    quitarShare();
+    FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+    ASSERT_NE(g_nodo, 0u) << "the share never exchanged the files";
+
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 1) << aviso.toStdString();
+    EXPECT_EQ(marcados(), 1) << aviso.toStdString();
+    QStringList conLoSuyo;
+    for (const QString& n : entradas(carpetaExport))
+        if (leer(QDir(carpetaExport).filePath(n)) == suyo)
+            conLoSuyo << n;
+    EXPECT_EQ(conLoSuyo.size(), 1) << entradas(carpetaExport).join(QLatin1Char(' ')).toStdString();
+}
+
 } // namespace
