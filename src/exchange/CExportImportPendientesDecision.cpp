@@ -100,13 +100,15 @@ public:
             const Mirada m = FicheroEnvioTemporal::examinar(nombrado, m_idEnvio, f.huella);
             switch (m.contenido) {
             case Contenido::Propio:
-            case Contenido::SinConfirmar:
                 return Desenlace::yaNombrado(nombrado);
             case Contenido::SinMirar:
                 // A name that cannot be looked at proves nothing either way:
                 // the row waits, as it is, for a recovery that can look.
                 return Desenlace::pendiente(
                     LoadResString(MotivoEnvioIlegible).arg(QDir::toNativeSeparators(nombrado), razon(m.error)));
+            case Contenido::SinConfirmar:
+                // Never told done as a file it cannot confirm: judged as a
+                // send whose file it may be.
             case Contenido::Nada:
             case Contenido::Otro:
                 f.etapa.clear();
