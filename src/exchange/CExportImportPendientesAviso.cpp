@@ -323,7 +323,7 @@ QStringList*& CExportImport::filasPorDecir()
 }
 
 bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento, const QString& carpetaNueva,
-                                                     QStringList* terminadas)
+                                                     QStringList* terminadas, QStringList* completadas)
 {
     // The rows of the sends finished go once the clerk has been told.
     QStringList porDecir;
@@ -333,6 +333,10 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
         const auto dichas = qScopeGuard([] { filasPorDecir() = nullptr; });
         hecho = completarEnviosPendientes(momento);
     }
+    if (completadas)
+        for (const RecuperacionEnvios::Terminado& t : std::as_const(hecho.terminados))
+            if (!t.token.isEmpty())
+                *completadas << t.token;
     const auto quitarDichas = [&porDecir] {
         if (porDecir.isEmpty())
             return;
