@@ -204,21 +204,10 @@ TEST_F(ElegidoApartado, TheClerksFileLeftAsideByASendTakenBackGetsItsNameBackNex
     const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
     g_elegido = elegido;
     const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
-    {
-        QFile f(elegido);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(suyo);
-    }
-    MsgBox::setStrict(false);
-    MsgBox::nextAnswer(vb::vbYes);
+    ASSERT_TRUE(escribir(elegido, suyo));
     FicheroEnvioTemporal::fijarIntercambiar(&sinIntercambio);
     FicheroEnvioTemporal::fijarRenombrar(&nadaTomaSuNombre);
-    QString aviso;
-    try {
-        exportar(QStringLiteral("10~"), false, elegido, true);
-    } catch (const Failure& f) {
-        aviso = f.description();
-    }
+    const QString aviso = exportarSobreElSuyo(QStringLiteral("10~"), elegido);
     FicheroEnvioTemporal::fijarRenombrar(nullptr);
     FicheroEnvioTemporal::fijarIntercambiar(nullptr);
     const QStringList fuera = entradas(carpetaExport).filter(QRegularExpression(QStringLiteral("\\.aparte$")));
@@ -245,11 +234,7 @@ TEST_F(ElegidoApartado, ANewerFileUnderHisNameMarksTheSendForThatReason)
     const QByteArray nuevo = QByteArrayLiteral("un fichero nuevo con ese nombre\r\n");
     const QString aparte = apartadoAlMatar(elegido, suyo);
     ASSERT_FALSE(aparte.isEmpty());
-    {
-        QFile f(elegido);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(nuevo);
-    }
+    ASSERT_TRUE(escribir(elegido, nuevo));
     FicheroEnvioTemporal::fijarIntercambiar(&sinIntercambio);
     const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
     FicheroEnvioTemporal::fijarIntercambiar(nullptr);

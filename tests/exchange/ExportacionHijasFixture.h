@@ -151,6 +151,28 @@ protected:
         return {quint64(st.stx_ino), qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec};
     }
 
+    /// The file `ruta`, made or emptied, holding `bytes`; false when it
+    /// could not be written.
+    static bool escribir(const QString& ruta, const QByteArray& bytes)
+    {
+        QFile f(ruta);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+    /// An export of `remesas` in this process under the clerk's own name
+    /// `elegido`, his Yes given to replace the file there: what it said when
+    /// it failed, "" when it did not.
+    QString exportarSobreElSuyo(const QString& remesas, const QString& elegido)
+    {
+        MsgBox::setStrict(false);
+        MsgBox::nextAnswer(vb::vbYes);
+        try {
+            exportar(remesas, false, elegido, true);
+        } catch (const Failure& f) {
+            return f.description();
+        }
+        return QString();
+    }
+
     /// The send files of the folder `c` that hold the children's send.
     QStringList conElEnvio(const QString& c) const
     {

@@ -322,21 +322,10 @@ TEST_F(NombreSinConfirmar, AnExchangeSuchAShareMayHaveDoneIsMarkedAndHisFileKept
 {
     const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
     const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
-    {
-        QFile f(elegido);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(suyo);
-    }
-    MsgBox::setStrict(false);
-    MsgBox::nextAnswer(vb::vbYes);
+    ASSERT_TRUE(escribir(elegido, suyo));
     fijarShare(carpetaExport, Mirada::SinNodoEstable);
     FicheroEnvioTemporal::fijarIntercambiar(&intercambiaYFalla);
-    QString aviso;
-    try {
-        exportar(QStringLiteral("10~"), false, elegido, true);
-    } catch (const Failure& f) {
-        aviso = f.description();
-    }
+    const QString aviso = exportarSobreElSuyo(QStringLiteral("10~"), elegido);
     quitarShare();
     FicheroEnvioTemporal::fijarIntercambiar(nullptr);
     ASSERT_NE(g_nodo, 0u) << "the share never exchanged the files";
