@@ -253,10 +253,12 @@ public:
     /// At an export, `carpetaNueva` is where the new send will be written:
     /// the question that offers to end a send told says so, and whether
     /// that is the folder the send ended was written in, and the rows of
-    /// the sends his Yes ended go to `terminadas` (when given).
+    /// the sends his Yes ended go to `terminadas` (when given), and those
+    /// the recovery finished to `completadas`.
     static bool completarEnviosPendientesYAvisar(QWidget* ventana = nullptr, Momento momento = Momento::Acceso,
                                                  const QString& carpetaNueva = QString(),
-                                                 QStringList* terminadas = nullptr);
+                                                 QStringList* terminadas = nullptr,
+                                                 QStringList* completadas = nullptr);
     /// The folder the send of an export with `strRutaExport` and
     /// `blnCambiarNb` will be written in, as bBuscarArchivos settles it
     /// while the clerk's own file is new.
@@ -760,6 +762,7 @@ private:
     QStringList m_descripcionesEscritas; // of m_remesasEscritas, in that order
     QStringList m_fechaNueva; // written remittances that take the chosen process date
     QHash<QString, QSet<QString>> m_envios; // each remittance's sends when Generar was pressed
+    QStringList m_completadasAqui;          // the rows of the sends this Generar's recovery finished
     bool m_enviosAnotados = false;
     QStringList m_remesasInexistentes;
     bool m_detenida = false;

@@ -357,8 +357,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // An earlier send left unsettled, whatever kept it so, would have this
     // one take its place: nothing is written until it is settled.
     QStringList terminadas;
+    m_completadasAqui.clear();
     m_detenida = !completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion,
-                                                   carpetaDelEnvio(strRutaExport, blnCambiarNb), &terminadas);
+                                                   carpetaDelEnvio(strRutaExport, blnCambiarNb), &terminadas,
+                                                   &m_completadasAqui);
     if (m_detenida) {
         // Nothing was gathered: the bar stays empty.
         agregar(LoadResString(11514));
@@ -500,14 +502,29 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         // Under the write lock no other send can be recorded until this one
         // is. A send then in progress and complete now is one of them too:
         // nothing tells it from another recorded under its number since.
+        // One this Generar's own recovery finished is told as such, not as
+        // another workstation's.
         QStringList enviadas;
-        for (qsizetype i = 0; i < m_remesasEscritas.size(); ++i)
-            if (!m_envios.value(m_remesasEscritas[i]).contains(enviosDe(m_remesasEscritas[i])))
-                enviadas << m_descripcionesEscritas.value(i, m_remesasEscritas[i]);
-        if (!enviadas.isEmpty())
-            throw Failure(ErrBD::General, QStringLiteral("CExportImport"),
-                          LoadResString(enviadas.size() == 1 ? 11577 : 11578)
-                              .arg(enviadas.join(QStringLiteral("', '"))));
+        QStringList completadasAqui;
+        for (qsizetype i = 0; i < m_remesasEscritas.size(); ++i) {
+            const QSet<QString>& antes = m_envios.value(m_remesasEscritas[i]);
+            if (antes.contains(enviosDe(m_remesasEscritas[i])))
+                continue;
+            const bool aqui = std::any_of(antes.cbegin(), antes.cend(), [this](const QString& previo) {
+                return std::any_of(m_completadasAqui.cbegin(), m_completadasAqui.cend(),
+                                   [&previo](const QString& token) { return previo.contains(token + QLatin1Char(':')); });
+            });
+            (aqui ? completadasAqui : enviadas) << m_descripcionesEscritas.value(i, m_remesasEscritas[i]);
+        }
+        if (!enviadas.isEmpty() || !completadasAqui.isEmpty()) {
+            QStringList porQue;
+            if (!completadasAqui.isEmpty())
+                porQue << LoadResString(completadasAqui.size() == 1 ? 11579 : 11586)
+                              .arg(completadasAqui.join(QStringLiteral("', '")));
+            if (!enviadas.isEmpty())
+                porQue << LoadResString(enviadas.size() == 1 ? 11577 : 11578).arg(enviadas.join(QStringLiteral("', '")));
+            throw Failure(ErrBD::General, QStringLiteral("CExportImport"), porQue.join(QLatin1Char(' ')));
+        }
         EnviosEnCurso::crearTabla(*gdbDatos);
         // The row names its database by its id, given now to a database
         // that never recorded a send.
@@ -583,6 +600,30 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                     + kCrLf);
     } catch (const FilaAjena& a) {
         throw ajena(a);
+    } catch (const FicheroEnvioTemporal::NombreSinConfirmar& n) {
+        // A file with its bytes has the name and cannot be confirmed as the
+        // one written: it may reach the bank. The send stays recorded and is
+        // marked, its files kept, and the clerk told to check with the bank.
+        envio.conservar();
+        copia.conservar();
+        enMarcha().remove(fila.token);
+        const QString motivo = recuperacion::sinPuntoFinal(n.description());
+        std::optional<RecuperacionEnvios::SinFichero> marcado;
+        try {
+            marcado = recuperacion::marcarEnvio(fila, fila.reclamado,
+                                                LoadResString(recuperacion::MotivoSinConfirmarNombrado), QString(),
+                                                gdbDatos->ruta(), true);
+        } catch (const Failure&) {
+            // Not marked now: it stays in progress, and the next recovery
+            // finds the same file.
+        }
+        const qint32 texto = marcado ? recuperacion::TextoMarcadoSinConfirmar : recuperacion::TextoNombreIncierto;
+        throw Failure(n.number(), n.source(),
+                      motivo + QLatin1Char('.')
+                          + (marcado ? LoadResString(texto).arg(QDir::toNativeSeparators(n.ruta),
+                                                                QDir::toNativeSeparators(marcado->copia))
+                                     : LoadResString(texto).arg(QDir::toNativeSeparators(envio.ruta()),
+                                                                QDir::toNativeSeparators(copia.ruta()))));
     } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
         // The send file may have its name: its row and files stay for the
         // next run, which looks again, and the clerk hears that it stays
@@ -590,9 +631,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         envio.conservar();
         copia.conservar();
         enMarcha().remove(fila.token);
-        QString motivo = n.description().trimmed();
-        while (motivo.endsWith(QLatin1Char('.')))
-            motivo.chop(1);
+        const QString motivo = recuperacion::sinPuntoFinal(n.description());
         throw Failure(n.number(), n.source(),
                       motivo + QLatin1Char('.')
                           + LoadResString(recuperacion::TextoNombreIncierto)
@@ -616,9 +655,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                                                             + LoadResString(recuperacion::TextoApartadoSinNombre)
                                                                   .arg(QDir::toNativeSeparators(fila.envio),
                                                                        QDir::toNativeSeparators(apartado));
-        QString motivo = fallo.description().trimmed();
-        while (motivo.endsWith(QLatin1Char('.')))
-            motivo.chop(1);
+        const QString motivo = recuperacion::sinPuntoFinal(fallo.description());
         std::optional<CerrojoFila> cerrojo;
         try {
             cerrojo.emplace(fila, SinBloqueo::Sigue);

@@ -39,10 +39,19 @@ QString nombradoFuera(const Fila& f, const QString& rutaBD)
     if (temporal.isEmpty() || !escrita.valida())
         return QString();
     const QDir carpeta(QFileInfo(temporal).absolutePath());
+    // Only its very file tells who completed it: a file that cannot be
+    // looked at or confirmed is not said to be its.
     for (const QString& nombre : carpeta.entryList(QDir::Files, QDir::Name)) {
         const QString ruta = carpeta.filePath(nombre);
-        if (FicheroEnvioTemporal::esDelEnvio(ruta, escrita, f.huella))
+        switch (FicheroEnvioTemporal::examinar(ruta, escrita, f.huella).contenido) {
+        case FicheroEnvioTemporal::Contenido::Propio:
             return ruta;
+        case FicheroEnvioTemporal::Contenido::Otro:
+        case FicheroEnvioTemporal::Contenido::Nada:
+        case FicheroEnvioTemporal::Contenido::SinConfirmar:
+        case FicheroEnvioTemporal::Contenido::SinMirar:
+            break;
+        }
     }
     return QString();
 }
@@ -83,11 +92,17 @@ QString dondeVa(const RecuperacionEnvios::Pendiente& p, const QString& nueva)
 
 namespace recuperacion {
 
-QString frasesMotivo(const QString& motivo)
+QString sinPuntoFinal(const QString& motivo)
 {
     QString m = motivo.trimmed();
     while (m.endsWith(QLatin1Char('.')))
         m.chop(1);
+    return m;
+}
+
+QString frasesMotivo(const QString& motivo)
+{
+    const QString m = sinPuntoFinal(motivo);
     return m.isEmpty() ? QString() : LoadResString(TextoMotivo).arg(m);
 }
 
@@ -308,7 +323,7 @@ QStringList*& CExportImport::filasPorDecir()
 }
 
 bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento, const QString& carpetaNueva,
-                                                     QStringList* terminadas)
+                                                     QStringList* terminadas, QStringList* completadas)
 {
     // The rows of the sends finished go once the clerk has been told.
     QStringList porDecir;
@@ -318,6 +333,10 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
         const auto dichas = qScopeGuard([] { filasPorDecir() = nullptr; });
         hecho = completarEnviosPendientes(momento);
     }
+    if (completadas)
+        for (const RecuperacionEnvios::Terminado& t : std::as_const(hecho.terminados))
+            if (!t.token.isEmpty())
+                *completadas << t.token;
     const auto quitarDichas = [&porDecir] {
         if (porDecir.isEmpty())
             return;
@@ -327,7 +346,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                 EnviosEnCurso::quitar(*gdbDatos, token, PuestoEnvio::proceso());
             t.commit();
         } catch (const Failure&) {
-            // Told again at the next logon.
+            // Their rows stay as named: the next recovery tells them again
+            // while their files are the ones they wrote.
         }
         porDecir.clear();
     };
@@ -363,7 +383,8 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                     EnviosEnCurso::anotarApartadoDicho(*gdbDatos, a.token, a.ruta);
             t.commit();
         } catch (const Failure&) {
-            // Told again at the next logon.
+            // Not noted: the next recovery that still finds it aside tells
+            // it again.
         }
     }
     if (!preguntar)
@@ -440,9 +461,7 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
             } catch (const Failure& f) {
                 // Left as it was, and he hears that his Yes did nothing: told
                 // again at the next logon or export.
-                QString porQue = f.description().trimmed();
-                while (porQue.endsWith(QLatin1Char('.')))
-                    porQue.chop(1);
+                const QString porQue = sinPuntoFinal(f.description());
                 RecuperacionEnvios::Pendiente sigue{.fecha = p.fecha,
                                                     .remesas = p.remesas,
                                                     .motivo = LoadResString(MotivoSinEfecto).arg(porQue),

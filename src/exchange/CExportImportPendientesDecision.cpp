@@ -97,17 +97,24 @@ public:
         // is gone.
         if (f.etapa == QLatin1String(EnviosEnCurso::kCompletado)) {
             const QString nombrado = rutaDesdeEstaBD(f.envio, f, m_rutaBD);
-            int error = 0;
-            const Hallazgo h = FicheroEnvioTemporal::examinar(nombrado, m_idEnvio, f.huella, &error);
-            // A name that cannot be looked at proves nothing either way: the
-            // row waits, as it is, for a recovery that can look.
-            if (h == Hallazgo::Inaccesible)
-                return Desenlace::pendiente(
-                    LoadResString(MotivoEnvioIlegible).arg(QDir::toNativeSeparators(nombrado), razon(error)));
-            if (h != Hallazgo::Ausente && h != Hallazgo::Copiado && h != Hallazgo::Cambiado)
+            const Mirada m = FicheroEnvioTemporal::examinar(nombrado, m_idEnvio, f.huella);
+            switch (m.contenido) {
+            case Contenido::Propio:
                 return Desenlace::yaNombrado(nombrado);
-            f.etapa.clear();
-            CExportImport::guardarFila(f, {QStringLiteral("Etapa")});
+            case Contenido::SinMirar:
+                // A name that cannot be looked at proves nothing either way:
+                // the row waits, as it is, for a recovery that can look.
+                return Desenlace::pendiente(
+                    LoadResString(MotivoEnvioIlegible).arg(QDir::toNativeSeparators(nombrado), razon(m.error)));
+            case Contenido::SinConfirmar:
+                // Never told done as a file it cannot confirm: judged as a
+                // send whose file it may be.
+            case Contenido::Nada:
+            case Contenido::Otro:
+                f.etapa.clear();
+                CExportImport::guardarFila(f, {QStringLiteral("Etapa")});
+                break;
+            }
         }
         // The clerk was told that it has no send file: its row is back as it
         // was before (a database put back from a backup, or another copy of
@@ -135,29 +142,51 @@ public:
         if (f.elegido && !m_envio.fichero)
             if (std::optional<Desenlace> d = acabarSustitucion())
                 return *d;
-        switch (m_envio.hallazgo) {
-        case Hallazgo::Propio:
+        switch (m_envio.mirada.contenido) {
+        case Contenido::Propio:
             return nombrar();
-        case Hallazgo::Ausente:
+        case Contenido::Nada:
             return sinTemporal();
-        default:
+        case Contenido::Otro:
+        case Contenido::SinConfirmar:
             // Never named: it may be the send's file as a backup kept it,
             // while the file its export wrote was named and taken away.
             nombrarCopia();
-            return marcar(motivoAjeno(m_envio.hallazgo));
+            return marcar(motivoAjeno(m_envio.mirada));
+        case Contenido::SinMirar:
+            break;
         }
+        return *sinTomar(m_envio, m_temporal);
     }
 
 private:
-    using Hallazgo = FicheroEnvioTemporal::Hallazgo;
+    using Contenido = FicheroEnvioTemporal::Contenido;
+    using Mirada = FicheroEnvioTemporal::Mirada;
 
+    /// Whether `ruta` is the send's very file. Only where a look that gives
+    /// nothing else to decide on is enough.
     static bool suyo(const QString& ruta, const Identidad& identidad, const QString& huella)
     {
-        return FicheroEnvioTemporal::examinar(ruta, identidad, huella) == Hallazgo::Propio;
+        switch (FicheroEnvioTemporal::examinar(ruta, identidad, huella).contenido) {
+        case Contenido::Propio:
+            return true;
+        case Contenido::Otro:
+        case Contenido::Nada:
+        case Contenido::SinConfirmar:
+        case Contenido::SinMirar:
+            break;
+        }
+        return false;
     }
-    static QString motivoAjeno(Hallazgo h)
+    static QString motivoAjeno(const Mirada& m)
     {
-        return LoadResString(h == Hallazgo::Cambiado ? MotivoCambiado : MotivoCopiado);
+        return LoadResString(m.cambiado ? MotivoCambiado : MotivoCopiado);
+    }
+    /// A name that could not be looked at: the send waits for a run that can.
+    static Desenlace sinMirar(const QString& ruta, const Mirada& m)
+    {
+        return Desenlace::pendiente(
+            LoadResString(MotivoEnvioIlegible).arg(QDir::toNativeSeparators(ruta), razon(m.error)));
     }
     Desenlace marcar(const QString& motivo)
     {
@@ -179,9 +208,17 @@ private:
     {
         if (m_copiaNombrada.isEmpty())
             nombrarCopia();
-        if (!m_copiaNombrada.isEmpty()
-            || (m_copiaTemporal.hallazgo != Hallazgo::Copiado && m_copiaTemporal.hallazgo != Hallazgo::Cambiado))
+        if (!m_copiaNombrada.isEmpty())
             return;
+        switch (m_copiaTemporal.mirada.contenido) {
+        case Contenido::Otro:
+        case Contenido::SinConfirmar:
+            break;
+        case Contenido::Propio:
+        case Contenido::Nada:
+        case Contenido::SinMirar:
+            return;
+        }
         CExportImport::CerrojoFila cerrojo(f);
         bool nombrada = false;
         try {
@@ -235,11 +272,18 @@ private:
     /// A temporary file that is there and cannot be had now.
     static std::optional<Desenlace> sinTomar(const FicheroEnvioTemporal::Adopcion& a, const QString& ruta)
     {
-        if (a.hallazgo == Hallazgo::Ocupado)
-            return Desenlace::pendiente(LoadResString(MotivoOcupado));
-        if (a.hallazgo == Hallazgo::Inaccesible)
+        switch (a.mirada.contenido) {
+        case Contenido::SinMirar:
+            if (a.mirada.error == FicheroEnvioTemporal::kErrorOcupado)
+                return Desenlace::pendiente(LoadResString(MotivoOcupado));
             return Desenlace::pendiente(
-                LoadResString(MotivoTemporal).arg(QDir::toNativeSeparators(ruta), razon(a.error)));
+                LoadResString(MotivoTemporal).arg(QDir::toNativeSeparators(ruta), razon(a.mirada.error)));
+        case Contenido::Propio:
+        case Contenido::Otro:
+        case Contenido::Nada:
+        case Contenido::SinConfirmar:
+            break;
+        }
         return std::nullopt;
     }
 
@@ -247,17 +291,29 @@ private:
     /// notes where it is named.
     void nombrarCopia()
     {
-        if (m_copiaTemporal.fichero)
+        if (m_copiaTemporal.fichero) {
             m_copiaNombrada = CExportImport::nombrarCopia(*m_copiaTemporal.fichero, f, m_carpetaCopia);
-        else if (suyo(m_copia, m_idCopia, f.huella))
+            return;
+        }
+        // One with its bytes that cannot be confirmed is still where they
+        // are kept, for the clerk.
+        switch (FicheroEnvioTemporal::examinar(m_copia, m_idCopia, f.huella).contenido) {
+        case Contenido::Propio:
+        case Contenido::SinConfirmar:
             m_copiaNombrada = m_copia;
+            break;
+        case Contenido::Otro:
+        case Contenido::Nada:
+        case Contenido::SinMirar:
+            break;
+        }
     }
 
     /// Its own temporary file: the copy takes its name, then the send file.
     Desenlace nombrar()
     {
         nombrarCopia();
-        if (m_copiaNombrada.isEmpty() && m_copiaTemporal.hallazgo == Hallazgo::Ausente
+        if (m_copiaNombrada.isEmpty() && m_copiaTemporal.mirada.contenido == Contenido::Nada
             && !QFileInfo::exists(m_copia)) {
             if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
                 return *d;
@@ -326,7 +382,7 @@ private:
             CExportImport::guardarFila(f, {QStringLiteral("Temporal"), QStringLiteral("TemporalId")});
             envio->conservar();
             m_envio.fichero = std::move(envio);
-            m_envio.hallazgo = Hallazgo::Propio;
+            m_envio.mirada = {Contenido::Propio};
             return nombrar();
         }
         nombrarCopia();
@@ -342,15 +398,26 @@ private:
     Desenlace ausente()
     {
         const QString carpeta = QFileInfo(m_temporal).absolutePath();
-        bool conSusBytes = false;
-        if (const QString suya = enSuCarpeta(carpeta, conSusBytes); !suya.isEmpty()) {
+        const EnSuCarpeta en = enSuCarpeta(carpeta);
+        switch (en.mirada.contenido) {
+        case Contenido::Propio:
             if (m_copiaNombrada.isEmpty())
                 if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
                     return *d;
-            return Desenlace::yaNombrado(suya);
-        }
-        if (conSusBytes)
+            return Desenlace::yaNombrado(en.ruta);
+        case Contenido::SinConfirmar:
             return marcar(LoadResString(MotivoSinConfirmarNombrado));
+        case Contenido::SinMirar:
+            // A file or the folder that could not be looked at may be its
+            // own: nothing is concluded.
+            return en.ruta == carpeta
+                       ? Desenlace::sinAlcance(LoadResString(MotivoCarpeta)
+                                                   .arg(QDir::toNativeSeparators(carpeta), razon(en.mirada.error)))
+                       : sinMirar(en.ruta, en.mirada);
+        case Contenido::Otro:
+        case Contenido::Nada:
+            break;
+        }
         if (std::optional<Desenlace> d = otraCarpeta(m_temporal, f.idCarpeta))
             return *d;
         if (m_copiaNombrada.isEmpty()) {
@@ -368,26 +435,62 @@ private:
         return marcar(LoadResString(MotivoFaltaEnSuCarpeta).arg(QDir::toNativeSeparators(carpeta)));
     }
 
-    /// The send's own file under a name of the folder `carpeta`; "" for
-    /// none, `conSusBytes` telling whether another file there holds its
-    /// bytes. Only files of the send's size are read; its history copy,
+    /// What the folder `carpeta` holds of the send, as one look at each of
+    /// its files tells.
+    struct EnSuCarpeta {
+        Mirada mirada; ///< the best found: Propio, else SinMirar, else SinConfirmar, else Otro or Nada
+        QString ruta;  ///< the file it was found in (the folder for one that cannot be read)
+    };
+    /// The send's own file under a name of the folder `carpeta`; else a file
+    /// that could not be looked at, or one with its bytes that cannot be
+    /// confirmed. Only files of the send's size are read; its history copy,
     /// which holds them too, is not one.
-    QString enSuCarpeta(const QString& carpeta, bool& conSusBytes) const
+    EnSuCarpeta enSuCarpeta(const QString& carpeta) const
     {
+        // A row that names no temporary file knows no folder to look in.
+        if (m_temporal.isEmpty())
+            return {{Contenido::Nada}, QString()};
+        if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
+            return {{Contenido::SinMirar, error}, carpeta};
         const QStringList partes = f.huella.split(QLatin1Char(':'));
         const qint64 tamano = (partes.value(0) == QLatin1String("entero") ? partes.value(1) : partes.value(0)).toLongLong();
         const QDir dir(carpeta);
+        EnSuCarpeta hallado{{Contenido::Nada}, QString()};
+        const auto peso = [](Contenido c) {
+            switch (c) {
+            case Contenido::Propio:
+                return 3;
+            case Contenido::SinMirar:
+                return 2;
+            case Contenido::SinConfirmar:
+                return 1;
+            case Contenido::Otro:
+            case Contenido::Nada:
+                break;
+            }
+            return 0;
+        };
         for (const QString& nombre : dir.entryList(QDir::Files | QDir::System, QDir::Name)) {
             const QString ruta = dir.filePath(nombre);
             const QFileInfo info(ruta);
             if (info.isSymLink() || info.size() != tamano || ruta == m_copia || ruta == m_copiaNombrada)
                 continue;
-            if (suyo(ruta, m_idEnvio, f.huella))
-                return ruta;
-            if (!f.huella.isEmpty() && FicheroEnvioTemporal::huella(ruta) == f.huella)
-                conSusBytes = true;
+            Mirada m = FicheroEnvioTemporal::examinar(ruta, m_idEnvio, f.huella);
+            // Another file that holds its bytes (put back from a backup,
+            // copied) may be the very one the bank received or not.
+            if (m.contenido == Contenido::Otro && !m.cambiado && !f.huella.isEmpty()) {
+                const QString bytes = FicheroEnvioTemporal::huella(ruta);
+                if (bytes.isEmpty())
+                    m = {Contenido::SinMirar, EIO};
+                else if (bytes == f.huella)
+                    m = {Contenido::SinConfirmar};
+            }
+            if (peso(m.contenido) > peso(hallado.mirada.contenido))
+                hallado = {m, ruta};
+            if (m.contenido == Contenido::Propio)
+                break;
         }
-        return QString();
+        return hallado;
     }
 
     /// The folder of `ruta`, where its export wrote in the folder of
@@ -420,25 +523,42 @@ private:
         // name goes: ended or claimed elsewhere, it is theirs as it is.
         CExportImport::CerrojoFila cerrojo(f);
         const QString nombrado = rutaDesdeEstaBD(f.envio, f, m_rutaBD);
-        if (suyo(nombrado, m_idEnvio, f.huella)) {
+        const Mirada alli = FicheroEnvioTemporal::examinar(nombrado, m_idEnvio, f.huella);
+        switch (alli.contenido) {
+        case Contenido::Propio:
             if (m_envio.fichero)
                 QFile::remove(m_envio.fichero->ruta());
             return Desenlace::yaNombrado(nombrado);
+        case Contenido::SinMirar:
+            // The name may hold it: nothing is concluded, nothing removed.
+            cerrojo.soltar();
+            return sinMirar(nombrado, alli);
+        case Contenido::SinConfirmar:
+            cerrojo.soltar();
+            return marcar(LoadResString(MotivoSinConfirmarNombrado));
+        case Contenido::Otro:
+        case Contenido::Nada:
+            break;
         }
-        switch (m_envio.hallazgo) {
-        case Hallazgo::Ausente:
+        switch (m_envio.mirada.contenido) {
+        case Contenido::Nada:
             cerrojo.soltar();
             return ausente();
-        case Hallazgo::Propio:
+        case Contenido::Propio:
             // It may have had its name and been taken away since: made
             // again it would be a second send.
             QFile::remove(m_envio.fichero->ruta());
             cerrojo.soltar();
             return marcar(LoadResString(MotivoPudoTenerNombre));
-        default:
+        case Contenido::Otro:
+        case Contenido::SinConfirmar:
             cerrojo.soltar();
-            return marcar(motivoAjeno(m_envio.hallazgo));
+            return marcar(motivoAjeno(m_envio.mirada));
+        case Contenido::SinMirar:
+            break;
         }
+        cerrojo.soltar();
+        return *sinTomar(m_envio, m_temporal);
     }
 
     /// Cut while it replaced the clerk's own file, the send file not under
@@ -451,10 +571,24 @@ private:
         // of his name goes or gets it back: ended or claimed elsewhere, it
         // is theirs as it is.
         CExportImport::CerrojoFila cerrojo(f);
-        if (suyo(elegido, m_idEnvio, f.huella)) {
+        const Mirada suya = FicheroEnvioTemporal::examinar(elegido, m_idEnvio, f.huella);
+        switch (suya.contenido) {
+        case Contenido::SinMirar:
+            cerrojo.soltar();
+            return sinMirar(elegido, suya);
+        case Contenido::SinConfirmar:
+            cerrojo.soltar();
+            nombrarCopia();
+            return marcar(LoadResString(MotivoSinConfirmarNombrado));
+        case Contenido::Propio:
+        case Contenido::Otro:
+        case Contenido::Nada:
+            break;
+        }
+        if (suya.contenido == Contenido::Propio) {
             // A copy of the send under the temporary name (put back from a
             // backup) never goes out under his name in its place.
-            if (m_envio.hallazgo != Hallazgo::Ausente && FicheroEnvioTemporal::huella(m_temporal) == f.huella)
+            if (m_envio.mirada.contenido != Contenido::Nada && FicheroEnvioTemporal::huella(m_temporal) == f.huella)
                 return Desenlace::yaNombrado(elegido);
             if (FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible))
                 return Desenlace::yaNombrado(elegido);
@@ -516,15 +650,22 @@ PasosRecuperacion::Decision PasosRecuperacion::decidir(Fila& f, const Vista& v, 
             d = CExportImport::completarEnvio(f, rutaBD);
         } catch (const CExportImport::FilaAjena& a) {
             r.ajena = a.estado;
+        } catch (const FicheroEnvioTemporal::NombreSinConfirmar&) {
+            // A file with its bytes under its name that cannot be confirmed:
+            // it may have reached the bank. Marked, nothing removed.
+            d = Desenlace::marcar(LoadResString(MotivoSinConfirmarNombrado), copiaDondeEsta(f, rutaBD));
         } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
             // Its send file may have its name: looked at again next time.
             d = Desenlace::pendiente(n.description());
         } catch (const FicheroEnvioTemporal::Fallo& fallo) {
             // A right this user lacks is another's to use: the send
             // waits for him, and no send of this run starts before. A
-            // folder gone meanwhile is no file that was named. Anything
+            // folder gone meanwhile is no file that was named, and an error
+            // that may pass changes nothing: tried again next time. Anything
             // else leaves it without its file.
-            if (fallo.error == EPERM || fallo.error == EACCES)
+            if (FicheroEnvioTemporal::pasajero(fallo.error))
+                d = Desenlace::pendiente(fallo.description());
+            else if (fallo.error == EPERM || fallo.error == EACCES)
                 d = Desenlace::pendiente(fallo.description(),
                                          propietario(rutaDesdeEstaBD(f.temporal, f, rutaBD)));
             else if (fallo.error == ENOENT || fallo.error == ENOTDIR)

@@ -217,8 +217,16 @@ void leerRegistrosAnteriores(const QString& rutaBD, RecuperacionEnvios& hecho)
         // Its temporary files, where they are still the ones it wrote.
         if (texto("baseDatos") == PuestoEnvio::IdentidadBD::de(rutaBD).ruta)
             for (const auto& [temporal, id] : {std::pair{"temporal", "temporalId"}, {"temporalCopia", "temporalCopiaId"}})
-                if (FicheroEnvioTemporal::esDelEnvio(texto(temporal), Identidad::leer(texto(id)), QString()))
+                switch (FicheroEnvioTemporal::examinar(texto(temporal), Identidad::leer(texto(id)), QString()).contenido) {
+                case FicheroEnvioTemporal::Contenido::Propio:
                     QFile::remove(texto(temporal));
+                    break;
+                case FicheroEnvioTemporal::Contenido::Otro:
+                case FicheroEnvioTemporal::Contenido::Nada:
+                case FicheroEnvioTemporal::Contenido::SinConfirmar:
+                case FicheroEnvioTemporal::Contenido::SinMirar:
+                    break;
+                }
         QFile::remove(ruta);
     }
 }

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 using namespace recuperacion;
 
@@ -83,5 +84,37 @@ void PasosRecuperacion::limpiar(const Vista& v, const QString& rutaBD, Recuperac
         }
     } catch (const Failure&) {
         // Unknown now: the next recovery looks again.
+    }
+    devolverApartados(ids);
+}
+
+void PasosRecuperacion::devolverApartados(const QStringList& ids)
+{
+    // His file moved aside for a send taken back since, which could not get
+    // its name back then (he was told where it stayed): no row names it any
+    // more, and it gets its name back once the name is free. One a row still
+    // names is that send's to give back.
+    QSet<QString> nombrados;
+    try {
+        for (const Fila& f : EnviosEnCurso::leer(*gdbDatos))
+            nombrados << QFileInfo(f.temporal).fileName();
+    } catch (const Failure&) {
+        // Unknown now: the next recovery looks again.
+        return;
+    }
+    const QString carpeta = gstrDirExportacion;
+    if (carpeta.trimmed().isEmpty() || !QFileInfo(carpeta).isDir())
+        return;
+    const QDir dir(carpeta);
+    const QString sufijo = FicheroEnvioTemporal::apartadoDe(QString());
+    for (const QString& nombre : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!nombre.endsWith(sufijo))
+            continue;
+        const QString temporal = dir.filePath(nombre.chopped(sufijo.size()));
+        const QString destino = FicheroEnvioTemporal::destinoDe(temporal);
+        if (destino.isEmpty() || !ids.contains(FicheroEnvioTemporal::idBaseDatosDe(temporal))
+            || nombrados.contains(QFileInfo(temporal).fileName()))
+            continue;
+        FicheroEnvioTemporal::devolverApartado(temporal, dir.filePath(destino));
     }
 }

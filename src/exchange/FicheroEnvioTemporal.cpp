@@ -102,13 +102,6 @@ QString huellaDe(int fd, bool antigua = false)
     return QStringLiteral("%1:%2").arg(tamano).arg(QString::fromLatin1(hash.result().toHex()));
 }
 
-/// Whether the file open as `fd` has the contents `huella`, in the form the
-/// mark was made.
-bool conHuella(int fd, const QString& huella)
-{
-    return huellaDe(fd, !huella.startsWith(kHuellaEntera + QLatin1Char(':'))) == huella;
-}
-
 /// A file system that has no hard links (exFAT, FAT, many network shares).
 bool sinEnlaces(int error)
 {
@@ -172,6 +165,37 @@ FicheroEnvioTemporal::NombreIncierto::NombreIncierto(int e, const QString& ruta)
 {
 }
 
+FicheroEnvioTemporal::NombreSinConfirmar::NombreSinConfirmar(int e, const QString& r)
+    : Fallo(e, falloDe(e, r).first, falloDe(e, r).second), ruta(r)
+{
+}
+
+bool FicheroEnvioTemporal::pasajero(int error)
+{
+    switch (error) {
+    case EIO:
+    case EAGAIN:
+    case EINTR:
+    case EBUSY:
+    case ETIMEDOUT:
+    case ESTALE:
+    case ENOLCK:
+    case ENOMEM:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENOTCONN:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ECOMM:
+    case EREMOTEIO:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FicheroEnvioTemporal::fallar(int error, const QString& ruta)
 {
     const auto [numero, descripcion] = falloDe(error, ruta);
@@ -228,7 +252,9 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(const QString& destino, const QString
                                    .arg(info.fileName(), idBaseDatos)
                                    .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         const QString ruta = info.dir().filePath(nombre);
-        const int fd = ::open(nativa(ruta).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // Readable too: a look after a naming that answered an error
+        // compares its bytes.
+        const int fd = ::open(nativa(ruta).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno != EEXIST)
                 fallar(errno, ruta);
@@ -289,74 +315,112 @@ bool FicheroEnvioTemporal::Identidad::igual(const Identidad& o, Igual como) cons
 }
 
 namespace {
-/// What the file open as `fd` is to the send that wrote `identidad` with
-/// `huella` (FicheroEnvioTemporal::examinar).
-FicheroEnvioTemporal::Hallazgo hallazgoDe(int fd, const FicheroEnvioTemporal::Identidad& identidad,
-                                          const QString& huella)
+using Contenido = FicheroEnvioTemporal::Contenido;
+using Mirada = FicheroEnvioTemporal::Mirada;
+
+/// Whether the file open as `fd` holds the contents `huella`: Propio when
+/// it does, Otro (changed) when not, SinMirar when it cannot be read.
+Mirada mirarBytes(int fd, const QString& huella)
 {
-    using Hallazgo = FicheroEnvioTemporal::Hallazgo;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return Hallazgo::Copiado;
-    using Identidad = FicheroEnvioTemporal::Identidad;
-    if (!Identidad::deAbierto(fd).igual(identidad, Identidad::Igual::Escrito))
-        return Hallazgo::Copiado;
-    return huella.isEmpty() || conHuella(fd, huella) ? Hallazgo::Propio : Hallazgo::Cambiado;
+    const QString leida = huellaDe(fd, !huella.startsWith(kHuellaEntera + QLatin1Char(':')));
+    if (leida.isEmpty())
+        return {Contenido::SinMirar, EIO};
+    return leida == huella ? Mirada{Contenido::Propio} : Mirada{Contenido::Otro, 0, true};
 }
 
-/// Opens a file a send names, its link not followed: -1 with `hallazgo`
-/// set when it cannot be.
-int abrirNombrado(const QString& ruta, FicheroEnvioTemporal::Hallazgo& hallazgo, int* error)
+/// What the file open as `fd` is to the send that wrote `identidad` with
+/// `huella` (FicheroEnvioTemporal::examinar).
+Mirada miradaDe(int fd, const FicheroEnvioTemporal::Identidad& identidad, const QString& huella)
 {
-    using Hallazgo = FicheroEnvioTemporal::Hallazgo;
+    using Identidad = FicheroEnvioTemporal::Identidad;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {Contenido::SinMirar, errno};
+    if (!S_ISREG(st.st_mode))
+        return {Contenido::Otro};
+    const Identidad leida = Identidad::deAbierto(fd);
+    if (!leida.valida())
+        return {Contenido::SinMirar, errno ? errno : EIO};
+    if (leida.igual(identidad, Identidad::Igual::Escrito)) {
+        if (huella.isEmpty())
+            return {Contenido::Propio};
+        return mirarBytes(fd, huella);
+    }
+    // Another node and no birth on one side to tell the two apart: a share
+    // that numbers its own nodes may show the very file so. Its bytes alone
+    // cannot confirm it.
+    if (identidad.valida() && !huella.isEmpty() && (leida.nacimiento == 0 || identidad.nacimiento == 0)) {
+        const Mirada bytes = mirarBytes(fd, huella);
+        switch (bytes.contenido) {
+        case Contenido::Propio:
+            return {Contenido::SinConfirmar};
+        case Contenido::SinMirar:
+            return bytes;
+        case Contenido::Otro:
+        case Contenido::Nada:
+        case Contenido::SinConfirmar:
+            break;
+        }
+    }
+    return {Contenido::Otro};
+}
+
+/// Opens a file a send names, its link not followed: -1 with `mirada` set
+/// when it cannot be.
+int abrirNombrado(const QString& ruta, Mirada& mirada)
+{
     const int fd = ruta.isEmpty() ? -1 : ArchivosEnvio::abrir(ruta, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0)
         return fd;
     const int e = ruta.isEmpty() ? ENOENT : errno;
     if (e == ENOENT || e == ENOTDIR)
-        hallazgo = Hallazgo::Ausente;
+        mirada = {Contenido::Nada};
     else if (e == ELOOP)
-        hallazgo = Hallazgo::Copiado; // a link to a file is not the file
+        mirada = {Contenido::Otro}; // a link to a file is not the file
     else
-        hallazgo = Hallazgo::Inaccesible;
-    if (error)
-        *error = e;
+        mirada = {Contenido::SinMirar, e};
     return -1;
 }
 } // namespace
 
-FicheroEnvioTemporal::Hallazgo FicheroEnvioTemporal::examinar(const QString& ruta, const Identidad& identidad,
-                                                              const QString& huella, int* error)
+FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::examinar(const QString& ruta, const Identidad& identidad,
+                                                            const QString& huella)
 {
-    Hallazgo h = Hallazgo::Ausente;
-    const int fd = abrirNombrado(ruta, h, error);
+    Mirada m;
+    const int fd = abrirNombrado(ruta, m);
     if (fd < 0)
-        return h;
-    h = hallazgoDe(fd, identidad, huella);
+        return m;
+    m = miradaDe(fd, identidad, huella);
     ::close(fd);
-    return h;
+    return m;
 }
 
 FicheroEnvioTemporal::Adopcion FicheroEnvioTemporal::adoptar(const QString& ruta, const Identidad& identidad,
                                                              const QString& huella)
 {
     Adopcion a;
-    const int fd = abrirNombrado(ruta, a.hallazgo, &a.error);
+    const int fd = abrirNombrado(ruta, a.mirada);
     if (fd < 0)
         return a;
     // Its export is gone: only a clean-up of leftovers, which never keeps a
     // file that a record names, may be holding it for a moment.
     if (ArchivosEnvio::esperarCerrojo(fd) == ArchivosEnvio::Cerrojo::Ocupado || !mismoFichero(fd, ruta)) {
         ::close(fd);
-        a.hallazgo = Hallazgo::Ocupado;
+        a.mirada = {Contenido::SinMirar, kErrorOcupado};
         return a;
     }
-    a.hallazgo = hallazgoDe(fd, identidad, huella);
-    if (a.hallazgo != Hallazgo::Propio) {
-        ::close(fd);
+    a.mirada = miradaDe(fd, identidad, huella);
+    switch (a.mirada.contenido) {
+    case Contenido::Propio:
+        a.fichero.reset(new FicheroEnvioTemporal(Adoptado{}, ruta, fd, Identidad::deAbierto(fd)));
         return a;
+    case Contenido::Otro:
+    case Contenido::Nada:
+    case Contenido::SinConfirmar:
+    case Contenido::SinMirar:
+        break;
     }
-    a.fichero.reset(new FicheroEnvioTemporal(Adoptado{}, ruta, fd, Identidad::deAbierto(fd)));
+    ::close(fd);
     return a;
 }
 
@@ -516,51 +580,92 @@ void FicheroEnvioTemporal::nombrado(const QString& destino)
 }
 
 namespace {
-/// What a name holds, looked at after a naming answered with an error.
-enum class Visto {
-    Suyo,     ///< the very file being named
-    NoSuyo,   ///< another file, or nothing
-    SinMirar, ///< it cannot be looked at now
-};
+/// Whether the look at `ruta` failed for a reason other than its absence.
+Mirada faltaONoMirado(const QString& ruta)
+{
+    struct stat st;
+    if (::lstat(nativa(ruta).constData(), &st) == 0)
+        return {Contenido::SinMirar, EIO};
+    if (errno == ENOENT || errno == ENOTDIR)
+        return {Contenido::Nada};
+    return {Contenido::SinMirar, errno};
+}
 
-Visto mirarNombre(const QString& destino, const QString& origen, const FicheroEnvioTemporal::Identidad& propia)
+/// What the name `destino` holds after a naming from `origen` of the file
+/// `propia` answered with an error; `fdPropio` (or -1) holds that file open,
+/// for its bytes. After an exchange (`intercambio`) `origen` holds what came
+/// out of the name, which says nothing of where this file is.
+Mirada mirarNombre(const QString& destino, const QString& origen, const FicheroEnvioTemporal::Identidad& propia,
+                   int fdPropio, bool intercambio)
 {
     using Identidad = FicheroEnvioTemporal::Identidad;
     const Identidad alli = Identidad::de(destino);
-    if (alli.valida()) {
-        if (!propia.valida() || !alli.igual(propia, Identidad::Igual::Escrito))
-            return Visto::NoSuyo;
+    if (!alli.valida())
+        return faltaONoMirado(destino);
+    if (!propia.valida())
+        return {Contenido::Otro};
+    const Identidad aqui = intercambio ? Identidad() : Identidad::de(origen);
+    if (alli.igual(propia, Identidad::Igual::Escrito)) {
         // Files made within one tick of the clock are born alike (another
         // export racing for the same name): another node is this file only
         // once its temporary name holds no other, and is seen to.
-        const Identidad aqui = Identidad::de(origen);
         if (alli.nodo == propia.nodo || (aqui.valida() && aqui == alli))
-            return Visto::Suyo;
+            return {Contenido::Propio};
+        if (intercambio)
+            return {Contenido::SinConfirmar};
         if (aqui.valida())
-            return Visto::NoSuyo;
-        struct stat st;
-        if (::lstat(nativa(origen).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
-            return Visto::Suyo;
-        return Visto::SinMirar;
+            return {Contenido::Otro};
+        const Mirada origenVisto = faltaONoMirado(origen);
+        return origenVisto.contenido == Contenido::Nada ? Mirada{Contenido::Propio} : origenVisto;
     }
-    struct stat st;
-    if (::lstat(nativa(destino).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
-        return Visto::NoSuyo;
-    return Visto::SinMirar;
+    // Another node, and no birth to tell the two apart: a share that numbers
+    // its own nodes may show this very file so, once it left its temporary
+    // name. Its bytes do not confirm it; other bytes rule it out.
+    if (alli.nodo == propia.nodo || (alli.nacimiento != 0 && propia.nacimiento != 0) || aqui.valida())
+        return {Contenido::Otro};
+    const Mirada origenVisto = intercambio ? Mirada{Contenido::Nada} : faltaONoMirado(origen);
+    if (origenVisto.contenido != Contenido::Nada)
+        return origenVisto.contenido == Contenido::SinMirar ? origenVisto : Mirada{Contenido::Otro};
+    if (fdPropio < 0)
+        return {Contenido::SinConfirmar};
+    const QString suya = huellaDe(fdPropio);
+    if (suya.isEmpty())
+        return {Contenido::SinMirar, EIO};
+    const int fd = ArchivosEnvio::abrir(destino, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? Mirada{Contenido::Nada} : Mirada{Contenido::SinMirar, errno};
+    const Mirada m = mirarBytes(fd, suya);
+    ::close(fd);
+    switch (m.contenido) {
+    case Contenido::Propio:
+        return {Contenido::SinConfirmar};
+    case Contenido::Otro:
+        return {Contenido::Otro};
+    case Contenido::Nada:
+    case Contenido::SinConfirmar:
+    case Contenido::SinMirar:
+        break;
+    }
+    return m;
 }
 
 /// Whether a naming or an exchange that answered `error` took effect all the
 /// same: the name holds this very file. A name that cannot be looked at
-/// proves nothing either way: the naming is left uncertain.
+/// proves nothing either way (NombreIncierto); one that holds the send's
+/// bytes unconfirmed is doubt (NombreSinConfirmar).
 bool hechoPeseAlError(const QString& destino, const QString& origen, const FicheroEnvioTemporal::Identidad& propia,
-                      int error)
+                      int fdPropio, int error, bool intercambio = false)
 {
-    switch (mirarNombre(destino, origen, propia)) {
-    case Visto::Suyo:
+    const Mirada m = mirarNombre(destino, origen, propia, fdPropio, intercambio);
+    switch (m.contenido) {
+    case Contenido::Propio:
         return true;
-    case Visto::NoSuyo:
+    case Contenido::Otro:
+    case Contenido::Nada:
         return false;
-    case Visto::SinMirar:
+    case Contenido::SinConfirmar:
+        throw FicheroEnvioTemporal::NombreSinConfirmar(error, destino);
+    case Contenido::SinMirar:
         break;
     }
     throw FicheroEnvioTemporal::NombreIncierto(error, destino);
@@ -569,7 +674,7 @@ bool hechoPeseAlError(const QString& destino, const QString& origen, const Fiche
 
 bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std::function<void(const char*)>& etapa)
 {
-    if (!darNombre(m_ruta, m_identidad, destino, etapa))
+    if (!darNombre(m_ruta, m_identidad, m_cerrojo, destino, etapa))
         return false;
     nombrado(destino);
     return true;
@@ -578,14 +683,14 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& destino, const std
 bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& ruta, const QString& destino)
 {
     const Identidad identidad = Identidad::de(ruta);
-    if (!identidad.valida() || !darNombre(ruta, identidad, destino, {}))
+    if (!identidad.valida() || !darNombre(ruta, identidad, -1, destino, {}))
         return false;
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(destino).absolutePath());
     return true;
 }
 
-bool FicheroEnvioTemporal::darNombre(const QString& ruta, const Identidad& identidad, const QString& destino,
-                                     const std::function<void(const char*)>& etapa)
+bool FicheroEnvioTemporal::darNombre(const QString& ruta, const Identidad& identidad, int fd,
+                                     const QString& destino, const std::function<void(const char*)>& etapa)
 {
     const auto avisar = [&etapa](const char* nombre) {
         if (etapa)
@@ -595,8 +700,8 @@ bool FicheroEnvioTemporal::darNombre(const QString& ruta, const Identidad& ident
     // lost, the call sent again): a failure is believed only once the name
     // is seen not to hold this very file, as a recovery would judge it. A
     // name that cannot be looked at proves nothing either way.
-    const auto dado = [&ruta, &identidad, &destino](int error) {
-        return hechoPeseAlError(destino, ruta, identidad, error);
+    const auto dado = [&ruta, &identidad, fd, &destino](int error) {
+        return hechoPeseAlError(destino, ruta, identidad, fd, error);
     };
     const bool renombrado = renombrar()(nativa(ruta).constData(), nativa(destino).constData()) == 0;
     int error = errno;
@@ -651,7 +756,7 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
     const auto intercambiado = [this, &destino](int error) {
         if (error == ENOENT || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
             return false;
-        return hechoPeseAlError(destino, m_ruta, m_identidad, error);
+        return hechoPeseAlError(destino, m_ruta, m_identidad, m_cerrojo, error, true);
     };
     for (;;) {
         const bool hecho = intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0;
@@ -720,6 +825,10 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
     const int error = errno;
     if (error == ENOENT)
         return nombrarSinSustituir(destino, etapa);
+    // The file he agreed to replace is still aside from an earlier try, as
+    // another file took his name since: that one is not his to replace.
+    if (error == EEXIST)
+        return false;
     if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
         fallar(error, destino);
     // Nor a rename that never replaces: the name is checked first, and only
@@ -752,8 +861,18 @@ QString FicheroEnvioTemporal::devolverApartado(const QString& temporal, const QS
             return QString();
     } catch (const Fallo&) {
     }
-    struct stat st;
-    return ::lstat(nativa(aparte).constData(), &st) == 0 ? aparte : QString();
+    // Only a look that finds nothing there says nothing is aside.
+    const Mirada queda = faltaONoMirado(aparte);
+    switch (queda.contenido) {
+    case Contenido::Nada:
+        return QString();
+    case Contenido::Propio:
+    case Contenido::Otro:
+    case Contenido::SinConfirmar:
+    case Contenido::SinMirar:
+        break;
+    }
+    return aparte;
 }
 
 bool FicheroEnvioTemporal::acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada)

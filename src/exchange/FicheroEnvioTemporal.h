@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -79,31 +80,40 @@ public:
     FicheroEnvioTemporal(const FicheroEnvioTemporal&) = delete;
     FicheroEnvioTemporal& operator=(const FicheroEnvioTemporal&) = delete;
 
-    /// What a file that a send names turns out to be.
-    enum class Hallazgo {
-        Ausente,     ///< nothing has that name
-        Propio,      ///< the very file the send wrote, holding the send's bytes
-        Copiado,     ///< another file: a copy, or one put back from a backup
-        Cambiado,    ///< the file the send wrote, with other bytes since
-        Inaccesible, ///< it cannot be opened (the system's error given)
-        Ocupado,     ///< another process holds its lock
+    /// What a name holds, as one look at it tells: every look at a send
+    /// file, a history copy, a temporary name, a file moved aside or a
+    /// folder gives one of these, and every caller weighs all five.
+    enum class Contenido {
+        Propio,       ///< the very file the send wrote (holding its bytes, where they are asked for)
+        Otro,         ///< another file: a copy, one put back from a backup, other bytes
+        Nada,         ///< nothing has that name
+        /// A file holding the send's bytes whose node and birth cannot tell
+        /// whether it is the one written (a share that numbers its own nodes
+        /// and keeps no birth time): doubt, never named, taken back or removed.
+        SinConfirmar,
+        SinMirar, ///< it could not be looked at now (the system's reason given)
     };
+    struct Mirada {
+        Contenido contenido = Contenido::Nada;
+        int error = 0;         ///< why it could not be looked at (SinMirar)
+        bool cambiado = false; ///< Otro: the very file written, with other bytes since
+    };
+    /// Why another process's lock keeps a temporary file from being had now
+    /// (SinMirar).
+    static constexpr int kErrorOcupado = EWOULDBLOCK;
     /// What `ruta` is to the send that wrote the file `identidad` with the
     /// contents `huella` (its whole bytes; "" for a file told by its node
-    /// alone, a hard link); `error` gets the system's error of one
-    /// Inaccesible. No lock is taken.
-    static Hallazgo examinar(const QString& ruta, const Identidad& identidad, const QString& huella,
-                             int* error = nullptr);
+    /// alone, a hard link). No lock is taken.
+    static Mirada examinar(const QString& ruta, const Identidad& identidad, const QString& huella);
     /// A temporary file left by an export that ended, taken over under its
     /// lock to be named when it is the send's own (Propio).
     struct Adopcion {
         std::unique_ptr<FicheroEnvioTemporal> fichero; // the send's own, held
-        Hallazgo hallazgo = Hallazgo::Ausente;
-        int error = 0; // why it could not be opened (Inaccesible)
+        Mirada mirada;
     };
     /// Takes over the file `ruta` when it is the send's own (examinar): a
     /// clean-up holding its lock for a moment is waited for, a process that
-    /// holds it longer leaves it Ocupado.
+    /// holds it longer leaves it SinMirar (kErrorOcupado).
     static Adopcion adoptar(const QString& ruta, const Identidad& identidad, const QString& huella);
     /// The mark of a send's contents: its size and a hash of all its bytes;
     /// "" when `ruta` cannot be read.
@@ -121,12 +131,6 @@ public:
         QCryptographicHash m_hash;
         qint64 m_tamano = 0;
     };
-    /// Whether `ruta` is the send's own file (examinar gives Propio).
-    static bool esDelEnvio(const QString& ruta, const Identidad& identidad, const QString& huella)
-    {
-        return examinar(ruta, identidad, huella) == Hallazgo::Propio;
-    }
-
     /// The name of the file the temporary file `temporal` was made for
     /// (its folder left out); "" for a name that is not a temporary one.
     static QString destinoDe(const QString& temporal);
@@ -227,6 +231,18 @@ public:
     struct NombreIncierto : Fallo {
         NombreIncierto(int error, const QString& ruta);
     };
+    /// A naming answered with the error `error`, and the name holds a file
+    /// with the send's bytes that the file system cannot confirm as the one
+    /// written (Contenido::SinConfirmar): it may have reached the bank. The
+    /// send is marked, never taken back nor written again; nothing is removed.
+    struct NombreSinConfirmar : Fallo {
+        NombreSinConfirmar(int error, const QString& ruta);
+        QString ruta;
+    };
+    /// Whether the error `error` of a file operation may pass (a share or a
+    /// disk that answered badly once): it proves nothing about what a name
+    /// holds, and the operation is tried again by the next run.
+    static bool pasajero(int error);
     /// The error `error` of a file operation on `ruta` as the program's
     /// failure (Fallo), with the source "CExportImport".
     [[noreturn]] static void fallar(int error, const QString& ruta);
@@ -254,8 +270,9 @@ private:
     struct Adoptado {};
     FicheroEnvioTemporal(Adoptado, const QString& ruta, int cerrojo, const Identidad& identidad);
     /// The naming of both nombrarSinSustituir: the file at `ruta`, of
-    /// identity `identidad`, takes the name `destino`.
-    static bool darNombre(const QString& ruta, const Identidad& identidad, const QString& destino,
+    /// identity `identidad` (held open as `fd`, or -1), takes the name
+    /// `destino`.
+    static bool darNombre(const QString& ruta, const Identidad& identidad, int fd, const QString& destino,
                           const std::function<void(const char*)>& etapa);
     void nombrado(const QString& destino);
 

@@ -92,6 +92,7 @@ enum Texto : qint32 {
     MotivoEnvioIlegible = 11597,
     TextoDeshechoFuera = 11598,
     TextoNombreIncierto = 11599,
+    TextoMarcadoSinConfirmar = 11573,
 };
 
 /// What this run knows of its database and of itself.
@@ -184,6 +185,8 @@ std::optional<RecuperacionEnvios::SinFichero> marcarEnvio(const Fila& f, const Q
 
 // Tell.
 
+/// A reason as the middle of a sentence: trimmed, without its full stops.
+QString sinPuntoFinal(const QString& motivo);
 /// `motivo` as the end of a sentence: " Motivo: ….", or "" for none.
 QString frasesMotivo(const QString& motivo);
 /// "el envío del <day> de las remesas <…>", with what is known of it.
@@ -242,4 +245,10 @@ public:
     /// progress names, and gives the clerk's own file moved aside for a send
     /// since marked its name back (told in `hecho` where it cannot be).
     static void limpiar(const Vista& v, const QString& rutaBD, RecuperacionEnvios& hecho);
+
+private:
+    /// Gives the clerk's own files moved aside in the send folder by sends
+    /// of the database ids `ids` that no row names any more (taken back)
+    /// their names back, where the names are free.
+    static void devolverApartados(const QStringList& ids);
 };

@@ -123,8 +123,11 @@ TEST_F(ElegidoApartado, TheClerksFileMovedAsideGetsItsNameBackWheneverTheSendDoe
         FicheroEnvioTemporal::fijarIntercambiar(nullptr);
         const QString texto = hecho.texto();
 
-        EXPECT_EQ(enCurso(), 0) << texto.toStdString();
-        EXPECT_EQ(marcados(), 1) << texto.toStdString();
+        // A naming that failed with an error that may pass changes nothing:
+        // the send stays in progress, to be tried again.
+        const bool sigue = c.luego == Luego::NombreFallido;
+        EXPECT_EQ(enCurso(), sigue ? 1 : 0) << texto.toStdString();
+        EXPECT_EQ(marcados(), sigue ? 0 : 1) << texto.toStdString();
         if (c.luego == Luego::OtroConSuNombre) {
             // The newer file keeps the name; his stays aside, told where,
             // and a later clean-up does not take it.
@@ -176,6 +179,71 @@ TEST_F(ElegidoApartado, TheClerksFileThatCannotGetItsNameBackIsToldOnce)
         EXPECT_EQ(leer(elegido), nuevo);
     }
     EXPECT_EQ(marcados(), 1);
+}
+
+} // namespace
+
+namespace {
+
+/// The share fails every naming into the clerk's name: the send file's and
+/// the give-back of his own file alike.
+int nadaTomaSuNombre(const char* origen, const char* destino)
+{
+    if (QFile::decodeName(destino) == g_elegido) {
+        errno = EIO;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
+}
+
+// The send's naming fails and his file cannot get its name back either on
+// that share: the send is taken back, and the next run that finds his name
+// free gives it back, though no send names that file any more.
+TEST_F(ElegidoApartado, TheClerksFileLeftAsideByASendTakenBackGetsItsNameBackNextTime)
+{
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    g_elegido = elegido;
+    const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
+    ASSERT_TRUE(escribir(elegido, suyo));
+    FicheroEnvioTemporal::fijarIntercambiar(&sinIntercambio);
+    FicheroEnvioTemporal::fijarRenombrar(&nadaTomaSuNombre);
+    const QString aviso = exportarSobreElSuyo(QStringLiteral("10~"), elegido);
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+    const QStringList fuera = entradas(carpetaExport).filter(QRegularExpression(QStringLiteral("\\.aparte$")));
+    ASSERT_EQ(fuera.size(), 1) << aviso.toStdString();
+    ASSERT_FALSE(QFileInfo::exists(elegido));
+    ASSERT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 0) << aviso.toStdString();
+
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(leer(elegido), suyo) << hecho.texto().toStdString();
+    EXPECT_EQ(entradas(carpetaExport).filter(QStringLiteral(".aparte")), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+// A newer file took his name while his own was aside: the recovery marks the
+// send because the file under his name is not the one he agreed to replace,
+// and says so, not the file system's error.
+TEST_F(ElegidoApartado, ANewerFileUnderHisNameMarksTheSendForThatReason)
+{
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
+    const QByteArray nuevo = QByteArrayLiteral("un fichero nuevo con ese nombre\r\n");
+    const QString aparte = apartadoAlMatar(elegido, suyo);
+    ASSERT_FALSE(aparte.isEmpty());
+    ASSERT_TRUE(escribir(elegido, nuevo));
+    FicheroEnvioTemporal::fijarIntercambiar(&sinIntercambio);
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+    EXPECT_EQ(marcados(), 1) << hecho.texto().toStdString();
+    ASSERT_EQ(hecho.sinFichero.size(), 1) << hecho.texto().toStdString();
+    EXPECT_EQ(hecho.sinFichero.at(0).motivo, LoadResString(11520).arg(QDir::toNativeSeparators(elegido)))
+        << hecho.texto().toStdString();
+    EXPECT_EQ(leer(elegido), nuevo);
+    EXPECT_EQ(leer(aparte), suyo);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // back while another workstation holds the database, leaves the send
 // recorded and pending, and says so. The clerk pressing Generar again for
 // the same remittance gets that send finished by the export's own recovery,
-// never a second send file: the sends he knew of are those of his click.
+// never a second send file: the sends he knew of are those of his click, and
+// the refusal says his own Generar finished it.
 
 #include "OtroPuesto.h"
 #include "TablaTextos.h"
@@ -85,7 +86,8 @@ TEST_F(EnvioVistoAlGenerar, ASendLeftPendingByAFailedGenerarIsFinishedOnceAndNev
                        "el fichero de envío 160326.csb")))
         << shown().at(0).text.toStdString();
     EXPECT_FALSE(r.has_value()) << "sent again: " << ficheroExport.toStdString();
-    EXPECT_EQ(aviso, LoadResString(11577).arg(QStringLiteral("Remesa A")));
+    // Finished by this Generar's own recovery, not from another workstation.
+    EXPECT_EQ(aviso, LoadResString(11579).arg(QStringLiteral("Remesa A")));
     EXPECT_EQ(entradas(carpetaExport), QStringList{QStringLiteral("160326.csb")});
     EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 1);
     EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);

@@ -10,7 +10,10 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -118,6 +121,56 @@ protected:
         p->kill();
         p->waitForFinished();
         return true;
+    }
+
+    /// Remittance `r` of one cheque, not sent, with the reference RMS<r>
+    /// that finds its block in a send file.
+    static void remesaConReferencia(qint64 r)
+    {
+        remesa(r, QStringLiteral("Remesa %1").arg(r), QStringLiteral("ZVT"), nulo(), QStringLiteral("RMS%1").arg(r));
+        talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
+    }
+    /// The remittances from 100 on that no send recorded, as an export
+    /// takes them ("100~101~").
+    static QString sinEnviarDesde100()
+    {
+        QString ids;
+        Recordset rs = gdbDatos->consulta(QStringLiteral(
+            "SELECT IdRemesa FROM Remesas WHERE IdRemesa >= 100 AND IdRemesa NOT IN "
+            "(SELECT IdRemesa FROM Remesas_Historico) ORDER BY IdRemesa"));
+        for (; !rs.Eof(); rs.MoveNext())
+            ids += rs.value(0).toString() + QLatin1Char('~');
+        return ids;
+    }
+    /// The file `ruta` by its node and birth, which taking it to another
+    /// folder of its file system keeps.
+    static std::pair<quint64, qint64> nodoYNacimiento(const QString& ruta)
+    {
+        struct statx st {};
+        ::statx(AT_FDCWD, QFile::encodeName(ruta).constData(), 0, STATX_INO | STATX_BTIME, &st);
+        return {quint64(st.stx_ino), qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec};
+    }
+
+    /// The file `ruta`, made or emptied, holding `bytes`; false when it
+    /// could not be written.
+    static bool escribir(const QString& ruta, const QByteArray& bytes)
+    {
+        QFile f(ruta);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+    /// An export of `remesas` in this process under the clerk's own name
+    /// `elegido`, his Yes given to replace the file there: what it said when
+    /// it failed, "" when it did not.
+    QString exportarSobreElSuyo(const QString& remesas, const QString& elegido)
+    {
+        MsgBox::setStrict(false);
+        MsgBox::nextAnswer(vb::vbYes);
+        try {
+            exportar(remesas, false, elegido, true);
+        } catch (const Failure& f) {
+            return f.description();
+        }
+        return QString();
     }
 
     /// The send files of the folder `c` that hold the children's send.

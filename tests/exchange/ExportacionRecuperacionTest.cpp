@@ -916,11 +916,7 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
     std::set<std::pair<quint64, qint64>> repuestos;
     // The marks of the contents of every send file ever written.
     std::set<QString> huellas;
-    const auto nodo = [](const QString& ruta) {
-        struct statx st {};
-        ::statx(AT_FDCWD, QFile::encodeName(ruta).constData(), 0, STATX_INO | STATX_BTIME, &st);
-        return std::pair{quint64(st.stx_ino), qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec};
-    };
+    const auto nodo = &nodoYNacimiento;
     std::map<qint64, const char*> pasoDe;   // the step each remittance's first send was killed at
     std::set<qint64> repuestas;             // those whose send's files were put back as copies
     // The file the clerk agreed to replace, told apart by the round that
@@ -994,21 +990,9 @@ TEST_F(ExportacionRecuperacion, RandomKillsAtEveryStepNeverSendARemittanceTwiceN
         }
         ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
     };
-    const auto nueva = [&] {
-        const qint64 r = siguiente++;
-        // Its reference goes into the block's header: what finds it in a file.
-        remesa(r, QStringLiteral("Remesa %1").arg(r), QStringLiteral("ZVT"), nulo(), QStringLiteral("RMS%1").arg(r));
-        talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
-    };
-    const auto pendientes = [] {
-        QString ids;
-        Recordset rs = gdbDatos->consulta(QStringLiteral(
-            "SELECT IdRemesa FROM Remesas WHERE IdRemesa >= 100 AND IdRemesa NOT IN "
-            "(SELECT IdRemesa FROM Remesas_Historico) ORDER BY IdRemesa"));
-        for (; !rs.Eof(); rs.MoveNext())
-            ids += rs.value(0).toString() + QLatin1Char('~');
-        return ids;
-    };
+    // Its reference goes into the block's header: what finds it in a file.
+    const auto nueva = [&] { remesaConReferencia(siguiente++); };
+    const auto pendientes = &sinEnviarDesde100;
     // The recovery alone, run on the database `bd` with the send folders
     // `exportacion` and `historico`; this test's database opened again after
     // `despues`.

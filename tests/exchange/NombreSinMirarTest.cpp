@@ -31,6 +31,9 @@ using Identidad = FicheroEnvioTemporal::Identidad;
 enum class Mirada {
     Falla,    ///< the first look fails
     Renumera, ///< another node number, the same birth
+    /// Another node number, and no birth time anywhere: a share that
+    /// numbers its own nodes and keeps none.
+    SinNodoEstable,
 };
 
 QString g_carpetaExport;
@@ -55,6 +58,8 @@ int renombraYFalla(const char* origen, const char* destino)
 
 Identidad leida(const Identidad& i)
 {
+    if (g_mirada == Mirada::SinNodoEstable)
+        return {i.dispositivo, g_nodo != 0 && i.nodo == g_nodo ? i.nodo + 7919 : i.nodo, 0};
     if (g_nodo == 0 || i.nodo != g_nodo)
         return i;
     if (g_mirada == Mirada::Renumera)
@@ -222,6 +227,116 @@ TEST_F(NombreSinMirarRecuperado, TheRecoveryNeverMarksASendFileTheShareMayHaveNa
         EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
         EXPECT_EQ(conElEnvio(carpetaExport).size(), 1) << luego.texto().toStdString();
     }
+}
+
+// A share that numbers its own nodes and keeps no birth time may rename a
+// send file and answer with an error; the look right after finds a file
+// under the name with another node number and nothing to tell it by. It may
+// be the send's own: the send is marked and the clerk told to check with the
+// bank, and it is neither taken back nor ever written again, nor is the file
+// under its name removed.
+
+/// The start of the text `id`, before its first argument.
+std::string comienzo(qint32 id)
+{
+    return LoadResString(id).section(QLatin1Char('%'), 0, 0).trimmed().toStdString();
+}
+
+class NombreSinConfirmar : public ExportacionConHijas {
+protected:
+    void TearDown() override
+    {
+        quitarShare();
+        ExportacionConHijas::TearDown();
+    }
+    /// What the journal, the history and the send folder hold once the
+    /// send was judged not confirmable: marked, recorded, its file kept.
+    void marcadoConSuFichero(const std::string& dicho)
+    {
+        EXPECT_EQ(marcados(), 1) << dicho;
+        EXPECT_EQ(enCurso(), 0) << dicho;
+        EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 1) << dicho;
+        EXPECT_EQ(conElEnvio(carpetaExport).size(), 1)
+            << entradas(carpetaExport).join(QLatin1Char(' ')).toStdString() << "\n" << dicho;
+        EXPECT_EQ(visibles(carpetaHist).size(), 1) << dicho;
+    }
+};
+
+TEST_F(NombreSinConfirmar, TheExportMarksWhatItCannotConfirmAndTakesNothingBack)
+{
+    MsgBox::setStrict(false);
+    fijarShare(carpetaExport, Mirada::SinNodoEstable);
+    std::optional<CExportImport::TotalesExportacion> r;
+    QString aviso;
+    try {
+        r = exportar(QStringLiteral("10~11~"));
+    } catch (const Failure& f) {
+        aviso = f.description();
+    }
+    ASSERT_NE(g_nodo, 0u) << "the share never renamed the send file";
+    EXPECT_FALSE(r.has_value());
+    marcadoConSuFichero(aviso.toStdString());
+    // He hears that it stays recorded, marked, and that he checks with the
+    // bank, not only the share's error.
+    EXPECT_NE(aviso.indexOf(QString::fromStdString(comienzo(11573))), -1) << aviso.toStdString();
+
+    // Nothing is written again for it, nor taken away, at the next recovery.
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    quitarShare();
+    marcadoConSuFichero(luego.texto().toStdString());
+}
+
+TEST_F(NombreSinConfirmar, TheRecoveryMarksWhatItCannotConfirmWithoutSayingItHasNoFile)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_EQ(enCurso(), 1);
+    fijarShare(carpetaExport, Mirada::SinNodoEstable);
+    const RecuperacionEnvios r = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+    ASSERT_NE(g_nodo, 0u) << "the share never renamed the send file";
+    marcadoConSuFichero(r.texto().toStdString());
+    ASSERT_EQ(r.sinFichero.size(), 1) << r.texto().toStdString();
+    EXPECT_EQ(r.sinFichero.at(0).motivo, LoadResString(11572)) << r.texto().toStdString();
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    quitarShare();
+    marcadoConSuFichero(luego.texto().toStdString());
+}
+
+/// The folder exchanges the send file with the clerk's own, then answers
+/// with an input/output error.
+int intercambiaYFalla(const char* uno, const char* otro)
+{
+    struct stat st;
+    if (::stat(uno, &st) != 0 || ::renameat2(AT_FDCWD, uno, AT_FDCWD, otro, RENAME_EXCHANGE) != 0)
+        return -1;
+    g_nodo = st.st_ino;
+    errno = EIO;
+    return -1;
+}
+
+// The same share exchanges the send file with the file he agreed to replace
+// and answers with an error: what came out of his name, under the temporary
+// name, says nothing of where the send file is. It may have his name: the
+// send is marked, never taken back, and his file is kept.
+TEST_F(NombreSinConfirmar, AnExchangeSuchAShareMayHaveDoneIsMarkedAndHisFileKept)
+{
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
+    ASSERT_TRUE(escribir(elegido, suyo));
+    fijarShare(carpetaExport, Mirada::SinNodoEstable);
+    FicheroEnvioTemporal::fijarIntercambiar(&intercambiaYFalla);
+    const QString aviso = exportarSobreElSuyo(QStringLiteral("10~"), elegido);
+    quitarShare();
+    FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+    ASSERT_NE(g_nodo, 0u) << "the share never exchanged the files";
+
+    EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 1) << aviso.toStdString();
+    EXPECT_EQ(marcados(), 1) << aviso.toStdString();
+    QStringList conLoSuyo;
+    for (const QString& n : entradas(carpetaExport))
+        if (leer(QDir(carpetaExport).filePath(n)) == suyo)
+            conLoSuyo << n;
+    EXPECT_EQ(conLoSuyo.size(), 1) << entradas(carpetaExport).join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

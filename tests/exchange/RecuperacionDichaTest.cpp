@@ -68,7 +68,7 @@ TEST_F(RecuperacionDicha, ACompletedSendIsToldDoneOnlyWhileItsFileIsTheOneItWrot
     const QString envio = QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11");
     const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
     const QByteArray otro = QByteArrayLiteral("otro envío con ese nombre\r\n");
-    enum class Luego { Igual, Quitado, OtroFichero, Copiado };
+    enum class Luego { Igual, Quitado, OtroFichero, Copiado, CopiadoSinNacimientos };
     struct Caso {
         const char* nombre;
         Luego luego;
@@ -78,6 +78,7 @@ TEST_F(RecuperacionDicha, ACompletedSendIsToldDoneOnlyWhileItsFileIsTheOneItWrot
         {"its file taken away since", Luego::Quitado},
         {"another file under its name since", Luego::OtroFichero},
         {"a copy of its file put in its place", Luego::Copiado},
+        {"a copy of its file put in its place, on a file system without birth times", Luego::CopiadoSinNacimientos},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -100,7 +101,8 @@ TEST_F(RecuperacionDicha, ACompletedSendIsToldDoneOnlyWhileItsFileIsTheOneItWrot
             f.write(otro);
             break;
         }
-        case Luego::Copiado: {
+        case Luego::Copiado:
+        case Luego::CopiadoSinNacimientos: {
             const QString aparte = nombrado + QStringLiteral(".bak");
             ASSERT_TRUE(QFile::rename(nombrado, aparte));
             ASSERT_TRUE(QFile::copy(aparte, nombrado));
@@ -111,7 +113,12 @@ TEST_F(RecuperacionDicha, ACompletedSendIsToldDoneOnlyWhileItsFileIsTheOneItWrot
         const QByteArray antes = leer(nombrado);
 
         MsgBox::setStrict(false);
+        if (c.luego == Luego::CopiadoSinNacimientos)
+            FicheroEnvioTemporal::fijarIdentidadLeida([](const FicheroEnvioTemporal::Identidad& i) {
+                return FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo, 0};
+            });
         CExportImport::completarEnviosPendientesYAvisar();
+        FicheroEnvioTemporal::fijarIdentidadLeida({});
         ASSERT_EQ(shown().size(), 1);
         const QString texto = shown().value(0).text;
         const QString hecho = LoadResString(11500).arg(envio, QStringLiteral("160326.csb"), carpetaExport);
