@@ -345,6 +345,21 @@ qint16 CExportImport::bBuscarArchivos(const QString& strRutaExport, bool& blnCam
             MsgBox::Show(LoadResString(10749), vb::vbExclamation, MsgBox::tituloAplicacion());
             return 0;
         }
+        // The bank knows a send by its file's name alone, and a history row
+        // keeps its copy's name once the file has gone: neither goes to a new
+        // send, whatever he types.
+        // (A copy still there is told below, as a file he may not replace.)
+        const QString ruta = elegido.absoluteFilePath();
+        int ajeno = 0;
+        if (nombresDeEnviosMarcados().contains(elegido.fileName().toLower()))
+            ajeno = 11588;
+        else if (!QFileInfo::exists(ruta) && (nombradaPorFila(ruta) || nombradaPorMarca(ruta)))
+            ajeno = 11589;
+        if (ajeno) {
+            MsgBox::Show(LoadResString(11082) + kCrLf + ruta + kCrLf + LoadResString(ajeno), vb::vbExclamation,
+                         LoadResString(11085));
+            return 0;
+        }
         envio = {elegido.absolutePath(), elegido.fileName(), QString(), true};
         if (QFileInfo::exists(elegido.absoluteFilePath())) {
             // Replacing an earlier send's copy would leave its history row
