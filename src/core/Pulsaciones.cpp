@@ -97,6 +97,12 @@ quint64 claveDe(const TeclaSistema& e)
     return e.nativeScanCode != 0 ? e.nativeScanCode : (quint64(1) << 32) | quint32(e.key);
 }
 
+Pulsaciones::RetenerActivacion& retenerActivacion()
+{
+    static Pulsaciones::RetenerActivacion r;
+    return r;
+}
+
 class Seguimiento : public QObject, public QWindowSystemEventHandler, public QAbstractNativeEventFilter {
 public:
     explicit Seguimiento(QObject* padre) : QObject(padre)
@@ -190,6 +196,11 @@ public:
 
     bool sendEvent(EventoSistema* evento) override
     {
+        if (evento->type == QWindowSystemInterfacePrivate::ActivatedWindow && retenerActivacion()) {
+            const auto* a = static_cast<const QWindowSystemInterfacePrivate::ActivatedWindowEvent*>(evento);
+            if (retenerActivacion()(a->activated.data(), a->reason))
+                return true;
+        }
         if (evento->type != QWindowSystemInterfacePrivate::Key)
             return QWindowSystemEventHandler::sendEvent(evento);
         const auto* e = static_cast<const TeclaSistema*>(evento);
@@ -383,6 +394,11 @@ int intervaloRepeticion()
 {
     Seguimiento* s = seguimiento();
     return s ? s->ritmo().intervalo : Ritmo{}.intervalo;
+}
+
+void fijarRetenerActivacion(RetenerActivacion retener)
+{
+    retenerActivacion() = std::move(retener);
 }
 
 } // namespace Pulsaciones

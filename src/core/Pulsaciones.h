@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <functional>
+
 class QKeyEvent;
 class QObject;
+class QWindow;
 
 /// The keys as the window system reports them, over every window of the
 /// program. A key is held from its press to its release as the window
@@ -57,5 +62,11 @@ inline bool repeticion(const QKeyEvent* tecla) { return de(tecla).repeticion(); 
 /// first repeat and the interval between repeats, in ms.
 int retardoRepeticion();
 int intervaloRepeticion();
+
+/// Shown each change of the window that has the keyboard (`ventana`, null:
+/// another program) as the window system hands it over, before Qt acts on
+/// it: true when it keeps it, to hand it on later itself.
+using RetenerActivacion = std::function<bool(QWindow* ventana, Qt::FocusReason razon)>;
+void fijarRetenerActivacion(RetenerActivacion retener);
 
 } // namespace Pulsaciones

@@ -1,6 +1,7 @@
 #include "OrigenTeclas.h"
 
 #include "Ocupacion.h"
+#include "Pulsaciones.h"
 #include "Reloj.h"
 #include "Teclas.h"
 
@@ -18,7 +19,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/private/qwindow_p.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -72,11 +75,22 @@ struct Tomada {
     bool porJuzgar = false;
 };
 
-/// An event of the window system (his pointer, the window manager's close)
-/// that waits for the copies of the keys he gave before it.
+/// Another window taking the keyboard from the one his keys went to.
+struct Activacion {
+    /// The window that takes it, while it stands; null with `aOtroPrograma`.
+    QPointer<QWindow> ventana;
+    bool aOtroPrograma = false;
+    Qt::FocusReason razon = Qt::ActiveWindowFocusReason;
+};
+
+/// An event of the window system (his pointer, the window manager's close,
+/// another window taking the keyboard) that waits for the copies of the
+/// keys he gave before it.
 struct Retenido {
     QPointer<QWindow> ventana;
+    /// Null for an activation.
     std::shared_ptr<QEvent> evento;
+    std::optional<Activacion> activacion;
     /// The last key taken before it.
     quint64 tras = 0;
     /// The boxes up when it came: one that came since came after it.
@@ -130,6 +144,8 @@ public:
         // A box that closes, a window that takes the keyboard: the keys
         // kept for later may go.
         connect(qApp, &QGuiApplication::focusWindowChanged, this, &Seguimiento::programarPropias);
+        Pulsaciones::fijarRetenerActivacion(
+            [this](QWindow* ventana, Qt::FocusReason razon) { return retenerActivacion(ventana, razon); });
         connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, [this] {
             m_tomadas.clear();
             m_propias.clear();
@@ -141,6 +157,7 @@ public:
     }
     ~Seguimiento() override
     {
+        Pulsaciones::fijarRetenerActivacion({});
         if (auto* app = QCoreApplication::instance())
             app->removeNativeEventFilter(this);
     }
@@ -273,11 +290,46 @@ public:
         if (!esperaTeclas(ventana, m_orden)
             && std::all_of(m_retenidos.begin(), m_retenidos.end(), [this](Retenido& p) { return trasCaja(p); }))
             return false;
-        m_retenidos.append({ventana, std::shared_ptr<QEvent>(e->clone()), m_orden, cajasAbiertas()});
+        m_retenidos.append({ventana, std::shared_ptr<QEvent>(e->clone()), std::nullopt, m_orden, cajasAbiertas()});
         // A listener that keeps a key holds his pointer no longer than the
         // reads wait for it.
         QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarRetenidos);
         return true;
+    }
+
+    /// The window system gives the keyboard to `ventana` (null: another
+    /// program) while keys he typed into the window that has it are on their
+    /// way: leaving it now would judge what he typed there (an amount
+    /// formatted) without them. It waits behind them, as X gave them. A box
+    /// the program raises and a menu are the program's own doing, in its own
+    /// order; a window hidden took its keys already. True when it waits.
+    bool retenerActivacion(QWindow* ventana, Qt::FocusReason razon)
+    {
+        QWindow* deja = QGuiApplication::focusWindow();
+        if (m_activando || !deja || deja == ventana || !deja->isVisible())
+            return false;
+        if (ventana && (ventana->modality() != Qt::NonModal || ventana->type() == Qt::Popup))
+            return false;
+        soltarRetenidos();
+        const bool delante = std::any_of(m_retenidos.cbegin(), m_retenidos.cend(),
+                                         [](const Retenido& r) { return r.ventana != nullptr; });
+        if (!delante && !esperaTeclas(deja, m_orden) && !esperaPropias(deja, m_orden))
+            return false;
+        m_retenidos.append(
+            {deja, nullptr, Activacion{ventana, ventana == nullptr, razon}, m_orden, cajasAbiertas()});
+        QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarRetenidos);
+        return true;
+    }
+
+    /// Qt acts on an activation held, as the window system handed it over.
+    void activar(const Activacion& a)
+    {
+        if (!a.aOtroPrograma && (!a.ventana || bloqueada(a.ventana)))
+            return;
+        QWindowSystemInterfacePrivate::ActivatedWindowEvent evento(a.ventana, a.razon);
+        const bool antes = std::exchange(m_activando, true);
+        QGuiApplicationPrivate::processWindowSystemEvent(&evento);
+        m_activando = antes;
     }
 
     /// The pointer's events that waited, in order, once the copies of the
@@ -295,6 +347,10 @@ public:
                 return;
             const Retenido retenido = *p;
             m_retenidos.erase(p);
+            if (retenido.activacion) {
+                activar(*retenido.activacion);
+                continue;
+            }
             // A window a box blocks or closed takes none, as the window
             // system gives it none.
             if (!retenido.ventana || !retenido.ventana->isVisible() || bloqueada(retenido.ventana))
@@ -551,6 +607,8 @@ private:
     /// Windows the window manager closed, while they are.
     QSet<const QObject*> m_cerradas;
     QSet<quint32> m_abajo;
+    /// An activation held is being acted on.
+    bool m_activando = false;
 };
 
 Seguimiento* seguimiento(bool crear)

@@ -157,6 +157,43 @@ TEST_F(TeclasConLaCapa, DigitsTypedJustBeforeAClickLandBeforeTheirBoxIsLeft)
     }
 }
 
+// He types "1234" into the amount and at once another window takes the
+// keyboard (one of the program's, or another program's), while the layer
+// still holds his digits (all of them, or all but the first). The change
+// waits for them, as X gave them: the amount he leaves is the one he typed,
+// whole, and no digit reaches the other window.
+TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
+{
+    for (const bool otroPrograma : {false, true})
+    for (const int antes : {0, 2}) {
+        SCOPED_TRACE(otroPrograma ? "another program takes it" : "another window of the program takes it");
+        SCOPED_TRACE(std::to_string(antes) + " key events answered before the change");
+        QWidget otra;
+        auto* suyo = new QLineEdit(&otra);
+        (new QVBoxLayout(&otra))->addWidget(suyo);
+        otra.show();
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        entrarEn(w->txtNumImporte);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("1234"));
+        for (int i = 0; i < antes; ++i)
+            capa.responderUna();
+        // As the platform hands it over: queued, then taken from the queue.
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+            otroPrograma ? nullptr : otra.windowHandle(), Qt::ActiveWindowFocusReason);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        capa.responder();
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("1.234,00"));
+        EXPECT_EQ(suyo->text(), QString());
+        EXPECT_EQ(QGuiApplication::focusWindow(), otroPrograma ? nullptr : otra.windowHandle())
+            << "the change came after his digits";
+        cerrarVentana();
+    }
+}
+
 // He types an amount; a reader's error arrives before the layer hands his
 // digits on. The error's box waits for them; and should the listener be so
 // slow that the box comes first, his digits still reach the amount, once
