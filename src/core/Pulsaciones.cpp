@@ -103,6 +103,12 @@ Pulsaciones::RetenerActivacion& retenerActivacion()
     return r;
 }
 
+Pulsaciones::TomarTecla& tomarTecla()
+{
+    static Pulsaciones::TomarTecla t;
+    return t;
+}
+
 class Seguimiento : public QObject, public QWindowSystemEventHandler, public QAbstractNativeEventFilter {
 public:
     explicit Seguimiento(QObject* padre) : QObject(padre)
@@ -218,12 +224,23 @@ public:
         recordar(entrega);
         // A box the key opens runs the keys that follow inside its delivery.
         m_entregas.append(entrega);
-        const bool hecho = QWindowSystemEventHandler::sendEvent(evento);
+        const bool hecho = tomada(*e) || QWindowSystemEventHandler::sendEvent(evento);
         m_entregas.removeLast();
         return hecho;
     }
 
 private:
+    bool tomada(const TeclaSistema& e) const
+    {
+        if (!tomarTecla())
+            return false;
+        QWindow* ventana = e.nullWindow() ? QGuiApplication::focusWindow() : e.window.data();
+        QKeyEvent tecla(e.keyType, e.key, e.modifiers, e.nativeScanCode, e.nativeVirtualKey, e.nativeModifiers,
+                        e.unicode, e.repeat, e.repeatCount);
+        tecla.setTimestamp(e.timestamp);
+        return ventana && tomarTecla()(ventana, tecla);
+    }
+
     /// Its copy may come after any number of keys: a key is kept until the
     /// server's clock is well past any answer the layer waits for.
     void recordar(const Entrega& entrega)
@@ -399,6 +416,11 @@ int intervaloRepeticion()
 void fijarRetenerActivacion(RetenerActivacion retener)
 {
     retenerActivacion() = std::move(retener);
+}
+
+void fijarTomarTecla(TomarTecla tomar)
+{
+    tomarTecla() = std::move(tomar);
 }
 
 } // namespace Pulsaciones

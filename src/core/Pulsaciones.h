@@ -69,4 +69,9 @@ int intervaloRepeticion();
 using RetenerActivacion = std::function<bool(QWindow* ventana, Qt::FocusReason razon)>;
 void fijarRetenerActivacion(RetenerActivacion retener);
 
+/// Shown each key the window system hands over to `ventana`, before Qt
+/// drops one a box blocks: true when it takes the key.
+using TomarTecla = std::function<bool(QWindow* ventana, const QKeyEvent& tecla)>;
+void fijarTomarTecla(TomarTecla tomar);
+
 } // namespace Pulsaciones

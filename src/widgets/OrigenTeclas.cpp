@@ -146,11 +146,13 @@ public:
         connect(qApp, &QGuiApplication::focusWindowChanged, this, &Seguimiento::programarPropias);
         Pulsaciones::fijarRetenerActivacion(
             [this](QWindow* ventana, Qt::FocusReason razon) { return retenerActivacion(ventana, razon); });
+        Pulsaciones::fijarTomarTecla([this](QWindow* ventana, const QKeyEvent& e) { return bloqueadaPorCaja(ventana, e); });
         connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, [this] {
             m_tomadas.clear();
             m_propias.clear();
             m_retenidos.clear();
             m_pulsadaEn.clear();
+            m_tecleaEn.clear();
             m_cerradas.clear();
             m_enCaminoHasta = 0;
         });
@@ -158,6 +160,7 @@ public:
     ~Seguimiento() override
     {
         Pulsaciones::fijarRetenerActivacion({});
+        Pulsaciones::fijarTomarTecla({});
         if (auto* app = QCoreApplication::instance())
             app->removeNativeEventFilter(this);
     }
@@ -318,6 +321,50 @@ public:
         m_retenidos.append(
             {deja, nullptr, Activacion{ventana, ventana == nullptr, razon}, m_orden, cajasAbiertas()});
         QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarRetenidos);
+        return true;
+    }
+
+    /// Qt drops a key the window system hands to a window a box blocks,
+    /// before any filter sees it; X gave it there before the box took the
+    /// keyboard, so it is his key where he typed it. While his window has
+    /// the keyboard still, with nothing of his on its way there, it lands at
+    /// once, before the box takes the keyboard; else after the box, in order.
+    /// A held key's repeat stays dropped. True when it is taken.
+    bool bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
+    {
+        if (!QWindowPrivate::get(ventana)->blockedByModalWindow || e.isAutoRepeat()
+            || QApplication::activePopupWidget())
+            return false;
+        // Where he was typing: what the program did since (the focus put in
+        // another box before the box showed) came after his key.
+        QWidget* foco = m_tecleaEn.value(ventana);
+        if (!foco || !foco->isVisible())
+            foco = qobject_cast<QWidget*>(ventana->focusObject());
+        if (!foco)
+            return false;
+        if (QGuiApplication::focusWindow() == ventana && !esperaTeclas(ventana, m_orden)
+            && !esperaPropias(ventana, m_orden)) {
+            QKeyEvent copia(e.type(), e.key(), e.modifiers(), e.nativeScanCode(), e.nativeVirtualKey(),
+                            e.nativeModifiers(), e.text(), e.isAutoRepeat(), ushort(e.count()));
+            copia.setTimestamp(e.timestamp());
+            const QEvent* anterior = Teclas::copiaEnEntrega(&copia);
+            QCoreApplication::sendEvent(foco, &copia);
+            Teclas::copiaEnEntrega(anterior);
+            return true;
+        }
+        // The boxes it belongs to are its own; the one blocking it came after.
+        QList<QPointer<QWidget>> suyas;
+        for (const QPointer<QWidget>& caja : cajasAbiertas())
+            for (const QWindow* v = ventana; v; v = v->transientParent())
+                if (v == caja->windowHandle())
+                    suyas.append(caja);
+        Tomada t{{e.type() == QEvent::KeyPress, e.nativeScanCode(), quint32(e.timestamp())},
+                 m_reloj.elapsed(), Reloj::msTranscurridos(), ventana, e.key(), e.modifiers(),
+                 e.nativeVirtualKey(), e.nativeModifiers(), e.text(), e.isAutoRepeat(), e.count(),
+                 nullptr, false, suyas, foco, ++m_orden, false};
+        m_propias.append({t, ventana, true});
+        programarPropias();
+        avisarEnCamino();
         return true;
     }
 
@@ -496,6 +543,8 @@ public:
     QHash<quint32, QPointer<QObject>> m_pulsadaEn;
     /// The widget a copy is delivered to now in place of the focus.
     QPointer<QWidget> m_cae;
+    /// Where the last key of the window system pressed in each window went.
+    QHash<const QWindow*, QPointer<QWidget>> m_tecleaEn;
 
 private:
     static constexpr qsizetype kMaximo = 256;
@@ -701,6 +750,8 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         for (auto& o : s->m_originales)
             if (o.evento == evento)
                 o.alcanzo = true;
+        if (auto* w = qobject_cast<QWidget*>(receptor); w && tipo == QEvent::KeyPress && w->window()->windowHandle())
+            s->m_tecleaEn.insert(w->window()->windowHandle(), w);
         return;
     }
     // Each key of the window system reaches its window first.

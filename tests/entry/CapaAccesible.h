@@ -101,6 +101,26 @@ inline quint32 codigo(int tecla)
     }
 }
 
+/// One key event queued among the window system's events, not handled yet:
+/// what X sent before a change Qt has not read either.
+inline void encolar(bool pulsa, int tecla, const QString& texto, QWindow* ventana,
+                    Qt::KeyboardModifiers modificadores = Qt::NoModifier)
+{
+    const ulong instante = EntradaX::reloj() += TecladoX::kPasoMs;
+#ifdef ZVI_XCB
+    xcb_key_press_event_t x{};
+    x.response_type = pulsa ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+    x.detail = xcb_keycode_t(codigo(tecla));
+    x.time = xcb_timestamp_t(instante);
+    qintptr resultado = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &x,
+                                                            &resultado);
+#endif
+    QWindowSystemInterface::handleExtendedKeyEvent(
+        ventana, instante, pulsa ? QEvent::KeyPress : QEvent::KeyRelease, tecla, modificadores, codigo(tecla), 0, 0,
+        texto);
+}
+
 inline void tecla(bool pulsa, int tecla, const QString& texto, QWindow* ventana = nullptr,
                   Qt::KeyboardModifiers modificadores = Qt::NoModifier)
 {
@@ -123,8 +143,14 @@ inline void tecla(bool pulsa, int tecla, const QString& texto, QWindow* ventana 
     QWindowSystemInterface::flushWindowSystemEvents();
 }
 
-inline void pulsar(char c) { tecla(true, QTest::asciiToKey(c), QString(QLatin1Char(c))); }
-inline void soltar(char c) { tecla(false, QTest::asciiToKey(c), QString(QLatin1Char(c))); }
+inline void pulsar(char c, QWindow* ventana = nullptr)
+{
+    tecla(true, QTest::asciiToKey(c), QString(QLatin1Char(c)), ventana);
+}
+inline void soltar(char c, QWindow* ventana = nullptr)
+{
+    tecla(false, QTest::asciiToKey(c), QString(QLatin1Char(c)), ventana);
+}
 
 /// A letter pressed with Alt held, as X sends it: Alt's own press first,
 /// the letter's with Alt held, and Alt's release last.
@@ -137,15 +163,16 @@ inline void conAlt(char c)
     tecla(false, Qt::Key_Alt, {}, nullptr, Qt::AltModifier);
 }
 
-/// Each character of `texto` pressed and released; `entre` runs after each
-/// event (the listener answering as he types).
-inline void escribir(const QString& texto, const std::function<void()>& entre = {})
+/// Each character of `texto` pressed and released (to `ventana`: the window
+/// X gives them to; the one with the focus when null); `entre` runs after
+/// each event (the listener answering as he types).
+inline void escribir(const QString& texto, const std::function<void()>& entre = {}, QWindow* ventana = nullptr)
 {
     for (const QChar c : texto) {
-        pulsar(char(c.unicode()));
+        pulsar(char(c.unicode()), ventana);
         if (entre)
             entre();
-        soltar(char(c.unicode()));
+        soltar(char(c.unicode()), ventana);
         if (entre)
             entre();
     }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 // The cheque-entry window with the desktop's accessibility on: each key X
@@ -191,6 +192,65 @@ TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
         EXPECT_EQ(QGuiApplication::focusWindow(), otroPrograma ? nullptr : otra.windowHandle())
             << "the change came after his digits";
         cerrarVentana();
+    }
+}
+
+// He types "12", Alt+A (Aceptar, whose click raises a box) and "34" at
+// once, with the accessibility on or off. Qt shows the box before it reads
+// "3" and "4": X gave them to his window before the box took the keyboard.
+// They are his keys where he was typing: none answers the box, none is lost.
+TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
+{
+    for (const bool conCapa : {true, false}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        QWidget ventana;
+        auto* importe = new QLineEdit(&ventana);
+        auto* aceptar = new QPushButton(QStringLiteral("&Aceptar"), &ventana);
+        auto* disposicion = new QVBoxLayout(&ventana);
+        disposicion->addWidget(importe);
+        disposicion->addWidget(aceptar);
+        ventana.show();
+        ventana.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+        importe->setFocus();
+        QCoreApplication::processEvents();
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        bool caja = false;
+        QObject::connect(aceptar, &QPushButton::clicked, &ventana, [&] {
+            caja = true;
+            QWindow* suya = ventana.windowHandle();
+            for (const char c : {'3', '4'}) {
+                const QString letra{QLatin1Char(c)};
+                TeclasX::encolar(true, QTest::asciiToKey(c), letra, suya);
+                TeclasX::encolar(false, QTest::asciiToKey(c), letra, suya);
+            }
+            // The box for real, Qt reading his keys once it shows.
+            QDialog cuadro(&ventana);
+            cuadro.setWindowModality(Qt::ApplicationModal);
+            (new QVBoxLayout(&cuadro))->addWidget(new QPushButton(QStringLiteral("Aceptar"), &cuadro));
+            QTimer::singleShot(0, &cuadro, [&] {
+                QWindowSystemInterface::flushWindowSystemEvents();
+                responder();
+                EXPECT_TRUE(cuadro.isVisible()) << "a key answered the box";
+                cuadro.accept();
+            });
+            cuadro.exec();
+        });
+        TeclasX::escribir(QStringLiteral("12"));
+        TeclasX::conAlt('a');
+        responder();
+        // The button's press shows before it acts.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return caja; }, 2000)) << "the box came";
+        responder();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(importe->text(), QStringLiteral("1234"));
     }
 }
 
