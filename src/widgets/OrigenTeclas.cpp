@@ -144,6 +144,9 @@ public:
         // A box that closes, a window that takes the keyboard: the keys
         // kept for later may go.
         connect(qApp, &QGuiApplication::focusWindowChanged, this, &Seguimiento::programarPropias);
+        // What waits behind keys whose bound passed goes on the clock that
+        // lets the reads go, just before them.
+        connect(&Ocupacion::instancia(), &Ocupacion::teclasLlegadas, this, &Seguimiento::soltarRetenidos);
         Pulsaciones::fijarRetenerActivacion(
             [this](QWindow* ventana, Qt::FocusReason razon) { return retenerActivacion(ventana, razon); });
         Pulsaciones::fijarTomarTecla([this](QWindow* ventana, const QKeyEvent& e) { return bloqueadaPorCaja(ventana, e); });
@@ -293,10 +296,9 @@ public:
         if (!esperaTeclas(ventana, m_orden)
             && std::all_of(m_retenidos.begin(), m_retenidos.end(), [this](Retenido& p) { return trasCaja(p); }))
             return false;
-        m_retenidos.append({ventana, std::shared_ptr<QEvent>(e->clone()), std::nullopt, m_orden, cajasAbiertas()});
         // A listener that keeps a key holds his pointer no longer than the
-        // reads wait for it.
-        QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarRetenidos);
+        // reads wait for it: it goes as their bound passes (teclasLlegadas).
+        m_retenidos.append({ventana, std::shared_ptr<QEvent>(e->clone()), std::nullopt, m_orden, cajasAbiertas()});
         return true;
     }
 
@@ -320,7 +322,6 @@ public:
             return false;
         m_retenidos.append(
             {deja, nullptr, Activacion{ventana, ventana == nullptr, razon}, m_orden, cajasAbiertas()});
-        QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarRetenidos);
         return true;
     }
 

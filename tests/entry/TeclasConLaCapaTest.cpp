@@ -5,6 +5,7 @@
 #include "EventosCaja.h"
 #include "LectoraPrueba.h"
 #include "OrigenTeclas.h"
+#include "Reloj.h"
 #include "TablaTextos.h"
 
 #include <QDateEdit>
@@ -303,6 +304,38 @@ TEST_F(TeclasConLaCapa, DigitsTypedJustBeforeAReadersBoxReachTheirBox)
         EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("1234"));
         cerrarVentana();
     }
+}
+
+// A key the listener keeps (a screen reader's own command), a read that
+// waits for it, and 80 ms later his click into the document number, held
+// behind that key. At the bound both go, on the real timers: his click
+// first, as it came before the read was let go; the box he clicked is his,
+// and the read waits for him.
+TEST_F(TeclasConLaCapa, AtTheBoundHisHeldClickGoesBeforeTheRead)
+{
+    abrir(kOEN);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_NE(nombre(foco()), QStringLiteral("txtNumDoc"));
+    // The program's own timers, on the steady clock, decide the order.
+    Reloj::liberar();
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("5"));
+    capa.olvidar();
+    const qint64 tecla = Reloj::msTranscurridos();
+    lectora()->documento(lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"),
+                                         QStringLiteral("4200"), QStringLiteral("25/03/2026")));
+    entregarPendientes();
+    ASSERT_EQ(lectora()->pendientes(), 1) << "the read waits for his key";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Reloj::msTranscurridos() - tecla >= 80; }, 1000));
+    EntradaX::clic(w->txtNumDoc);
+    ASSERT_NE(nombre(foco()), QStringLiteral("txtNumDoc")) << "his click waits for his key";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return nombre(foco()) == QStringLiteral("txtNumDoc") || !w->txtNumDoc->text().isEmpty(); }, 3000));
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QString()) << "the read filled the box he clicked";
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumDoc"));
+    EXPECT_EQ(lectora()->pendientes(), 1) << "his box: the read waits";
+    cerrarVentana();
 }
 
 // He types the document number, whose full box moves on at the key's
