@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtCore/private/qcoreapplication_p.h>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/private/qwindow_p.h>
 #include <qpa/qwindowsysteminterface_p.h>
@@ -411,12 +412,26 @@ public:
             const QObject* ventana = retenido.ventana;
             if (cierre)
                 cierra(retenido.ventana);
-            QCoreApplication::sendEvent(retenido.ventana, retenido.evento.get());
+            comoDelSistema(retenido.ventana, retenido.evento.get());
             Teclas::copiaEnEntrega(anterior);
             if (cierre && retenido.ventana && retenido.ventana->isVisible())
                 noCerro(ventana);
         }
     }
+
+    /// Delivers `e`, held, with the mark the window system gave it: only a
+    /// spontaneous wheel a widget does not take passes on to its parent (a
+    /// label's to its scroll area). Nothing holds it again.
+    void comoDelSistema(QObject* receptor, QEvent* e)
+    {
+        QCoreApplicationPrivate::setEventSpontaneous(e, true);
+        const QEvent* antes = std::exchange(m_soltado, e);
+        // sendEvent would take the mark away.
+        QCoreApplication::instance()->notify(receptor, e);
+        m_soltado = antes;
+    }
+    /// The held event being given back now.
+    const QEvent* m_soltado = nullptr;
 
     /// The window manager closes `ventana`: the keys X gave it are its own,
     /// and a copy the layer hands on late goes to no other window. Known
@@ -688,6 +703,8 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         s->atajo();
         return;
     }
+    if (evento == s->m_soltado)
+        return;
     switch (tipo) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -336,6 +338,41 @@ TEST_F(TeclasConLaCapa, AtTheBoundHisHeldClickGoesBeforeTheRead)
     EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumDoc"));
     EXPECT_EQ(lectora()->pendientes(), 1) << "his box: the read waits";
     cerrarVentana();
+}
+
+// He types a digit and at once turns the wheel over a label inside a
+// scroll area, while the layer holds his digit. The wheel waits for it and
+// then goes as the window system gave it: the label lets it pass to the
+// scroll area, which scrolls.
+TEST_F(TeclasConLaCapa, HisHeldWheelScrollsOverALabelOnceHisKeyLanded)
+{
+    QWidget ventana;
+    auto* texto = new QLineEdit(&ventana);
+    auto* area = new QScrollArea(&ventana);
+    auto* etiqueta = new QLabel(QStringLiteral("Texto largo"));
+    etiqueta->setMinimumHeight(2000);
+    area->setWidgetResizable(true);
+    area->setWidget(etiqueta);
+    area->setFixedHeight(120);
+    auto* disposicion = new QVBoxLayout(&ventana);
+    disposicion->addWidget(texto);
+    disposicion->addWidget(area);
+    ventana.show();
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    texto->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("5"));
+    // Over the label, in the middle of what the area shows.
+    EntradaX::rueda(area->viewport(), false);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0) << "his wheel waits for his key";
+    capa.responder();
+    entregarPendientes();
+    EXPECT_EQ(texto->text(), QStringLiteral("5"));
+    EXPECT_GT(area->verticalScrollBar()->value(), 0) << "his wheel scrolled nothing";
 }
 
 // He types the document number, whose full box moves on at the key's
