@@ -74,4 +74,9 @@ void fijarRetenerActivacion(RetenerActivacion retener);
 using TomarTecla = std::function<bool(QWindow* ventana, const QKeyEvent& tecla)>;
 void fijarTomarTecla(TomarTecla tomar);
 
+/// Shown each key X reports (its press or release, key code and time
+/// stamp) as the program reads it, before Qt hands it over.
+using VerTeclaX = std::function<void(bool pulsada, quint32 codigo, quint32 instante)>;
+void fijarVerTeclaX(VerTeclaX ver);
+
 } // namespace Pulsaciones

@@ -6,7 +6,6 @@
 #include "Teclas.h"
 
 #include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,10 +29,6 @@
 #include <optional>
 #include <utility>
 
-#if __has_include(<xcb/xproto.h>)
-#include <xcb/xproto.h>
-#define ZVI_XCB 1
-#endif
 
 namespace {
 
@@ -136,18 +131,21 @@ QList<QPointer<QWidget>> cajasAbiertas()
     return cajas;
 }
 
-class Seguimiento : public QObject, public QAbstractNativeEventFilter {
+class ColaDelSistema : public QObject {
 public:
-    explicit Seguimiento(QObject* padre) : QObject(padre)
+    explicit ColaDelSistema(QObject* padre) : QObject(padre)
     {
         m_reloj.start();
-        QCoreApplication::instance()->installNativeEventFilter(this);
+        // X's keys as the program reads them.
+        Pulsaciones::seguir();
+        Pulsaciones::fijarVerTeclaX(
+            [this](bool pulsada, quint32 codigo, quint32 instante) { deX({pulsada, codigo, instante}); });
         // A box that closes, a window that takes the keyboard: the keys
         // kept for later may go.
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, &Seguimiento::programarPropias);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &ColaDelSistema::programarPropias);
         // What waits behind keys whose bound passed goes on the clock that
         // lets the reads go, just before them.
-        connect(&Ocupacion::instancia(), &Ocupacion::teclasLlegadas, this, &Seguimiento::soltarRetenidos);
+        connect(&Ocupacion::instancia(), &Ocupacion::teclasLlegadas, this, &ColaDelSistema::soltarRetenidos);
         Pulsaciones::fijarRetenerActivacion(
             [this](QWindow* ventana, Qt::FocusReason razon) { return retenerActivacion(ventana, razon); });
         Pulsaciones::fijarTomarTecla([this](QWindow* ventana, const QKeyEvent& e) { return bloqueadaPorCaja(ventana, e); });
@@ -161,30 +159,11 @@ public:
             m_enCaminoHasta = 0;
         });
     }
-    ~Seguimiento() override
+    ~ColaDelSistema() override
     {
         Pulsaciones::fijarRetenerActivacion({});
         Pulsaciones::fijarTomarTecla({});
-        if (auto* app = QCoreApplication::instance())
-            app->removeNativeEventFilter(this);
-    }
-
-    bool nativeEventFilter(const QByteArray& tipo, void* mensaje, qintptr*) override
-    {
-#ifdef ZVI_XCB
-        if (tipo != QByteArrayLiteral("xcb_generic_event_t"))
-            return false;
-        const auto* e = static_cast<const xcb_generic_event_t*>(mensaje);
-        const std::uint8_t clase = e->response_type & 0x7f;
-        if (clase != XCB_KEY_PRESS && clase != XCB_KEY_RELEASE)
-            return false;
-        const auto* k = static_cast<const xcb_key_press_event_t*>(mensaje);
-        deX({clase == XCB_KEY_PRESS, k->detail, k->time});
-#else
-        Q_UNUSED(tipo);
-        Q_UNUSED(mensaje);
-#endif
-        return false;
+        Pulsaciones::fijarVerTeclaX({});
     }
 
     void deX(const TeclaX& x)
@@ -469,7 +448,7 @@ public:
         if ((m_propias.isEmpty() && m_retenidos.isEmpty()) || m_propiasProgramadas)
             return;
         m_propiasProgramadas = true;
-        QMetaObject::invokeMethod(this, &Seguimiento::entregarPropias, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ColaDelSistema::entregarPropias, Qt::QueuedConnection);
     }
 
     /// Tells whoever waits for the keys on their way (the reads) until when
@@ -534,7 +513,7 @@ public:
             for (Retenido& q : m_retenidos)
                 if (q.trasCaja && q.cajaIda < 0)
                     q.cajaIda = ahora;
-            QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarRetenidos);
+            QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &ColaDelSistema::soltarRetenidos);
         }
         return ahora - p.cajaIda < OrigenTeclas::kEnCaminoMs;
     }
@@ -676,11 +655,11 @@ private:
     bool m_activando = false;
 };
 
-Seguimiento* seguimiento(bool crear)
+ColaDelSistema* cola(bool crear)
 {
-    static QPointer<Seguimiento> s;
+    static QPointer<ColaDelSistema> s;
     if (!s && crear && QCoreApplication::instance())
-        s = new Seguimiento(QCoreApplication::instance());
+        s = new ColaDelSistema(QCoreApplication::instance());
     return s;
 }
 
@@ -690,13 +669,13 @@ namespace OrigenTeclas {
 
 void seguir()
 {
-    seguimiento(true);
+    cola(true);
 }
 
 Entrega::Entrega(QObject*& receptor, QEvent* evento)
 {
     const auto tipo = evento->type();
-    Seguimiento* s = seguimiento(false);
+    ColaDelSistema* s = cola(false);
     if (!s || !receptor)
         return;
     if (tipo == QEvent::Shortcut) {
@@ -856,10 +835,10 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
 Entrega::~Entrega()
 {
     if (m_cierre && m_cierre->isVisible())
-        if (Seguimiento* s = seguimiento(false))
+        if (ColaDelSistema* s = cola(false))
             s->noCerro(m_cerrando);
     if (m_copia) {
-        Seguimiento* s = seguimiento(false);
+        ColaDelSistema* s = cola(false);
         if (!m_atendida) {
             Teclas::copiaEnEntrega(m_anterior);
             if (m_pulsada && s) {
@@ -883,7 +862,7 @@ Entrega::~Entrega()
     }
     if (m_tomada)
         Teclas::tomadaEnEntrega(m_anteriorTomada);
-    Seguimiento* s = m_original ? seguimiento(false) : nullptr;
+    ColaDelSistema* s = m_original ? cola(false) : nullptr;
     if (!s || s->m_originales.isEmpty())
         return;
     // No widget had it: the layer took it, and its copy comes later.
@@ -897,19 +876,19 @@ Entrega::~Entrega()
 
 QWidget* dondeCae()
 {
-    const Seguimiento* s = seguimiento(false);
+    const ColaDelSistema* s = cola(false);
     return s ? s->m_cae.data() : nullptr;
 }
 
 void revisar()
 {
-    if (Seguimiento* s = seguimiento(false))
+    if (ColaDelSistema* s = cola(false))
         s->soltarRetenidos();
 }
 
 bool abajo(quint32 codigo)
 {
-    const Seguimiento* s = seguimiento(false);
+    const ColaDelSistema* s = cola(false);
     return s && s->abajo(codigo);
 }
 
