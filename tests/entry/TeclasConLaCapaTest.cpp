@@ -1,6 +1,6 @@
 #include "EntradaFixture.h"
 
-#include "CapaAccesible.h"
+#include "TeclasX.h"
 #include "DialogosQt.h"
 #include "EventosCaja.h"
 #include "LectoraPrueba.h"
@@ -39,6 +39,34 @@ protected:
     {
         QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(4, caja->height() / 2));
         entregarPendientes();
+    }
+    /// A new document, its window with the keyboard, he in its amount.
+    bool enElImporte()
+    {
+        abrir(kOEN);
+        if (!QTest::qWaitForWindowActive(w.get()))
+            return false;
+        entrarEn(w->txtNumImporte);
+        return nombre(foco()) == QStringLiteral("txtNumImporte");
+    }
+    /// Another window, shown, with a box of its own.
+    static QLineEdit* otraVentana(QWidget& ventana)
+    {
+        auto* caja = new QLineEdit(&ventana);
+        (new QVBoxLayout(&ventana))->addWidget(caja);
+        ventana.show();
+        return caja;
+    }
+    /// `ventana` shown and given the keyboard, the focus in `caja`.
+    static bool conTeclado(QWidget& ventana, QWidget* caja)
+    {
+        ventana.show();
+        ventana.activateWindow();
+        if (!QTest::qWaitForWindowActive(&ventana))
+            return false;
+        caja->setFocus();
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget() == caja;
     }
 };
 
@@ -173,13 +201,8 @@ TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
         SCOPED_TRACE(otroPrograma ? "another program takes it" : "another window of the program takes it");
         SCOPED_TRACE(std::to_string(antes) + " key events answered before the change");
         QWidget otra;
-        auto* suyo = new QLineEdit(&otra);
-        (new QVBoxLayout(&otra))->addWidget(suyo);
-        otra.show();
-        abrir(kOEN);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        entrarEn(w->txtNumImporte);
-        ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        const QLineEdit* suyo = otraVentana(otra);
+        ASSERT_TRUE(enElImporte());
         CapaAccesible capa;
         TeclasX::escribir(QStringLiteral("1234"));
         for (int i = 0; i < antes; ++i)
@@ -212,11 +235,7 @@ TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
         auto* disposicion = new QVBoxLayout(&ventana);
         disposicion->addWidget(importe);
         disposicion->addWidget(aceptar);
-        ventana.show();
-        ventana.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
-        importe->setFocus();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(conTeclado(ventana, importe));
         std::optional<CapaAccesible> capa;
         if (conCapa)
             capa.emplace();
@@ -357,11 +376,7 @@ TEST_F(TeclasConLaCapa, HisHeldWheelScrollsOverALabelOnceHisKeyLanded)
     auto* disposicion = new QVBoxLayout(&ventana);
     disposicion->addWidget(texto);
     disposicion->addWidget(area);
-    ventana.show();
-    ventana.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
-    texto->setFocus();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(conTeclado(ventana, texto));
     ASSERT_EQ(area->verticalScrollBar()->value(), 0);
 
     CapaAccesible capa;
@@ -429,13 +444,8 @@ TEST_F(TeclasConLaCapa, HisCloseIsJudgedWithTheDigitsTypedBeforeIt)
     for (const bool lento : {false, true}) {
         SCOPED_TRACE(lento ? "the listener slower than the bound" : "the listener late");
         QWidget debajo;
-        auto* suyo = new QLineEdit(&debajo);
-        (new QVBoxLayout(&debajo))->addWidget(suyo);
-        debajo.show();
-        abrir(kOEN);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        entrarEn(w->txtNumImporte);
-        ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        const QLineEdit* suyo = otraVentana(debajo);
+        ASSERT_TRUE(enElImporte());
         CapaAccesible capa;
         TeclasX::escribir(QStringLiteral("12"));
         if (!lento)
