@@ -316,6 +316,12 @@ public:
         if (!QWindowPrivate::get(ventana)->blockedByModalWindow || e.isAutoRepeat()
             || QApplication::activePopupWidget())
             return false;
+        // What he was typing is kept; a command (Return, Esc, a shortcut)
+        // typed before the box is not played under it or after it.
+        const QString texto = e.text();
+        if (texto.isEmpty() || !texto.front().isPrint()
+            || (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
         // Where he was typing: what the program did since (the focus put in
         // another box before the box showed) came after his key.
         QWidget* foco = m_tecleaEn.value(ventana);

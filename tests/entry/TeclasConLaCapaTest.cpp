@@ -221,10 +221,12 @@ TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
     }
 }
 
-// He types "12", Alt+A (Aceptar, whose click raises a box) and "34" at
-// once, with the accessibility on or off. Qt shows the box before it reads
-// "3" and "4": X gave them to his window before the box took the keyboard.
-// They are his keys where he was typing: none answers the box, none is lost.
+// He types "12", Alt+A (Aceptar, whose click raises a box), "3", Return and
+// "4" at once, with the accessibility on or off. Qt shows the box before it
+// reads the last three: X gave them to his window before the box took the
+// keyboard. His digits are his keys where he was typing: none answers the
+// box, none is lost; his Return, a command for a window he no longer saw,
+// acts neither under the box nor after it.
 TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
 {
     for (const bool conCapa : {true, false}) {
@@ -244,13 +246,16 @@ TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
                 capa->responder();
         };
         bool caja = false;
+        int retornos = 0;
+        QObject::connect(importe, &QLineEdit::returnPressed, &ventana, [&] { ++retornos; });
         QObject::connect(aceptar, &QPushButton::clicked, &ventana, [&] {
             caja = true;
             QWindow* suya = ventana.windowHandle();
-            for (const char c : {'3', '4'}) {
+            for (const char c : {'3', '\r', '4'}) {
                 const QString letra{QLatin1Char(c)};
-                TeclasX::encolar(true, QTest::asciiToKey(c), letra, suya);
-                TeclasX::encolar(false, QTest::asciiToKey(c), letra, suya);
+                const int tecla = c == '\r' ? int(Qt::Key_Return) : QTest::asciiToKey(c);
+                TeclasX::encolar(true, tecla, letra, suya);
+                TeclasX::encolar(false, tecla, letra, suya);
             }
             // The box for real, Qt reading his keys once it shows.
             QDialog cuadro(&ventana);
@@ -273,6 +278,7 @@ TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(importe->text(), QStringLiteral("1234"));
+        EXPECT_EQ(retornos, 0) << "his Return acted";
     }
 }
 
