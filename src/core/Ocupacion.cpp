@@ -89,9 +89,13 @@ void Ocupacion::revisarTeclas()
         return;
     }
     m_teclas.stop();
-    if (std::exchange(m_teclasHasta, 0) != 0)
+    if (std::exchange(m_teclasHasta, 0) != 0) {
+        emit teclasLlegadas();
         emit cambio();
+    }
 }
+
+void Ocupacion::revisarTeclasEnCamino() { instancia().revisarTeclas(); }
 
 void Ocupacion::trasTransaccion(std::function<void()> fn)
 {

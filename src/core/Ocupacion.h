@@ -39,6 +39,9 @@ public:
     /// Keys are on their way until `hasta` (Reloj::msTranscurridos()), a
     /// bound no listener that never answers can stretch; 0: none is.
     static void fijarTeclasEnCamino(qint64 hasta);
+    /// Looks at that bound now, as its timer does when it passes (a test
+    /// that moves the clock on).
+    static void revisarTeclasEnCamino();
 
     /// Runs `fn` once no write transaction is open: at once when none is,
     /// otherwise right after the outermost one has ended (committed or not).
@@ -60,6 +63,10 @@ public:
     static void reiniciar();
 
 signals:
+    /// The bound of the keys on their way passed: what the window system
+    /// gave after them and waits (his pointer held) goes now, before
+    /// `cambio` lets the reads go. One clock gives both their turn.
+    void teclasLlegadas();
     /// A dialog closed, a transaction ended or the keys on their way
     /// arrived: waiting work may look again.
     void cambio();

@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface_p.h>
 
+#include <cstdint>
 #include <utility>
 
 #if __has_include(<xcb/xproto.h>)
@@ -73,7 +74,7 @@ struct Sostenida {
 };
 
 /// A key event of the window system being delivered now, and what it is.
-struct Entrega {
+struct TeclaEnEntrega {
     QEvent::Type tipo = QEvent::None;
     int tecla = 0;
     quint64 instante = 0;
@@ -97,9 +98,27 @@ quint64 claveDe(const TeclaSistema& e)
     return e.nativeScanCode != 0 ? e.nativeScanCode : (quint64(1) << 32) | quint32(e.key);
 }
 
-class Seguimiento : public QObject, public QWindowSystemEventHandler, public QAbstractNativeEventFilter {
+Pulsaciones::RetenerActivacion& retenerActivacion()
+{
+    static Pulsaciones::RetenerActivacion r;
+    return r;
+}
+
+Pulsaciones::VerTeclaX& verTeclaX()
+{
+    static Pulsaciones::VerTeclaX v;
+    return v;
+}
+
+Pulsaciones::TomarTecla& tomarTecla()
+{
+    static Pulsaciones::TomarTecla t;
+    return t;
+}
+
+class TeclasDelSistema : public QObject, public QWindowSystemEventHandler, public QAbstractNativeEventFilter {
 public:
-    explicit Seguimiento(QObject* padre) : QObject(padre)
+    explicit TeclasDelSistema(QObject* padre) : QObject(padre)
     {
         QWindowSystemInterfacePrivate::installWindowSystemEventHandler(this);
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -121,24 +140,30 @@ public:
                     s.origen = Pulsaciones::Origen::AntesDeCaja;
         });
     }
-    ~Seguimiento() override
+    ~TeclasDelSistema() override
     {
         if (auto* app = QCoreApplication::instance())
             app->removeNativeEventFilter(this);
         QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(this);
     }
 
-    /// X's own releases, Qt's or not: one to a window destroyed meanwhile
-    /// reaches no window of Qt's, and still ends its key.
+    /// X's own keys, Qt's or not, as the program reads them: the one native
+    /// filter of the program's keys. A release to a window destroyed
+    /// meanwhile reaches no window of Qt's, and still ends its key.
     bool nativeEventFilter(const QByteArray& tipo, void* mensaje, qintptr*) override
     {
 #ifdef ZVI_XCB
         if (tipo != QByteArrayLiteral("xcb_generic_event_t"))
             return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(mensaje);
-        if ((e->response_type & 0x7f) != XCB_KEY_RELEASE)
+        const std::uint8_t clase = e->response_type & 0x7f;
+        if (clase != XCB_KEY_PRESS && clase != XCB_KEY_RELEASE)
             return false;
-        const auto* k = static_cast<const xcb_key_release_event_t*>(mensaje);
+        const auto* k = static_cast<const xcb_key_press_event_t*>(mensaje);
+        if (verTeclaX())
+            verTeclaX()(clase == XCB_KEY_PRESS, k->detail, k->time);
+        if (clase != XCB_KEY_RELEASE)
+            return false;
         QList<quint64>& sueltas = m_sueltasX[k->detail];
         // Qt hands over nearly all of them: a few are enough.
         if (sueltas.size() >= kSueltasX)
@@ -166,9 +191,9 @@ public:
     /// again later with its time stamp (a copy a layer of Qt's hands back
     /// once it has passed the key on). Anything else (a copy a widget sends
     /// on, a key the program made, without the stamp) is none of its.
-    const Entrega* delSistema(const QKeyEvent* e) const
+    const TeclaEnEntrega* delSistema(const QKeyEvent* e) const
     {
-        const auto suya = [e](const Entrega& entrega) {
+        const auto suya = [e](const TeclaEnEntrega& entrega) {
             return e->type() == entrega.tipo && e->key() == entrega.tecla && e->timestamp() == entrega.instante;
         };
         // The accessibility layer takes the original from its window and
@@ -190,10 +215,15 @@ public:
 
     bool sendEvent(EventoSistema* evento) override
     {
+        if (evento->type == QWindowSystemInterfacePrivate::ActivatedWindow && retenerActivacion()) {
+            const auto* a = static_cast<const QWindowSystemInterfacePrivate::ActivatedWindowEvent*>(evento);
+            if (retenerActivacion()(a->activated.data(), a->reason))
+                return true;
+        }
         if (evento->type != QWindowSystemInterfacePrivate::Key)
             return QWindowSystemEventHandler::sendEvent(evento);
         const auto* e = static_cast<const TeclaSistema*>(evento);
-        Entrega entrega;
+        TeclaEnEntrega entrega;
         entrega.tipo = e->keyType;
         entrega.tecla = e->key;
         entrega.instante = e->timestamp;
@@ -207,15 +237,26 @@ public:
         recordar(entrega);
         // A box the key opens runs the keys that follow inside its delivery.
         m_entregas.append(entrega);
-        const bool hecho = QWindowSystemEventHandler::sendEvent(evento);
+        const bool hecho = tomada(*e) || QWindowSystemEventHandler::sendEvent(evento);
         m_entregas.removeLast();
         return hecho;
     }
 
 private:
+    bool tomada(const TeclaSistema& e) const
+    {
+        if (!tomarTecla())
+            return false;
+        QWindow* ventana = e.nullWindow() ? QGuiApplication::focusWindow() : e.window.data();
+        QKeyEvent tecla(e.keyType, e.key, e.modifiers, e.nativeScanCode, e.nativeVirtualKey, e.nativeModifiers,
+                        e.unicode, e.repeat, e.repeatCount);
+        tecla.setTimestamp(e.timestamp);
+        return ventana && tomarTecla()(ventana, tecla);
+    }
+
     /// Its copy may come after any number of keys: a key is kept until the
     /// server's clock is well past any answer the layer waits for.
-    void recordar(const Entrega& entrega)
+    void recordar(const TeclaEnEntrega& entrega)
     {
         const auto vigente = [ahora = entrega.instante](quint64 instante) {
             return (ahora >= instante ? ahora - instante : instante - ahora) <= kVigenciaMs;
@@ -338,21 +379,21 @@ private:
     /// X's releases of each key code Qt has not handed over yet.
     static constexpr qsizetype kSueltasX = 8;
     QHash<quint64, QList<quint64>> m_sueltasX;
-    QList<Entrega> m_entregas;
+    QList<TeclaEnEntrega> m_entregas;
     /// The keys handed over, by time stamp, for a copy delivered after
     /// them, and their stamps in the order they came.
     static constexpr quint64 kVigenciaMs = 60000;
-    QHash<quint64, QList<Entrega>> m_recientes;
+    QHash<quint64, QList<TeclaEnEntrega>> m_recientes;
     QQueue<quint64> m_orden;
     Ritmo m_ritmo;
     bool m_ritmoLeido = false;
 };
 
-Seguimiento* seguimiento()
+TeclasDelSistema* teclasDelSistema()
 {
-    static QPointer<Seguimiento> s;
+    static QPointer<TeclasDelSistema> s;
     if (!s && qGuiApp)
-        s = new Seguimiento(qGuiApp);
+        s = new TeclasDelSistema(qGuiApp);
     return s;
 }
 
@@ -362,27 +403,42 @@ namespace Pulsaciones {
 
 void seguir()
 {
-    seguimiento();
+    teclasDelSistema();
 }
 
 Pulsada de(const QKeyEvent* tecla)
 {
-    const Seguimiento* s = seguimiento();
-    if (const Entrega* entrega = s ? s->delSistema(tecla) : nullptr)
+    const TeclasDelSistema* s = teclasDelSistema();
+    if (const TeclaEnEntrega* entrega = s ? s->delSistema(tecla) : nullptr)
         return entrega->pulsada();
     return tecla->isAutoRepeat() ? Pulsada{Origen::Desconocido, nullptr} : Pulsada{};
 }
 
 int retardoRepeticion()
 {
-    Seguimiento* s = seguimiento();
+    TeclasDelSistema* s = teclasDelSistema();
     return s ? s->ritmo().retardo : kRetardoX;
 }
 
 int intervaloRepeticion()
 {
-    Seguimiento* s = seguimiento();
+    TeclasDelSistema* s = teclasDelSistema();
     return s ? s->ritmo().intervalo : Ritmo{}.intervalo;
+}
+
+void fijarRetenerActivacion(RetenerActivacion retener)
+{
+    retenerActivacion() = std::move(retener);
+}
+
+void fijarTomarTecla(TomarTecla tomar)
+{
+    tomarTecla() = std::move(tomar);
+}
+
+void fijarVerTeclaX(VerTeclaX ver)
+{
+    verTeclaX() = std::move(ver);
 }
 
 } // namespace Pulsaciones

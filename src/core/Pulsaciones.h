@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <functional>
+
 class QKeyEvent;
 class QObject;
+class QWindow;
 
 /// The keys as the window system reports them, over every window of the
 /// program. A key is held from its press to its release as the window
@@ -57,5 +62,21 @@ inline bool repeticion(const QKeyEvent* tecla) { return de(tecla).repeticion(); 
 /// first repeat and the interval between repeats, in ms.
 int retardoRepeticion();
 int intervaloRepeticion();
+
+/// Shown each change of the window that has the keyboard (`ventana`, null:
+/// another program) as the window system hands it over, before Qt acts on
+/// it: true when it keeps it, to hand it on later itself.
+using RetenerActivacion = std::function<bool(QWindow* ventana, Qt::FocusReason razon)>;
+void fijarRetenerActivacion(RetenerActivacion retener);
+
+/// Shown each key the window system hands over to `ventana`, before Qt
+/// drops one a box blocks: true when it takes the key.
+using TomarTecla = std::function<bool(QWindow* ventana, const QKeyEvent& tecla)>;
+void fijarTomarTecla(TomarTecla tomar);
+
+/// Shown each key X reports (its press or release, key code and time
+/// stamp) as the program reads it, before Qt hands it over.
+using VerTeclaX = std::function<void(bool pulsada, quint32 codigo, quint32 instante)>;
+void fijarVerTeclaX(VerTeclaX ver);
 
 } // namespace Pulsaciones

@@ -1,11 +1,11 @@
 #include "OrigenTeclas.h"
 
 #include "Ocupacion.h"
+#include "Pulsaciones.h"
 #include "Reloj.h"
 #include "Teclas.h"
 
 #include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,7 +18,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtCore/private/qcoreapplication_p.h>
+#include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/private/qwindow_p.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -26,10 +29,6 @@
 #include <optional>
 #include <utility>
 
-#if __has_include(<xcb/xproto.h>)
-#include <xcb/xproto.h>
-#define ZVI_XCB 1
-#endif
 
 namespace {
 
@@ -72,11 +71,22 @@ struct Tomada {
     bool porJuzgar = false;
 };
 
-/// An event of the window system (his pointer, the window manager's close)
-/// that waits for the copies of the keys he gave before it.
+/// Another window taking the keyboard from the one his keys went to.
+struct Activacion {
+    /// The window that takes it, while it stands; null with `aOtroPrograma`.
+    QPointer<QWindow> ventana;
+    bool aOtroPrograma = false;
+    Qt::FocusReason razon = Qt::ActiveWindowFocusReason;
+};
+
+/// An event of the window system (his pointer, the window manager's close,
+/// another window taking the keyboard) that waits for the copies of the
+/// keys he gave before it.
 struct Retenido {
     QPointer<QWindow> ventana;
+    /// Null for an activation.
     std::shared_ptr<QEvent> evento;
+    std::optional<Activacion> activacion;
     /// The last key taken before it.
     quint64 tras = 0;
     /// The boxes up when it came: one that came since came after it.
@@ -121,46 +131,39 @@ QList<QPointer<QWidget>> cajasAbiertas()
     return cajas;
 }
 
-class Seguimiento : public QObject, public QAbstractNativeEventFilter {
+class ColaDelSistema : public QObject {
 public:
-    explicit Seguimiento(QObject* padre) : QObject(padre)
+    explicit ColaDelSistema(QObject* padre) : QObject(padre)
     {
         m_reloj.start();
-        QCoreApplication::instance()->installNativeEventFilter(this);
+        // X's keys as the program reads them.
+        Pulsaciones::seguir();
+        Pulsaciones::fijarVerTeclaX(
+            [this](bool pulsada, quint32 codigo, quint32 instante) { deX({pulsada, codigo, instante}); });
         // A box that closes, a window that takes the keyboard: the keys
         // kept for later may go.
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, &Seguimiento::programarPropias);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &ColaDelSistema::programarPropias);
+        // What waits behind keys whose bound passed goes on the clock that
+        // lets the reads go, just before them.
+        connect(&Ocupacion::instancia(), &Ocupacion::teclasLlegadas, this, &ColaDelSistema::soltarRetenidos);
+        Pulsaciones::fijarRetenerActivacion(
+            [this](QWindow* ventana, Qt::FocusReason razon) { return retenerActivacion(ventana, razon); });
+        Pulsaciones::fijarTomarTecla([this](QWindow* ventana, const QKeyEvent& e) { return bloqueadaPorCaja(ventana, e); });
         connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, [this] {
             m_tomadas.clear();
             m_propias.clear();
             m_retenidos.clear();
             m_pulsadaEn.clear();
+            m_tecleaEn.clear();
             m_cerradas.clear();
             m_enCaminoHasta = 0;
         });
     }
-    ~Seguimiento() override
+    ~ColaDelSistema() override
     {
-        if (auto* app = QCoreApplication::instance())
-            app->removeNativeEventFilter(this);
-    }
-
-    bool nativeEventFilter(const QByteArray& tipo, void* mensaje, qintptr*) override
-    {
-#ifdef ZVI_XCB
-        if (tipo != QByteArrayLiteral("xcb_generic_event_t"))
-            return false;
-        const auto* e = static_cast<const xcb_generic_event_t*>(mensaje);
-        const std::uint8_t clase = e->response_type & 0x7f;
-        if (clase != XCB_KEY_PRESS && clase != XCB_KEY_RELEASE)
-            return false;
-        const auto* k = static_cast<const xcb_key_press_event_t*>(mensaje);
-        deX({clase == XCB_KEY_PRESS, k->detail, k->time});
-#else
-        Q_UNUSED(tipo);
-        Q_UNUSED(mensaje);
-#endif
-        return false;
+        Pulsaciones::fijarRetenerActivacion({});
+        Pulsaciones::fijarTomarTecla({});
+        Pulsaciones::fijarVerTeclaX({});
     }
 
     void deX(const TeclaX& x)
@@ -273,11 +276,94 @@ public:
         if (!esperaTeclas(ventana, m_orden)
             && std::all_of(m_retenidos.begin(), m_retenidos.end(), [this](Retenido& p) { return trasCaja(p); }))
             return false;
-        m_retenidos.append({ventana, std::shared_ptr<QEvent>(e->clone()), m_orden, cajasAbiertas()});
         // A listener that keeps a key holds his pointer no longer than the
-        // reads wait for it.
-        QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarRetenidos);
+        // reads wait for it: it goes as their bound passes (teclasLlegadas).
+        m_retenidos.append({ventana, std::shared_ptr<QEvent>(e->clone()), std::nullopt, m_orden, cajasAbiertas()});
         return true;
+    }
+
+    /// The window system gives the keyboard to `ventana` (null: another
+    /// program) while keys he typed into the window that has it are on their
+    /// way: leaving it now would judge what he typed there (an amount
+    /// formatted) without them. It waits behind them, as X gave them. A box
+    /// the program raises and a menu are the program's own doing, in its own
+    /// order; a window hidden took its keys already. True when it waits.
+    bool retenerActivacion(QWindow* ventana, Qt::FocusReason razon)
+    {
+        QWindow* deja = QGuiApplication::focusWindow();
+        if (m_activando || !deja || deja == ventana || !deja->isVisible())
+            return false;
+        if (ventana && (ventana->modality() != Qt::NonModal || ventana->type() == Qt::Popup))
+            return false;
+        soltarRetenidos();
+        const bool delante = std::any_of(m_retenidos.cbegin(), m_retenidos.cend(),
+                                         [](const Retenido& r) { return r.ventana != nullptr; });
+        if (!delante && !esperaTeclas(deja, m_orden) && !esperaPropias(deja, m_orden))
+            return false;
+        m_retenidos.append(
+            {deja, nullptr, Activacion{ventana, ventana == nullptr, razon}, m_orden, cajasAbiertas()});
+        return true;
+    }
+
+    /// Qt drops a key the window system hands to a window a box blocks,
+    /// before any filter sees it; X gave it there before the box took the
+    /// keyboard, so it is his key where he typed it. While his window has
+    /// the keyboard still, with nothing of his on its way there, it lands at
+    /// once, before the box takes the keyboard; else after the box, in order.
+    /// A held key's repeat stays dropped. True when it is taken.
+    bool bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
+    {
+        if (!QWindowPrivate::get(ventana)->blockedByModalWindow || e.isAutoRepeat()
+            || QApplication::activePopupWidget())
+            return false;
+        // What he was typing is kept; a command (Return, Esc, a shortcut)
+        // typed before the box is not played under it or after it.
+        const QString texto = e.text();
+        if (texto.isEmpty() || !texto.front().isPrint()
+            || (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        // Where he was typing: what the program did since (the focus put in
+        // another box before the box showed) came after his key.
+        QWidget* foco = m_tecleaEn.value(ventana);
+        if (!foco || !foco->isVisible())
+            foco = qobject_cast<QWidget*>(ventana->focusObject());
+        if (!foco)
+            return false;
+        if (QGuiApplication::focusWindow() == ventana && !esperaTeclas(ventana, m_orden)
+            && !esperaPropias(ventana, m_orden)) {
+            QKeyEvent copia(e.type(), e.key(), e.modifiers(), e.nativeScanCode(), e.nativeVirtualKey(),
+                            e.nativeModifiers(), e.text(), e.isAutoRepeat(), ushort(e.count()));
+            copia.setTimestamp(e.timestamp());
+            const QEvent* anterior = Teclas::copiaEnEntrega(&copia);
+            QCoreApplication::sendEvent(foco, &copia);
+            Teclas::copiaEnEntrega(anterior);
+            return true;
+        }
+        // The boxes it belongs to are its own; the one blocking it came after.
+        QList<QPointer<QWidget>> suyas;
+        for (const QPointer<QWidget>& caja : cajasAbiertas())
+            for (const QWindow* v = ventana; v; v = v->transientParent())
+                if (v == caja->windowHandle())
+                    suyas.append(caja);
+        Tomada t{{e.type() == QEvent::KeyPress, e.nativeScanCode(), quint32(e.timestamp())},
+                 m_reloj.elapsed(), Reloj::msTranscurridos(), ventana, e.key(), e.modifiers(),
+                 e.nativeVirtualKey(), e.nativeModifiers(), e.text(), e.isAutoRepeat(), e.count(),
+                 nullptr, false, suyas, foco, ++m_orden, false};
+        m_propias.append({t, ventana, true});
+        programarPropias();
+        avisarEnCamino();
+        return true;
+    }
+
+    /// Qt acts on an activation held, as the window system handed it over.
+    void activar(const Activacion& a)
+    {
+        if (!a.aOtroPrograma && (!a.ventana || bloqueada(a.ventana)))
+            return;
+        QWindowSystemInterfacePrivate::ActivatedWindowEvent evento(a.ventana, a.razon);
+        const bool antes = std::exchange(m_activando, true);
+        QGuiApplicationPrivate::processWindowSystemEvent(&evento);
+        m_activando = antes;
     }
 
     /// The pointer's events that waited, in order, once the copies of the
@@ -295,6 +381,10 @@ public:
                 return;
             const Retenido retenido = *p;
             m_retenidos.erase(p);
+            if (retenido.activacion) {
+                activar(*retenido.activacion);
+                continue;
+            }
             // A window a box blocks or closed takes none, as the window
             // system gives it none.
             if (!retenido.ventana || !retenido.ventana->isVisible() || bloqueada(retenido.ventana))
@@ -307,12 +397,26 @@ public:
             const QObject* ventana = retenido.ventana;
             if (cierre)
                 cierra(retenido.ventana);
-            QCoreApplication::sendEvent(retenido.ventana, retenido.evento.get());
+            comoDelSistema(retenido.ventana, retenido.evento.get());
             Teclas::copiaEnEntrega(anterior);
             if (cierre && retenido.ventana && retenido.ventana->isVisible())
                 noCerro(ventana);
         }
     }
+
+    /// Delivers `e`, held, with the mark the window system gave it: only a
+    /// spontaneous wheel a widget does not take passes on to its parent (a
+    /// label's to its scroll area). Nothing holds it again.
+    void comoDelSistema(QObject* receptor, QEvent* e)
+    {
+        QCoreApplicationPrivate::setEventSpontaneous(e, true);
+        const QEvent* antes = std::exchange(m_soltado, e);
+        // sendEvent would take the mark away.
+        QCoreApplication::instance()->notify(receptor, e);
+        m_soltado = antes;
+    }
+    /// The held event being given back now.
+    const QEvent* m_soltado = nullptr;
 
     /// The window manager closes `ventana`: the keys X gave it are its own,
     /// and a copy the layer hands on late goes to no other window. Known
@@ -350,7 +454,7 @@ public:
         if ((m_propias.isEmpty() && m_retenidos.isEmpty()) || m_propiasProgramadas)
             return;
         m_propiasProgramadas = true;
-        QMetaObject::invokeMethod(this, &Seguimiento::entregarPropias, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ColaDelSistema::entregarPropias, Qt::QueuedConnection);
     }
 
     /// Tells whoever waits for the keys on their way (the reads) until when
@@ -415,7 +519,7 @@ public:
             for (Retenido& q : m_retenidos)
                 if (q.trasCaja && q.cajaIda < 0)
                     q.cajaIda = ahora;
-            QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &Seguimiento::soltarRetenidos);
+            QTimer::singleShot(OrigenTeclas::kEnCaminoMs + 1, this, &ColaDelSistema::soltarRetenidos);
         }
         return ahora - p.cajaIda < OrigenTeclas::kEnCaminoMs;
     }
@@ -440,6 +544,8 @@ public:
     QHash<quint32, QPointer<QObject>> m_pulsadaEn;
     /// The widget a copy is delivered to now in place of the focus.
     QPointer<QWidget> m_cae;
+    /// Where the last key of the window system pressed in each window went.
+    QHash<const QWindow*, QPointer<QWidget>> m_tecleaEn;
 
 private:
     static constexpr qsizetype kMaximo = 256;
@@ -551,13 +657,15 @@ private:
     /// Windows the window manager closed, while they are.
     QSet<const QObject*> m_cerradas;
     QSet<quint32> m_abajo;
+    /// An activation held is being acted on.
+    bool m_activando = false;
 };
 
-Seguimiento* seguimiento(bool crear)
+ColaDelSistema* cola(bool crear)
 {
-    static QPointer<Seguimiento> s;
+    static QPointer<ColaDelSistema> s;
     if (!s && crear && QCoreApplication::instance())
-        s = new Seguimiento(QCoreApplication::instance());
+        s = new ColaDelSistema(QCoreApplication::instance());
     return s;
 }
 
@@ -567,19 +675,21 @@ namespace OrigenTeclas {
 
 void seguir()
 {
-    seguimiento(true);
+    cola(true);
 }
 
 Entrega::Entrega(QObject*& receptor, QEvent* evento)
 {
     const auto tipo = evento->type();
-    Seguimiento* s = seguimiento(false);
+    ColaDelSistema* s = cola(false);
     if (!s || !receptor)
         return;
     if (tipo == QEvent::Shortcut) {
         s->atajo();
         return;
     }
+    if (evento == s->m_soltado)
+        return;
     switch (tipo) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -643,6 +753,8 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
         for (auto& o : s->m_originales)
             if (o.evento == evento)
                 o.alcanzo = true;
+        if (auto* w = qobject_cast<QWidget*>(receptor); w && tipo == QEvent::KeyPress && w->window()->windowHandle())
+            s->m_tecleaEn.insert(w->window()->windowHandle(), w);
         return;
     }
     // Each key of the window system reaches its window first.
@@ -729,10 +841,10 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
 Entrega::~Entrega()
 {
     if (m_cierre && m_cierre->isVisible())
-        if (Seguimiento* s = seguimiento(false))
+        if (ColaDelSistema* s = cola(false))
             s->noCerro(m_cerrando);
     if (m_copia) {
-        Seguimiento* s = seguimiento(false);
+        ColaDelSistema* s = cola(false);
         if (!m_atendida) {
             Teclas::copiaEnEntrega(m_anterior);
             if (m_pulsada && s) {
@@ -756,7 +868,7 @@ Entrega::~Entrega()
     }
     if (m_tomada)
         Teclas::tomadaEnEntrega(m_anteriorTomada);
-    Seguimiento* s = m_original ? seguimiento(false) : nullptr;
+    ColaDelSistema* s = m_original ? cola(false) : nullptr;
     if (!s || s->m_originales.isEmpty())
         return;
     // No widget had it: the layer took it, and its copy comes later.
@@ -770,19 +882,19 @@ Entrega::~Entrega()
 
 QWidget* dondeCae()
 {
-    const Seguimiento* s = seguimiento(false);
+    const ColaDelSistema* s = cola(false);
     return s ? s->m_cae.data() : nullptr;
 }
 
 void revisar()
 {
-    if (Seguimiento* s = seguimiento(false))
+    if (ColaDelSistema* s = cola(false))
         s->soltarRetenidos();
 }
 
 bool abajo(quint32 codigo)
 {
-    const Seguimiento* s = seguimiento(false);
+    const ColaDelSistema* s = cola(false);
     return s && s->abajo(codigo);
 }
 

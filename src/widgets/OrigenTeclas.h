@@ -28,9 +28,13 @@ class QObject;
 /// shortcut opened a menu goes to its own window's widget, not to the menu.
 /// A key typed while keys before it are on their way to its window is not
 /// judged then: it goes as a key, and its copy is judged in its turn. His
-/// pointer and the window manager's close wait behind the keys on their
-/// way to their window; the copies of a window the window manager closed
-/// go nowhere.
+/// pointer, the window manager's close and another window taking the
+/// keyboard wait behind the keys on their way to their window, and go as
+/// the window system gave them when the keys have landed or their bound
+/// (Ocupacion's) passed; the copies of a window the window manager closed
+/// go nowhere. A key Qt reads only after a box showed, for the window the
+/// box blocks, was typed before the box took the keyboard: it lands where
+/// he was typing.
 namespace OrigenTeclas {
 
 /// Qt's accessibility layer waits this long for its listeners' answer, then
@@ -82,8 +86,8 @@ private:
 /// one his click put the focus in since: that widget, the one he typed in.
 QWidget* dondeCae();
 
-/// His pointer's events that waited for keys on their way go, once those
-/// keys' copies came or their time passed (the program's timer does it).
+/// What waited for keys on their way and for a box to go looks again (the
+/// program's timers do it).
 void revisar();
 
 /// True while X reports the key of scan code `codigo` down (pressed and not

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "../entry/CapaAccesible.h"
+#include "../entry/TeclasX.h"
 
 namespace {
 

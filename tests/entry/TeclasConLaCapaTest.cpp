@@ -1,19 +1,23 @@
 #include "EntradaFixture.h"
 
-#include "CapaAccesible.h"
+#include "TeclasX.h"
 #include "DialogosQt.h"
 #include "EventosCaja.h"
 #include "LectoraPrueba.h"
 #include "OrigenTeclas.h"
+#include "Reloj.h"
 #include "TablaTextos.h"
 
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 // The cheque-entry window with the desktop's accessibility on: each key X
@@ -35,6 +39,34 @@ protected:
     {
         QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(4, caja->height() / 2));
         entregarPendientes();
+    }
+    /// A new document, its window with the keyboard, he in its amount.
+    bool enElImporte()
+    {
+        abrir(kOEN);
+        if (!QTest::qWaitForWindowActive(w.get()))
+            return false;
+        entrarEn(w->txtNumImporte);
+        return nombre(foco()) == QStringLiteral("txtNumImporte");
+    }
+    /// Another window, shown, with a box of its own.
+    static QLineEdit* otraVentana(QWidget& ventana)
+    {
+        auto* caja = new QLineEdit(&ventana);
+        (new QVBoxLayout(&ventana))->addWidget(caja);
+        ventana.show();
+        return caja;
+    }
+    /// `ventana` shown and given the keyboard, the focus in `caja`.
+    static bool conTeclado(QWidget& ventana, QWidget* caja)
+    {
+        ventana.show();
+        ventana.activateWindow();
+        if (!QTest::qWaitForWindowActive(&ventana))
+            return false;
+        caja->setFocus();
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget() == caja;
     }
 };
 
@@ -157,6 +189,99 @@ TEST_F(TeclasConLaCapa, DigitsTypedJustBeforeAClickLandBeforeTheirBoxIsLeft)
     }
 }
 
+// He types "1234" into the amount and at once another window takes the
+// keyboard (one of the program's, or another program's), while the layer
+// still holds his digits (all of them, or all but the first). The change
+// waits for them, as X gave them: the amount he leaves is the one he typed,
+// whole, and no digit reaches the other window.
+TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
+{
+    for (const bool otroPrograma : {false, true})
+    for (const int antes : {0, 2}) {
+        SCOPED_TRACE(otroPrograma ? "another program takes it" : "another window of the program takes it");
+        SCOPED_TRACE(std::to_string(antes) + " key events answered before the change");
+        QWidget otra;
+        const QLineEdit* suyo = otraVentana(otra);
+        ASSERT_TRUE(enElImporte());
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("1234"));
+        for (int i = 0; i < antes; ++i)
+            capa.responderUna();
+        // As the platform hands it over: queued, then taken from the queue.
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+            otroPrograma ? nullptr : otra.windowHandle(), Qt::ActiveWindowFocusReason);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        capa.responder();
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("1.234,00"));
+        EXPECT_EQ(suyo->text(), QString());
+        EXPECT_EQ(QGuiApplication::focusWindow(), otroPrograma ? nullptr : otra.windowHandle())
+            << "the change came after his digits";
+        cerrarVentana();
+    }
+}
+
+// He types "12", Alt+A (Aceptar, whose click raises a box), "3", Return and
+// "4" at once, with the accessibility on or off. Qt shows the box before it
+// reads the last three: X gave them to his window before the box took the
+// keyboard. His digits are his keys where he was typing: none answers the
+// box, none is lost; his Return, a command for a window he no longer saw,
+// acts neither under the box nor after it.
+TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
+{
+    for (const bool conCapa : {true, false}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        QWidget ventana;
+        auto* importe = new QLineEdit(&ventana);
+        auto* aceptar = new QPushButton(QStringLiteral("&Aceptar"), &ventana);
+        auto* disposicion = new QVBoxLayout(&ventana);
+        disposicion->addWidget(importe);
+        disposicion->addWidget(aceptar);
+        ASSERT_TRUE(conTeclado(ventana, importe));
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        bool caja = false;
+        int retornos = 0;
+        QObject::connect(importe, &QLineEdit::returnPressed, &ventana, [&] { ++retornos; });
+        QObject::connect(aceptar, &QPushButton::clicked, &ventana, [&] {
+            caja = true;
+            QWindow* suya = ventana.windowHandle();
+            for (const char c : {'3', '\r', '4'}) {
+                const QString letra{QLatin1Char(c)};
+                const int tecla = c == '\r' ? int(Qt::Key_Return) : QTest::asciiToKey(c);
+                TeclasX::encolar(true, tecla, letra, suya);
+                TeclasX::encolar(false, tecla, letra, suya);
+            }
+            // The box for real, Qt reading his keys once it shows.
+            QDialog cuadro(&ventana);
+            cuadro.setWindowModality(Qt::ApplicationModal);
+            (new QVBoxLayout(&cuadro))->addWidget(new QPushButton(QStringLiteral("Aceptar"), &cuadro));
+            QTimer::singleShot(0, &cuadro, [&] {
+                QWindowSystemInterface::flushWindowSystemEvents();
+                responder();
+                EXPECT_TRUE(cuadro.isVisible()) << "a key answered the box";
+                cuadro.accept();
+            });
+            cuadro.exec();
+        });
+        TeclasX::escribir(QStringLiteral("12"));
+        TeclasX::conAlt('a');
+        responder();
+        // The button's press shows before it acts.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return caja; }, 2000)) << "the box came";
+        responder();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(importe->text(), QStringLiteral("1234"));
+        EXPECT_EQ(retornos, 0) << "his Return acted";
+    }
+}
+
 // He types an amount; a reader's error arrives before the layer hands his
 // digits on. The error's box waits for them; and should the listener be so
 // slow that the box comes first, his digits still reach the amount, once
@@ -206,6 +331,69 @@ TEST_F(TeclasConLaCapa, DigitsTypedJustBeforeAReadersBoxReachTheirBox)
         EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("1234"));
         cerrarVentana();
     }
+}
+
+// A key the listener keeps (a screen reader's own command), a read that
+// waits for it, and 80 ms later his click into the document number, held
+// behind that key. At the bound both go, on the real timers: his click
+// first, as it came before the read was let go; the box he clicked is his,
+// and the read waits for him.
+TEST_F(TeclasConLaCapa, AtTheBoundHisHeldClickGoesBeforeTheRead)
+{
+    abrir(kOEN);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_NE(nombre(foco()), QStringLiteral("txtNumDoc"));
+    // The program's own timers, on the steady clock, decide the order.
+    Reloj::liberar();
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("5"));
+    capa.olvidar();
+    const qint64 tecla = Reloj::msTranscurridos();
+    lectora()->documento(lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"),
+                                         QStringLiteral("4200"), QStringLiteral("25/03/2026")));
+    entregarPendientes();
+    ASSERT_EQ(lectora()->pendientes(), 1) << "the read waits for his key";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Reloj::msTranscurridos() - tecla >= 80; }, 1000));
+    EntradaX::clic(w->txtNumDoc);
+    ASSERT_NE(nombre(foco()), QStringLiteral("txtNumDoc")) << "his click waits for his key";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return nombre(foco()) == QStringLiteral("txtNumDoc") || !w->txtNumDoc->text().isEmpty(); }, 3000));
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QString()) << "the read filled the box he clicked";
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumDoc"));
+    EXPECT_EQ(lectora()->pendientes(), 1) << "his box: the read waits";
+    cerrarVentana();
+}
+
+// He types a digit and at once turns the wheel over a label inside a
+// scroll area, while the layer holds his digit. The wheel waits for it and
+// then goes as the window system gave it: the label lets it pass to the
+// scroll area, which scrolls.
+TEST_F(TeclasConLaCapa, HisHeldWheelScrollsOverALabelOnceHisKeyLanded)
+{
+    QWidget ventana;
+    auto* texto = new QLineEdit(&ventana);
+    auto* area = new QScrollArea(&ventana);
+    auto* etiqueta = new QLabel(QStringLiteral("Texto largo"));
+    etiqueta->setMinimumHeight(2000);
+    area->setWidgetResizable(true);
+    area->setWidget(etiqueta);
+    area->setFixedHeight(120);
+    auto* disposicion = new QVBoxLayout(&ventana);
+    disposicion->addWidget(texto);
+    disposicion->addWidget(area);
+    ASSERT_TRUE(conTeclado(ventana, texto));
+    ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("5"));
+    // Over the label, in the middle of what the area shows.
+    EntradaX::rueda(area->viewport(), false);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0) << "his wheel waits for his key";
+    capa.responder();
+    entregarPendientes();
+    EXPECT_EQ(texto->text(), QStringLiteral("5"));
+    EXPECT_GT(area->verticalScrollBar()->value(), 0) << "his wheel scrolled nothing";
 }
 
 // He types the document number, whose full box moves on at the key's
@@ -262,13 +450,8 @@ TEST_F(TeclasConLaCapa, HisCloseIsJudgedWithTheDigitsTypedBeforeIt)
     for (const bool lento : {false, true}) {
         SCOPED_TRACE(lento ? "the listener slower than the bound" : "the listener late");
         QWidget debajo;
-        auto* suyo = new QLineEdit(&debajo);
-        (new QVBoxLayout(&debajo))->addWidget(suyo);
-        debajo.show();
-        abrir(kOEN);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        entrarEn(w->txtNumImporte);
-        ASSERT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        const QLineEdit* suyo = otraVentana(debajo);
+        ASSERT_TRUE(enElImporte());
         CapaAccesible capa;
         TeclasX::escribir(QStringLiteral("12"));
         if (!lento)

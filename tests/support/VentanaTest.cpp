@@ -183,6 +183,9 @@ void VentanaTest::entregarPendientes()
 void VentanaTest::dejarPasar(int ms)
 {
     Reloj::avanzar(ms);
+    // As the program's timers give the turns: the keys' bound (his held
+    // pointer, then the reads), then what waits for a box gone.
+    Ocupacion::revisarTeclasEnCamino();
     OrigenTeclas::revisar();
     if (m_lectora)
         m_lectora->reintentar();

@@ -2,6 +2,8 @@
 #include "Teclas.h"
 #include "TeclasSostenidas.h"
 
+#include "CapaAccesible.h"
+#include "EventoX.h"
 #include "TestSupport.h"
 
 #include <QAbstractEventDispatcher>
@@ -19,54 +21,8 @@
 #include <optional>
 #include <utility>
 
-#if __has_include(<xcb/xproto.h>)
-#include <xcb/xproto.h>
-#define ZVI_XCB 1
-#endif
 
 namespace {
-
-/// Qt's accessibility layer as a listening screen reader has it on: it takes
-/// each key the window system delivers to a window and delivers a copy of
-/// it later, made as the layer makes it (no time stamp, not spontaneous), to
-/// the window that had it. It filters the application's events, before or
-/// after the program's own filters (as they were installed); given a window,
-/// it takes the keys after all of them.
-class CapaAccesible : public QObject {
-public:
-    explicit CapaAccesible(QObject* despues = nullptr)
-    {
-        (despues ? despues : static_cast<QObject*>(qApp))->installEventFilter(this);
-    }
-
-    /// The bus answered: the copies go.
-    void responder()
-    {
-        for (auto& [ventana, copia] : std::exchange(m_copias, {}))
-            if (ventana)
-                QCoreApplication::postEvent(ventana, copia);
-            else
-                delete copia;
-        QCoreApplication::sendPostedEvents();
-    }
-
-protected:
-    bool eventFilter(QObject* receptor, QEvent* evento) override
-    {
-        if (!evento->spontaneous()
-            || (evento->type() != QEvent::KeyPress && evento->type() != QEvent::KeyRelease))
-            return false;
-        const auto* e = static_cast<const QKeyEvent*>(evento);
-        m_copias.append({QPointer<QObject>(receptor),
-                         new QKeyEvent(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
-                                       e->nativeVirtualKey(), e->nativeModifiers(), e->text(), e->isAutoRepeat(),
-                                       ushort(e->count()))});
-        return true;
-    }
-
-private:
-    QList<std::pair<QPointer<QObject>, QKeyEvent*>> m_copias;
-};
 
 /// One key as X sends it: the connection's event first, then Qt's event to
 /// the window it went to.
@@ -80,15 +36,7 @@ struct TeclaX {
 
 void enviarX(QWindow* ventana, const TeclaX& t)
 {
-#ifdef ZVI_XCB
-    xcb_key_press_event_t x{};
-    x.response_type = t.pulsa ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-    x.detail = xcb_keycode_t(t.codigo);
-    x.time = t.instante;
-    qintptr resultado = 0;
-    QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &x,
-                                                            &resultado);
-#endif
+    EventoX::tecla(t.pulsa, t.codigo, t.instante);
     // Then the platform hands it to Qt's window-system events, as xcb does.
     QString texto;
     if (t.tecla == Qt::Key_Escape)
@@ -171,9 +119,9 @@ TEST_F(OrigenTeclasTest, TheLayersCopiesOfAHeldKeyAreItsRepeatsAndTheWindowSyste
             t.instante += desde;
             enviarX(ventana, t);
             if (++n % 2 == 0)
-                capa.responder();
+                capa.responderDeGolpe();
         }
-        capa.responder();
+        capa.responderDeGolpe();
         desde += 10000;
         EXPECT_EQ(espia.vistas, (QList<Vista>{{Qt::Key_1, false, true},
                                               {Qt::Key_1, true, true},
@@ -213,9 +161,9 @@ TEST_F(OrigenTeclasTest, AKeyTheLayerTookFromABoxThatClosedReachesTheWindowWithT
         ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
         if (destruida)
             delete caja;
-        capa.responder();
+        capa.responderDeGolpe();
         enviarX(documento.windowHandle(), {false, Qt::Key_Escape, 9, 2090});
-        capa.responder();
+        capa.responderDeGolpe();
         EXPECT_EQ(enDocumento.vistas, (QList<Vista>{{Qt::Key_Escape, false, true}}));
         if (!destruida)
             delete caja;
@@ -255,7 +203,7 @@ TEST_F(OrigenTeclasTest, TheLayersLateCopiesLeaveTheMenusAsWithoutIt)
             capa.emplace();
         const auto responder = [&capa] {
             if (capa)
-                capa->responder();
+                capa->responderDeGolpe();
         };
         nuevos = 0;
         // Each key with the modifiers X reports held before it.

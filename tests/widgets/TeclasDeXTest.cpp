@@ -1,6 +1,8 @@
 #include "Pulsaciones.h"
 #include "TeclasSostenidas.h"
 
+#include "CapaAccesible.h"
+#include "EventoX.h"
 #include "TestSupport.h"
 
 #include <QAbstractEventDispatcher>
@@ -16,10 +18,6 @@
 #include <optional>
 #include <utility>
 
-#if __has_include(<xcb/xproto.h>)
-#include <xcb/xproto.h>
-#define ZVI_XCB 1
-#endif
 
 // The keys as an X server sends them through xcb: X's own event first, then
 // Qt's, with the key's code, its key symbol and X's modifier state, a
@@ -27,43 +25,6 @@
 // as Qt marks it; with the desktop's accessibility on, Qt's accessibility
 // layer takes each one from its window and delivers a copy of it later.
 namespace {
-
-/// Qt's accessibility layer as a listening screen reader has it on: it
-/// takes each key the window system delivers to a window and delivers a
-/// copy of it later, made as the layer makes it (no time stamp, not
-/// spontaneous), to the window that had it.
-class CapaAccesible : public QObject {
-public:
-    CapaAccesible() { qApp->installEventFilter(this); }
-
-    /// The bus answered: the copies go.
-    void responder()
-    {
-        for (auto& [ventana, copia] : std::exchange(m_copias, {}))
-            if (ventana)
-                QCoreApplication::postEvent(ventana, copia);
-            else
-                delete copia;
-        QCoreApplication::sendPostedEvents();
-    }
-
-protected:
-    bool eventFilter(QObject* receptor, QEvent* evento) override
-    {
-        if (!evento->spontaneous() || !receptor->isWindowType()
-            || (evento->type() != QEvent::KeyPress && evento->type() != QEvent::KeyRelease))
-            return false;
-        const auto* e = static_cast<const QKeyEvent*>(evento);
-        m_copias.append({QPointer<QObject>(receptor),
-                         new QKeyEvent(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
-                                       e->nativeVirtualKey(), e->nativeModifiers(), e->text(), e->isAutoRepeat(),
-                                       ushort(e->count()))});
-        return true;
-    }
-
-private:
-    QList<std::pair<QPointer<QObject>, QKeyEvent*>> m_copias;
-};
 
 /// A key of a US keyboard as X knows it.
 struct Tecla {
@@ -84,19 +45,7 @@ const Tecla kMayusculas{Qt::Key_Shift, 50, 0xffe1, {}};
 /// X's own event, seen by whoever filters the connection's events.
 void soloX(bool pulsa, quint32 codigo, quint32 instante)
 {
-#ifdef ZVI_XCB
-    xcb_key_press_event_t x{};
-    x.response_type = pulsa ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-    x.detail = xcb_keycode_t(codigo);
-    x.time = instante;
-    qintptr resultado = 0;
-    QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &x,
-                                                            &resultado);
-#else
-    Q_UNUSED(pulsa);
-    Q_UNUSED(codigo);
-    Q_UNUSED(instante);
-#endif
+    EventoX::tecla(pulsa, codigo, instante);
 }
 
 /// One key as X sends it to `ventana`: X's event, then Qt's as the platform
@@ -209,7 +158,7 @@ TEST_F(TeclasDeXTest, EveryCopyIsJudgedAsTheKeyItCopiesHoweverManyKeysCameSince)
             enviarX(ventana, false, digito('7'), t + 7);
         }
         if (capa)
-            capa->responder();
+            capa->responderDeGolpe();
         EXPECT_EQ(espia.repeticiones, c.repeticiones);
         caja->clear();
     }

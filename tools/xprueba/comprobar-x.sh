@@ -34,7 +34,8 @@ CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro cuenta_d
 # Keys typed fast, and keys that the accessibility hands the program late.
 TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_de_lectura importe_antes_de_caja
          intros_seguidos_tras_caja importe_antes_de_clic digito_antes_de_cerrar
-         importe_antes_de_alt_f4 importe_antes_de_alt_a)
+         importe_antes_de_alt_f4 importe_antes_de_alt_a importe_antes_de_otra_ventana digitos_tras_alt_a
+         esc_60_ms_tras_intro)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
@@ -552,8 +553,11 @@ intro_sostenido() {
 # the Esc is his, for the window he is back in, not for a box: it asks
 # whether he leaves unsaved, his Sí closes the window, and every read ends
 # stored or refused by name in a box he answers (no scan left).
-esc_tras_intro() {
-  local n=3
+esc_tras_intro() { esc_tras_intro_a 80; }
+# The same, his Esc 60 ms after his Return.
+esc_60_ms_tras_intro() { esc_tras_intro_a 60; }
+esc_tras_intro_a() {
+  local n=3 espera="$1"
   preparar_instalacion $n 1500
   arrancar_programa
   entrar && abrir_entrada || return 1
@@ -561,7 +565,7 @@ esc_tras_intro() {
   esperar_caja || return 1
   xdotool windowactivate --sync "$CAJA" 2>/dev/null || true
   sleep 0.3
-  xdotool key --delay 80 Return Escape
+  xdotool key --delay "$espera" Return Escape
   local pregunta
   pregunta="$(esperar_caja_talvenor "")" \
     || { fallo "su Esc tras el Intro no llega a la entrada: $(ventanas | tr '\n' ';')"; return 1; }
@@ -1095,6 +1099,56 @@ importe_antes_de_alt_a() {
   sleep 0.5
   entidad="$(texto_caja entidad)"
   [ -z "$entidad" ] || fallo "sus dígitos llegan al documento siguiente (entidad «$entidad»)"
+}
+# He types "1234" into the amount and at once another program's window
+# takes the keyboard: his whole amount stays in its box.
+importe_antes_de_otra_ventana() {
+  entrada_con_guion || return 1
+  # In a corner, away from the boxes he clicks.
+  xmessage -geometry -0-0 -title 'Otra ventana' 'Otra ventana' &
+  local otra_pid=$! otra="" desde importe
+  for _ in $(seq 50); do
+    otra="$(xdotool search --onlyvisible --name '^Otra ventana$' 2>/dev/null | head -1 || true)"
+    [ -n "$otra" ] && break
+    sleep 0.1
+  done
+  if [ -z "$otra" ]; then
+    kill "$otra_pid" 2>/dev/null || true
+    fallo "no se abre la otra ventana"
+    return 1
+  fi
+  xdotool windowactivate --sync "$ENT" 2>/dev/null || true
+  pulsar importe
+  sleep 0.3
+  desde="$(teclas_contestadas)"
+  # One run of xdotool: the other window takes the keyboard right after his digits.
+  xdotool key --delay 30 1 2 3 4 windowactivate "$otra"
+  esperar_teclas "$desde" 8 || { kill "$otra_pid" 2>/dev/null || true; return 1; }
+  sleep 0.3
+  kill "$otra_pid" 2>/dev/null || true
+  xdotool windowactivate --sync "$ENT" 2>/dev/null || true
+  sleep 0.3
+  importe="$(euros_importe)"
+  [ "$importe" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
+}
+# An empty document: he types "12" into the amount, Alt+A (Aceptar) and
+# "34" at once, 30 ms apart. Aceptar's check raises its box; once he has
+# answered it, his amount holds every digit he typed.
+digitos_tras_alt_a() {
+  entrada_con_guion || return 1
+  pulsar importe
+  sleep 0.3
+  local desde caja importe
+  desde="$(teclas_contestadas)"
+  xdotool key --delay 30 1 2 alt+a 3 4
+  caja="$(esperar_caja_talvenor "")" || { fallo "Aceptar no dice qué falta: $(ventanas | tr '\n' ';')"; return 1; }
+  esperar_teclas "$desde" 12 || return 1
+  xdotool windowactivate --sync "$caja" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$caja" 3 || { fallo "su Intro no contesta la caja: $(ventanas | tr '\n' ';')"; return 1; }
+  sleep 0.3
+  importe="$(euros_importe)"
+  [ "$importe" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
 }
 
 # ------------------------------------------------------------ run
