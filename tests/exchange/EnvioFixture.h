@@ -3,6 +3,7 @@
 #include "BaseDatos.h"
 #include "CExportImport.h"
 #include "ControlesExportacion.h"
+#include "Failure.h"
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
 #include "cConexion.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 /// Records what the export shows on its window.
 class ControlesPrueba : public ControlesExportacion {
@@ -116,6 +119,24 @@ protected:
         sql("INSERT INTO Imagenes_Talones (IdTalon, ImgTalonANV, SizeImgANV, ImgTalonREV, SizeImgREV, NombreImg) "
             "VALUES (?, ?, ?, x'00', 1, 'img.TIF')",
             {talon, anverso, tamano});
+    }
+
+    /// One export as the window runs it: its totals, or the message of the
+    /// failure it ended with.
+    struct Intento {
+        std::optional<CExportImport::TotalesExportacion> totales;
+        QString aviso;
+    };
+    template <typename... Argumentos>
+    Intento intentarExportar(Argumentos&&... argumentos)
+    {
+        Intento intento;
+        try {
+            intento.totales = exportar(std::forward<Argumentos>(argumentos)...);
+        } catch (const Failure& f) {
+            intento.aviso = f.description();
+        }
+        return intento;
     }
 
     /// Runs one export of the company's account with a fresh engine.

@@ -56,13 +56,7 @@ TEST_F(EnvioSinAsentar, ASendTheRecoveryLeftPendingWithTheDatabaseHeldStopsTheEx
         soltar();
     });
     MsgBox::setStrict(false);
-    std::optional<CExportImport::TotalesExportacion> r;
-    QString aviso;
-    try {
-        r = exportar(QStringLiteral("10~11~"));
-    } catch (const Failure& f) {
-        aviso = f.description();
-    }
+    auto [r, aviso] = intentarExportar(QStringLiteral("10~11~"));
     CExportImport::alPaso() = {};
     soltar();
     ASSERT_TRUE(tomada);
@@ -112,13 +106,7 @@ TEST_F(EnvioSinAsentar, HisYesToEndAnotherWorkstationsSendLetsThisGenerarSendIts
             << s.text.toStdString();
         return vb::vbYes;
     });
-    std::optional<CExportImport::TotalesExportacion> r;
-    QString aviso;
-    try {
-        r = exportar(QStringLiteral("10~11~"));
-    } catch (const Failure& f) {
-        aviso = f.description();
-    }
+    auto [r, aviso] = intentarExportar(QStringLiteral("10~11~"));
     EXPECT_TRUE(r.has_value()) << aviso.toStdString();
     EXPECT_EQ(aviso, QString());
     EXPECT_EQ(marcados(), 1);

@@ -73,13 +73,7 @@ TEST_F(EnvioVistoAlGenerar, ASendLeftPendingByAFailedGenerarIsFinishedOnceAndNev
     // He presses Generar again, his selection kept: the export's own
     // recovery finishes the send he knew pending, which refuses the export.
     MsgBox::nextAnswer(vb::vbOK);
-    std::optional<CExportImport::TotalesExportacion> r;
-    QString aviso;
-    try {
-        r = exportar(QStringLiteral("10~"));
-    } catch (const Failure& f) {
-        aviso = f.description();
-    }
+    auto [r, aviso] = intentarExportar(QStringLiteral("10~"));
     ASSERT_EQ(shown().size(), 1);
     EXPECT_TRUE(shown().at(0).text.startsWith(
         QStringLiteral("Se completó el envío del 16/03/2026 de las remesas Remesa A, que había quedado interrumpido: "

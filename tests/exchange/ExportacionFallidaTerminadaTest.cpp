@@ -93,13 +93,7 @@ TEST_F(ExportacionFallidaTerminada, ASendEndedElsewhereBeforeItIsTakenBackKeepsW
         };
         const auto sinPaso = qScopeGuard([] { CExportImport::alPaso() = {}; });
         MsgBox::setStrict(false);
-        std::optional<CExportImport::TotalesExportacion> r;
-        QString aviso;
-        try {
-            r = exportar(QStringLiteral("10~"), false, c.elegido ? elegido : QString(), c.elegido);
-        } catch (const Failure& f) {
-            aviso = f.description();
-        }
+        auto [r, aviso] = intentarExportar(QStringLiteral("10~"), false, c.elegido ? elegido : QString(), c.elegido);
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
         CExportImport::alPaso() = {};
 

@@ -628,13 +628,7 @@ TEST_F(ExportacionNombres, AnExchangeThatAnswersAnErrorIsJudgedByWhatTheNamesHol
                 errno = EIO;
                 return -1;
             });
-        std::optional<CExportImport::TotalesExportacion> r;
-        QString aviso;
-        try {
-            r = exportar(QStringLiteral("10~"), false, elegido, true);
-        } catch (const Failure& f) {
-            aviso = f.description();
-        }
+        auto [r, aviso] = intentarExportar(QStringLiteral("10~"), false, elegido, true);
         FicheroEnvioTemporal::fijarIntercambiar(nullptr);
 
         EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);

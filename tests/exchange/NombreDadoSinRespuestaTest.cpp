@@ -42,13 +42,7 @@ TEST_F(NombreDadoSinRespuesta, ASendFileRenamedButReportedFailedIsNotTakenBack)
     g_carpetaExport = carpetaExport;
     FicheroEnvioTemporal::fijarRenombrar(&renombraYFalla);
     MsgBox::setStrict(false);
-    std::optional<CExportImport::TotalesExportacion> r;
-    QString aviso;
-    try {
-        r = exportar(QStringLiteral("10~"));
-    } catch (const Failure& f) {
-        aviso = f.description();
-    }
+    auto [r, aviso] = intentarExportar(QStringLiteral("10~"));
     FicheroEnvioTemporal::fijarRenombrar(nullptr);
 
     QStringList enviados;

@@ -146,13 +146,7 @@ TEST_F(NombreSinMirar, TheExportNeitherTakesBackNorMarksASendFileTheShareMayHave
             sql("DELETE FROM EnviosEnCurso");
 
         fijarShare(carpetaExport, c.mirada);
-        std::optional<CExportImport::TotalesExportacion> r;
-        QString aviso;
-        try {
-            r = exportar(QStringLiteral("10~"));
-        } catch (const Failure& f) {
-            aviso = f.description();
-        }
+        auto [r, aviso] = intentarExportar(QStringLiteral("10~"));
         quitarShare();
         ASSERT_NE(g_nodo, 0u) << "the share never renamed the send file";
 
@@ -266,13 +260,7 @@ TEST_F(NombreSinConfirmar, TheExportMarksWhatItCannotConfirmAndTakesNothingBack)
 {
     MsgBox::setStrict(false);
     fijarShare(carpetaExport, Mirada::SinNodoEstable);
-    std::optional<CExportImport::TotalesExportacion> r;
-    QString aviso;
-    try {
-        r = exportar(QStringLiteral("10~11~"));
-    } catch (const Failure& f) {
-        aviso = f.description();
-    }
+    auto [r, aviso] = intentarExportar(QStringLiteral("10~11~"));
     ASSERT_NE(g_nodo, 0u) << "the share never renamed the send file";
     EXPECT_FALSE(r.has_value());
     marcadoConSuFichero(aviso.toStdString());

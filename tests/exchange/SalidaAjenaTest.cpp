@@ -69,13 +69,7 @@ TEST_F(SalidaAjena, ASendAnotherWorkstationTakesBackWhileTheClerkIsAskedIsToldTa
         return vb::vbYes;
     });
     MsgBox::nextAnswer(vb::vbOK);
-    std::optional<CExportImport::TotalesExportacion> r;
-    QString aviso;
-    try {
-        r = exportar(QStringLiteral("10~11~"));
-    } catch (const Failure& f) {
-        aviso = f.description();
-    }
+    auto [r, aviso] = intentarExportar(QStringLiteral("10~11~"));
     ASSERT_GE(shown().size(), 3);
     EXPECT_FALSE(shown().at(2).text.contains(LoadResString(11583).arg(envio))) << shown().at(2).text.toStdString();
     EXPECT_TRUE(shown().at(2).text.contains(LoadResString(11598).arg(envio))) << shown().at(2).text.toStdString();
