@@ -13,6 +13,8 @@
 #include "TablaTextos.h"
 #include "Ventanas.h"
 
+#include "../entry/TecladoX.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -329,6 +331,40 @@ TEST_F(frmZVIUso, EscLeavesAnEditAndOnlyTheNextEscAsksWithNoAsTheDefault)
     EXPECT_EQ(shown().size(), 1);
     EXPECT_TRUE(v.isVisible());
     EXPECT_FALSE(SalidaPrograma::pedida());
+}
+
+// Esc held a moment too long, as X sends a held key (its press, repeats in
+// pairs, its release): a held key is one key. The press drops the edit, and
+// its repeats are no second Esc.
+TEST_F(frmZVIUso, EscHeldToDropTheAmountAsksNothing)
+{
+    frmZVI& v = mostrar();
+    v.activateWindow();
+    QApplication::processEvents();
+    pulsar(rama(gstrZelvMenor)->child(0));
+    fpSpread& g = *v.sprGrid(1);
+    const double t = g.GetText(6, 1).toDouble();
+    const qint64 antes = importeGuardado(t);
+    const auto centro = [&g](int col, int row) { return g.visualRect(g.model()->index(row - 1, col - 1)).center(); };
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centro(2, 1));
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, centro(4, 1));
+    QApplication::processEvents();
+    if (!editor(g) || !editor(g)->isVisible()) {
+        QTest::keyClick(&g, Qt::Key_F2);
+        QApplication::processEvents();
+    }
+    QLineEdit* e = editor(g);
+    ASSERT_TRUE(e && e->isVisible());
+    e->selectAll();
+    TecladoX::pulsarYSoltar(Qt::Key_Backspace);
+    TecladoX::escribir(QStringLiteral("250"));
+    QApplication::processEvents();
+
+    TecladoX::mantener(Qt::Key_Escape, QStringLiteral("\x1b"), 4, [](int) { QApplication::processEvents(); });
+    QApplication::processEvents();
+    EXPECT_EQ(importeGuardado(t), antes);
+    EXPECT_TRUE(shown().isEmpty()) << "a held Esc is one Esc: no question to end the run";
+    EXPECT_TRUE(v.isVisible());
 }
 
 TEST_F(frmZVIUso, TheOptimizedBackupAsksBeforeThePurgeNamingThePendingRemittances)
