@@ -95,8 +95,22 @@ limpiar() {
   [ -n "$TMP" ] && [ -z "${XPRUEBA_CONSERVAR:-}" ] && rm -rf "$TMP"
 }
 
+# The checks time the clerk's keys, not the disk: where memory has room, the
+# installations they drive live there, so that the writes of the tests and
+# builds beside them (a disk queue they fill can hold a small sync for
+# seconds) never stall the program between his keys.
+carpeta_de_trabajo() {
+  local libre
+  libre="$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')"
+  if [ -w /dev/shm ] && [ "${libre:-0}" -gt $((4 * 1024 * 1024)) ]; then
+    mktemp -d /dev/shm/xprueba.XXXXXX
+  else
+    mktemp -d /tmp/xprueba.XXXXXX
+  fi
+}
+
 arrancar_x() {
-  TMP="$(mktemp -d /tmp/xprueba.XXXXXX)"
+  TMP="$(carpeta_de_trabajo)"
   trap limpiar EXIT
   trap 'exit 130' INT TERM
   # Xvfb picks a free display and writes its number.
@@ -1178,6 +1192,7 @@ for c in "${PEDIDOS[@]}"; do
   fi
   # A check timed by hand on a loaded machine can miss once; a fault of the
   # program fails it twice.
+  instalaciones="$(ls -d "$TMP"/inst.* 2>/dev/null || true)"
   for intento in 1 2; do
     FALLO_CHECK=""
     set +e
@@ -1195,6 +1210,13 @@ for c in "${PEDIDOS[@]}"; do
     ESTADO=1
   else
     echo "   $c: bien"
+    # A passed check's installations go (they fill memory); a failed one's
+    # stay to be looked at.
+    if [ -z "${XPRUEBA_CONSERVAR:-}" ]; then
+      for d in "$TMP"/inst.*; do
+        [ -e "$d" ] && ! grep -qxF "$d" <<<"$instalaciones" && rm -rf "$d"
+      done
+    fi
   fi
 done
 [ ${#SIN_HACER[@]} -gt 0 ] && echo "sin comprobar: ${SIN_HACER[*]}"
