@@ -50,7 +50,7 @@ bool RutaCopias::retenerAtajo(const QWindow* ventana, const QKeyEvent* e)
     if (Teclas::modificador(e->key()))
         return false;
     const qint64 ahora = Reloj::msTranscurridos();
-    const bool antes = std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const Tomada& t) {
+    const bool antes = std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& t) {
         return t.ventana == ventana && !Teclas::modificador(t.tecla) && ahora - t.desde < kEnCaminoMs;
     });
     if (!antes && !esperaPropias(ventana, m_orden))
@@ -64,7 +64,7 @@ bool RutaCopias::retenerAtajo(const QWindow* ventana, const QKeyEvent* e)
 /// keys the layer holds still.
 void RutaCopias::atajo()
 {
-    for (Tomada& t : m_tomadas)
+    for (TeclaTomada& t : m_tomadas)
         t.antesDeAtajo = true;
 }
 
@@ -72,7 +72,7 @@ void RutaCopias::atajo()
 /// down where the focus of their window is now, before the click moves it.
 void RutaCopias::clic(quint64 tras)
 {
-    for (Tomada& t : m_tomadas)
+    for (TeclaTomada& t : m_tomadas)
         if (!t.en && t.orden <= tras)
             if (const auto* ventana = qobject_cast<const QWindow*>(t.ventana))
                 t.en = ventana->focusObject();
@@ -132,7 +132,7 @@ bool RutaCopias::bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
         for (const QWindow* v = ventana; v; v = v->transientParent())
             if (v == caja->windowHandle())
                 suyas.append(caja);
-    Tomada t{{e.type() == QEvent::KeyPress, e.nativeScanCode(), quint32(e.timestamp())},
+    TeclaTomada t{{e.type() == QEvent::KeyPress, e.nativeScanCode(), quint32(e.timestamp())},
              m_reloj.elapsed(), Reloj::msTranscurridos(), ventana, e.key(), e.modifiers(),
              e.nativeVirtualKey(), e.nativeModifiers(), e.text(), e.isAutoRepeat(), e.count(),
              nullptr, false, suyas, foco, ++m_orden, false};
@@ -144,7 +144,7 @@ bool RutaCopias::bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
 
 /// The copy of `t`, meant for `ventana`, waits: a box came since its key
 /// went down, or keys before it wait already.
-void RutaCopias::retener(const Tomada& t, QObject* ventana)
+void RutaCopias::retener(const TeclaTomada& t, QObject* ventana)
 {
     m_propias.append({t, ventana, true});
     m_programar();
@@ -161,7 +161,7 @@ bool RutaCopias::hayRetenidas() const
 void RutaCopias::avisarEnCamino()
 {
     qint64 ultima = -1;
-    for (const Tomada& t : std::as_const(m_tomadas))
+    for (const TeclaTomada& t : std::as_const(m_tomadas))
         ultima = std::max(ultima, t.desde);
     for (const Propia& p : std::as_const(m_propias))
         ultima = std::max(ultima, p.t.desde);
@@ -176,7 +176,7 @@ void RutaCopias::avisarEnCamino()
 bool RutaCopias::esperaTeclas(const QObject* ventana, quint64 tras) const
 {
     const qint64 ahora = Reloj::msTranscurridos();
-    return std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const Tomada& t) {
+    return std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& t) {
         return t.ventana == ventana && t.orden <= tras && ahora - t.desde < kEnCaminoMs;
     });
 }
@@ -189,7 +189,7 @@ bool RutaCopias::esperaPropias(const QObject* ventana, quint64 tras) const
                        [&](const Propia& p) { return p.ventana == ventana && p.t.orden <= tras; });
 }
 
-RutaCopias::Ruta RutaCopias::ruta(const Tomada& t, QWindow* ventana, QEvent::Type tipo) const
+RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent::Type tipo) const
 {
     using Via = Ruta::Via;
     if (cerradaPorElSistema(ventana))
@@ -227,7 +227,7 @@ RutaCopias::Ruta RutaCopias::ruta(const Tomada& t, QWindow* ventana, QEvent::Typ
     return {};
 }
 
-void RutaCopias::anotarPulsada(const Tomada& t, const Ruta& r, const QObject* receptor, bool pulsada)
+void RutaCopias::anotarPulsada(const TeclaTomada& t, const Ruta& r, const QObject* receptor, bool pulsada)
 {
     const QObject* donde = qobject_cast<QWidget*>(t.en.data());
     if (r.anotar)
@@ -288,7 +288,7 @@ QObject* RutaCopias::destinoPropia() const
 
 void RutaCopias::entregarPropia(QObject* receptor)
 {
-    const Tomada t = m_propias.takeFirst().t;
+    const TeclaTomada t = m_propias.takeFirst().t;
     QKeyEvent e(t.x.pulsada ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, t.modificadores, t.x.codigo,
                 t.virtual_, t.modificadoresX, t.texto, t.repeticion, ushort(t.cuenta));
     e.setTimestamp(t.x.instante);
@@ -324,7 +324,7 @@ void RutaCopias::perdidas(const QObject* ventana)
 {
     m_ventanas.remove(ventana);
     const bool cerradaAntes = m_cerradas.remove(ventana);
-    QList<Tomada> suyas;
+    QList<TeclaTomada> suyas;
     for (auto t = m_tomadas.begin(); t != m_tomadas.end();) {
         if (t->ventana == ventana) {
             suyas.append(*t);
@@ -339,7 +339,7 @@ void RutaCopias::perdidas(const QObject* ventana)
         avisarEnCamino();
         return;
     }
-    for (const Tomada& t : std::as_const(suyas))
+    for (const TeclaTomada& t : std::as_const(suyas))
         m_propias.append({t, nullptr, false});
     m_programar();
 }

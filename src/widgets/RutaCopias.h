@@ -36,7 +36,7 @@ public:
     void tomada(const TeclaX& x, const QKeyEvent* e, QObject* ventana);
     /// The layer's copies come in the order it took the keys: a copy is
     /// the copy of the first key it took of its kind and code.
-    std::optional<Tomada> copia(const QKeyEvent* e) { return tomarPrimera(m_tomadas, e); }
+    std::optional<TeclaTomada> copia(const QKeyEvent* e) { return tomarPrimera(m_tomadas, e); }
     /// The last key taken so far, by its place.
     quint64 orden() const { return m_orden; }
 
@@ -55,7 +55,7 @@ public:
 
     bool bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e);
 
-    void retener(const Tomada& t, QObject* ventana);
+    void retener(const TeclaTomada& t, QObject* ventana);
     void avisarEnCamino();
     bool esperaTeclas(const QObject* ventana, quint64 tras) const;
     bool esperaPropias(const QObject* ventana, quint64 tras) const;
@@ -84,10 +84,10 @@ public:
         /// Its release is to follow it to `a`.
         bool anotar = false;
     };
-    Ruta ruta(const Tomada& t, QWindow* ventana, QEvent::Type tipo) const;
+    Ruta ruta(const TeclaTomada& t, QWindow* ventana, QEvent::Type tipo) const;
     /// The copy of `t` goes to `receptor` by `r`: its release follows its
     /// press when that went elsewhere than the focus.
-    void anotarPulsada(const Tomada& t, const Ruta& r, const QObject* receptor, bool pulsada);
+    void anotarPulsada(const TeclaTomada& t, const Ruta& r, const QObject* receptor, bool pulsada);
 
     /// Names `w` as the widget a copy goes to in place of the focus; returns
     /// the one named before.
@@ -123,7 +123,7 @@ private:
     /// layer's copy of a key pressed before the box that holds the keyboard
     /// now, or the key of a window gone, whose copy the layer never sends.
     struct Propia {
-        Tomada t;
+        TeclaTomada t;
         /// The window it went down in, while it is there.
         QPointer<QObject> ventana;
         /// Its copy came: it was his key, however long the box stays up.
@@ -139,7 +139,7 @@ private:
 
     std::function<void()> m_programar;
     QElapsedTimer m_reloj;
-    QList<Tomada> m_tomadas;
+    QList<TeclaTomada> m_tomadas;
     QList<Propia> m_propias;
     quint64 m_orden = 0;
     /// The press the layer is to take next was not judged for the shortcuts.

@@ -22,7 +22,7 @@ struct TeclaX {
 
 /// A key of the window system the layer took from a window, as Qt gave it:
 /// its copy is still to come.
-struct Tomada {
+struct TeclaTomada {
     TeclaX x;
     /// When Qt delivered it (this process's clock, ms).
     qint64 vista = 0;
@@ -56,7 +56,7 @@ struct Tomada {
 inline constexpr qsizetype kMaximoGuardadas = 256;
 
 inline const TeclaX& teclaX(const TeclaX& x) { return x; }
-inline const TeclaX& teclaX(const Tomada& t) { return t.x; }
+inline const TeclaX& teclaX(const TeclaTomada& t) { return t.x; }
 
 /// Takes from `lista` the first key of the kind and code of `e`; the ones
 /// before it will not come (Qt dropped them, or the layer kept them).
