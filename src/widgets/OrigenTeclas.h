@@ -48,6 +48,15 @@ inline constexpr qint64 kEnCaminoMs = 3 * kRespuestaCapaMs;
 /// Starts following X's keys; idempotent. Needs the application object.
 void seguir();
 
+/// The press of the copy being delivered now, and the one Qt judges for the
+/// shortcuts (its key waited), as they were before a delivery.
+struct CopiaEnCurso {
+    const QKeyEvent* pulsada = nullptr;
+    const QKeyEvent* porJuzgar = nullptr;
+};
+
+class SeguidorTeclas;
+
 /// Lives while the application delivers one event: tells the layer's copy
 /// of a window-system key for as long as it is delivered, and may change
 /// `receptor` to the window it goes to.
@@ -62,9 +71,19 @@ public:
     bool atendida() const { return m_atendida; }
 
 private:
+    // One step for each kind of event; true when it was of its kind.
+    bool delSistema(SeguidorTeclas& s, QObject* receptor, QEvent* evento);
+    bool deCaja(SeguidorTeclas& s, QObject* receptor, const QEvent* evento);
+    bool deAtajo(SeguidorTeclas& s, QObject* receptor, QEvent* evento);
+    void deTecla(SeguidorTeclas& s, QObject*& receptor, QEvent* evento);
+    void alcanzada(SeguidorTeclas& s, QObject* receptor, const QKeyEvent* tecla);
+    void original(SeguidorTeclas& s, QObject* receptor, QKeyEvent* tecla);
+    void copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla);
+    void finCopia();
+    void finOriginal();
+
     const QEvent* m_anterior = nullptr;
-    const QKeyEvent* m_anteriorPulsada = nullptr;
-    const QKeyEvent* m_anteriorPorJuzgar = nullptr;
+    CopiaEnCurso m_anteriorCopia;
     bool m_copia = false;
     bool m_pulsada = false;
     bool m_atendida = false;

@@ -1,0 +1,347 @@
+#include "RutaCopias.h"
+
+#include "OrigenTeclas.h"
+#include "Ocupacion.h"
+#include "Reloj.h"
+#include "Teclas.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/private/qwindow_p.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace OrigenTeclas {
+
+RutaCopias::RutaCopias(std::function<void()> programar) : m_programar(std::move(programar))
+{
+    m_reloj.start();
+}
+
+void RutaCopias::tomada(const TeclaX& x, const QKeyEvent* e, QObject* ventana)
+{
+    const qint64 ahora = m_reloj.elapsed();
+    // Its copy comes within the bus's time-out; one that never comes (a
+    // listener kept the key) is not waited for.
+    while (!m_tomadas.isEmpty() && ahora - m_tomadas.constFirst().vista > kEsperaCopiaMs)
+        m_tomadas.removeFirst();
+    if (m_tomadas.size() >= kMaximoGuardadas)
+        m_tomadas.removeFirst();
+    m_tomadas.append({x, ahora, Reloj::msTranscurridos(), ventana, e->key(), e->modifiers(), e->nativeVirtualKey(),
+                      e->nativeModifiers(), e->text(), e->isAutoRepeat(), e->count(),
+                      QApplication::activePopupWidget(), false, cajasAbiertas(), nullptr, ++m_orden,
+                      x.pulsada && std::exchange(m_atajoPorJuzgar, 0) == x.codigo});
+    vigilar(ventana);
+    avisarEnCamino();
+}
+
+/// Qt is to judge the key `e` for the shortcuts as the window system gives
+/// it to `ventana`, while keys typed there before it are on their way: what
+/// its shortcut does (a save) would come before they land. It goes as a key
+/// instead, and its copy is judged, in its turn. True when it waits. A
+/// modifier's own press fires nothing, and neither waits nor is waited for.
+bool RutaCopias::retenerAtajo(const QWindow* ventana, const QKeyEvent* e)
+{
+    if (Teclas::modificador(e->key()))
+        return false;
+    const qint64 ahora = Reloj::msTranscurridos();
+    const bool antes = std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& t) {
+        return t.ventana == ventana && !Teclas::modificador(t.tecla) && ahora - t.desde < kEnCaminoMs;
+    });
+    if (!antes && !esperaPropias(ventana, m_orden))
+        return false;
+    m_atajoPorJuzgar = e->nativeScanCode();
+    return true;
+}
+
+/// A shortcut fires: Qt judges each key for the shortcuts as the window
+/// system gives it, so a later key's shortcut comes before the copies of the
+/// keys the layer holds still.
+void RutaCopias::atajo()
+{
+    for (TeclaTomada& t : m_tomadas)
+        t.antesDeAtajo = true;
+}
+
+/// He clicks: the keys on their way he gave before it (up to `tras`) went
+/// down where the focus of their window is now, before the click moves it.
+void RutaCopias::clic(quint64 tras)
+{
+    for (TeclaTomada& t : m_tomadas)
+        if (!t.en && t.orden <= tras)
+            if (const auto* ventana = qobject_cast<const QWindow*>(t.ventana))
+                t.en = ventana->focusObject();
+}
+
+/// The window manager closes `ventana`: the keys X gave it are its own, and
+/// a copy the layer hands on late goes to no other window. Known before the
+/// close is delivered, since a window may go with it.
+void RutaCopias::cierra(QObject* ventana)
+{
+    m_cerradas.insert(ventana);
+    vigilar(ventana);
+}
+
+/// A copy for `ventana` goes nowhere: the window manager closed it.
+bool RutaCopias::cerradaPorElSistema(const QWindow* ventana) const
+{
+    return m_cerradas.contains(ventana) && !ventana->isVisible();
+}
+
+/// Qt drops a key the window system hands to a window a box blocks, before
+/// any filter sees it; X gave it there before the box took the keyboard, so
+/// it is his key where he typed it. While his window has the keyboard still,
+/// with nothing of his on its way there, it lands at once, before the box
+/// takes the keyboard; else after the box, in order. A held key's repeat
+/// stays dropped. True when it is taken.
+bool RutaCopias::bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
+{
+    if (!QWindowPrivate::get(ventana)->blockedByModalWindow || e.isAutoRepeat() || QApplication::activePopupWidget())
+        return false;
+    // What he was typing is kept; a command (Return, Esc, a shortcut) typed
+    // before the box is not played under it or after it.
+    const QString texto = e.text();
+    if (texto.isEmpty() || !texto.front().isPrint()
+        || (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    // Where he was typing: what the program did since (the focus put in
+    // another box before the box showed) came after his key.
+    QWidget* foco = m_tecleaEn.value(ventana);
+    if (!foco || !foco->isVisible())
+        foco = qobject_cast<QWidget*>(ventana->focusObject());
+    if (!foco)
+        return false;
+    if (QGuiApplication::focusWindow() == ventana && !esperaTeclas(ventana, m_orden)
+        && !esperaPropias(ventana, m_orden)) {
+        QKeyEvent copia(e.type(), e.key(), e.modifiers(), e.nativeScanCode(), e.nativeVirtualKey(),
+                        e.nativeModifiers(), e.text(), e.isAutoRepeat(), ushort(e.count()));
+        copia.setTimestamp(e.timestamp());
+        const QEvent* anterior = Teclas::copiaEnEntrega(&copia);
+        QCoreApplication::sendEvent(foco, &copia);
+        Teclas::copiaEnEntrega(anterior);
+        return true;
+    }
+    // The boxes it belongs to are its own; the one blocking it came after.
+    QList<QPointer<QWidget>> suyas;
+    for (const QPointer<QWidget>& caja : cajasAbiertas())
+        for (const QWindow* v = ventana; v; v = v->transientParent())
+            if (v == caja->windowHandle())
+                suyas.append(caja);
+    TeclaTomada t{{e.type() == QEvent::KeyPress, e.nativeScanCode(), quint32(e.timestamp())},
+             m_reloj.elapsed(), Reloj::msTranscurridos(), ventana, e.key(), e.modifiers(),
+             e.nativeVirtualKey(), e.nativeModifiers(), e.text(), e.isAutoRepeat(), e.count(),
+             nullptr, false, suyas, foco, ++m_orden, false};
+    m_propias.append({t, ventana, true});
+    m_programar();
+    avisarEnCamino();
+    return true;
+}
+
+/// The copy of `t`, meant for `ventana`, waits: a box came since its key
+/// went down, or keys before it wait already.
+void RutaCopias::retener(const TeclaTomada& t, QObject* ventana)
+{
+    m_propias.append({t, ventana, true});
+    m_programar();
+}
+
+bool RutaCopias::hayRetenidas() const
+{
+    return std::any_of(m_propias.cbegin(), m_propias.cend(), [](const Propia& p) { return p.llegada; });
+}
+
+/// Tells whoever waits for the keys on their way (the reads) until when they
+/// are: the copy of a key taken comes within the layer's time-out, or never
+/// (a listener kept it).
+void RutaCopias::avisarEnCamino()
+{
+    qint64 ultima = -1;
+    for (const TeclaTomada& t : std::as_const(m_tomadas))
+        ultima = std::max(ultima, t.desde);
+    for (const Propia& p : std::as_const(m_propias))
+        ultima = std::max(ultima, p.t.desde);
+    const qint64 hasta = ultima < 0 ? 0 : ultima + kEnCaminoMs;
+    if (hasta != m_enCaminoHasta) {
+        m_enCaminoHasta = hasta;
+        Ocupacion::fijarTeclasEnCamino(hasta);
+    }
+}
+
+/// Keys given to `ventana` up to `tras` whose copies may still come.
+bool RutaCopias::esperaTeclas(const QObject* ventana, quint64 tras) const
+{
+    const qint64 ahora = Reloj::msTranscurridos();
+    return std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& t) {
+        return t.ventana == ventana && t.orden <= tras && ahora - t.desde < kEnCaminoMs;
+    });
+}
+
+/// Keys given to `ventana` up to `tras` the program delivers itself still
+/// (after a box).
+bool RutaCopias::esperaPropias(const QObject* ventana, quint64 tras) const
+{
+    return std::any_of(m_propias.cbegin(), m_propias.cend(),
+                       [&](const Propia& p) { return p.ventana == ventana && p.t.orden <= tras; });
+}
+
+RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent::Type tipo) const
+{
+    using Via = Ruta::Via;
+    if (cerradaPorElSistema(ventana))
+        return {Via::Ninguna};
+    // A menu a later key's shortcut opened since is none of its: it goes to
+    // its window's widget, as it went before (Alt's copy closed the menu
+    // Alt+E opened).
+    const QWidget* menu = QApplication::activePopupWidget();
+    auto* suyo = qobject_cast<QWidget*>(ventana->focusObject());
+    const QWidget* modal = QApplication::activeModalWidget();
+    auto* donde = qobject_cast<QWidget*>(t.en.data());
+    if (t.antesDeAtajo && menu && menu != t.menu && menu->windowHandle() != ventana && suyo && suyo->isVisible()
+        && (!modal || suyo->window() == modal))
+        return {Via::Widget, suyo};
+    // A box that came after its key went down holds the keyboard: the key
+    // is none of its, and goes after it, in order.
+    if ((modal && !t.cajas.contains(modal)) || (!modal && hayRetenidas()))
+        return {Via::TrasCaja};
+    // He clicked elsewhere before its copy came: it goes where it went down,
+    // and what it does there leaves his caret where he put it. Its release
+    // follows it there.
+    if (donde && donde != suyo && donde->isVisible() && donde->window()->windowHandle() == ventana)
+        return {Via::DondeBajo, donde, tipo == QEvent::KeyPress};
+    if (auto* pulsada = qobject_cast<QWidget*>(m_pulsadaEn.value(t.x.codigo).data());
+        tipo == QEvent::KeyRelease && pulsada && pulsada != suyo && pulsada->isVisible()
+        && pulsada->window()->windowHandle() == ventana)
+        return {Via::DondeBajo, pulsada};
+    // A window hidden since (the box his key before closed) takes no key: X
+    // sends it to the window with the focus now, and while none has it yet,
+    // to the one that takes it next.
+    if (!ventana->isVisible()) {
+        QWindow* foco = QGuiApplication::focusWindow();
+        return foco ? Ruta{Via::AlFoco, foco} : Ruta{Via::AlSiguiente};
+    }
+    return {};
+}
+
+void RutaCopias::anotarPulsada(const TeclaTomada& t, const Ruta& r, const QObject* receptor, bool pulsada)
+{
+    const QObject* donde = qobject_cast<QWidget*>(t.en.data());
+    if (r.anotar)
+        m_pulsadaEn.insert(t.x.codigo, r.a);
+    if (receptor != donde || !pulsada)
+        m_pulsadaEn.remove(t.x.codigo);
+}
+
+QWidget* RutaCopias::caeEn(QWidget* w)
+{
+    return std::exchange(m_cae, w);
+}
+
+CopiaEnCurso RutaCopias::entregando(const QKeyEvent* e, bool porJuzgar)
+{
+    const CopiaEnCurso antes{m_copiaPulsada, m_copiaPorJuzgar};
+    if (e->type() == QEvent::KeyPress)
+        m_copiaPulsada = e;
+    if (porJuzgar)
+        m_copiaPorJuzgar = e;
+    return antes;
+}
+
+void RutaCopias::entregada(const CopiaEnCurso& antes)
+{
+    m_copiaPulsada = antes.pulsada;
+    m_copiaPorJuzgar = antes.porJuzgar;
+}
+
+// A modifier's copy taken for a new press of it would undo what that press
+// did (Alt alone); one whose key waited is judged now.
+bool RutaCopias::yaJuzgada(const QKeyEvent* e) const
+{
+    return m_copiaPulsada && m_copiaPulsada != m_copiaPorJuzgar && e->key() == m_copiaPulsada->key();
+}
+
+bool RutaCopias::propiaCaducada(qint64 ahora) const
+{
+    const Propia& p = m_propias.constFirst();
+    return !p.llegada && ahora - p.t.vista > kEsperaCopiaMs;
+}
+
+/// The widget it went down in (his click said which), else its window,
+/// while they are shown; else where X sends keys now, the window with the
+/// focus. Nowhere while a box that came after its key holds the keyboard.
+QObject* RutaCopias::destinoPropia() const
+{
+    const Propia& p = m_propias.constFirst();
+    const QWidget* caja = QApplication::activeModalWidget();
+    if (caja && !p.t.cajas.contains(caja))
+        return nullptr;
+    if (auto* w = qobject_cast<QWidget*>(p.t.en.data()); w && w->isVisible())
+        return w;
+    if (auto* v = qobject_cast<QWindow*>(p.ventana.data()); v && v->isVisible())
+        return v;
+    return QGuiApplication::focusWindow();
+}
+
+void RutaCopias::entregarPropia(QObject* receptor)
+{
+    const TeclaTomada t = m_propias.takeFirst().t;
+    QKeyEvent e(t.x.pulsada ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, t.modificadores, t.x.codigo,
+                t.virtual_, t.modificadoresX, t.texto, t.repeticion, ushort(t.cuenta));
+    e.setTimestamp(t.x.instante);
+    const QEvent* anterior = Teclas::copiaEnEntrega(&e);
+    const CopiaEnCurso antes = entregando(&e, t.porJuzgar);
+    QCoreApplication::sendEvent(receptor, &e);
+    entregada(antes);
+    Teclas::copiaEnEntrega(anterior);
+}
+
+void RutaCopias::reiniciar()
+{
+    m_tomadas.clear();
+    m_propias.clear();
+    m_pulsadaEn.clear();
+    m_tecleaEn.clear();
+    m_cerradas.clear();
+    m_enCaminoHasta = 0;
+}
+
+/// Its keys are followed past the window's end.
+void RutaCopias::vigilar(QObject* ventana)
+{
+    if (m_ventanas.contains(ventana))
+        return;
+    m_ventanas.insert(ventana);
+    connect(ventana, &QObject::destroyed, this, [this, ventana] { perdidas(ventana); });
+}
+
+/// The layer sends no copy to a window that is gone: the keys it took from
+/// it go where X sends keys now, in their order.
+void RutaCopias::perdidas(const QObject* ventana)
+{
+    m_ventanas.remove(ventana);
+    const bool cerradaAntes = m_cerradas.remove(ventana);
+    QList<TeclaTomada> suyas;
+    for (auto t = m_tomadas.begin(); t != m_tomadas.end();) {
+        if (t->ventana == ventana) {
+            suyas.append(*t);
+            t = m_tomadas.erase(t);
+        } else {
+            ++t;
+        }
+    }
+    if (suyas.isEmpty())
+        return;
+    if (cerradaAntes) {
+        avisarEnCamino();
+        return;
+    }
+    for (const TeclaTomada& t : std::as_const(suyas))
+        m_propias.append({t, nullptr, false});
+    m_programar();
+}
+
+} // namespace OrigenTeclas

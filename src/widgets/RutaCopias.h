@@ -1,0 +1,163 @@
+#pragma once
+
+#include "TeclaTomada.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+class QWidget;
+class QWindow;
+
+namespace OrigenTeclas {
+
+struct CopiaEnCurso;
+
+/// The keys the layer took and whose copies are still on their way, and
+/// where each copy goes when it comes: to the window it was meant for while
+/// it stands, to the widget it went down in, after a box that came since,
+/// or nowhere (the window manager closed its window). Keys whose copy the
+/// layer never sends, or that a box keeps, the program delivers itself, in
+/// order.
+class RutaCopias : public QObject {
+public:
+    /// `programar` asks for the keys it delivers itself to go once they may.
+    explicit RutaCopias(std::function<void()> programar);
+
+    /// The layer took the key `e`, X's `x`, from `ventana`.
+    void tomada(const TeclaX& x, const QKeyEvent* e, QObject* ventana);
+    /// The layer's copies come in the order it took the keys: a copy is
+    /// the copy of the first key it took of its kind and code.
+    std::optional<TeclaTomada> copia(const QKeyEvent* e) { return tomarPrimera(m_tomadas, e); }
+    /// The last key taken so far, by its place.
+    quint64 orden() const { return m_orden; }
+
+    bool retenerAtajo(const QWindow* ventana, const QKeyEvent* e);
+    /// The press Qt judged for the shortcuts reached a widget: the next the
+    /// layer takes was judged.
+    void atajoJuzgado() { m_atajoPorJuzgar = 0; }
+    void atajo();
+
+    void clic(quint64 tras);
+    void clic() { clic(m_orden); }
+
+    void cierra(QObject* ventana);
+    /// The window refused its close: it stays, and takes its keys.
+    void noCerro(const QObject* ventana) { m_cerradas.remove(ventana); }
+
+    bool bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e);
+
+    void retener(const TeclaTomada& t, QObject* ventana);
+    void avisarEnCamino();
+    bool esperaTeclas(const QObject* ventana, quint64 tras) const;
+    bool esperaPropias(const QObject* ventana, quint64 tras) const;
+
+    /// Where a copy goes, judged before anything moves it.
+    struct Ruta {
+        enum class Via {
+            /// To its own window.
+            Suya,
+            /// Nowhere: the window manager closed its window.
+            Ninguna,
+            /// To the widget `a` (its window's, past a menu opened since).
+            Widget,
+            /// To `a`, the widget it went down in before his click moved
+            /// the focus.
+            DondeBajo,
+            /// After the box that came since it went down, in order.
+            TrasCaja,
+            /// Its window is hidden: to `a`, the window with the focus.
+            AlFoco,
+            /// Its window is hidden and none has the focus: to the next.
+            AlSiguiente,
+        };
+        Via via = Via::Suya;
+        QObject* a = nullptr;
+        /// Its release is to follow it to `a`.
+        bool anotar = false;
+    };
+    Ruta ruta(const TeclaTomada& t, QWindow* ventana, QEvent::Type tipo) const;
+    /// The copy of `t` goes to `receptor` by `r`: its release follows its
+    /// press when that went elsewhere than the focus.
+    void anotarPulsada(const TeclaTomada& t, const Ruta& r, const QObject* receptor, bool pulsada);
+
+    /// Names `w` as the widget a copy goes to in place of the focus; returns
+    /// the one named before.
+    QWidget* caeEn(QWidget* w);
+    QWidget* cae() const { return m_cae.data(); }
+
+    /// The copy `e` is delivered now; returns what was before, to be put
+    /// back with `entregada`.
+    CopiaEnCurso entregando(const QKeyEvent* e, bool porJuzgar);
+    void entregada(const CopiaEnCurso& antes);
+    /// Qt asks again whether the copy being delivered is a shortcut, and it
+    /// judged its key as the window system gave it already.
+    bool yaJuzgada(const QKeyEvent* e) const;
+
+    /// The window system's key pressed in `ventana` went to `w`.
+    void tecleaEn(const QWindow* ventana, QWidget* w) { m_tecleaEn.insert(ventana, w); }
+
+    /// The keys the program delivers itself, the first first.
+    bool hayPropias() const { return !m_propias.isEmpty(); }
+    qint64 ahora() const { return m_reloj.elapsed(); }
+    /// The first one's copy never came and is not waited for any longer.
+    bool propiaCaducada(qint64 ahora) const;
+    void descartarPropia() { m_propias.removeFirst(); }
+    /// Where the first one goes now; null while a box that came after it
+    /// holds the keyboard or there is nowhere to go.
+    QObject* destinoPropia() const;
+    void entregarPropia(QObject* receptor);
+
+    void reiniciar();
+
+private:
+    /// A key whose copy the program delivers itself, once it may: the
+    /// layer's copy of a key pressed before the box that holds the keyboard
+    /// now, or the key of a window gone, whose copy the layer never sends.
+    struct Propia {
+        TeclaTomada t;
+        /// The window it went down in, while it is there.
+        QPointer<QObject> ventana;
+        /// Its copy came: it was his key, however long the box stays up.
+        bool llegada = false;
+    };
+
+    bool cerradaPorElSistema(const QWindow* ventana) const;
+    bool hayRetenidas() const;
+    void vigilar(QObject* ventana);
+    void perdidas(const QObject* ventana);
+
+    static constexpr qint64 kEsperaCopiaMs = 2000;
+
+    std::function<void()> m_programar;
+    QElapsedTimer m_reloj;
+    QList<TeclaTomada> m_tomadas;
+    QList<Propia> m_propias;
+    quint64 m_orden = 0;
+    /// The press the layer is to take next was not judged for the shortcuts.
+    quint32 m_atajoPorJuzgar = 0;
+    qint64 m_enCaminoHasta = 0;
+    QSet<const QObject*> m_ventanas;
+    /// Windows the window manager closed, while they are.
+    QSet<const QObject*> m_cerradas;
+    /// The press of a copy being delivered now.
+    const QKeyEvent* m_copiaPulsada = nullptr;
+    /// The press of a copy Qt judges for the shortcuts, as its key was not.
+    const QKeyEvent* m_copiaPorJuzgar = nullptr;
+    /// Where the copies of the keys still down went, when not to the focus.
+    QHash<quint32, QPointer<QObject>> m_pulsadaEn;
+    /// The widget a copy is delivered to now in place of the focus.
+    QPointer<QWidget> m_cae;
+    /// Where the last key of the window system pressed in each window went.
+    QHash<const QWindow*, QPointer<QWidget>> m_tecleaEn;
+};
+
+} // namespace OrigenTeclas

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QKeyEvent>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <QtGlobal>
+
+#include <optional>
+
+class QWindow;
+
+namespace OrigenTeclas {
+
+/// One key as X reported it.
+struct TeclaX {
+    bool pulsada = false;
+    quint32 codigo = 0;
+    quint32 instante = 0;
+};
+
+/// A key of the window system the layer took from a window, as Qt gave it:
+/// its copy is still to come.
+struct TeclaTomada {
+    TeclaX x;
+    /// When Qt delivered it (this process's clock, ms).
+    qint64 vista = 0;
+    /// The same on the program's steady clock (Reloj).
+    qint64 desde = 0;
+    const QObject* ventana = nullptr;
+    int tecla = 0;
+    Qt::KeyboardModifiers modificadores;
+    quint32 virtual_ = 0;
+    quint32 modificadoresX = 0;
+    QString texto;
+    bool repeticion = false;
+    int cuenta = 1;
+    /// The menu open then, which took the keys.
+    QPointer<QWidget> menu;
+    /// A shortcut of a later key fired before its copy came.
+    bool antesDeAtajo = false;
+    /// The boxes (modal windows) up when it went down: one that came since
+    /// is none of its.
+    QList<QPointer<QWidget>> cajas;
+    /// Where the focus of its window was when he clicked before its copy
+    /// came: where it went down. Null while he has not clicked.
+    QPointer<QObject> en;
+    /// Its place among the keys taken.
+    quint64 orden = 0;
+    /// Qt has not judged it for the shortcuts yet: its copy is.
+    bool porJuzgar = false;
+};
+
+/// Keys kept for a match that may never come are not kept for ever.
+inline constexpr qsizetype kMaximoGuardadas = 256;
+
+inline const TeclaX& teclaX(const TeclaX& x) { return x; }
+inline const TeclaX& teclaX(const TeclaTomada& t) { return t.x; }
+
+/// Takes from `lista` the first key of the kind and code of `e`; the ones
+/// before it will not come (Qt dropped them, or the layer kept them).
+template <typename T>
+std::optional<T> tomarPrimera(QList<T>& lista, const QKeyEvent* e)
+{
+    const bool pulsada = e->type() == QEvent::KeyPress;
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+        const TeclaX& x = teclaX(lista.at(i));
+        if (x.pulsada == pulsada && x.codigo == e->nativeScanCode()) {
+            const T t = lista.at(i);
+            lista.remove(0, i + 1);
+            return t;
+        }
+    }
+    return std::nullopt;
+}
+
+/// The boxes up now.
+QList<QPointer<QWidget>> cajasAbiertas();
+
+/// A box up blocks `ventana`: it is neither the box nor a window of it.
+bool bloqueada(const QWindow* ventana);
+
+} // namespace OrigenTeclas
