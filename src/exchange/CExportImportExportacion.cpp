@@ -637,13 +637,20 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                           + LoadResString(recuperacion::TextoNombreIncierto)
                                 .arg(QDir::toNativeSeparators(envio.ruta()), QDir::toNativeSeparators(copia.ruta())));
     } catch (const Failure& fallo) {
-        // No send file: the send is taken back, its copy with it, under the
+        // A naming that failed with an error that may pass, and was seen to
+        // give no name, changes nothing: the send stays recorded and in
+        // progress with its files, for the next run to finish, as a
+        // recovery leaves it in the same case. Any other failure leaves no
+        // send file: the send is taken back, its copy with it, under the
         // row's lock and while the row is still this export's. Should that
         // fail, its row and its files stay for the next run to finish the
         // send, and the clerk hears why it failed. The copy goes back to its
         // temporary name first: a run cut short after the rows went leaves
         // no named copy without its row, only a leftover.
-        paso("fallido");
+        const auto* deFichero = dynamic_cast<const FicheroEnvioTemporal::Fallo*>(&fallo);
+        const bool pasajero = deFichero && FicheroEnvioTemporal::pasajero(deFichero->error);
+        if (!pasajero)
+            paso("fallido");
         // His own file, moved aside for the send to take its name, gets it
         // back; where it cannot (another file took the name meanwhile), he
         // hears where it stays, the send taken back or not.
@@ -656,33 +663,34 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                                                                   .arg(QDir::toNativeSeparators(fila.envio),
                                                                        QDir::toNativeSeparators(apartado));
         const QString motivo = recuperacion::sinPuntoFinal(fallo.description());
+        // The clerk hears that the send stays recorded and pending, with
+        // its files, not only why it failed: he would send it again.
+        const auto dejar = [&](recuperacion::Texto texto) {
+            envio.conservar();
+            copia.conservar();
+            enMarcha().remove(fila.token);
+            return Failure(fallo.number(), fallo.source(),
+                           motivo + QLatin1Char('.')
+                               + LoadResString(texto).arg(QDir::toNativeSeparators(envio.ruta()),
+                                                          QDir::toNativeSeparators(copia.ruta()))
+                               + dondeQueda);
+        };
+        if (pasajero)
+            throw dejar(recuperacion::TextoSinNombreOtraVez);
         std::optional<CerrojoFila> cerrojo;
         try {
             cerrojo.emplace(fila, SinBloqueo::Sigue);
         } catch (const FilaAjena& a) {
             throw ajena(a);
         }
-        // The clerk hears that the send stays recorded and pending, with
-        // its files, not only why it failed: he would send it again.
-        const auto dejar = [&] {
-            envio.conservar();
-            copia.conservar();
-            enMarcha().remove(fila.token);
-            return Failure(fallo.number(), fallo.source(),
-                           motivo + QLatin1Char('.')
-                               + LoadResString(recuperacion::TextoQuedaPendiente)
-                                     .arg(QDir::toNativeSeparators(envio.ruta()),
-                                          QDir::toNativeSeparators(copia.ruta()))
-                               + dondeQueda);
-        };
         if (!cerrojo->tomado())
-            throw dejar();
+            throw dejar(recuperacion::TextoQuedaPendiente);
         const bool copiaSinNombre = copia.volverATemporal(fila.temporalCopia);
         try {
             deshacerRegistro(fila.historico, fechasAnteriores, fila.token);
             cerrojo->confirmar();
         } catch (...) {
-            throw dejar();
+            throw dejar(recuperacion::TextoQuedaPendiente);
         }
         enMarcha().remove(fila.token);
         paso("deshecho");

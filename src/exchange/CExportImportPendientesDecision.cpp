@@ -89,12 +89,16 @@ public:
 
     Desenlace desenlace()
     {
-        // Named by a recovery that ended before its clerk was told: done,
-        // to be told now, while its name holds the very file it wrote. A
-        // database put back from a backup holds such a row long after its
-        // clerk was told and the file went, another send's maybe under that
-        // name now: it is judged afresh then, as a send whose temporary file
-        // is gone.
+        // Named, its clerk not told yet, or told while the database kept
+        // its row (held by another workstation when it should have gone):
+        // done, and told done under the name it was given, whatever that
+        // name holds since (the clerk takes his send files to the bank). A
+        // database that stands for this one under another id (put back from
+        // a backup, moved to another file system) holds such a row long
+        // after its clerk was told and the file went, another send's maybe
+        // under that name now: there it is done only while its name holds
+        // the very file it wrote, and judged afresh otherwise, as a send
+        // whose temporary file is gone.
         if (f.etapa == QLatin1String(EnviosEnCurso::kCompletado)) {
             const QString nombrado = rutaDesdeEstaBD(f.envio, f, m_rutaBD);
             const Mirada m = FicheroEnvioTemporal::examinar(nombrado, m_idEnvio, f.huella);
@@ -107,10 +111,12 @@ public:
                 return Desenlace::pendiente(
                     LoadResString(MotivoEnvioIlegible).arg(QDir::toNativeSeparators(nombrado), razon(m.error)));
             case Contenido::SinConfirmar:
-                // Never told done as a file it cannot confirm: judged as a
-                // send whose file it may be.
             case Contenido::Nada:
             case Contenido::Otro:
+                if (!deOtroId(f, m_rutaBD))
+                    return Desenlace::yaNombrado(nombrado);
+                // Never told done as a file it cannot confirm: judged as a
+                // send whose file it may be.
                 f.etapa.clear();
                 CExportImport::guardarFila(f, {QStringLiteral("Etapa")});
                 break;
@@ -641,10 +647,23 @@ PasosRecuperacion::Decision PasosRecuperacion::decidir(Fila& f, const Vista& v, 
         const QString fuera = f.maquina == v.fichero.maquina && PuestoEnvio::lugarIncierto(f.rutaBD)
                                   ? carpetaFuera(f, rutaBD)
                                   : QString();
-        if (fuera.isEmpty())
-            d.tipo = Desenlace::Tipo::Marcar;
-        else
+        if (!fuera.isEmpty()) {
             d = Desenlace::sinAlcance(fuera);
+            return r;
+        }
+        d.tipo = Desenlace::Tipo::Marcar;
+        // Told done in the original, maybe long ago: never told done here
+        // as the original's file. Its row leaves that stage to be marked.
+        if (f.etapa == QLatin1String(EnviosEnCurso::kCompletado)) {
+            try {
+                f.etapa.clear();
+                CExportImport::guardarFila(f, {QStringLiteral("Etapa")});
+            } catch (const CExportImport::FilaAjena& a) {
+                r.ajena = a.estado;
+            } catch (const Failure& fallo) {
+                d = Desenlace::pendiente(fallo.description());
+            }
+        }
     } else {
         try {
             d = CExportImport::completarEnvio(f, rutaBD);

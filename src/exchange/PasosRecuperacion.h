@@ -92,6 +92,7 @@ enum Texto : qint32 {
     MotivoEnvioIlegible = 11597,
     TextoDeshechoFuera = 11598,
     TextoNombreIncierto = 11599,
+    TextoSinNombreOtraVez = 11600,
     TextoMarcadoSinConfirmar = 11573,
 };
 

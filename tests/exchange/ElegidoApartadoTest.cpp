@@ -185,19 +185,19 @@ TEST_F(ElegidoApartado, TheClerksFileThatCannotGetItsNameBackIsToldOnce)
 
 namespace {
 
-/// The share fails every naming into the clerk's name: the send file's and
-/// the give-back of his own file alike.
+/// The share refuses every naming into the clerk's name, as a right it does
+/// not give: the send file's and the give-back of his own file alike.
 int nadaTomaSuNombre(const char* origen, const char* destino)
 {
     if (QFile::decodeName(destino) == g_elegido) {
-        errno = EIO;
+        errno = EACCES;
         return -1;
     }
     return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
 }
 
-// The send's naming fails and his file cannot get its name back either on
-// that share: the send is taken back, and the next run that finds his name
+// The send's naming is refused and his file cannot get its name back either
+// on that share: the send is taken back, and the next run that finds his name
 // free gives it back, though no send names that file any more.
 TEST_F(ElegidoApartado, TheClerksFileLeftAsideByASendTakenBackGetsItsNameBackNextTime)
 {

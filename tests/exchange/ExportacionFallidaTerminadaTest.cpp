@@ -50,16 +50,18 @@ TEST_F(ExportacionFallidaTerminada, ASendEndedElsewhereBeforeItIsTakenBackKeepsW
         const char* nombre;
         bool elegido; // the clerk's own name, which another file takes
     };
-    // The send file's folder fails as a network share may.
+    // The send file's folder refuses the name as a network share may, with
+    // an error a second try would meet again (one that may pass leaves the
+    // send pending instead of taking it back).
     const FicheroEnvioTemporal::Renombrar carpetaQueFalla = [](const char* origen, const char* destino) {
         if (en(destino, g_carpetaExport)) {
-            errno = EIO;
+            errno = EACCES;
             return -1;
         }
         return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
     };
     const Caso casos[] = {
-        {"the send file's folder fails", false},
+        {"the send file's folder refuses the name", false},
         {"the clerk's own name holds another file now", true},
     };
     for (const Caso& c : casos) {

@@ -573,15 +573,17 @@ namespace {
 QString g_elegidoTomado;
 QByteArray g_bytesTomado;
 
-/// The send file's naming over the clerk's name fails, while another
-/// workstation's file takes that name.
+int g_errorTomado = EIO;
+
+/// The send file's naming over the clerk's name fails with `g_errorTomado`,
+/// while another workstation's file takes that name.
 int nombreTomadoConError(const char* origen, const char* destino)
 {
     if (QFile::decodeName(destino) == g_elegidoTomado && QByteArray(origen).endsWith(".tmp")) {
         QFile f(g_elegidoTomado);
         if (f.open(QIODevice::WriteOnly))
             f.write(g_bytesTomado);
-        errno = EIO;
+        errno = g_errorTomado;
         return -1;
     }
     return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
@@ -601,10 +603,13 @@ TEST_F(ExportacionNombres, AnExchangeThatAnswersAnErrorIsJudgedByWhatTheNamesHol
     struct Caso {
         const char* nombre;
         bool intercambia; // the exchange takes effect before the error
+        int error;        // what the exchange answers
     };
+    static int error;
     const Caso casos[] = {
-        {"exchanged, then the error", true},
-        {"the error, nothing exchanged", false},
+        {"exchanged, then the error", true, EIO},
+        {"a right refused, nothing exchanged", false, EACCES},
+        {"an error that may pass, nothing exchanged", false, EIO},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -616,24 +621,38 @@ TEST_F(ExportacionNombres, AnExchangeThatAnswersAnErrorIsJudgedByWhatTheNamesHol
         MsgBox::reset();
         crear(elegido, suyo);
         MsgBox::nextAnswer(vb::vbYes);
+        error = c.error;
         if (c.intercambia)
             FicheroEnvioTemporal::fijarIntercambiar([](const char* uno, const char* otra) {
                 if (::renameat2(AT_FDCWD, uno, AT_FDCWD, otra, RENAME_EXCHANGE) != 0)
                     return -1;
-                errno = EIO;
+                errno = error;
                 return -1;
             });
         else
             FicheroEnvioTemporal::fijarIntercambiar([](const char*, const char*) {
-                errno = EIO;
+                errno = error;
                 return -1;
             });
         auto [r, aviso] = intentarExportar(QStringLiteral("10~"), false, elegido, true);
         FicheroEnvioTemporal::fijarIntercambiar(nullptr);
 
-        EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
-        EXPECT_EQ(entradas(carpetaExport), QStringList{QStringLiteral("envio.csb")});
-        if (c.intercambia) {
+        const bool pendiente = !c.intercambia && FicheroEnvioTemporal::pasajero(c.error);
+        EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), pendiente ? 1 : 0);
+        EXPECT_EQ(QDir(carpetaExport).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("envio.csb")});
+        if (pendiente) {
+            // Recorded and pending with its files, his file still under its
+            // name; the next recovery gives the send the name he agreed to.
+            EXPECT_FALSE(r.has_value());
+            EXPECT_TRUE(aviso.contains(QStringLiteral("Error de E/S"))) << aviso.toStdString();
+            EXPECT_TRUE(aviso.contains(LoadResString(11600).section(QStringLiteral("%2"), 1).section(QLatin1Char('.'), 0, 0))) << aviso.toStdString();
+            EXPECT_EQ(leer(elegido), suyo);
+            EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 1);
+            const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+            EXPECT_EQ(luego.terminados.size(), 1) << luego.texto().toStdString();
+            EXPECT_TRUE(leer(elegido).startsWith("1056B01"));
+            EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);
+        } else if (c.intercambia) {
             // The send has his name, recorded: the replacement he agreed to.
             EXPECT_TRUE(r.has_value()) << aviso.toStdString();
             EXPECT_EQ(leer(elegido), leer(ficheroHist));
@@ -642,7 +661,7 @@ TEST_F(ExportacionNombres, AnExchangeThatAnswersAnErrorIsJudgedByWhatTheNamesHol
         } else {
             // Taken back, and his file keeps its name.
             EXPECT_FALSE(r.has_value());
-            EXPECT_TRUE(aviso.contains(QStringLiteral("Error de E/S"))) << aviso.toStdString();
+            EXPECT_TRUE(aviso.contains(QStringLiteral("Permiso denegado"))) << aviso.toStdString();
             EXPECT_EQ(leer(elegido), suyo);
             EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 0);
             EXPECT_EQ(entradas(carpetaHist), QStringList());
@@ -650,7 +669,9 @@ TEST_F(ExportacionNombres, AnExchangeThatAnswersAnErrorIsJudgedByWhatTheNamesHol
     }
 }
 
-TEST_F(ExportacionNombres, AClerksFileLeftAsideWhenTheSendIsTakenBackIsToldWhereItStays)
+// Whether the send is taken back (the name found taken, a right refused) or
+// stays recorded and pending (an error that may pass).
+TEST_F(ExportacionNombres, AClerksFileLeftAsideWhenTheSendFailsIsToldWhereItStays)
 {
     const QString elegido = carpetaExport + QStringLiteral("/envio.csb");
     const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
@@ -660,10 +681,12 @@ TEST_F(ExportacionNombres, AClerksFileLeftAsideWhenTheSendIsTakenBackIsToldWhere
     struct Caso {
         const char* nombre;
         bool conError; // the naming answers with an error, not that the name is taken
+        int error;
     };
     const Caso casos[] = {
-        {"the name is found taken", false},
-        {"the naming fails and the name is taken", true},
+        {"the name is found taken", false, 0},
+        {"the naming fails with a right refused and the name is taken", true, EACCES},
+        {"the naming fails with an error that may pass and the name is taken", true, EIO},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -677,6 +700,7 @@ TEST_F(ExportacionNombres, AClerksFileLeftAsideWhenTheSendIsTakenBackIsToldWhere
             errno = EINVAL;
             return -1;
         });
+        g_errorTomado = c.error;
         FicheroEnvioTemporal::fijarRenombrar(c.conError ? &nombreTomadoConError : nullptr);
         CExportImport::alPaso() = [&](const char* paso) {
             if (!c.conError && std::strcmp(paso, FicheroEnvioTemporal::kEtapaAparte) == 0)
@@ -694,6 +718,15 @@ TEST_F(ExportacionNombres, AClerksFileLeftAsideWhenTheSendIsTakenBackIsToldWhere
         EXPECT_EQ(leer(elegido), otro);
         EXPECT_TRUE(f.description().contains(LoadResString(11587).arg(elegido, aparte)))
             << f.description().toStdString();
+        if (c.conError && FicheroEnvioTemporal::pasajero(c.error)) {
+            // The send stays recorded and pending, with its files.
+            EXPECT_TRUE(f.description().contains(LoadResString(11600).section(QStringLiteral("%2"), 1).section(QLatin1Char('.'), 0, 0)))
+                << f.description().toStdString();
+            EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 1);
+            EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 1);
+            EXPECT_EQ(QDir(carpetaHist).entryList(QDir::Files).size(), 1);
+            continue;
+        }
         // The send is taken back all the same.
         EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 0);
         EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 0);

@@ -1,6 +1,6 @@
 // The export window when a Generar fails or the remittances change under it:
-// a send left recorded and pending is told as such and the list is read
-// again; a send recorded elsewhere after the click refuses the export.
+// a send left recorded and pending (an error that may pass, or a take-back
+// held off) is told as such and the list is read again; a send recorded elsewhere after the click refuses the export.
 #include "../shell/frmZVIFixture.h"
 
 #include "BaseDatos.h"
@@ -29,13 +29,14 @@ namespace {
 const QString kZvn = QStringLiteral("ZELVARONE SOBRE EL UMBRAL");
 
 QString g_carpetaExport;
+int g_error = EIO; // what the send folder answers
 
-/// The send folder answers as a share may: an I/O error for every name.
+/// The send folder answers as a share may: `g_error` for every name.
 int compartidaQueFalla(const char* origen, const char* destino)
 {
     const QFileInfo f(QFile::decodeName(destino));
     if (QDir(f.absolutePath()) == QDir(g_carpetaExport) && !f.fileName().startsWith(QLatin1Char('.'))) {
-        errno = EIO;
+        errno = g_error;
         return -1;
     }
     return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
@@ -55,6 +56,7 @@ protected:
     {
         CExportImport::alPaso() = nullptr;
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        g_error = EIO;
         v.reset();
         frmZVIFixture::TearDown();
     }
@@ -102,9 +104,11 @@ protected:
 
 TEST_F(FrmExportacionFallida, ASendThatFailedAndCouldNotBeTakenBackIsToldPendingAndTheListIsReadAgain)
 {
-    // Another workstation's lock is met soon; it takes the write lock once
-    // the send file was refused, and keeps it longer than the take-back
-    // waits.
+    // A right refused, which a second try would meet again: the send is
+    // taken back, were it not for another workstation's lock, met soon; it
+    // takes the write lock once the send file was refused, and keeps it
+    // longer than the take-back waits.
+    g_error = EACCES;
     gdbDatos->fijarEsperaConexion(50);
     std::unique_ptr<BaseDatos> otra;
     CExportImport::alPaso() = [&](const char* paso) {
@@ -127,7 +131,7 @@ TEST_F(FrmExportacionFallida, ASendThatFailedAndCouldNotBeTakenBackIsToldPending
     const QString texto = MsgBox::shown().first().text;
     const QStringList temporales = entradas(gstrDirExportacion);
     ASSERT_EQ(temporales.size(), 1);
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("Error 57: Error de E/S en '"))) << texto.toStdString();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Error 70: Permiso denegado: '"))) << texto.toStdString();
     EXPECT_TRUE(texto.endsWith(LoadResString(11582).arg(
         QDir(gstrDirExportacion).filePath(temporales.first()),
         QDir(gstrDirHistorico).filePath(QStringLiteral("hist160326.csb")))))
@@ -137,6 +141,37 @@ TEST_F(FrmExportacionFallida, ASendThatFailedAndCouldNotBeTakenBackIsToldPending
     EXPECT_EQ(envios(id(kZvn)), 1);
     EXPECT_FALSE(filas().contains(kZvn));
     EXPECT_EQ(seleccionadas(), QStringList());
+}
+
+// The share answers an error that may pass, and the send file has no name:
+// the send is not taken back. It stays recorded and pending with its files,
+// the box says so, the list is read again, and the next recovery finishes it.
+TEST_F(FrmExportacionFallida, ASendWhoseNamingFailedWithAnErrorThatMayPassIsToldPendingAndTheListIsReadAgain)
+{
+    FicheroEnvioTemporal::fijarRenombrar(&compartidaQueFalla);
+    seleccionar(kZvn);
+    MsgBox::nextAnswer(vb::vbOK);
+    QTest::mouseClick(v->CmdGenera, Qt::LeftButton);
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+
+    ASSERT_EQ(MsgBox::shown().size(), 1);
+    const QString texto = MsgBox::shown().first().text;
+    const QStringList temporales = entradas(gstrDirExportacion);
+    ASSERT_EQ(temporales.size(), 1);
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Error 57: Error de E/S en '"))) << texto.toStdString();
+    EXPECT_TRUE(texto.endsWith(LoadResString(11600).arg(
+        QDir(gstrDirExportacion).filePath(temporales.first()),
+        QDir(gstrDirHistorico).filePath(QStringLiteral("hist160326.csb")))))
+        << texto.toStdString();
+    EXPECT_EQ(envios(id(kZvn)), 1);
+    EXPECT_FALSE(filas().contains(kZvn));
+    EXPECT_EQ(seleccionadas(), QStringList());
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(luego.terminados.size(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(envios(id(kZvn)), 1);
+    EXPECT_EQ(QDir(gstrDirExportacion).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("160326.csb")})
+        << entradas(gstrDirExportacion).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(FrmExportacionFallida, ASendRecordedElsewhereWhileTheBalanceDialogWaitsRefusesTheExport)

@@ -6,6 +6,7 @@
 #include "ExportacionHijasFixture.h"
 #include "EnviosEnCurso.h"
 #include "FicheroEnvioTemporal.h"
+#include "TablaTextos.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@ using Identidad = FicheroEnvioTemporal::Identidad;
 QString g_carpetaExport;
 quint64 g_nodo = 0; // the temporary send file's node
 bool g_fallado = false;
+int g_error = EIO; // what the failing naming answers
 
 /// The first look at the temporary send file fails.
 Identidad miradaQueFalla(const Identidad& i)
@@ -34,14 +36,14 @@ Identidad miradaQueFalla(const Identidad& i)
     return {};
 }
 
-/// The first naming into the send folder answers an input/output error
-/// and does nothing.
+/// The first naming into the send folder answers `g_error` (an
+/// input/output error unless a case says otherwise) and does nothing.
 int nombraQueFalla(const char* origen, const char* destino)
 {
     const QFileInfo f(QFile::decodeName(destino));
     if (!g_fallado && QDir(f.absolutePath()) == QDir(g_carpetaExport) && !f.fileName().startsWith(QLatin1Char('.'))) {
         g_fallado = true;
-        errno = EIO;
+        errno = g_error;
         return -1;
     }
     return ::renameat2(AT_FDCWD, origen, AT_FDCWD, destino, RENAME_NOREPLACE);
@@ -62,6 +64,7 @@ protected:
     {
         FicheroEnvioTemporal::fijarIdentidadLeida({});
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        g_error = EIO;
         ExportacionConHijas::TearDown();
     }
 };
@@ -101,6 +104,69 @@ TEST_F(MiradaFallida, TheRecoveryLeavesTheSendInProgressAndFinishesItNextTime)
         EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
         EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
         EXPECT_EQ(conElEnvio(carpetaExport).size(), 1) << luego.texto().toStdString();
+    }
+}
+
+// The export itself, in the same case: its naming answers an error that may
+// pass and did nothing. The send stays recorded and in progress with its
+// files, the clerk told so, and the next recovery finishes it. Any other
+// error takes the send back: nothing of it has a name.
+TEST_F(MiradaFallida, TheExportLeavesTheSendPendingForAnErrorThatMayPassAndTakesItBackForAnother)
+{
+    struct CasoError {
+        const char* nombre;
+        int error;
+        bool pasajero;
+    };
+    const CasoError casos[] = {
+        {"an input/output error", EIO, true},
+        {"a stale file handle", ESTALE, true},
+        {"a time out", ETIMEDOUT, true},
+        {"no space left", ENOSPC, false},
+        {"a permission refused", EACCES, false},
+        {"a name too long", ENAMETOOLONG, false},
+    };
+    const QString copia = QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"));
+    for (const CasoError& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+        g_carpetaExport = carpetaExport;
+        g_error = c.error;
+        g_fallado = false;
+        FicheroEnvioTemporal::fijarRenombrar(&nombraQueFalla);
+        const auto [r, aviso] = intentarExportar(QStringLiteral("10~11~"));
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        ASSERT_TRUE(g_fallado);
+        EXPECT_FALSE(r.has_value());
+        EXPECT_TRUE(conElEnvio(carpetaExport).isEmpty());
+        const QStringList temporal = temporales(carpetaExport);
+        const qint64 enviadas = contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)");
+        if (c.pasajero) {
+            ASSERT_EQ(temporal.size(), 1) << entradas(carpetaExport).join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(aviso.endsWith(LoadResString(11600).arg(
+                QDir::toNativeSeparators(QDir(carpetaExport).filePath(temporal.first())),
+                QDir::toNativeSeparators(copia))))
+                << aviso.toStdString();
+            EXPECT_EQ(enviadas, 2);
+            EXPECT_EQ(enCurso(), 1);
+            EXPECT_EQ(marcados(), 0);
+            EXPECT_TRUE(QFileInfo::exists(copia));
+
+            const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+            EXPECT_EQ(luego.terminados.size(), 1) << luego.texto().toStdString();
+            EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
+            EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+            EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        } else {
+            EXPECT_FALSE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+            EXPECT_EQ(enviadas, 0);
+            EXPECT_EQ(temporal, QStringList());
+            EXPECT_EQ(visibles(carpetaHist), QStringList());
+            EXPECT_EQ(enCurso(), 0);
+            EXPECT_EQ(marcados(), 0);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // (ExportacionHija, beside the kill tests), stopped for good at one step.
 
 #include "ArchivosEnvio.h"
+#include "BaseDatos.h"
 #include "ExportacionHijasFixture.h"
 #include "TablaTextos.h"
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -59,35 +61,72 @@ TEST_F(RecuperacionDicha, ASendNamedByAProcessKilledBeforeItToldIsToldAtTheNextL
     }
 }
 
-// A row that says its send was named, its clerk not told yet, as a database
-// put back from a backup may hold long after: told done only while the file
-// it names is the very file the send wrote. Otherwise the send is marked,
-// never told as that file, which may be another send's.
-TEST_F(RecuperacionDicha, ACompletedSendIsToldDoneOnlyWhileItsFileIsTheOneItWrote)
+// A row that says its send was named, its clerk not told yet (a recovery
+// killed before it told him, or one whose row the database kept because
+// another workstation held it): the send is done, and told done under the
+// name it was given, whatever that name holds since. A database put back
+// from a backup, or a copy of it beside the original, holds such a row long
+// after its clerk was told and the file went, another send's maybe under
+// that name now: there it is told done only while the file it names is the
+// very file the send wrote, else marked, never told as that file.
+TEST_F(RecuperacionDicha, ACompletedSendIsToldDoneHereAndInACopyOnlyWhileItsFileIsTheOneItWrote)
 {
     const QString envio = QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11");
     const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
     const QByteArray otro = QByteArrayLiteral("otro envío con ese nombre\r\n");
+    const QString respaldo = carpeta.file(QStringLiteral("respaldo.bd"));
+    const QString copiaBD = carpeta.file(QStringLiteral("copia.bd"));
     enum class Luego { Igual, Quitado, OtroFichero, Copiado, CopiadoSinNacimientos };
+    enum class Base { Misma, Repuesta, CopiaAlLado };
     struct Caso {
         const char* nombre;
         Luego luego;
+        Base base;
     };
     const Caso casos[] = {
-        {"its file as it was named", Luego::Igual},
-        {"its file taken away since", Luego::Quitado},
-        {"another file under its name since", Luego::OtroFichero},
-        {"a copy of its file put in its place", Luego::Copiado},
-        {"a copy of its file put in its place, on a file system without birth times", Luego::CopiadoSinNacimientos},
+        {"its file as it was named", Luego::Igual, Base::Misma},
+        {"its file taken away since", Luego::Quitado, Base::Misma},
+        {"another file under its name since", Luego::OtroFichero, Base::Misma},
+        {"a copy of its file put in its place", Luego::Copiado, Base::Misma},
+        {"a copy of its file put in its place, on a file system without birth times", Luego::CopiadoSinNacimientos,
+         Base::Misma},
+        {"the database put back from a backup, its file taken away since", Luego::Quitado, Base::Repuesta},
+        {"the database put back from a backup, another file under its name since", Luego::OtroFichero,
+         Base::Repuesta},
+        {"the database put back from a backup, a copy of its file put in its place", Luego::Copiado,
+         Base::Repuesta},
+        {"a copy of the database beside it, its file as it was named", Luego::Igual, Base::CopiaAlLado},
+        {"a copy of the database beside it, its file taken away since", Luego::Quitado, Base::CopiaAlLado},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
+        abrirComo(rutaBD);
         vaciar();
         MsgBox::reset();
         ASSERT_TRUE(matadaEn("nombrado"));
         ASSERT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
         // As a recovery killed before its clerk was told leaves it.
         sql("UPDATE EnviosEnCurso SET Etapa = 'completado', Envio = ?, Reclamado = ''", {nombrado});
+        switch (c.base) {
+        case Base::Misma:
+            break;
+        case Base::Repuesta:
+            // Every file a new one: the database's own upkeep did not put it there.
+            ASSERT_TRUE(gobjConexion->closeConnection());
+            QFile::remove(respaldo);
+            ASSERT_TRUE(QFile::copy(rutaBD, respaldo));
+            ASSERT_TRUE(QFile::remove(rutaBD));
+            ASSERT_TRUE(QFile::copy(respaldo, rutaBD));
+            ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+            break;
+        case Base::CopiaAlLado:
+            ASSERT_TRUE(gobjConexion->closeConnection());
+            QFile::remove(copiaBD);
+            ASSERT_TRUE(QFile::copy(rutaBD, copiaBD));
+            ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+            abrirComo(copiaBD);
+            break;
+        }
         switch (c.luego) {
         case Luego::Igual:
             break;
@@ -123,16 +162,100 @@ TEST_F(RecuperacionDicha, ACompletedSendIsToldDoneOnlyWhileItsFileIsTheOneItWrot
         const QString texto = shown().value(0).text;
         const QString hecho = LoadResString(11500).arg(envio, QStringLiteral("160326.csb"), carpetaExport);
         EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso WHERE IFNULL(Etapa, '') <> 'marcado'"), 0);
-        if (c.luego == Luego::Igual) {
+        switch (c.base) {
+        case Base::Misma:
             EXPECT_EQ(texto, hecho);
             EXPECT_EQ(marcados(), 0);
-        } else {
+            break;
+        case Base::Repuesta:
             EXPECT_FALSE(texto.contains(hecho)) << texto.toStdString();
             EXPECT_TRUE(texto.startsWith(LoadResString(11502).arg(envio))) << texto.toStdString();
             EXPECT_EQ(marcados(), 1) << texto.toStdString();
+            break;
+        case Base::CopiaAlLado:
+            // The original's files are never named from a copy.
+            EXPECT_FALSE(texto.contains(hecho)) << texto.toStdString();
+            EXPECT_TRUE(texto.startsWith(LoadResString(11515).arg(envio, QDir::toNativeSeparators(rutaBD))))
+                << texto.toStdString();
+            EXPECT_EQ(marcados(), 1) << texto.toStdString();
+            break;
         }
         // What has the name is left as it was.
         EXPECT_EQ(leer(nombrado), antes);
+
+        // Told once.
+        MsgBox::reset();
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_EQ(shown().size(), 0) << shown().value(0).text.toStdString();
+    }
+    abrirComo(rutaBD);
+}
+
+// Told done, its row could not go: another workstation held the database
+// just then. The clerk takes the file to the bank meanwhile, or another file
+// takes its name. The next logon tells it done again or says nothing of it,
+// and never that it has no send file: he would send it again.
+TEST_F(RecuperacionDicha, ASendToldDoneWhoseRowTheDatabaseKeptIsNeverMarkedOnceItsFileIsGone)
+{
+    const QString envio = QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11");
+    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    const QString banco = carpeta.file(QStringLiteral("banco"));
+    ASSERT_TRUE(QDir().mkpath(banco));
+    const QString hecho = LoadResString(11500).arg(envio, QStringLiteral("160326.csb"), carpetaExport);
+    struct Caso {
+        const char* nombre;
+        bool otroFichero; // another file takes the name once it went to the bank
+    };
+    const Caso casos[] = {
+        {"its file taken to the bank", false},
+        {"its file taken to the bank, another file under its name since", true},
+    };
+    // Another workstation's lock is met soon.
+    gdbDatos->fijarEsperaConexion(50);
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        ASSERT_TRUE(matadaEn("registrado"));
+        // The other workstation takes the write lock while he reads the box.
+        std::unique_ptr<BaseDatos> otra;
+        MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+            otra = BaseDatos::abrir(rutaBD, clave());
+            otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+            return vb::vbOK;
+        });
+        CExportImport::completarEnviosPendientesYAvisar();
+        ASSERT_NE(otra, nullptr);
+        otra->ejecutar(QStringLiteral("ROLLBACK"));
+        otra.reset();
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown().value(0).text, hecho);
+        ASSERT_EQ(contar("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'completado'"), 1);
+
+        const QString alBanco = QDir(banco).filePath(QStringLiteral("%1.csb").arg(++n));
+        ASSERT_TRUE(QFile::rename(nombrado, alBanco));
+        if (c.otroFichero) {
+            QFile f(nombrado);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArrayLiteral("otro envío con ese nombre\r\n"));
+        }
+        const QByteArray antes = leer(nombrado);
+
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_LE(shown().size(), 1);
+        for (const auto& s : shown())
+            EXPECT_EQ(s.text, hecho);
+        EXPECT_EQ(marcados(), 0);
+        EXPECT_EQ(enCurso(), 0);
+        EXPECT_EQ(leer(alBanco), completo);
+        EXPECT_EQ(leer(nombrado), antes);
+
+        MsgBox::reset();
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_EQ(shown().size(), 0) << shown().value(0).text.toStdString();
     }
 }
 
