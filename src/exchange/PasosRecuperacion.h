@@ -92,7 +92,7 @@ enum Texto : qint32 {
     MotivoEnvioIlegible = 11597,
     TextoDeshechoFuera = 11598,
     TextoNombreIncierto = 11599,
-    TextoSinNombreOtraVez = 11600,
+    TextoSinNombreOtraVez = 11558,
     TextoMarcadoSinConfirmar = 11573,
 };
 

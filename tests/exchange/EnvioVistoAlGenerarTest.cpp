@@ -49,7 +49,7 @@ TEST_F(EnvioVistoAlGenerar, ASendLeftPendingByAFailedGenerarIsFinishedOnceAndNev
         qint32 pendiente; // the text that says the send stays pending
     };
     const Caso casos[] = {
-        {"an error that may pass", EIO, false, ErrNum::FileIo, "Error de E/S en '", 11600},
+        {"an error that may pass", EIO, false, ErrNum::FileIo, "Error de E/S en '", 11558},
         {"a right refused, its take-back held off", EACCES, true, ErrNum::PermissionDenied, "Permiso denegado: '",
          11582},
     };

@@ -645,7 +645,7 @@ TEST_F(ExportacionNombres, AnExchangeThatAnswersAnErrorIsJudgedByWhatTheNamesHol
             // name; the next recovery gives the send the name he agreed to.
             EXPECT_FALSE(r.has_value());
             EXPECT_TRUE(aviso.contains(QStringLiteral("Error de E/S"))) << aviso.toStdString();
-            EXPECT_TRUE(aviso.contains(LoadResString(11600).section(QStringLiteral("%2"), 1).section(QLatin1Char('.'), 0, 0))) << aviso.toStdString();
+            EXPECT_TRUE(aviso.contains(LoadResString(11558).section(QStringLiteral("%2"), 1).section(QLatin1Char('.'), 0, 0))) << aviso.toStdString();
             EXPECT_EQ(leer(elegido), suyo);
             EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico"), 1);
             const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
@@ -720,7 +720,7 @@ TEST_F(ExportacionNombres, AClerksFileLeftAsideWhenTheSendFailsIsToldWhereItStay
             << f.description().toStdString();
         if (c.conError && FicheroEnvioTemporal::pasajero(c.error)) {
             // The send stays recorded and pending, with its files.
-            EXPECT_TRUE(f.description().contains(LoadResString(11600).section(QStringLiteral("%2"), 1).section(QLatin1Char('.'), 0, 0)))
+            EXPECT_TRUE(f.description().contains(LoadResString(11558).section(QStringLiteral("%2"), 1).section(QLatin1Char('.'), 0, 0)))
                 << f.description().toStdString();
             EXPECT_EQ(contar("SELECT count(*) FROM Historicos"), 1);
             EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso"), 1);

@@ -159,7 +159,7 @@ TEST_F(FrmExportacionFallida, ASendWhoseNamingFailedWithAnErrorThatMayPassIsTold
     const QStringList temporales = entradas(gstrDirExportacion);
     ASSERT_EQ(temporales.size(), 1);
     EXPECT_TRUE(texto.startsWith(QStringLiteral("Error 57: Error de E/S en '"))) << texto.toStdString();
-    EXPECT_TRUE(texto.endsWith(LoadResString(11600).arg(
+    EXPECT_TRUE(texto.endsWith(LoadResString(11558).arg(
         QDir(gstrDirExportacion).filePath(temporales.first()),
         QDir(gstrDirHistorico).filePath(QStringLiteral("hist160326.csb")))))
         << texto.toStdString();

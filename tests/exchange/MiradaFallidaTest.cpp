@@ -145,7 +145,7 @@ TEST_F(MiradaFallida, TheExportLeavesTheSendPendingForAnErrorThatMayPassAndTakes
         const qint64 enviadas = contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa IN (10, 11)");
         if (c.pasajero) {
             ASSERT_EQ(temporal.size(), 1) << entradas(carpetaExport).join(QLatin1Char(' ')).toStdString();
-            EXPECT_TRUE(aviso.endsWith(LoadResString(11600).arg(
+            EXPECT_TRUE(aviso.endsWith(LoadResString(11558).arg(
                 QDir::toNativeSeparators(QDir(carpetaExport).filePath(temporal.first())),
                 QDir::toNativeSeparators(copia))))
                 << aviso.toStdString();
