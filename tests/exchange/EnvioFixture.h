@@ -3,6 +3,7 @@
 #include "BaseDatos.h"
 #include "CExportImport.h"
 #include "ControlesExportacion.h"
+#include "EnviosEnCurso.h"
 #include "Failure.h"
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
@@ -188,6 +189,17 @@ protected:
     static qint64 contar(const char* s)
     {
         return gdbDatos->consulta(QString::fromUtf8(s)).value(0).toLongLong();
+    }
+    /// No file in either folder, nothing sent and nothing in progress.
+    void vaciarEnvios() const
+    {
+        for (const QString& c : {carpetaExport, carpetaHist})
+            for (const QString& n : entradas(c))
+                QFile::remove(QDir(c).filePath(n));
+        sql("DELETE FROM Remesas_Historico");
+        sql("DELETE FROM Historicos");
+        if (EnviosEnCurso::hayTabla(*gdbDatos))
+            sql("DELETE FROM EnviosEnCurso");
     }
 
     ControlesPrueba controles;

@@ -60,13 +60,7 @@ TEST_F(EnvioVistoAlGenerar, ASendLeftPendingByAFailedGenerarIsFinishedOnceAndNev
     ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        for (const QString& d : {carpetaExport, carpetaHist})
-            for (const QString& n : entradas(d))
-                QFile::remove(QDir(d).filePath(n));
-        sql("DELETE FROM Remesas_Historico");
-        sql("DELETE FROM Historicos");
-        if (EnviosEnCurso::hayTabla(*gdbDatos))
-            sql("DELETE FROM EnviosEnCurso");
+        vaciarEnvios();
         MsgBox::reset();
         g_error = c.error;
         // It takes the write lock once the send file was refused, and keeps

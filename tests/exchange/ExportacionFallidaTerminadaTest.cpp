@@ -66,13 +66,7 @@ TEST_F(ExportacionFallidaTerminada, ASendEndedElsewhereBeforeItIsTakenBackKeepsW
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        for (const QString& d : {carpetaExport, carpetaHist})
-            for (const QString& n : entradas(d))
-                QFile::remove(QDir(d).filePath(n));
-        sql("DELETE FROM Remesas_Historico");
-        sql("DELETE FROM Historicos");
-        if (EnviosEnCurso::hayTabla(*gdbDatos))
-            sql("DELETE FROM EnviosEnCurso");
+        vaciarEnvios();
         g_terminada = false;
         g_copiaDicha.clear();
         FicheroEnvioTemporal::fijarRenombrar(c.elegido ? nullptr : carpetaQueFalla);

@@ -52,14 +52,8 @@ protected:
     /// No file in either folder, nothing sent.
     void vaciar()
     {
-        for (const QString& c : {carpetaExport, carpetaHist})
-            for (const QString& n : entradas(c))
-                QFile::remove(QDir(c).filePath(n));
-        sql("DELETE FROM Remesas_Historico");
-        sql("DELETE FROM Historicos");
+        vaciarEnvios();
         sql("UPDATE Remesas SET FEmision = NULL");
-        if (EnviosEnCurso::hayTabla(*gdbDatos))
-            sql("DELETE FROM EnviosEnCurso");
     }
     /// The sends in progress: the journal's rows not marked.
     static qint64 enCurso()
