@@ -99,6 +99,26 @@ protected:
             .toLongLong();
     }
 
+    /// One box, the failure's own words first and then the text `textoId`
+    /// naming the send's temporary file and history copy, both kept; the
+    /// send recorded, its remittance gone from the pending list and the
+    /// selection: another Generar would not send it twice.
+    void dichoPendienteConSusFicheros(const QString& prefijo, int textoId)
+    {
+        ASSERT_EQ(MsgBox::shown().size(), 1);
+        const QString texto = MsgBox::shown().first().text;
+        const QStringList temporales = entradas(gstrDirExportacion);
+        ASSERT_EQ(temporales.size(), 1);
+        EXPECT_TRUE(texto.startsWith(prefijo)) << texto.toStdString();
+        EXPECT_TRUE(texto.endsWith(LoadResString(textoId).arg(
+            QDir(gstrDirExportacion).filePath(temporales.first()),
+            QDir(gstrDirHistorico).filePath(QStringLiteral("hist160326.csb")))))
+            << texto.toStdString();
+        EXPECT_EQ(envios(id(kZvn)), 1);
+        EXPECT_FALSE(filas().contains(kZvn));
+        EXPECT_EQ(seleccionadas(), QStringList());
+    }
+
     std::unique_ptr<FrmExportacion> v;
 };
 
@@ -127,20 +147,7 @@ TEST_F(FrmExportacionFallida, ASendThatFailedAndCouldNotBeTakenBackIsToldPending
     otra->ejecutar(QStringLiteral("ROLLBACK"));
     otra.reset();
 
-    ASSERT_EQ(MsgBox::shown().size(), 1);
-    const QString texto = MsgBox::shown().first().text;
-    const QStringList temporales = entradas(gstrDirExportacion);
-    ASSERT_EQ(temporales.size(), 1);
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("Error 70: Permiso denegado: '"))) << texto.toStdString();
-    EXPECT_TRUE(texto.endsWith(LoadResString(11582).arg(
-        QDir(gstrDirExportacion).filePath(temporales.first()),
-        QDir(gstrDirHistorico).filePath(QStringLiteral("hist160326.csb")))))
-        << texto.toStdString();
-    // Recorded as sent, its remittance has left the pending list and the
-    // selection: another Generar would not send it twice.
-    EXPECT_EQ(envios(id(kZvn)), 1);
-    EXPECT_FALSE(filas().contains(kZvn));
-    EXPECT_EQ(seleccionadas(), QStringList());
+    dichoPendienteConSusFicheros(QStringLiteral("Error 70: Permiso denegado: '"), 11582);
 }
 
 // The share answers an error that may pass, and the send file has no name:
@@ -154,18 +161,7 @@ TEST_F(FrmExportacionFallida, ASendWhoseNamingFailedWithAnErrorThatMayPassIsTold
     QTest::mouseClick(v->CmdGenera, Qt::LeftButton);
     FicheroEnvioTemporal::fijarRenombrar(nullptr);
 
-    ASSERT_EQ(MsgBox::shown().size(), 1);
-    const QString texto = MsgBox::shown().first().text;
-    const QStringList temporales = entradas(gstrDirExportacion);
-    ASSERT_EQ(temporales.size(), 1);
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("Error 57: Error de E/S en '"))) << texto.toStdString();
-    EXPECT_TRUE(texto.endsWith(LoadResString(11558).arg(
-        QDir(gstrDirExportacion).filePath(temporales.first()),
-        QDir(gstrDirHistorico).filePath(QStringLiteral("hist160326.csb")))))
-        << texto.toStdString();
-    EXPECT_EQ(envios(id(kZvn)), 1);
-    EXPECT_FALSE(filas().contains(kZvn));
-    EXPECT_EQ(seleccionadas(), QStringList());
+    dichoPendienteConSusFicheros(QStringLiteral("Error 57: Error de E/S en '"), 11558);
 
     const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
     EXPECT_EQ(luego.terminados.size(), 1) << luego.texto().toStdString();
