@@ -61,6 +61,13 @@ Identidad miradaTrasElFallo(const Identidad& i)
 
 class EnvioUnaVez : public ExportacionConHijas {
 protected:
+    /// Nothing sent, no box seen, and the boxes answered as they come.
+    void nuevoCaso()
+    {
+        vaciar();
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+    }
     void SetUp() override
     {
         ExportacionConHijas::SetUp();
@@ -116,9 +123,7 @@ TEST_F(EnvioUnaVez, ASecondExportAfterANamingThatMayPassNeverWritesASecondSend)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        vaciar();
-        MsgBox::reset();
-        MsgBox::setStrict(false);
+        nuevoCaso();
         ASSERT_NO_FATAL_FAILURE(pendientePorEIO());
 
         MsgBox::reset();
@@ -168,9 +173,7 @@ TEST_F(EnvioUnaVez, AnExportWhileThePendingSendCannotBeClaimedSendsNothing)
     ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
     for (const char* remesas : {"10~11~", "12~"}) {
         SCOPED_TRACE(remesas);
-        vaciar();
-        MsgBox::reset();
-        MsgBox::setStrict(false);
+        nuevoCaso();
         ASSERT_NO_FATAL_FAILURE(pendientePorEIO());
         std::unique_ptr<BaseDatos> otra = BaseDatos::abrir(rutaBD, clave());
         otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
@@ -212,9 +215,7 @@ TEST_F(EnvioUnaVez, ANamingThatMayPassWithAnotherFailureLeavesOneSendOrNone)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        vaciar();
-        MsgBox::reset();
-        MsgBox::setStrict(false);
+        nuevoCaso();
         g_veces = 1;
         g_vecesHist = c.vecesHist;
         g_miradasFallan = c.miradas;
@@ -265,9 +266,7 @@ TEST_F(EnvioUnaVez, ARecoveryAfterAPendingSendWhoseNamingFailsAgainLeavesItPendi
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        vaciar();
-        MsgBox::reset();
-        MsgBox::setStrict(false);
+        nuevoCaso();
         ASSERT_NO_FATAL_FAILURE(pendientePorEIO());
         const QStringList antes = temporales(carpetaExport);
         g_veces = c.veces;
@@ -413,9 +412,7 @@ TEST_F(EnvioUnaVez, ACompletedSendOfTheSameDatabaseAtAnotherPathIsToldDoneNotMar
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         abrirComo(rutaBD);
-        vaciar();
-        MsgBox::reset();
-        MsgBox::setStrict(false);
+        nuevoCaso();
         ASSERT_TRUE(matadaEn("nombrado"));
         ASSERT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
         sql("UPDATE EnviosEnCurso SET Etapa = 'completado', Envio = ?, Reclamado = ''", {nombrado});
