@@ -540,33 +540,37 @@ private:
     /// Whether a history row names `ruta` as its send's copy; raised when
     /// the database cannot be read.
     static bool nombradaPorFila(const QString& ruta);
-    /// What a naming does when the database cannot be read or locked now.
+    /// What the row's guard does when the database cannot be read or locked
+    /// now.
     enum class SinBloqueo {
-        /// The database's failure is raised and nothing is named: another
-        /// workstation may end the send meanwhile. A recovery is tried again.
+        /// It raises SinCerrojo: nothing is named or taken back unguarded,
+        /// for another workstation may end the send meanwhile, and its row
+        /// could not say what was done.
         Espera,
-        /// The naming goes on unguarded: a live export's files are the send's
-        /// only copy.
+        /// It stands untaken (`tomado()` false) and the caller decides.
         Sigue,
+    };
+    /// The database could not be read or locked for a send's row: nothing
+    /// was named; the send stays in progress for the next run.
+    struct SinCerrojo : Failure {
+        explicit SinCerrojo(const Failure& motivo);
     };
     /// Gives the history copy of the send `fila` its name in `carpeta`: the
     /// one its history row keeps, or, when another file took that one, the
     /// next free one, which the history row and the journal then keep. The
     /// path given.
-    static QString nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::Fila& fila, const QString& carpeta,
-                                SinBloqueo sinBloqueo = SinBloqueo::Espera);
+    static QString nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::Fila& fila, const QString& carpeta);
     /// Gives the send file of `fila` its name in `carpeta`: the clerk's own,
     /// replacing only the file he agreed to replace, or the first free
     /// generated one at that moment. A naming in two steps is noted in the
     /// journal, committed, before it begins. The name is given under the
-    /// row's lock (CerrojoFila, `sinBloqueo` as it takes it); with
+    /// row's lock, or not at all (SinCerrojo raised); with
     /// `quitarFila` the row goes under it too, so that nobody ends a send
     /// whose file has its name. The path given; "" when the clerk's name
     /// holds another file now. `paso` hears the steps, "nombrado" once the
     /// name is given and before the row goes.
     static QString nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::Fila& fila, const QString& carpeta,
-                                bool quitarFila = false, const std::function<void(const char*)>& paso = {},
-                                SinBloqueo sinBloqueo = SinBloqueo::Espera);
+                                bool quitarFila = false, const std::function<void(const char*)>& paso = {});
     /// Writes the columns `cambiadas` of `fila` to its row in a transaction
     /// of its own, while the row is still its claim's (`fila.reclamado`);
     /// FilaAjena raised when it was marked or claimed by another meanwhile.

@@ -585,10 +585,9 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // crash that finds the copy still temporary knows the send file has no
     // name either.
     try {
-        strFicheroHistorico = nombrarCopia(copia, fila, m_nombreCopia.carpeta, SinBloqueo::Sigue);
+        strFicheroHistorico = nombrarCopia(copia, fila, m_nombreCopia.carpeta);
         paso("copia");
-        strFicheroExport = nombrarEnvio(envio, fila, m_nombreEnvio.carpeta, true, [this](const char* e) { paso(e); },
-                                        SinBloqueo::Sigue);
+        strFicheroExport = nombrarEnvio(envio, fila, m_nombreEnvio.carpeta, true, [this](const char* e) { paso(e); });
         // The clerk's own name replaces only the file he agreed to replace:
         // another workstation may have given it to its send.
         if (strFicheroExport.isEmpty())
@@ -638,8 +637,9 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                                 .arg(QDir::toNativeSeparators(envio.ruta()), QDir::toNativeSeparators(copia.ruta())));
     } catch (const Failure& fallo) {
         // A naming that failed with an error that may pass, and was seen to
-        // give no name, changes nothing: the send stays recorded and in
-        // progress with its files, for the next run to finish, as a
+        // give no name, or that could not lock its row (another workstation
+        // holds the database), changes nothing: the send stays recorded and
+        // in progress with its files, for the next run to finish, as a
         // recovery leaves it in the same case. Any other failure leaves no
         // send file: the send is taken back, its copy with it, under the
         // row's lock and while the row is still this export's. Should that
@@ -648,7 +648,8 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         // temporary name first: a run cut short after the rows went leaves
         // no named copy without its row, only a leftover.
         const auto* deFichero = dynamic_cast<const FicheroEnvioTemporal::Fallo*>(&fallo);
-        const bool pasajero = deFichero && FicheroEnvioTemporal::pasajero(deFichero->error);
+        const bool pasajero = (deFichero && FicheroEnvioTemporal::pasajero(deFichero->error))
+                              || dynamic_cast<const SinCerrojo*>(&fallo) != nullptr;
         if (!pasajero)
             paso("fallido");
         // His own file, moved aside for the send to take its name, gets it

@@ -167,15 +167,14 @@ bool CExportImport::nombradaPorFila(const QString& ruta)
     return false;
 }
 
-QString CExportImport::nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::Fila& fila, const QString& carpeta,
-                                   SinBloqueo sinBloqueo)
+QString CExportImport::nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::Fila& fila, const QString& carpeta)
 {
     for (;;) {
         const QString destino = QDir(carpeta).filePath(QFileInfo(fila.copia).fileName());
         {
             // The clerk may have been told it is still under its temporary
             // name: the name is given while nobody can end the send.
-            CerrojoFila cerrojo(fila, sinBloqueo);
+            CerrojoFila cerrojo(fila);
             if (copia.nombrarSinSustituir(destino))
                 return destino;
         }
@@ -197,8 +196,7 @@ QString CExportImport::nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::
 }
 
 QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::Fila& fila, const QString& carpeta,
-                                    bool quitarFila, const std::function<void(const char*)>& paso,
-                                    SinBloqueo sinBloqueo)
+                                    bool quitarFila, const std::function<void(const char*)>& paso)
 {
     // The name is given (and the row goes) under the row's lock: another
     // workstation's Yes that ends the send as not confirmed comes before
@@ -208,7 +206,7 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
     // names: the journal says so, committed, before the link is made, and
     // once it failed; the lock goes for the commit and the row is looked at
     // again after it. Should it not be written, nothing is linked.
-    const auto etapa = [&fila, &paso, &cerrojo, sinBloqueo](const char* e) {
+    const auto etapa = [&fila, &paso, &cerrojo](const char* e) {
         const bool enlace = std::strcmp(e, FicheroEnvioTemporal::kEtapaEnlace) == 0;
         if (!enlace && std::strcmp(e, FicheroEnvioTemporal::kEtapaSinEnlace) != 0) {
             if (paso)
@@ -220,7 +218,7 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
         guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio")});
         if (paso)
             paso(e);
-        cerrojo.emplace(fila, sinBloqueo);
+        cerrojo.emplace(fila);
     };
     const auto nombrado = [&fila, &cerrojo, &paso, quitarFila](const QString& destino) {
         if (paso)
@@ -241,14 +239,14 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
         fila.envio = destino;
         if (paso)
             paso("sustituir");
-        cerrojo.emplace(fila, sinBloqueo);
+        cerrojo.emplace(fila);
         return envio.sustituir(destino, fila.sustituible, etapa) ? nombrado(destino) : QString();
     }
     // Another workstation may have taken the free name since it was shown.
     for (;;) {
         const QString destino = nombreLibre({carpeta, fila.raiz, fila.extension, false});
         fila.envio = destino;
-        cerrojo.emplace(fila, sinBloqueo);
+        cerrojo.emplace(fila);
         if (envio.nombrarSinSustituir(destino, etapa))
             return nombrado(destino);
         cerrojo.reset();
@@ -271,17 +269,23 @@ CExportImport::FilaAjena::FilaAjena(EnviosEnCurso::Estado e)
 {
 }
 
+CExportImport::SinCerrojo::SinCerrojo(const Failure& motivo)
+    : Failure(motivo.number(), motivo.source(), motivo.description())
+{
+}
+
 CExportImport::CerrojoFila::CerrojoFila(const EnviosEnCurso::Fila& fila, SinBloqueo sinBloqueo)
 {
     EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Suya;
     try {
         m_transaccion = std::make_unique<TransaccionBD>();
         estado = EnviosEnCurso::estado(*gdbDatos, fila.token, fila.reclamado);
-    } catch (const Failure&) {
+    } catch (const Failure& fallo) {
         m_transaccion.reset();
-        // Unguarded, a name given here could be ended elsewhere meanwhile.
+        // Unguarded, a name given here could be ended elsewhere meanwhile,
+        // and its row could not say it was given.
         if (sinBloqueo == SinBloqueo::Espera)
-            throw;
+            throw SinCerrojo(fallo);
         return;
     }
     if (estado == EnviosEnCurso::Estado::Marcada || estado == EnviosEnCurso::Estado::Ajena) {

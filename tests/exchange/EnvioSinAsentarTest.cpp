@@ -7,6 +7,9 @@
 #include "ExportacionHijasFixture.h"
 #include "TablaTextos.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <cstring>
@@ -87,6 +90,69 @@ TEST_F(EnvioSinAsentar, ASendTheRecoveryLeftPendingWithTheDatabaseHeldStopsTheEx
     EXPECT_EQ(enviosDe(10), 1);
     EXPECT_EQ(enviosDe(11), 1);
     EXPECT_EQ(enCurso(), 0);
+}
+
+// Another workstation holds the database while a live export names its
+// files: nothing may be named that its row cannot say was, or the clerk who
+// moves the send file to the bank's folder would see it marked as having no
+// send file. Whatever the export told, once he has moved what he was told
+// was written and a recovery ran, the send is in one file, told done, and
+// nothing is marked.
+TEST_F(EnvioSinAsentar, ASendNamedWhileAnotherWorkstationHeldTheDatabaseIsNeverMarkedOnceMovedAway)
+{
+    const int espera = BaseDatos::tiempoEspera();
+    const auto restaurar = qScopeGuard([espera] { BaseDatos::fijarTiempoEspera(espera); });
+    BaseDatos::fijarTiempoEspera(50);
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    const QString banco = QFileInfo(carpetaExport).dir().filePath(QStringLiteral("banco"));
+    for (const char* pasoTomada : {"registrado", "copia"}) {
+        SCOPED_TRACE(pasoTomada);
+        vaciar();
+        QDir(banco).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(banco));
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+        std::unique_ptr<BaseDatos> otra;
+        const auto soltar = [&otra] {
+            if (!otra)
+                return;
+            otra->ejecutar(QStringLiteral("ROLLBACK"));
+            otra.reset();
+        };
+        CExportImport::alPaso() = [&](const char* paso) {
+            if (std::strcmp(paso, pasoTomada) == 0 && !otra) {
+                otra = BaseDatos::abrir(rutaBD, clave());
+                otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+            }
+        };
+        const auto sinPaso = qScopeGuard([&] {
+            CExportImport::alPaso() = {};
+            soltar();
+        });
+        const auto [r, aviso] = intentarExportar(QStringLiteral("10~11~"));
+        CExportImport::alPaso() = {};
+        soltar();
+
+        if (r) {
+            // Told written: he takes it to the bank.
+            ASSERT_TRUE(QFile::rename(ficheroExport, QDir(banco).filePath(QFileInfo(ficheroExport).fileName())));
+        } else {
+            // Told pending, with its files, to be finished: nothing named.
+            EXPECT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+            EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+        }
+        const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+        EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
+        EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+        EXPECT_EQ(enviosDe(10), 1);
+        EXPECT_EQ(enviosDe(11), 1);
+        EXPECT_EQ(conElEnvio(carpetaExport).size() + conElEnvio(banco).size(), 1)
+            << aviso.toStdString() << " / " << luego.texto().toStdString();
+        if (!r) {
+            EXPECT_EQ(luego.terminados.size(), 1) << luego.texto().toStdString();
+        }
+    }
 }
 
 // Another workstation's send of 10 and 11 that will never be finished: his
