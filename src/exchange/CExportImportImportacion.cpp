@@ -159,6 +159,12 @@ bool CExportImport::Importacion_global(const QString& strFichero, const QString&
     try {
         TransaccionBD run;
         revisarCuentasSinTitular();
+        // Checked again under the run's write lock: another workstation may
+        // have started its send while he was asked.
+        if (const double id = CRemesasDB().lngBuscarDescripcion(nombreRemesa, strTipoProducto, false);
+            id != 0 && CRemesasCtrl::EnEnvioEnCurso(id))
+            throw Failure(ErrNum::InvalidCall, QStringLiteral("CExportImport.Importacion_global"),
+                          LoadResString(11591).arg(nombreRemesa));
         if (vaciar)
             vaciarRemesa(nombreRemesa, strTipoProducto);
         if (m_importacion)

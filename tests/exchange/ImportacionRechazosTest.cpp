@@ -483,6 +483,40 @@ TEST_F(ImportacionRechazos, AnImportIntoTheRemittanceOfASendInProgressIsRefusedA
     EXPECT_EQ(texto("SELECT group_concat(NumDoc) FROM Talones"), QStringLiteral("0000009"));
 }
 
+// Another workstation starts a send of the remittance while he is asked
+// whether to empty it: the import, which checked it before asking, finds
+// the send under its own write lock and imports nothing into it.
+TEST_F(ImportacionRechazos, ASendStartedWhileHeIsAskedKeepsTheImportOutOfItsRemittance)
+{
+    remesa(50, QStringLiteral("EXISTENTE"), QStringLiteral("ZVT"));
+    talon({.id = 900, .remesa = 50, .numDoc = QStringLiteral("0000009"), .centimos = 700});
+    const QString ruta = escribir({cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), pie()});
+    for (const int vaciar : {vb::vbNo, vb::vbYes}) {
+        SCOPED_TRACE(vaciar == vb::vbYes ? "his documents emptied" : "his documents kept");
+        if (EnviosEnCurso::hayTabla(*gdbDatos))
+            sql("DELETE FROM EnviosEnCurso");
+        sql("DELETE FROM Talones WHERE IdTalon <> 900");
+        MsgBox::reset();
+        MsgBox::nextAnswer([this, vaciar](const MsgBox::Shown&) {
+            EnviosEnCurso::Fila f;
+            f.token = QStringLiteral("otro-puesto");
+            f.fecha = QDate(2026, 3, 16);
+            f.remesas = QStringList{QStringLiteral("50")};
+            f.descripciones = QStringList{QStringLiteral("EXISTENTE")};
+            apuntarEnvioEnCurso(f, rutaBD);
+            return vaciar;
+        });
+        QString fallo;
+        try {
+            ejecutar(ruta, QStringLiteral("EXISTENTE"));
+        } catch (const Failure& f) {
+            fallo = f.description();
+        }
+        EXPECT_EQ(fallo, LoadResString(11591).arg(QStringLiteral("EXISTENTE")));
+        EXPECT_EQ(texto("SELECT group_concat(NumDoc) FROM Talones"), QStringLiteral("0000009"));
+    }
+}
+
 TEST_F(ImportacionRechazos, AFileWithoutTheSendFilesLineEndsCreatesNothingAndSaysSo)
 {
     const QStringList bloque{cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), pie()};
