@@ -35,11 +35,20 @@ namespace {
 /// folder in its place is neither.
 bool carpetaDelEnvio(const QString& carpeta, const QString& registrada, const QStringList& suyos)
 {
-    if (carpeta.isEmpty() || ArchivosEnvio::alcanzarCarpeta(carpeta) != 0)
+    if (carpeta.isEmpty())
         return false;
-    const Identidad escrita = Identidad::leer(registrada);
-    if (escrita.valida() && Identidad::deCarpeta(carpeta).igual(escrita, Identidad::Igual::Nacida))
+    switch (FicheroEnvioTemporal::examinarCarpeta(carpeta, Identidad::leer(registrada)).contenido) {
+    case FicheroEnvioTemporal::Contenido::Propio:
         return true;
+    case FicheroEnvioTemporal::Contenido::Nada:
+    case FicheroEnvioTemporal::Contenido::SinMirar:
+        return false;
+    case FicheroEnvioTemporal::Contenido::Otro:
+    case FicheroEnvioTemporal::Contenido::SinConfirmar:
+        break;
+    }
+    if (ArchivosEnvio::alcanzarCarpeta(carpeta) != 0)
+        return false;
     return std::any_of(suyos.cbegin(), suyos.cend(), [&carpeta](const QString& r) {
         return !r.isEmpty() && QFileInfo(r).absolutePath() == carpeta && QFileInfo(r).isFile();
     });

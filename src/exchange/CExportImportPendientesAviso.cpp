@@ -79,11 +79,21 @@ QString dondeVa(const RecuperacionEnvios::Pendiente& p, const QString& nueva)
         return t;
     const bool enSuSitio = QDir::cleanPath(QFileInfo(p.carpeta).absoluteFilePath())
                            == QDir::cleanPath(QFileInfo(nueva).absoluteFilePath());
-    const Identidad escrita = Identidad::leer(p.idCarpeta);
-    // A row of an earlier build does not know its folder: one at its place
-    // is taken for it.
-    if (escrita.valida() ? Identidad::deCarpeta(nueva).igual(escrita, Identidad::Igual::Nacida) : enSuSitio)
+    switch (FicheroEnvioTemporal::examinarCarpeta(nueva, Identidad::leer(p.idCarpeta)).contenido) {
+    case FicheroEnvioTemporal::Contenido::Propio:
         return t;
+    case FicheroEnvioTemporal::Contenido::SinConfirmar:
+        // A row of an earlier build does not know its folder: one at its
+        // place is taken for it.
+        if (enSuSitio)
+            return t;
+        break;
+    case FicheroEnvioTemporal::Contenido::Otro:
+    case FicheroEnvioTemporal::Contenido::Nada:
+    case FicheroEnvioTemporal::Contenido::SinMirar:
+        // Not known to be that folder: he is warned.
+        break;
+    }
     return t + (enSuSitio ? LoadResString(TextoOtraCarpetaEnSuSitio)
                           : LoadResString(TextoOtraCarpeta).arg(QDir::toNativeSeparators(p.carpeta)));
 }

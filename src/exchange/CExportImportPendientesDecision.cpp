@@ -506,18 +506,25 @@ private:
     /// be looked at.
     static std::optional<Desenlace> otraCarpeta(const QString& ruta, const QString& registrada)
     {
-        const Identidad escrita = Identidad::leer(registrada);
-        if (ruta.isEmpty() || !escrita.valida())
+        if (ruta.isEmpty())
             return std::nullopt;
         const QString carpeta = QFileInfo(ruta).absolutePath();
-        // Either way the folder may never come back: the clerk may end it.
-        if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
-            return Desenlace::sinAlcance(
-                LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(error)));
-        if (Identidad::deCarpeta(carpeta).igual(escrita, Identidad::Igual::Nacida))
+        const Mirada m = FicheroEnvioTemporal::examinarCarpeta(carpeta, Identidad::leer(registrada));
+        switch (m.contenido) {
+        case Contenido::Propio:
+        case Contenido::SinConfirmar:
             return std::nullopt;
-        // The folder it wrote in is not there, or not mounted there.
-        return Desenlace::sinAlcance(LoadResString(MotivoOtraCarpeta).arg(QDir::toNativeSeparators(carpeta)));
+        case Contenido::Nada:
+        case Contenido::SinMirar:
+            // Either way the folder may never come back: the clerk may end it.
+            return Desenlace::sinAlcance(
+                LoadResString(MotivoCarpeta).arg(QDir::toNativeSeparators(carpeta), razon(m.error)));
+        case Contenido::Otro:
+            // The folder it wrote in is not there, or not mounted there.
+            return Desenlace::sinAlcance(
+                LoadResString(MotivoOtraCarpeta).arg(QDir::toNativeSeparators(carpeta)));
+        }
+        return std::nullopt;
     }
 
     /// A naming in two steps was under way: the link, then the temporary

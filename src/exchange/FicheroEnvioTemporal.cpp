@@ -383,6 +383,20 @@ int abrirNombrado(const QString& ruta, Mirada& mirada)
 }
 } // namespace
 
+FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::examinarCarpeta(const QString& carpeta,
+                                                                   const Identidad& registrada)
+{
+    if (!registrada.valida())
+        return {Contenido::SinConfirmar};
+    if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
+        return {error == ENOENT || error == ENOTDIR ? Contenido::Nada : Contenido::SinMirar, error};
+    // Reached, then gone or unreadable before its identity was read.
+    const Identidad ahora = Identidad::deCarpeta(carpeta);
+    if (!ahora.valida())
+        return {Contenido::SinMirar, EIO};
+    return {ahora.igual(registrada, Identidad::Igual::Nacida) ? Contenido::Propio : Contenido::Otro};
+}
+
 FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::examinar(const QString& ruta, const Identidad& identidad,
                                                             const QString& huella)
 {

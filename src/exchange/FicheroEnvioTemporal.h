@@ -95,7 +95,7 @@ public:
     };
     struct Mirada {
         Contenido contenido = Contenido::Nada;
-        int error = 0;         ///< why it could not be looked at (SinMirar)
+        int error = 0;         ///< why it could not be looked at (SinMirar) or why nothing is there (Nada)
         bool cambiado = false; ///< Otro: the very file written, with other bytes since
     };
     /// Why another process's lock keeps a temporary file from being had now
@@ -105,6 +105,12 @@ public:
     /// contents `huella` (its whole bytes; "" for a file told by its node
     /// alone, a hard link). No lock is taken.
     static Mirada examinar(const QString& ruta, const Identidad& identidad, const QString& huella);
+    /// What the folder `carpeta` reaches now is to the one of identity
+    /// `registrada` a send was written in: that very folder (Propio),
+    /// another made or mounted at its place (Otro), no folder (Nada), one
+    /// whose identity was never kept (SinConfirmar, an earlier build's row:
+    /// it is not looked at) or one that cannot be looked at (SinMirar).
+    static Mirada examinarCarpeta(const QString& carpeta, const Identidad& registrada);
     /// A temporary file left by an export that ended, taken over under its
     /// lock to be named when it is the send's own (Propio).
     struct Adopcion {

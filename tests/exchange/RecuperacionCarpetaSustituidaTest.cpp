@@ -5,9 +5,12 @@
 
 #include "ExportacionHijasFixture.h"
 #include "FicheroEnvioTemporal.h"
+#include "TablaTextos.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -104,6 +107,88 @@ TEST_F(RecuperacionCarpetaSustituida, ASendFolderReplacedAfterItsCheckNeverGetsT
         ASSERT_TRUE(QDir(carpetaExport).removeRecursively());
         ASSERT_TRUE(QDir().rename(apartada(), carpetaExport));
     }
+}
+
+// A look at the folder a send was written in gives one of the five answers:
+// a folder that cannot be looked at is never taken for another.
+TEST(CarpetaDelEnvio, AFolderLookGivesOneOfTheFiveAnswers)
+{
+    using Contenido = FicheroEnvioTemporal::Contenido;
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    QDir dir(raiz.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("suya")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("rehecha")));
+    const QString suya = dir.filePath(QStringLiteral("suya"));
+    const QString rehecha = dir.filePath(QStringLiteral("rehecha"));
+    const Identidad deSuya = Identidad::deCarpeta(suya);
+    const Identidad deRehecha = Identidad::deCarpeta(rehecha);
+    ASSERT_TRUE(deSuya.valida());
+    // Made again at its path: the first one stays aside, so its node is not
+    // given to the new one.
+    ASSERT_TRUE(dir.rename(QStringLiteral("rehecha"), QStringLiteral("rehecha-apartada")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("rehecha")));
+    QFile fichero(dir.filePath(QStringLiteral("fichero")));
+    ASSERT_TRUE(fichero.open(QIODevice::WriteOnly));
+    fichero.close();
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("bucle")), dir.filePath(QStringLiteral("bucle"))));
+
+    struct Caso {
+        const char* nombre;
+        QString carpeta;
+        Identidad registrada;
+        Contenido esperado;
+        int error;
+    };
+    const Caso casos[] = {
+        {"the very folder", suya, deSuya, Contenido::Propio, 0},
+        {"another made at its path", rehecha, deRehecha, Contenido::Otro, 0},
+        {"no folder at its path", dir.filePath(QStringLiteral("nada")), deSuya, Contenido::Nada, ENOENT},
+        {"a file in its path", dir.filePath(QStringLiteral("fichero/sub")), deSuya, Contenido::Nada, ENOTDIR},
+        {"a loop of links", dir.filePath(QStringLiteral("bucle")), deSuya, Contenido::SinMirar, ELOOP},
+        {"a row that never kept it, not looked at", dir.filePath(QStringLiteral("nada")), Identidad{},
+         Contenido::SinConfirmar, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const FicheroEnvioTemporal::Mirada m = FicheroEnvioTemporal::examinarCarpeta(c.carpeta, c.registrada);
+        EXPECT_EQ(m.contenido, c.esperado);
+        EXPECT_EQ(m.error, c.error);
+    }
+
+    // Reached, and its identity then not read.
+    FicheroEnvioTemporal::fijarIdentidadLeida([deSuya](const Identidad& leida) {
+        return leida.igual(deSuya, Identidad::Igual::Exacta) ? Identidad{} : leida;
+    });
+    const FicheroEnvioTemporal::Mirada m = FicheroEnvioTemporal::examinarCarpeta(suya, deSuya);
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    EXPECT_EQ(m.contenido, Contenido::SinMirar);
+}
+
+// The send folder reached but its identity not read: the recovery waits and
+// tells it cannot reach it, not that it is another folder.
+TEST_F(RecuperacionCarpetaSustituida, AFolderWhoseIdentityCannotBeReadIsNotToldAnother)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    // The send's temporary file gone: the recovery would make it again from
+    // its history copy, once its folder is known to be the one it wrote in.
+    for (const QString& t : temporales(carpetaExport))
+        ASSERT_TRUE(QFile::remove(QDir(carpetaExport).filePath(t)));
+    const Identidad deLaCarpeta = Identidad::deCarpeta(carpetaExport);
+    ASSERT_TRUE(deLaCarpeta.valida());
+    FicheroEnvioTemporal::fijarIdentidadLeida([deLaCarpeta](const Identidad& leida) {
+        return leida.igual(deLaCarpeta, Identidad::Igual::Exacta) ? Identidad{} : leida;
+    });
+    MsgBox::setStrict(false);
+    const RecuperacionEnvios r = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    ASSERT_EQ(r.pendientes.size(), 1) << r.texto().toStdString();
+    const QString motivo = r.pendientes.at(0).motivo;
+    EXPECT_TRUE(motivo.startsWith(LoadResString(11552).arg(QDir::toNativeSeparators(carpetaExport), QString())))
+        << motivo.toStdString();
+    EXPECT_TRUE(r.sinFichero.isEmpty());
+    EXPECT_TRUE(r.terminados.isEmpty());
+    EXPECT_EQ(visibles(carpetaExport), QStringList());
 }
 
 } // namespace
