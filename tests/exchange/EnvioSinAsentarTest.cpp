@@ -5,6 +5,7 @@
 
 #include "BaseDatos.h"
 #include "ExportacionHijasFixture.h"
+#include "OtroPuesto.h"
 #include "TablaTextos.h"
 
 #include <QDir>
@@ -37,31 +38,21 @@ TEST_F(EnvioSinAsentar, ASendTheRecoveryLeftPendingWithTheDatabaseHeldStopsTheEx
     // Another workstation takes the write lock once this Generar's recovery
     // has claimed the send, and lets it go as soon as a new send file would
     // be written: the recovery cannot settle the send, an export could.
-    std::unique_ptr<BaseDatos> otra;
-    const auto soltar = [&otra] {
-        if (!otra)
-            return;
-        otra->ejecutar(QStringLiteral("ROLLBACK"));
-        otra.reset();
-    };
+    BaseRetenida otra(rutaBD, clave());
     bool tomada = false;
     CExportImport::alPaso() = [&](const char* paso) {
         if (std::strcmp(paso, "reclamada") == 0 && !tomada) {
             tomada = true;
-            otra = BaseDatos::abrir(rutaBD, clave());
-            otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+            otra.tomar();
         } else if (std::strcmp(paso, "escrito") == 0) {
-            soltar();
+            otra.soltar();
         }
     };
-    const auto sinPaso = qScopeGuard([&] {
-        CExportImport::alPaso() = {};
-        soltar();
-    });
+    const auto sinPaso = qScopeGuard([] { CExportImport::alPaso() = {}; });
     MsgBox::setStrict(false);
     auto [r, aviso] = intentarExportar(QStringLiteral("10~11~"));
     CExportImport::alPaso() = {};
-    soltar();
+    otra.soltar();
     ASSERT_TRUE(tomada);
 
     EXPECT_FALSE(r.has_value()) << "written again as " << ficheroExport.toStdString();
@@ -113,26 +104,15 @@ TEST_F(EnvioSinAsentar, ASendNamedWhileAnotherWorkstationHeldTheDatabaseIsNeverM
         ASSERT_TRUE(QDir().mkpath(banco));
         MsgBox::reset();
         MsgBox::setStrict(false);
-        std::unique_ptr<BaseDatos> otra;
-        const auto soltar = [&otra] {
-            if (!otra)
-                return;
-            otra->ejecutar(QStringLiteral("ROLLBACK"));
-            otra.reset();
-        };
+        BaseRetenida otra(rutaBD, clave());
         CExportImport::alPaso() = [&](const char* paso) {
-            if (std::strcmp(paso, pasoTomada) == 0 && !otra) {
-                otra = BaseDatos::abrir(rutaBD, clave());
-                otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
-            }
+            if (std::strcmp(paso, pasoTomada) == 0)
+                otra.tomar();
         };
-        const auto sinPaso = qScopeGuard([&] {
-            CExportImport::alPaso() = {};
-            soltar();
-        });
+        const auto sinPaso = qScopeGuard([] { CExportImport::alPaso() = {}; });
         const auto [r, aviso] = intentarExportar(QStringLiteral("10~11~"));
         CExportImport::alPaso() = {};
-        soltar();
+        otra.soltar();
 
         if (r) {
             // Told written: he takes it to the bank.

@@ -85,6 +85,17 @@ protected:
         motor = std::make_unique<CExportImport>(&ventana);
         motor->Importacion_global(ruta, remesa, QStringLiteral("ZVT"));
     }
+    /// A send of remittance 50, "EXISTENTE", recorded and its send file not
+    /// named yet.
+    void enviandoseExistente() const
+    {
+        EnviosEnCurso::Fila f;
+        f.token = QStringLiteral("en-curso");
+        f.fecha = QDate(2026, 3, 16);
+        f.remesas = QStringList{QStringLiteral("50")};
+        f.descripciones = QStringList{QStringLiteral("EXISTENTE")};
+        apuntarEnvioEnCurso(f, rutaBD);
+    }
     static qint64 filasGuardadas()
     {
         return uno("SELECT (SELECT count(*) FROM Remesas WHERE IdTipo <> 'SR') + (SELECT count(*) FROM Talones) + "
@@ -468,12 +479,7 @@ TEST_F(ImportacionRechazos, AnImportIntoTheRemittanceOfASendInProgressIsRefusedA
 {
     remesa(50, QStringLiteral("EXISTENTE"), QStringLiteral("ZVT"));
     talon({.id = 900, .remesa = 50, .numDoc = QStringLiteral("0000009"), .centimos = 700});
-    EnviosEnCurso::Fila f;
-    f.token = QStringLiteral("en-curso");
-    f.fecha = QDate(2026, 3, 16);
-    f.remesas = QStringList{QStringLiteral("50")};
-    f.descripciones = QStringList{QStringLiteral("EXISTENTE")};
-    apuntarEnvioEnCurso(f, rutaBD);
+    enviandoseExistente();
     const QString ruta = escribir({cabecera(), documento(QStringLiteral("CLI1"), QStringLiteral("0000001")), pie()});
     MsgBox::nextAnswer(vb::vbOK);
     ejecutar(ruta, QStringLiteral("EXISTENTE"));
@@ -498,12 +504,7 @@ TEST_F(ImportacionRechazos, ASendStartedWhileHeIsAskedKeepsTheImportOutOfItsRemi
         sql("DELETE FROM Talones WHERE IdTalon <> 900");
         MsgBox::reset();
         MsgBox::nextAnswer([this, vaciar](const MsgBox::Shown&) {
-            EnviosEnCurso::Fila f;
-            f.token = QStringLiteral("otro-puesto");
-            f.fecha = QDate(2026, 3, 16);
-            f.remesas = QStringList{QStringLiteral("50")};
-            f.descripciones = QStringList{QStringLiteral("EXISTENTE")};
-            apuntarEnvioEnCurso(f, rutaBD);
+            enviandoseExistente();
             return vaciar;
         });
         QString fallo;

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 
 /// Another workstation's Yes that ends the sends in progress (neither marked
 /// nor completed) as not confirmed, on its own connection to the database at `rutaBD`, waiting only
@@ -38,6 +39,42 @@ inline bool terminarEnOtroPuesto(const QString& rutaBD, const QString& clave, co
         return false;
     }
 }
+
+/// Another workstation holding the write lock of the database at `ruta`
+/// from `tomar()` until `soltar()` or the guard goes.
+class BaseRetenida {
+public:
+    BaseRetenida(QString ruta, QString clave) : m_ruta(std::move(ruta)), m_clave(std::move(clave)) {}
+    ~BaseRetenida()
+    {
+        try {
+            soltar();
+        } catch (const Failure&) {
+        }
+    }
+    BaseRetenida(const BaseRetenida&) = delete;
+    BaseRetenida& operator=(const BaseRetenida&) = delete;
+    void tomar()
+    {
+        if (m_otra)
+            return;
+        m_otra = BaseDatos::abrir(m_ruta, m_clave);
+        m_otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    void soltar()
+    {
+        if (!m_otra)
+            return;
+        m_otra->ejecutar(QStringLiteral("ROLLBACK"));
+        m_otra.reset();
+    }
+    bool tomada() const { return m_otra != nullptr; }
+
+private:
+    QString m_ruta;
+    QString m_clave;
+    std::unique_ptr<BaseDatos> m_otra;
+};
 
 /// One remittance of one cheque, ready to be sent; the seams a test sets to
 /// stand at a step or to fail a file call are put back after it.
