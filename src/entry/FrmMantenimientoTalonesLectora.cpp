@@ -37,6 +37,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -134,6 +135,12 @@ void FrmMantenimientoTalones::ProgramarAvisosLectura()
                     // opened: once it closes (focusChanged, Ocupacion).
                     if (QApplication::activePopupWidget()
                         || (Ocupacion::dialogos() > 0 && Ocupacion::ventanaSuperior() != this))
+                        return;
+                    // Keys of his not written are named together, once none
+                    // is on its way (Ocupacion).
+                    const bool teclas = std::any_of(m_avisosLectura.cbegin(), m_avisosLectura.cend(),
+                                                    [](const AvisoPendiente& a) { return !a.teclas.isEmpty(); });
+                    if (teclas && Ocupacion::teclasEnCamino())
                         return;
                     Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
                 },

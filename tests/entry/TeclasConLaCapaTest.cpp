@@ -892,6 +892,8 @@ TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
         QString cambio;
         /// The window put him in the amount, not in the account.
         bool enElImporte = false;
+        /// What he types, at once.
+        QString teclas = QStringLiteral("2");
     };
     Coleccion sinImporte = lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"),
                                            QStringLiteral("4200"), QStringLiteral("25/03/2026"));
@@ -918,12 +920,16 @@ TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
          {int(TeclasTrasLectura::kSinVerMs) + 1, 400}, enLaFecha},
         {"a cheque without an amount, he in the amount: the keyboard in its due date", sinImporte, {2, 190},
          QStringLiteral("txtNumImporte=2"), true},
+        {"two digits, a cheque with its due date: one box names both",
+         lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"), QStringLiteral("4200"),
+                         QStringLiteral("25/03/2026")),
+         {50}, QString(), false, QStringLiteral("25")},
     };
     for (const Caso& c : casos)
     for (const int trasLectura : c.trasLectura)
     for (const bool conCapa : {true, false}) {
         SCOPED_TRACE(c.que);
-        SCOPED_TRACE("the digit " + std::to_string(trasLectura) + " ms after the read");
+        SCOPED_TRACE("his key " + std::to_string(trasLectura) + " ms after the read");
         SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
         abrir(kOEN);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -949,11 +955,11 @@ TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
         if (c.cambio.isEmpty())
             MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
                 ++avisos;
-                EXPECT_EQ(s.text, LoadResString(11600).arg(QStringLiteral("2")));
+                EXPECT_EQ(s.text, LoadResString(c.teclas.size() == 1 ? 11600 : 11601).arg(c.teclas));
                 EXPECT_EQ(s.title, QStringLiteral("Mantenimiento de Talones"));
                 return vb::vbOK;
             });
-        TeclasX::escribir(QStringLiteral("2"));
+        TeclasX::escribir(c.teclas);
         if (capa)
             capa->responder();
         entregarPendientes();
