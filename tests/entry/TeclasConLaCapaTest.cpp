@@ -851,13 +851,13 @@ TEST_F(TeclasConLaCapa, HisClickOnABoxWaitsForHisKeyNotForTheBox)
 // A new document, the caret where the window put it. A read arrives and
 // fills the document, and a moment later, sooner than he can have seen it,
 // he types a digit (as X gave them, the read first), which the layer hands
-// on late, or not at all with the accessibility off. The read keeps its
+// on late; with the accessibility off it comes at once. The read keeps its
 // place and its values: where the read left the keyboard in a box it
 // filled, or in its customer choice, the digit is not written and a box
-// tells him so; it goes back to the box he was in when the read only gave
-// that box its default (an amount it lacks). A box the read left to him (a
-// due date it lacks) takes it; so does the box he is in once the moment is
-// over (he answers what he saw).
+// tells him so (one box for the keys of one moment); it goes back to the
+// box he was in when the read only gave that box its default (an amount it
+// lacks). A box the read left to him (a due date it lacks) takes it; so
+// does the box he is in once the moment is over (he answers what he saw).
 TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
 {
     // What each editable box shows.
