@@ -117,7 +117,7 @@ bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
                         tecla->nativeVirtualKey(), tecla->nativeModifiers(), texto, false, ushort(tecla->count()));
         copia.setTimestamp(tecla->timestamp());
         const QEvent* anterior = Teclas::copiaEnEntrega(&copia);
-        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : antes, &copia);
+        QCoreApplication::sendEvent(antes, &copia);
         Teclas::copiaEnEntrega(anterior);
         return true;
     }
