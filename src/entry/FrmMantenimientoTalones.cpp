@@ -23,6 +23,7 @@
 #include "OrigenTeclas.h"
 #include "ReglasFichaTalon.h"
 #include "TablaTextos.h"
+#include "TeclasTrasLectura.h"
 #include "TraducirFormulario.h"
 #include "VariablesGlobales.h"
 #include "Ventanas.h"
@@ -92,10 +93,14 @@ FrmMantenimientoTalones::FrmMantenimientoTalones(QWidget* parent)
     setObjectName(QStringLiteral("FrmMantenimientoTalones"));
     setProperty("Tag", QStringLiteral("0057"));
     construir();
+    m_teclasTrasLectura =
+        new TeclasTrasLectura(this, [this](const QString& teclas) { AvisoTeclasNoEscritas(teclas); });
 }
 
 FrmMantenimientoTalones::~FrmMantenimientoTalones()
 {
+    // Its keys are no longer watched as it goes.
+    delete std::exchange(m_teclasTrasLectura, nullptr);
     // A window destroyed without closing ends its reads as any close does.
     if (!m_avisosLectura.isEmpty())
         Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });

@@ -22,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class QWidget;
+class TeclasTrasLectura;
 class fpSpread;
 
 /// The cheque-entry window: one document (cheque or promissory note) typed
@@ -346,6 +347,10 @@ private:
     /// A box a delivery raises: shown once the keys the clerk typed before
     /// it have reached the boxes they were typed in, or as the window closes.
     void AvisoLectura(const QString& texto, int estilo, const QString& titulo);
+    /// Tells the clerk that his key `teclas`, typed as a read filled the
+    /// document, was not written (TeclasTrasLectura); the keys of one
+    /// moment in one box.
+    void AvisoTeclasNoEscritas(const QString& teclas);
     /// Shows the boxes of deliveries that are still waiting, in order.
     void MostrarAvisosLectura();
     /// Gives the boxes waiting their turn: after the input already on its
@@ -419,6 +424,8 @@ private:
         QString texto;
         int estilo = 0;
         QString titulo;
+        /// The keys it names as not written; empty for a read's box.
+        QString teclas;
     };
     /// The reads the window took and has not stored: the one its boxes show
     /// (a new document), and a failed read whose scans wait for a document
@@ -434,4 +441,6 @@ private:
     /// Boxes of deliveries not shown yet, in the order they were raised.
     QList<AvisoPendiente> m_avisosLectura;
     bool m_avisosProgramados = false;
+    /// His keys in the moment after a read filled the document.
+    TeclasTrasLectura* m_teclasTrasLectura = nullptr;
 };

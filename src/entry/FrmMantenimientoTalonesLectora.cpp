@@ -15,6 +15,7 @@
 #include "RechazoLectura.h"
 #include "ReglasFichaTalon.h"
 #include "TablaTextos.h"
+#include "TeclasTrasLectura.h"
 #include "Ventanas.h"
 #include "VistaImagen.h"
 
@@ -36,6 +37,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -96,7 +98,20 @@ void FrmMantenimientoTalones::objLectora_LectoraError(qint32 Error, const QStrin
 
 void FrmMantenimientoTalones::AvisoLectura(const QString& texto, int estilo, const QString& titulo)
 {
-    m_avisosLectura.append({texto, estilo, titulo});
+    m_avisosLectura.append({texto, estilo, titulo, QString()});
+    ProgramarAvisosLectura();
+}
+
+void FrmMantenimientoTalones::AvisoTeclasNoEscritas(const QString& teclas)
+{
+    const auto texto = [](const QString& t) { return LoadResString(t.size() == 1 ? 11600 : 11601).arg(t); };
+    for (AvisoPendiente& aviso : m_avisosLectura)
+        if (!aviso.teclas.isEmpty()) {
+            aviso.teclas += teclas;
+            aviso.texto = texto(aviso.teclas);
+            return;
+        }
+    m_avisosLectura.append({texto(teclas), vb::vbExclamation | vb::vbOKOnly, LoadResString(10057), teclas});
     ProgramarAvisosLectura();
 }
 
@@ -120,6 +135,12 @@ void FrmMantenimientoTalones::ProgramarAvisosLectura()
                     // opened: once it closes (focusChanged, Ocupacion).
                     if (QApplication::activePopupWidget()
                         || (Ocupacion::dialogos() > 0 && Ocupacion::ventanaSuperior() != this))
+                        return;
+                    // Keys of his not written are named together, once none
+                    // is on its way (Ocupacion).
+                    const bool teclas = std::any_of(m_avisosLectura.cbegin(), m_avisosLectura.cend(),
+                                                    [](const AvisoPendiente& a) { return !a.teclas.isEmpty(); });
+                    if (teclas && Ocupacion::teclasEnCamino())
                         return;
                     Ventanas::ejecutar(this, [this] { MostrarAvisosLectura(); });
                 },
@@ -330,6 +351,7 @@ void FrmMantenimientoTalones::MuestraDatos()
     // window put him in holds what an earlier read filled, and a read that
     // lacks the field gives it its default.
     const auto suya = [this](QWidget* caja) { return CajaSuya(caja); };
+    m_teclasTrasLectura->leyendo();
     const QDate vto = DatosLectura::fechaVto(d);
     const bool fechaSuya = suya(dtpFecha) && !LecturaTrae(d, dtpFecha);
     const QDate fechaTecleada = dtpFecha->date();
@@ -438,6 +460,10 @@ void FrmMantenimientoTalones::MuestraDatos()
     m_tecleadas.intersect({m_zonaLectura});
     QList<QWidget*> leidas = CajasLectura();
     leidas.removeIf([&escritas](QWidget* caja) { return !escritas.contains(caja); });
+    // What the read brought stays as it brought it under keys he typed before
+    // he could see it; a box it wrote only to empty it is his to type in.
+    escritas.removeIf([this, &d](QWidget* caja) { return !LecturaTrae(d, caja); });
+    m_teclasTrasLectura->leida(escritas);
     AvanzarTrasLectura(leidas);
     if (blnTalonTieneImagen(-1, true) && blnExisteDirImg) {
         CmdVerDoc->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "OrigenTeclas.h"
 
+#include "Reloj.h"
 #include "SeguidorTeclas.h"
 #include "Teclas.h"
 
@@ -189,7 +190,7 @@ void Entrega::copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla)
     m_anterior = Teclas::copiaEnEntrega(tecla);
     if (pulsada) {
         m_pulsada = true;
-        m_anteriorCopia = ruta.entregando(tecla, t->porJuzgar);
+        m_anteriorCopia = ruta.entregando(tecla, t->porJuzgar, t->desde);
     }
 }
 
@@ -254,6 +255,14 @@ void revisar()
 {
     if (SeguidorTeclas* s = SeguidorTeclas::instancia(false))
         s->cola().soltar();
+}
+
+qint64 pulsadaEn(const QKeyEvent* tecla)
+{
+    if (const SeguidorTeclas* s = SeguidorTeclas::instancia(false))
+        if (const auto desde = s->ruta().desdeCopia(tecla))
+            return *desde;
+    return Reloj::msTranscurridos();
 }
 
 bool abajo(quint32 codigo)

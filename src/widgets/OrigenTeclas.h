@@ -53,6 +53,8 @@ void seguir();
 struct CopiaEnCurso {
     const QKeyEvent* pulsada = nullptr;
     const QKeyEvent* porJuzgar = nullptr;
+    /// When the key of `pulsada` went down (Reloj).
+    qint64 desde = 0;
 };
 
 class SeguidorTeclas;
@@ -108,6 +110,11 @@ QWidget* dondeCae();
 /// What waited for keys on their way and for a box to go looks again (the
 /// program's timers do it).
 void revisar();
+
+/// When the key of the press `tecla`, being delivered now, went down
+/// (Reloj::msTranscurridos()): a copy's key before its copy came; any
+/// other key now.
+qint64 pulsadaEn(const QKeyEvent* tecla);
 
 /// True while X reports the key of scan code `codigo` down (pressed and not
 /// let go since), whoever got its events.

@@ -241,11 +241,13 @@ QWidget* RutaCopias::caeEn(QWidget* w)
     return std::exchange(m_cae, w);
 }
 
-CopiaEnCurso RutaCopias::entregando(const QKeyEvent* e, bool porJuzgar)
+CopiaEnCurso RutaCopias::entregando(const QKeyEvent* e, bool porJuzgar, qint64 desde)
 {
-    const CopiaEnCurso antes{m_copiaPulsada, m_copiaPorJuzgar};
-    if (e->type() == QEvent::KeyPress)
+    const CopiaEnCurso antes{m_copiaPulsada, m_copiaPorJuzgar, m_desdeCopia};
+    if (e->type() == QEvent::KeyPress) {
         m_copiaPulsada = e;
+        m_desdeCopia = desde;
+    }
     if (porJuzgar)
         m_copiaPorJuzgar = e;
     return antes;
@@ -255,6 +257,14 @@ void RutaCopias::entregada(const CopiaEnCurso& antes)
 {
     m_copiaPulsada = antes.pulsada;
     m_copiaPorJuzgar = antes.porJuzgar;
+    m_desdeCopia = antes.desde;
+}
+
+std::optional<qint64> RutaCopias::desdeCopia(const QKeyEvent* e) const
+{
+    if (!e || e != m_copiaPulsada)
+        return std::nullopt;
+    return m_desdeCopia;
 }
 
 // A modifier's copy taken for a new press of it would undo what that press
@@ -293,7 +303,7 @@ void RutaCopias::entregarPropia(QObject* receptor)
                 t.virtual_, t.modificadoresX, t.texto, t.repeticion, ushort(t.cuenta));
     e.setTimestamp(t.x.instante);
     const QEvent* anterior = Teclas::copiaEnEntrega(&e);
-    const CopiaEnCurso antes = entregando(&e, t.porJuzgar);
+    const CopiaEnCurso antes = entregando(&e, t.porJuzgar, t.desde);
     QCoreApplication::sendEvent(receptor, &e);
     entregada(antes);
     Teclas::copiaEnEntrega(anterior);

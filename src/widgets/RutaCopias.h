@@ -96,7 +96,10 @@ public:
 
     /// The copy `e` is delivered now; returns what was before, to be put
     /// back with `entregada`.
-    CopiaEnCurso entregando(const QKeyEvent* e, bool porJuzgar);
+    CopiaEnCurso entregando(const QKeyEvent* e, bool porJuzgar, qint64 desde);
+    /// When the key of the copy's press `e`, being delivered now, went down;
+    /// none when `e` is none.
+    std::optional<qint64> desdeCopia(const QKeyEvent* e) const;
     void entregada(const CopiaEnCurso& antes);
     /// Qt asks again whether the copy being delivered is a shortcut, and it
     /// judged its key as the window system gave it already.
@@ -148,8 +151,9 @@ private:
     QSet<const QObject*> m_ventanas;
     /// Windows the window manager closed, while they are.
     QSet<const QObject*> m_cerradas;
-    /// The press of a copy being delivered now.
+    /// The press of a copy being delivered now, and when its key went down.
     const QKeyEvent* m_copiaPulsada = nullptr;
+    qint64 m_desdeCopia = 0;
     /// The press of a copy Qt judges for the shortcuts, as its key was not.
     const QKeyEvent* m_copiaPorJuzgar = nullptr;
     /// Where the copies of the keys still down went, when not to the focus.

@@ -22,6 +22,7 @@ public:
     RegistroX& registro() { return m_registro; }
     const RegistroX& registro() const { return m_registro; }
     RutaCopias& ruta() { return m_ruta; }
+    const RutaCopias& ruta() const { return m_ruta; }
     ColaRetenidos& cola() { return m_cola; }
 
     /// What waits goes once the event loop comes back.

@@ -7,6 +7,7 @@
 #include "Coleccion.h"
 #include "LectoraPrueba.h"
 #include "TeclaSostenida.h"
+#include "TeclasTrasLectura.h"
 #include "TecladoX.h"
 #include "fpSpread.h"
 
@@ -307,6 +308,8 @@ TEST_F(PromesasEntrada, AReadDuringAKeyHeldInTheDateTheWindowPutHimInWaits)
     lectora()->documento(lectura(QStringLiteral("0000701"), QStringLiteral("4200"), QStringLiteral("20/03/2026")));
     entregarPendientes();
     ASSERT_EQ(foco(), w->dtpFecha) << "the read left him in the date";
+    // He holds the digit once he has seen the read.
+    Reloj::avanzar(TeclasTrasLectura::kSinVerMs + 1);
     mantenerTeclaComoX('2', 12, [&](int i) {
         if (i == 2)
             lectora()->documento(

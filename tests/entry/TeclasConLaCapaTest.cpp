@@ -7,9 +7,11 @@
 #include "OrigenTeclas.h"
 #include "Reloj.h"
 #include "TablaTextos.h"
+#include "TeclasTrasLectura.h"
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QMap>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -844,6 +846,132 @@ TEST_F(TeclasConLaCapa, HisClickOnABoxWaitsForHisKeyNotForTheBox)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
     entregarPendientes();
     EXPECT_EQ(texto->text(), QStringLiteral("12"));
+}
+
+// A new document, the caret where the window put it. A read arrives and
+// fills the document, and a moment later, sooner than he can have seen it,
+// he types a digit (as X gave them, the read first), which the layer hands
+// on late; with the accessibility off it comes at once. The read keeps its
+// place and its values: where the read left the keyboard in a box it
+// filled, or in its customer choice, the digit is not written and a box
+// tells him so (one box for the keys of one moment); it goes back to the
+// box he was in when the read only gave that box its default (an amount it
+// lacks). A box the read left to him (a due date it lacks) takes it; so
+// does the box he is in once the moment is over (he answers what he saw).
+TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
+{
+    // What each editable box shows.
+    const auto cajas = [this] {
+        QMap<QString, QString> textos;
+        for (const QLineEdit* l : w->findChildren<QLineEdit*>())
+            if (!l->isReadOnly() && l->isVisible() && !l->objectName().isEmpty())
+                textos.insert(l->objectName(), l->text());
+        for (const QComboBox* c : w->findChildren<QComboBox*>())
+            if (c->isVisible())
+                textos.insert(c->objectName(), c->currentText());
+        for (const QDateEdit* d : w->findChildren<QDateEdit*>())
+            if (d->isVisible())
+                textos.insert(d->objectName(), d->text());
+        return textos;
+    };
+    // The boxes his digit changed, with what they show then.
+    const auto cambiadas = [](const QMap<QString, QString>& antes, const QMap<QString, QString>& despues) {
+        QStringList lista;
+        for (auto c = despues.cbegin(); c != despues.cend(); ++c)
+            if (antes.value(c.key()) != c.value())
+                lista << c.key() + QStringLiteral("=") + c.value();
+        return lista.join(QStringLiteral(", "));
+    };
+    const QString sinCliente = cuenta(QStringLiteral("20389999"), QStringLiteral("6000123456"));
+    const QString enLaFecha = QStringLiteral("dtpFecha=2/03/2026, qt_spinbox_lineedit=2/03/2026");
+    struct Caso {
+        const char* que;
+        Coleccion lectura;
+        QList<int> trasLectura;
+        /// The boxes his digit changes; none: it is not written, and told.
+        QString cambio;
+        /// The window put him in the amount, not in the account.
+        bool enElImporte = false;
+        /// What he types, at once.
+        QString teclas = QStringLiteral("2");
+    };
+    Coleccion sinImporte = lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"),
+                                           QStringLiteral("4200"), QStringLiteral("25/03/2026"));
+    sinImporte.Remove(QStringLiteral("Importe"));
+    sinImporte.Add(QString(), QStringLiteral("Importe"));
+    const Caso casos[] = {
+        {"a cheque with its due date: the keyboard in that date",
+         lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"), QStringLiteral("4200"),
+                         QStringLiteral("25/03/2026")),
+         {2, 50, 120, 190}, QString()},
+        {"a note of an account with no customer: the keyboard in its office",
+         lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("321,00"), QStringLiteral("4200"),
+                         QStringLiteral("14/03/2027"), sinCliente),
+         {2, 50, 120, 190}, QString()},
+        {"a cheque of a shared account: the keyboard in the customer choice",
+         lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("321,00"), QStringLiteral("4200"),
+                         QStringLiteral("14/03/2027"), cuentaCompartida()),
+         {2, 50, 120, 190}, QString()},
+        {"a cheque without a due date: the date left to him",
+         lecturaDeCuenta(QStringLiteral("0000778")), {2, 190}, enLaFecha},
+        {"a cheque with its due date, the moment over",
+         lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"), QStringLiteral("4200"),
+                         QStringLiteral("25/03/2026")),
+         {int(TeclasTrasLectura::kSinVerMs) + 1, 400}, enLaFecha},
+        {"a cheque without an amount, he in the amount: the keyboard in its due date", sinImporte, {2, 190},
+         QStringLiteral("txtNumImporte=2"), true},
+        {"two digits, a cheque with its due date: one box names both",
+         lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"), QStringLiteral("4200"),
+                         QStringLiteral("25/03/2026")),
+         {50}, QString(), false, QStringLiteral("25")},
+    };
+    for (const Caso& c : casos)
+    for (const int trasLectura : c.trasLectura)
+    for (const bool conCapa : {true, false}) {
+        SCOPED_TRACE(c.que);
+        SCOPED_TRACE("his key " + std::to_string(trasLectura) + " ms after the read");
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        entregarPendientes();
+        if (c.enElImporte) {
+            w->txtNumImporte->setFocus();
+            entregarPendientes();
+        }
+        const QString primera = nombre(foco());
+        ASSERT_TRUE(c.enElImporte ? primera == QStringLiteral("txtNumImporte")
+                                  : primera == QStringLiteral("txtEntidad") || primera == QStringLiteral("txtOficina"))
+            << primera.toStdString();
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        lectora()->documento(c.lectura);
+        entregarPendientes();
+        ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000778")) << "the read came first";
+        Reloj::avanzar(trasLectura);
+        EntradaX::reloj() += ulong(trasLectura);
+        const QMap<QString, QString> leidas = cajas();
+        int avisos = 0;
+        if (c.cambio.isEmpty())
+            MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+                ++avisos;
+                EXPECT_EQ(s.text, LoadResString(c.teclas.size() == 1 ? 11600 : 11601).arg(c.teclas));
+                EXPECT_EQ(s.title, QStringLiteral("Mantenimiento de Talones"));
+                return vb::vbOK;
+            });
+        TeclasX::escribir(c.teclas);
+        if (capa)
+            capa->responder();
+        entregarPendientes();
+        EXPECT_EQ(cambiadas(leidas, cajas()), c.cambio);
+        EXPECT_EQ(avisos, c.cambio.isEmpty() ? 1 : 0) << "his digit not written, and he is told";
+        EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000778"));
+        if (c.enElImporte) {
+            EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumImporte")) << "the caret with his digit";
+        }
+        // He leaves the document: the read it holds is told as the window closes.
+        cerrarVentana();
+    }
 }
 
 } // namespace

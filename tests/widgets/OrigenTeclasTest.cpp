@@ -1,4 +1,5 @@
 #include "OrigenTeclas.h"
+#include "Reloj.h"
 #include "Teclas.h"
 #include "TeclasSostenidas.h"
 
@@ -241,6 +242,42 @@ TEST_F(OrigenTeclasTest, TheLayersLateCopiesLeaveTheMenusAsWithoutIt)
         }
         caja->setFocus();
     }
+}
+
+// A key typed 120 ms before the layer hands its copy on, and one typed
+// with the layer off: each press tells, as it is delivered, when its key
+// went down, the copy's before it came.
+TEST_F(OrigenTeclasTest, EachPressTellsWhenItsKeyWentDown)
+{
+    QLineEdit caja;
+    caja.show();
+    caja.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
+    QWindow* ventana = caja.windowHandle();
+    QList<qint64> bajadas;
+    struct Filtro : QObject {
+        QList<qint64>* bajadas = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                bajadas->append(OrigenTeclas::pulsadaEn(static_cast<const QKeyEvent*>(e)));
+            return false;
+        }
+    } filtro;
+    filtro.bajadas = &bajadas;
+    caja.installEventFilter(&filtro);
+    const qint64 antes = Reloj::msTranscurridos();
+    {
+        CapaAccesible capa;
+        enviarX(ventana, {true, Qt::Key_1, 10, 900000});
+        enviarX(ventana, {false, Qt::Key_1, 10, 900040});
+        Reloj::avanzar(120);
+        capa.responder();
+    }
+    enviarX(ventana, {true, Qt::Key_2, 11, 900200});
+    enviarX(ventana, {false, Qt::Key_2, 11, 900240});
+    EXPECT_EQ(caja.text(), QStringLiteral("12"));
+    EXPECT_EQ(bajadas, (QList<qint64>{antes, antes + 120}));
 }
 
 } // namespace

@@ -1,0 +1,127 @@
+#include "TeclasTrasLectura.h"
+
+#include "OrigenTeclas.h"
+#include "Reloj.h"
+#include "Teclas.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <utility>
+
+namespace {
+
+/// The box a widget that takes text belongs to (a date's or a code's line
+/// edit is the date's, the code's); null when it takes none.
+QWidget* cajaDeTexto(QWidget* w)
+{
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return nullptr;
+    for (QWidget* padre = w->parentWidget(); padre; padre = padre->parentWidget())
+        if (qobject_cast<QAbstractSpinBox*>(padre) || qobject_cast<QComboBox*>(padre)) {
+            w = padre;
+            break;
+        }
+    if (auto* linea = qobject_cast<QLineEdit*>(w))
+        return linea->isReadOnly() ? nullptr : w;
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->isEditable() ? w : nullptr;
+    if (auto* giro = qobject_cast<QAbstractSpinBox*>(w))
+        return giro->isReadOnly() ? nullptr : w;
+    return nullptr;
+}
+
+} // namespace
+
+TeclasTrasLectura::TeclasTrasLectura(QWidget* ventana, std::function<void(const QString& teclas)> avisar)
+    : QObject(ventana), m_ventana(ventana), m_avisar(std::move(avisar))
+{
+    qApp->installEventFilter(this);
+}
+
+void TeclasTrasLectura::leyendo()
+{
+    m_antes = cajaDeTexto(m_ventana->focusWidget());
+}
+
+void TeclasTrasLectura::leida(const QSet<QWidget*>& escritas)
+{
+    m_leidaEn = Reloj::msTranscurridos();
+    m_escritas.clear();
+    for (QWidget* w : escritas)
+        m_escritas.append(w);
+}
+
+void TeclasTrasLectura::olvidar()
+{
+    m_leidaEn = -1;
+    m_escritas.clear();
+    m_antes = nullptr;
+}
+
+bool TeclasTrasLectura::escrita(const QWidget* w) const
+{
+    for (const QPointer<QWidget>& caja : m_escritas)
+        if (caja && (caja == w || caja->isAncestorOf(w)))
+            return true;
+    return false;
+}
+
+bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() != QEvent::KeyPress || m_leidaEn < 0 || !objeto->isWidgetType())
+        return false;
+    auto* destino = static_cast<QWidget*>(objeto);
+    if (destino->window() != m_ventana)
+        return false;
+    auto* tecla = static_cast<QKeyEvent*>(evento);
+    // Only his characters: a command (Tab, Esc, a shortcut) acts as it comes,
+    // and what the program sends itself (a key carried on) was judged as his.
+    const QString texto = tecla->text();
+    const bool suya = tecla->spontaneous() || Teclas::delSistema(tecla);
+    if (!suya || tecla->isAutoRepeat() || texto.isEmpty() || !texto.front().isPrint()
+        || (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    // A key that went down before the read is of the document before it; one
+    // after the moment answers what he saw.
+    const qint64 bajada = OrigenTeclas::pulsadaEn(tecla);
+    if (bajada < m_leidaEn || bajada - m_leidaEn > kSinVerMs) {
+        if (bajada - m_leidaEn > kSinVerMs)
+            olvidar();
+        return false;
+    }
+    QWidget* caja = cajaDeTexto(destino);
+    if (caja && !escrita(caja))
+        return false;
+    // Outside the boxes (a grid of his own) it is his, unless the read took
+    // the keyboard there from the box he was in.
+    if (!caja && !escrita(destino) && (!m_antes || m_antes == destino || m_antes->isAncestorOf(destino)))
+        return false;
+    // The box he was in, while it stands and the read left it alone.
+    QWidget* antes = cajaDeTexto(m_antes);
+    if (antes && !escrita(antes)) {
+        // What the read left there is a default: his key takes its place,
+        // as in the empty box he saw.
+        antes->setFocus(Qt::OtherFocusReason);
+        if (auto* linea = qobject_cast<QLineEdit*>(antes))
+            linea->selectAll();
+        else if (auto* combo = qobject_cast<QComboBox*>(antes); combo && combo->lineEdit())
+            combo->lineEdit()->selectAll();
+        else if (auto* giro = qobject_cast<QAbstractSpinBox*>(antes))
+            giro->selectAll();
+        QKeyEvent copia(tecla->type(), tecla->key(), tecla->modifiers(), tecla->nativeScanCode(),
+                        tecla->nativeVirtualKey(), tecla->nativeModifiers(), texto, false, ushort(tecla->count()));
+        copia.setTimestamp(tecla->timestamp());
+        const QEvent* anterior = Teclas::copiaEnEntrega(&copia);
+        QCoreApplication::sendEvent(antes, &copia);
+        Teclas::copiaEnEntrega(anterior);
+        return true;
+    }
+    m_avisar(texto);
+    return true;
+}
+

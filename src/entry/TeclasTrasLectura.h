@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+/// The clerk's keys that went down in the moment after a read filled the
+/// cheque-entry window's document, sooner than he can have seen it: each was
+/// meant for the document he saw, the empty one. A character key of his that
+/// would type into a box holding what the read brought, or land where no
+/// box takes text (the customer choice the read opened), is not typed
+/// there: the read's values stay. It goes to the box he was in before the
+/// read, while that box stands, takes text and the read left it alone; else
+/// the window is told which keys were not written, so that none goes
+/// unseen. Keys after the moment are his answer to what he saw and land as
+/// they come. Watches the application's keys while the window lives.
+class TeclasTrasLectura : public QObject {
+public:
+    /// No clerk answers what a read shows sooner than this (ms).
+    static constexpr qint64 kSinVerMs = 200;
+
+    /// `avisar` gets each key not written, as it comes.
+    TeclasTrasLectura(QWidget* ventana, std::function<void(const QString& teclas)> avisar);
+
+    /// A read starts filling the document: where the clerk is now is where
+    /// he was before it.
+    void leyendo();
+    /// The read filled the boxes `escritas` with what it brought, just now.
+    void leida(const QSet<QWidget*>& escritas);
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    bool escrita(const QWidget* w) const;
+    /// The read's moment is over.
+    void olvidar();
+
+    QWidget* m_ventana;
+    std::function<void(const QString&)> m_avisar;
+    /// When the read filled the document (Reloj); -1: none did.
+    qint64 m_leidaEn = -1;
+    QList<QPointer<QWidget>> m_escritas;
+    /// The box that took text he was in before the read; null: none.
+    QPointer<QWidget> m_antes;
+};
