@@ -104,7 +104,7 @@ void FrmMantenimientoTalones::AvisoLectura(const QString& texto, int estilo, con
 
 void FrmMantenimientoTalones::AvisoTeclasNoEscritas(const QString& teclas)
 {
-    const auto texto = [](const QString& t) { return LoadResString(t.size() == 1 ? 11600 : 11601).arg(t); };
+    const auto texto = [](const QString& t) { return LoadResString(t.size() == 1 ? 11525 : 11526).arg(t); };
     for (AvisoPendiente& aviso : m_avisosLectura)
         if (!aviso.teclas.isEmpty()) {
             aviso.teclas += teclas;

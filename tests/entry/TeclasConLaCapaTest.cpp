@@ -955,7 +955,7 @@ TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
         if (c.cambio.isEmpty())
             MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
                 ++avisos;
-                EXPECT_EQ(s.text, LoadResString(c.teclas.size() == 1 ? 11600 : 11601).arg(c.teclas));
+                EXPECT_EQ(s.text, LoadResString(c.teclas.size() == 1 ? 11525 : 11526).arg(c.teclas));
                 EXPECT_EQ(s.title, QStringLiteral("Mantenimiento de Talones"));
                 return vb::vbOK;
             });
