@@ -664,6 +664,14 @@ bool fpSpread::PunteroSobreCelda(int col, int row) const
     return i.isValid() && PunteroEnCeldas() && visualRect(i).contains(viewport()->mapFromGlobal(QCursor::pos()));
 }
 
+void fpSpread::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    // A window that opens under a pointer at rest is told its place as the
+    // pointer enters it: the place it had before is no move of his.
+    m_puntero = QCursor::pos();
+}
+
 void fpSpread::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);

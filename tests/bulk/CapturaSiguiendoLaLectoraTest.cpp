@@ -28,6 +28,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -445,6 +447,45 @@ TEST_F(CapturaSiguiendoLaLectora, APointerLeftRestingOverTheGridWatchesEachNewRo
     entregar(numero++);
     EXPECT_EQ(desplazamiento(), arriba) << "the rows moved under his aim";
     EXPECT_EQ(grid()->ActiveRow(), activa);
+    EXPECT_TRUE(MsgBox::shown().isEmpty());
+}
+
+// He opens bulk capture with his hand resting on the mouse where its grid
+// comes: the window system tells the grid the pointer is there, but his hand
+// never moved. He watches the first read come: it is the row he is on, and
+// the amount he types into it (five cells to the right of its account) goes
+// into that read, not into the row the window opened on.
+TEST_F(CapturaSiguiendoLaLectora, OpenedUnderAPointerAtRestTheFirstReadIsFollowedAndHisAmountGoesIntoIt)
+{
+    // Where the grid's empty cells come: the window opened once, the pointer away.
+    abrir();
+    const QPoint global = grid()->viewport()->mapToGlobal(QPoint(30, grid()->viewport()->height() - 10));
+    w.reset();
+    QCursor::setPos(global);
+    QApplication::processEvents();
+    abrir();
+    QWindow* ventana = w->windowHandle();
+    ASSERT_NE(ventana, nullptr);
+    QWindowSystemInterface::handleEnterEvent<QWindowSystemInterface::SynchronousDelivery>(
+        ventana, ventana->mapFromGlobal(QPointF(global)), QPointF(global));
+    QApplication::processEvents();
+    ASSERT_TRUE(grid()->PunteroEnCeldas());
+    const qint64 primera = importe(grid()->GetText(AltaMasiva::ColIdTalon, 1).toDouble());
+    entregar(1701);
+    const int fila = grid()->MaxRows();
+    ASSERT_EQ(grid()->ActiveRow(), fila) << "the read he watched come is not the row he is on";
+    for (int i = 0; i < 5; ++i)
+        tecla(Qt::Key_Right);
+    ASSERT_EQ(grid()->ActiveCol(), AltaMasiva::ColImporte);
+    tecla(Qt::Key_F2);
+    teclear(QStringLiteral("62"));
+    w->close();
+    EXPECT_EQ(consulta(QStringLiteral("SELECT Importe FROM Talones WHERE NumDoc = ?"), {QStringLiteral("0001701")})
+                  .value(0)
+                  .toLongLong(),
+              6200);
+    EXPECT_EQ(importe(grid()->GetText(AltaMasiva::ColIdTalon, 1).toDouble()), primera)
+        << "his amount went into the row the window opened on";
     EXPECT_TRUE(MsgBox::shown().isEmpty());
 }
 

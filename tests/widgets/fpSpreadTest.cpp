@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <functional>
 
@@ -1080,6 +1081,41 @@ TEST_F(GridTest, OnlyAChangeOfThePlaceTheWindowSystemReportsIsAMoveOfThePointer)
     }
     QTest::mouseMove(ventana, punto + QPoint(0, 3));
     EXPECT_TRUE(grid->PunteroApuntando(1500)) << "a move the window system reports, the query not yet";
+}
+
+// A window that opens under his resting hand: the window system tells the
+// grid the pointer's place as it enters there, but the hand never moved, so
+// the grid is watched, not aimed at. His first move there aims.
+TEST_F(GridTest, AGridShownUnderAPointerAtRestIsNotAimedAt)
+{
+    grid->hide();
+    QCursor::setPos(QPoint(-5000, -5000));
+    QApplication::processEvents();
+    fpSpread g;
+    g.resize(300, 150);
+    g.setMaxCols(3);
+    g.setMaxRows(4);
+    // Where its cells come: shown once, away from the pointer.
+    g.show();
+    QApplication::processEvents();
+    const QPoint enCeldas = g.visualRect(g.model()->index(1, 1)).center();
+    const QPoint global = g.viewport()->mapToGlobal(enCeldas);
+    g.hide();
+    QApplication::processEvents();
+    // His hand rests there; then the window opens under it.
+    QCursor::setPos(global);
+    QApplication::processEvents();
+    g.show();
+    QApplication::processEvents();
+    QWindow* ventana = g.window()->windowHandle();
+    ASSERT_NE(ventana, nullptr);
+    QWindowSystemInterface::handleEnterEvent<QWindowSystemInterface::SynchronousDelivery>(
+        ventana, ventana->mapFromGlobal(QPointF(global)), QPointF(global));
+    QApplication::processEvents();
+    ASSERT_TRUE(g.PunteroEnCeldas()) << "the window system told the grid the pointer is over its cells";
+    EXPECT_FALSE(g.PunteroApuntando(1500)) << "a window shown under a pointer at rest is no move of his";
+    QTest::mouseMove(ventana, ventana->mapFromGlobal(global) + QPoint(0, 3));
+    EXPECT_TRUE(g.PunteroApuntando(1500)) << "his move over the cells aims";
 }
 
 // A double click anywhere on a row's header, as a hand makes it, opens that
