@@ -28,7 +28,7 @@ public:
     void deVentanaIda(const QList<TeclaTomada>& suyas);
 
     bool hayPropias() const { return !m_propias.isEmpty(); }
-    /// One whose copy came waits behind a box.
+    /// One known for his key (its copy came, or a box blocked it) waits.
     bool hayRetenidas() const;
     bool esperaPropias(const QObject* ventana, quint64 tras) const;
     /// When the last of their keys went down (Reloj); -1 with none.
