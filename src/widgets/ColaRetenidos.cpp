@@ -65,7 +65,7 @@ bool ColaRetenidos::retenerActivacion(QWindow* ventana, Qt::FocusReason razon)
     soltar();
     const bool delante = std::any_of(m_retenidos.cbegin(), m_retenidos.cend(),
                                      [](const Retenido& r) { return r.ventana != nullptr; });
-    if (!delante && !m_ruta.esperaTeclas(deja, m_ruta.orden()) && !m_ruta.esperaPropias(deja, m_ruta.orden()))
+    if (!delante && !m_ruta.esperaTeclas(deja, m_ruta.orden()) && !m_ruta.propias().esperaPropias(deja, m_ruta.orden()))
         return false;
     m_retenidos.append(
         {deja, nullptr, Activacion{ventana, ventana == nullptr, razon}, m_ruta.orden(), cajasAbiertas()});
@@ -83,7 +83,7 @@ void ColaRetenidos::soltar()
         if (i == m_retenidos.size())
             return;
         const Retenido& p = m_retenidos.at(i);
-        if (p.ventana && (m_ruta.esperaTeclas(p.ventana, p.tras) || m_ruta.esperaPropias(p.ventana, p.tras)))
+        if (p.ventana && (m_ruta.esperaTeclas(p.ventana, p.tras) || m_ruta.propias().esperaPropias(p.ventana, p.tras)))
             return;
         devolver(m_retenidos.takeAt(i));
     }

@@ -164,11 +164,11 @@ void Entrega::copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla)
         m_atendida = true;
         return;
     case Via::TrasCaja:
-        ruta.retener(*t, receptor);
+        ruta.propias().retener(*t, receptor);
         m_atendida = true;
         return;
     case Via::AlSiguiente:
-        ruta.retener(*t, nullptr);
+        ruta.propias().retener(*t, nullptr);
         m_atendida = true;
         return;
     case Via::DondeBajo:

@@ -18,7 +18,7 @@
 
 namespace OrigenTeclas {
 
-RutaCopias::RutaCopias(std::function<void()> programar) : m_programar(std::move(programar))
+RutaCopias::RutaCopias(std::function<void()> programar) : m_propias(std::move(programar))
 {
     m_reloj.start();
 }
@@ -53,7 +53,7 @@ bool RutaCopias::retenerAtajo(const QWindow* ventana, const QKeyEvent* e)
     const bool antes = std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& t) {
         return t.ventana == ventana && !Teclas::modificador(t.tecla) && ahora - t.desde < kEnCaminoMs;
     });
-    if (!antes && !esperaPropias(ventana, m_orden))
+    if (!antes && !m_propias.esperaPropias(ventana, m_orden))
         return false;
     m_atajoPorJuzgar = e->nativeScanCode();
     return true;
@@ -117,7 +117,7 @@ bool RutaCopias::bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
     if (!foco)
         return false;
     if (QGuiApplication::focusWindow() == ventana && !esperaTeclas(ventana, m_orden)
-        && !esperaPropias(ventana, m_orden)) {
+        && !m_propias.esperaPropias(ventana, m_orden)) {
         QKeyEvent copia(e.type(), e.key(), e.modifiers(), e.nativeScanCode(), e.nativeVirtualKey(),
                         e.nativeModifiers(), e.text(), e.isAutoRepeat(), ushort(e.count()));
         copia.setTimestamp(e.timestamp());
@@ -136,23 +136,9 @@ bool RutaCopias::bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
              m_reloj.elapsed(), Reloj::msTranscurridos(), ventana, e.key(), e.modifiers(),
              e.nativeVirtualKey(), e.nativeModifiers(), e.text(), e.isAutoRepeat(), e.count(),
              nullptr, false, suyas, foco, ++m_orden, false};
-    m_propias.append({t, ventana, true});
-    m_programar();
+    m_propias.retener(t, ventana);
     avisarEnCamino();
     return true;
-}
-
-/// The copy of `t`, meant for `ventana`, waits: a box came since its key
-/// went down, or keys before it wait already.
-void RutaCopias::retener(const TeclaTomada& t, QObject* ventana)
-{
-    m_propias.append({t, ventana, true});
-    m_programar();
-}
-
-bool RutaCopias::hayRetenidas() const
-{
-    return std::any_of(m_propias.cbegin(), m_propias.cend(), [](const Propia& p) { return p.llegada; });
 }
 
 /// Tells whoever waits for the keys on their way (the reads) until when they
@@ -160,11 +146,9 @@ bool RutaCopias::hayRetenidas() const
 /// (a listener kept it).
 void RutaCopias::avisarEnCamino()
 {
-    qint64 ultima = -1;
+    qint64 ultima = m_propias.ultimaDesde();
     for (const TeclaTomada& t : std::as_const(m_tomadas))
         ultima = std::max(ultima, t.desde);
-    for (const Propia& p : std::as_const(m_propias))
-        ultima = std::max(ultima, p.t.desde);
     const qint64 hasta = ultima < 0 ? 0 : ultima + kEnCaminoMs;
     if (hasta != m_enCaminoHasta) {
         m_enCaminoHasta = hasta;
@@ -179,14 +163,6 @@ bool RutaCopias::esperaTeclas(const QObject* ventana, quint64 tras) const
     return std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& t) {
         return t.ventana == ventana && t.orden <= tras && ahora - t.desde < kEnCaminoMs;
     });
-}
-
-/// Keys given to `ventana` up to `tras` the program delivers itself still
-/// (after a box).
-bool RutaCopias::esperaPropias(const QObject* ventana, quint64 tras) const
-{
-    return std::any_of(m_propias.cbegin(), m_propias.cend(),
-                       [&](const Propia& p) { return p.ventana == ventana && p.t.orden <= tras; });
 }
 
 RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent::Type tipo) const
@@ -206,7 +182,7 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
         return {Via::Widget, suyo};
     // A box that came after its key went down holds the keyboard: the key
     // is none of its, and goes after it, in order.
-    if ((modal && !t.cajas.contains(modal)) || (!modal && hayRetenidas()))
+    if ((modal && !t.cajas.contains(modal)) || (!modal && m_propias.hayRetenidas()))
         return {Via::TrasCaja};
     // He clicked elsewhere before its copy came: it goes where it went down,
     // and what it does there leaves his caret where he put it. Its release
@@ -274,45 +250,10 @@ bool RutaCopias::yaJuzgada(const QKeyEvent* e) const
     return m_copiaPulsada && m_copiaPulsada != m_copiaPorJuzgar && e->key() == m_copiaPulsada->key();
 }
 
-bool RutaCopias::propiaCaducada(qint64 ahora) const
-{
-    const Propia& p = m_propias.constFirst();
-    return !p.llegada && ahora - p.t.vista > kEsperaCopiaMs;
-}
-
-/// The widget it went down in (his click said which), else its window,
-/// while they are shown; else where X sends keys now, the window with the
-/// focus. Nowhere while a box that came after its key holds the keyboard.
-QObject* RutaCopias::destinoPropia() const
-{
-    const Propia& p = m_propias.constFirst();
-    const QWidget* caja = QApplication::activeModalWidget();
-    if (caja && !p.t.cajas.contains(caja))
-        return nullptr;
-    if (auto* w = qobject_cast<QWidget*>(p.t.en.data()); w && w->isVisible())
-        return w;
-    if (auto* v = qobject_cast<QWindow*>(p.ventana.data()); v && v->isVisible())
-        return v;
-    return QGuiApplication::focusWindow();
-}
-
-void RutaCopias::entregarPropia(QObject* receptor)
-{
-    const TeclaTomada t = m_propias.takeFirst().t;
-    QKeyEvent e(t.x.pulsada ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, t.modificadores, t.x.codigo,
-                t.virtual_, t.modificadoresX, t.texto, t.repeticion, ushort(t.cuenta));
-    e.setTimestamp(t.x.instante);
-    const QEvent* anterior = Teclas::copiaEnEntrega(&e);
-    const CopiaEnCurso antes = entregando(&e, t.porJuzgar, t.desde);
-    QCoreApplication::sendEvent(receptor, &e);
-    entregada(antes);
-    Teclas::copiaEnEntrega(anterior);
-}
-
 void RutaCopias::reiniciar()
 {
     m_tomadas.clear();
-    m_propias.clear();
+    m_propias.reiniciar();
     m_pulsadaEn.clear();
     m_tecleaEn.clear();
     m_cerradas.clear();
@@ -349,9 +290,7 @@ void RutaCopias::perdidas(const QObject* ventana)
         avisarEnCamino();
         return;
     }
-    for (const TeclaTomada& t : std::as_const(suyas))
-        m_propias.append({t, nullptr, false});
-    m_programar();
+    m_propias.deVentanaIda(suyas);
 }
 
 } // namespace OrigenTeclas

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EntregasPropias.h"
 #include "TeclaTomada.h"
 
 #include <QElapsedTimer>
@@ -25,11 +26,11 @@ struct CopiaEnCurso;
 /// where each copy goes when it comes: to the window it was meant for while
 /// it stands, to the widget it went down in, after a box that came since,
 /// or nowhere (the window manager closed its window). Keys whose copy the
-/// layer never sends, or that a box keeps, the program delivers itself, in
-/// order.
+/// layer never sends, or that a box keeps, go to its EntregasPropias.
 class RutaCopias : public QObject {
 public:
-    /// `programar` asks for the keys it delivers itself to go once they may.
+    /// `programar` asks for the keys the program delivers itself to go once
+    /// they may.
     explicit RutaCopias(std::function<void()> programar);
 
     /// The layer took the key `e`, X's `x`, from `ventana`.
@@ -55,10 +56,8 @@ public:
 
     bool bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e);
 
-    void retener(const TeclaTomada& t, QObject* ventana);
     void avisarEnCamino();
     bool esperaTeclas(const QObject* ventana, quint64 tras) const;
-    bool esperaPropias(const QObject* ventana, quint64 tras) const;
 
     /// Where a copy goes, judged before anything moves it.
     struct Ruta {
@@ -109,41 +108,21 @@ public:
     void tecleaEn(const QWindow* ventana, QWidget* w) { m_tecleaEn.insert(ventana, w); }
 
     /// The keys the program delivers itself, the first first.
-    bool hayPropias() const { return !m_propias.isEmpty(); }
+    EntregasPropias& propias() { return m_propias; }
+    const EntregasPropias& propias() const { return m_propias; }
+    /// The clock of the keys' TeclaTomada::vista.
     qint64 ahora() const { return m_reloj.elapsed(); }
-    /// The first one's copy never came and is not waited for any longer.
-    bool propiaCaducada(qint64 ahora) const;
-    void descartarPropia() { m_propias.removeFirst(); }
-    /// Where the first one goes now; null while a box that came after it
-    /// holds the keyboard or there is nowhere to go.
-    QObject* destinoPropia() const;
-    void entregarPropia(QObject* receptor);
 
     void reiniciar();
 
 private:
-    /// A key whose copy the program delivers itself, once it may: the
-    /// layer's copy of a key pressed before the box that holds the keyboard
-    /// now, or the key of a window gone, whose copy the layer never sends.
-    struct Propia {
-        TeclaTomada t;
-        /// The window it went down in, while it is there.
-        QPointer<QObject> ventana;
-        /// Its copy came: it was his key, however long the box stays up.
-        bool llegada = false;
-    };
-
     bool cerradaPorElSistema(const QWindow* ventana) const;
-    bool hayRetenidas() const;
     void vigilar(QObject* ventana);
     void perdidas(const QObject* ventana);
 
-    static constexpr qint64 kEsperaCopiaMs = 2000;
-
-    std::function<void()> m_programar;
     QElapsedTimer m_reloj;
     QList<TeclaTomada> m_tomadas;
-    QList<Propia> m_propias;
+    EntregasPropias m_propias;
     quint64 m_orden = 0;
     /// The press the layer is to take next was not judged for the shortcuts.
     quint32 m_atajoPorJuzgar = 0;

@@ -50,7 +50,7 @@ SeguidorTeclas* SeguidorTeclas::instancia(bool crear)
 
 void SeguidorTeclas::programarPropias()
 {
-    if ((!m_ruta.hayPropias() && m_cola.vacia()) || m_propiasProgramadas)
+    if ((!m_ruta.propias().hayPropias() && m_cola.vacia()) || m_propiasProgramadas)
         return;
     m_propiasProgramadas = true;
     QMetaObject::invokeMethod(this, &SeguidorTeclas::entregarPropias, Qt::QueuedConnection);
@@ -63,19 +63,20 @@ void SeguidorTeclas::entregarPropias()
 {
     m_propiasProgramadas = false;
     const qint64 ahora = m_ruta.ahora();
-    while (m_ruta.hayPropias()) {
+    EntregasPropias& propias = m_ruta.propias();
+    while (propias.hayPropias()) {
         // His pointer before this key goes before it.
         m_cola.soltar();
-        if (!m_ruta.hayPropias())
+        if (!propias.hayPropias())
             break;
-        if (m_ruta.propiaCaducada(ahora)) {
-            m_ruta.descartarPropia();
+        if (propias.propiaCaducada(ahora)) {
+            propias.descartarPropia();
             continue;
         }
-        QObject* receptor = m_ruta.destinoPropia();
+        QObject* receptor = propias.destinoPropia();
         if (!receptor)
             break;
-        m_ruta.entregarPropia(receptor);
+        propias.entregarPropia(receptor, m_ruta);
     }
     m_cola.soltar();
     m_ruta.avisarEnCamino();

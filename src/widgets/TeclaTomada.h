@@ -54,6 +54,8 @@ struct TeclaTomada {
 
 /// Keys kept for a match that may never come are not kept for ever.
 inline constexpr qsizetype kMaximoGuardadas = 256;
+/// How long after its key the layer's copy may still come (ms).
+inline constexpr qint64 kEsperaCopiaMs = 2000;
 
 inline const TeclaX& teclaX(const TeclaX& x) { return x; }
 inline const TeclaX& teclaX(const TeclaTomada& t) { return t.x; }

@@ -1,0 +1,91 @@
+#include "EntregasPropias.h"
+
+#include "OrigenTeclas.h"
+#include "RutaCopias.h"
+#include "Teclas.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
+
+namespace OrigenTeclas {
+
+EntregasPropias::EntregasPropias(std::function<void()> programar) : m_programar(std::move(programar)) {}
+
+void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana)
+{
+    m_propias.append({t, ventana, true});
+    m_programar();
+}
+
+/// They go where X sends keys now, in their order.
+void EntregasPropias::deVentanaIda(const QList<TeclaTomada>& suyas)
+{
+    for (const TeclaTomada& t : suyas)
+        m_propias.append({t, nullptr, false});
+    m_programar();
+}
+
+bool EntregasPropias::hayRetenidas() const
+{
+    return std::any_of(m_propias.cbegin(), m_propias.cend(), [](const Propia& p) { return p.llegada; });
+}
+
+/// Keys given to `ventana` up to `tras` the program delivers itself still
+/// (after a box).
+bool EntregasPropias::esperaPropias(const QObject* ventana, quint64 tras) const
+{
+    return std::any_of(m_propias.cbegin(), m_propias.cend(),
+                       [&](const Propia& p) { return p.ventana == ventana && p.t.orden <= tras; });
+}
+
+qint64 EntregasPropias::ultimaDesde() const
+{
+    qint64 ultima = -1;
+    for (const Propia& p : m_propias)
+        ultima = std::max(ultima, p.t.desde);
+    return ultima;
+}
+
+bool EntregasPropias::propiaCaducada(qint64 ahora) const
+{
+    const Propia& p = m_propias.constFirst();
+    return !p.llegada && ahora - p.t.vista > kEsperaCopiaMs;
+}
+
+/// The widget it went down in (his click said which), else its window,
+/// while they are shown; else where X sends keys now, the window with the
+/// focus. Nowhere while a box that came after its key holds the keyboard.
+QObject* EntregasPropias::destinoPropia() const
+{
+    const Propia& p = m_propias.constFirst();
+    const QWidget* caja = QApplication::activeModalWidget();
+    if (caja && !p.t.cajas.contains(caja))
+        return nullptr;
+    if (auto* w = qobject_cast<QWidget*>(p.t.en.data()); w && w->isVisible())
+        return w;
+    if (auto* v = qobject_cast<QWindow*>(p.ventana.data()); v && v->isVisible())
+        return v;
+    return QGuiApplication::focusWindow();
+}
+
+void EntregasPropias::entregarPropia(QObject* receptor, RutaCopias& ruta)
+{
+    const TeclaTomada t = m_propias.takeFirst().t;
+    QKeyEvent e(t.x.pulsada ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, t.modificadores, t.x.codigo,
+                t.virtual_, t.modificadoresX, t.texto, t.repeticion, ushort(t.cuenta));
+    e.setTimestamp(t.x.instante);
+    const QEvent* anterior = Teclas::copiaEnEntrega(&e);
+    const CopiaEnCurso antes = ruta.entregando(&e, t.porJuzgar, t.desde);
+    QCoreApplication::sendEvent(receptor, &e);
+    ruta.entregada(antes);
+    Teclas::copiaEnEntrega(anterior);
+}
+
+} // namespace OrigenTeclas

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "TeclaTomada.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace OrigenTeclas {
+
+class RutaCopias;
+
+/// The keys the program delivers itself, in order, each as the copy it
+/// stands for: a copy that waits behind a box that came after its key, a key
+/// of the window system a box blocked, and the keys of a window gone, whose
+/// copies the layer never sends.
+class EntregasPropias {
+public:
+    /// `programar` asks for them to go once they may.
+    explicit EntregasPropias(std::function<void()> programar);
+
+    /// `t`, meant for `ventana`, came and waits: a box came since its key
+    /// went down, or keys before it wait already.
+    void retener(const TeclaTomada& t, QObject* ventana);
+    /// The keys the layer took from a window gone, whose copies never come.
+    void deVentanaIda(const QList<TeclaTomada>& suyas);
+
+    bool hayPropias() const { return !m_propias.isEmpty(); }
+    /// One known for his key (its copy came, or a box blocked it) waits.
+    bool hayRetenidas() const;
+    bool esperaPropias(const QObject* ventana, quint64 tras) const;
+    /// When the last of their keys went down (Reloj); -1 with none.
+    qint64 ultimaDesde() const;
+
+    /// The first one's copy never came and is not waited for any longer
+    /// (`ahora` on the clock of TeclaTomada::vista).
+    bool propiaCaducada(qint64 ahora) const;
+    void descartarPropia() { m_propias.removeFirst(); }
+    /// Where the first one goes now; null while a box that came after it
+    /// holds the keyboard or there is nowhere to go.
+    QObject* destinoPropia() const;
+    /// The first one goes to `receptor`; `ruta` knows it for the copy being
+    /// delivered meanwhile.
+    void entregarPropia(QObject* receptor, RutaCopias& ruta);
+
+    void reiniciar() { m_propias.clear(); }
+
+private:
+    /// A key whose copy the program delivers itself, once it may.
+    struct Propia {
+        TeclaTomada t;
+        /// The window it went down in, while it is there.
+        QPointer<QObject> ventana;
+        /// Its copy came: it was his key, however long the box stays up.
+        bool llegada = false;
+    };
+
+    std::function<void()> m_programar;
+    QList<Propia> m_propias;
+};
+
+} // namespace OrigenTeclas
