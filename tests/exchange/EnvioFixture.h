@@ -59,6 +59,14 @@ protected:
     }
 
     static void sql(const char* s, const QVariantList& v = {}) { gdbDatos->ejecutar(QString::fromUtf8(s), v); }
+    /// A lock another workstation holds is met soon: the connection opened
+    /// again with a short wait, for this test alone.
+    void esperaCorta() const
+    {
+        BaseDatos::fijarTiempoEspera(50);
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    }
     static QVariant nulo() { return QVariant(); }
 
     static void remesa(qint64 id, const QString& desc, const QString& tipo, const QVariant& femision = QVariant(),

@@ -32,9 +32,7 @@ TEST_F(EnvioSinAsentar, ASendTheRecoveryLeftPendingWithTheDatabaseHeldStopsTheEx
 {
     ASSERT_TRUE(matadaEn("registrado"));
     // A lock is met soon.
-    BaseDatos::fijarTiempoEspera(50);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
     // Another workstation takes the write lock once this Generar's recovery
     // has claimed the send, and lets it go as soon as a new send file would
     // be written: the recovery cannot settle the send, an export could.
@@ -91,11 +89,7 @@ TEST_F(EnvioSinAsentar, ASendTheRecoveryLeftPendingWithTheDatabaseHeldStopsTheEx
 // nothing is marked.
 TEST_F(EnvioSinAsentar, ASendNamedWhileAnotherWorkstationHeldTheDatabaseIsNeverMarkedOnceMovedAway)
 {
-    const int espera = BaseDatos::tiempoEspera();
-    const auto restaurar = qScopeGuard([espera] { BaseDatos::fijarTiempoEspera(espera); });
-    BaseDatos::fijarTiempoEspera(50);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
     const QString banco = QFileInfo(carpetaExport).dir().filePath(QStringLiteral("banco"));
     for (const char* pasoTomada : {"registrado", "copia"}) {
         SCOPED_TRACE(pasoTomada);

@@ -166,11 +166,7 @@ TEST_F(EnvioUnaVez, ASecondExportAfterANamingThatMayPassNeverWritesASecondSend)
 // finished once.
 TEST_F(EnvioUnaVez, AnExportWhileThePendingSendCannotBeClaimedSendsNothing)
 {
-    const int espera = BaseDatos::tiempoEspera();
-    const auto restaurar = qScopeGuard([espera] { BaseDatos::fijarTiempoEspera(espera); });
-    BaseDatos::fijarTiempoEspera(50);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
     for (const char* remesas : {"10~11~", "12~"}) {
         SCOPED_TRACE(remesas);
         nuevoCaso();
@@ -302,11 +298,7 @@ TEST_F(EnvioUnaVez, ARecoveryAfterAPendingSendWhoseNamingFailsAgainLeavesItPendi
 TEST_F(EnvioUnaVez, APendingSendEndedAsNotConfirmedIsNeverNamedAfterwards)
 {
     const QString envio = QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11");
-    const int espera = BaseDatos::tiempoEspera();
-    const auto restaurar = qScopeGuard([espera] { BaseDatos::fijarTiempoEspera(espera); });
-    BaseDatos::fijarTiempoEspera(50);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
     vaciar();
     MsgBox::reset();
     ASSERT_NO_FATAL_FAILURE(pendientePorEIO());

@@ -55,9 +55,7 @@ TEST_F(EnvioVistoAlGenerar, ASendLeftPendingByAFailedGenerarIsFinishedOnceAndNev
     };
     g_carpetaExport = carpetaExport;
     // Another workstation's lock is met soon.
-    BaseDatos::fijarTiempoEspera(50);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         vaciarEnvios();

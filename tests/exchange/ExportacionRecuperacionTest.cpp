@@ -282,9 +282,7 @@ TEST_F(ExportacionRecuperacion, ARecoveryThatCannotReadTheDatabaseChangesNothing
     };
     const Caso casos[] = {{"recorded", "registrado", true}, {"never recorded", "transaccion", false}};
     // A lock is met soon.
-    BaseDatos::fijarTiempoEspera(50);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         vaciar();
@@ -589,9 +587,7 @@ TEST_F(ExportacionRecuperacion, ADatabaseThatLocksWhileASendIsBeingFinishedLeave
 {
     ASSERT_TRUE(matadaEn("registrado"));
     // A lock is met soon.
-    BaseDatos::fijarTiempoEspera(50);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
     // Another workstation takes the write lock once the send is claimed, and
     // the copy's first name turns out to be taken: the next free name cannot
     // be recorded. (A name is given under the row's lock: nobody takes the
@@ -1482,9 +1478,7 @@ TEST_F(RecuperacionEnCurso, AnExportThatCannotReadAnEarlierSendWritesNothingAndN
     };
     // The next export meets the database locked by another workstation,
     // which lets it go once the clerk has read the box.
-    BaseDatos::fijarTiempoEspera(50);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
     std::unique_ptr<BaseDatos> otra = BaseDatos::abrir(rutaBD, clave());
     otra->ejecutar(QStringLiteral("BEGIN EXCLUSIVE"));
     MsgBox::nextAnswer([&](const MsgBox::Shown&) {

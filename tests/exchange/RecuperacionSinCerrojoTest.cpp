@@ -24,9 +24,7 @@ TEST_F(RecuperacionSinCerrojo, ARecoveryThatCannotLockItsRowNamesNothingAndIsTri
 {
     ASSERT_TRUE(matadaEn("registrado"));
     // A lock is met soon.
-    BaseDatos::fijarTiempoEspera(50);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
     // Another workstation takes the write lock once the send is claimed.
     std::unique_ptr<BaseDatos> otra;
     CExportImport::alPaso() = [&](const char* paso) {

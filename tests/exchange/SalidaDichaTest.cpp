@@ -73,9 +73,7 @@ TEST_F(SalidaDicha, AYesThatFindsTheSendFinishedElsewhereOrCannotBeWrittenSaysSo
          false, 0},
     };
     // A lock is met soon.
-    BaseDatos::fijarTiempoEspera(50);
-    ASSERT_TRUE(gobjConexion->closeConnection());
-    ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         vaciar();
