@@ -249,8 +249,9 @@ TEST_F(SondaTeclasTrasLectura, DISABLED_TheRepeatsOfAKeyHeldFromTheMomentLeaveTh
 }
 
 // He types a digit in the moment and closes the window at once (the window
-// manager's close): the box naming his digit is shown once, the window goes,
-// and no box is left hanging or shown twice.
+// manager's close, Yes to leaving unsaved): the box naming his digit is
+// shown once, the window goes, the read it held is told once, and no box is
+// left hanging or shown twice.
 TEST_F(SondaTeclasTrasLectura, TheWindowClosedInTheMomentStillNamesHisKeyOnce)
 {
     ASSERT_TRUE(leido(conVencimiento()));
@@ -267,10 +268,8 @@ TEST_F(SondaTeclasTrasLectura, TheWindowClosedInTheMomentStillNamesHisKeyOnce)
     EntradaX::cerrar(w.get());
     entregarPendientes();
     const bool cerrada = !w->isVisible();
-    if (!cerrada) {
-        // The window asked and stays: leave it as the fixture does.
-        entregarPendientes();
-    }
+    // The window goes: what it still tells is told now.
+    w.reset();
     QStringList textos;
     int nombrada = 0;
     for (qsizetype i = antes; i < MsgBox::shown().size(); ++i) {
@@ -278,11 +277,11 @@ TEST_F(SondaTeclasTrasLectura, TheWindowClosedInTheMomentStillNamesHisKeyOnce)
         if (MsgBox::shown().at(i).text == LoadResString(11525).arg(QStringLiteral("2")))
             ++nombrada;
     }
-    EXPECT_EQ(nombrada, 1) << textos.join(QStringLiteral(" | ")).toStdString();
-    const int sobrantes = MsgBox::pendingAnswers();
-    EXPECT_TRUE(cerrada) << "boxes: " << textos.join(QStringLiteral(" | ")).toStdString()
-                         << " unused answers " << sobrantes;
-    w.reset();
+    const std::string vistas = textos.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(nombrada, 1) << vistas;
+    EXPECT_TRUE(cerrada) << vistas;
+    EXPECT_EQ(textos.filter(QStringLiteral("Vuelva a pasarlo por la lectora.")).size(), 1) << "the read told once";
+    EXPECT_EQ(textos.size(), 3) << "his question, his key and the read, nothing twice: " << vistas;
     MsgBox::reset();
     MsgBox::setStrict(true);
 }
@@ -354,6 +353,31 @@ TEST_F(SondaTeclasTrasLectura, AReturnInTheMomentDoesNotStoreTheReadUnseen)
     entregarPendientes();
     EXPECT_EQ(guardados(QStringLiteral("0000778")), 0) << "stored unseen; Return in " << en.toStdString();
     EXPECT_EQ(cambiadas(leidas, cajas()), QString());
+    cerrarVentana();
+}
+
+// He was already typing the document when a read came: the read waits, and
+// his next digit, 50 ms later, lands after the first, nothing else changed
+// and nothing told.
+TEST_F(SondaTeclasTrasLectura, ADigitInADocumentHeIsTypingAsAReadComesLands)
+{
+    abrir(kOEN);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    entregarPendientes();
+    QWidget* caja = foco();
+    ASSERT_NE(caja, nullptr);
+    const QString nombre = caja->objectName();
+    TeclasX::escribir(QStringLiteral("1"));
+    entregarPendientes();
+    const QMap<QString, QString> antes = cajas();
+    lectora()->documento(conVencimiento());
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QString()) << "the read waits";
+    pasan(50);
+    TeclasX::escribir(QStringLiteral("2"));
+    entregarPendientes();
+    EXPECT_EQ(cambiadas(antes, cajas()), nombre + QStringLiteral("=12"));
+    EXPECT_EQ(lectora()->pendientes(), 1);
     cerrarVentana();
 }
 
