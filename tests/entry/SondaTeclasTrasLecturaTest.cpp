@@ -1,0 +1,384 @@
+#include "EntradaFixture.h"
+
+#include "TeclasX.h"
+#include "LectoraPrueba.h"
+#include "Reloj.h"
+#include "TablaTextos.h"
+#include "TeclasTrasLectura.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMap>
+
+// The clerk's keys in the moment after a read filled the cheque-entry
+// window's document, as a clerk presses them: keys that edit, keys typed
+// with AltGr, a held key, and the window closed in that moment.
+namespace {
+
+class SondaTeclasTrasLectura : public EntradaFixture {
+protected:
+    void SetUp() override
+    {
+        EntradaFixture::SetUp();
+#ifndef ZVI_XCB
+        GTEST_SKIP() << "no xcb headers";
+#endif
+    }
+    /// What each editable box shows.
+    QMap<QString, QString> cajas() const
+    {
+        QMap<QString, QString> textos;
+        for (const QLineEdit* l : w->findChildren<QLineEdit*>())
+            if (!l->isReadOnly() && l->isVisible() && !l->objectName().isEmpty())
+                textos.insert(l->objectName(), l->text());
+        for (const QComboBox* c : w->findChildren<QComboBox*>())
+            if (c->isVisible())
+                textos.insert(c->objectName(), c->currentText());
+        for (const QDateEdit* d : w->findChildren<QDateEdit*>())
+            if (d->isVisible())
+                textos.insert(d->objectName(), d->text());
+        return textos;
+    }
+    static QString cambiadas(const QMap<QString, QString>& antes, const QMap<QString, QString>& despues)
+    {
+        QStringList lista;
+        for (auto c = despues.cbegin(); c != despues.cend(); ++c)
+            if (antes.value(c.key()) != c.value())
+                lista << c.key() + QStringLiteral("=") + c.value();
+        return lista.join(QStringLiteral(", "));
+    }
+    static Coleccion conVencimiento()
+    {
+        return lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"), QStringLiteral("4200"),
+                               QStringLiteral("25/03/2026"));
+    }
+    static Coleccion sinCliente()
+    {
+        return lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("321,00"), QStringLiteral("4200"),
+                               QStringLiteral("14/03/2027"),
+                               cuenta(QStringLiteral("20389999"), QStringLiteral("6000123456")));
+    }
+    /// A read due the next working day: a document that stores.
+    static Coleccion guardable()
+    {
+        Coleccion d = conVencimiento();
+        d.Remove(QStringLiteral("FechaVto"));
+        d.Add(QStringLiteral("17/03/2026"), QStringLiteral("FechaVto"));
+        return d;
+    }
+    /// The scans the reader writes with the read of `numDoc` (entity 0049).
+    void escaneos(const QString& numDoc) const
+    {
+        QImage img(80, 40, QImage::Format_RGB32);
+        img.fill(Qt::gray);
+        for (const char* lado : {"ANV", "REV"})
+            ASSERT_TRUE(img.save(QDir(w->mstrDirImg).filePath(QLatin1String(lado) + QStringLiteral("0049") + numDoc
+                                                              + QStringLiteral(".TIF")),
+                                 "TIFF"));
+    }
+    /// A new document, its window with the keyboard, filled by `lectura`.
+    bool leido(const Coleccion& lectura)
+    {
+        abrir(kOEN);
+        if (!QTest::qWaitForWindowActive(w.get()))
+            return false;
+        entregarPendientes();
+        lectora()->documento(lectura);
+        entregarPendientes();
+        return w->txtNumDoc->text() == QStringLiteral("0000778");
+    }
+    /// `ms` pass, on the program's clock and the display server's.
+    static void pasan(int ms)
+    {
+        Reloj::avanzar(ms);
+        EntradaX::reloj() += ulong(ms);
+    }
+    /// One key event as X sends it, marked as an auto-repeat when `repeticion`.
+    static void teclaX(bool pulsa, int tecla, const QString& texto, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                       bool repeticion = false, ulong instante = 0)
+    {
+        QWindow* ventana = EntradaX::ventanaConTeclado();
+        if (!ventana)
+            return;
+        if (!instante)
+            instante = EntradaX::reloj() += TecladoX::kPasoMs;
+        EventoX::tecla(pulsa, TeclasX::codigo(tecla), quint32(instante));
+        QWindowSystemInterface::handleExtendedKeyEvent(ventana, instante,
+                                                       pulsa ? QEvent::KeyPress : QEvent::KeyRelease, tecla, mods,
+                                                       TeclasX::codigo(tecla), 0, 0, texto, repeticion);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    }
+    /// The box naming `teclas` as not written, answered; counted in `avisos`.
+    void avisoEsperado(const QString& teclas, int& avisos)
+    {
+        MsgBox::nextAnswer([&avisos, teclas](const MsgBox::Shown& s) {
+            ++avisos;
+            EXPECT_EQ(s.text, LoadResString(teclas.size() == 1 ? 11525 : 11526).arg(teclas));
+            return vb::vbOK;
+        });
+    }
+};
+
+// A key that edits (Backspace, Delete), pressed for the empty document he saw
+// but handled just after a read filled it, must not take away what the read
+// brought into the box the window put him in.
+TEST_F(SondaTeclasTrasLectura, DISABLED_AnEditingKeyInTheMomentLeavesWhatTheReadBrought)
+{
+    // Shows: Delete turns the read's due date 25/03/2026 into 5/03/2026, Backspace its entity 2038 into 203.
+    struct Caso {
+        const char* que;
+        Coleccion lectura;
+        int tecla;
+    };
+    const Caso casos[] = {
+        {"Backspace, the keyboard in the read's due date", conVencimiento(), Qt::Key_Backspace},
+        {"Delete, the keyboard in the read's due date", conVencimiento(), Qt::Key_Delete},
+        {"Backspace, the keyboard in the read's entity", sinCliente(), Qt::Key_Backspace},
+        {"Delete, the keyboard in the read's entity", sinCliente(), Qt::Key_Delete},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ASSERT_TRUE(leido(c.lectura));
+        const QMap<QString, QString> leidas = cajas();
+        const QString en = foco() ? foco()->objectName() : QString();
+        pasan(50);
+        teclaX(true, c.tecla, {});
+        teclaX(false, c.tecla, {});
+        entregarPendientes();
+        EXPECT_EQ(cambiadas(leidas, cajas()), QString()) << "focus was in " << en.toStdString();
+        cerrarVentana();
+    }
+}
+
+// A Tab and a digit both within the moment: the Tab (a command) moves on from
+// where the read put him; his digit must not land unseen in a box he never
+// aimed at, nor in one the read filled.
+TEST_F(SondaTeclasTrasLectura, TabThenADigitInTheMomentLandsWhereHeWasOrIsTold)
+{
+    ASSERT_TRUE(leido(conVencimiento()));
+    const QMap<QString, QString> leidas = cajas();
+    int avisos = 0;
+    pasan(30);
+    teclaX(true, Qt::Key_Tab, {});
+    teclaX(false, Qt::Key_Tab, {});
+    pasan(30);
+    const QString tras = foco() ? foco()->objectName() : QString();
+    avisoEsperado(QStringLiteral("2"), avisos);
+    TeclasX::escribir(QStringLiteral("2"));
+    entregarPendientes();
+    const QString cambio = cambiadas(leidas, cajas());
+    if (avisos == 0) {
+        // Not told: it must have gone where he was, the entity or the office.
+        MsgBox::reset();
+        EXPECT_TRUE(cambio == QStringLiteral("txtEntidad=2") || cambio == QStringLiteral("txtOficina=2"))
+            << "after Tab in " << tras.toStdString() << ": " << cambio.toStdString();
+    } else {
+        EXPECT_EQ(cambio, QString());
+        EXPECT_EQ(avisos, 1);
+    }
+    cerrarVentana();
+}
+
+// Characters typed with AltGr, or from the keypad, in the moment: not written
+// into the read's boxes, and one box names each.
+TEST_F(SondaTeclasTrasLectura, AltGrAndKeypadCharactersInTheMomentAreToldNotWritten)
+{
+    struct Caso {
+        const char* que;
+        int tecla;
+        QString texto;
+        Qt::KeyboardModifiers mods;
+    };
+    const Caso casos[] = {
+        {"AltGr+2: @ (X reports no modifier)", Qt::Key_At, QStringLiteral("@"), Qt::NoModifier},
+        {"AltGr+2: @ (group switch)", Qt::Key_At, QStringLiteral("@"), Qt::GroupSwitchModifier},
+        {"AltGr+E: euro sign", 0x20ac, QStringLiteral("\u20ac"), Qt::GroupSwitchModifier},
+        {"keypad 2", Qt::Key_2, QStringLiteral("2"), Qt::KeypadModifier},
+        {"Shift+3 on a Spanish keyboard: middle dot", Qt::Key_periodcentered, QStringLiteral("\u00b7"),
+         Qt::ShiftModifier},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ASSERT_TRUE(leido(conVencimiento()));
+        const QMap<QString, QString> leidas = cajas();
+        int avisos = 0;
+        avisoEsperado(c.texto, avisos);
+        pasan(50);
+        teclaX(true, c.tecla, c.texto, c.mods);
+        teclaX(false, c.tecla, c.texto, c.mods);
+        entregarPendientes();
+        EXPECT_EQ(cambiadas(leidas, cajas()), QString());
+        EXPECT_EQ(avisos, 1) << "his key is named";
+        if (avisos == 0)
+            MsgBox::reset();
+        cerrarVentana();
+    }
+}
+
+// He presses a digit 50 ms after the read and holds it: the press is not
+// written and told; the X auto-repeats that follow (most unmarked, as X
+// sends them) are the same key and must not type into the read's due date.
+TEST_F(SondaTeclasTrasLectura, DISABLED_TheRepeatsOfAKeyHeldFromTheMomentLeaveTheReadsBoxes)
+{
+    // Shows: X's repeats of the held digit type into the read's due date (25/03/2026 becomes 22/02/2).
+    ASSERT_TRUE(leido(conVencimiento()));
+    const QMap<QString, QString> leidas = cajas();
+    int avisos = 0;
+    avisoEsperado(QStringLiteral("2"), avisos);
+    pasan(50);
+    teclaX(true, Qt::Key_2, QStringLiteral("2"));
+    for (int i = 1; i <= 4; ++i) {
+        const int paso = i == 1 ? int(EntradaX::kRetardoRepeticionMs) : int(EntradaX::kIntervaloRepeticionMs);
+        Reloj::avanzar(paso);
+        const ulong instante = EntradaX::reloj() += ulong(paso);
+        const bool marcada = i % 3 == 0;
+        teclaX(false, Qt::Key_2, QStringLiteral("2"), Qt::NoModifier, marcada, instante);
+        teclaX(true, Qt::Key_2, QStringLiteral("2"), Qt::NoModifier, marcada, instante);
+        QCoreApplication::processEvents();
+    }
+    teclaX(false, Qt::Key_2, QStringLiteral("2"));
+    entregarPendientes();
+    EXPECT_EQ(cambiadas(leidas, cajas()), QString());
+    EXPECT_LE(avisos, 1);
+    if (avisos == 0)
+        MsgBox::reset();
+    cerrarVentana();
+}
+
+// He types a digit in the moment and closes the window at once (the window
+// manager's close, Yes to leaving unsaved): the box naming his digit is
+// shown once, the window goes, the read it held is told once, and no box is
+// left hanging or shown twice.
+TEST_F(SondaTeclasTrasLectura, TheWindowClosedInTheMomentStillNamesHisKeyOnce)
+{
+    ASSERT_TRUE(leido(conVencimiento()));
+    const qsizetype antes = MsgBox::shown().size();
+    MsgBox::setStrict(false);
+    pasan(50);
+    TeclasX::escribir(QStringLiteral("2"));
+    for (int i = 0; i < 6; ++i)
+        MsgBox::nextAnswer([](const MsgBox::Shown& s) {
+            const QList<int> botones = MsgBox::botones(s.style);
+            // Yes: he leaves without saving.
+            return botones.contains(vb::vbYes) ? vb::vbYes : botones.value(0, vb::vbOK);
+        });
+    EntradaX::cerrar(w.get());
+    entregarPendientes();
+    const bool cerrada = !w->isVisible();
+    // The window goes: what it still tells is told now.
+    w.reset();
+    QStringList textos;
+    int nombrada = 0;
+    for (qsizetype i = antes; i < MsgBox::shown().size(); ++i) {
+        textos << MsgBox::shown().at(i).text;
+        if (MsgBox::shown().at(i).text == LoadResString(11525).arg(QStringLiteral("2")))
+            ++nombrada;
+    }
+    const std::string vistas = textos.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(nombrada, 1) << vistas;
+    EXPECT_TRUE(cerrada) << vistas;
+    EXPECT_EQ(textos.filter(QStringLiteral("Vuelva a pasarlo por la lectora.")).size(), 1) << "the read told once";
+    EXPECT_EQ(textos.size(), 3) << "his question, his key and the read, nothing twice: " << vistas;
+    MsgBox::reset();
+    MsgBox::setStrict(true);
+}
+
+// Two reads in a row, each with a digit of his in its moment: he is told of
+// each, the second box naming only the second digit, and neither digit is
+// written into what the reads brought.
+TEST_F(SondaTeclasTrasLectura, TwoReadsInARowEachWithAKeyInItsMomentTellEachKeyOnce)
+{
+    const Coleccion primera = guardable();
+    abrir(kOEN);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    entregarPendientes();
+    ASSERT_FALSE(w->mstrDirImg.isEmpty());
+    escaneos(QStringLiteral("0000778"));
+    lectora()->documento(primera);
+    entregarPendientes();
+    ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000778"));
+    QMap<QString, QString> leidas = cajas();
+    int avisos = 0;
+    avisoEsperado(QStringLiteral("2"), avisos);
+    pasan(50);
+    TeclasX::escribir(QStringLiteral("2"));
+    entregarPendientes();
+    EXPECT_EQ(cambiadas(leidas, cajas()), QString());
+    EXPECT_EQ(avisos, 1);
+    // He stores it, seen.
+    pasan(1000);
+    QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+    entregarPendientes();
+    ASSERT_EQ(guardados(QStringLiteral("0000778")), 1);
+    Coleccion segunda = primera;
+    segunda.Remove(QStringLiteral("NumDoc"));
+    segunda.Add(QStringLiteral("0000779"), QStringLiteral("NumDoc"));
+    escaneos(QStringLiteral("0000779"));
+    lectora()->documento(segunda);
+    entregarPendientes();
+    ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000779"));
+    leidas = cajas();
+    avisoEsperado(QStringLiteral("3"), avisos);
+    pasan(50);
+    TeclasX::escribir(QStringLiteral("3"));
+    entregarPendientes();
+    EXPECT_EQ(cambiadas(leidas, cajas()), QString());
+    EXPECT_EQ(avisos, 2) << "each moment's key named once";
+    if (avisos < 2)
+        MsgBox::reset();
+    cerrarVentana();
+}
+
+// Return pressed 50 ms after a read filled a document that would store: a
+// command he gave the empty document he saw; it must not store the read's
+// document before he could have looked at it.
+TEST_F(SondaTeclasTrasLectura, AReturnInTheMomentDoesNotStoreTheReadUnseen)
+{
+    abrir(kOEN);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    entregarPendientes();
+    ASSERT_FALSE(w->mstrDirImg.isEmpty());
+    escaneos(QStringLiteral("0000778"));
+    lectora()->documento(guardable());
+    entregarPendientes();
+    ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000778"));
+    const QMap<QString, QString> leidas = cajas();
+    const QString en = foco() ? foco()->objectName() : QString();
+    pasan(50);
+    teclaX(true, Qt::Key_Return, QStringLiteral("\r"));
+    teclaX(false, Qt::Key_Return, QStringLiteral("\r"));
+    entregarPendientes();
+    EXPECT_EQ(guardados(QStringLiteral("0000778")), 0) << "stored unseen; Return in " << en.toStdString();
+    EXPECT_EQ(cambiadas(leidas, cajas()), QString());
+    cerrarVentana();
+}
+
+// He was already typing the document when a read came: the read waits, and
+// his next digit, 50 ms later, lands after the first, nothing else changed
+// and nothing told.
+TEST_F(SondaTeclasTrasLectura, ADigitInADocumentHeIsTypingAsAReadComesLands)
+{
+    abrir(kOEN);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    entregarPendientes();
+    QWidget* caja = foco();
+    ASSERT_NE(caja, nullptr);
+    const QString nombre = caja->objectName();
+    TeclasX::escribir(QStringLiteral("1"));
+    entregarPendientes();
+    const QMap<QString, QString> antes = cajas();
+    lectora()->documento(conVencimiento());
+    entregarPendientes();
+    EXPECT_EQ(w->txtNumDoc->text(), QString()) << "the read waits";
+    pasan(50);
+    TeclasX::escribir(QStringLiteral("2"));
+    entregarPendientes();
+    EXPECT_EQ(cambiadas(antes, cajas()), nombre + QStringLiteral("=12"));
+    EXPECT_EQ(lectora()->pendientes(), 1);
+    cerrarVentana();
+}
+
+} // namespace
