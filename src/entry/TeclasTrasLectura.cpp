@@ -3,6 +3,7 @@
 #include "OrigenTeclas.h"
 #include "Reloj.h"
 #include "Teclas.h"
+#include "TeclasSostenidas.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -73,17 +74,32 @@ bool TeclasTrasLectura::escrita(const QWidget* w) const
 
 bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (evento->type() != QEvent::KeyPress || m_leidaEn < 0 || !objeto->isWidgetType())
+    if (evento->type() != QEvent::KeyPress || (m_leidaEn < 0 && m_retenidas.isEmpty()) || !objeto->isWidgetType())
         return false;
     auto* destino = static_cast<QWidget*>(objeto);
     if (destino->window() != m_ventana)
         return false;
     auto* tecla = static_cast<QKeyEvent*>(evento);
-    // Only his characters: a command (Tab, Esc, a shortcut) acts as it comes,
-    // and what the program sends itself (a key carried on) was judged as his.
-    const QString texto = tecla->text();
+    // What the program sends itself (a key carried on) was judged as his.
     const bool suya = tecla->spontaneous() || Teclas::delSistema(tecla);
-    if (!suya || tecla->isAutoRepeat() || texto.isEmpty() || !texto.front().isPrint()
+    if (!suya)
+        return false;
+    // A held key's repeats go where its press went.
+    if (TeclasSostenidas::repeticion(tecla)) {
+        const auto retenida = m_retenidas.constFind(tecla->key());
+        if (retenida == m_retenidas.cend())
+            return false;
+        if (*retenida)
+            reenviar(tecla, *retenida);
+        return true;
+    }
+    m_retenidas.remove(tecla->key());
+    // His characters, and the keys that would erase what the read brought,
+    // which had nothing to erase in the empty document he saw; a command
+    // (Tab, Esc, a shortcut) acts as it comes.
+    const QString texto = tecla->text();
+    const bool borra = tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Delete;
+    if ((!borra && (texto.isEmpty() || !texto.front().isPrint()))
         || (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
     // A key that went down before the read is of the document before it; one
@@ -101,6 +117,12 @@ bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
     // the keyboard there from the box he was in.
     if (!caja && !escrita(destino) && (!m_antes || m_antes == destino || m_antes->isAncestorOf(destino)))
         return false;
+    // An erasing key is not written where the read filled, and not told:
+    // in the document he saw it erased nothing.
+    if (borra) {
+        m_retenidas.insert(tecla->key(), nullptr);
+        return true;
+    }
     // The box he was in, while it stands and the read left it alone.
     QWidget* antes = cajaDeTexto(m_antes);
     if (antes && !escrita(antes)) {
@@ -113,15 +135,23 @@ bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
             combo->lineEdit()->selectAll();
         else if (auto* giro = qobject_cast<QAbstractSpinBox*>(antes))
             giro->selectAll();
-        QKeyEvent copia(tecla->type(), tecla->key(), tecla->modifiers(), tecla->nativeScanCode(),
-                        tecla->nativeVirtualKey(), tecla->nativeModifiers(), texto, false, ushort(tecla->count()));
-        copia.setTimestamp(tecla->timestamp());
-        const QEvent* anterior = Teclas::copiaEnEntrega(&copia);
-        QCoreApplication::sendEvent(antes, &copia);
-        Teclas::copiaEnEntrega(anterior);
+        reenviar(tecla, antes);
+        m_retenidas.insert(tecla->key(), antes);
         return true;
     }
+    m_retenidas.insert(tecla->key(), nullptr);
     m_avisar(texto);
     return true;
+}
+
+void TeclasTrasLectura::reenviar(const QKeyEvent* tecla, QWidget* caja)
+{
+    QKeyEvent copia(tecla->type(), tecla->key(), tecla->modifiers(), tecla->nativeScanCode(),
+                    tecla->nativeVirtualKey(), tecla->nativeModifiers(), tecla->text(), tecla->isAutoRepeat(),
+                    ushort(tecla->count()));
+    copia.setTimestamp(tecla->timestamp());
+    const QEvent* anterior = Teclas::copiaEnEntrega(&copia);
+    QCoreApplication::sendEvent(caja, &copia);
+    Teclas::copiaEnEntrega(anterior);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -38,6 +39,8 @@ protected:
 
 private:
     bool escrita(const QWidget* w) const;
+    /// Sends `tecla` to `caja`, the box he was in, in place of where it went.
+    static void reenviar(const QKeyEvent* tecla, QWidget* caja);
     /// The read's moment is over.
     void olvidar();
 
@@ -48,4 +51,7 @@ private:
     QList<QPointer<QWidget>> m_escritas;
     /// The box that took text he was in before the read; null: none.
     QPointer<QWidget> m_antes;
+    /// The keys of the moment not written where they went down, while they
+    /// are held: their repeats go where the press went (null: nowhere).
+    QHash<int, QPointer<QWidget>> m_retenidas;
 };

@@ -125,9 +125,8 @@ protected:
 // A key that edits (Backspace, Delete), pressed for the empty document he saw
 // but handled just after a read filled it, must not take away what the read
 // brought into the box the window put him in.
-TEST_F(SondaTeclasTrasLectura, DISABLED_AnEditingKeyInTheMomentLeavesWhatTheReadBrought)
+TEST_F(SondaTeclasTrasLectura, AnEditingKeyInTheMomentLeavesWhatTheReadBrought)
 {
-    // Shows: Delete turns the read's due date 25/03/2026 into 5/03/2026, Backspace its entity 2038 into 203.
     struct Caso {
         const char* que;
         Coleccion lectura;
@@ -221,9 +220,8 @@ TEST_F(SondaTeclasTrasLectura, AltGrAndKeypadCharactersInTheMomentAreToldNotWrit
 // He presses a digit 50 ms after the read and holds it: the press is not
 // written and told; the X auto-repeats that follow (most unmarked, as X
 // sends them) are the same key and must not type into the read's due date.
-TEST_F(SondaTeclasTrasLectura, DISABLED_TheRepeatsOfAKeyHeldFromTheMomentLeaveTheReadsBoxes)
+TEST_F(SondaTeclasTrasLectura, TheRepeatsOfAKeyHeldFromTheMomentLeaveTheReadsBoxes)
 {
-    // Shows: X's repeats of the held digit type into the read's due date (25/03/2026 becomes 22/02/2).
     ASSERT_TRUE(leido(conVencimiento()));
     const QMap<QString, QString> leidas = cajas();
     int avisos = 0;
