@@ -12,9 +12,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 
 #include <memory>
@@ -115,6 +118,31 @@ protected:
 
     /// Destroys the window as a test leaves it: the reads it still holds are
     /// refused by name, answered here.
+    /// What each editable box of the window shows, by name.
+    QMap<QString, QString> textosDeLasCajas() const
+    {
+        QMap<QString, QString> textos;
+        for (const QLineEdit* l : w->findChildren<QLineEdit*>())
+            if (!l->isReadOnly() && l->isVisible() && !l->objectName().isEmpty())
+                textos.insert(l->objectName(), l->text());
+        for (const QComboBox* c : w->findChildren<QComboBox*>())
+            if (c->isVisible())
+                textos.insert(c->objectName(), c->currentText());
+        for (const QDateEdit* d : w->findChildren<QDateEdit*>())
+            if (d->isVisible())
+                textos.insert(d->objectName(), d->text());
+        return textos;
+    }
+    /// The boxes whose text changed from `antes` to `despues`, each with
+    /// what it shows then: "name=text, ...".
+    static QString cambiadas(const QMap<QString, QString>& antes, const QMap<QString, QString>& despues)
+    {
+        QStringList lista;
+        for (auto c = despues.cbegin(); c != despues.cend(); ++c)
+            if (antes.value(c.key()) != c.value())
+                lista << c.key() + QStringLiteral("=") + c.value();
+        return lista.join(QStringLiteral(", "));
+    }
     void cerrarVentana()
     {
         if (!w)

@@ -27,29 +27,7 @@ protected:
         GTEST_SKIP() << "no xcb headers";
 #endif
     }
-    /// What each editable box shows.
-    QMap<QString, QString> cajas() const
-    {
-        QMap<QString, QString> textos;
-        for (const QLineEdit* l : w->findChildren<QLineEdit*>())
-            if (!l->isReadOnly() && l->isVisible() && !l->objectName().isEmpty())
-                textos.insert(l->objectName(), l->text());
-        for (const QComboBox* c : w->findChildren<QComboBox*>())
-            if (c->isVisible())
-                textos.insert(c->objectName(), c->currentText());
-        for (const QDateEdit* d : w->findChildren<QDateEdit*>())
-            if (d->isVisible())
-                textos.insert(d->objectName(), d->text());
-        return textos;
-    }
-    static QString cambiadas(const QMap<QString, QString>& antes, const QMap<QString, QString>& despues)
-    {
-        QStringList lista;
-        for (auto c = despues.cbegin(); c != despues.cend(); ++c)
-            if (antes.value(c.key()) != c.value())
-                lista << c.key() + QStringLiteral("=") + c.value();
-        return lista.join(QStringLiteral(", "));
-    }
+    QMap<QString, QString> cajas() const { return textosDeLasCajas(); }
     static Coleccion conVencimiento()
     {
         return lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"), QStringLiteral("4200"),

@@ -860,28 +860,7 @@ TEST_F(TeclasConLaCapa, HisClickOnABoxWaitsForHisKeyNotForTheBox)
 // does the box he is in once the moment is over (he answers what he saw).
 TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
 {
-    // What each editable box shows.
-    const auto cajas = [this] {
-        QMap<QString, QString> textos;
-        for (const QLineEdit* l : w->findChildren<QLineEdit*>())
-            if (!l->isReadOnly() && l->isVisible() && !l->objectName().isEmpty())
-                textos.insert(l->objectName(), l->text());
-        for (const QComboBox* c : w->findChildren<QComboBox*>())
-            if (c->isVisible())
-                textos.insert(c->objectName(), c->currentText());
-        for (const QDateEdit* d : w->findChildren<QDateEdit*>())
-            if (d->isVisible())
-                textos.insert(d->objectName(), d->text());
-        return textos;
-    };
-    // The boxes his digit changed, with what they show then.
-    const auto cambiadas = [](const QMap<QString, QString>& antes, const QMap<QString, QString>& despues) {
-        QStringList lista;
-        for (auto c = despues.cbegin(); c != despues.cend(); ++c)
-            if (antes.value(c.key()) != c.value())
-                lista << c.key() + QStringLiteral("=") + c.value();
-        return lista.join(QStringLiteral(", "));
-    };
+    const auto cajas = [this] { return textosDeLasCajas(); };
     const QString sinCliente = cuenta(QStringLiteral("20389999"), QStringLiteral("6000123456"));
     const QString enLaFecha = QStringLiteral("dtpFecha=2/03/2026, qt_spinbox_lineedit=2/03/2026");
     struct Caso {
