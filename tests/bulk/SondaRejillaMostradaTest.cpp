@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
