@@ -206,23 +206,37 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
     // names: the journal says so, committed, before the link is made, and
     // once it failed; the lock goes for the commit and the row is looked at
     // again after it. Should it not be written, nothing is linked.
-    const auto etapa = [&fila, &paso, &cerrojo](const char* e) {
+    const auto etapa = [&fila, &paso, &cerrojo, &envio](const char* e) {
         const bool enlace = std::strcmp(e, FicheroEnvioTemporal::kEtapaEnlace) == 0;
         if (!enlace && std::strcmp(e, FicheroEnvioTemporal::kEtapaSinEnlace) != 0) {
             if (paso)
                 paso(e);
             return;
         }
+        // Until its link is about to be made, a mark beside the file says
+        // none was: a naming stopped once its stage is noted (cut short, or
+        // the database held elsewhere) is never taken for one that named the
+        // file and saw it taken away.
+        if (enlace)
+            FicheroEnvioTemporal::marcarSinEnlace(envio.ruta());
         cerrojo.reset();
         fila.etapa = enlace ? QLatin1String(EnviosEnCurso::kEnlace) : QString();
         guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio")});
         if (paso)
             paso(e);
         cerrojo.emplace(fila);
+        if (enlace)
+            FicheroEnvioTemporal::quitarMarcaSinEnlace(envio.ruta());
     };
-    const auto nombrado = [&fila, &cerrojo, &paso, quitarFila](const QString& destino) {
+    const QString temporal = envio.ruta();
+    const auto nombrado = [&fila, &cerrojo, &paso, quitarFila, &temporal](const QString& destino) {
         if (paso)
             paso("nombrado");
+        try {
+            FicheroEnvioTemporal::quitarMarcaSinEnlace(temporal);
+        } catch (const Failure&) {
+            // Without its file it says nothing; the clean-up takes it.
+        }
         // Should the row stay (a failed write), the next recovery finds the
         // send done.
         if (quitarFila) {

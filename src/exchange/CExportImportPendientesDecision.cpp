@@ -531,6 +531,22 @@ private:
     /// name's removal.
     Desenlace acabarEnlace()
     {
+        // Stopped before its link, as the mark beside it says: named now as
+        // any send whose file is still temporary.
+        if (m_envio.mirada.contenido == Contenido::Propio && m_envio.fichero->sinEnlazar()) {
+            const QString nombrado = rutaDesdeEstaBD(f.envio, f, m_rutaBD);
+            const Mirada alli = FicheroEnvioTemporal::examinar(nombrado, m_idEnvio, f.huella);
+            switch (alli.contenido) {
+            case Contenido::Nada:
+            case Contenido::Otro:
+                return nombrar();
+            case Contenido::SinMirar:
+                return sinMirar(nombrado, alli);
+            case Contenido::Propio:
+            case Contenido::SinConfirmar:
+                break;
+            }
+        }
         nombrarCopia();
         // Its row read again under the write lock, held while its temporary
         // name goes: ended or claimed elsewhere, it is theirs as it is.

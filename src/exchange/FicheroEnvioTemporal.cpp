@@ -27,6 +27,11 @@ const QString kFuente = QStringLiteral("CExportImport");
 using ArchivosEnvio::nativa;
 using ArchivosEnvio::mismoFichero;
 
+// Beside a temporary file: its naming in two steps stopped before the link.
+const QLatin1String kSinEnlace(".sinenlace");
+
+QString marcaSinEnlace(const QString& temporal) { return temporal + kSinEnlace; }
+
 FicheroEnvioTemporal::Enlazar& enlazar()
 {
     static FicheroEnvioTemporal::Enlazar e = &::link;
@@ -546,10 +551,20 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const QString& 
         QStringLiteral("^\\..+\\.%1\\.[0-9a-f]{16}\\.tmp$").arg(QRegularExpression::escape(idBaseDatos)));
     const QDir dir(carpeta);
     QStringList rutas;
-    for (const QString& nombre : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    QStringList marcas;
+    for (const QString& nombre : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (resto.match(nombre).hasMatch())
             rutas << dir.filePath(nombre);
+        else if (nombre.endsWith(kSinEnlace) && resto.match(nombre.chopped(kSinEnlace.size())).hasMatch())
+            marcas << dir.filePath(nombre);
+    }
     quitarSinReserva(rutas, reservados);
+    // A mark tells about its temporary file only.
+    for (const QString& marca : std::as_const(marcas)) {
+        struct stat st {};
+        if (::lstat(nativa(marca.chopped(kSinEnlace.size())).constData(), &st) != 0 && errno == ENOENT)
+            ::unlink(nativa(marca).constData());
+    }
 }
 
 void FicheroEnvioTemporal::quitarRestos(const QStringList& rutas, const std::function<Reservados()>& reservados)
@@ -701,6 +716,37 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& ruta, const QStrin
         return false;
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(destino).absolutePath());
     return true;
+}
+
+void FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal)
+{
+    const int fd = ::open(nativa(marcaSinEnlace(temporal)).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+    ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
+}
+
+void FicheroEnvioTemporal::quitarMarcaSinEnlace(const QString& temporal)
+{
+    const QString marca = marcaSinEnlace(temporal);
+    if (::unlink(nativa(marca).constData()) != 0) {
+        if (errno != ENOENT)
+            fallar(errno, marca);
+        return;
+    }
+    ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
+}
+
+bool FicheroEnvioTemporal::sinEnlazar() const
+{
+    struct stat marca {};
+    struct stat propio {};
+    if (::lstat(nativa(marcaSinEnlace(m_ruta)).constData(), &marca) != 0 || !S_ISREG(marca.st_mode))
+        return false;
+    const int r = m_cerrojo >= 0 ? ::fstat(m_cerrojo, &propio) : ::lstat(nativa(m_ruta).constData(), &propio);
+    return r == 0 && propio.st_nlink == 1;
 }
 
 bool FicheroEnvioTemporal::darNombre(const QString& ruta, const Identidad& identidad, int fd,

@@ -178,6 +178,17 @@ public:
     /// history copy that is not the send's own, kept as what is left of
     /// its bytes); false as well when nothing is at `ruta`.
     static bool nombrarSinSustituir(const QString& ruta, const QString& destino);
+    /// A naming in two steps keeps a mark beside the temporary file
+    /// `temporal` from before its stage is noted until its link is about to
+    /// be made: a naming stopped in between leaves it, and says so. Only a
+    /// mark found proves anything; its look failing proves nothing.
+    static void marcarSinEnlace(const QString& temporal);
+    /// Removes that mark, before the link: raised when it may still be
+    /// there.
+    static void quitarMarcaSinEnlace(const QString& temporal);
+    /// Whether this file was never linked since its stage was noted: the
+    /// mark is there and the file has this one name.
+    bool sinEnlazar() const;
     /// Names the file `destino`, replacing only the file whose signature
     /// (firma) is `aceptada`: the file there is exchanged with this one and
     /// what came out is checked, and put back when it is another; where the

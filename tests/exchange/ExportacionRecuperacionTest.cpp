@@ -375,6 +375,24 @@ TEST_F(ExportacionRecuperacion, ASendCutBetweenTheLinkAndTheRemovalIsMarkedNever
     EXPECT_EQ(enCurso(), 0);
 }
 
+TEST_F(ExportacionRecuperacion, ASendCutOnceItsLinkIsNotedAndBeforeItIsMadeIsNamedOnce)
+{
+    // Its row says a link may have been made; none was.
+    ASSERT_TRUE(matadaEn("enlace", {{QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR"), QStringLiteral("1")}}));
+    ASSERT_EQ(conElEnvio(carpetaExport), QStringList());
+    const QString copia = copiaRegistrada();
+
+    MsgBox::nextAnswer(vb::vbOK);
+    ASSERT_TRUE(exportar(QStringLiteral("12~")).has_value());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(copia));
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0).text, textoTerminado(QStringLiteral("160326.csb")));
+    EXPECT_EQ(enCurso(), 0);
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+    EXPECT_EQ(entradas(carpetaExport).filter(QStringLiteral(".sinenlace")), QStringList());
+}
+
 TEST_F(ExportacionRecuperacion, ASendIsKnownByItsCopyNotByTheNamesOrTheOrderOfHistoryIds)
 {
     struct Caso {

@@ -3,12 +3,13 @@
 // file's identity) answers now and then with what a share gives (EIO, EACCES, an
 // ENOENT that is not true, a rename or exchange done and answered with an
 // error, a node numbered anew, no birth time), the database is held by
-// another workstation for a while, exports are killed at random steps, and
-// recoveries, the clerk's Yes and new Generar clicks run in between. What
-// must hold whatever happened: each remittance is in at most one send file
-// ever written; no export starts while an earlier send is in progress; no
-// send is left in progress without a box; the clerk's chosen file is never
-// lost; once the faults stop, every send ends named, marked or taken back.
+// another workstation for a while or from one of an export's steps, exports
+// are killed at random steps, and recoveries, the clerk's Yes and new
+// Generar clicks run in between. What must hold whatever happened: each
+// remittance is in at most one send file ever written; no export starts
+// while an earlier send is in progress; no send is left in progress without
+// a box; the clerk's chosen file is never lost; once the faults stop, every
+// send ends named, marked or taken back.
 //
 // The seed is printed; ZVI_FALLOS_SEMILLA runs it again, ZVI_FALLOS_VUELTAS
 // runs more rounds than the default.
@@ -80,6 +81,12 @@ int intercambiarReal(const char* uno, const char* otro)
     return ::renameat2(AT_FDCWD, uno, AT_FDCWD, otro, RENAME_EXCHANGE);
 }
 int renombrar(const char* origen, const char* destino) { return comoUnShare(&renombrarReal, origen, destino); }
+/// A file system without rename-noreplace: a name is given by a link.
+int sinNoReemplazo(const char*, const char*)
+{
+    errno = EINVAL;
+    return -1;
+}
 int intercambiar(const char* uno, const char* otro) { return comoUnShare(&intercambiarReal, uno, otro); }
 int enlazar(const char* origen, const char* destino) { return comoUnShare(&::link, origen, destino); }
 
@@ -242,6 +249,20 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
                     << "marked (" << f.motivo.toStdString() << ") while its very file is " << n.toStdString();
         }
     };
+    // A send marked as perhaps named and taken away since had its file under
+    // a name once: one of its node was seen there.
+    const auto nombradoAntesDeMarcado = [&] {
+        if (!EnviosEnCurso::hayTabla(*gdbDatos))
+            return;
+        for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
+            if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado) || f.motivo != LoadResString(11517))
+                continue;
+            const quint64 nodo = Identidad::leer(f.temporalId).nodo;
+            EXPECT_TRUE(std::any_of(escritos.cbegin(), escritos.cend(),
+                                    [nodo](const auto& e) { return e.first.first == nodo; }))
+                << "marked as perhaps named, never named: " << f.token.toStdString();
+        }
+    };
     // A recovery: every send it leaves in progress is told pending.
     const auto recuperar = [&] {
         const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
@@ -301,7 +322,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             f.write(textoAnterior(vuelta));
             anterior = vuelta;
         }
-        switch (azar.bounded(4)) {
+        switch (azar.bounded(5)) {
         case 0: {
             // An export killed at a step, on a share that may fail it.
             const char* paso = pasos[azar.bounded(int(std::size(pasos)))];
@@ -338,14 +359,44 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
                 conBaseOcupada(recuperar);
             }
             break;
-        default:
+        case 3:
             // A Generar click while another workstation holds the database.
             conBaseOcupada([&] { exportarAqui(conElegido); });
             break;
+        default: {
+            // A Generar click, another workstation taking the database at
+            // one of its steps, on a share that may name only by a link.
+            const char* paso = pasos[azar.bounded(int(std::size(pasos)))];
+            if (azar.bounded(2))
+                FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+            std::unique_ptr<BaseDatos> otro;
+            CExportImport::alPaso() = [&](const char* p) {
+                if (otro || std::strcmp(p, paso) != 0)
+                    return;
+                try {
+                    std::unique_ptr<BaseDatos> b = BaseDatos::abrir(rutaBD, clave());
+                    b->fijarEsperaConexion(50);
+                    b->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+                    otro = std::move(b);
+                } catch (const Failure&) {
+                    // This export holds it there.
+                }
+            };
+            const int antes = gdbDatos->esperaConexion();
+            gdbDatos->fijarEsperaConexion(50);
+            exportarAqui(conElegido);
+            gdbDatos->fijarEsperaConexion(antes);
+            CExportImport::alPaso() = {};
+            FicheroEnvioTemporal::fijarRenombrar(nullptr);
+            if (otro)
+                otro->ejecutar(QStringLiteral("ROLLBACK"));
+            break;
+        }
         }
         unaVez();
         registradas();
         nadaNombradoYMarcado();
+        nombradoAntesDeMarcado();
         // The clerk takes some send files to the bank.
         for (const QString& n : visibles(carpetaExport))
             if (n != QFileInfo(elegido).fileName() && azar.bounded(2))
@@ -361,6 +412,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     unaVez();
     registradas();
     nadaNombradoYMarcado();
+    nombradoAntesDeMarcado();
     if (anterior >= 0) {
         EXPECT_TRUE(guardado(anterior)) << "the clerk's file of round " << anterior << " lost";
     }

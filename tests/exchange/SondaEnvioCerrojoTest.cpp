@@ -224,11 +224,12 @@ protected:
         EXPECT_EQ(enviosDe(10), 1);
         EXPECT_EQ(enviosDe(11), 1);
         EXPECT_EQ(conElEnvio(carpetaExport).size(), 1) << aviso.toStdString() << " / " << luego.texto().toStdString();
+        EXPECT_EQ(entradas(carpetaExport).filter(QStringLiteral(".sinenlace")), QStringList());
     }
 };
 
-// Told pending ("not named, will be retried"), yet the recovery marks it as possibly named and withdrawn: no send file ever.
-TEST_F(SondaEnlace, DISABLED_LockHeldAsTheLinkIsAboutToBeMadeEndsInOneSendFile)
+// Told pending: nothing was linked, and the recovery names it once.
+TEST_F(SondaEnlace, LockHeldAsTheLinkIsAboutToBeMadeEndsInOneSendFile)
 {
     probar(FicheroEnvioTemporal::kEtapaEnlace);
 }
@@ -236,6 +237,42 @@ TEST_F(SondaEnlace, DISABLED_LockHeldAsTheLinkIsAboutToBeMadeEndsInOneSendFile)
 TEST_F(SondaEnlace, LockHeldOnceTheLinkIsMadeEndsInOneSendFile)
 {
     probar(FicheroEnvioTemporal::kEtapaEnlazado);
+}
+
+// A naming stopped before its link, as above; the program closed, the next
+// naming links and is killed before the temporary name goes, and the bank's transfer takes the
+// file away to another disk: what the first try left never makes it a send
+// to name again.
+TEST_F(SondaEnlace, AnEarlierTryStoppedBeforeItsLinkNeverNamesASendLinkedSince)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    MsgBox::setStrict(false);
+    FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+    {
+        BaseRetenida otra(rutaBD, clave());
+        CExportImport::alPaso() = [&](const char* paso) {
+            if (std::strcmp(paso, FicheroEnvioTemporal::kEtapaEnlace) == 0)
+                otra.tomar();
+        };
+        const Intento intento = intentarExportar(QStringLiteral("10~11~"));
+        CExportImport::alPaso() = {};
+        otra.soltar();
+        ASSERT_FALSE(intento.totales.has_value());
+        ASSERT_TRUE(intento.aviso.contains(QStringLiteral("queda pendiente"))) << intento.aviso.toStdString();
+    }
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    // The program closed since.
+    gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ''"));
+    ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaEnlazado, {{QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR"), QStringLiteral("1")}}));
+    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    ASSERT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    ASSERT_TRUE(QFile::remove(nombrado));
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enviosDe(10), 1);
+    EXPECT_EQ(enviosDe(11), 1);
 }
 
 } // namespace
