@@ -14,6 +14,7 @@
 #include "SentenciasImportacion.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
 #include <QHash>
@@ -300,6 +301,10 @@ public:
     /// The bytes each stored front field of the company's remittance holds,
     /// as BaseDatos::longitudBinario gives them; no entry without an image row.
     static QHash<qint64, qint64> anversosRemesa(double dblIdRemesa);
+    /// What the company's remittance holds now, as the mark its block takes
+    /// while written: which documents, in which state, for which amount.
+    static QByteArray documentosRemesa(double dblIdRemesa);
+    static void anotarDocumento(QCryptographicHash& marca, const Recordset& rs);
 
     /// The letter of the reader model for position 94 of record 10.
     static QString LetraLectora(const QString& strLectora);
@@ -764,6 +769,7 @@ private:
     Importe m_sumaBloque;
     QStringList m_remesasEscritas;
     QStringList m_descripcionesEscritas; // of m_remesasEscritas, in that order
+    QHash<QString, QByteArray> m_documentosEscritos; // each written one's, as documentosRemesa marks them
     QStringList m_fechaNueva; // written remittances that take the chosen process date
     QHash<QString, QSet<QString>> m_envios; // each remittance's sends when Generar was pressed
     QStringList m_completadasAqui;          // the rows of the sends this Generar's recovery finished

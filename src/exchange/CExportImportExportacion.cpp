@@ -261,6 +261,23 @@ QHash<qint64, qint64> CExportImport::anversosRemesa(double dblIdRemesa)
     return guardados;
 }
 
+QByteArray CExportImport::documentosRemesa(double dblIdRemesa)
+{
+    QCryptographicHash marca(QCryptographicHash::Sha256);
+    Recordset rs = CTalonesDB().GetTalonesBenefRemesaExport(dblIdRemesa);
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())
+        anotarDocumento(marca, rs);
+    return marca.result();
+}
+
+void CExportImport::anotarDocumento(QCryptographicHash& marca, const Recordset& rs)
+{
+    for (const QString& campo : {QStringLiteral("IdTalon"), QStringLiteral("Estado"), QStringLiteral("Importe")}) {
+        marca.addData(rs.value(campo).toString().toUtf8());
+        marca.addData(QByteArrayView("\x1f", 1));
+    }
+}
+
 void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, bool escribir, qint32 talonesPrevios,
                                    qint32 lngContSumaTalones)
 {
@@ -272,7 +289,10 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
     // The checking pass's front sizes, likewise.
     const QHash<qint64, qint64> anversos =
         blnExportarImagenes && !escribir ? anversosRemesa(dblId) : QHash<qint64, qint64>();
+    QCryptographicHash documentos(QCryptographicHash::Sha256);
     for (; !rs.isNull() && !rs.Eof() && gblnContinuarExportacion; rs.MoveNext()) {
+        if (escribir)
+            anotarDocumento(documentos, rs);
         if (Valor::Numero(rs.value(QStringLiteral("Estado"))) == 1) {
             rellenarTalon(rs);
             // A document of amount 0 is erroneous: none goes to the bank.
@@ -333,6 +353,8 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
             avisarProgreso(talonesPrevios + lngNumTalones, lngContSumaTalones);
     }
     Rellenar_Pie(m_sumaBloque);
+    if (escribir)
+        m_documentosEscritos.insert(id.trimmed(), documentos.result());
 }
 
 std::optional<CExportImport::TotalesExportacion>
@@ -421,6 +443,7 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     TotalesExportacion totales;
     m_remesasEscritas.clear();
     m_descripcionesEscritas.clear();
+    m_documentosEscritos.clear();
     m_remesasInexistentes.clear();
     m_fechaNueva.clear();
     // The history copy is written with the file, not read back from it.
@@ -525,6 +548,15 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                 porQue << LoadResString(enviadas.size() == 1 ? 11577 : 11578).arg(enviadas.join(QStringLiteral("', '")));
             throw Failure(ErrBD::General, QStringLiteral("CExportImport"), porQue.join(QLatin1Char(' ')));
         }
+        // A remittance another workstation changed while its block was
+        // written would count as sent with what the file does not carry.
+        QStringList cambiadas;
+        for (qsizetype i = 0; i < m_remesasEscritas.size(); ++i)
+            if (documentosRemesa(m_remesasEscritas[i].toDouble()) != m_documentosEscritos.value(m_remesasEscritas[i]))
+                cambiadas << m_descripcionesEscritas.value(i, m_remesasEscritas[i]);
+        if (!cambiadas.isEmpty())
+            throw Failure(ErrBD::General, QStringLiteral("CExportImport"),
+                          LoadResString(cambiadas.size() == 1 ? 11527 : 11528).arg(cambiadas.join(QStringLiteral("', '"))));
         EnviosEnCurso::crearTabla(*gdbDatos);
         // The row names its database by its id, given now to a database
         // that never recorded a send.
