@@ -17,12 +17,46 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <set>
 
 namespace {
+
+/// Where the pointer was last seen over any window of the program, and when
+/// it came there: a grid uncovered under a hand that rests over another
+/// window of the program is told that place as the pointer enters it.
+class PunteroDelPrograma : public QObject {
+public:
+    using QObject::QObject;
+    QPoint lugar;
+    QDateTime llegado;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) && watched->isWindowType())
+            if (const auto* punto = dynamic_cast<const QSinglePointEvent*>(event)) {
+                const QPoint donde = punto->globalPosition().toPoint();
+                if (donde != lugar || !llegado.isValid()) {
+                    lugar = donde;
+                    llegado = Reloj::ahora();
+                }
+            }
+        return false;
+    }
+};
+
+PunteroDelPrograma* punteroDelPrograma()
+{
+    static QPointer<PunteroDelPrograma> p;
+    if (!p && qApp) {
+        p = new PunteroDelPrograma(qApp);
+        qApp->installEventFilter(p);
+    }
+    return p;
+}
 
 /// Notes a move or a button of the pointer over the cells, the row headers
 /// or the rows' scroll bar: where it was last seen (`ultimo`) and when it
@@ -42,7 +76,11 @@ void notarPuntero(const QEvent* event, QPoint& ultimo, QDateTime& movido)
         const QPoint donde = punto->globalPosition().toPoint();
         if (donde != ultimo) {
             ultimo = donde;
-            movido = Reloj::ahora();
+            // Come to rest there over another window of the program, it
+            // moved then, not now.
+            const PunteroDelPrograma* programa = punteroDelPrograma();
+            movido = programa && programa->lugar == donde && programa->llegado.isValid() ? programa->llegado
+                                                                                       : Reloj::ahora();
         }
         break;
     }
@@ -65,6 +103,7 @@ fpSpread::fpSpread(QWidget* parent)
     setModel(m_modelo);
     setItemDelegate(m_delegado);
     TeclasSostenidas::seguir();
+    punteroDelPrograma();
     setCornerButtonEnabled(false);
     setWordWrap(false);
     // Header presses are the grid's own events; they never select columns.

@@ -82,9 +82,8 @@ protected:
 // window then goes by itself, uncovering the grid under the resting pointer
 // (X sends the grid's window an enter at that place). The next read is
 // followed: nothing moved over the cells.
-TEST_F(SondaRejillaMostrada, DISABLED_AWindowThatGoesFromOverTheGridUnderAHandAtRestLeavesHimFollowing)
+TEST_F(SondaRejillaMostrada, AWindowThatGoesFromOverTheGridUnderAHandAtRestLeavesHimFollowing)
 {
-    // Shows: X's enter at the pointer's new place counts as a move over the cells: the read is not followed.
     // Where his hand went over the other window, in rows below where it
     // rested over the grid: 0, the window went where his hand never moved.
     for (const int filas : {0, 1}) {
