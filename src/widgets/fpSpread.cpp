@@ -32,16 +32,16 @@ class PunteroDelPrograma : public QObject {
 public:
     using QObject::QObject;
     QPoint lugar;
-    QDateTime llegado;
+    std::optional<qint64> llegado; // on the steady clock
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) && watched->isWindowType())
             if (const auto* punto = dynamic_cast<const QSinglePointEvent*>(event)) {
                 const QPoint donde = punto->globalPosition().toPoint();
-                if (donde != lugar || !llegado.isValid()) {
+                if (donde != lugar || !llegado) {
                     lugar = donde;
-                    llegado = Reloj::ahora();
+                    llegado = Reloj::msTranscurridos();
                 }
             }
         return false;
@@ -61,7 +61,7 @@ PunteroDelPrograma* punteroDelPrograma()
 /// Notes a move or a button of the pointer over the cells, the row headers
 /// or the rows' scroll bar: where it was last seen (`ultimo`) and when it
 /// last moved (`movido`).
-void notarPuntero(const QEvent* event, QPoint& ultimo, QDateTime& movido)
+void notarPuntero(const QEvent* event, QPoint& ultimo, std::optional<qint64>& movido)
 {
     // The place is the one the event carries: the window system repeats it
     // when rows scroll under a pointer at rest or a window over it goes, and
@@ -79,8 +79,8 @@ void notarPuntero(const QEvent* event, QPoint& ultimo, QDateTime& movido)
             // Come to rest there over another window of the program, it
             // moved then, not now.
             const PunteroDelPrograma* programa = punteroDelPrograma();
-            movido = programa && programa->lugar == donde && programa->llegado.isValid() ? programa->llegado
-                                                                                       : Reloj::ahora();
+            movido = programa && programa->lugar == donde && programa->llegado ? programa->llegado
+                                                                                : Reloj::msTranscurridos();
         }
         break;
     }
@@ -88,7 +88,7 @@ void notarPuntero(const QEvent* event, QPoint& ultimo, QDateTime& movido)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         ultimo = punto->globalPosition().toPoint();
-        movido = Reloj::ahora();
+        movido = Reloj::msTranscurridos();
         break;
     default:
         break;
@@ -694,7 +694,7 @@ bool fpSpread::PunteroApuntando(int quieto) const
 {
     const bool encima =
         PunteroEnCeldas() || verticalHeader()->viewport()->underMouse() || verticalScrollBar()->underMouse();
-    return encima && m_punteroMovido.isValid() && m_punteroMovido.msecsTo(Reloj::ahora()) < quieto;
+    return encima && m_punteroMovido && Reloj::msTranscurridos() - *m_punteroMovido < quieto;
 }
 
 bool fpSpread::PunteroSobreCelda(int col, int row) const

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <optional>
+
 #include <vector>
 
 class ImageList;
@@ -327,7 +329,7 @@ private:
     /// Where the pointer was last seen over the cells, the row headers or the
     /// rows' scroll bar and when it last moved or a button was used there.
     QPoint m_puntero;
-    QDateTime m_punteroMovido;
+    std::optional<qint64> m_punteroMovido; // on the steady clock: the time of day may step
     OperationMode m_opMode = OperationMode::ExtendedSelect;
 
     // The cell being edited and what its editor committed.

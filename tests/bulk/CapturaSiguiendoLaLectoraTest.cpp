@@ -429,7 +429,7 @@ TEST_F(CapturaSiguiendoLaLectora, APointerLeftRestingOverTheGridWatchesEachNewRo
     QTest::mouseMove(grid()->viewport(), punto);
     ASSERT_TRUE(grid()->PunteroEnCeldas());
     // His hand rests: a moment passes without a move.
-    Reloj::fijar(Reloj::ahora().addSecs(3));
+    Reloj::avanzar(3000);
     const int primera = grid()->MaxRows();
     for (int i = 0; i < 20; ++i) {
         entregar(numero++);
@@ -507,7 +507,7 @@ TEST_F(CapturaSiguiendoLaLectora, AReadThatCameWhileThePointerMovedInLeavesHimFo
     ASSERT_EQ(grid()->ActiveRow(), activa) << "a read took the cursor from under his aim";
     ASSERT_EQ(desplazamiento(), arriba);
     for (int i = 0; i < 12; ++i) {
-        Reloj::fijar(Reloj::ahora().addMSecs(900));
+        Reloj::avanzar(900);
         entregar(numero++);
         if (i == 0)
             continue; // still within the moment of his last move

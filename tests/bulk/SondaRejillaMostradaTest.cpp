@@ -71,7 +71,7 @@ protected:
         QApplication::processEvents();
     }
     /// His hand rests long past the moment of his last move.
-    static void reposa() { Reloj::fijar(Reloj::ahora().addSecs(3)); }
+    static void reposa() { Reloj::avanzar(3000); }
     int desplazamiento() const { return grid()->verticalHeader()->offset(); }
 };
 
@@ -219,9 +219,8 @@ TEST_F(SondaRejillaMostrada, TheWheelOverAFreshlyShownGridKeepsTheRowsHeScrolled
 // The time of day steps back (the machine's clock set right) after his
 // pointer last moved over the cells; his hand then rests past the moment:
 // the pointer is resting, and the next read is followed.
-TEST_F(SondaRejillaMostrada, DISABLED_AClockSetBackAfterHisLastMoveLeavesAHandAtRestWatching)
+TEST_F(SondaRejillaMostrada, AClockSetBackAfterHisLastMoveLeavesAHandAtRestWatching)
 {
-    // Shows: a clock set back an hour keeps a resting pointer aiming for that hour: no read is followed.
     abrir();
     int numero = 2501;
     entregar(numero++);

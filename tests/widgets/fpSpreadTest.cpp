@@ -1017,9 +1017,9 @@ TEST_F(GridTest, APointerStillOverTheCellsForAMomentNoLongerAims)
     QTest::mouseMove(grid->viewport(), punto);
     ASSERT_TRUE(grid->PunteroEnCeldas());
     EXPECT_TRUE(grid->PunteroApuntando(1500)) << "it has just moved";
-    Reloj::fijar(Reloj::ahora().addMSecs(1000));
+    Reloj::avanzar(1000);
     EXPECT_TRUE(grid->PunteroApuntando(1500)) << "still for less than the moment";
-    Reloj::fijar(Reloj::ahora().addMSecs(600));
+    Reloj::avanzar(600);
     EXPECT_FALSE(grid->PunteroApuntando(1500)) << "still for the moment";
     grid->setTopRow(30);
     QApplication::processEvents();
@@ -1053,7 +1053,7 @@ TEST_F(GridTest, OnlyAChangeOfThePlaceTheWindowSystemReportsIsAMoveOfThePointer)
     QTest::mouseMove(ventana, punto);
     ASSERT_TRUE(grid->PunteroEnCeldas());
     EXPECT_TRUE(grid->PunteroApuntando(1500)) << "moved over the cells";
-    Reloj::fijar(Reloj::ahora().addMSecs(1600));
+    Reloj::avanzar(1600);
     ASSERT_FALSE(grid->PunteroApuntando(1500)) << "still for the moment";
     struct Caso {
         const char* nombre;
