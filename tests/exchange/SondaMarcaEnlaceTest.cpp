@@ -104,8 +104,9 @@ TEST_F(SondaMarcaEnlace, DISABLED_AMarkThatCannotBeMadeNeverLeadsToASendTakenFor
     ASSERT_NO_FATAL_FAILURE(esperaCorta());
     QString sitio;
     const QString aviso = pendienteEnElEnlace(QString(), [&](const char* paso) {
-        if (sitio.isEmpty() && std::strcmp(paso, "registrado") == 0) {
-            sitio = temporalEn(carpetaExport) + kMarca;
+        const QString temporal = temporalEn(carpetaExport);
+        if (sitio.isEmpty() && !temporal.isEmpty() && std::strcmp(paso, "registrado") == 0) {
+            sitio = temporal + kMarca;
             ASSERT_TRUE(QDir().mkpath(sitio));
         }
     });
@@ -283,5 +284,72 @@ TEST_F(SondaMarcaEnlace, ATemporaryFileWithASecondNameElsewhereIsNeverSentTwice)
     sinRestos(carpetaExport);
     EXPECT_EQ(leer(otroNombre), completo);
 }
+
+// Between the stopped naming and the recovery the installation is moved,
+// or its folders are reached by another path (a second mount): the mark
+// goes with its file, the send is named once where its folder is now, and
+// nothing of it is left.
+class SondaMarcaEnlaceMudada : public SondaMarcaEnlace, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        SondaMarcaEnlace::SetUp();
+        otra = carpeta.file(QStringLiteral("otra"));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(gobjConexion->closeConnection());
+        if (GetParam()) {
+            for (const char* n : {"datos", "export", "historico"})
+                EXPECT_TRUE(QDir().rename(QDir(otra).filePath(QLatin1String(n)), carpeta.file(QLatin1String(n))));
+        }
+        QDir(otra).removeRecursively();
+        gstrRutaBD = rutaBD;
+        EXPECT_TRUE(gobjConexion->openConnection(rutaBD));
+        gstrDirExportacion = carpetaExport;
+        gstrDirHistorico = carpetaHist;
+        SondaMarcaEnlace::TearDown();
+    }
+    QString otra;
+};
+
+TEST_P(SondaMarcaEnlaceMudada, ASendStoppedBeforeItsLinkIsNamedOnceWhereverItsFolderIsReached)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString aviso = pendienteEnElEnlace();
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    cerrado();
+    ASSERT_TRUE(QDir().mkpath(otra));
+    const QString datos = QDir(otra).filePath(QStringLiteral("datos"));
+    const QString e = QDir(otra).filePath(QStringLiteral("export"));
+    const QString h = QDir(otra).filePath(QStringLiteral("historico"));
+    const QString carpetaBD = QFileInfo(rutaBD).absolutePath();
+    ASSERT_EQ(QFileInfo(carpetaBD).fileName(), QStringLiteral("datos"));
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    if (GetParam()) {
+        for (const char* n : {"datos", "export", "historico"})
+            ASSERT_TRUE(QDir().rename(carpeta.file(QLatin1String(n)), QDir(otra).filePath(QLatin1String(n))));
+    } else {
+        ASSERT_TRUE(QFile::link(carpetaBD, datos));
+        ASSERT_TRUE(QFile::link(carpetaExport, e));
+        ASSERT_TRUE(QFile::link(carpetaHist, h));
+    }
+    gstrRutaBD = QDir(datos).filePath(QFileInfo(rutaBD).fileName());
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+    gstrDirExportacion = e;
+    gstrDirHistorico = h;
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(conElEnvio(e), QStringList{QStringLiteral("160326.csb")}) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    sinRestos(e);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SondaMarcaEnlaceMudada, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "Moved" : "ReachedThroughAnotherPath");
+                         });
 
 } // namespace
