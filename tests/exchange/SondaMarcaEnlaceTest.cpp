@@ -18,6 +18,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -128,6 +130,34 @@ TEST_F(SondaMarcaEnlace, DISABLED_AMarkThatCannotBeMadeNeverLeadsToASendTakenFor
         EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << dicho.toStdString();
     }
     QDir(sitio).removeRecursively();
+}
+
+// The mark is a file of the send like its temporary file: it takes the
+// database's mode and group, for every user sharing the installation.
+TEST_F(SondaMarcaEnlace, TheMarkTakesTheDatabasesModeAndGroup)
+{
+    // A group this user may give (as root, any other than its own).
+    const gid_t propio = ::getegid();
+    gid_t grupo = propio;
+    for (const char* nombre : {"users", "staff", "daemon", "nogroup", "adm"})
+        if (const group* g = ::getgrnam(nombre); g && g->gr_gid != propio) {
+            grupo = g->gr_gid;
+            break;
+        }
+    if (grupo == propio || ::chown(QFile::encodeName(rutaBD).constData(), uid_t(-1), grupo) != 0)
+        GTEST_SKIP() << "no other group may be given to the database here";
+    ASSERT_EQ(::chmod(QFile::encodeName(rutaBD).constData(), 0640), 0);
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString aviso = pendienteEnElEnlace();
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    const QString temporal = temporalEn(carpetaExport);
+    ASSERT_FALSE(temporal.isEmpty());
+    for (const QString& ruta : {temporal, temporal + kMarca}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(ruta).constData(), &st), 0) << ruta.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << ruta.toStdString();
+        EXPECT_EQ(st.st_gid, grupo) << ruta.toStdString();
+    }
 }
 
 // The recovery that names such a send goes through the same two-step
