@@ -732,6 +732,8 @@ void FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal)
     const int fd = ::open(nativa(marcaSinEnlace(temporal)).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
+    // Another user sharing the installation may finish the send.
+    ArchivosEnvio::comoLaBaseDeDatos(fd);
     ::fsync(fd);
     ::close(fd);
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
