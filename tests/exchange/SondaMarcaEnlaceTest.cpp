@@ -315,6 +315,29 @@ TEST_F(SondaMarcaEnlace, ATemporaryFileWithASecondNameElsewhereIsNeverSentTwice)
     EXPECT_EQ(leer(otroNombre), completo);
 }
 
+// As above, and the recovery that exchanges the send with that file (to
+// look at what came out) is killed right after the exchange: the next one
+// never takes the file that came out for a leftover, nor leaves the send
+// under a name the clerk never agreed to give it.
+TEST_F(SondaMarcaEnlace, ARecoveryKilledOnceItExchangedTheSendWithAFileAtTheClerksNameKeepsThatFile)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    const QString aviso = pendienteEnElEnlace(elegido);
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    const QByteArray suyo = QByteArrayLiteral("otro fichero del cajero\r\n");
+    ASSERT_TRUE(escribir(elegido, suyo));
+    cerrado();
+    ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaIntercambiado));
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(leer(elegido), suyo) << luego.texto().toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport).size() + marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    sinRestos(carpetaExport);
+}
+
 // Between the stopped naming and the recovery the installation is moved,
 // or its folders are reached by another path (a second mount): the mark
 // goes with its file, the send is named once where its folder is now, and
