@@ -539,6 +539,11 @@ private:
             switch (alli.contenido) {
             case Contenido::Nada:
             case Contenido::Otro:
+                // Its file has one name: a naming of this run cut short (an
+                // exchange with the file at the clerk's name) is judged as
+                // such next time, not as a link's.
+                f.etapa.clear();
+                CExportImport::guardarFila(f, {QStringLiteral("Etapa")});
                 return nombrar();
             case Contenido::SinMirar:
                 return sinMirar(nombrado, alli);

@@ -538,6 +538,17 @@ void quitarSinReserva(const QStringList& rutas, const std::function<FicheroEnvio
     }
 }
 
+/// Removes the marks beside those of the temporary files `temporales` that
+/// are gone: a mark tells about its temporary file only.
+void quitarMarcasSueltas(const QStringList& temporales)
+{
+    for (const QString& t : temporales) {
+        struct stat st {};
+        if (::lstat(nativa(t).constData(), &st) != 0 && errno == ENOENT)
+            ::unlink(nativa(marcaSinEnlace(t)).constData());
+    }
+}
+
 } // namespace
 
 void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const QString& idBaseDatos,
@@ -551,20 +562,15 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const QString& 
         QStringLiteral("^\\..+\\.%1\\.[0-9a-f]{16}\\.tmp$").arg(QRegularExpression::escape(idBaseDatos)));
     const QDir dir(carpeta);
     QStringList rutas;
-    QStringList marcas;
+    QStringList marcados;
     for (const QString& nombre : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (resto.match(nombre).hasMatch())
             rutas << dir.filePath(nombre);
         else if (nombre.endsWith(kSinEnlace) && resto.match(nombre.chopped(kSinEnlace.size())).hasMatch())
-            marcas << dir.filePath(nombre);
+            marcados << dir.filePath(nombre.chopped(kSinEnlace.size()));
     }
     quitarSinReserva(rutas, reservados);
-    // A mark tells about its temporary file only.
-    for (const QString& marca : std::as_const(marcas)) {
-        struct stat st {};
-        if (::lstat(nativa(marca.chopped(kSinEnlace.size())).constData(), &st) != 0 && errno == ENOENT)
-            ::unlink(nativa(marca).constData());
-    }
+    quitarMarcasSueltas(marcados);
 }
 
 void FicheroEnvioTemporal::quitarRestos(const QStringList& rutas, const std::function<Reservados()>& reservados)
@@ -576,6 +582,9 @@ void FicheroEnvioTemporal::quitarRestos(const QStringList& rutas, const std::fun
         if (!ruta.isEmpty() && temporal.match(QFileInfo(ruta).fileName()).hasMatch() && !aQuitar.contains(ruta))
             aQuitar << ruta;
     quitarSinReserva(aQuitar, reservados);
+    // A folder the clean-up above never looks at (the clerk's own) keeps
+    // no mark once its file is gone either.
+    quitarMarcasSueltas(aQuitar);
 }
 
 QString FicheroEnvioTemporal::idBaseDatosDe(const QString& temporal)
@@ -723,6 +732,8 @@ void FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal)
     const int fd = ::open(nativa(marcaSinEnlace(temporal)).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
+    // Another user sharing the installation may finish the send.
+    ArchivosEnvio::comoLaBaseDeDatos(fd);
     ::fsync(fd);
     ::close(fd);
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());

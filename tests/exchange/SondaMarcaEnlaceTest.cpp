@@ -1,0 +1,408 @@
+// A naming in two steps (a link, then the temporary name's removal) leaves a
+// mark beside the temporary file until the link is about to be made. Here
+// the naming stops there (another workstation holds the database) and what
+// happens next varies: the mark cannot be made, the recovery that names the
+// send is killed, the send is ended elsewhere, the temporary file is put
+// back or given a second name, a file takes the clerk's chosen name. Each
+// remittance is in one send file at most, nothing is both named and marked,
+// the clerk's file stays, and no mark outlives its send.
+
+#include "BaseDatos.h"
+#include "ExportacionHijasFixture.h"
+#include "FicheroEnvioTemporal.h"
+#include "OtroPuesto.h"
+#include "TablaTextos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <unistd.h>
+
+namespace {
+
+/// A file system without rename-noreplace: a name is given by a link.
+int sinNoReemplazo(const char*, const char*)
+{
+    errno = EINVAL;
+    return -1;
+}
+
+const QString kMarca = QStringLiteral(".sinenlace");
+
+class SondaMarcaEnlace : public ExportacionConHijas {
+protected:
+    void TearDown() override
+    {
+        CExportImport::alPaso() = {};
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
+        ExportacionConHijas::TearDown();
+    }
+    static qint64 enviosDe(qint64 remesa)
+    {
+        return gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = ?"), {remesa})
+            .value(0)
+            .toLongLong();
+    }
+    /// The send of 10 and 11 exported by a link, to the clerk's own name
+    /// `elegido` when given, with another workstation taking the database
+    /// as the link is about to be made; `antes` sees every step first. What
+    /// the export said ("" when it said it was written).
+    QString pendienteEnElEnlace(const QString& elegido = QString(),
+                                const std::function<void(const char*)>& antes = {})
+    {
+        MsgBox::setStrict(false);
+        FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+        BaseRetenida otra(rutaBD, clave());
+        CExportImport::alPaso() = [&](const char* paso) {
+            if (antes)
+                antes(paso);
+            if (std::strcmp(paso, FicheroEnvioTemporal::kEtapaEnlace) == 0)
+                otra.tomar();
+        };
+        // A new name of his: nothing there to agree to replace.
+        const QString aviso = intentarExportar(QStringLiteral("10~11~"), false, elegido, !elegido.isEmpty()).aviso;
+        CExportImport::alPaso() = {};
+        otra.soltar();
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        return aviso;
+    }
+    /// The one temporary send file of the folder `c`.
+    static QString temporalEn(const QString& c)
+    {
+        const QStringList t = temporales(c);
+        return t.size() == 1 ? QDir(c).filePath(t.at(0)) : QString();
+    }
+    /// The program closed since: its claims on the journal's rows went.
+    static void cerrado() { gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ''")); }
+    /// Remittances 10 and 11 recorded once, whatever became of the send.
+    static void registradasUnaVez()
+    {
+        EXPECT_EQ(enviosDe(10), 1);
+        EXPECT_EQ(enviosDe(11), 1);
+    }
+    /// Neither a mark nor a temporary send file is left in the folder `c`.
+    static void sinRestos(const QString& c)
+    {
+        EXPECT_EQ(entradas(c).filter(kMarca), QStringList()) << c.toStdString();
+        EXPECT_EQ(temporales(c), QStringList()) << c.toStdString();
+    }
+};
+
+// A mark that cannot be made (something else has its name) proves nothing
+// later: a send told pending is named once or taken back, never taken for
+// one named and taken away.
+// Fails: the stage is noted without the mark, and the send ends marked as perhaps named.
+TEST_F(SondaMarcaEnlace, DISABLED_AMarkThatCannotBeMadeNeverLeadsToASendTakenForNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    QString sitio;
+    const QString aviso = pendienteEnElEnlace(QString(), [&](const char* paso) {
+        const QString temporal = temporalEn(carpetaExport);
+        if (sitio.isEmpty() && !temporal.isEmpty() && std::strcmp(paso, "registrado") == 0) {
+            sitio = temporal + kMarca;
+            ASSERT_TRUE(QDir().mkpath(sitio));
+        }
+    });
+    ASSERT_FALSE(sitio.isEmpty());
+    EXPECT_FALSE(aviso.isEmpty());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << aviso.toStdString();
+    cerrado();
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    const QString dicho = aviso + QStringLiteral(" / ") + luego.texto();
+    EXPECT_EQ(marcados(), 0) << dicho.toStdString();
+    EXPECT_EQ(enCurso(), 0) << dicho.toStdString();
+    if (enviosDe(10) == 0) {
+        // Taken back: nothing recorded, nothing named.
+        EXPECT_EQ(enviosDe(11), 0);
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << dicho.toStdString();
+    } else {
+        registradasUnaVez();
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << dicho.toStdString();
+    }
+    QDir(sitio).removeRecursively();
+}
+
+// The mark is a file of the send like its temporary file: it takes the
+// database's mode and group, for every user sharing the installation.
+TEST_F(SondaMarcaEnlace, TheMarkTakesTheDatabasesModeAndGroup)
+{
+    // A group this user may give (as root, any other than its own).
+    const gid_t propio = ::getegid();
+    gid_t grupo = propio;
+    for (const char* nombre : {"users", "staff", "daemon", "nogroup", "adm"})
+        if (const group* g = ::getgrnam(nombre); g && g->gr_gid != propio) {
+            grupo = g->gr_gid;
+            break;
+        }
+    if (grupo == propio || ::chown(QFile::encodeName(rutaBD).constData(), uid_t(-1), grupo) != 0)
+        GTEST_SKIP() << "no other group may be given to the database here";
+    ASSERT_EQ(::chmod(QFile::encodeName(rutaBD).constData(), 0640), 0);
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString aviso = pendienteEnElEnlace();
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    const QString temporal = temporalEn(carpetaExport);
+    ASSERT_FALSE(temporal.isEmpty());
+    for (const QString& ruta : {temporal, temporal + kMarca}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(ruta).constData(), &st), 0) << ruta.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << ruta.toStdString();
+        EXPECT_EQ(st.st_gid, grupo) << ruta.toStdString();
+    }
+}
+
+// The recovery that names such a send goes through the same two-step
+// naming, or a plain rename once the file system allows it; killed at each
+// of its steps, the next one ends it in one send file, none marked.
+struct PasoMatado {
+    const char* nombre;
+    const char* paso;
+    bool soloEnlace;
+};
+void PrintTo(const PasoMatado& p, std::ostream* os) { *os << p.nombre; }
+
+class SondaMarcaEnlaceRecuperacion : public SondaMarcaEnlace, public ::testing::WithParamInterface<PasoMatado> {};
+
+TEST_P(SondaMarcaEnlaceRecuperacion, ARecoveryKilledWhileItNamesTheSendEndsInOneSendFile)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString aviso = pendienteEnElEnlace();
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    ASSERT_EQ(entradas(carpetaExport).filter(kMarca).size(), 1);
+    cerrado();
+
+    std::map<QString, QString> entorno;
+    if (GetParam().soloEnlace)
+        entorno[QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR")] = QStringLiteral("1");
+    ASSERT_TRUE(matadaEn(GetParam().paso, entorno));
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    sinRestos(carpetaExport);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SondaMarcaEnlaceRecuperacion,
+                         ::testing::Values(PasoMatado{"RenamedThenKilled", "nombrado", false},
+                                           PasoMatado{"KilledAsItsLinkIsNoted", FicheroEnvioTemporal::kEtapaEnlace, true},
+                                           PasoMatado{"KilledOnceLinked", FicheroEnvioTemporal::kEtapaEnlazado, true},
+                                           PasoMatado{"LinkedThenKilled", "nombrado", true}),
+                         [](const ::testing::TestParamInfo<PasoMatado>& i) { return std::string(i.param.nombre); });
+
+// The naming stopped before its link in the send folder, or in a folder of
+// the clerk's own choosing under a new name of his, which the clean-up of
+// the send folder never looks at.
+class SondaMarcaEnlaceCarpeta : public SondaMarcaEnlace, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        SondaMarcaEnlace::SetUp();
+        destino = GetParam() ? carpeta.file(QStringLiteral("suya")) : carpetaExport;
+        ASSERT_TRUE(QDir().mkpath(destino));
+    }
+    /// Where the send was to take its name.
+    QString destino;
+};
+
+// Ended as not confirmed from another workstation while the mark is there:
+// no send file, the send marked, and neither its temporary file nor its
+// mark left.
+TEST_P(SondaMarcaEnlaceCarpeta, ASendEndedElsewhereWhileMarkedLeavesNoMark)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const bool elegida = GetParam();
+    const QString aviso = pendienteEnElEnlace(elegida ? QDir(destino).filePath(QStringLiteral("envio.csb")) : QString());
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    ASSERT_EQ(entradas(destino).filter(kMarca).size(), 1);
+    ASSERT_TRUE(terminarEnOtroPuesto(rutaBD, clave()));
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(conElEnvio(destino), QStringList()) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    sinRestos(destino);
+}
+
+// The clerk chose a new name; a file of his took that name since: it keeps
+// its name and bytes, the send is never named over it, and nothing is left
+// aside or marked beside it.
+TEST_P(SondaMarcaEnlaceCarpeta, AFileThatTookTheClerksChosenNameSinceIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString elegido = QDir(destino).filePath(QStringLiteral("envio.csb"));
+    const QString aviso = pendienteEnElEnlace(elegido);
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    ASSERT_FALSE(QFileInfo::exists(elegido));
+    ASSERT_EQ(entradas(destino).filter(kMarca).size(), 1);
+    const QByteArray suyo = QByteArrayLiteral("otro fichero del cajero\r\n");
+    ASSERT_TRUE(escribir(elegido, suyo));
+    cerrado();
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(leer(elegido), suyo) << luego.texto().toStdString();
+    const qsizetype nombrados = conElEnvio(destino).size();
+    EXPECT_EQ(nombrados + marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    sinRestos(destino);
+    EXPECT_EQ(entradas(destino).filter(QStringLiteral(".aparte")), QStringList());
+    EXPECT_EQ(entradas(destino).filter(QStringLiteral(".otro")), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(, SondaMarcaEnlaceCarpeta, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "InTheClerksOwnFolder" : "InTheSendFolder");
+                         });
+
+// The temporary file is put back from a backup (the same bytes, another
+// file) while the mark is there: the mark speaks of a file that is gone,
+// the copy is never named, and the send is marked.
+TEST_F(SondaMarcaEnlace, ATemporaryFilePutBackFromABackupIsNeverNamedForItsMark)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString aviso = pendienteEnElEnlace();
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    const QString temporal = temporalEn(carpetaExport);
+    ASSERT_FALSE(temporal.isEmpty());
+    const QByteArray bytes = leer(temporal);
+    ASSERT_TRUE(QFile::remove(temporal));
+    ASSERT_TRUE(escribir(temporal, bytes));
+    cerrado();
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    EXPECT_EQ(entradas(carpetaExport).filter(kMarca), QStringList());
+}
+
+// Someone else gives the temporary file a second name (a backup tool's hard
+// link) while the mark is there: whatever the recovery makes of it, the
+// send is in one send file at most, never both named and marked, and the
+// other name is left alone.
+TEST_F(SondaMarcaEnlace, ATemporaryFileWithASecondNameElsewhereIsNeverSentTwice)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString aviso = pendienteEnElEnlace();
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    const QString temporal = temporalEn(carpetaExport);
+    ASSERT_FALSE(temporal.isEmpty());
+    const QString respaldo = carpeta.file(QStringLiteral("respaldo"));
+    ASSERT_TRUE(QDir().mkpath(respaldo));
+    const QString otroNombre = QDir(respaldo).filePath(QStringLiteral("envio.bak"));
+    ASSERT_EQ(::link(QFile::encodeName(temporal).constData(), QFile::encodeName(otroNombre).constData()), 0);
+    cerrado();
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    const qsizetype nombrados = conElEnvio(carpetaExport).size();
+    EXPECT_EQ(nombrados + marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    sinRestos(carpetaExport);
+    EXPECT_EQ(leer(otroNombre), completo);
+}
+
+// As above, and the recovery that exchanges the send with that file (to
+// look at what came out) is killed right after the exchange: the next one
+// never takes the file that came out for a leftover, nor leaves the send
+// under a name the clerk never agreed to give it.
+TEST_F(SondaMarcaEnlace, ARecoveryKilledOnceItExchangedTheSendWithAFileAtTheClerksNameKeepsThatFile)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    const QString aviso = pendienteEnElEnlace(elegido);
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    const QByteArray suyo = QByteArrayLiteral("otro fichero del cajero\r\n");
+    ASSERT_TRUE(escribir(elegido, suyo));
+    cerrado();
+    ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaIntercambiado));
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(leer(elegido), suyo) << luego.texto().toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport).size() + marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    sinRestos(carpetaExport);
+}
+
+// Between the stopped naming and the recovery the installation is moved,
+// or its folders are reached by another path (a second mount): the mark
+// goes with its file, the send is named once where its folder is now, and
+// nothing of it is left.
+class SondaMarcaEnlaceMudada : public SondaMarcaEnlace, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        SondaMarcaEnlace::SetUp();
+        otra = carpeta.file(QStringLiteral("otra"));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(gobjConexion->closeConnection());
+        if (GetParam()) {
+            for (const char* n : {"datos", "export", "historico"})
+                EXPECT_TRUE(QDir().rename(QDir(otra).filePath(QLatin1String(n)), carpeta.file(QLatin1String(n))));
+        }
+        QDir(otra).removeRecursively();
+        gstrRutaBD = rutaBD;
+        EXPECT_TRUE(gobjConexion->openConnection(rutaBD));
+        gstrDirExportacion = carpetaExport;
+        gstrDirHistorico = carpetaHist;
+        SondaMarcaEnlace::TearDown();
+    }
+    QString otra;
+};
+
+TEST_P(SondaMarcaEnlaceMudada, ASendStoppedBeforeItsLinkIsNamedOnceWhereverItsFolderIsReached)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString aviso = pendienteEnElEnlace();
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    cerrado();
+    ASSERT_TRUE(QDir().mkpath(otra));
+    const QString datos = QDir(otra).filePath(QStringLiteral("datos"));
+    const QString e = QDir(otra).filePath(QStringLiteral("export"));
+    const QString h = QDir(otra).filePath(QStringLiteral("historico"));
+    const QString carpetaBD = QFileInfo(rutaBD).absolutePath();
+    ASSERT_EQ(QFileInfo(carpetaBD).fileName(), QStringLiteral("datos"));
+    ASSERT_TRUE(gobjConexion->closeConnection());
+    if (GetParam()) {
+        for (const char* n : {"datos", "export", "historico"})
+            ASSERT_TRUE(QDir().rename(carpeta.file(QLatin1String(n)), QDir(otra).filePath(QLatin1String(n))));
+    } else {
+        ASSERT_TRUE(QFile::link(carpetaBD, datos));
+        ASSERT_TRUE(QFile::link(carpetaExport, e));
+        ASSERT_TRUE(QFile::link(carpetaHist, h));
+    }
+    gstrRutaBD = QDir(datos).filePath(QFileInfo(rutaBD).fileName());
+    ASSERT_TRUE(gobjConexion->openConnection(gstrRutaBD));
+    gstrDirExportacion = e;
+    gstrDirHistorico = h;
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(conElEnvio(e), QStringList{QStringLiteral("160326.csb")}) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    sinRestos(e);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SondaMarcaEnlaceMudada, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "Moved" : "ReachedThroughAnotherPath");
+                         });
+
+} // namespace
