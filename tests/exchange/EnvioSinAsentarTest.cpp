@@ -18,15 +18,7 @@
 
 namespace {
 
-class EnvioSinAsentar : public ExportacionConHijas {
-protected:
-    static qint64 enviosDe(qint64 remesa)
-    {
-        return gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = ?"), {remesa})
-            .value(0)
-            .toLongLong();
-    }
-};
+class EnvioSinAsentar : public ExportacionConHijas {};
 
 TEST_F(EnvioSinAsentar, ASendTheRecoveryLeftPendingWithTheDatabaseHeldStopsTheExportOfTheSameRemittances)
 {

@@ -17,12 +17,6 @@ protected:
         CExportImport::alPaso() = {};
         ExportacionConHijas::TearDown();
     }
-    static qint64 enviosDe(qint64 remesa)
-    {
-        return gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = ?"), {remesa})
-            .value(0)
-            .toLongLong();
-    }
     /// An export of 10 and 11 with `cambio` made once the files are written.
     Intento exportarCambiando(const std::function<void()>& cambio)
     {

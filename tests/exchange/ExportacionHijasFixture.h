@@ -10,9 +10,13 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
+#include <optional>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <memory>
 #include <vector>
@@ -61,6 +65,32 @@ protected:
         return EnviosEnCurso::hayTabla(*gdbDatos)
                    ? contar("SELECT count(*) FROM EnviosEnCurso WHERE IFNULL(Etapa, '') <> 'marcado'")
                    : 0;
+    }
+    /// The sends recorded of remittance `remesa`.
+    static qint64 enviosDe(qint64 remesa)
+    {
+        return gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = ?"), {remesa})
+            .value(0)
+            .toLongLong();
+    }
+    /// A file system without rename-noreplace, for FicheroEnvioTemporal::
+    /// fijarRenombrar: a name is given by a link.
+    static int sinNoReemplazo(const char*, const char*)
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    /// The database given another group this user may give (as root, any
+    /// other than its own): that group, or none here.
+    std::optional<gid_t> baseEnOtroGrupo() const
+    {
+        const gid_t propio = ::getegid();
+        for (const char* nombre : {"users", "staff", "daemon", "nogroup", "adm"})
+            if (const group* g = ::getgrnam(nombre); g && g->gr_gid != propio)
+                return ::chown(QFile::encodeName(rutaBD).constData(), uid_t(-1), g->gr_gid) == 0
+                           ? std::optional<gid_t>(g->gr_gid)
+                           : std::nullopt;
+        return std::nullopt;
     }
     /// The sends the journal keeps marked as having no send file.
     static qint64 marcados()

@@ -805,16 +805,10 @@ TEST_F(ExportacionRecuperacion, WithoutFileLocksOnlyThisDatabasesLeftoversUntouc
 
 TEST_F(ExportacionRecuperacion, TheSendsFilesTakeTheDatabasesModeAndGroup)
 {
-    // A group this user may give (as root, any other than its own).
-    const gid_t propio = ::getegid();
-    gid_t grupo = propio;
-    for (const char* nombre : {"users", "staff", "daemon", "nogroup", "adm"})
-        if (const group* g = ::getgrnam(nombre); g && g->gr_gid != propio) {
-            grupo = g->gr_gid;
-            break;
-        }
-    if (grupo == propio || ::chown(QFile::encodeName(rutaBD).constData(), uid_t(-1), grupo) != 0)
+    const std::optional<gid_t> otro = baseEnOtroGrupo();
+    if (!otro)
         GTEST_SKIP() << "no other group may be given to the database here";
+    const gid_t grupo = *otro;
     ASSERT_EQ(::chmod(QFile::encodeName(rutaBD).constData(), 0640), 0);
     const auto comoLaBase = [grupo](const QString& ruta) -> ::testing::AssertionResult {
         struct stat st {};

@@ -81,12 +81,6 @@ int intercambiarReal(const char* uno, const char* otro)
     return ::renameat2(AT_FDCWD, uno, AT_FDCWD, otro, RENAME_EXCHANGE);
 }
 int renombrar(const char* origen, const char* destino) { return comoUnShare(&renombrarReal, origen, destino); }
-/// A file system without rename-noreplace: a name is given by a link.
-int sinNoReemplazo(const char*, const char*)
-{
-    errno = EINVAL;
-    return -1;
-}
 int intercambiar(const char* uno, const char* otro) { return comoUnShare(&intercambiarReal, uno, otro); }
 int enlazar(const char* origen, const char* destino) { return comoUnShare(&::link, origen, destino); }
 

@@ -26,14 +26,6 @@ int sinIntercambioSonda(const char*, const char*)
     return -1;
 }
 
-/// A file system without rename-noreplace: only plain renames that may
-/// replace, so the naming goes through a link.
-int sinNoReemplazo(const char*, const char*)
-{
-    errno = EINVAL;
-    return -1;
-}
-
 class SondaEnvioCerrojo : public ExportacionConHijas {
 protected:
     void TearDown() override
@@ -42,12 +34,6 @@ protected:
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
         FicheroEnvioTemporal::fijarIntercambiar(nullptr);
         ExportacionConHijas::TearDown();
-    }
-    static qint64 enviosDe(qint64 remesa)
-    {
-        return gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = ?"), {remesa})
-            .value(0)
-            .toLongLong();
     }
 };
 

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <grp.h>
 #include <sys/stat.h>
 #include <cstring>
 #include <functional>
@@ -27,13 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-/// A file system without rename-noreplace: a name is given by a link.
-int sinNoReemplazo(const char*, const char*)
-{
-    errno = EINVAL;
-    return -1;
-}
 
 const QString kMarca = QStringLiteral(".sinenlace");
 
@@ -45,12 +37,6 @@ protected:
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
         FicheroEnvioTemporal::fijarIntercambiar(nullptr);
         ExportacionConHijas::TearDown();
-    }
-    static qint64 enviosDe(qint64 remesa)
-    {
-        return gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = ?"), {remesa})
-            .value(0)
-            .toLongLong();
     }
     /// The send of 10 and 11 exported by a link, to the clerk's own name
     /// `elegido` when given, with another workstation taking the database
@@ -136,16 +122,10 @@ TEST_F(SondaMarcaEnlace, DISABLED_AMarkThatCannotBeMadeNeverLeadsToASendTakenFor
 // database's mode and group, for every user sharing the installation.
 TEST_F(SondaMarcaEnlace, TheMarkTakesTheDatabasesModeAndGroup)
 {
-    // A group this user may give (as root, any other than its own).
-    const gid_t propio = ::getegid();
-    gid_t grupo = propio;
-    for (const char* nombre : {"users", "staff", "daemon", "nogroup", "adm"})
-        if (const group* g = ::getgrnam(nombre); g && g->gr_gid != propio) {
-            grupo = g->gr_gid;
-            break;
-        }
-    if (grupo == propio || ::chown(QFile::encodeName(rutaBD).constData(), uid_t(-1), grupo) != 0)
+    const std::optional<gid_t> otro = baseEnOtroGrupo();
+    if (!otro)
         GTEST_SKIP() << "no other group may be given to the database here";
+    const gid_t grupo = *otro;
     ASSERT_EQ(::chmod(QFile::encodeName(rutaBD).constData(), 0640), 0);
     ASSERT_NO_FATAL_FAILURE(esperaCorta());
     const QString aviso = pendienteEnElEnlace();
