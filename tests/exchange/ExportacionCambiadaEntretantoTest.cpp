@@ -12,11 +12,6 @@ namespace {
 
 class ExportacionCambiadaEntretanto : public ExportacionConHijas {
 protected:
-    void TearDown() override
-    {
-        CExportImport::alPaso() = {};
-        ExportacionConHijas::TearDown();
-    }
     /// An export of 10 and 11 with `cambio` made once the files are written.
     Intento exportarCambiando(const std::function<void()>& cambio)
     {

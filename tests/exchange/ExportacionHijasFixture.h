@@ -45,6 +45,8 @@ protected:
     void TearDown() override
     {
         PuestoEnvio::fijarMaquina(QString());
+        CExportImport::alPaso() = {};
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
         FicheroEnvioTemporal::fijarIntercambiar(nullptr);
         for (auto& p : hijas) {
             p->kill();

@@ -26,16 +26,7 @@ int sinIntercambioSonda(const char*, const char*)
     return -1;
 }
 
-class SondaEnvioCerrojo : public ExportacionConHijas {
-protected:
-    void TearDown() override
-    {
-        CExportImport::alPaso() = {};
-        FicheroEnvioTemporal::fijarRenombrar(nullptr);
-        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
-        ExportacionConHijas::TearDown();
-    }
-};
+class SondaEnvioCerrojo : public ExportacionConHijas {};
 
 // The lock is held by another workstation as the send is to take the
 // clerk's own chosen name (his file to be moved aside): his file stays or is

@@ -31,13 +31,6 @@ const QString kMarca = QStringLiteral(".sinenlace");
 
 class SondaMarcaEnlace : public ExportacionConHijas {
 protected:
-    void TearDown() override
-    {
-        CExportImport::alPaso() = {};
-        FicheroEnvioTemporal::fijarRenombrar(nullptr);
-        FicheroEnvioTemporal::fijarIntercambiar(nullptr);
-        ExportacionConHijas::TearDown();
-    }
     /// The send of 10 and 11 exported by a link, to the clerk's own name
     /// `elegido` when given, with another workstation taking the database
     /// as the link is about to be made; `antes` sees every step first. What
