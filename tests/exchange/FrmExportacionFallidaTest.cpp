@@ -1,6 +1,8 @@
 // The export window when a Generar fails or the remittances change under it:
 // a send left recorded and pending (an error that may pass, or a take-back
-// held off) is told as such and the list is read again; a send recorded elsewhere after the click refuses the export.
+// held off) is told as such and the list is read again; a send recorded
+// elsewhere after the click, or a remittance changed while its file is
+// written, refuses the export.
 #include "../shell/frmZVIFixture.h"
 
 #include "BaseDatos.h"
@@ -202,6 +204,49 @@ TEST_F(FrmExportacionFallida, ASendRecordedElsewhereWhileTheBalanceDialogWaitsRe
         << MsgBox::shown().last().text.toStdString();
     EXPECT_EQ(envios(id(kZvn)), 1);
     EXPECT_EQ(entradas(gstrDirExportacion), QStringList());
+}
+
+// Another workstation changes a document of the remittance while its send
+// file is written: the export refuses, nothing is written or recorded, the
+// remittance stays in the list, and Generar again sends it as it is now.
+TEST_F(FrmExportacionFallida, ARemittanceChangedElsewhereWhileItsFileIsWrittenIsNotSentAndGenerarAgainSendsIt)
+{
+    const qint64 remesa = id(kZvn);
+    CExportImport::alPaso() = [this, remesa](const char* paso) {
+        if (std::string_view(paso) != "escrito")
+            return;
+        std::unique_ptr<BaseDatos> otra = BaseDatos::abrir(rutaBD, clave());
+        otra->ejecutar(QStringLiteral("UPDATE Talones SET Importe = Importe + 1 WHERE IdTalon = "
+                                      "(SELECT min(IdTalon) FROM Talones WHERE IdRemesa = ? AND Estado = 1)"),
+                       {remesa});
+    };
+    seleccionar(kZvn);
+    MsgBox::nextAnswer(vb::vbOK);
+    QTest::mouseClick(v->CmdGenera, Qt::LeftButton);
+    CExportImport::alPaso() = nullptr;
+
+    ASSERT_EQ(MsgBox::shown().size(), 1);
+    EXPECT_TRUE(MsgBox::shown().last().text.endsWith(LoadResString(11527).arg(kZvn)))
+        << MsgBox::shown().last().text.toStdString();
+    EXPECT_EQ(envios(remesa), 0);
+    EXPECT_EQ(entradas(gstrDirExportacion), QStringList());
+    EXPECT_TRUE(filas().contains(kZvn));
+    EXPECT_TRUE(v->CmdGenera->isEnabled());
+
+    // Its declared amount is a cent short now: he sends it unbalanced.
+    Ventanas::alAbrir(QStringLiteral("frmCuadreRemesa"), [](QDialog& d) {
+        auto& c = static_cast<frmCuadreRemesa&>(d);
+        QTest::mouseClick(c.optNoCuadrar, Qt::LeftButton, {}, QPoint(6, c.optNoCuadrar->height() / 2));
+        QTest::mouseClick(c.cmdAceptar, Qt::LeftButton);
+        return c.result();
+    });
+    MsgBox::reset();
+    MsgBox::setStrict(false);
+    seleccionar(kZvn);
+    QTest::mouseClick(v->CmdGenera, Qt::LeftButton);
+    EXPECT_EQ(envios(remesa), 1);
+    EXPECT_EQ(QDir(gstrDirExportacion).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("160326.csb")});
+    EXPECT_FALSE(filas().contains(kZvn));
 }
 
 } // namespace
