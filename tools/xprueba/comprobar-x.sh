@@ -272,11 +272,12 @@ abrir_alta_masiva() {
 }
 
 ESTADO=0
-FALLO_CHECK=""
+# A check runs in a subshell: its failure is noted in a file, which the
+# loop below reads, since a variable set there would be lost.
 fallo() {
   echo "  FALLO: $*" >&2
-  [ -n "$FALLO_CHECK" ] || estado_al_fallar >&2
-  FALLO_CHECK=1
+  [ -e "$TMP/fallo-check" ] || estado_al_fallar >&2
+  : > "$TMP/fallo-check"
   return 1
 }
 # What the screen and the program were doing when an attempt first failed:
@@ -1194,18 +1195,20 @@ for c in "${PEDIDOS[@]}"; do
   # program fails it twice.
   instalaciones="$(ls -d "$TMP"/inst.* 2>/dev/null || true)"
   for intento in 1 2; do
-    FALLO_CHECK=""
+    rm -f "$TMP/fallo-check"
     set +e
     ( set -e; "$c" )
     rc=$?
     set -e
     parar_programa
-    { [ $rc -eq 0 ] && [ -z "$FALLO_CHECK" ]; } || [ $rc -eq 3 ] || [ $intento -eq 2 ] && break
+    fallada=""
+    [ -e "$TMP/fallo-check" ] && fallada=1
+    { [ $rc -eq 0 ] && [ -z "$fallada" ]; } || [ $rc -eq 3 ] || [ $intento -eq 2 ] && break
     echo "   $c: falla una vez; se repite"
   done
   if [ $rc -eq 3 ]; then
     SIN_HACER+=("$c")
-  elif [ $rc -ne 0 ] || [ -n "$FALLO_CHECK" ]; then
+  elif [ $rc -ne 0 ] || [ -n "$fallada" ]; then
     echo "   $c: FALLA"
     ESTADO=1
   else
