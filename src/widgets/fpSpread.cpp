@@ -36,10 +36,15 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) && watched->isWindowType())
+        const QEvent::Type tipo = event->type();
+        // A button used there is the hand at work, not at rest: a drag let
+        // go over a grid from another window is a move there.
+        const bool boton = tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonRelease
+                           || tipo == QEvent::MouseButtonDblClick;
+        if ((boton || tipo == QEvent::MouseMove || tipo == QEvent::Enter) && watched->isWindowType())
             if (const auto* punto = dynamic_cast<const QSinglePointEvent*>(event)) {
                 const QPoint donde = punto->globalPosition().toPoint();
-                if (donde != lugar || !llegado) {
+                if (boton || donde != lugar || !llegado) {
                     lugar = donde;
                     llegado = Reloj::msTranscurridos();
                 }
