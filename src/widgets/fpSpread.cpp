@@ -53,9 +53,15 @@ public:
     }
 };
 
-PunteroDelPrograma* punteroDelPrograma()
+QPointer<PunteroDelPrograma>& registroPuntero()
 {
     static QPointer<PunteroDelPrograma> p;
+    return p;
+}
+
+PunteroDelPrograma* punteroDelPrograma()
+{
+    QPointer<PunteroDelPrograma>& p = registroPuntero();
     if (!p && qApp) {
         p = new PunteroDelPrograma(qApp);
         qApp->installEventFilter(p);
@@ -700,6 +706,14 @@ bool fpSpread::PunteroApuntando(int quieto) const
     const bool encima =
         PunteroEnCeldas() || verticalHeader()->viewport()->underMouse() || verticalScrollBar()->underMouse();
     return encima && m_punteroMovido && Reloj::msTranscurridos() - *m_punteroMovido < quieto;
+}
+
+void fpSpread::olvidarPunteroDelPrograma()
+{
+    if (PunteroDelPrograma* p = registroPuntero()) {
+        p->lugar = QPoint();
+        p->llegado.reset();
+    }
 }
 
 bool fpSpread::PunteroSobreCelda(int col, int row) const

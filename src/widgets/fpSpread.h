@@ -196,9 +196,13 @@ public:
     bool PunteroSobreCelda(int col, int row) const;
     /// Whether the pointer over the cells, the row headers or the rows'
     /// scroll bar is aiming: it moved there, or a button went down or up
-    /// there, less than `quieto` ms ago (by Reloj); a pointer still for
-    /// longer is resting.
+    /// there, less than `quieto` ms ago (by Reloj's steady clock); a pointer
+    /// still for longer is resting. Where it came to rest over another
+    /// window of the program, it moved then.
     bool PunteroApuntando(int quieto) const;
+    /// Forgets where the pointer came to rest over the program's windows,
+    /// as a fresh process has it (tests).
+    static void olvidarPunteroDelPrograma();
 
     // Selection of rows.
     /// Whether row Row is selected; setting it selects or deselects that row

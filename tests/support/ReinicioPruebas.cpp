@@ -13,6 +13,7 @@
 #include "Reloj.h"
 #include "SalidaPrograma.h"
 #include "Ventanas.h"
+#include "fpSpread.h"
 #include "VariablesGlobales.h"
 
 #include <functional>
@@ -49,6 +50,7 @@ const QList<std::pair<QString, std::function<void()>>>& lista()
         {QStringLiteral("open dialogs and transactions"), [] { Ocupacion::reiniciar(); }},
         {QStringLiteral("clock"), [] { Reloj::liberar(); }},
         {QStringLiteral("activity watch and its holders"), [] { ControlInactividad::reiniciar(); }},
+        {QStringLiteral("where the pointer came to rest"), [] { fpSpread::olvidarPunteroDelPrograma(); }},
     };
     return l;
 }
