@@ -6,7 +6,7 @@
 
 #include "FrmAltasMasivas.h"
 
-#include "AltasMasivasFixture.h"
+#include "PunteroRejillaFixture.h"
 #include "Coleccion.h"
 #include "Comunica.h"
 #include "LectoraPrueba.h"
@@ -33,21 +33,8 @@
 
 namespace {
 
-class CapturaSiguiendoLaLectora : public AltasMasivasFixture {
+class CapturaSiguiendoLaLectora : public PunteroSobreRejilla {
 protected:
-    void abrir()
-    {
-        w = std::make_unique<FrmAltasMasivas>();
-        w->show();
-        QApplication::processEvents();
-    }
-    void entregar(int numero)
-    {
-        const QString num = QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
-        escaneosLectura(rutaImagenes, num, 120, qRgb(200, 200, 200), qRgb(200, 200, 200));
-        lectora()->documento(lecturaCLI004(num));
-        entregarPendientes();
-    }
     /// A failed read, number `n`, with its error scans.
     void entregarFallida(int n)
     {

@@ -4,7 +4,7 @@
 
 #include "FrmAltasMasivas.h"
 
-#include "AltasMasivasFixture.h"
+#include "PunteroRejillaFixture.h"
 #include "EntradaX.h"
 #include "MsgBox.h"
 #include "Reloj.h"
@@ -22,55 +22,8 @@
 
 namespace {
 
-class SondaPunteroPrograma : public AltasMasivasFixture {
+class SondaPunteroPrograma : public PunteroSobreRejilla {
 protected:
-    void abrir()
-    {
-        w = std::make_unique<FrmAltasMasivas>();
-        w->show();
-        QApplication::processEvents();
-    }
-    void entregar(int numero)
-    {
-        const QString num = QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
-        escaneosLectura(rutaImagenes, num, 120, qRgb(200, 200, 200), qRgb(200, 200, 200));
-        lectora()->documento(lecturaCLI004(num));
-        entregarPendientes();
-    }
-    QPoint sobreCeldas(int dy = 0) const
-    {
-        return grid()->viewport()->mapToGlobal(QPoint(30, grid()->viewport()->height() / 2 + dy));
-    }
-    static void entra(QWindow* ventana, QPoint donde)
-    {
-        QCursor::setPos(donde);
-        QWindowSystemInterface::handleEnterEvent<QWindowSystemInterface::SynchronousDelivery>(
-            ventana, ventana->mapFromGlobal(QPointF(donde)), QPointF(donde));
-        QApplication::processEvents();
-    }
-    static void mueve(QWindow* ventana, QPoint donde, Qt::MouseButtons botones = Qt::NoButton)
-    {
-        QCursor::setPos(donde);
-        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
-            ventana, ventana->mapFromGlobal(QPointF(donde)), QPointF(donde), botones, Qt::NoButton,
-            QEvent::MouseMove);
-        QApplication::processEvents();
-    }
-    static void boton(QWindow* ventana, QPoint donde, QEvent::Type tipo)
-    {
-        const Qt::MouseButtons botones = tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
-            ventana, ventana->mapFromGlobal(QPointF(donde)), QPointF(donde), botones, Qt::LeftButton, tipo);
-        QApplication::processEvents();
-    }
-    static void sale(QWindow* ventana)
-    {
-        QWindowSystemInterface::handleLeaveEvent<QWindowSystemInterface::SynchronousDelivery>(ventana);
-        QApplication::processEvents();
-    }
-    static void reposa() { Reloj::avanzar(3000); }
-    int desplazamiento() const { return grid()->verticalHeader()->offset(); }
-
     /// A window of the program laid over the whole grid.
     static void sobreLaRejilla(QWidget& encima, const fpSpread* g)
     {

@@ -4,7 +4,7 @@
 
 #include "FrmAltasMasivas.h"
 
-#include "AltasMasivasFixture.h"
+#include "PunteroRejillaFixture.h"
 #include "Coleccion.h"
 #include "Comunica.h"
 #include "EntradaX.h"
@@ -27,53 +27,7 @@
 
 namespace {
 
-class SondaRejillaMostrada : public AltasMasivasFixture {
-protected:
-    void abrir()
-    {
-        w = std::make_unique<FrmAltasMasivas>();
-        w->show();
-        QApplication::processEvents();
-    }
-    void entregar(int numero)
-    {
-        const QString num = QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0'));
-        escaneosLectura(rutaImagenes, num, 120, qRgb(200, 200, 200), qRgb(200, 200, 200));
-        lectora()->documento(lecturaCLI004(num));
-        entregarPendientes();
-    }
-    /// A global point over the grid's cells.
-    QPoint sobreCeldas(int dy = 0) const
-    {
-        return grid()->viewport()->mapToGlobal(QPoint(30, grid()->viewport()->height() / 2 + dy));
-    }
-    /// X's enter of `ventana` at global `donde` (a window over it went, it was
-    /// mapped, or the pointer crossed into it).
-    static void entra(QWindow* ventana, QPoint donde)
-    {
-        QCursor::setPos(donde);
-        QWindowSystemInterface::handleEnterEvent<QWindowSystemInterface::SynchronousDelivery>(
-            ventana, ventana->mapFromGlobal(QPointF(donde)), QPointF(donde));
-        QApplication::processEvents();
-    }
-    /// The pointer moved to global `donde` over `ventana`.
-    static void mueve(QWindow* ventana, QPoint donde)
-    {
-        QCursor::setPos(donde);
-        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
-            ventana, ventana->mapFromGlobal(QPointF(donde)), QPointF(donde), Qt::NoButton, Qt::NoButton,
-            QEvent::MouseMove);
-        QApplication::processEvents();
-    }
-    static void sale(QWindow* ventana)
-    {
-        QWindowSystemInterface::handleLeaveEvent<QWindowSystemInterface::SynchronousDelivery>(ventana);
-        QApplication::processEvents();
-    }
-    /// His hand rests long past the moment of his last move.
-    static void reposa() { Reloj::avanzar(3000); }
-    int desplazamiento() const { return grid()->verticalHeader()->offset(); }
-};
+class SondaRejillaMostrada : public PunteroSobreRejilla {};
 
 } // namespace
 
