@@ -26,7 +26,27 @@ int sinIntercambioSonda(const char*, const char*)
     return -1;
 }
 
-class SondaEnvioCerrojo : public ExportacionConHijas {};
+class SondaEnvioCerrojo : public ExportacionConHijas {
+protected:
+    /// The send of 10 and 11 to the clerk's own name `elegido`, another
+    /// workstation taking the database as the send is to take that name;
+    /// what the export said in `aviso`.
+    void sobreElSuyoConLaBaseTomada(const QString& elegido, QString& aviso)
+    {
+        BaseRetenida otra(rutaBD, clave());
+        bool tomada = false;
+        CExportImport::alPaso() = [&](const char* paso) {
+            if (std::strcmp(paso, "sustituir") == 0 && !tomada) {
+                tomada = true;
+                otra.tomar();
+            }
+        };
+        aviso = exportarSobreElSuyo(QStringLiteral("10~11~"), elegido);
+        CExportImport::alPaso() = {};
+        otra.soltar();
+        ASSERT_TRUE(tomada);
+    }
+};
 
 // The lock is held by another workstation as the send is to take the
 // clerk's own chosen name (his file to be moved aside): his file stays or is
@@ -38,18 +58,8 @@ TEST_F(SondaEnvioCerrojo, LockHeldAtTheClerksChosenNameGivesHisFileBackAndNamesT
     const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
     ASSERT_TRUE(escribir(elegido, suyo));
     FicheroEnvioTemporal::fijarIntercambiar(&sinIntercambioSonda);
-    BaseRetenida otra(rutaBD, clave());
-    bool tomada = false;
-    CExportImport::alPaso() = [&](const char* paso) {
-        if (std::strcmp(paso, "sustituir") == 0 && !tomada) {
-            tomada = true;
-            otra.tomar();
-        }
-    };
-    const QString aviso = exportarSobreElSuyo(QStringLiteral("10~11~"), elegido);
-    CExportImport::alPaso() = {};
-    otra.soltar();
-    ASSERT_TRUE(tomada);
+    QString aviso;
+    ASSERT_NO_FATAL_FAILURE(sobreElSuyoConLaBaseTomada(elegido, aviso));
 
     EXPECT_EQ(leer(elegido), suyo) << aviso.toStdString();
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << aviso.toStdString();
@@ -76,18 +86,8 @@ TEST_F(SondaEnvioCerrojo, LockHeldAtTheClerksChosenNameThenEndedElsewhereLeavesH
     const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
     ASSERT_TRUE(escribir(elegido, suyo));
     FicheroEnvioTemporal::fijarIntercambiar(&sinIntercambioSonda);
-    BaseRetenida otra(rutaBD, clave());
-    bool tomada = false;
-    CExportImport::alPaso() = [&](const char* paso) {
-        if (std::strcmp(paso, "sustituir") == 0 && !tomada) {
-            tomada = true;
-            otra.tomar();
-        }
-    };
-    const QString aviso = exportarSobreElSuyo(QStringLiteral("10~11~"), elegido);
-    CExportImport::alPaso() = {};
-    otra.soltar();
-    ASSERT_TRUE(tomada);
+    QString aviso;
+    ASSERT_NO_FATAL_FAILURE(sobreElSuyoConLaBaseTomada(elegido, aviso));
     EXPECT_EQ(leer(elegido), suyo) << aviso.toStdString();
     ASSERT_TRUE(terminarEnOtroPuesto(rutaBD, clave())) << aviso.toStdString();
     const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
