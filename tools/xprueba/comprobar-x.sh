@@ -35,9 +35,11 @@ CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro cuenta_d
 TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_de_lectura importe_antes_de_caja
          intros_seguidos_tras_caja importe_antes_de_clic digito_antes_de_cerrar
          importe_antes_de_alt_f4 importe_antes_de_alt_a importe_antes_de_otra_ventana digitos_tras_alt_a
-         esc_60_ms_tras_intro)
+         esc_60_ms_tras_intro digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a
+         alt_c_tras_alt_a)
+CHECKS+=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a)
 # Checks the program still fails: left unchecked unless asked for.
-PENDIENTES=()
+PENDIENTES=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a)
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
 
 # ------------------------------------------------------------ set-up
@@ -835,7 +837,7 @@ tecla_tras_salir() {
 # he clicks into and reads back, and the reader's button.
 declare -A SITIO=(
   [entidad]="55 113" [oficina]="105 113" [dc]="155 113" [cuenta]="223 113" [importe]="693 113"
-  [numdoc]="140 234" [chkdoc]="199 234" [fecha]="530 234" [concepto]="475 295" [lectura]="374 472"
+  [numdoc]="140 234" [chkdoc]="199 234" [fecha]="530 234" [concepto]="475 295" [importefac]="763 295" [lectura]="374 472"
 )
 # The key events the accessibility client has answered so far.
 teclas_contestadas() {
@@ -1145,6 +1147,109 @@ importe_antes_de_otra_ventana() {
   sleep 0.3
   importe="$(euros_importe)"
   [ "$importe" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
+}
+# He types digits into the concept at a clerk's pace while the reader,
+# feeding on its own, raises its error box: every digit that reached the
+# program before he could have seen the box (he stops as soon as it shows)
+# lands in the concept, in order, none in the box and none lost. Then Tab
+# and a digit, typed in the same moment, land where Tab takes him.
+digitos_al_llegar_caja() {
+  preparar_instalacion 0 4000
+  echo 'ERROR;Error=12;Descripcion=Documento atascado' >"$INST/prog/Lectoras/Simulador/xprueba.txt"
+  arrancar_programa
+  entrar && abrir_entrada || return 1
+  pulsar concepto
+  sleep 0.3
+  local desde n=0 caja="" visto esperado
+  desde="$(teclas_contestadas)"
+  for _ in $(seq 200); do
+    caja="$(ventana 'Lectora de Cheques')"
+    [ -n "$caja" ] && break
+    xdotool key 7
+    n=$((n + 1))
+    sleep 0.02
+  done
+  [ -n "$caja" ] || { fallo "no llega la caja de la lectora: $(ventanas | tr '\n' ';')"; return 1; }
+  # His hands go on for the moment it takes to see the box: two more
+  # digits, then Tab (from the concept to the invoice's amount) and a digit.
+  xdotool key --delay 20 7 7 Tab 5
+  n=$((n + 2))
+  esperar_teclas "$desde" $((2 * n + 4)) || return 1
+  sleep 0.5
+  xdotool windowactivate --sync "$caja" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$caja" 3 || { fallo "su Intro no contesta la caja de la lectora: $(ventanas | tr '\n' ';')"; return 1; }
+  sleep 0.3
+  esperado="$(printf '7%.0s' $(seq "$n"))"
+  visto="$(texto_caja concepto)"
+  [ "$visto" = "$esperado" ] || fallo "de $n sietes tecleados al llegar la caja el concepto tiene «$visto»"
+  visto="$(texto_caja importefac)"
+  [ "${visto%%,*}" = 5 ] || fallo "su dígito tras Tab no llega al importe de la factura («$visto»)"
+}
+# A read of a customer's account without a due date puts the keyboard in
+# the due date, showing today's date. A digit he types just after the read
+# filled the document, before he can have seen it, never changes that date:
+# it was meant for the entity box the window put him in, which the read
+# filled, so a box names it.
+digito_tras_lectura_sin_vencimiento() {
+  entrada_con_guion 'DATOS;Entidad=2100;Oficina=0400;Cuenta=4000000055;Importe=321,00;NumDoc=8000001;TipoDoc=4200;FechaVto=' \
+    || return 1
+  local desde hoy fecha nombrada="" lleno="" t0 w
+  hoy="$(date +%d/%m/%Y)"
+  desde="$(teclas_contestadas)"
+  # The reader's button by its shortcut: the keyboard stays in the entity.
+  xdotool key alt+l
+  # The digit as soon as the read shows in the boxes.
+  for _ in $(seq 100); do
+    [ "$(foto "$ENT" cuenta | cut -d' ' -f5)" = escrita ] && { lleno=1; break; }
+  done
+  t0="$(ms)"
+  xdotool key 5
+  [ -n "$lleno" ] || { fallo "la lectora no entrega"; return 1; }
+  # A digit the loaded machine let through after his moment is his answer
+  # to what he saw: no conclusion.
+  [ $(($(ms) - t0)) -lt 150 ] || { echo "  (sin conclusión: el dígito sale $(($(ms) - t0)) ms tarde)" >&2; return 3; }
+  esperar_teclas "$desde" 4 || return 1
+  sleep 0.5
+  for w in $(ventanas | awk -v e="$ENT" '{ w = $1; $1 = ""; sub(/^ /, "") } w != e && ($0 == "Talvenor" || $0 ~ /^Mantenimiento/) { print w }'); do
+    nombrada=1
+    xdotool windowactivate --sync "$w" 2>/dev/null || true
+    xdotool key Return
+    esperar_sin_ventana_id "$w" 3 || { fallo "la caja tras la lectura no se cierra"; return 1; }
+  done
+  fecha="$(texto_caja fecha)"
+  [ "$fecha" = "$hoy" ] || fallo "su dígito tras la lectura cambia el vencimiento: $fecha por $hoy"
+  [ -n "$nombrada" ] || fallo "ninguna caja nombra su dígito tras la lectura"
+}
+# "12" into the amount of an empty document, Aceptar (Alt+A) and at once
+# Esc, or Cancelar (Alt+C), before Aceptar's check shows its box: the box
+# stands alone; once he answers it, his key acts as typed (the question
+# whether he leaves unsaved, No by default) and the window stays.
+esc_tras_alt_a() { tecla_tras_alt_a Escape; }
+alt_c_tras_alt_a() { tecla_tras_alt_a alt+c; }
+tecla_tras_alt_a() {
+  local tecla="$1"
+  entrada_con_guion || return 1
+  pulsar importe
+  sleep 0.3
+  local desde caja pregunta importe
+  desde="$(teclas_contestadas)"
+  xdotool key --delay 30 1 2 alt+a "$tecla"
+  caja="$(esperar_caja_talvenor "")" || { fallo "Aceptar no dice qué falta: $(ventanas | tr '\n' ';')"; return 1; }
+  esperar_teclas "$desde" 8 || return 1
+  sleep 0.5
+  [ "$(cuantas_cajas)" -eq 1 ] || { fallo "su $tecla tras Alt+A actúa bajo la caja de Aceptar: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$caja" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$caja" 3 || { fallo "su Intro no contesta la caja de Aceptar: $(ventanas | tr '\n' ';')"; return 1; }
+  pregunta="$(esperar_caja_talvenor "$caja")" || { fallo "su $tecla no pregunta si sale sin grabar: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$pregunta" 3 || { fallo "su Intro no contesta la pregunta: $(ventanas | tr '\n' ';')"; return 1; }
+  sleep 0.3
+  [ -n "$(ventanas | awk -v e="$ENT" '$1 == e')" ] || { fallo "el No de la pregunta cierra la entrada"; return 1; }
+  importe="$(euros_importe)"
+  [ "$importe" = 12 ] || fallo "de 12 llega al importe «$importe»"
 }
 # An empty document: he types "12" into the amount, Alt+A (Aceptar) and
 # "34" at once, 30 ms apart. Aceptar's check raises its box; once he has
