@@ -52,6 +52,7 @@ void TeclasTrasLectura::leyendo()
 void TeclasTrasLectura::leida(const QSet<QWidget*>& escritas)
 {
     m_leidaEn = Reloj::msTranscurridos();
+    m_puesta = cajaDeTexto(m_ventana->focusWidget());
     m_escritas.clear();
     for (QWidget* w : escritas)
         m_escritas.append(w);
@@ -62,6 +63,7 @@ void TeclasTrasLectura::olvidar()
     m_leidaEn = -1;
     m_escritas.clear();
     m_antes = nullptr;
+    m_puesta = nullptr;
 }
 
 bool TeclasTrasLectura::escrita(const QWidget* w) const
@@ -110,8 +112,11 @@ bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
             olvidar();
         return false;
     }
+    // A box the read left alone is his if he was in it or went into it
+    // since; the one the read moved the keyboard into holds what the read
+    // put there (a due date's default), which he has not seen either.
     QWidget* caja = cajaDeTexto(destino);
-    if (caja && !escrita(caja))
+    if (caja && !escrita(caja) && (caja == cajaDeTexto(m_antes) || caja != m_puesta))
         return false;
     // Outside the boxes (a grid of his own) it is his, unless the read took
     // the keyboard there from the box he was in.

@@ -13,9 +13,10 @@
 /// The clerk's keys that went down in the moment after a read filled the
 /// cheque-entry window's document, sooner than he can have seen it: each was
 /// meant for the document he saw, the empty one. A character key of his that
-/// would type into a box holding what the read brought, or land where no
-/// box takes text (the customer choice the read opened), is not typed
-/// there: the read's values stay. It goes to the box he was in before the
+/// would type into a box holding what the read brought, into one the read
+/// moved the keyboard to with its default (a due date it lacks), or land
+/// where no box takes text (the customer choice the read opened), is not
+/// typed there: the read's values stay. It goes to the box he was in before the
 /// read, while that box stands, takes text and the read left it alone; else
 /// the window is told which keys were not written, so that none goes
 /// unseen. Keys after the moment are his answer to what he saw and land as
@@ -31,7 +32,8 @@ public:
     /// A read starts filling the document: where the clerk is now is where
     /// he was before it.
     void leyendo();
-    /// The read filled the boxes `escritas` with what it brought, just now.
+    /// The read filled the boxes `escritas` with what it brought and put
+    /// the keyboard where it is, just now.
     void leida(const QSet<QWidget*>& escritas);
 
 protected:
@@ -51,6 +53,8 @@ private:
     QList<QPointer<QWidget>> m_escritas;
     /// The box that took text he was in before the read; null: none.
     QPointer<QWidget> m_antes;
+    /// The box that takes text the read put the keyboard in; null: none.
+    QPointer<QWidget> m_puesta;
     /// The keys of the moment not written where they went down, while they
     /// are held: their repeats go where the press went (null: nowhere).
     QHash<int, QPointer<QWidget>> m_retenidas;
