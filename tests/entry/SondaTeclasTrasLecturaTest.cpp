@@ -1,6 +1,8 @@
 #include "EntradaFixture.h"
 
 #include "TeclasX.h"
+#include "CapaAccesible.h"
+#include "DialogosQt.h"
 #include "LectoraPrueba.h"
 #include "Reloj.h"
 #include "TablaTextos.h"
@@ -8,10 +10,15 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
+#include <QTimer>
+
+#include <optional>
 
 // The clerk's keys in the moment after a read filled the cheque-entry
 // window's document, as a clerk presses them: keys that edit, keys typed
@@ -330,6 +337,122 @@ TEST_F(SondaTeclasTrasLectura, AReturnInTheMomentDoesNotStoreTheReadUnseen)
     EXPECT_EQ(guardados(QStringLiteral("0000778")), 0) << "stored unseen; Return in " << en.toStdString();
     EXPECT_EQ(cambiadas(leidas, cajas()), QString());
     cerrarVentana();
+}
+
+// A read replaces one he has not stored nor typed in: the refused read's
+// box comes just after the fill. A digit he typed just after the fill,
+// before he can have seen either, reaches the program before the box, or
+// while it is up (X gave it to the window below), or its copy comes late
+// (the accessibility on): it counts as typed before the box, and acts once
+// the box is answered as it would have: it is not written into what the
+// read brought, and he is told. Nothing is written, nothing is lost.
+TEST_F(SondaTeclasTrasLectura, ADigitAsAReadReplacesAnUnsavedOneIsToldAfterTheRefusal)
+{
+    enum class Llega { antesDeLaCaja, conLaCaja, bajoLaCaja, aLaCaja };
+    for (const Llega llega : {Llega::antesDeLaCaja, Llega::conLaCaja, Llega::bajoLaCaja, Llega::aLaCaja})
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(llega == Llega::antesDeLaCaja ? "the digit reaches the program before the box"
+                     : llega == Llega::conLaCaja ? "the digit reaches the window as the box comes"
+                     : llega == Llega::bajoLaCaja ? "the digit reaches the window under the box"
+                                                  : "the digit reaches the box, which took the keyboard");
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        ASSERT_TRUE(leido(guardable()));
+        // He has seen the first read and leaves it as it is.
+        pasan(1000);
+        Coleccion segunda = guardable();
+        segunda.Remove(QStringLiteral("NumDoc"));
+        segunda.Add(QStringLiteral("0000779"), QStringLiteral("NumDoc"));
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        QWindow* ventana = w->windowHandle();
+        // His digit goes down just after the fill: X queues it behind it.
+        bool tecleada = false;
+        const auto teclear = [&] {
+            if (std::exchange(tecleada, true))
+                return;
+            pasan(20);
+            TeclasX::encolar(true, Qt::Key_2, QStringLiteral("2"), ventana);
+            TeclasX::encolar(false, Qt::Key_2, QStringLiteral("2"), ventana);
+        };
+        // The second read changes only the number and its check digit.
+        const QMap<QString, QString> antes = cajas();
+        const QString leida = QStringLiteral("txtChkDocumento=")
+                              + Globals::strDigitoControlDocumento(QStringLiteral("42000000779"))
+                              + QStringLiteral(", txtNumDoc=0000779");
+        const QMetaObject::Connection alLlenar = QObject::connect(w->txtNumDoc, &QLineEdit::textChanged, w.get(),
+                                                                   [&](const QString& numero) {
+                                                                       if (numero != QStringLiteral("0000779"))
+                                                                           return;
+                                                                       if (llega == Llega::antesDeLaCaja)
+                                                                           teclear();
+                                                                   });
+        int rechazos = 0;
+        int avisos = 0;
+        QStringList vistas;
+        MsgBox::setStrict(false);
+        for (int i = 0; i < 4; ++i)
+            MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+                vistas << s.text;
+                if (s.text == LoadResString(11525).arg(QStringLiteral("2"))) {
+                    ++avisos;
+                    return vb::vbOK;
+                }
+                if (!s.text.contains(QStringLiteral("0000778")))
+                    return vb::vbOK;
+                ++rechazos;
+                if (llega == Llega::antesDeLaCaja)
+                    return vb::vbOK;
+                if (llega == Llega::conLaCaja) {
+                    // X gave it to the window as the box came.
+                    pasan(20);
+                    TeclasX::tecla(true, Qt::Key_2, QStringLiteral("2"), ventana);
+                    TeclasX::tecla(false, Qt::Key_2, QStringLiteral("2"), ventana);
+                    tecleada = true;
+                    return vb::vbOK;
+                }
+                // The box for real: his digit, queued before it showed,
+                // is read while it is up, and its copy comes then.
+                QTimer::singleShot(0, qApp, [&] {
+                    const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+                    if (llega == Llega::aLaCaja && cuadro) {
+                        // It went down as the box took the keyboard.
+                        cuadro->activateWindow();
+                        QCoreApplication::processEvents();
+                        pasan(20);
+                        TeclasX::tecla(true, Qt::Key_2, QStringLiteral("2"), cuadro->windowHandle());
+                        TeclasX::tecla(false, Qt::Key_2, QStringLiteral("2"), cuadro->windowHandle());
+                        tecleada = true;
+                    }
+                    teclear();
+                    QWindowSystemInterface::flushWindowSystemEvents();
+                    QCoreApplication::processEvents();
+                    if (capa)
+                        capa->responder();
+                    EXPECT_TRUE(cuadro && cuadro->isVisible()) << "his digit answered the box";
+                    if (auto* d = qobject_cast<QDialog*>(cuadro.data()))
+                        d->accept();
+                });
+                DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+                return vb::vbOK;
+            });
+        lectora()->documento(segunda);
+        entregarPendientes();
+        if (capa)
+            capa->responder();
+        entregarPendientes();
+        // A box that comes as he answers one waits for his moment after it.
+        dejarPasar(int(Comunica::kMomentoMs));
+        QObject::disconnect(alLlenar);
+        ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000779"));
+        EXPECT_TRUE(tecleada);
+        EXPECT_EQ(rechazos, 1) << vistas.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(avisos, 1) << "his digit named: " << vistas.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(cambiadas(antes, cajas()), leida);
+        MsgBox::reset();
+        MsgBox::setStrict(true);
+        cerrarVentana();
+    }
 }
 
 // He was already typing the document when a read came: the read waits, and
