@@ -463,8 +463,8 @@ void FrmMantenimientoTalones::MuestraDatos()
     // What the read brought stays as it brought it under keys he typed before
     // he could see it; a box it wrote only to empty it is his to type in.
     escritas.removeIf([this, &d](QWidget* caja) { return !LecturaTrae(d, caja); });
-    m_teclasTrasLectura->leida(escritas);
     AvanzarTrasLectura(leidas);
+    m_teclasTrasLectura->leida(escritas);
     if (blnTalonTieneImagen(-1, true) && blnExisteDirImg) {
         CmdVerDoc->setEnabled(true);
         MostrarImagen(-1, true, false);

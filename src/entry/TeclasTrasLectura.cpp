@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -52,6 +54,7 @@ void TeclasTrasLectura::leyendo()
 void TeclasTrasLectura::leida(const QSet<QWidget*>& escritas)
 {
     m_leidaEn = Reloj::msTranscurridos();
+    m_puesta = cajaDeTexto(m_ventana->focusWidget());
     m_escritas.clear();
     for (QWidget* w : escritas)
         m_escritas.append(w);
@@ -62,6 +65,7 @@ void TeclasTrasLectura::olvidar()
     m_leidaEn = -1;
     m_escritas.clear();
     m_antes = nullptr;
+    m_puesta = nullptr;
 }
 
 bool TeclasTrasLectura::escrita(const QWidget* w) const
@@ -72,12 +76,67 @@ bool TeclasTrasLectura::escrita(const QWidget* w) const
     return false;
 }
 
+void TeclasTrasLectura::vigilarCaja(QObject* objeto, QEvent::Type tipo)
+{
+    if (!objeto->isWidgetType())
+        return;
+    auto* caja = static_cast<QWidget*>(objeto);
+    if (tipo == QEvent::Show) {
+        // A box of the window's raised in the moment after the read: he
+        // has seen neither yet.
+        if (m_leidaEn >= 0 && !m_caja && caja->isWindow() && caja->isModal() && caja->parentWidget()
+            && caja->parentWidget()->window() == m_ventana && Reloj::msTranscurridos() - m_leidaEn <= kSinVerMs)
+            m_caja = caja;
+        return;
+    }
+    if (caja != m_caja)
+        return;
+    m_caja = nullptr;
+    // Once it is gone, the keys typed before it act, in order.
+    if (!m_trasCaja.empty())
+        QMetaObject::invokeMethod(this, [this] { entregarTrasCaja(); }, Qt::QueuedConnection);
+}
+
+void TeclasTrasLectura::entregarTrasCaja()
+{
+    const QScopedValueRollback entregando(m_entregando, true);
+    for (const TeclaTrasCaja& t : std::exchange(m_trasCaja, {})) {
+        if (!t.caja)
+            continue;
+        if (t.ocupar)
+            ocupar(t.caja);
+        reenviar(t.tecla.get(), t.caja);
+    }
+}
+
+void TeclasTrasLectura::ocupar(QWidget* caja)
+{
+    // What the read left there is a default: his key takes its place, as
+    // in the empty box he saw.
+    caja->setFocus(Qt::OtherFocusReason);
+    if (auto* linea = qobject_cast<QLineEdit*>(caja))
+        linea->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(caja); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+    else if (auto* giro = qobject_cast<QAbstractSpinBox*>(caja))
+        giro->selectAll();
+}
+
 bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (evento->type() != QEvent::KeyPress || (m_leidaEn < 0 && m_retenidas.isEmpty()) || !objeto->isWidgetType())
+    if (evento->type() == QEvent::Show || evento->type() == QEvent::Hide) {
+        vigilarCaja(objeto, evento->type());
+        return false;
+    }
+    if (m_entregando || evento->type() != QEvent::KeyPress || (m_leidaEn < 0 && m_retenidas.isEmpty())
+        || !objeto->isWidgetType())
         return false;
     auto* destino = static_cast<QWidget*>(objeto);
-    if (destino->window() != m_ventana)
+    // A key of the moment that reaches a box raised after the read went
+    // down before he can have seen it: it is no answer to the box, and acts
+    // once the box is gone where it would have gone.
+    const bool aLaCaja = m_caja && destino->window() == m_caja;
+    if (destino->window() != m_ventana && !aLaCaja)
         return false;
     auto* tecla = static_cast<QKeyEvent*>(evento);
     // What the program sends itself (a key carried on) was judged as his.
@@ -110,13 +169,26 @@ bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
             olvidar();
         return false;
     }
+    if (aLaCaja) {
+        destino = m_ventana->focusWidget();
+        if (!destino)
+            destino = m_ventana;
+    }
+    const auto aplazar = [this, tecla](QWidget* caja, bool ocupa) {
+        m_trasCaja.push_back({QPointer<QWidget>(caja), std::unique_ptr<QKeyEvent>(tecla->clone()), ocupa});
+        m_retenidas.insert(tecla->key(), nullptr);
+        return true;
+    };
+    // A box the read left alone is his if he was in it or went into it
+    // since; the one the read moved the keyboard into holds what the read
+    // put there (a due date's default), which he has not seen either.
     QWidget* caja = cajaDeTexto(destino);
-    if (caja && !escrita(caja))
-        return false;
+    if (caja && !escrita(caja) && (caja == cajaDeTexto(m_antes) || caja != m_puesta))
+        return aLaCaja ? aplazar(destino, false) : false;
     // Outside the boxes (a grid of his own) it is his, unless the read took
     // the keyboard there from the box he was in.
     if (!caja && !escrita(destino) && (!m_antes || m_antes == destino || m_antes->isAncestorOf(destino)))
-        return false;
+        return aLaCaja ? aplazar(destino, false) : false;
     // An erasing key is not written where the read filled, and not told:
     // in the document he saw it erased nothing.
     if (borra) {
@@ -126,15 +198,9 @@ bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
     // The box he was in, while it stands and the read left it alone.
     QWidget* antes = cajaDeTexto(m_antes);
     if (antes && !escrita(antes)) {
-        // What the read left there is a default: his key takes its place,
-        // as in the empty box he saw.
-        antes->setFocus(Qt::OtherFocusReason);
-        if (auto* linea = qobject_cast<QLineEdit*>(antes))
-            linea->selectAll();
-        else if (auto* combo = qobject_cast<QComboBox*>(antes); combo && combo->lineEdit())
-            combo->lineEdit()->selectAll();
-        else if (auto* giro = qobject_cast<QAbstractSpinBox*>(antes))
-            giro->selectAll();
+        if (aLaCaja)
+            return aplazar(antes, true);
+        ocupar(antes);
         reenviar(tecla, antes);
         m_retenidas.insert(tecla->key(), antes);
         return true;

@@ -1,6 +1,8 @@
 #include "EntradaFixture.h"
 
 #include "TeclasX.h"
+#include "CapaAccesible.h"
+#include "DialogosQt.h"
 #include "LectoraPrueba.h"
 #include "Reloj.h"
 #include "TablaTextos.h"
@@ -8,10 +10,15 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
+#include <QTimer>
+
+#include <optional>
 
 // The clerk's keys in the moment after a read filled the cheque-entry
 // window's document, as a clerk presses them: keys that edit, keys typed
@@ -330,6 +337,142 @@ TEST_F(SondaTeclasTrasLectura, AReturnInTheMomentDoesNotStoreTheReadUnseen)
     EXPECT_EQ(guardados(QStringLiteral("0000778")), 0) << "stored unseen; Return in " << en.toStdString();
     EXPECT_EQ(cambiadas(leidas, cajas()), QString());
     cerrarVentana();
+}
+
+// A read replaces one he has not stored nor typed in: the refused read's
+// box comes just after the fill. A digit he typed just after the fill,
+// before he can have seen either, reaches the program before the box, or
+// as it comes, or while it is up (X gave it to the window below, or to the
+// box once it took the keyboard), its copy late or not (the accessibility
+// on or off): it counts as typed before the box, answers nothing there, and
+// acts once the box is answered as it would have before it: not written
+// into what the read brought, and named; in a box of his the read left
+// alone, written there. Never lost.
+TEST_F(SondaTeclasTrasLectura, ADigitAsAReadReplacesAnUnsavedOneActsAfterTheRefusal)
+{
+    enum class Llega { antesDeLaCaja, conLaCaja, bajoLaCaja, aLaCaja };
+    struct Caso {
+        const char* que;
+        /// The box he went into after the first read; none: where the
+        /// window put him, in what the read brought.
+        const char* en;
+        /// What his digit writes besides the second read; none: it is named.
+        QString cambio;
+    };
+    const Caso casos[] = {
+        {"he where the window put him", nullptr, QString()},
+        {"he in the invoice number, his box the read leaves alone", "txtNumFactura",
+         QStringLiteral("txtNumFactura=2")},
+    };
+    for (const Caso& c : casos)
+    for (const Llega llega : {Llega::antesDeLaCaja, Llega::conLaCaja, Llega::bajoLaCaja, Llega::aLaCaja})
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(c.que);
+        SCOPED_TRACE(llega == Llega::antesDeLaCaja ? "the digit reaches the program before the box"
+                     : llega == Llega::conLaCaja   ? "the digit reaches the window as the box comes"
+                     : llega == Llega::bajoLaCaja  ? "the digit reaches the window under the box"
+                                                   : "the digit reaches the box, which took the keyboard");
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        ASSERT_TRUE(leido(guardable()));
+        if (c.en) {
+            EntradaX::clic(w->findChild<QWidget*>(QLatin1String(c.en)));
+            entregarPendientes();
+            ASSERT_EQ(foco() ? foco()->objectName() : QString(), QLatin1String(c.en));
+        }
+        // He has seen the first read and leaves it as it is.
+        pasan(1000);
+        Coleccion segunda = guardable();
+        segunda.Remove(QStringLiteral("NumDoc"));
+        segunda.Add(QStringLiteral("0000779"), QStringLiteral("NumDoc"));
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        QWindow* ventana = w->windowHandle();
+        bool tecleada = false;
+        // His digit, 20 ms after the fill, to `a`: handled at once, or
+        // only queued behind what Qt is doing.
+        const auto teclear = [&](QWindow* a, bool encolada) {
+            tecleada = true;
+            pasan(20);
+            for (const bool pulsa : {true, false})
+                if (encolada)
+                    TeclasX::encolar(pulsa, Qt::Key_2, QStringLiteral("2"), a);
+                else
+                    TeclasX::tecla(pulsa, Qt::Key_2, QStringLiteral("2"), a);
+        };
+        // The second read changes only the number and its check digit.
+        const QMap<QString, QString> antes = cajas();
+        QStringList esperadas{QStringLiteral("txtChkDocumento=")
+                                  + Globals::strDigitoControlDocumento(QStringLiteral("42000000779")),
+                              QStringLiteral("txtNumDoc=0000779")};
+        if (!c.cambio.isEmpty())
+            esperadas << c.cambio;
+        esperadas.sort();
+        const QMetaObject::Connection alLlenar =
+            QObject::connect(w->txtNumDoc, &QLineEdit::textChanged, w.get(), [&](const QString& numero) {
+                if (numero == QStringLiteral("0000779") && llega == Llega::antesDeLaCaja)
+                    teclear(ventana, true);
+            });
+        int avisos = 0;
+        QStringList vistas;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            vistas << s.text;
+            EXPECT_TRUE(s.text.contains(QStringLiteral("0000778"))) << "the refused read's box first";
+            if (llega == Llega::antesDeLaCaja)
+                return vb::vbOK;
+            if (llega == Llega::conLaCaja) {
+                // X gave it to the window as the box came.
+                teclear(ventana, false);
+                return vb::vbOK;
+            }
+            // The box for real: his digit comes while it is up, and its
+            // copy then.
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+                if (llega == Llega::aLaCaja && cuadro) {
+                    // It went down as the box took the keyboard.
+                    cuadro->activateWindow();
+                    QCoreApplication::processEvents();
+                    teclear(cuadro->windowHandle(), false);
+                } else {
+                    // X queued it for the window before the box showed.
+                    teclear(ventana, true);
+                    QWindowSystemInterface::flushWindowSystemEvents();
+                }
+                QCoreApplication::processEvents();
+                if (capa)
+                    capa->responder();
+                EXPECT_TRUE(cuadro && cuadro->isVisible()) << "his digit answered the box";
+                if (auto* d = qobject_cast<QDialog*>(cuadro.data()))
+                    d->accept();
+            });
+            DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+            return vb::vbOK;
+        });
+        if (c.cambio.isEmpty())
+            MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+                vistas << s.text;
+                ++avisos;
+                EXPECT_EQ(s.text, LoadResString(11525).arg(QStringLiteral("2")));
+                return vb::vbOK;
+            });
+        lectora()->documento(segunda);
+        entregarPendientes();
+        if (capa)
+            capa->responder();
+        entregarPendientes();
+        // A box that comes as he answers one waits for his moment after it.
+        dejarPasar(int(Comunica::kMomentoMs));
+        QObject::disconnect(alLlenar);
+        ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000779"));
+        EXPECT_TRUE(tecleada);
+        EXPECT_EQ(avisos, c.cambio.isEmpty() ? 1 : 0)
+            << "his digit named: " << vistas.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(cambiadas(antes, cajas()), esperadas.join(QStringLiteral(", ")));
+        if (MsgBox::pendingAnswers() > 0)
+            MsgBox::reset();
+        cerrarVentana();
+    }
 }
 
 // He was already typing the document when a read came: the read waits, and

@@ -4,6 +4,7 @@
 #include "LectoraPrueba.h"
 #include "TablaTextos.h"
 #include "TecladoX.h"
+#include "TeclasTrasLectura.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -259,6 +260,8 @@ TEST_F(TeclasComoXTalon, ADigitHeTypesInTheDueDateMakesItHis)
     lectora()->documento(lectura(QStringLiteral("0000777"), QString()));
     entregarPendientes();
     ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+    // He has seen the read.
+    dejarPasar(int(TeclasTrasLectura::kSinVerMs) + 1);
     TecladoX::escribir(QStringLiteral("2"));
     entregarPendientes();
     EXPECT_TRUE(EventosCaja::de(w->dtpFecha)->propia());

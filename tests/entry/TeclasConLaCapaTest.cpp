@@ -856,8 +856,9 @@ TEST_F(TeclasConLaCapa, HisClickOnABoxWaitsForHisKeyNotForTheBox)
 // filled, or in its customer choice, the digit is not written and a box
 // tells him so (one box for the keys of one moment); it goes back to the
 // box he was in when the read only gave that box its default (an amount it
-// lacks). A box the read left to him (a due date it lacks) takes it; so
-// does the box he is in once the moment is over (he answers what he saw).
+// lacks). A box the read moved the keyboard into with its default (the
+// due date it lacks, today's) is not his: it keeps that default. The box he
+// is in once the moment is over takes it (he answers what he saw).
 TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
 {
     const auto cajas = [this] { return textosDeLasCajas(); };
@@ -869,10 +870,13 @@ TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
         QList<int> trasLectura;
         /// The boxes his digit changes; none: it is not written, and told.
         QString cambio;
-        /// The window put him in the amount, not in the account.
-        bool enElImporte = false;
+        /// The box he went into before the read; none: he is where the
+        /// window put him, in the account.
+        const char* en = nullptr;
         /// What he types, at once.
         QString teclas = QStringLiteral("2");
+        /// The box the read put the keyboard in, when the case is about it.
+        const char* llevado = nullptr;
     };
     Coleccion sinImporte = lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"),
                                            QStringLiteral("4200"), QStringLiteral("25/03/2026"));
@@ -891,18 +895,21 @@ TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
          lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("321,00"), QStringLiteral("4200"),
                          QStringLiteral("14/03/2027"), cuentaCompartida()),
          {2, 50, 120, 190}, QString()},
-        {"a cheque without a due date: the date left to him",
-         lecturaDeCuenta(QStringLiteral("0000778")), {2, 190}, enLaFecha},
+        {"a cheque without a due date for a customer's account: the keyboard in its due date, today's its default",
+         lecturaDeCuenta(QStringLiteral("0000778")), {2, 36, 120, 190}, QString(), nullptr, QStringLiteral("2"),
+         "dtpFecha"},
         {"a cheque with its due date, the moment over",
          lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"), QStringLiteral("4200"),
                          QStringLiteral("25/03/2026")),
          {int(TeclasTrasLectura::kSinVerMs) + 1, 400}, enLaFecha},
         {"a cheque without an amount, he in the amount: the keyboard in its due date", sinImporte, {2, 190},
-         QStringLiteral("txtNumImporte=2"), true},
+         QStringLiteral("txtNumImporte=2"), "txtNumImporte"},
+        {"a cheque without a due date, he in the due date: the date stays his",
+         lecturaDeCuenta(QStringLiteral("0000778")), {2, 36, 190}, enLaFecha, "dtpFecha"},
         {"two digits, a cheque with its due date: one box names both",
          lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"), QStringLiteral("4200"),
                          QStringLiteral("25/03/2026")),
-         {50}, QString(), false, QStringLiteral("25")},
+         {50}, QString(), nullptr, QStringLiteral("25")},
     };
     for (const Caso& c : casos)
     for (const int trasLectura : c.trasLectura)
@@ -913,13 +920,14 @@ TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
         abrir(kOEN);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         entregarPendientes();
-        if (c.enElImporte) {
-            w->txtNumImporte->setFocus();
+        QWidget* en = c.en ? w->findChild<QWidget*>(QLatin1String(c.en)) : nullptr;
+        if (en) {
+            en->setFocus();
             entregarPendientes();
         }
         const QString primera = nombre(foco());
-        ASSERT_TRUE(c.enElImporte ? primera == QStringLiteral("txtNumImporte")
-                                  : primera == QStringLiteral("txtEntidad") || primera == QStringLiteral("txtOficina"))
+        ASSERT_TRUE(en ? foco() && (foco() == en || en->isAncestorOf(foco()))
+                       : primera == QStringLiteral("txtEntidad") || primera == QStringLiteral("txtOficina"))
             << primera.toStdString();
         std::optional<CapaAccesible> capa;
         if (conCapa)
@@ -930,6 +938,11 @@ TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
         Reloj::avanzar(trasLectura);
         EntradaX::reloj() += ulong(trasLectura);
         const QMap<QString, QString> leidas = cajas();
+        if (c.llevado) {
+            const auto* llevado = w->findChild<QWidget*>(QLatin1String(c.llevado));
+            ASSERT_TRUE(llevado && foco() && (foco() == llevado || llevado->isAncestorOf(foco())))
+                << nombre(foco()).toStdString();
+        }
         int avisos = 0;
         if (c.cambio.isEmpty())
             MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
@@ -945,8 +958,8 @@ TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
         EXPECT_EQ(cambiadas(leidas, cajas()), c.cambio);
         EXPECT_EQ(avisos, c.cambio.isEmpty() ? 1 : 0) << "his digit not written, and he is told";
         EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000778"));
-        if (c.enElImporte) {
-            EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumImporte")) << "the caret with his digit";
+        if (en) {
+            EXPECT_TRUE(foco() && (foco() == en || en->isAncestorOf(foco()))) << "the caret with his digit";
         }
         // He leaves the document: the read it holds is told as the window closes.
         cerrarVentana();

@@ -6,6 +6,7 @@
 #include "LectoraPrueba.h"
 #include "Reloj.h"
 #include "TeclaSostenida.h"
+#include "TeclasTrasLectura.h"
 #include "fpSpread.h"
 
 #include <QDateEdit>
@@ -530,6 +531,8 @@ TEST_F(TecleoTalon, AfterADeliveryWithoutADueDateTheClerkTypesIt)
     entregarPendientes();
     EXPECT_EQ(w->cboCodDoc->currentText(), QStringLiteral("4200"));
     ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+    // He has seen the read.
+    dejarPasar(int(TeclasTrasLectura::kSinVerMs) + 1);
     escribir(QStringLiteral("25032026"));
     EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 25)) << "the date the read left to the clerk takes his keys";
     EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000777"));
