@@ -1189,27 +1189,20 @@ digitos_al_llegar_caja() {
 # A read of a customer's account without a due date puts the keyboard in
 # the due date, showing today's date. A digit he types just after the read
 # filled the document, before he can have seen it, never changes that date:
-# it was meant for the entity box the window put him in, which the read
-# filled, so a box names it.
+# it was meant for the box he was in, and it lands there or a box names it.
 digito_tras_lectura_sin_vencimiento() {
   entrada_con_guion 'DATOS;Entidad=2100;Oficina=0400;Cuenta=4000000055;Importe=321,00;NumDoc=8000001;TipoDoc=4200;FechaVto=' \
     || return 1
-  local desde hoy fecha nombrada="" lleno="" t0 w
+  local desde hoy fecha entidad nombrada="" w
   hoy="$(date +%d/%m/%Y)"
   desde="$(teclas_contestadas)"
-  # The reader's button by its shortcut: the keyboard stays in the entity.
-  xdotool key alt+l
-  # The digit as soon as the read shows in the boxes.
-  for _ in $(seq 100); do
-    [ "$(foto "$ENT" cuenta | cut -d' ' -f5)" = escrita ] && { lleno=1; break; }
-  done
-  t0="$(ms)"
-  xdotool key 5
-  [ -n "$lleno" ] || { fallo "la lectora no entrega"; return 1; }
-  # A digit the loaded machine let through after his moment is his answer
-  # to what he saw: no conclusion.
-  [ $(($(ms) - t0)) -lt 150 ] || { echo "  (sin conclusión: el dígito sale $(($(ms) - t0)) ms tarde)" >&2; return 3; }
-  esperar_teclas "$desde" 4 || return 1
+  # A click on the reader's button (the simulated reader delivers at once)
+  # and his digit 200 ms later, in one run of xdotool: a process started
+  # for it would come too late.
+  xdotool mousemove --window "$ENT" ${SITIO[lectura]} click 1 sleep 0.2 key 5
+  for _ in $(seq 50); do lecturas_en_carpeta | grep -qx 8000001 && break; sleep 0.1; done
+  lecturas_en_carpeta | grep -qx 8000001 || { fallo "la lectora no entrega"; return 1; }
+  esperar_teclas "$desde" 2 || return 1
   sleep 0.5
   for w in $(ventanas | awk -v e="$ENT" '{ w = $1; $1 = ""; sub(/^ /, "") } w != e && ($0 == "Talvenor" || $0 ~ /^Mantenimiento/) { print w }'); do
     nombrada=1
@@ -1217,9 +1210,17 @@ digito_tras_lectura_sin_vencimiento() {
     xdotool key Return
     esperar_sin_ventana_id "$w" 3 || { fallo "la caja tras la lectura no se cierra"; return 1; }
   done
-  fecha="$(texto_caja fecha)"
+  # A triple click on the date may select one of its parts: the read that
+  # holds a whole date is the box's.
+  for _ in 1 2 3 4 5 6; do
+    fecha="$(seleccion_caja fecha)"
+    [[ "$fecha" == */*/* ]] && break
+  done
   [ "$fecha" = "$hoy" ] || fallo "su dígito tras la lectura cambia el vencimiento: $fecha por $hoy"
-  [ -n "$nombrada" ] || fallo "ninguna caja nombra su dígito tras la lectura"
+  # A loaded program may fill the document after his digit went down: it
+  # then stays in the entity, typed before the read.
+  [ -n "$nombrada" ] || { entidad="$(texto_caja entidad)"; [ "$entidad" = 5 ]; } \
+    || fallo "su dígito tras la lectura no se escribe ni lo nombra una caja (entidad «$entidad»)"
 }
 # "12" into the amount of an empty document, Aceptar (Alt+A) and at once
 # Esc, or Cancelar (Alt+C), before Aceptar's check shows its box: the box
