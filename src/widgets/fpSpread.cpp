@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -708,6 +709,24 @@ bool fpSpread::PunteroApuntando(int quieto) const
     return encima && m_punteroMovido && Reloj::msTranscurridos() - *m_punteroMovido < quieto;
 }
 
+void fpSpread::RecordarFilasVistas(qint64 momento)
+{
+    m_filasVistas = FilasVistas{verticalScrollBar()->value(), horizontalScrollBar()->value(),
+                                Reloj::msTranscurridos(), momento};
+}
+
+void fpSpread::volverAFilasVistas(const QMouseEvent* press)
+{
+    const std::optional<FilasVistas> vistas = std::exchange(m_filasVistas, std::nullopt);
+    if (!vistas || Reloj::msTranscurridos() - vistas->desde > vistas->momento)
+        return;
+    // A hand that moved since, or as the rows moved, saw where it went.
+    if (press->globalPosition().toPoint() != m_puntero || !m_punteroMovido || *m_punteroMovido >= vistas->desde)
+        return;
+    verticalScrollBar()->setValue(vistas->vertical);
+    horizontalScrollBar()->setValue(vistas->horizontal);
+}
+
 void fpSpread::olvidarPunteroDelPrograma()
 {
     if (PunteroDelPrograma* p = registroPuntero()) {
@@ -1190,8 +1209,15 @@ bool fpSpread::eventFilter(QObject* watched, QEvent* event)
 {
     // A row's header and the rows' scroll bar are aimed at as the cells
     // are: what the click there does depends on the rows shown.
-    if (watched == viewport() || watched == verticalHeader()->viewport() || watched == verticalScrollBar())
+    if (watched == viewport() || watched == verticalHeader()->viewport() || watched == verticalScrollBar()) {
+        // A press sooner than he can have seen the rows move is aimed at
+        // the rows he saw; the wheel scrolls from the rows shown.
+        if (event->type() == QEvent::MouseButtonPress)
+            volverAFilasVistas(static_cast<const QMouseEvent*>(event));
+        else if (event->type() == QEvent::Wheel)
+            m_filasVistas.reset();
         notarPuntero(event, m_puntero, m_punteroMovido);
+    }
     if (watched == viewport())
         return QTableView::eventFilter(watched, event);
     const bool cabeceraColumnas = watched == horizontalHeader()->viewport();
