@@ -711,20 +711,26 @@ bool fpSpread::PunteroApuntando(int quieto) const
 
 void fpSpread::RecordarFilasVistas(qint64 momento)
 {
-    m_filasVistas = FilasVistas{verticalScrollBar()->value(), horizontalScrollBar()->value(),
-                                Reloj::msTranscurridos(), momento};
+    const qint64 ahora = Reloj::msTranscurridos();
+    // A move he has had the time to see since is no longer the one he missed.
+    m_filasVistas.removeIf([ahora](const FilasVistas& f) { return ahora - f.desde > f.momento; });
+    m_filasVistas.append({verticalScrollBar()->value(), horizontalScrollBar()->value(), ahora, momento});
 }
 
 void fpSpread::volverAFilasVistas(const QMouseEvent* press)
 {
-    const std::optional<FilasVistas> vistas = std::exchange(m_filasVistas, std::nullopt);
-    if (!vistas || Reloj::msTranscurridos() - vistas->desde > vistas->momento)
+    const QList<FilasVistas> vistas = std::exchange(m_filasVistas, {});
+    const qint64 ahora = Reloj::msTranscurridos();
+    // The rows before the first move he cannot have seen yet.
+    const auto primera = std::find_if(vistas.cbegin(), vistas.cend(),
+                                      [ahora](const FilasVistas& f) { return ahora - f.desde <= f.momento; });
+    if (primera == vistas.cend())
         return;
     // A hand that moved since, or as the rows moved, saw where it went.
-    if (press->globalPosition().toPoint() != m_puntero || !m_punteroMovido || *m_punteroMovido >= vistas->desde)
+    if (press->globalPosition().toPoint() != m_puntero || !m_punteroMovido || *m_punteroMovido >= primera->desde)
         return;
-    verticalScrollBar()->setValue(vistas->vertical);
-    horizontalScrollBar()->setValue(vistas->horizontal);
+    verticalScrollBar()->setValue(primera->vertical);
+    horizontalScrollBar()->setValue(primera->horizontal);
 }
 
 void fpSpread::olvidarPunteroDelPrograma()
@@ -1215,7 +1221,7 @@ bool fpSpread::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress)
             volverAFilasVistas(static_cast<const QMouseEvent*>(event));
         else if (event->type() == QEvent::Wheel)
-            m_filasVistas.reset();
+            m_filasVistas.clear();
         notarPuntero(event, m_puntero, m_punteroMovido);
     }
     if (watched == viewport())

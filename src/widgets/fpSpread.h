@@ -343,14 +343,15 @@ private:
     /// rows' scroll bar and when it last moved or a button was used there.
     QPoint m_puntero;
     std::optional<qint64> m_punteroMovido; // on the steady clock: the time of day may step
-    /// The rows and columns shown before the program last moved them.
+    /// The rows and columns shown before the program moved them, oldest
+    /// first, for as long as he may not have seen the move.
     struct FilasVistas {
         int vertical = 0;
         int horizontal = 0;
         qint64 desde = 0; // Reloj's steady clock
         qint64 momento = 0;
     };
-    std::optional<FilasVistas> m_filasVistas;
+    QList<FilasVistas> m_filasVistas;
     OperationMode m_opMode = OperationMode::ExtendedSelect;
 
     // The cell being edited and what its editor committed.

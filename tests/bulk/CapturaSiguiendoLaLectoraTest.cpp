@@ -509,7 +509,8 @@ TEST_F(CapturaSiguiendoLaLectora, AReadThatCameWhileThePointerMovedInLeavesHimFo
 // the rows under it and he clicks without moving. Sooner than he can have
 // seen the read, the click is aimed at the row he saw there before it, and
 // lands on it; later, or with the pointer moved after the read, it lands on
-// the row under it now.
+// the row under it now. Of two reads, the rows he saw are those before the
+// first he cannot have seen.
 TEST_F(CapturaSiguiendoLaLectora, AClickJustAfterAReadScrolledTheRowsUnderAHandAtRestLandsOnTheRowHeSaw)
 {
     const struct {
@@ -517,13 +518,16 @@ TEST_F(CapturaSiguiendoLaLectora, AClickJustAfterAReadScrolledTheRowsUnderAHandA
         qint64 despues; // ms from the read to the click
         bool movido;    // the pointer moved a pixel after the read
         bool cabecera;  // over the rows' headers, not the cells
-        bool vista;     // the click lands on the row he saw before the read
+        qint64 antes;   // ms from an earlier read to the read; 0: none
+        bool vista;     // the click lands on the row he saw before the read(s)
     } casos[] = {
-        {"50 ms after, his hand at rest", 50, false, false, true},
-        {"at the end of the moment", 200, false, false, true},
-        {"on the row's header", 50, false, true, true},
-        {"past the moment", 250, false, false, false},
-        {"the pointer moved after the read", 50, true, false, false},
+        {"50 ms after, his hand at rest", 50, false, false, 0, true},
+        {"at the end of the moment", 200, false, false, 0, true},
+        {"on the row's header", 50, false, true, 0, true},
+        {"past the moment", 250, false, false, 0, false},
+        {"the pointer moved after the read", 50, true, false, 0, false},
+        {"two reads 100 ms apart", 50, false, false, 100, true},
+        {"two reads 300 ms apart", 50, false, false, 300, true},
     };
     int numero = 1801;
     for (const auto& c : casos) {
@@ -545,13 +549,21 @@ TEST_F(CapturaSiguiendoLaLectora, AClickJustAfterAReadScrolledTheRowsUnderAHandA
         ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows()) << "he follows the reader";
         reposa();
         QPoint donde = lugar();
-        const int vista = grid()->rowAt(grid()->viewport()->mapFromGlobal(donde).y()) + 1;
+        const auto bajoElPuntero = [&] { return grid()->rowAt(grid()->viewport()->mapFromGlobal(donde).y()) + 1; };
+        int vista = bajoElPuntero();
+        if (c.antes) {
+            entregar(numero++);
+            // Seen once the moment after that read passed.
+            if (c.antes > 200)
+                vista = bajoElPuntero();
+            Reloj::avanzar(c.antes);
+        }
         const int arriba = desplazamiento();
 
         entregar(numero++);
 
         ASSERT_NE(desplazamiento(), arriba) << "the read scrolled the rows under his hand";
-        const int ahora = grid()->rowAt(grid()->viewport()->mapFromGlobal(donde).y()) + 1;
+        const int ahora = bajoElPuntero();
         ASSERT_NE(ahora, vista);
         Reloj::avanzar(c.despues);
         if (c.movido) {
@@ -562,7 +574,7 @@ TEST_F(CapturaSiguiendoLaLectora, AClickJustAfterAReadScrolledTheRowsUnderAHandA
         boton(ventana, donde, QEvent::MouseButtonRelease);
 
         EXPECT_EQ(grid()->ActiveRow(), c.vista ? vista : ahora);
-        EXPECT_EQ(grid()->rowAt(grid()->viewport()->mapFromGlobal(donde).y()) + 1, grid()->ActiveRow())
+        EXPECT_EQ(bajoElPuntero(), grid()->ActiveRow())
             << "the row he clicked is not the one under his pointer";
         EXPECT_TRUE(MsgBox::shown().isEmpty());
         w.reset();
