@@ -6,6 +6,7 @@
 #include "Lectora.h"
 #include "MsgBox.h"
 #include "TablaTextos.h"
+#include "TeclasTrasLectura.h"
 #include "VariablesGlobales.h"
 #include "Ventanas.h"
 #include "fpSpread.h"
@@ -26,6 +27,9 @@ void FrmAltasMasivas::objLectora_LectoraDatos(const Coleccion& Dato)
     // while a box or a transaction is open; each one carries its own record.
     if (Dato.isEmpty())
         return;
+    // A read he follows scrolls the rows; his hand at rest over them aims at
+    // the rows he saw for as long as his keys do at the document he saw.
+    sprOrdenes->RecordarFilasVistas(TeclasTrasLectura::kSinVerMs);
     const AltaMasiva::Pasos p = logica().MuestraDatos(Dato);
     cmdxAceptar->setEnabled(true);
     aplicar(p);

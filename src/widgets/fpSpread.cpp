@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -708,6 +709,30 @@ bool fpSpread::PunteroApuntando(int quieto) const
     return encima && m_punteroMovido && Reloj::msTranscurridos() - *m_punteroMovido < quieto;
 }
 
+void fpSpread::RecordarFilasVistas(qint64 momento)
+{
+    const qint64 ahora = Reloj::msTranscurridos();
+    // A move he has had the time to see since is no longer the one he missed.
+    m_filasVistas.removeIf([ahora](const FilasVistas& f) { return ahora - f.desde > f.momento; });
+    m_filasVistas.append({verticalScrollBar()->value(), horizontalScrollBar()->value(), ahora, momento});
+}
+
+void fpSpread::volverAFilasVistas(const QMouseEvent* press)
+{
+    const QList<FilasVistas> vistas = std::exchange(m_filasVistas, {});
+    const qint64 ahora = Reloj::msTranscurridos();
+    // The rows before the first move he cannot have seen yet.
+    const auto primera = std::find_if(vistas.cbegin(), vistas.cend(),
+                                      [ahora](const FilasVistas& f) { return ahora - f.desde <= f.momento; });
+    if (primera == vistas.cend())
+        return;
+    // A hand that moved since, or as the rows moved, saw where it went.
+    if (press->globalPosition().toPoint() != m_puntero || !m_punteroMovido || *m_punteroMovido >= primera->desde)
+        return;
+    verticalScrollBar()->setValue(primera->vertical);
+    horizontalScrollBar()->setValue(primera->horizontal);
+}
+
 void fpSpread::olvidarPunteroDelPrograma()
 {
     if (PunteroDelPrograma* p = registroPuntero()) {
@@ -1190,8 +1215,15 @@ bool fpSpread::eventFilter(QObject* watched, QEvent* event)
 {
     // A row's header and the rows' scroll bar are aimed at as the cells
     // are: what the click there does depends on the rows shown.
-    if (watched == viewport() || watched == verticalHeader()->viewport() || watched == verticalScrollBar())
+    if (watched == viewport() || watched == verticalHeader()->viewport() || watched == verticalScrollBar()) {
+        // A press sooner than he can have seen the rows move is aimed at
+        // the rows he saw; the wheel scrolls from the rows shown.
+        if (event->type() == QEvent::MouseButtonPress)
+            volverAFilasVistas(static_cast<const QMouseEvent*>(event));
+        else if (event->type() == QEvent::Wheel)
+            m_filasVistas.clear();
         notarPuntero(event, m_puntero, m_punteroMovido);
+    }
     if (watched == viewport())
         return QTableView::eventFilter(watched, event);
     const bool cabeceraColumnas = watched == horizontalHeader()->viewport();

@@ -203,6 +203,12 @@ public:
     /// Forgets where the pointer came to rest over the program's windows,
     /// as a fresh process has it (tests).
     static void olvidarPunteroDelPrograma();
+    /// The program is about to move the rows shown (a read it follows): a
+    /// press on the cells, the row headers or the rows' scroll bar sooner
+    /// than `momento` ms after (by Reloj's steady clock), the pointer at
+    /// rest there since before, was aimed at the rows as they are now, and
+    /// finds them so again.
+    void RecordarFilasVistas(qint64 momento);
 
     // Selection of rows.
     /// Whether row Row is selected; setting it selects or deselects that row
@@ -320,6 +326,9 @@ private:
     void terminarEdicion(bool guardar);
     void aplicarAnchos(int col);
     void alternarCasilla(int col, int row);
+    /// A press of his hand, at rest since before the program moved the rows
+    /// and within the moment after: the rows go back to where he saw them.
+    void volverAFilasVistas(const QMouseEvent* press);
 
     fpSpreadModelo* m_modelo;
     fpSpreadDelegado* m_delegado;
@@ -334,6 +343,15 @@ private:
     /// rows' scroll bar and when it last moved or a button was used there.
     QPoint m_puntero;
     std::optional<qint64> m_punteroMovido; // on the steady clock: the time of day may step
+    /// The rows and columns shown before the program moved them, oldest
+    /// first, for as long as he may not have seen the move.
+    struct FilasVistas {
+        int vertical = 0;
+        int horizontal = 0;
+        qint64 desde = 0; // Reloj's steady clock
+        qint64 momento = 0;
+    };
+    QList<FilasVistas> m_filasVistas;
     OperationMode m_opMode = OperationMode::ExtendedSelect;
 
     // The cell being edited and what its editor committed.

@@ -504,3 +504,80 @@ TEST_F(CapturaSiguiendoLaLectora, AReadThatCameWhileThePointerMovedInLeavesHimFo
     }
     EXPECT_TRUE(MsgBox::shown().isEmpty());
 }
+
+// His hand rests over the cells while he follows the reader; a read scrolls
+// the rows under it and he clicks without moving. Sooner than he can have
+// seen the read, the click is aimed at the row he saw there before it, and
+// lands on it; later, or with the pointer moved after the read, it lands on
+// the row under it now. Of two reads, the rows he saw are those before the
+// first he cannot have seen.
+TEST_F(CapturaSiguiendoLaLectora, AClickJustAfterAReadScrolledTheRowsUnderAHandAtRestLandsOnTheRowHeSaw)
+{
+    const struct {
+        const char* nombre;
+        qint64 despues; // ms from the read to the click
+        bool movido;    // the pointer moved a pixel after the read
+        bool cabecera;  // over the rows' headers, not the cells
+        qint64 antes;   // ms from an earlier read to the read; 0: none
+        bool vista;     // the click lands on the row he saw before the read(s)
+    } casos[] = {
+        {"50 ms after, his hand at rest", 50, false, false, 0, true},
+        {"at the end of the moment", 200, false, false, 0, true},
+        {"on the row's header", 50, false, true, 0, true},
+        {"past the moment", 250, false, false, 0, false},
+        {"the pointer moved after the read", 50, true, false, 0, false},
+        {"two reads 100 ms apart", 50, false, false, 100, true},
+        {"two reads 300 ms apart", 50, false, false, 300, true},
+    };
+    int numero = 1801;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abrir();
+        QWindow* ventana = w->windowHandle();
+        ASSERT_NE(ventana, nullptr);
+        entregar(numero++);
+        const auto lugar = [&] {
+            if (!c.cabecera)
+                return sobreCeldas();
+            QWidget* cabecera = grid()->verticalHeader()->viewport();
+            return cabecera->mapToGlobal(QPoint(cabecera->width() / 2, cabecera->height() / 2));
+        };
+        entra(ventana, lugar());
+        reposa();
+        while (grid()->TopRow() <= 1)
+            entregar(numero++);
+        ASSERT_EQ(grid()->ActiveRow(), grid()->MaxRows()) << "he follows the reader";
+        reposa();
+        QPoint donde = lugar();
+        const auto bajoElPuntero = [&] { return grid()->rowAt(grid()->viewport()->mapFromGlobal(donde).y()) + 1; };
+        int vista = bajoElPuntero();
+        if (c.antes) {
+            entregar(numero++);
+            // Seen once the moment after that read passed.
+            if (c.antes > 200)
+                vista = bajoElPuntero();
+            Reloj::avanzar(c.antes);
+        }
+        const int arriba = desplazamiento();
+
+        entregar(numero++);
+
+        ASSERT_NE(desplazamiento(), arriba) << "the read scrolled the rows under his hand";
+        const int ahora = bajoElPuntero();
+        ASSERT_NE(ahora, vista);
+        Reloj::avanzar(c.despues);
+        if (c.movido) {
+            donde += QPoint(1, 0);
+            mueve(ventana, donde);
+        }
+        boton(ventana, donde, QEvent::MouseButtonPress);
+        boton(ventana, donde, QEvent::MouseButtonRelease);
+
+        EXPECT_EQ(grid()->ActiveRow(), c.vista ? vista : ahora);
+        EXPECT_EQ(bajoElPuntero(), grid()->ActiveRow())
+            << "the row he clicked is not the one under his pointer";
+        EXPECT_TRUE(MsgBox::shown().isEmpty());
+        w.reset();
+        punteroFuera();
+    }
+}

@@ -5,9 +5,14 @@
 #include "TablaTextos.h"
 #include "TecladoX.h"
 #include "TeclasTrasLectura.h"
+#include "TeclasX.h"
 
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
+
+#include <functional>
+#include <tuple>
 
 // The cheque-entry window given keys as X gives them: through the window
 // system, spontaneous, a held key as its repeats' release and press pairs.
@@ -265,6 +270,74 @@ TEST_F(TeclasComoXTalon, ADigitHeTypesInTheDueDateMakesItHis)
     TecladoX::escribir(QStringLiteral("2"));
     entregarPendientes();
     EXPECT_TRUE(EventosCaja::de(w->dtpFecha)->propia());
+}
+
+// Return as each of the tests' helpers sends it is the Return X sends: text
+// "\r", X's key symbol (and, with X's own event first, its key code). It
+// does what it does under X: in the amount it moves on to the number and
+// types nothing; in the number it does nothing.
+TEST_F(TeclasComoXTalon, ReturnAsEveryHelperSendsItIsXsAndDoesInTheAmountAndTheNumberWhatItDoesUnderX)
+{
+    const struct {
+        const char* que;
+        std::function<void()> intro;
+        quint32 codigoX; // the key code its event carries: X's, when X's own event goes first
+    } ayudantes[] = {
+        {"X's own event first", [] { TeclasX::tecla(true, Qt::Key_Return, QStringLiteral("\r"));
+                                     TeclasX::tecla(false, Qt::Key_Return, QStringLiteral("\r")); }, 36},
+        {"the window system's", [] { TecladoX::pulsarYSoltar(Qt::Key_Return); }, 0},
+        {"pressed and let go", [] { EntradaX::pulsar(Qt::Key_Return); }, 0},
+    };
+    const struct {
+        const char* caja;
+        const char* antes;
+        const char* despues;
+        const char* importe;
+        const char* numero;
+    } casos[] = {
+        {"txtNumImporte", "25", "77", "25,00", "77"},
+        {"txtNumDoc", "12", "34", "", "1234"},
+    };
+    // The Return a widget of the window got: its text, key code and key symbol.
+    struct Vista : QObject {
+        QList<std::tuple<QString, quint32, quint32>> intros;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
+                const auto* k = static_cast<QKeyEvent*>(e);
+                if (k->key() == Qt::Key_Return && intros.isEmpty())
+                    intros.append({k->text(), k->nativeScanCode(), k->nativeVirtualKey()});
+            }
+            return false;
+        }
+    };
+    for (const auto& a : ayudantes)
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(a.que) + ", " + c.caja);
+            abrir(kOEN);
+            auto* caja = w->findChild<QLineEdit*>(QLatin1String(c.caja));
+            ASSERT_NE(caja, nullptr);
+            QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(4, caja->height() / 2));
+            entregarPendientes();
+            TecladoX::escribir(QLatin1String(c.antes));
+            entregarPendientes();
+            Vista vista;
+            qApp->installEventFilter(&vista);
+            a.intro();
+            qApp->removeEventFilter(&vista);
+            entregarPendientes();
+            ASSERT_EQ(vista.intros.size(), 1);
+            EXPECT_EQ(std::get<0>(vista.intros.first()), QStringLiteral("\r"));
+            EXPECT_EQ(std::get<1>(vista.intros.first()), a.codigoX);
+            EXPECT_EQ(std::get<2>(vista.intros.first()), 0xff0dU) << "X's Return";
+            TecladoX::escribir(QLatin1String(c.despues));
+            entregarPendientes();
+            EXPECT_EQ(w->txtNumImporte->text(), QLatin1String(c.importe));
+            EXPECT_EQ(w->txtNumDoc->text(), QLatin1String(c.numero));
+            EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumDoc"));
+            EXPECT_TRUE(MsgBox::shown().isEmpty());
+            cerrarVentana();
+        }
 }
 
 } // namespace

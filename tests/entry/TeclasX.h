@@ -43,8 +43,8 @@ inline void encolar(bool pulsa, int tecla, const QString& texto, QWindow* ventan
     const ulong instante = EntradaX::reloj() += TecladoX::kPasoMs;
     EventoX::tecla(pulsa, codigo(tecla), quint32(instante));
     QWindowSystemInterface::handleExtendedKeyEvent(
-        ventana, instante, pulsa ? QEvent::KeyPress : QEvent::KeyRelease, tecla, modificadores, codigo(tecla), 0, 0,
-        texto);
+        ventana, instante, pulsa ? QEvent::KeyPress : QEvent::KeyRelease, tecla, modificadores, codigo(tecla),
+        EntradaX::simboloX(tecla, texto), 0, texto);
 }
 
 inline void tecla(bool pulsa, int tecla, const QString& texto, QWindow* ventana = nullptr,
@@ -57,7 +57,8 @@ inline void tecla(bool pulsa, int tecla, const QString& texto, QWindow* ventana 
     const ulong instante = EntradaX::reloj() += TecladoX::kPasoMs;
     EventoX::tecla(pulsa, codigo(tecla), quint32(instante));
     QWindowSystemInterface::handleExtendedKeyEvent(ventana, instante, pulsa ? QEvent::KeyPress : QEvent::KeyRelease,
-                                                   tecla, modificadores, codigo(tecla), 0, 0, texto);
+                                                   tecla, modificadores, codigo(tecla), EntradaX::simboloX(tecla, texto),
+                                                   0, texto);
     QWindowSystemInterface::flushWindowSystemEvents();
 }
 

@@ -28,6 +28,81 @@ inline ulong& reloj()
     return instante;
 }
 
+/// The text X gives a key that types no character of its own ("\r" for
+/// Return): none for a key that has none (an arrow, a modifier).
+inline QString textoX(int tecla)
+{
+    switch (tecla) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("\r");
+    case Qt::Key_Tab:
+        return QStringLiteral("\t");
+    case Qt::Key_Backspace:
+        return QStringLiteral("\b");
+    case Qt::Key_Escape:
+        return QStringLiteral("\x1b");
+    case Qt::Key_Delete:
+        return QStringLiteral("\x7f");
+    default:
+        return {};
+    }
+}
+
+/// X's key symbol of a key typing `texto`, which Qt hands on as the event's
+/// native virtual key (0 for one this list lacks).
+inline quint32 simboloX(int tecla, const QString& texto = {})
+{
+    switch (tecla) {
+    case Qt::Key_Return:
+        return 0xff0d;
+    case Qt::Key_Enter:
+        return 0xff8d;
+    case Qt::Key_Tab:
+        return 0xff09;
+    case Qt::Key_Backtab:
+        return 0xfe20;
+    case Qt::Key_Backspace:
+        return 0xff08;
+    case Qt::Key_Escape:
+        return 0xff1b;
+    case Qt::Key_Delete:
+        return 0xffff;
+    case Qt::Key_Home:
+        return 0xff50;
+    case Qt::Key_Left:
+        return 0xff51;
+    case Qt::Key_Up:
+        return 0xff52;
+    case Qt::Key_Right:
+        return 0xff53;
+    case Qt::Key_Down:
+        return 0xff54;
+    case Qt::Key_PageUp:
+        return 0xff55;
+    case Qt::Key_PageDown:
+        return 0xff56;
+    case Qt::Key_End:
+        return 0xff57;
+    case Qt::Key_Insert:
+        return 0xff63;
+    case Qt::Key_Shift:
+        return 0xffe1;
+    case Qt::Key_Control:
+        return 0xffe3;
+    case Qt::Key_Alt:
+        return 0xffe9;
+    default:
+        break;
+    }
+    if (tecla >= Qt::Key_F1 && tecla <= Qt::Key_F12)
+        return quint32(0xffbe + tecla - Qt::Key_F1);
+    // A Latin-1 character's symbol is its code, as typed (with Shift or not).
+    if (texto.size() == 1 && texto.at(0).unicode() >= 0x20 && texto.at(0).unicode() <= 0xff)
+        return texto.at(0).unicode();
+    return 0;
+}
+
 /// The top-level window that takes a key now: the one holding the focus.
 inline QWindow* ventanaDelFoco()
 {
@@ -66,8 +141,10 @@ inline QWindow* ventanaConTeclado()
 inline void teclaA(QWindow* ventana, QEvent::Type tipo, int tecla, Qt::KeyboardModifiers modificadores,
                    const QString& texto, bool repeticion, ulong instante)
 {
-    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-        ventana, instante, tipo, tecla, modificadores, texto, repeticion);
+    // X's key symbol goes with it; no key code: that is for keys whose X
+    // event the program saw first (TeclasX).
+    QWindowSystemInterface::handleExtendedKeyEvent(ventana, instante, tipo, tecla, modificadores, 0,
+                                                   simboloX(tecla, texto), 0, texto, repeticion);
     QWindowSystemInterface::flushWindowSystemEvents();
 }
 
@@ -83,9 +160,12 @@ inline void tecla(QEvent::Type tipo, int tecla, Qt::KeyboardModifiers modificado
 }
 
 /// A key pressed and let go, the event loop running after each as it does
-/// between two events of the display server.
-inline void pulsar(Qt::Key codigo, Qt::KeyboardModifiers modificadores = Qt::NoModifier, const QString& texto = {})
+/// between two events of the display server. Without `texto`, the text X
+/// gives that key.
+inline void pulsar(Qt::Key codigo, Qt::KeyboardModifiers modificadores = Qt::NoModifier, QString texto = {})
 {
+    if (texto.isEmpty())
+        texto = textoX(codigo);
     tecla(QEvent::KeyPress, codigo, modificadores, texto, false, reloj() += 90);
     QCoreApplication::processEvents();
     tecla(QEvent::KeyRelease, codigo, modificadores, texto, false, reloj() += 90);

@@ -30,13 +30,13 @@ CHECKS=(lectura_sin_perdidas puntero_en_reposo cierre_tras_caja tecla_sostenida_
 # The checks of the clerk's keys: run again with the accessibility on.
 TECLAS=(cierre_tras_caja tecla_sostenida_entrada tecla_sostenida_entidad modificador_solo intro_sostenido
         lecturas_en_espera tecla_tras_salir esc_sostenido_al_cerrar intro_tras_caja_de_caja esc_tras_intro)
-CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro cuenta_de_lector)
+CHECKS+=(tecla_sostenida_entidad intro_tras_caja_de_caja esc_tras_intro cuenta_de_lector intro_entre_digitos)
 # Keys typed fast, and keys that the accessibility hands the program late.
 TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_de_lectura importe_antes_de_caja
          intros_seguidos_tras_caja importe_antes_de_clic digito_antes_de_cerrar
          importe_antes_de_alt_f4 importe_antes_de_alt_a importe_antes_de_otra_ventana digitos_tras_alt_a
-         esc_60_ms_tras_intro digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a
-         alt_c_tras_alt_a)
+         esc_60_ms_tras_intro intro_entre_digitos digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento
+         esc_tras_alt_a alt_c_tras_alt_a)
 CHECKS+=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a)
@@ -1270,6 +1270,37 @@ digitos_tras_alt_a() {
   sleep 0.3
   importe="$(euros_importe)"
   [ "$importe" = 1234 ] || fallo "de 1234 llega al importe «$importe»"
+}
+
+# Return, as his keyboard sends it, between digits: in the amount it moves on
+# to the document number and types nothing ("25", Return, "77": 25 and
+# 0000077); in the number it does nothing ("12", Return, "34": 0001234).
+intro_entre_digitos() {
+  entrada_con_guion || return 1
+  local desde importe numdoc
+  pulsar importe
+  sleep 0.3
+  desde="$(teclas_contestadas)"
+  xdotool type --delay 60 25
+  xdotool key Return
+  xdotool type --delay 60 77
+  esperar_teclas "$desde" 10 || return 1
+  sleep 0.3
+  importe="$(euros_importe)"
+  numdoc="$(texto_caja numdoc)"
+  [ "$importe" = 25 ] && [ "$numdoc" = 0000077 ] \
+    || fallo "25, Intro y 77 en el importe dejan el importe «$importe» y el número «$numdoc»"
+  desde="$(teclas_contestadas)"
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 60 12
+  xdotool key Return
+  xdotool type --delay 60 34
+  esperar_teclas "$desde" 16 || return 1
+  sleep 0.3
+  pulsar concepto
+  sleep 0.3
+  numdoc="$(texto_caja numdoc)"
+  [ "$numdoc" = 0001234 ] || fallo "12, Intro y 34 en el número dejan «$numdoc»"
 }
 
 # ------------------------------------------------------------ run
