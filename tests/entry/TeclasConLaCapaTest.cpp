@@ -193,13 +193,13 @@ TEST_F(TeclasConLaCapa, DigitsTypedJustBeforeAClickLandBeforeTheirBoxIsLeft)
 
 // He types "1234" into the amount and at once another window takes the
 // keyboard (one of the program's, or another program's), while the layer
-// still holds his digits (all of them, or all but the first). The change
-// waits for them, as X gave them: the amount he leaves is the one he typed,
-// whole, and no digit reaches the other window.
+// still holds his digits (all of them, or some: those of "1", or of "12").
+// The change waits for them, as X gave them: the amount he leaves is the
+// one he typed, whole, and no digit reaches the other window.
 TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
 {
     for (const bool otroPrograma : {false, true})
-    for (const int antes : {0, 2}) {
+    for (const int antes : {0, 2, 4}) {
         SCOPED_TRACE(otroPrograma ? "another program takes it" : "another window of the program takes it");
         SCOPED_TRACE(std::to_string(antes) + " key events answered before the change");
         QWidget otra;
@@ -219,6 +219,36 @@ TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
         EXPECT_EQ(suyo->text(), QString());
         EXPECT_EQ(QGuiApplication::focusWindow(), otroPrograma ? nullptr : otra.windowHandle())
             << "the change came after his digits";
+        cerrarVentana();
+    }
+}
+
+// He types "1234" into the amount; the keyboard goes to another program and
+// comes straight back, while the layer still holds his digits (all, or
+// those of "34"). X's order stands: the change away and the change back
+// both wait behind his digits, and his window has the keyboard once they
+// landed (the amount he left formatted whole), so that his Alt+A presses
+// Aceptar, never types an "a".
+TEST_F(TeclasConLaCapa, TheKeyboardThatLeftAndCameBackStaysWithHisWindow)
+{
+    for (const int antes : {0, 4}) {
+        SCOPED_TRACE(std::to_string(antes) + " key events answered before the changes");
+        ASSERT_TRUE(enElImporte());
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("1234"));
+        for (int i = 0; i < antes; ++i)
+            capa.responderUna();
+        for (QWindow* toma : {static_cast<QWindow*>(nullptr), w->windowHandle()}) {
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                toma, Qt::ActiveWindowFocusReason);
+            QWindowSystemInterface::flushWindowSystemEvents();
+        }
+        capa.responder();
+        entregarPendientes();
+        EXPECT_EQ(QGuiApplication::focusWindow(), w->windowHandle()) << "the stale change away came last";
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        EXPECT_EQ(w->txtNumImporte->text().remove(QLatin1Char('.')), QStringLiteral("1234,00"));
+        EXPECT_EQ(QApplication::activeWindow(), w.get()) << "his Alt+A would type an \"a\"";
         cerrarVentana();
     }
 }
