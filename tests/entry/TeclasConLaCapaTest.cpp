@@ -253,6 +253,53 @@ TEST_F(TeclasConLaCapa, TheKeyboardThatLeftAndCameBackStaysWithHisWindow)
     }
 }
 
+// He types "12" into the amount, closes the window with the title bar's X
+// and at once types "3", the layer holding his keys. The close waits for
+// his digits and asks whether to leave the document; the copy of his "3",
+// typed after his close, comes while the question is up. He answers Sí:
+// the "3" can no longer act where he typed it; it reaches no other window
+// (never the one the window manager gives the keyboard to) and one box
+// names it to him.
+TEST_F(TeclasConLaCapa, AKeyTypedAfterHisCloseReachesNoOtherWindowAndIsNamed)
+{
+    QWidget debajo;
+    const QLineEdit* suyo = otraVentana(debajo);
+    ASSERT_TRUE(enElImporte());
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("12"));
+    EntradaX::cerrar(w.get());
+    TeclasX::escribir(QStringLiteral("3"));
+    bool pregunta = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        EXPECT_EQ(s.text, QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"));
+        pregunta = true;
+        // The box for real, the copy of his "3" coming while it is up.
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+            capa.responder();
+            ASSERT_TRUE(cuadro && cuadro->isVisible()) << "his \"3\" answered the question";
+            for (QPushButton* b : cuadro->findChildren<QPushButton*>())
+                if (b->text() == MsgBox::textoBoton(vb::vbYes))
+                    b->click();
+        });
+        DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        return vb::vbYes;
+    });
+    espera(LoadResString(11546).arg(QStringLiteral("3")), vb::vbOK);
+    // His "1" and "2" land: the close goes, and asks.
+    for (int i = 0; i < 4; ++i)
+        capa.responderUna();
+    EXPECT_TRUE(pregunta);
+    EXPECT_TRUE(w->isHidden());
+    debajo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+    entregarPendientes();
+    EXPECT_EQ(suyo->text(), QString()) << "his key reached the window under it";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his key was not named";
+    MsgBox::reset();
+    cerrarVentana();
+}
+
 // He types "12", Alt+A (Aceptar, whose click raises a box), "3", Return and
 // "4" at once, with the accessibility on or off. Qt shows the box before it
 // reads the last three: X gave them to his window before the box took the
@@ -476,7 +523,7 @@ TEST_F(TeclasConLaCapa, ALateCopyLeavesTheCaretWhereHisClickPutIt)
 // answered No, it stays with his amount. Should the listener be slower than
 // the bound, the close finds the document untouched and the digits handed
 // on late reach no window: never the one the window manager gave the
-// keyboard to.
+// keyboard to; one box names them.
 TEST_F(TeclasConLaCapa, HisCloseIsJudgedWithTheDigitsTypedBeforeIt)
 {
     for (const bool lento : {false, true}) {
@@ -491,6 +538,8 @@ TEST_F(TeclasConLaCapa, HisCloseIsJudgedWithTheDigitsTypedBeforeIt)
         EntradaX::cerrar(w.get());
         if (lento)
             dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+        if (lento)
+            espera(LoadResString(11547).arg(QStringLiteral("12")));
         const auto alCerrarse = [&] {
             if (!w->isHidden() || debajo.isActiveWindow())
                 return;
