@@ -14,6 +14,7 @@
 #include <QtGui/private/qwindow_p.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace OrigenTeclas {
