@@ -54,17 +54,23 @@ bool ColaRetenidos::retenerDelSistema(QWindow* ventana, const QEvent* e)
 /// it now would judge what he typed there (an amount formatted) without them.
 /// It waits behind them, as X gave them. A box the program raises and a menu
 /// are the program's own doing, in its own order; a window hidden took its
-/// keys already. True when it waits.
+/// keys already. A change that comes while an earlier one waits waits
+/// behind it, even one back to the window that has the keyboard now: the
+/// one held would undo it. True when it waits.
 bool ColaRetenidos::retenerActivacion(QWindow* ventana, Qt::FocusReason razon)
 {
-    QWindow* deja = QGuiApplication::focusWindow();
-    if (m_activando || !deja || deja == ventana || !deja->isVisible())
+    if (m_activando)
         return false;
     if (ventana && (ventana->modality() != Qt::NonModal || ventana->type() == Qt::Popup))
         return false;
     soltar();
-    const bool delante = std::any_of(m_retenidos.cbegin(), m_retenidos.cend(),
-                                     [](const Retenido& r) { return r.ventana != nullptr; });
+    const bool otraDelante = std::any_of(m_retenidos.cbegin(), m_retenidos.cend(),
+                                         [](const Retenido& r) { return r.activacion.has_value(); });
+    QWindow* deja = QGuiApplication::focusWindow();
+    if (!otraDelante && (!deja || deja == ventana || !deja->isVisible()))
+        return false;
+    const bool delante = otraDelante || std::any_of(m_retenidos.cbegin(), m_retenidos.cend(),
+                                                    [](const Retenido& r) { return r.ventana != nullptr; });
     if (!delante && !m_ruta.esperaTeclas(deja, m_ruta.orden()) && !m_ruta.propias().esperaPropias(deja, m_ruta.orden()))
         return false;
     m_retenidos.append(

@@ -53,10 +53,34 @@ qint64 EntregasPropias::ultimaDesde() const
     return ultima;
 }
 
-bool EntregasPropias::propiaCaducada(qint64 ahora) const
+bool EntregasPropias::primeraSinVentana(const RutaCopias& ruta) const
 {
     const Propia& p = m_propias.constFirst();
-    return !p.llegada && ahora - p.t.vista > kEsperaCopiaMs;
+    return p.sinVentana || (p.ventana && ruta.cerradaPorEl(p.ventana));
+}
+
+void EntregasPropias::cerrada(const QObject* ventana)
+{
+    for (Propia& p : m_propias)
+        if (p.t.ventana == ventana && p.llegada)
+            p.sinVentana = true;
+    m_programar();
+}
+
+/// A press that types a character; a command (Return, Esc, a shortcut) and
+/// a repeat name nothing.
+void EntregasPropias::noActua(const TeclaTomada& t)
+{
+    const QString texto = t.texto();
+    if (t.x.pulsada && t.evento && !t.evento->isAutoRepeat() && !texto.isEmpty() && texto.front().isPrint()
+        && !(t.evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        m_noEscritas += texto;
+    m_programar();
+}
+
+QString EntregasPropias::tomarNoEscritas()
+{
+    return std::exchange(m_noEscritas, {});
 }
 
 /// The widget it went down in (his click said which), else its window,
@@ -78,8 +102,7 @@ QObject* EntregasPropias::destinoPropia() const
 void EntregasPropias::entregarPropia(QObject* receptor, RutaCopias& ruta)
 {
     const TeclaTomada t = m_propias.takeFirst().t;
-    QKeyEvent e(t.x.pulsada ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla, t.modificadores, t.x.codigo,
-                t.virtual_, t.modificadoresX, t.texto, t.repeticion, ushort(t.cuenta));
+    CopiaTecla e(*t.evento);
     e.setTimestamp(t.x.instante);
     const QEvent* anterior = Teclas::copiaEnEntrega(&e);
     const CopiaEnCurso antes = ruta.entregando(&e, t.porJuzgar, t.desde);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -34,10 +35,20 @@ public:
     /// When the last of their keys went down (Reloj); -1 with none.
     qint64 ultimaDesde() const;
 
-    /// The first one's copy never came and is not waited for any longer
-    /// (`ahora` on the clock of TeclaTomada::vista).
-    bool propiaCaducada(qint64 ahora) const;
-    void descartarPropia() { m_propias.removeFirst(); }
+    /// The first one can no longer act: the window it waits for is one he
+    /// closed.
+    bool primeraSinVentana(const RutaCopias& ruta) const;
+    /// The first one is not delivered: it is named to him.
+    void primeraNoActua() { noActua(m_propias.takeFirst().t); }
+    /// The window `ventana` he closed is gone: what waits for it can no
+    /// longer act.
+    void cerrada(const QObject* ventana);
+    /// `t` can no longer act where he typed it and reaches no other window:
+    /// what it types is named to him (tomarNoEscritas).
+    void noActua(const TeclaTomada& t);
+    bool hayNoEscritas() const { return !m_noEscritas.isEmpty(); }
+    QString tomarNoEscritas();
+
     /// Where the first one goes now; null while a box that came after it
     /// holds the keyboard or there is nowhere to go.
     QObject* destinoPropia() const;
@@ -45,7 +56,11 @@ public:
     /// delivered meanwhile.
     void entregarPropia(QObject* receptor, RutaCopias& ruta);
 
-    void reiniciar() { m_propias.clear(); }
+    void reiniciar()
+    {
+        m_propias.clear();
+        m_noEscritas.clear();
+    }
 
 private:
     /// A key whose copy the program delivers itself, once it may.
@@ -53,12 +68,16 @@ private:
         TeclaTomada t;
         /// The window it went down in, while it is there.
         QPointer<QObject> ventana;
-        /// Its copy came: it was his key, however long the box stays up.
+        /// Its copy came, or a box blocked it: it was his key.
         bool llegada = false;
+        /// The window it went down in, which he closed, is gone.
+        bool sinVentana = false;
     };
 
     std::function<void()> m_programar;
     QList<Propia> m_propias;
+    /// What the keys that could no longer act typed, in order.
+    QString m_noEscritas;
 };
 
 } // namespace OrigenTeclas

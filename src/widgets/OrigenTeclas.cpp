@@ -161,6 +161,7 @@ void Entrega::copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla)
     using Via = RutaCopias::Ruta::Via;
     switch (r.via) {
     case Via::Ninguna:
+        ruta.propias().noActua(*t);
         m_atendida = true;
         return;
     case Via::TrasCaja:

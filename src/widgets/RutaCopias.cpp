@@ -14,28 +14,32 @@
 #include <QtGui/private/qwindow_p.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace OrigenTeclas {
 
-RutaCopias::RutaCopias(std::function<void()> programar) : m_propias(std::move(programar))
-{
-    m_reloj.start();
-}
+RutaCopias::RutaCopias(std::function<void()> programar) : m_propias(std::move(programar)) {}
 
 void RutaCopias::tomada(const TeclaX& x, const QKeyEvent* e, QObject* ventana)
 {
-    const qint64 ahora = m_reloj.elapsed();
+    const qint64 ahora = Reloj::msTranscurridos();
     // Its copy comes within the bus's time-out; one that never comes (a
     // listener kept the key) is not waited for.
-    while (!m_tomadas.isEmpty() && ahora - m_tomadas.constFirst().vista > kEsperaCopiaMs)
+    while (!m_tomadas.isEmpty() && ahora - m_tomadas.constFirst().desde > kEsperaCopiaMs)
         m_tomadas.removeFirst();
     if (m_tomadas.size() >= kMaximoGuardadas)
         m_tomadas.removeFirst();
-    m_tomadas.append({x, ahora, Reloj::msTranscurridos(), ventana, e->key(), e->modifiers(), e->nativeVirtualKey(),
-                      e->nativeModifiers(), e->text(), e->isAutoRepeat(), e->count(),
-                      QApplication::activePopupWidget(), false, cajasAbiertas(), nullptr, ++m_orden,
-                      x.pulsada && std::exchange(m_atajoPorJuzgar, 0) == x.codigo});
+    TeclaTomada t;
+    t.x = x;
+    t.desde = ahora;
+    t.ventana = ventana;
+    t.evento = std::make_shared<CopiaTecla>(*e);
+    t.menu = QApplication::activePopupWidget();
+    t.cajas = cajasAbiertas();
+    t.orden = ++m_orden;
+    t.porJuzgar = x.pulsada && std::exchange(m_atajoPorJuzgar, 0) == x.codigo;
+    m_tomadas.append(std::move(t));
     vigilar(ventana);
     avisarEnCamino();
 }
@@ -51,7 +55,7 @@ bool RutaCopias::retenerAtajo(const QWindow* ventana, const QKeyEvent* e)
         return false;
     const qint64 ahora = Reloj::msTranscurridos();
     const bool antes = std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& t) {
-        return t.ventana == ventana && !Teclas::modificador(t.tecla) && ahora - t.desde < kEnCaminoMs;
+        return t.ventana == ventana && !Teclas::modificador(t.tecla()) && ahora - t.desde < kEnCaminoMs;
     });
     if (!antes && !m_propias.esperaPropias(ventana, m_orden))
         return false;
@@ -88,9 +92,19 @@ void RutaCopias::cierra(QObject* ventana)
 }
 
 /// A copy for `ventana` goes nowhere: the window manager closed it.
-bool RutaCopias::cerradaPorElSistema(const QWindow* ventana) const
+bool RutaCopias::cerradaPorEl(const QObject* ventana) const
 {
-    return m_cerradas.contains(ventana) && !ventana->isVisible();
+    const auto* v = qobject_cast<const QWindow*>(ventana);
+    return v && m_cerradas.contains(v) && !v->isVisible();
+}
+
+/// A copy for a window he closed may come as long as the layer's copies do.
+bool RutaCopias::hayEnCamino() const
+{
+    const qint64 ahora = Reloj::msTranscurridos();
+    return std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& t) {
+        return ahora - t.desde < (m_cerradas.contains(t.ventana) ? kEsperaCopiaMs : kEnCaminoMs);
+    });
 }
 
 /// Qt drops a key the window system hands to a window a box blocks, before
@@ -118,12 +132,7 @@ bool RutaCopias::bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
         return false;
     if (QGuiApplication::focusWindow() == ventana && !esperaTeclas(ventana, m_orden)
         && !m_propias.esperaPropias(ventana, m_orden)) {
-        QKeyEvent copia(e.type(), e.key(), e.modifiers(), e.nativeScanCode(), e.nativeVirtualKey(),
-                        e.nativeModifiers(), e.text(), e.isAutoRepeat(), ushort(e.count()));
-        copia.setTimestamp(e.timestamp());
-        const QEvent* anterior = Teclas::copiaEnEntrega(&copia);
-        QCoreApplication::sendEvent(foco, &copia);
-        Teclas::copiaEnEntrega(anterior);
+        entregarCopia(foco, e);
         return true;
     }
     // The boxes it belongs to are its own; the one blocking it came after.
@@ -132,10 +141,14 @@ bool RutaCopias::bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
         for (const QWindow* v = ventana; v; v = v->transientParent())
             if (v == caja->windowHandle())
                 suyas.append(caja);
-    TeclaTomada t{{e.type() == QEvent::KeyPress, e.nativeScanCode(), quint32(e.timestamp())},
-             m_reloj.elapsed(), Reloj::msTranscurridos(), ventana, e.key(), e.modifiers(),
-             e.nativeVirtualKey(), e.nativeModifiers(), e.text(), e.isAutoRepeat(), e.count(),
-             nullptr, false, suyas, foco, ++m_orden, false};
+    TeclaTomada t;
+    t.x = {e.type() == QEvent::KeyPress, e.nativeScanCode(), quint32(e.timestamp())};
+    t.desde = Reloj::msTranscurridos();
+    t.ventana = ventana;
+    t.evento = std::make_shared<CopiaTecla>(e);
+    t.cajas = suyas;
+    t.en = foco;
+    t.orden = ++m_orden;
     m_propias.retener(t, ventana);
     avisarEnCamino();
     return true;
@@ -168,7 +181,7 @@ bool RutaCopias::esperaTeclas(const QObject* ventana, quint64 tras) const
 RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent::Type tipo) const
 {
     using Via = Ruta::Via;
-    if (cerradaPorElSistema(ventana))
+    if (cerradaPorEl(ventana))
         return {Via::Ninguna};
     // A menu a later key's shortcut opened since is none of its: it goes to
     // its window's widget, as it went before (Alt's copy closed the menu
@@ -270,7 +283,8 @@ void RutaCopias::vigilar(QObject* ventana)
 }
 
 /// The layer sends no copy to a window that is gone: the keys it took from
-/// it go where X sends keys now, in their order.
+/// it go where X sends keys now, in their order; those of a window he closed
+/// go nowhere, and are named to him.
 void RutaCopias::perdidas(const QObject* ventana)
 {
     m_ventanas.remove(ventana);
@@ -284,12 +298,19 @@ void RutaCopias::perdidas(const QObject* ventana)
             ++t;
         }
     }
-    if (suyas.isEmpty())
-        return;
+    // One whose copy would have come by now a listener kept.
+    const qint64 ahora = Reloj::msTranscurridos();
+    suyas.removeIf([ahora](const TeclaTomada& t) { return ahora - t.desde > kEsperaCopiaMs; });
+    // He closed it: what he typed there acts nowhere else, and is named.
     if (cerradaAntes) {
+        for (const TeclaTomada& t : std::as_const(suyas))
+            m_propias.noActua(t);
+        m_propias.cerrada(ventana);
         avisarEnCamino();
         return;
     }
+    if (suyas.isEmpty())
+        return;
     m_propias.deVentanaIda(suyas);
 }
 

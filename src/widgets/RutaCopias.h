@@ -3,7 +3,6 @@
 #include "EntregasPropias.h"
 #include "TeclaTomada.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
 #include <QList>
@@ -51,6 +50,11 @@ public:
     void clic() { clic(m_orden); }
 
     void cierra(QObject* ventana);
+    /// The window manager closed `ventana`, at his request, and it is
+    /// hidden: a key of its acts nowhere.
+    bool cerradaPorEl(const QObject* ventana) const;
+    /// A key taken may still come: its copy is on its way.
+    bool hayEnCamino() const;
     /// The window refused its close: it stays, and takes its keys.
     void noCerro(const QObject* ventana) { m_cerradas.remove(ventana); }
 
@@ -110,17 +114,12 @@ public:
     /// The keys the program delivers itself, the first first.
     EntregasPropias& propias() { return m_propias; }
     const EntregasPropias& propias() const { return m_propias; }
-    /// The clock of the keys' TeclaTomada::vista.
-    qint64 ahora() const { return m_reloj.elapsed(); }
-
     void reiniciar();
 
 private:
-    bool cerradaPorElSistema(const QWindow* ventana) const;
     void vigilar(QObject* ventana);
     void perdidas(const QObject* ventana);
 
-    QElapsedTimer m_reloj;
     QList<TeclaTomada> m_tomadas;
     EntregasPropias m_propias;
     quint64 m_orden = 0;

@@ -1,12 +1,18 @@
 #include "SeguidorTeclas.h"
 
+#include "MsgBox.h"
 #include "Ocupacion.h"
+#include "OrigenTeclas.h"
 #include "Pulsaciones.h"
+#include "TablaTextos.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QString>
+#include <QTimer>
 
 namespace OrigenTeclas {
 
@@ -50,7 +56,8 @@ SeguidorTeclas* SeguidorTeclas::instancia(bool crear)
 
 void SeguidorTeclas::programarPropias()
 {
-    if ((!m_ruta.propias().hayPropias() && m_cola.vacia()) || m_propiasProgramadas)
+    if ((!m_ruta.propias().hayPropias() && !m_ruta.propias().hayNoEscritas() && m_cola.vacia())
+        || m_propiasProgramadas)
         return;
     m_propiasProgramadas = true;
     QMetaObject::invokeMethod(this, &SeguidorTeclas::entregarPropias, Qt::QueuedConnection);
@@ -58,19 +65,19 @@ void SeguidorTeclas::programarPropias()
 
 /// In their order, each once no box that came after its key holds the
 /// keyboard and there is somewhere to deliver it (the window under a box
-/// that closed takes the focus back).
+/// that closed takes the focus back). None expires while it waits: he
+/// typed it, however long he reads the box.
 void SeguidorTeclas::entregarPropias()
 {
     m_propiasProgramadas = false;
-    const qint64 ahora = m_ruta.ahora();
     EntregasPropias& propias = m_ruta.propias();
     while (propias.hayPropias()) {
         // His pointer before this key goes before it.
         m_cola.soltar();
         if (!propias.hayPropias())
             break;
-        if (propias.propiaCaducada(ahora)) {
-            propias.descartarPropia();
+        if (propias.primeraSinVentana(m_ruta)) {
+            propias.primeraNoActua();
             continue;
         }
         QObject* receptor = propias.destinoPropia();
@@ -80,6 +87,23 @@ void SeguidorTeclas::entregarPropias()
     }
     m_cola.soltar();
     m_ruta.avisarEnCamino();
+    avisarNoEscritas();
+}
+
+/// What the keys that could no longer act typed, in one box, once none of
+/// his keys is on its way and no box is up.
+void SeguidorTeclas::avisarNoEscritas()
+{
+    EntregasPropias& propias = m_ruta.propias();
+    if (!propias.hayNoEscritas() || QApplication::activeModalWidget())
+        return;
+    if (m_ruta.hayEnCamino()) {
+        QTimer::singleShot(kEnCaminoMs + 1, this, &SeguidorTeclas::programarPropias);
+        return;
+    }
+    const QString teclas = propias.tomarNoEscritas();
+    MsgBox::Show(LoadResString(teclas.size() == 1 ? 11546 : 11547).arg(teclas), vb::vbExclamation | vb::vbOKOnly,
+                 QString(), QApplication::activeWindow());
 }
 
 } // namespace OrigenTeclas

@@ -30,6 +30,7 @@ public:
 
 private:
     void entregarPropias();
+    void avisarNoEscritas();
 
     RegistroX m_registro;
     RutaCopias m_ruta;

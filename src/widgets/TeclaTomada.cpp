@@ -1,9 +1,28 @@
 #include "TeclaTomada.h"
 
+#include "Teclas.h"
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QWindow>
 
 namespace OrigenTeclas {
+
+CopiaTecla::CopiaTecla(const QKeyEvent& e)
+    : QKeyEvent(e.type(), e.key(), e.modifiers(), e.nativeScanCode(), e.nativeVirtualKey(), e.nativeModifiers(),
+                e.text(), e.isAutoRepeat(), ushort(e.count()))
+{
+    setTimestamp(e.timestamp());
+}
+
+bool entregarCopia(QObject* receptor, const QKeyEvent& e)
+{
+    CopiaTecla copia(e);
+    const QEvent* anterior = Teclas::copiaEnEntrega(&copia);
+    QCoreApplication::sendEvent(receptor, &copia);
+    Teclas::copiaEnEntrega(anterior);
+    return copia.isAccepted();
+}
 
 QList<QPointer<QWidget>> cajasAbiertas()
 {

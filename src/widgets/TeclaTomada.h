@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 
 class QWindow;
@@ -20,22 +21,28 @@ struct TeclaX {
     quint32 instante = 0;
 };
 
+/// A key event made anew from `e`, field by field, with its time stamp:
+/// the one way the program copies a key it hands on itself. Sent, it is not
+/// spontaneous.
+class CopiaTecla : public QKeyEvent {
+public:
+    explicit CopiaTecla(const QKeyEvent& e);
+};
+
+/// Delivers a copy of `e` to `receptor` as the window system's key, as the
+/// accessibility layer's copy of it is; true when it was accepted.
+bool entregarCopia(QObject* receptor, const QKeyEvent& e);
+
 /// A key of the window system the layer took from a window, as Qt gave it:
 /// its copy is still to come.
 struct TeclaTomada {
     TeclaX x;
-    /// When Qt delivered it (this process's clock, ms).
-    qint64 vista = 0;
-    /// The same on the program's steady clock (Reloj).
+    /// When it was taken, on the program's steady clock
+    /// (Reloj::msTranscurridos).
     qint64 desde = 0;
     const QObject* ventana = nullptr;
-    int tecla = 0;
-    Qt::KeyboardModifiers modificadores;
-    quint32 virtual_ = 0;
-    quint32 modificadoresX = 0;
-    QString texto;
-    bool repeticion = false;
-    int cuenta = 1;
+    /// Qt's key event, as Qt gave it.
+    std::shared_ptr<const QKeyEvent> evento;
     /// The menu open then, which took the keys.
     QPointer<QWidget> menu;
     /// A shortcut of a later key fired before its copy came.
@@ -50,6 +57,9 @@ struct TeclaTomada {
     quint64 orden = 0;
     /// Qt has not judged it for the shortcuts yet: its copy is.
     bool porJuzgar = false;
+
+    int tecla() const { return evento ? evento->key() : 0; }
+    QString texto() const { return evento ? evento->text() : QString(); }
 };
 
 /// Keys kept for a match that may never come are not kept for ever.

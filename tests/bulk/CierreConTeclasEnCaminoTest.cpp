@@ -2,7 +2,9 @@
 // on: the keys he typed before the close are still on their way.
 
 #include "AltasMasivasFixture.h"
+#include "MsgBox.h"
 #include "OrigenTeclas.h"
+#include "TablaTextos.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -33,7 +35,7 @@ protected:
 // close waits for them: the row is stored with his amount. Should the
 // listener be slower than the bound, the digits it hands on late reach no
 // window, whether the closed window is still there or gone: never the one
-// the window manager gave the keyboard to.
+// the window manager gave the keyboard to; one box names them.
 TEST_F(CierreConTeclasEnCamino, TheRowIsStoredWithTheDigitsTypedBeforeTheClose)
 {
     const struct {
@@ -62,6 +64,13 @@ TEST_F(CierreConTeclasEnCamino, TheRowIsStoredWithTheDigitsTypedBeforeTheClose)
         ASSERT_EQ(QApplication::focusWidget(), editor);
 
         CapaAccesible capa;
+        int avisos = 0;
+        if (lento)
+            MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+                ++avisos;
+                EXPECT_EQ(s.text, LoadResString(11547).arg(QStringLiteral("62")));
+                return vb::vbOK;
+            });
         TeclasX::escribir(QStringLiteral("62"));
         EntradaX::cerrar(w.get());
         if (lento)
@@ -90,6 +99,7 @@ TEST_F(CierreConTeclasEnCamino, TheRowIsStoredWithTheDigitsTypedBeforeTheClose)
             EXPECT_EQ(importeGuardado(fila1), 6200);
         }
         EXPECT_EQ(suyo->text(), QString()) << "nothing in the window under it";
+        EXPECT_EQ(avisos, lento ? 1 : 0) << "the digits that reached no window named once";
         w.reset();
         entregarPendientes();
     }

@@ -193,13 +193,13 @@ TEST_F(TeclasConLaCapa, DigitsTypedJustBeforeAClickLandBeforeTheirBoxIsLeft)
 
 // He types "1234" into the amount and at once another window takes the
 // keyboard (one of the program's, or another program's), while the layer
-// still holds his digits (all of them, or all but the first). The change
-// waits for them, as X gave them: the amount he leaves is the one he typed,
-// whole, and no digit reaches the other window.
+// still holds his digits (all of them, or some: those of "1", or of "12").
+// The change waits for them, as X gave them: the amount he leaves is the
+// one he typed, whole, and no digit reaches the other window.
 TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
 {
     for (const bool otroPrograma : {false, true})
-    for (const int antes : {0, 2}) {
+    for (const int antes : {0, 2, 4}) {
         SCOPED_TRACE(otroPrograma ? "another program takes it" : "another window of the program takes it");
         SCOPED_TRACE(std::to_string(antes) + " key events answered before the change");
         QWidget otra;
@@ -221,6 +221,83 @@ TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
             << "the change came after his digits";
         cerrarVentana();
     }
+}
+
+// He types "1234" into the amount; the keyboard goes to another program and
+// comes straight back, while the layer still holds his digits (all, or
+// those of "34"). X's order stands: the change away and the change back
+// both wait behind his digits, and his window has the keyboard once they
+// landed (the amount he left formatted whole), so that his Alt+A presses
+// Aceptar, never types an "a".
+TEST_F(TeclasConLaCapa, TheKeyboardThatLeftAndCameBackStaysWithHisWindow)
+{
+    for (const int antes : {0, 4}) {
+        SCOPED_TRACE(std::to_string(antes) + " key events answered before the changes");
+        ASSERT_TRUE(enElImporte());
+        CapaAccesible capa;
+        TeclasX::escribir(QStringLiteral("1234"));
+        for (int i = 0; i < antes; ++i)
+            capa.responderUna();
+        for (QWindow* toma : {static_cast<QWindow*>(nullptr), w->windowHandle()}) {
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                toma, Qt::ActiveWindowFocusReason);
+            QWindowSystemInterface::flushWindowSystemEvents();
+        }
+        capa.responder();
+        entregarPendientes();
+        EXPECT_EQ(QGuiApplication::focusWindow(), w->windowHandle()) << "the stale change away came last";
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumImporte"));
+        EXPECT_EQ(w->txtNumImporte->text().remove(QLatin1Char('.')), QStringLiteral("1234,00"));
+        EXPECT_EQ(QApplication::activeWindow(), w.get()) << "his Alt+A would type an \"a\"";
+        cerrarVentana();
+    }
+}
+
+// He types "12" into the amount, closes the window with the title bar's X
+// and at once types "3", the layer holding his keys. The close waits for
+// his digits and asks whether to leave the document; the copy of his "3",
+// typed after his close, comes while the question is up. He answers Sí:
+// the "3" can no longer act where he typed it; it reaches no other window
+// (never the one the window manager gives the keyboard to) and one box
+// names it to him.
+TEST_F(TeclasConLaCapa, AKeyTypedAfterHisCloseReachesNoOtherWindowAndIsNamed)
+{
+    QWidget debajo;
+    const QLineEdit* suyo = otraVentana(debajo);
+    ASSERT_TRUE(enElImporte());
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("12"));
+    EntradaX::cerrar(w.get());
+    TeclasX::escribir(QStringLiteral("3"));
+    bool pregunta = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        EXPECT_EQ(s.text, QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"));
+        pregunta = true;
+        // The box for real, the copy of his "3" coming while it is up.
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+            capa.responder();
+            ASSERT_TRUE(cuadro && cuadro->isVisible()) << "his \"3\" answered the question";
+            for (QPushButton* b : cuadro->findChildren<QPushButton*>())
+                if (b->text() == MsgBox::textoBoton(vb::vbYes))
+                    b->click();
+        });
+        DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        return vb::vbYes;
+    });
+    espera(LoadResString(11546).arg(QStringLiteral("3")), vb::vbOK);
+    // His "1" and "2" land: the close goes, and asks.
+    for (int i = 0; i < 4; ++i)
+        capa.responderUna();
+    EXPECT_TRUE(pregunta);
+    EXPECT_TRUE(w->isHidden());
+    debajo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+    entregarPendientes();
+    EXPECT_EQ(suyo->text(), QString()) << "his key reached the window under it";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his key was not named";
+    MsgBox::reset();
+    cerrarVentana();
 }
 
 // He types "12", Alt+A (Aceptar, whose click raises a box), "3", Return and
@@ -446,7 +523,7 @@ TEST_F(TeclasConLaCapa, ALateCopyLeavesTheCaretWhereHisClickPutIt)
 // answered No, it stays with his amount. Should the listener be slower than
 // the bound, the close finds the document untouched and the digits handed
 // on late reach no window: never the one the window manager gave the
-// keyboard to.
+// keyboard to; one box names them.
 TEST_F(TeclasConLaCapa, HisCloseIsJudgedWithTheDigitsTypedBeforeIt)
 {
     for (const bool lento : {false, true}) {
@@ -461,6 +538,8 @@ TEST_F(TeclasConLaCapa, HisCloseIsJudgedWithTheDigitsTypedBeforeIt)
         EntradaX::cerrar(w.get());
         if (lento)
             dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+        if (lento)
+            espera(LoadResString(11547).arg(QStringLiteral("12")));
         const auto alCerrarse = [&] {
             if (!w->isHidden() || debajo.isActiveWindow())
                 return;

@@ -9,17 +9,21 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 
@@ -168,6 +172,65 @@ TEST_F(OrigenTeclasTest, AKeyTheLayerTookFromABoxThatClosedReachesTheWindowWithT
         EXPECT_EQ(enDocumento.vistas, (QList<Vista>{{Qt::Key_Escape, false, true}}));
         if (!destruida)
             delete caja;
+    }
+}
+
+// He answers a box with Return and types "56" at once, the layer holding
+// all three; Return's copy accepts the box, which the program destroys at
+// once, showing the next box. Its digits, whose copies the layer no longer
+// sends, wait for that box however long he reads it (on the program's
+// clock), and once he answers it they land where X sends keys then.
+TEST_F(OrigenTeclasTest, KeysOfABoxGoneWaitForTheNextBoxHoweverLongHeReadsIt)
+{
+    for (const qint64 lee : {qint64(0), qint64(2200), qint64(60000)}) {
+        SCOPED_TRACE("he reads the next box " + std::to_string(lee) + " ms");
+        QLineEdit documento;
+        documento.show();
+        documento.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
+        QDialog segunda;
+        segunda.setWindowModality(Qt::ApplicationModal);
+        (new QVBoxLayout(&segunda))->addWidget(new QPushButton(QStringLiteral("Aceptar"), &segunda));
+        QPointer<QDialog> primera = new QDialog;
+        primera->setWindowModality(Qt::ApplicationModal);
+        auto* aceptar = new QPushButton(QStringLiteral("Aceptar"), primera);
+        aceptar->setDefault(true);
+        (new QVBoxLayout(primera))->addWidget(aceptar);
+        QObject::connect(aceptar, &QPushButton::clicked, primera, &QDialog::accept);
+        QObject::connect(primera, &QDialog::accepted, &segunda, [&segunda] {
+            segunda.show();
+            segunda.activateWindow();
+        });
+        primera->show();
+        primera->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(primera));
+
+        CapaAccesible capa;
+        QWindow* enPrimera = primera->windowHandle();
+        quint32 instante = 70000;
+        enviarX(enPrimera, {true, Qt::Key_Return, 36, instante += 100});
+        enviarX(enPrimera, {false, Qt::Key_Return, 36, instante += 60});
+        for (const auto& [tecla, codigo] : {std::pair{Qt::Key_5, 14u}, std::pair{Qt::Key_6, 15u}}) {
+            enviarX(enPrimera, {true, tecla, codigo, instante += 60});
+            enviarX(enPrimera, {false, tecla, codigo, instante += 60});
+        }
+        // Return's press and release: the box accepted, the next one up.
+        capa.responderUna();
+        capa.responderUna();
+        ASSERT_TRUE(segunda.isVisible());
+        delete primera;
+        capa.responder();
+        Reloj::avanzar(lee);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(segunda.isVisible()) << "a digit answered the box that came after it";
+        EXPECT_EQ(documento.text(), QString());
+        segunda.reject();
+        documento.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(documento.text(), QStringLiteral("56"));
     }
 }
 
