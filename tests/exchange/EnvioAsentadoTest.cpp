@@ -163,7 +163,9 @@ TEST_F(EnvioAsentado, ASendToldDoneByThisGenerarHoldsItThoughItsRowCouldNotGo)
     EXPECT_EQ(shown().at(0).text, LoadResString(11500).arg(kEnvio, QStringLiteral("160326.csb"), carpetaExport));
     EXPECT_FALSE(intento.totales.has_value()) << "written again: " << ficheroExport.toStdString();
     EXPECT_EQ(intento.aviso, LoadResString(11586).arg(QStringLiteral("Remesa 10', 'Remesa 11")));
-    EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    // Nothing of the refused send stays, not even under a temporary name.
+    EXPECT_EQ(entradas(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    EXPECT_EQ(visibles(carpetaHist), QStringList{QStringLiteral("hist160326.csb")});
     EXPECT_EQ(enviosDe(10), 1);
     EXPECT_EQ(enviosDe(11), 1);
 }
