@@ -64,6 +64,8 @@ struct RecuperacionEnvios {
         bool soloEnBase = false;
         /// Where its history copy was written, when it is not found now.
         QString copiaEscrita{};
+        /// Its row, where this recovery marked it.
+        QString token{};
     };
     /// A send of another database (the one this is a copy of, or the same
     /// file used from another machine): marked here, never finished here.
@@ -76,6 +78,8 @@ struct RecuperacionEnvios {
         /// This database could not look at that one's place: it may be that
         /// database moved, or a copy.
         bool incierta = false;
+        /// Its row, which this recovery marked.
+        QString token{};
     };
     /// A send that could not be finished now, left as it was for the next
     /// logon or export.
@@ -254,12 +258,14 @@ public:
     /// At an export, `carpetaNueva` is where the new send will be written:
     /// the question that offers to end a send told says so, and whether
     /// that is the folder the send ended was written in, and the rows of
-    /// the sends his Yes ended go to `terminadas` (when given), and those
-    /// the recovery finished to `completadas`.
+    /// the sends his Yes ended go to `terminadas` (when given), those the
+    /// recovery finished to `completadas`, and those it marked to
+    /// `marcadas`.
     static bool completarEnviosPendientesYAvisar(QWidget* ventana = nullptr, Momento momento = Momento::Acceso,
                                                  const QString& carpetaNueva = QString(),
                                                  QStringList* terminadas = nullptr,
-                                                 QStringList* completadas = nullptr);
+                                                 QStringList* completadas = nullptr,
+                                                 QStringList* marcadas = nullptr);
     /// The folder the send of an export with `strRutaExport` and
     /// `blnCambiarNb` will be written in, as bBuscarArchivos settles it
     /// while the clerk's own file is new.
@@ -302,9 +308,14 @@ public:
     /// as BaseDatos::longitudBinario gives them; no entry without an image row.
     static QHash<qint64, qint64> anversosRemesa(double dblIdRemesa);
     /// What the company's remittance holds now, as the mark its block takes
-    /// while written: which documents, in which state, for which amount.
+    /// while written: which documents, in which state, for which amount,
+    /// and of each one written every value its records carry.
     static QByteArray documentosRemesa(double dblIdRemesa);
-    static void anotarDocumento(QCryptographicHash& marca, const Recordset& rs);
+    /// Adds the document of the current row of `rs` (as
+    /// GetTalonesBenefRemesaExport reads it) to `marca`, with its lines of
+    /// `referencias`.
+    static void anotarDocumento(QCryptographicHash& marca, const Recordset& rs,
+                                const QHash<qint64, QList<LineaReferencia>>& referencias);
 
     /// The letter of the reader model for position 94 of record 10.
     static QString LetraLectora(const QString& strLectora);
@@ -688,12 +699,23 @@ private:
     /// beside its history copy. None when its row was finished, marked or
     /// taken meanwhile (its claim no longer the one told).
     static std::optional<RecuperacionEnvios::SinFichero> terminarSinConfirmar(const RecuperacionEnvios::Pendiente& p);
+    /// Whether the send of the row `f` is settled, as the recovery told
+    /// what became of the sends in `dicho` (with the clerk's answers):
+    /// marked (its clerk told by whoever marked it), or completed and not
+    /// told pending (told done, or its to tell for the process that named
+    /// it). A row told pending is not, whatever its stage, nor one still
+    /// being written or named. A send without a row was taken back, or
+    /// completed and told: settled too. The gate asks it, after the
+    /// recovery and again after the clerk's answers; a send told done in
+    /// the same Generar holds that Generar's remittances all the same (the
+    /// check before it is recorded).
+    static bool envioAsentado(const EnviosEnCurso::Fila& f, const RecuperacionEnvios& dicho);
     /// The one gate of a new send, after the recovery and the clerk's
-    /// answers: read from the journal itself, any row neither completed nor
-    /// marked is a send recorded and not settled, whatever kept it so, and
-    /// no new send may start. Such a row that `dicho` did not tell goes to
-    /// `porDecir`, as does a journal that cannot be read, which holds the
-    /// export back too.
+    /// answers: read from the journal itself, any row not settled
+    /// (envioAsentado) is a send recorded and not settled, whatever kept it
+    /// so, and no new send may start. Such a row that `dicho` did not tell
+    /// goes to `porDecir`, as does a journal that cannot be read, which
+    /// holds the export back too.
     static bool puedeEmpezarEnvio(const RecuperacionEnvios& dicho, RecuperacionEnvios& porDecir);
     /// Refuses a send none of whose remittances `ids` exists any more.
     [[noreturn]] static void sinRemesas(const QStringList& ids);
@@ -773,6 +795,7 @@ private:
     QStringList m_fechaNueva; // written remittances that take the chosen process date
     QHash<QString, QSet<QString>> m_envios; // each remittance's sends when Generar was pressed
     QStringList m_completadasAqui;          // the rows of the sends this Generar's recovery finished
+    QStringList m_marcadasAqui;             // the rows of the sends this Generar's recovery marked
     bool m_enviosAnotados = false;
     QStringList m_remesasInexistentes;
     bool m_detenida = false;

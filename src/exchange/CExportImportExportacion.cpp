@@ -264,17 +264,33 @@ QHash<qint64, qint64> CExportImport::anversosRemesa(double dblIdRemesa)
 QByteArray CExportImport::documentosRemesa(double dblIdRemesa)
 {
     QCryptographicHash marca(QCryptographicHash::Sha256);
+    const QHash<qint64, QList<LineaReferencia>> referencias = referenciasRemesa(dblIdRemesa);
     Recordset rs = CTalonesDB().GetTalonesBenefRemesaExport(dblIdRemesa);
     for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())
-        anotarDocumento(marca, rs);
+        anotarDocumento(marca, rs, referencias);
     return marca.result();
 }
 
-void CExportImport::anotarDocumento(QCryptographicHash& marca, const Recordset& rs)
+void CExportImport::anotarDocumento(QCryptographicHash& marca, const Recordset& rs,
+                                    const QHash<qint64, QList<LineaReferencia>>& referencias)
 {
-    for (const QString& campo : {QStringLiteral("IdTalon"), QStringLiteral("Estado"), QStringLiteral("Importe")}) {
-        marca.addData(rs.value(campo).toString().toUtf8());
+    // A Null apart from an empty text.
+    const auto anotar = [&marca](const QVariant& v) {
+        marca.addData(Valor::EsNulo(v) ? QByteArray("\x1e") : v.toString().toUtf8());
         marca.addData(QByteArrayView("\x1f", 1));
+    };
+    for (const QString& campo : {QStringLiteral("IdTalon"), QStringLiteral("Estado"), QStringLiteral("Importe")})
+        anotar(rs.value(campo));
+    if (Valor::Numero(rs.value(QStringLiteral("Estado"))) != 1)
+        return;
+    // A document written: every value its records carry, its customer's
+    // and its account's with them, and its reference lines.
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        anotar(rs.value(i));
+    for (const LineaReferencia& l : referencias.value(rs.value(QStringLiteral("IdTalon")).toLongLong())) {
+        marca.addData(QByteArrayView("\x1d", 1));
+        for (const QVariant& v : {l.Posicion, l.NumFact, l.Concepto, l.Importe})
+            anotar(v);
     }
 }
 
@@ -292,7 +308,7 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
     QCryptographicHash documentos(QCryptographicHash::Sha256);
     for (; !rs.isNull() && !rs.Eof() && gblnContinuarExportacion; rs.MoveNext()) {
         if (escribir)
-            anotarDocumento(documentos, rs);
+            anotarDocumento(documentos, rs, referencias);
         if (Valor::Numero(rs.value(QStringLiteral("Estado"))) == 1) {
             rellenarTalon(rs);
             // A document of amount 0 is erroneous: none goes to the bank.
@@ -380,9 +396,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
     // one take its place: nothing is written until it is settled.
     QStringList terminadas;
     m_completadasAqui.clear();
+    m_marcadasAqui.clear();
     m_detenida = !completarEnviosPendientesYAvisar(nullptr, Momento::Exportacion,
                                                    carpetaDelEnvio(strRutaExport, blnCambiarNb), &terminadas,
-                                                   &m_completadasAqui);
+                                                   &m_completadasAqui, &m_marcadasAqui);
     if (m_detenida) {
         // Nothing was gathered: the bar stays empty.
         agregar(LoadResString(11514));
@@ -525,25 +542,39 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         // Under the write lock no other send can be recorded until this one
         // is. A send then in progress and complete now is one of them too:
         // nothing tells it from another recorded under its number since.
-        // One this Generar's own recovery finished is told as such, not as
-        // another workstation's.
+        // One this Generar's own recovery finished holds it, whether or not
+        // its row could go, and one it finished or marked is told as such,
+        // not as another workstation's.
         QStringList enviadas;
         QStringList completadasAqui;
-        for (qsizetype i = 0; i < m_remesasEscritas.size(); ++i) {
-            const QSet<QString>& antes = m_envios.value(m_remesasEscritas[i]);
-            if (antes.contains(enviosDe(m_remesasEscritas[i])))
-                continue;
-            const bool aqui = std::any_of(antes.cbegin(), antes.cend(), [this](const QString& previo) {
-                return std::any_of(m_completadasAqui.cbegin(), m_completadasAqui.cend(),
+        QStringList marcadasAqui;
+        const auto deFilas = [](const QSet<QString>& envios, const QStringList& tokens) {
+            return std::any_of(envios.cbegin(), envios.cend(), [&tokens](const QString& previo) {
+                return std::any_of(tokens.cbegin(), tokens.cend(),
                                    [&previo](const QString& token) { return previo.contains(token + QLatin1Char(':')); });
             });
-            (aqui ? completadasAqui : enviadas) << m_descripcionesEscritas.value(i, m_remesasEscritas[i]);
+        };
+        for (qsizetype i = 0; i < m_remesasEscritas.size(); ++i) {
+            const QSet<QString>& antes = m_envios.value(m_remesasEscritas[i]);
+            const QSet<QString> ahora = enviosDe(m_remesasEscritas[i]);
+            const QString descripcion = m_descripcionesEscritas.value(i, m_remesasEscritas[i]);
+            if (deFilas(antes, m_completadasAqui) || deFilas(ahora, m_completadasAqui))
+                completadasAqui << descripcion;
+            else if (antes.contains(ahora))
+                continue;
+            else if (deFilas(ahora, m_marcadasAqui))
+                marcadasAqui << descripcion;
+            else
+                enviadas << descripcion;
         }
-        if (!enviadas.isEmpty() || !completadasAqui.isEmpty()) {
+        if (!enviadas.isEmpty() || !completadasAqui.isEmpty() || !marcadasAqui.isEmpty()) {
             QStringList porQue;
             if (!completadasAqui.isEmpty())
                 porQue << LoadResString(completadasAqui.size() == 1 ? 11579 : 11586)
                               .arg(completadasAqui.join(QStringLiteral("', '")));
+            if (!marcadasAqui.isEmpty())
+                porQue << LoadResString(marcadasAqui.size() == 1 ? 11548 : 11549)
+                              .arg(marcadasAqui.join(QStringLiteral("', '")));
             if (!enviadas.isEmpty())
                 porQue << LoadResString(enviadas.size() == 1 ? 11577 : 11578).arg(enviadas.join(QStringLiteral("', '")));
             throw Failure(ErrBD::General, QStringLiteral("CExportImport"), porQue.join(QLatin1Char(' ')));

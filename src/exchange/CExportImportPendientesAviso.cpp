@@ -204,12 +204,24 @@ void PasosRecuperacion::contar(const Fila& f, const Decision& r, const Marcado& 
         if (!r.propia) {
             hecho.deOtraBase << RecuperacionEnvios::DeOtraBase{
                 f.fecha, f.descripciones, f.rutaBD, f.maquina != v.fichero.maquina, m.sinFichero->copia,
-                f.maquina == v.fichero.maquina && PuestoEnvio::lugarIncierto(f.rutaBD)};
+                f.maquina == v.fichero.maquina && PuestoEnvio::lugarIncierto(f.rutaBD), f.token};
             break;
         }
         hecho.sinFichero << *m.sinFichero;
+        hecho.sinFichero.last().token = f.token;
         break;
     }
+}
+
+bool CExportImport::envioAsentado(const Fila& f, const RecuperacionEnvios& dicho)
+{
+    if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado))
+        return true;
+    if (f.etapa != QLatin1String(EnviosEnCurso::kCompletado))
+        return false;
+    // Completed, but not confirmed as the very file it wrote: pending.
+    return std::none_of(dicho.pendientes.cbegin(), dicho.pendientes.cend(),
+                        [&f](const RecuperacionEnvios::Pendiente& p) { return p.token == f.token; });
 }
 
 bool CExportImport::puedeEmpezarEnvio(const RecuperacionEnvios& dicho, RecuperacionEnvios& porDecir)
@@ -225,7 +237,7 @@ bool CExportImport::puedeEmpezarEnvio(const RecuperacionEnvios& dicho, Recuperac
     const QString maquina = PuestoEnvio::IdentidadBD::de(gdbDatos->ruta()).maquina;
     bool libre = true;
     for (const Fila& f : filas) {
-        if (f.etapa == QLatin1String(EnviosEnCurso::kMarcado) || f.etapa == QLatin1String(EnviosEnCurso::kCompletado))
+        if (envioAsentado(f, dicho))
             continue;
         // This process's own at work, which no recovery takes either; one
         // the recovery just named, whose row the database kept.
@@ -333,7 +345,8 @@ QStringList*& CExportImport::filasPorDecir()
 }
 
 bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento momento, const QString& carpetaNueva,
-                                                     QStringList* terminadas, QStringList* completadas)
+                                                     QStringList* terminadas, QStringList* completadas,
+                                                     QStringList* marcadas)
 {
     // The rows of the sends finished go once the clerk has been told.
     QStringList porDecir;
@@ -347,6 +360,14 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
         for (const RecuperacionEnvios::Terminado& t : std::as_const(hecho.terminados))
             if (!t.token.isEmpty())
                 *completadas << t.token;
+    if (marcadas) {
+        for (const RecuperacionEnvios::SinFichero& m : std::as_const(hecho.sinFichero))
+            if (!m.token.isEmpty())
+                *marcadas << m.token;
+        for (const RecuperacionEnvios::DeOtraBase& o : std::as_const(hecho.deOtraBase))
+            if (!o.token.isEmpty())
+                *marcadas << o.token;
+    }
     const auto quitarDichas = [&porDecir] {
         if (porDecir.isEmpty())
             return;

@@ -83,6 +83,9 @@ QString propietario(const QString& ruta)
     if (::lstat(ArchivosEnvio::nativa(ruta).constData(), &st) != 0
         && ::stat(ArchivosEnvio::nativa(QFileInfo(ruta).absolutePath()).constData(), &st) != 0)
         return QString();
+    // The clerk himself is no other user to wait for.
+    if (st.st_uid == ::geteuid())
+        return QString();
     if (const passwd* p = ::getpwuid(st.st_uid))
         return QString::fromLocal8Bit(p->pw_name);
     return QString::number(st.st_uid);

@@ -129,7 +129,8 @@ private:
 /// Why a folder or file could not be reached, as the clerk reads it.
 QString razon(int error);
 /// The user who owns `ruta` (or, where it is gone, its folder): the one who
-/// may give it its name in a folder where only he may.
+/// may give it its name in a folder where only he may; "" when that is this
+/// run's own user, or when it cannot be known.
 QString propietario(const QString& ruta);
 /// Where a path that the row of `fila` names is as this run reaches the
 /// database (`rutaBD`): where it was while its folder is there; else, for a

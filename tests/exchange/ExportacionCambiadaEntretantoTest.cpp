@@ -50,6 +50,19 @@ TEST_F(ExportacionCambiadaEntretanto, AChangedRemittanceIsNotSentAndTheNextGener
              sql("UPDATE Talones SET Importe = 1 WHERE IdTalon = 11");
          },
          "Remesa 10', 'Remesa 11", true},
+        {"a due date changed", {}, [] { sql("UPDATE Talones SET FecVto = '2026-03-02' WHERE IdTalon = 11"); },
+         "Remesa 11", false},
+        {"a document number changed", {}, [] { sql("UPDATE Talones SET NumDoc = '99' WHERE IdTalon = 10"); },
+         "Remesa 10", false},
+        {"a document given another debtor's account", [] { cuenta(2, QStringLiteral("21000418450200051332"), QStringLiteral("CLI")); },
+         [] { sql("UPDATE Talones SET IdCuentaCliente = 2 WHERE IdTalon = 11"); }, "Remesa 11", false},
+        {"the debtor's account number changed", {},
+         [] { sql("UPDATE Cuentas_Cliente SET Cuenta = '21000418450200051332' WHERE IdCuentaCliente = 1"); },
+         "Remesa 10', 'Remesa 11", true},
+        {"the customer's name changed", {}, [] { sql("UPDATE Clientes SET Nombre = 'Otro' WHERE IdCliente = 'CLI'"); },
+         "Remesa 10', 'Remesa 11", true},
+        {"a reference line changed", [] { referencia(10, 1, QStringLiteral("F1"), QStringLiteral("Concepto"), 100); },
+         [] { sql("UPDATE Multireferencia SET Concepto = 'Otro' WHERE IdTalon = 10"); }, "Remesa 10", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -77,6 +90,10 @@ TEST_F(ExportacionCambiadaEntretanto, AChangedRemittanceIsNotSentAndTheNextGener
         // As it was, for the next case.
         vaciar();
         sql("DELETE FROM Talones");
+        sql("DELETE FROM Multireferencia");
+        sql("DELETE FROM Cuentas_Cliente WHERE IdCuentaCliente <> 1");
+        sql("UPDATE Cuentas_Cliente SET Cuenta = '00491500051234567890' WHERE IdCuentaCliente = 1");
+        sql("UPDATE Clientes SET Nombre = 'Nombre' WHERE IdCliente = 'CLI'");
         for (qint64 r : {10, 11, 12, 13})
             talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
     }

@@ -15,6 +15,7 @@
 #include "InstalarExchange.h"
 #include "MontajesPrueba.h"
 #include "PintadoVisto.h"
+#include "TablaTextos.h"
 #include "TransaccionBD.h"
 #include "ValoresDatos.h"
 #include "frmZVI.h"
@@ -1577,6 +1578,16 @@ TEST_F(RecuperacionEnCurso, TwoRecoveriesAtOnceWithoutFileLocksFinishASendOnce)
 TEST_F(RecuperacionEnCurso, APermissionTheUserLacksLeavesTheSendPendingForTheUserWhoCanFinishIt)
 {
     ASSERT_TRUE(matadaEn("registrado"));
+    // Its temporary send file is another user's, where this one may give a
+    // file another user's (as root): that user may give it its name.
+    const QStringList temporal = temporales(carpetaExport);
+    ASSERT_EQ(temporal.size(), 1);
+    const passwd* otro = ::getpwnam("nobody");
+    const QString suyo = otro ? QString::fromLocal8Bit(otro->pw_name) : QString();
+    const bool ajeno = otro && otro->pw_uid != ::geteuid()
+                       && ::chown(QFile::encodeName(QDir(carpetaExport).filePath(temporal.first())).constData(),
+                                  otro->pw_uid, gid_t(-1))
+                              == 0;
     // A sticky send folder: another user may not give the first one's file
     // its name.
     FicheroEnvioTemporal::fijarRenombrar([](const char* origen, const char* destino) {
@@ -1594,11 +1605,16 @@ TEST_F(RecuperacionEnCurso, APermissionTheUserLacksLeavesTheSendPendingForTheUse
     FicheroEnvioTemporal::fijarRenombrar(nullptr);
     FicheroEnvioTemporal::fijarEnlazar(nullptr);
     ASSERT_EQ(shown().size(), 1);
-    const QString usuario = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
     EXPECT_TRUE(shown().at(0).text.startsWith(QStringLiteral("No se pudo completar ni comprobar ahora el envío del "
                                                              "16/03/2026 de las remesas Remesa 10, Remesa 11")))
         << shown().at(0).text.toStdString();
-    EXPECT_TRUE(shown().at(0).text.contains(usuario)) << shown().at(0).text.toStdString();
+    // He hears who may finish it; never himself, as if he were another.
+    if (ajeno)
+        EXPECT_TRUE(shown().at(0).text.contains(LoadResString(11513).arg(suyo)))
+            << shown().at(0).text.toStdString();
+    else
+        EXPECT_FALSE(shown().at(0).text.contains(LoadResString(11513).section(QStringLiteral("%1"), 0, 0)))
+            << shown().at(0).text.toStdString();
     EXPECT_FALSE(CHistoricosCtrl::sinFicheroEnvio(QDir(carpetaHist).filePath(QStringLiteral("hist160326.csb"))));
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
 
