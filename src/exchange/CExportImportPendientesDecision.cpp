@@ -22,6 +22,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <utility>
 
 using namespace recuperacion;
 
@@ -458,6 +460,11 @@ private:
             return {{Contenido::Nada}, QString()};
         if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
             return {{Contenido::SinMirar, error}, carpeta};
+        // A listing that fails proves nothing: the folder could not be
+        // looked at, whatever it holds.
+        QStringList nombres;
+        if (const int error = ArchivosEnvio::listar(carpeta, nombres))
+            return {{Contenido::SinMirar, error}, carpeta};
         const QStringList partes = f.huella.split(QLatin1Char(':'));
         const qint64 tamano = (partes.value(0) == QLatin1String("entero") ? partes.value(1) : partes.value(0)).toLongLong();
         const QDir dir(carpeta);
@@ -476,12 +483,22 @@ private:
             }
             return 0;
         };
-        for (const QString& nombre : dir.entryList(QDir::Files | QDir::System, QDir::Name)) {
+        for (const QString& nombre : std::as_const(nombres)) {
             const QString ruta = dir.filePath(nombre);
-            const QFileInfo info(ruta);
-            if (info.isSymLink() || info.size() != tamano || ruta == m_copia || ruta == m_copiaNombrada)
+            if (ruta == m_copia || ruta == m_copiaNombrada)
                 continue;
-            Mirada m = FicheroEnvioTemporal::examinar(ruta, m_idEnvio, f.huella);
+            // A file whose size cannot be had may be its own.
+            struct stat st {};
+            Mirada m;
+            if (::lstat(ArchivosEnvio::nativa(ruta).constData(), &st) != 0) {
+                if (errno == ENOENT || errno == ENOTDIR)
+                    continue;
+                m = {Contenido::SinMirar, errno};
+            } else if (!S_ISREG(st.st_mode) || qint64(st.st_size) != tamano) {
+                continue;
+            } else {
+                m = FicheroEnvioTemporal::examinar(ruta, m_idEnvio, f.huella);
+            }
             // Another file that holds its bytes (put back from a backup,
             // copied) may be the very one the bank received or not.
             if (m.contenido == Contenido::Otro && !m.cambiado && !f.huella.isEmpty()) {
