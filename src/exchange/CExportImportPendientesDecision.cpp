@@ -332,20 +332,25 @@ private:
         // Its row is completed with the name, under the same lock: another
         // workstation's Yes that ends the send as not confirmed comes before
         // (nothing is named) or after (nothing is left to end). It stays
-        // until the clerk is told, should this run end before he is.
-        const QString destino = CExportImport::nombrarEnvio(envio, f, m_carpeta, false, [this](const char* e) {
-            if (std::strcmp(e, "nombrado") == 0) {
-                f.etapa = QLatin1String(EnviosEnCurso::kCompletado);
-                try {
+        // until the clerk is told, should this run end before he is. Not
+        // written, it is told pending, never done: the next recovery finds
+        // it named.
+        const QString etapaAntes = f.etapa;
+        QString destino;
+        try {
+            destino = CExportImport::nombrarEnvio(envio, f, m_carpeta, false, [this](const char* e) {
+                if (std::strcmp(e, "nombrado") == 0) {
+                    f.etapa = QLatin1String(EnviosEnCurso::kCompletado);
                     EnviosEnCurso::guardar(*gdbDatos, f, {QStringLiteral("Etapa"), QStringLiteral("Envio")},
                                            f.reclamado);
-                } catch (const Failure&) {
-                    // Its row as it was: the next recovery finds it named.
                 }
-            }
-            if (CExportImport::alPaso())
-                CExportImport::alPaso()(e);
-        });
+                if (CExportImport::alPaso())
+                    CExportImport::alPaso()(e);
+            });
+        } catch (const CExportImport::NombradoSinAnotar&) {
+            f.etapa = etapaAntes;
+            throw;
+        }
         if (destino.isEmpty()) {
             QFile::remove(envio.ruta());
             return marcar(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(f.envio)));
@@ -712,6 +717,9 @@ PasosRecuperacion::Decision PasosRecuperacion::decidir(Fila& f, const Vista& v, 
     } else {
         try {
             d = CExportImport::completarEnvio(f, rutaBD);
+        } catch (const CExportImport::NombradoSinAnotar& n) {
+            d = Desenlace::pendiente(LoadResString(MotivoNombradoSinAnotar)
+                                         .arg(QDir::toNativeSeparators(n.ruta), sinPuntoFinal(n.description())));
         } catch (const CExportImport::FilaAjena& a) {
             r.ajena = a.estado;
         } catch (const FicheroEnvioTemporal::NombreSinConfirmar&) {

@@ -94,6 +94,8 @@ enum Texto : qint32 {
     TextoNombreIncierto = 11599,
     TextoSinNombreOtraVez = 11558,
     TextoMarcadoSinConfirmar = 11573,
+    TextoNombradoSinAnotar = 11546,
+    MotivoNombradoSinAnotar = 11547,
 };
 
 /// What this run knows of its database and of itself.
