@@ -221,12 +221,40 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
             FicheroEnvioTemporal::marcarSinEnlace(envio.ruta());
         cerrojo.reset();
         fila.etapa = enlace ? QLatin1String(EnviosEnCurso::kEnlace) : QString();
-        guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio")});
+        try {
+            guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio")});
+        } catch (const FilaAjena&) {
+            throw;
+        } catch (const Failure&) {
+            // Its link failed, the file seen with this one name: the mark
+            // says so again, as before the link, and the send is named
+            // later, never taken for one that had its name.
+            if (!enlace)
+                FicheroEnvioTemporal::marcarSinEnlace(envio.ruta());
+            throw;
+        }
         if (paso)
             paso(e);
         cerrojo.emplace(fila);
-        if (enlace)
+        if (!enlace)
+            return;
+        try {
             FicheroEnvioTemporal::quitarMarcaSinEnlace(envio.ruta());
+        } catch (const Failure&) {
+            // The mark may still be there: nothing is linked, and before
+            // anyone hears the send will be completed its row says no link
+            // is under way, or the mark is made again to say so.
+            cerrojo.reset();
+            fila.etapa.clear();
+            try {
+                guardarFila(fila, {QStringLiteral("Etapa")});
+            } catch (const FilaAjena&) {
+                throw;
+            } catch (const Failure&) {
+                FicheroEnvioTemporal::marcarSinEnlace(envio.ruta());
+            }
+            throw;
+        }
     };
     const QString temporal = envio.ruta();
     const auto nombrado = [&fila, &cerrojo, &paso, quitarFila, &temporal](const QString& destino) {
