@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <dirent.h>
 #include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -149,6 +150,37 @@ int alcanzarCarpeta(const QString& carpeta)
         return errno;
     ::close(fd);
     return 0;
+}
+
+int listar(const QString& carpeta, QStringList& nombres)
+{
+    nombres.clear();
+    const int fd = abrir(carpeta, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e) {
+            error = errno;
+            break;
+        }
+        if (e->d_name[0] != '.')
+            nombres << QFile::decodeName(e->d_name);
+    }
+    ::closedir(d);
+    if (error)
+        nombres.clear();
+    else
+        nombres.sort();
+    return error;
 }
 
 void comoLaBaseDeDatos(int fd)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -74,6 +75,12 @@ void fijarAbrir(Abrir a);
 /// by name; else the system's error (ENOENT for one missing or unmounted,
 /// EACCES for one he may not search).
 int alcanzarCarpeta(const QString& carpeta);
+
+/// The names in the folder `carpeta`, opened through the seam above, those
+/// that start with a dot left out, sorted, into `nombres`: 0, or the
+/// system's error when it could not be listed whole (`nombres` empty then:
+/// a listing that failed says nothing of what is there).
+int listar(const QString& carpeta, QStringList& nombres);
 
 /// Gives the new file open as `fd` the database file's mode and group, so
 /// that every user who shares the database may finish, mark or read it

@@ -571,6 +571,15 @@ private:
     struct SinCerrojo : Failure {
         explicit SinCerrojo(const Failure& motivo);
     };
+    /// The send file has its name `ruta`, but what follows the name in its
+    /// row (its removal, or the recovery's completed stage) could not be
+    /// written (the database held elsewhere, a read of another workstation
+    /// open): nobody hears it is done on the strength of that write; the
+    /// send stays pending, and the next run finds it named.
+    struct NombradoSinAnotar : Failure {
+        NombradoSinAnotar(const Failure& motivo, QString nombrado);
+        QString ruta;
+    };
     /// Gives the history copy of the send `fila` its name in `carpeta`: the
     /// one its history row keeps, or, when another file took that one, the
     /// next free one, which the history row and the journal then keep. The
@@ -584,7 +593,8 @@ private:
     /// `quitarFila` the row goes under it too, so that nobody ends a send
     /// whose file has its name. The path given; "" when the clerk's name
     /// holds another file now. `paso` hears the steps, "nombrado" once the
-    /// name is given and before the row goes.
+    /// name is given and before the row goes. What is written under the lock
+    /// after the name is committed with it, or NombradoSinAnotar is raised.
     static QString nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::Fila& fila, const QString& carpeta,
                                 bool quitarFila = false, const std::function<void(const char*)>& paso = {});
     /// Writes the columns `cambiadas` of `fila` to its row in a transaction

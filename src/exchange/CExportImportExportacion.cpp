@@ -660,6 +660,18 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             agregar(LoadResString(11556).arg(QDir::toNativeSeparators(fila.envio),
                                              QDir::toNativeSeparators(envio.apartado()))
                     + kCrLf);
+    } catch (const NombradoSinAnotar& n) {
+        // Its file has its name, which its row could not be made to say:
+        // the send stays pending, its files as they are, and the next run
+        // finds it named. Told written now, it would be marked once its
+        // file went to the bank.
+        envio.conservar();
+        copia.conservar();
+        enMarcha().remove(fila.token);
+        throw Failure(n.number(), n.source(),
+                      recuperacion::sinPuntoFinal(n.description()) + QLatin1Char('.')
+                          + LoadResString(recuperacion::TextoNombradoSinAnotar)
+                                .arg(QDir::toNativeSeparators(n.ruta), QDir::toNativeSeparators(strFicheroHistorico)));
     } catch (const FilaAjena& a) {
         throw ajena(a);
     } catch (const FicheroEnvioTemporal::NombreSinConfirmar& n) {

@@ -221,29 +221,63 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
             FicheroEnvioTemporal::marcarSinEnlace(envio.ruta());
         cerrojo.reset();
         fila.etapa = enlace ? QLatin1String(EnviosEnCurso::kEnlace) : QString();
-        guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio")});
+        try {
+            guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio")});
+        } catch (const FilaAjena&) {
+            throw;
+        } catch (const Failure&) {
+            // Its link failed, the file seen with this one name: the mark
+            // says so again, as before the link, and the send is named
+            // later, never taken for one that had its name.
+            if (!enlace)
+                FicheroEnvioTemporal::marcarSinEnlace(envio.ruta());
+            throw;
+        }
         if (paso)
             paso(e);
         cerrojo.emplace(fila);
-        if (enlace)
+        if (!enlace)
+            return;
+        try {
             FicheroEnvioTemporal::quitarMarcaSinEnlace(envio.ruta());
+        } catch (const Failure&) {
+            // The mark may still be there: nothing is linked, and before
+            // anyone hears the send will be completed its row says no link
+            // is under way, or the mark is made again to say so.
+            cerrojo.reset();
+            fila.etapa.clear();
+            try {
+                guardarFila(fila, {QStringLiteral("Etapa")});
+            } catch (const FilaAjena&) {
+                throw;
+            } catch (const Failure&) {
+                FicheroEnvioTemporal::marcarSinEnlace(envio.ruta());
+            }
+            throw;
+        }
     };
     const QString temporal = envio.ruta();
     const auto nombrado = [&fila, &cerrojo, &paso, quitarFila, &temporal](const QString& destino) {
-        if (paso)
-            paso("nombrado");
+        // What its row says after the name (gone, or completed) is committed
+        // with the name's lock before anyone hears the send is done: told
+        // done on a row that still says otherwise, it would be marked once
+        // its file went to the bank. Should it not be, the send stays
+        // pending, and the next run finds its file named.
         try {
-            FicheroEnvioTemporal::quitarMarcaSinEnlace(temporal);
-        } catch (const Failure&) {
-            // Without its file it says nothing; the clean-up takes it.
-        }
-        // Should the row stay (a failed write), the next recovery finds the
-        // send done.
-        if (quitarFila) {
+            if (paso)
+                paso("nombrado");
             try {
-                EnviosEnCurso::quitar(*gdbDatos, fila.token, fila.reclamado);
+                FicheroEnvioTemporal::quitarMarcaSinEnlace(temporal);
             } catch (const Failure&) {
+                // Without its file it says nothing; the clean-up takes it.
             }
+            if (quitarFila)
+                EnviosEnCurso::quitar(*gdbDatos, fila.token, fila.reclamado);
+            if (cerrojo)
+                cerrojo->confirmar();
+        } catch (const Failure& fallo) {
+            cerrojo.reset();
+            throw NombradoSinAnotar(fallo, destino);
         }
         cerrojo.reset();
         return destino;
@@ -280,6 +314,11 @@ CExportImport::FilaAjena::FilaAjena(EnviosEnCurso::Estado e)
     : Failure(ErrNum::FileIo, kFuente,
               LoadResString(e == EnviosEnCurso::Estado::Marcada ? kTextoTerminadaEntretanto : kTextoTomadaEntretanto)),
       estado(e)
+{
+}
+
+CExportImport::NombradoSinAnotar::NombradoSinAnotar(const Failure& motivo, QString nombrado)
+    : Failure(motivo.number(), motivo.source(), motivo.description()), ruta(std::move(nombrado))
 {
 }
 

@@ -146,6 +146,8 @@ void PasosRecuperacion::guardar(Fila& f, Decision& r, const Vista& v)
         return;
     if (CExportImport::alPaso())
         CExportImport::alPaso()("devuelta");
+    // Whether its row already says it is done, as committed.
+    const bool anotado = f.etapa == QLatin1String(EnviosEnCurso::kCompletado);
     try {
         TransaccionBD t;
         EnviosEnCurso::Estado estado = EnviosEnCurso::Estado::Suya;
@@ -183,9 +185,22 @@ void PasosRecuperacion::guardar(Fila& f, Decision& r, const Vista& v)
             r.ajena = estado;
     } catch (const Failure& fallo) {
         // Its row stays claimed by this process, which takes it again at its
-        // next recovery; a send finished is finished all the same.
-        if (r.desenlace.tipo != Desenlace::Tipo::Terminado && r.desenlace.tipo != Desenlace::Tipo::Hecho)
+        // next recovery. A send whose row already says it is done is done
+        // all the same; any other is told pending, never done on a write
+        // that failed: once its file went to the bank, its row would have it
+        // marked. One pending keeps its own reason.
+        switch (r.desenlace.tipo) {
+        case Desenlace::Tipo::Hecho:
+        case Desenlace::Tipo::Terminado:
+            if (anotado)
+                break;
+            [[fallthrough]];
+        case Desenlace::Tipo::Marcar:
             r.desenlace = Desenlace::pendiente(fallo.description());
+            break;
+        case Desenlace::Tipo::Pendiente:
+            break;
+        }
     }
 }
 

@@ -22,6 +22,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <utility>
 
 using namespace recuperacion;
 
@@ -330,20 +332,25 @@ private:
         // Its row is completed with the name, under the same lock: another
         // workstation's Yes that ends the send as not confirmed comes before
         // (nothing is named) or after (nothing is left to end). It stays
-        // until the clerk is told, should this run end before he is.
-        const QString destino = CExportImport::nombrarEnvio(envio, f, m_carpeta, false, [this](const char* e) {
-            if (std::strcmp(e, "nombrado") == 0) {
-                f.etapa = QLatin1String(EnviosEnCurso::kCompletado);
-                try {
+        // until the clerk is told, should this run end before he is. Not
+        // written, it is told pending, never done: the next recovery finds
+        // it named.
+        const QString etapaAntes = f.etapa;
+        QString destino;
+        try {
+            destino = CExportImport::nombrarEnvio(envio, f, m_carpeta, false, [this](const char* e) {
+                if (std::strcmp(e, "nombrado") == 0) {
+                    f.etapa = QLatin1String(EnviosEnCurso::kCompletado);
                     EnviosEnCurso::guardar(*gdbDatos, f, {QStringLiteral("Etapa"), QStringLiteral("Envio")},
                                            f.reclamado);
-                } catch (const Failure&) {
-                    // Its row as it was: the next recovery finds it named.
                 }
-            }
-            if (CExportImport::alPaso())
-                CExportImport::alPaso()(e);
-        });
+                if (CExportImport::alPaso())
+                    CExportImport::alPaso()(e);
+            });
+        } catch (const CExportImport::NombradoSinAnotar&) {
+            f.etapa = etapaAntes;
+            throw;
+        }
         if (destino.isEmpty()) {
             QFile::remove(envio.ruta());
             return marcar(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(f.envio)));
@@ -458,6 +465,11 @@ private:
             return {{Contenido::Nada}, QString()};
         if (const int error = ArchivosEnvio::alcanzarCarpeta(carpeta))
             return {{Contenido::SinMirar, error}, carpeta};
+        // A listing that fails proves nothing: the folder could not be
+        // looked at, whatever it holds.
+        QStringList nombres;
+        if (const int error = ArchivosEnvio::listar(carpeta, nombres))
+            return {{Contenido::SinMirar, error}, carpeta};
         const QStringList partes = f.huella.split(QLatin1Char(':'));
         const qint64 tamano = (partes.value(0) == QLatin1String("entero") ? partes.value(1) : partes.value(0)).toLongLong();
         const QDir dir(carpeta);
@@ -476,12 +488,22 @@ private:
             }
             return 0;
         };
-        for (const QString& nombre : dir.entryList(QDir::Files | QDir::System, QDir::Name)) {
+        for (const QString& nombre : std::as_const(nombres)) {
             const QString ruta = dir.filePath(nombre);
-            const QFileInfo info(ruta);
-            if (info.isSymLink() || info.size() != tamano || ruta == m_copia || ruta == m_copiaNombrada)
+            if (ruta == m_copia || ruta == m_copiaNombrada)
                 continue;
-            Mirada m = FicheroEnvioTemporal::examinar(ruta, m_idEnvio, f.huella);
+            // A file whose size cannot be had may be its own.
+            struct stat st {};
+            Mirada m;
+            if (::lstat(ArchivosEnvio::nativa(ruta).constData(), &st) != 0) {
+                if (errno == ENOENT || errno == ENOTDIR)
+                    continue;
+                m = {Contenido::SinMirar, errno};
+            } else if (!S_ISREG(st.st_mode) || qint64(st.st_size) != tamano) {
+                continue;
+            } else {
+                m = FicheroEnvioTemporal::examinar(ruta, m_idEnvio, f.huella);
+            }
             // Another file that holds its bytes (put back from a backup,
             // copied) may be the very one the bank received or not.
             if (m.contenido == Contenido::Otro && !m.cambiado && !f.huella.isEmpty()) {
@@ -695,6 +717,9 @@ PasosRecuperacion::Decision PasosRecuperacion::decidir(Fila& f, const Vista& v, 
     } else {
         try {
             d = CExportImport::completarEnvio(f, rutaBD);
+        } catch (const CExportImport::NombradoSinAnotar& n) {
+            d = Desenlace::pendiente(LoadResString(MotivoNombradoSinAnotar)
+                                         .arg(QDir::toNativeSeparators(n.ruta), sinPuntoFinal(n.description())));
         } catch (const CExportImport::FilaAjena& a) {
             r.ajena = a.estado;
         } catch (const FicheroEnvioTemporal::NombreSinConfirmar&) {

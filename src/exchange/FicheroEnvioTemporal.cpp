@@ -743,8 +743,13 @@ void FicheroEnvioTemporal::quitarMarcaSinEnlace(const QString& temporal)
 {
     const QString marca = marcaSinEnlace(temporal);
     if (::unlink(nativa(marca).constData()) != 0) {
-        if (errno != ENOENT)
-            fallar(errno, marca);
+        const int error = errno;
+        // A share may remove it and answer with an error all the same: it is
+        // looked at again, and only a look that finds nothing there says it
+        // went.
+        struct stat st;
+        if (error != ENOENT && (::lstat(nativa(marca).constData(), &st) == 0 || errno != ENOENT))
+            fallar(error, marca);
         return;
     }
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
