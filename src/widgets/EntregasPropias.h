@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <utility>
 
 namespace OrigenTeclas {
 
@@ -22,8 +23,12 @@ public:
     explicit EntregasPropias(std::function<void()> programar);
 
     /// `t`, meant for `ventana`, came and waits: a box came since its key
-    /// went down, or keys before it wait already.
-    void retener(const TeclaTomada& t, QObject* ventana);
+    /// went down, or keys before it wait already. `conSuTeclado`: it goes
+    /// once its window has the keyboard (a shortcut is judged there).
+    void retener(const TeclaTomada& t, QObject* ventana, bool conSuTeclado = false);
+    /// `espera` says whether a window's keys wait for something still to
+    /// come there (his shortcut's click).
+    void fijarEspera(std::function<bool(const QObject* ventana)> espera) { m_espera = std::move(espera); }
     /// The keys the layer took from a window gone, whose copies never come.
     void deVentanaIda(const QList<TeclaTomada>& suyas);
 
@@ -55,9 +60,12 @@ private:
         QPointer<QObject> ventana;
         /// Its copy came: it was his key, however long the box stays up.
         bool llegada = false;
+        /// It goes once its window has the keyboard.
+        bool conSuTeclado = false;
     };
 
     std::function<void()> m_programar;
+    std::function<bool(const QObject*)> m_espera;
     QList<Propia> m_propias;
 };
 
