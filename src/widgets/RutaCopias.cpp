@@ -195,8 +195,10 @@ void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidge
 void RutaCopias::cajaVista(QWidget* caja)
 {
     m_cajasVistas.removeIf([](const CajaVista& c) { return !c.caja || !c.caja->isVisible(); });
+    // The window he was typing in: the one with the keyboard, else (a box
+    // gone just before it) the one it stands over.
     QWindow* debajo = QGuiApplication::focusWindow();
-    if (debajo == caja->windowHandle())
+    if (!debajo || debajo == caja->windowHandle() || !debajo->isVisible())
         debajo = caja->parentWidget() ? caja->parentWidget()->window()->windowHandle() : nullptr;
     m_cajasVistas.append({caja, Reloj::msTranscurridos(), debajo});
 }

@@ -236,4 +236,83 @@ TEST_F(TeclasAlAparecerCaja, EscOrCancelTypedRightAfterAceptarActsOnceItsBoxIsAn
     }
 }
 
+// A reader's box over a new document: he reads it, answers it with Return
+// and types Esc 60 ms later, both while the box has the keyboard; the
+// listener hands each on 200 ms late (or at once, the accessibility off).
+// Return answers the box; his Esc is for the window he is back in, and
+// closes it.
+TEST_F(TeclasAlAparecerCaja, EscRightAfterReturnOnAReadersBoxReachesTheEntry)
+{
+    for (const qint64 oyente : {qint64(0), qint64(10), qint64(50), qint64(200)})
+    for (const bool conCapa : {false, true}) {
+        if (!conCapa && oyente != 0)
+            continue;
+        SCOPED_TRACE(conCapa ? "the listener " + std::to_string(oyente) + " ms late" : "the accessibility off");
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        entregarPendientes();
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        // The listener answers the keys taken `oyente` ms before now.
+        QList<qint64> tomadas;
+        const auto pasar = [&](qint64 ms) {
+            Reloj::avanzar(ms);
+            const qint64 ahora = Reloj::msTranscurridos();
+            while (capa && !tomadas.isEmpty() && ahora - tomadas.constFirst() >= oyente) {
+                tomadas.removeFirst();
+                capa->responderUna();
+            }
+        };
+        const auto teclaEn = [&](Qt::Key t, const QString& texto, QWindow* ventana) {
+            for (const bool pulsa : {true, false}) {
+                TeclasX::tecla(pulsa, t, texto, ventana);
+                if (capa)
+                    tomadas.append(Reloj::msTranscurridos());
+                pasar(0);
+            }
+        };
+        bool respondida = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no box up";
+                    return;
+                }
+                caja->activateWindow();
+                QCoreApplication::processEvents();
+                // He reads it.
+                Reloj::avanzar(1000);
+                OrigenTeclas::revisar();
+                QCoreApplication::processEvents();
+                QWindow* suya = caja->windowHandle();
+                teclaEn(Qt::Key_Return, QStringLiteral("\r"), suya);
+                pasar(60);
+                teclaEn(Qt::Key_Escape, QStringLiteral("\x1b"), caja && caja->isVisible() ? suya : nullptr);
+                for (int i = 0; i < 4; ++i)
+                    pasar(100);
+                respondida = !caja || !caja->isVisible();
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible())
+                    d->reject();
+            });
+            DialogosQt().mensaje(QStringLiteral("Error: 12 Atasco de papel"), vb::vbOKOnly, QStringLiteral("Talvenor"),
+                                 w.get());
+            return vb::vbOK;
+        });
+        lectora()->error(12, QStringLiteral("Atasco de papel"));
+        entregarPendientes();
+        EXPECT_TRUE(respondida) << "his Return answered the box";
+        if (w->isVisible() && !w->isActiveWindow()) {
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        }
+        if (capa)
+            capa->responder();
+        entregarPendientes();
+        EXPECT_FALSE(w->isVisible()) << "his Esc did not reach the entry";
+        cerrarVentana();
+    }
+}
+
 } // namespace
