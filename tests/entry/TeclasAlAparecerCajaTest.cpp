@@ -66,9 +66,10 @@ protected:
 // comes up; or "1", Tab and "7". His last key reaches the program after the
 // box showed: X gave it to his window before the box took the keyboard, or
 // to the box itself, sooner after it than he can have seen it. It does not
-// answer the box (his Return after the moment does); it lands where he was
-// typing: after his "25" (the amount left whole, formatted as the box takes
-// the keyboard), or in the box his Tab took him to.
+// answer the box (his Return after the moment does), nor does a Return
+// typed then; it lands where he was typing: after his "25" (the amount left
+// whole, formatted as the box takes the keyboard), or in the box his Tab
+// took him to.
 TEST_F(TeclasAlAparecerCaja, AKeyTypedAsAReadersBoxAppearsLandsWhereHeWasTypingOnceHeAnswersIt)
 {
     enum class Via { SuVentana, LaCaja };
@@ -87,6 +88,8 @@ TEST_F(TeclasAlAparecerCaja, AKeyTypedAsAReadersBoxAppearsLandsWhereHeWasTypingO
          int(OrigenTeclas::kSinVerMs) - 10, QStringLiteral("250,00"), {}},
         {"25, then 0 read once the box is up", QStringLiteral("25"), '0', Via::SuVentana, 0, QStringLiteral("250,00"),
          {}},
+        {"25, then Return just after the box", QStringLiteral("25"), '\r', Via::LaCaja, 50,
+         QStringLiteral("25,00"), {}},
         {"1, Tab, then 7 just after the box", QStringLiteral("1\t"), '7', Via::LaCaja, 40, QStringLiteral("1,00"),
          QStringLiteral("0000007")},
         {"1, Tab, then 7 read once the box is up", QStringLiteral("1\t"), '7', Via::SuVentana, 0,
