@@ -129,7 +129,8 @@ bool RutaCopias::cerradaPorElSistema(const QWindow* ventana) const
 bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e)
 {
     soltarActivacionDeCaja();
-    const quint32 codigo = e.nativeScanCode();
+    // The key X reports: its code, or Qt's key where the platform gives none.
+    const quint64 codigo = e.nativeScanCode() != 0 ? e.nativeScanCode() : (quint64(1) << 32) | quint32(e.key());
     if (e.type() == QEvent::KeyRelease) {
         // A release follows its press: at once to the widget it landed in,
         // or after it, to the window it waits for.
@@ -250,7 +251,13 @@ void RutaCopias::clicPendiente(QAbstractButton* boton)
 {
     m_clicPendiente = boton;
     // What waited for it may go once it clicked (or a box it raised went).
-    connect(boton, &QAbstractButton::released, this, [this] { m_programar(); }, Qt::SingleShotConnection);
+    connect(
+        boton, &QAbstractButton::released, this,
+        [this] {
+            m_clicPendiente = nullptr;
+            m_programar();
+        },
+        Qt::SingleShotConnection);
 }
 
 bool RutaCopias::esperaClic(const QWindow* ventana) const

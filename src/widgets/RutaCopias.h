@@ -179,9 +179,9 @@ private:
     Qt::FocusReason m_razonCaja = Qt::ActiveWindowFocusReason;
     /// The button his shortcut pressed, until it clicks.
     QPointer<QAbstractButton> m_clicPendiente;
-    /// Keys taken before a box, by code: where their release goes (null:
-    /// after the box, as their press).
-    QHash<quint32, QPointer<QObject>> m_sueltaEn;
+    /// Keys taken before a box, by the key X reports: where their release
+    /// goes (the widget their press landed in, or the window it waits for).
+    QHash<quint64, QPointer<QObject>> m_sueltaEn;
 };
 
 } // namespace OrigenTeclas
