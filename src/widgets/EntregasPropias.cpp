@@ -20,7 +20,7 @@ EntregasPropias::EntregasPropias(std::function<void()> programar) : m_programar(
 
 void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana, bool conSuTeclado)
 {
-    m_propias.append({t, ventana, true, conSuTeclado});
+    m_propias.append({.t = t, .ventana = ventana, .llegada = true, .conSuTeclado = conSuTeclado});
     m_programar();
 }
 
@@ -28,7 +28,7 @@ void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana, bool conSu
 void EntregasPropias::deVentanaIda(const QList<TeclaTomada>& suyas)
 {
     for (const TeclaTomada& t : suyas)
-        m_propias.append({t, nullptr, false});
+        m_propias.append({.t = t, .ventana = nullptr, .llegada = false});
     m_programar();
 }
 
