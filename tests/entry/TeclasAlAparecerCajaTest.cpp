@@ -9,9 +9,12 @@
 #include "TeclasX.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <optional>
 
@@ -168,17 +171,21 @@ TEST_F(TeclasAlAparecerCaja, AKeyTypedAsAReadersBoxAppearsLandsWhereHeWasTypingO
 }
 
 // "12" in the amount, Alt+A (Aceptar, whose click raises the box of an
-// invalid account) and, before that box shows, Esc or Alt+C (Cancelar).
-// They come after Aceptar in X's order: they act once its box is answered,
-// as typed (the question whether to leave unsaved, answered No), never
-// under it, and never answer it.
+// invalid account) and, before that box shows, Esc or Alt+C (Cancelar);
+// then the keyboard may go to another program and straight back, still
+// before the box. They come after Aceptar in X's order: they act once its
+// box is answered, as typed (the question whether to leave unsaved,
+// answered No), never under it, and never answer it; and his window has the
+// keyboard at the end, as X left it.
 TEST_F(TeclasAlAparecerCaja, EscOrCancelTypedRightAfterAceptarActsOnceItsBoxIsAnswered)
 {
     const QString invalida = QStringLiteral("La Cuenta Bancaria introducida no es una Cuenta válida.");
     for (const bool esc : {true, false})
-    for (const bool conCapa : {false, true}) {
+    for (const bool conCapa : {false, true})
+    for (const bool vaYVuelve : {false, true}) {
         SCOPED_TRACE(esc ? "Esc" : "Alt+C");
         SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        SCOPED_TRACE(vaYVuelve ? "the keyboard left and came back before the box" : "the keyboard stayed");
         ASSERT_TRUE(enElImporte());
         std::optional<CapaAccesible> capa;
         if (conCapa)
@@ -221,6 +228,12 @@ TEST_F(TeclasAlAparecerCaja, EscOrCancelTypedRightAfterAceptarActsOnceItsBoxIsAn
             tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
         else
             TeclasX::conAlt('c');
+        if (vaYVuelve)
+            for (QWindow* toma : {static_cast<QWindow*>(nullptr), w->windowHandle()}) {
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                    toma, Qt::ActiveWindowFocusReason);
+                QWindowSystemInterface::flushWindowSystemEvents();
+            }
         responder();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
         entregarPendientes();
@@ -232,6 +245,7 @@ TEST_F(TeclasAlAparecerCaja, EscOrCancelTypedRightAfterAceptarActsOnceItsBoxIsAn
         EXPECT_EQ(orden, QStringList({invalida, LoadResString(11142)}));
         EXPECT_FALSE(sobreLaCaja) << "the question came under the box of Aceptar";
         EXPECT_TRUE(w->isVisible()) << "answered No, the window stays";
+        EXPECT_EQ(QGuiApplication::focusWindow(), w->windowHandle()) << "a stale change of the keyboard came last";
         EXPECT_EQ(MsgBox::pendingAnswers(), 0);
         while (MsgBox::pendingAnswers() > 0)
             MsgBox::Show(QString());
