@@ -658,15 +658,19 @@ Mirada mirarNombre(const QString& destino, const QString& origen, const FicheroE
     }
     // Another node, and no birth to tell the two apart: a share that numbers
     // its own nodes may show this very file so, once it left its temporary
-    // name. Its bytes do not confirm it; other bytes rule it out.
-    if (alli.nodo == propia.nodo || (alli.nacimiento != 0 && propia.nacimiento != 0) || aqui.valida())
+    // name, or beside it under the second name a link gave it (there two
+    // names of one file show two nodes). Its bytes do not confirm it; other
+    // bytes rule it out.
+    if (alli.nodo == propia.nodo || (alli.nacimiento != 0 && propia.nacimiento != 0))
         return {Contenido::Otro};
-    const Mirada origenVisto = intercambio ? Mirada{Contenido::Nada} : faltaONoMirado(origen);
-    if (origenVisto.contenido != Contenido::Nada)
-        return origenVisto.contenido == Contenido::SinMirar ? origenVisto : Mirada{Contenido::Otro};
-    if (fdPropio < 0)
-        return {Contenido::SinConfirmar};
-    const QString suya = huellaDe(fdPropio);
+    if (!aqui.valida()) {
+        const Mirada origenVisto = intercambio ? Mirada{Contenido::Nada} : faltaONoMirado(origen);
+        if (origenVisto.contenido != Contenido::Nada)
+            return origenVisto.contenido == Contenido::SinMirar ? origenVisto : Mirada{Contenido::Otro};
+        if (fdPropio < 0)
+            return {Contenido::SinConfirmar};
+    }
+    const QString suya = fdPropio >= 0 ? huellaDe(fdPropio) : FicheroEnvioTemporal::huella(origen);
     if (suya.isEmpty())
         return {Contenido::SinMirar, EIO};
     const int fd = ArchivosEnvio::abrir(destino, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -727,37 +731,88 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& ruta, const QStrin
     return true;
 }
 
-void FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal)
+FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal, const QString& token,
+                                                                      const QString& intento, const Identidad& identidad)
 {
-    const int fd = ::open(nativa(marcaSinEnlace(temporal)).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(nativa(marcaSinEnlace(temporal)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return;
+        return {};
     // Another user sharing the installation may finish the send.
     ArchivosEnvio::comoLaBaseDeDatos(fd);
+    // What it speaks for: the send, its try and the file it was made beside.
+    const QByteArray texto = (QStringList{token, intento, identidad.texto()}.join(QLatin1Char('\n'))).toUtf8();
+    const bool escrito = ::write(fd, texto.constData(), size_t(texto.size())) == texto.size();
     ::fsync(fd);
+    const Identidad propia = escrito ? Identidad::deAbierto(fd) : Identidad();
     ::close(fd);
+    // Half written it would speak for nobody; gone, it says nothing either.
+    if (!escrito)
+        ::unlink(nativa(marcaSinEnlace(temporal)).constData());
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
+    return propia;
 }
 
 void FicheroEnvioTemporal::quitarMarcaSinEnlace(const QString& temporal)
 {
     const QString marca = marcaSinEnlace(temporal);
     if (::unlink(nativa(marca).constData()) != 0) {
-        if (errno != ENOENT)
-            fallar(errno, marca);
-        return;
+        const int error = errno;
+        // A share may remove it and answer with an error: looked at again,
+        // only a mark seen gone is taken for removed.
+        struct stat st {};
+        if (error != ENOENT && (::lstat(nativa(marca).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)))
+            fallar(error, marca);
+        if (error == ENOENT)
+            return;
     }
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
 }
 
-bool FicheroEnvioTemporal::sinEnlazar() const
+FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::sinEnlazar(const QString& token, const QString& intento,
+                                                               const Identidad& marcada) const
 {
+    Mirada m;
+    const int fd = abrirNombrado(marcaSinEnlace(m_ruta), m);
+    if (fd < 0)
+        return m;
     struct stat marca {};
+    QByteArray texto(1024, Qt::Uninitialized);
+    ssize_t leido = -1;
+    Identidad suya;
+    const bool regular = ::fstat(fd, &marca) == 0 && S_ISREG(marca.st_mode);
+    if (regular) {
+        suya = Identidad::deAbierto(fd);
+        leido = ::read(fd, texto.data(), size_t(texto.size()));
+    }
+    ::close(fd);
+    if (!regular)
+        return {Contenido::Otro};
+    if (leido < 0)
+        return {Contenido::SinMirar, EIO};
+    texto.truncate(leido);
+    // A mark of another send or another try proves nothing.
+    const QStringList partes = QString::fromUtf8(texto).split(QLatin1Char('\n'));
+    if (token.isEmpty() || intento.isEmpty() || partes.size() != 3 || partes.at(0) != token
+        || partes.at(1) != intento || !marcada.valida())
+        return {Contenido::Otro};
+    // Nor one beside another file, or put back from a backup (another file,
+    // whatever it says); where the file system cannot tell, nothing is
+    // concluded.
+    const Identidad junto = Identidad::leer(partes.at(2));
+    if (!suya.valida() || !junto.valida() || !m_identidad.valida())
+        return {Contenido::SinMirar, EIO};
+    for (const auto& [una, otra] : {std::pair{suya, marcada}, std::pair{junto, m_identidad}}) {
+        if (una.igual(otra, Identidad::Igual::Escrito))
+            continue;
+        return una.nacimiento == 0 || otra.nacimiento == 0 ? Mirada{Contenido::SinConfirmar}
+                                                           : Mirada{Contenido::Otro};
+    }
     struct stat propio {};
-    if (::lstat(nativa(marcaSinEnlace(m_ruta)).constData(), &marca) != 0 || !S_ISREG(marca.st_mode))
-        return false;
     const int r = m_cerrojo >= 0 ? ::fstat(m_cerrojo, &propio) : ::lstat(nativa(m_ruta).constData(), &propio);
-    return r == 0 && propio.st_nlink == 1;
+    if (r != 0)
+        return {Contenido::SinMirar, errno};
+    return propio.st_nlink == 1 ? Mirada{Contenido::Propio} : Mirada{Contenido::Otro};
 }
 
 bool FicheroEnvioTemporal::darNombre(const QString& ruta, const Identidad& identidad, int fd,
