@@ -94,8 +94,8 @@ enum Texto : qint32 {
     TextoNombreIncierto = 11599,
     TextoSinNombreOtraVez = 11558,
     TextoMarcadoSinConfirmar = 11573,
-    MotivoNombreOcupado = 11548,
-    TextoMarcadoNombreOcupado = 11549,
+    MotivoNombreOcupado = 11544,
+    TextoMarcadoNombreOcupado = 11545,
 };
 
 /// What this run knows of its database and of itself.
