@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QVariantList>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -26,7 +28,7 @@ const QStringList& columnas()
         QStringLiteral("Envio"),        QStringLiteral("Etapa"),          QStringLiteral("Motivo"),
         QStringLiteral("Reclamado"),    QStringLiteral("IdBD"),           QStringLiteral("IdCarpeta"),
         QStringLiteral("IdCarpetaCopia"), QStringLiteral("Equipo"),    QStringLiteral("CopiaEn"),
-        QStringLiteral("ApartadoDicho"),
+        QStringLiteral("ApartadoDicho"), QStringLiteral("Intento"),
     };
     return c;
 }
@@ -63,7 +65,8 @@ QVariantList valores(const EnviosEnCurso::Fila& f)
             f.idCarpetaCopia,
             f.equipo,
             f.copiaEn,
-            f.apartadoDicho};
+            f.apartadoDicho,
+            f.intento};
 }
 
 // The columns later builds added: a table made by an earlier build lacks
@@ -71,7 +74,8 @@ QVariantList valores(const EnviosEnCurso::Fila& f)
 const QStringList& anadidas()
 {
     static const QStringList c{QStringLiteral("IdBD"), QStringLiteral("IdCarpeta"), QStringLiteral("IdCarpetaCopia"),
-                               QStringLiteral("Equipo"), QStringLiteral("CopiaEn"), QStringLiteral("ApartadoDicho")};
+                               QStringLiteral("Equipo"), QStringLiteral("CopiaEn"), QStringLiteral("ApartadoDicho"),
+                               QStringLiteral("Intento")};
     return c;
 }
 
@@ -104,7 +108,7 @@ void EnviosEnCurso::crearTabla(BaseDatos& bd)
         "TemporalId TEXT, TemporalCopia TEXT, CopiaId TEXT, Huella TEXT, Copia TEXT, CarpetaCopia TEXT, "
         "RaizCopia TEXT, ExtensionCopia TEXT, Carpeta TEXT, Raiz TEXT, Extension TEXT, Elegido INTEGER, "
         "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT, IdBD TEXT, IdCarpeta TEXT, "
-        "IdCarpetaCopia TEXT, Equipo TEXT, CopiaEn TEXT, ApartadoDicho TEXT)"));
+        "IdCarpetaCopia TEXT, Equipo TEXT, CopiaEn TEXT, ApartadoDicho TEXT, Intento TEXT)"));
     for (const QString& c : sinColumnas(bd))
         bd.ejecutar(QStringLiteral("ALTER TABLE EnviosEnCurso ADD COLUMN %1 TEXT").arg(c));
 }
@@ -155,6 +159,7 @@ std::vector<EnviosEnCurso::Fila> filas(Recordset rs)
         f.equipo = texto(rs, QStringLiteral("Equipo"));
         f.copiaEn = texto(rs, QStringLiteral("CopiaEn"));
         f.apartadoDicho = texto(rs, QStringLiteral("ApartadoDicho"));
+        f.intento = texto(rs, QStringLiteral("Intento"));
         filas.push_back(std::move(f));
     }
     return filas;
@@ -187,6 +192,8 @@ std::optional<EnviosEnCurso::Fila> EnviosEnCurso::leer(BaseDatos& bd, const QStr
 
 bool EnviosEnCurso::guardar(BaseDatos& bd, const Fila& fila)
 {
+    if (!sinColumnas(bd).isEmpty())
+        crearTabla(bd);
     return bd.ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET %1 = ? WHERE Token = ?")
                            .arg(columnas().join(QStringLiteral(" = ?, "))),
                        valores(fila) + QVariantList{fila.token})
@@ -216,6 +223,10 @@ EnviosEnCurso::Estado EnviosEnCurso::guardar(BaseDatos& bd, const Fila& fila, co
 {
     if (cambiadas.isEmpty())
         return estado(bd, fila.token, proceso);
+    // A table an earlier build made gets a column it lacks when first written.
+    if (std::any_of(cambiadas.cbegin(), cambiadas.cend(), [](const QString& c) { return anadidas().contains(c); })
+        && !sinColumnas(bd).isEmpty())
+        crearTabla(bd);
     const QVariantList todos = valores(fila);
     QStringList asignaciones;
     QVariantList v;

@@ -60,8 +60,8 @@ public:
         QString extension;
         bool elegido = false;
         QString sustituible;
-        /// The name a naming in two steps (a hard link, then the temporary
-        /// name's removal) gives it, while `etapa` is kEnlace.
+        /// The one name its send file is ever given, noted before its first
+        /// naming ("" in a row of an earlier build until then).
         QString envio;
         QString etapa;
         /// Why it was marked (`etapa` kMarcado).
@@ -86,6 +86,9 @@ public:
         /// and never given its name back, stays (a marked send's): he hears
         /// it once.
         QString apartadoDicho;
+        /// The naming in two steps that noted the stage kEnlace: its mark
+        /// beside the temporary file speaks for it alone.
+        QString intento;
     };
     /// Who the database is: its id, and the machine, file identity and real
     /// path where it was last known to live.

@@ -549,9 +549,9 @@ private:
         bool elegido = false;
     };
     /// The first candidate stem[n]extension of the folder that no entry has,
-    /// that no history row names, that is not `excluida` and whose file name
+    /// that no history row names, that is not `excluida`, whose file name
     /// no send marked as having no send file was written under or would have
-    /// taken.
+    /// taken, and that no row of the journal keeps for its send file.
     static QString nombreLibre(const NombreEnvio& n, const QString& excluida = QString());
     /// Whether a history row names `ruta` as its send's copy; raised when
     /// the database cannot be read.
@@ -585,16 +585,18 @@ private:
     /// next free one, which the history row and the journal then keep. The
     /// path given.
     static QString nombrarCopia(FicheroEnvioTemporal& copia, EnviosEnCurso::Fila& fila, const QString& carpeta);
-    /// Gives the send file of `fila` its name in `carpeta`: the clerk's own,
-    /// replacing only the file he agreed to replace, or the first free
-    /// generated one at that moment. A naming in two steps is noted in the
+    /// Gives the send file of `fila` its name in `carpeta`: the one its row
+    /// keeps (Fila::envio), the clerk's own replacing only the file he
+    /// agreed to replace; a row that keeps none (an earlier build's) gets
+    /// the first free one, noted in it, committed, before the naming. No
+    /// other name is ever tried. A naming in two steps is noted in the
     /// journal, committed, before it begins. The name is given under the
     /// row's lock, or not at all (SinCerrojo raised); with
     /// `quitarFila` the row goes under it too, so that nobody ends a send
-    /// whose file has its name. The path given; "" when the clerk's name
-    /// holds another file now. `paso` hears the steps, "nombrado" once the
-    /// name is given and before the row goes. What is written under the lock
-    /// after the name is committed with it, or NombradoSinAnotar is raised.
+    /// whose file has its name. The path given; "" when the name holds
+    /// another file. `paso` hears the steps, "nombrado" once the name is
+    /// given and before the row goes. What is written under the lock after
+    /// the name is committed with it, or NombradoSinAnotar is raised.
     static QString nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::Fila& fila, const QString& carpeta,
                                 bool quitarFila = false, const std::function<void(const char*)>& paso = {});
     /// Writes the columns `cambiadas` of `fila` to its row in a transaction

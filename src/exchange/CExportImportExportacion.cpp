@@ -38,6 +38,9 @@
 
 namespace {
 
+/// The send file's one name holds another file: it is given no other.
+struct NombreOcupado {};
+
 constexpr qint64 kMaxRegistrosImagen = 9999;
 // The blocks going round the files' threads.
 constexpr int kBloquesEscritura = 4;
@@ -592,9 +595,12 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         // The row names its database by its id, given now to a database
         // that never recorded a send.
         fila.idBD = PuestoEnvio::reconocer(*gdbDatos, gdbDatos->ruta(), true).id;
+        // The send file's one name is chosen once, under the write lock, and
+        // its row keeps it from every other send: it is never given another.
+        fila.envio = nombreLibre(m_nombreEnvio);
         // The copy's name is settled under the write lock: its history row
         // keeps it from every other send.
-        strFicheroHistorico = nombreLibre(m_nombreCopia, strFicheroExport);
+        strFicheroHistorico = nombreLibre(m_nombreCopia, fila.envio);
         QStringList omitidas;
         Coleccion colHistorico;
         colHistorico.Add(Reloj::hoy(), QStringLiteral("FechaGeneracion"));
@@ -652,7 +658,11 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         paso("copia");
         strFicheroExport = nombrarEnvio(envio, fila, m_nombreEnvio.carpeta, true, [this](const char* e) { paso(e); });
         // The clerk's own name replaces only the file he agreed to replace:
-        // another workstation may have given it to its send.
+        // another workstation may have given it to its send. A name of ours
+        // another file holds is the send's only one: it is never given
+        // another, and the send is marked.
+        if (strFicheroExport.isEmpty() && !fila.elegido)
+            throw NombreOcupado();
         if (strFicheroExport.isEmpty())
             throw Failure(ErrNum::FileIo, QStringLiteral("CExportImport"),
                           LoadResString(11523).arg(QDir::toNativeSeparators(fila.envio)));
@@ -698,6 +708,28 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
                                                                 QDir::toNativeSeparators(marcado->copia))
                                      : LoadResString(texto).arg(QDir::toNativeSeparators(envio.ruta()),
                                                                 QDir::toNativeSeparators(copia.ruta()))));
+    } catch (const NombreOcupado&) {
+        // Its one name holds another file: marked as above, its copy kept;
+        // its send file, never named, goes once it is marked.
+        copia.conservar();
+        enMarcha().remove(fila.token);
+        const QString motivo = LoadResString(recuperacion::MotivoNombreOcupado).arg(QDir::toNativeSeparators(fila.envio));
+        std::optional<RecuperacionEnvios::SinFichero> marcado;
+        try {
+            marcado = recuperacion::marcarEnvio(fila, fila.reclamado, motivo, QString(), gdbDatos->ruta(), true);
+        } catch (const Failure&) {
+            // Not marked now: it stays in progress, and the next recovery
+            // finds the same name taken.
+            envio.conservar();
+        }
+        const QString dicho = motivo.left(1).toUpper() + motivo.mid(1) + QLatin1Char('.');
+        throw Failure(ErrNum::FileIo, QStringLiteral("CExportImport"),
+                      dicho
+                          + (marcado ? LoadResString(recuperacion::TextoMarcadoNombreOcupado)
+                                           .arg(QDir::toNativeSeparators(marcado->copia))
+                                     : LoadResString(recuperacion::TextoNombreIncierto)
+                                           .arg(QDir::toNativeSeparators(envio.ruta()),
+                                                QDir::toNativeSeparators(copia.ruta()))));
     } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
         // The send file may have its name: its row and files stay for the
         // next run, which looks again, and the clerk hears that it stays

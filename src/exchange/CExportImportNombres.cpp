@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <cstring>
@@ -111,6 +112,24 @@ QSet<QString> nombresDeEnviosMarcados()
     return nombres;
 }
 
+/// The names the rows of the journal keep for their send files in the
+/// folder `carpeta`, in lower case: each is the only one its send is ever
+/// given.
+QSet<QString> nombresDeFilas(const QString& carpeta)
+{
+    QSet<QString> nombres;
+    const QString real = QFileInfo(carpeta).canonicalFilePath();
+    for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
+        const QFileInfo envio(f.envio);
+        if (envio.fileName().isEmpty())
+            continue;
+        const QString suya = QFileInfo(envio.absolutePath()).canonicalFilePath();
+        if (suya.isEmpty() ? QFileInfo(f.carpeta).canonicalFilePath() == real : suya == real)
+            nombres << envio.fileName().toLower();
+    }
+    return nombres;
+}
+
 } // namespace
 
 QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida)
@@ -120,12 +139,14 @@ QString CExportImport::nombreLibre(const NombreEnvio& n, const QString& excluida
         return carpeta.filePath(n.raiz + n.extension);
     const QString otra = excluida.isEmpty() ? QString() : QFileInfo(excluida).absoluteFilePath();
     const QSet<QString> marcados = nombresDeEnviosMarcados();
+    const QSet<QString> deFilas = nombresDeFilas(n.carpeta);
     for (qint32 i = 0; i <= 32767; ++i) {
         const QString ruta = carpeta.filePath(n.raiz + (i == 0 ? QString() : QString::number(i)) + n.extension);
         // The send file's own path is never a copy's: the send would replace it.
         if (!otra.isEmpty() && QFileInfo(ruta).absoluteFilePath() == otra)
             continue;
-        if (marcados.contains(QFileInfo(ruta).fileName().toLower()))
+        const QString minusculas = QFileInfo(ruta).fileName().toLower();
+        if (marcados.contains(minusculas) || deFilas.contains(minusculas))
             continue;
         // A send marked as having no send file keeps its copy's name, and a
         // row keeps the name of a copy deleted since: another send's copy
@@ -209,6 +230,14 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
     const auto etapa = [&fila, &paso, &cerrojo, &envio](const char* e) {
         const bool enlace = std::strcmp(e, FicheroEnvioTemporal::kEtapaEnlace) == 0;
         if (!enlace && std::strcmp(e, FicheroEnvioTemporal::kEtapaSinEnlace) != 0) {
+            // Linked: the mark set aside for a failed link has done its work.
+            if (std::strcmp(e, FicheroEnvioTemporal::kEtapaEnlazado) == 0) {
+                try {
+                    FicheroEnvioTemporal::quitarMarcaSinEnlace(envio.ruta());
+                } catch (const Failure&) {
+                    // Set aside it says nothing; the clean-up takes it.
+                }
+            }
             if (paso)
                 paso(e);
             return;
@@ -216,42 +245,62 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
         // Until its link is about to be made, a mark beside the file says
         // none was: a naming stopped once its stage is noted (cut short, or
         // the database held elsewhere) is never taken for one that named the
-        // file and saw it taken away.
-        if (enlace)
-            FicheroEnvioTemporal::marcarSinEnlace(envio.ruta());
+        // file and saw it taken away. It speaks for this try alone, which the
+        // row notes with the stage and the mark's own identity: one left by
+        // another try, or put back from a backup, proves nothing.
+        fila.intento.clear();
+        if (enlace) {
+            const QString intento =
+                QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+            const FicheroEnvioTemporal::Identidad marca =
+                FicheroEnvioTemporal::marcarSinEnlace(envio.ruta(), fila.token, intento, envio.identidad());
+            fila.intento = intento + QLatin1Char('@') + marca.texto();
+        }
         cerrojo.reset();
         fila.etapa = enlace ? QLatin1String(EnviosEnCurso::kEnlace) : QString();
         try {
-            guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio")});
+            guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio"), QStringLiteral("Intento")});
         } catch (const FilaAjena&) {
             throw;
         } catch (const Failure&) {
-            // Its link failed, the file seen with this one name: the mark
-            // says so again, as before the link, and the send is named
-            // later, never taken for one that had its name.
+            // Its link failed, the file seen with this one name: its mark,
+            // set aside before the link, is put back (the very mark its row
+            // notes), and the send is named later, never taken for one that
+            // had its name.
             if (!enlace)
-                FicheroEnvioTemporal::marcarSinEnlace(envio.ruta());
+                FicheroEnvioTemporal::reponerMarcaSinEnlace(envio.ruta());
             throw;
         }
         if (paso)
             paso(e);
         cerrojo.emplace(fila);
-        if (!enlace)
+        if (!enlace) {
+            // No link under way, as its row says now: the mark set aside
+            // says nothing more.
+            try {
+                FicheroEnvioTemporal::quitarMarcaSinEnlace(envio.ruta());
+            } catch (const Failure&) {
+                // The clean-up takes it with its file.
+            }
             return;
+        }
         try {
-            FicheroEnvioTemporal::quitarMarcaSinEnlace(envio.ruta());
+            // Set aside, not removed: should the link fail where its row
+            // cannot say so, the very mark comes back.
+            FicheroEnvioTemporal::apartarMarcaSinEnlace(envio.ruta());
         } catch (const Failure&) {
             // The mark may still be there: nothing is linked, and before
             // anyone hears the send will be completed its row says no link
-            // is under way, or the mark is made again to say so.
+            // is under way, or the mark is put back to say so.
             cerrojo.reset();
             fila.etapa.clear();
+            fila.intento.clear();
             try {
-                guardarFila(fila, {QStringLiteral("Etapa")});
+                guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Intento")});
             } catch (const FilaAjena&) {
                 throw;
             } catch (const Failure&) {
-                FicheroEnvioTemporal::marcarSinEnlace(envio.ruta());
+                FicheroEnvioTemporal::reponerMarcaSinEnlace(envio.ruta());
             }
             throw;
         }
@@ -282,23 +331,25 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
         cerrojo.reset();
         return destino;
     };
+    // The one name the send is ever given: a row of an earlier build notes
+    // its free one before the first naming, and keeps it.
+    if (fila.envio.isEmpty()) {
+        fila.envio = nombreLibre({carpeta, fila.raiz, fila.extension, fila.elegido});
+        guardarFila(fila, {QStringLiteral("Envio")});
+    }
+    // Its folder as this run reaches it (the installation moved).
+    const QString destino = QDir(carpeta).filePath(QFileInfo(fila.envio).fileName());
+    fila.envio = destino;
     if (fila.elegido) {
-        const QString destino = QDir(carpeta).filePath(fila.raiz + fila.extension);
-        fila.envio = destino;
         if (paso)
             paso("sustituir");
         cerrojo.emplace(fila);
         return envio.sustituir(destino, fila.sustituible, etapa) ? nombrado(destino) : QString();
     }
-    // Another workstation may have taken the free name since it was shown.
-    for (;;) {
-        const QString destino = nombreLibre({carpeta, fila.raiz, fila.extension, false});
-        fila.envio = destino;
-        cerrojo.emplace(fila);
-        if (envio.nombrarSinSustituir(destino, etapa))
-            return nombrado(destino);
-        cerrojo.reset();
-    }
+    // Another file has the name: never another one for the send, which may
+    // have had it already.
+    cerrojo.emplace(fila);
+    return envio.nombrarSinSustituir(destino, etapa) ? nombrado(destino) : QString();
 }
 
 void CExportImport::guardarFila(const EnviosEnCurso::Fila& fila, const QStringList& cambiadas)

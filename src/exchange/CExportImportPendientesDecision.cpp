@@ -353,7 +353,8 @@ private:
         }
         if (destino.isEmpty()) {
             QFile::remove(envio.ruta());
-            return marcar(LoadResString(MotivoElegidoCambiado).arg(QDir::toNativeSeparators(f.envio)));
+            return marcar(LoadResString(f.elegido ? MotivoElegidoCambiado : MotivoNombreOcupado)
+                              .arg(QDir::toNativeSeparators(f.envio)));
         }
         // A copy put back from a backup is still its copy for the clerk.
         const bool sinCopia = m_copiaNombrada.isEmpty() && !QFileInfo::exists(m_copia);
@@ -553,9 +554,25 @@ private:
     /// name's removal.
     Desenlace acabarEnlace()
     {
-        // Stopped before its link, as the mark beside it says: named now as
-        // any send whose file is still temporary.
-        if (m_envio.mirada.contenido == Contenido::Propio && m_envio.fichero->sinEnlazar()) {
+        // Stopped before its link, as the very mark its try left beside it
+        // says: named now as any send whose file is still temporary.
+        // A mark that cannot be looked at or told proves nothing either way:
+        // the send waits.
+        const Mirada marca = m_envio.mirada.contenido == Contenido::Propio
+                                 ? m_envio.fichero->sinEnlazar(f.token, f.intento.section(QLatin1Char('@'), 0, 0),
+                                                               Identidad::leer(f.intento.section(QLatin1Char('@'), 1)))
+                                 : Mirada{Contenido::Nada};
+        switch (marca.contenido) {
+        case Contenido::SinMirar:
+            return sinMirar(m_temporal, marca);
+        case Contenido::SinConfirmar:
+            return sinMirar(m_temporal, {Contenido::SinMirar, EIO});
+        case Contenido::Propio:
+        case Contenido::Otro:
+        case Contenido::Nada:
+            break;
+        }
+        if (marca.contenido == Contenido::Propio) {
             const QString nombrado = rutaDesdeEstaBD(f.envio, f, m_rutaBD);
             const Mirada alli = FicheroEnvioTemporal::examinar(nombrado, m_idEnvio, f.huella);
             switch (alli.contenido) {

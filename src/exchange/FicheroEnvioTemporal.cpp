@@ -31,6 +31,10 @@ using ArchivosEnvio::mismoFichero;
 const QLatin1String kSinEnlace(".sinenlace");
 
 QString marcaSinEnlace(const QString& temporal) { return temporal + kSinEnlace; }
+/// Where that mark is set aside right before the link: the very mark, to be
+/// put back should the link fail.
+const QLatin1String kApartada(".sinenlace.apartada");
+QString marcaApartada(const QString& temporal) { return temporal + kApartada; }
 
 FicheroEnvioTemporal::Enlazar& enlazar()
 {
@@ -544,8 +548,10 @@ void quitarMarcasSueltas(const QStringList& temporales)
 {
     for (const QString& t : temporales) {
         struct stat st {};
-        if (::lstat(nativa(t).constData(), &st) != 0 && errno == ENOENT)
+        if (::lstat(nativa(t).constData(), &st) != 0 && errno == ENOENT) {
             ::unlink(nativa(marcaSinEnlace(t)).constData());
+            ::unlink(nativa(marcaApartada(t)).constData());
+        }
     }
 }
 
@@ -568,6 +574,8 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const QString& 
             rutas << dir.filePath(nombre);
         else if (nombre.endsWith(kSinEnlace) && resto.match(nombre.chopped(kSinEnlace.size())).hasMatch())
             marcados << dir.filePath(nombre.chopped(kSinEnlace.size()));
+        else if (nombre.endsWith(kApartada) && resto.match(nombre.chopped(kApartada.size())).hasMatch())
+            marcados << dir.filePath(nombre.chopped(kApartada.size()));
     }
     quitarSinReserva(rutas, reservados);
     quitarMarcasSueltas(marcados);
@@ -658,15 +666,19 @@ Mirada mirarNombre(const QString& destino, const QString& origen, const FicheroE
     }
     // Another node, and no birth to tell the two apart: a share that numbers
     // its own nodes may show this very file so, once it left its temporary
-    // name. Its bytes do not confirm it; other bytes rule it out.
-    if (alli.nodo == propia.nodo || (alli.nacimiento != 0 && propia.nacimiento != 0) || aqui.valida())
+    // name, or beside it under the second name a link gave it (there two
+    // names of one file show two nodes). Its bytes do not confirm it; other
+    // bytes rule it out.
+    if (alli.nodo == propia.nodo || (alli.nacimiento != 0 && propia.nacimiento != 0))
         return {Contenido::Otro};
-    const Mirada origenVisto = intercambio ? Mirada{Contenido::Nada} : faltaONoMirado(origen);
-    if (origenVisto.contenido != Contenido::Nada)
-        return origenVisto.contenido == Contenido::SinMirar ? origenVisto : Mirada{Contenido::Otro};
-    if (fdPropio < 0)
-        return {Contenido::SinConfirmar};
-    const QString suya = huellaDe(fdPropio);
+    if (!aqui.valida()) {
+        const Mirada origenVisto = intercambio ? Mirada{Contenido::Nada} : faltaONoMirado(origen);
+        if (origenVisto.contenido != Contenido::Nada)
+            return origenVisto.contenido == Contenido::SinMirar ? origenVisto : Mirada{Contenido::Otro};
+        if (fdPropio < 0)
+            return {Contenido::SinConfirmar};
+    }
+    const QString suya = fdPropio >= 0 ? huellaDe(fdPropio) : FicheroEnvioTemporal::huella(origen);
     if (suya.isEmpty())
         return {Contenido::SinMirar, EIO};
     const int fd = ArchivosEnvio::abrir(destino, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -727,42 +739,121 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& ruta, const QStrin
     return true;
 }
 
-void FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal)
+FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal, const QString& token,
+                                                                      const QString& intento, const Identidad& identidad)
 {
-    const int fd = ::open(nativa(marcaSinEnlace(temporal)).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(nativa(marcaSinEnlace(temporal)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return;
+        return {};
     // Another user sharing the installation may finish the send.
     ArchivosEnvio::comoLaBaseDeDatos(fd);
+    // What it speaks for: the send, its try and the file it was made beside.
+    const QByteArray texto = (QStringList{token, intento, identidad.texto()}.join(QLatin1Char('\n'))).toUtf8();
+    const bool escrito = ::write(fd, texto.constData(), size_t(texto.size())) == texto.size();
     ::fsync(fd);
+    const Identidad propia = escrito ? Identidad::deAbierto(fd) : Identidad();
     ::close(fd);
+    // Half written it would speak for nobody; gone, it says nothing either.
+    if (!escrito)
+        ::unlink(nativa(marcaSinEnlace(temporal)).constData());
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
+    return propia;
 }
+
+namespace {
+
+/// Raised, with `error`, when the entry `ruta` that a removal or a move
+/// answered it for may still be there: a share may do what it was asked
+/// and answer with an error all the same, so only a look that finds nothing
+/// proves it went.
+void quitadaOFallar(int error, const QString& ruta)
+{
+    struct stat st {};
+    if (error != ENOENT && (::lstat(nativa(ruta).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)))
+        FicheroEnvioTemporal::fallar(error, ruta);
+}
+
+} // namespace
 
 void FicheroEnvioTemporal::quitarMarcaSinEnlace(const QString& temporal)
 {
-    const QString marca = marcaSinEnlace(temporal);
-    if (::unlink(nativa(marca).constData()) != 0) {
+    bool quitada = false;
+    for (const QString& marca : {marcaSinEnlace(temporal), marcaApartada(temporal)}) {
+        if (::unlink(nativa(marca).constData()) == 0) {
+            quitada = true;
+            continue;
+        }
         const int error = errno;
-        // A share may remove it and answer with an error all the same: it is
-        // looked at again, and only a look that finds nothing there says it
-        // went.
-        struct stat st;
-        if (error != ENOENT && (::lstat(nativa(marca).constData(), &st) == 0 || errno != ENOENT))
-            fallar(error, marca);
-        return;
+        quitadaOFallar(error, marca);
+        quitada = quitada || error != ENOENT;
+    }
+    if (quitada)
+        ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
+}
+
+void FicheroEnvioTemporal::apartarMarcaSinEnlace(const QString& temporal)
+{
+    const QString marca = marcaSinEnlace(temporal);
+    if (::rename(nativa(marca).constData(), nativa(marcaApartada(temporal)).constData()) != 0) {
+        const int error = errno;
+        quitadaOFallar(error, marca);
+        if (error == ENOENT)
+            return;
     }
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
 }
 
-bool FicheroEnvioTemporal::sinEnlazar() const
+void FicheroEnvioTemporal::reponerMarcaSinEnlace(const QString& temporal)
 {
+    if (::rename(nativa(marcaApartada(temporal)).constData(), nativa(marcaSinEnlace(temporal)).constData()) == 0)
+        ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
+}
+
+FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::sinEnlazar(const QString& token, const QString& intento,
+                                                               const Identidad& marcada) const
+{
+    Mirada m;
+    const int fd = abrirNombrado(marcaSinEnlace(m_ruta), m);
+    if (fd < 0)
+        return m;
     struct stat marca {};
+    QByteArray texto(1024, Qt::Uninitialized);
+    ssize_t leido = -1;
+    Identidad suya;
+    const bool regular = ::fstat(fd, &marca) == 0 && S_ISREG(marca.st_mode);
+    if (regular) {
+        suya = Identidad::deAbierto(fd);
+        leido = ::read(fd, texto.data(), size_t(texto.size()));
+    }
+    ::close(fd);
+    if (!regular)
+        return {Contenido::Otro};
+    if (leido < 0)
+        return {Contenido::SinMirar, EIO};
+    texto.truncate(leido);
+    // A mark of another send or another try proves nothing.
+    const QStringList partes = QString::fromUtf8(texto).split(QLatin1Char('\n'));
+    if (token.isEmpty() || intento.isEmpty() || partes.size() != 3 || partes.at(0) != token
+        || partes.at(1) != intento || !marcada.valida())
+        return {Contenido::Otro};
+    // Nor one beside another file, or put back from a backup (another file,
+    // whatever it says); where the file system cannot tell, nothing is
+    // concluded.
+    const Identidad junto = Identidad::leer(partes.at(2));
+    if (!suya.valida() || !junto.valida() || !m_identidad.valida())
+        return {Contenido::SinMirar, EIO};
+    for (const auto& [una, otra] : {std::pair{suya, marcada}, std::pair{junto, m_identidad}}) {
+        if (una.igual(otra, Identidad::Igual::Escrito))
+            continue;
+        return una.nacimiento == 0 || otra.nacimiento == 0 ? Mirada{Contenido::SinConfirmar}
+                                                           : Mirada{Contenido::Otro};
+    }
     struct stat propio {};
-    if (::lstat(nativa(marcaSinEnlace(m_ruta)).constData(), &marca) != 0 || !S_ISREG(marca.st_mode))
-        return false;
     const int r = m_cerrojo >= 0 ? ::fstat(m_cerrojo, &propio) : ::lstat(nativa(m_ruta).constData(), &propio);
-    return r == 0 && propio.st_nlink == 1;
+    if (r != 0)
+        return {Contenido::SinMirar, errno};
+    return propio.st_nlink == 1 ? Mirada{Contenido::Propio} : Mirada{Contenido::Otro};
 }
 
 bool FicheroEnvioTemporal::darNombre(const QString& ruta, const Identidad& identidad, int fd,

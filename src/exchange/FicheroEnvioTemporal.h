@@ -180,15 +180,29 @@ public:
     static bool nombrarSinSustituir(const QString& ruta, const QString& destino);
     /// A naming in two steps keeps a mark beside the temporary file
     /// `temporal` from before its stage is noted until its link is about to
-    /// be made: a naming stopped in between leaves it, and says so. Only a
-    /// mark found proves anything; its look failing proves nothing.
-    static void marcarSinEnlace(const QString& temporal);
-    /// Removes that mark, before the link: raised when it may still be
-    /// there.
+    /// be made: a naming stopped in between leaves it, and says so. The mark
+    /// names the send (`token`), the try (`intento`, which the send's row
+    /// notes with the stage) and the file `identidad` it was made beside, and
+    /// speaks for them alone. Only a mark found proves anything; its look
+    /// failing proves nothing. The mark's own identity, for the row to note
+    /// (none when it could not be made).
+    static Identidad marcarSinEnlace(const QString& temporal, const QString& token, const QString& intento,
+                                     const Identidad& identidad);
+    /// Removes that mark, and the mark set aside: raised when one may still
+    /// be there (an error, and the mark seen there or not looked at).
     static void quitarMarcaSinEnlace(const QString& temporal);
-    /// Whether this file was never linked since its stage was noted: the
-    /// mark is there and the file has this one name.
-    bool sinEnlazar() const;
+    /// Sets that mark aside right before the link, as the very file, so
+    /// that a link that failed where its row cannot say so puts it back:
+    /// raised when it may still be under its name.
+    static void apartarMarcaSinEnlace(const QString& temporal);
+    /// Puts back the mark set aside, where there is one.
+    static void reponerMarcaSinEnlace(const QString& temporal);
+    /// Whether this file was never linked since the try `intento` of the
+    /// send `token` noted its stage: Propio when that try's very mark (of
+    /// identity `marcada`), made beside this very file, is there and the
+    /// file has this one name; Nada or Otro when no such mark proves it;
+    /// SinConfirmar or SinMirar when the mark cannot be told or looked at.
+    Mirada sinEnlazar(const QString& token, const QString& intento, const Identidad& marcada) const;
     /// Names the file `destino`, replacing only the file whose signature
     /// (firma) is `aceptada`: the file there is exchanged with this one and
     /// what came out is checked, and put back when it is another; where the

@@ -96,6 +96,8 @@ enum Texto : qint32 {
     TextoMarcadoSinConfirmar = 11573,
     TextoNombradoSinAnotar = 11542,
     MotivoNombradoSinAnotar = 11543,
+    MotivoNombreOcupado = 11544,
+    TextoMarcadoNombreOcupado = 11545,
 };
 
 /// What this run knows of its database and of itself.

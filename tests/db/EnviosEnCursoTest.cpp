@@ -145,6 +145,34 @@ TEST_F(EnviosEnCursoTest, AJournalWithoutTheFoldersIdentitiesIsReadAndGetsThem)
     EXPECT_EQ(ahora->idBD, QStringLiteral("base"));
 }
 
+// A journal of the build before has no column for the try of a naming in
+// two steps: a recovery that notes the stage and its try gets it, and the
+// row reads back as written.
+TEST_F(EnviosEnCursoTest, AJournalWithoutTheTryColumnGetsItWhenAStageIsNoted)
+{
+    bd->ejecutar(QStringLiteral(
+        "CREATE TABLE EnviosEnCurso (Token TEXT PRIMARY KEY NOT NULL, Fecha TEXT, IdHistorico INTEGER, "
+        "Remesas TEXT, Descripciones TEXT, Maquina TEXT, IdentidadBD TEXT, RutaBD TEXT, Temporal TEXT, "
+        "TemporalId TEXT, TemporalCopia TEXT, CopiaId TEXT, Huella TEXT, Copia TEXT, CarpetaCopia TEXT, "
+        "RaizCopia TEXT, ExtensionCopia TEXT, Carpeta TEXT, Raiz TEXT, Extension TEXT, Elegido INTEGER, "
+        "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT, IdBD TEXT, IdCarpeta TEXT, "
+        "IdCarpetaCopia TEXT, Equipo TEXT, CopiaEn TEXT, ApartadoDicho TEXT)"));
+    bd->ejecutar(QStringLiteral("INSERT INTO EnviosEnCurso (Token, Reclamado) VALUES ('t1', 'una')"));
+    std::vector<EnviosEnCurso::Fila> leidas = EnviosEnCurso::leer(*bd);
+    ASSERT_EQ(leidas.size(), 1u);
+    EXPECT_EQ(leidas[0].intento, QString());
+
+    leidas[0].etapa = QLatin1String(EnviosEnCurso::kEnlace);
+    leidas[0].intento = QStringLiteral("00000000000000aa");
+    EXPECT_EQ(EnviosEnCurso::guardar(*bd, leidas[0], {QStringLiteral("Etapa"), QStringLiteral("Intento")},
+                                     QStringLiteral("una")),
+              EnviosEnCurso::Estado::Suya);
+    const std::optional<EnviosEnCurso::Fila> ahora = EnviosEnCurso::leer(*bd, QStringLiteral("t1"));
+    ASSERT_TRUE(ahora.has_value());
+    EXPECT_EQ(ahora->etapa, QLatin1String(EnviosEnCurso::kEnlace));
+    EXPECT_EQ(ahora->intento, QStringLiteral("00000000000000aa"));
+}
+
 // Who the database is: none until told, then one row, written again as it
 // changes.
 TEST_F(EnviosEnCursoTest, WhoTheDatabaseIsIsKeptInOneRow)

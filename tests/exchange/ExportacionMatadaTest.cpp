@@ -13,6 +13,8 @@
 #include "VariablesGlobales.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -234,8 +236,10 @@ TEST(ExportacionHija, ExportarSinFin)
 // (ZVI_EXPORTAR_ELEGIDO), and to stand on a file system that cannot
 // exchange two files (ZVI_EXPORTAR_SIN_INTERCAMBIO) or on a share that
 // names a send file and answers with an error (ZVI_EXPORTAR_NOMBRE_SIN_RESPUESTA),
-// and to have another workstation take the database's write lock at a step
-// and keep it, met after a short wait (ZVI_EXPORTAR_OTRO_BLOQUEA_EN).
+// to have another workstation take the database's write lock at a step
+// and keep it, met after a short wait (ZVI_EXPORTAR_OTRO_BLOQUEA_EN), and to
+// have a backup copy every file of the send folder into a folder at a step
+// (ZVI_EXPORTAR_RESPALDO_EN, ZVI_EXPORTAR_RESPALDO).
 TEST(ExportacionHija, ExportarHastaUnPaso)
 {
     const QByteArray paso = qgetenv("ZVI_EXPORTAR_PASO");
@@ -306,9 +310,18 @@ TEST(ExportacionHija, ExportarHastaUnPaso)
     // The other workstation's connection, holding the lock until this
     // process ends.
     static std::unique_ptr<BaseDatos> otro;
-    CExportImport::alPaso() = [paso, pasoSql, sentencia, seguir, pasoBloqueo](const char* nombre) {
+    const QByteArray pasoRespaldo = qgetenv("ZVI_EXPORTAR_RESPALDO_EN");
+    const QString respaldo = qEnvironmentVariable("ZVI_EXPORTAR_RESPALDO");
+    CExportImport::alPaso() = [paso, pasoSql, sentencia, seguir, pasoBloqueo, pasoRespaldo,
+                               respaldo](const char* nombre) {
         if (pasoSql == nombre)
             gdbDatos->ejecutar(sentencia);
+        if (pasoRespaldo == nombre) {
+            const QDir envios(gstrDirExportacion);
+            QDir().mkpath(respaldo);
+            for (const QString& n : envios.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                QFile::copy(envios.filePath(n), QDir(respaldo).filePath(n));
+        }
         if (pasoBloqueo == nombre && !otro) {
             otro = BaseDatos::abrir(qEnvironmentVariable(kVarBD), gstrPasswordBD);
             otro->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));

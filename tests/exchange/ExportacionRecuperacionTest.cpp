@@ -1895,7 +1895,9 @@ TEST_F(RecuperacionEnCurso, ASendToldToHaveNoSendFileIsNeverWrittenFromItsRowPut
 }
 
 // Two installations on their own databases, sharing the send and history
-// folders, name the same day's files at once.
+// folders, name the same day's files at once. Each copy takes a name of its
+// own; the send file that finds its one name taken is given no other: its
+// send is marked, for its clerk to check with the bank.
 TEST_F(RecuperacionEnCurso, TwoDatabasesNamingTheSameDaysFilesAtOnceInSharedFoldersEachTakeTheirOwn)
 {
     const QString otra = carpeta.file(QStringLiteral("otra"));
@@ -1910,7 +1912,7 @@ TEST_F(RecuperacionEnCurso, TwoDatabasesNamingTheSameDaysFilesAtOnceInSharedFold
     carpeta.write(QStringLiteral("seguir"), QByteArray());
     ASSERT_TRUE(una->waitForFinished(60000));
     ASSERT_TRUE(dos->waitForFinished(60000));
-    const QStringList envios{QStringLiteral("160326.csb"), QStringLiteral("1603261.csb")};
+    const QStringList envios{QStringLiteral("160326.csb")};
     EXPECT_EQ(conElEnvio(carpetaExport), envios);
     EXPECT_EQ(visibles(carpetaExport), envios);
     const QStringList copias{QStringLiteral("hist160326.csb"), QStringLiteral("hist1603261.csb")};
@@ -1919,7 +1921,18 @@ TEST_F(RecuperacionEnCurso, TwoDatabasesNamingTheSameDaysFilesAtOnceInSharedFold
     std::unique_ptr<BaseDatos> segunda = BaseDatos::abrir(otraBD, clave());
     const QString suya =
         segunda->consulta(QStringLiteral("SELECT Descripcion FROM Historicos")).value(0).toString();
+    const qint64 enCursoAlli =
+        segunda->consulta(QStringLiteral("SELECT count(*) FROM EnviosEnCurso WHERE IFNULL(Etapa, '') <> 'marcado'"))
+            .value(0)
+            .toLongLong();
+    const qint64 marcadosAlli =
+        segunda->consulta(QStringLiteral("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'marcado'"))
+            .value(0)
+            .toLongLong();
     segunda.reset();
+    EXPECT_EQ(enCursoAlli, 0);
+    // One send named, the other marked.
+    EXPECT_EQ(marcados() + marcadosAlli, 1);
     EXPECT_NE(suya, copiaRegistrada());
     EXPECT_TRUE(copias.contains(QFileInfo(suya).fileName())) << suya.toStdString();
     EXPECT_TRUE(copias.contains(QFileInfo(copiaRegistrada()).fileName())) << copiaRegistrada().toStdString();

@@ -52,7 +52,7 @@ TEST_F(SondaEnlaceSinNombre, ASendNeverNamedIsCompletedLaterAndNeverToldItMayHav
         Como como;
     };
     const Caso casos[] = {
-        {"the mark's removal before the link answers an error", Como::MarcaSinQuitar},
+        {"the mark's setting aside before the link answers an error", Como::MarcaSinQuitar},
         {"the link is refused and the stage's clearing cannot be written", Como::EnlaceVedado},
     };
     for (const Caso& c : casos) {
@@ -74,13 +74,16 @@ TEST_F(SondaEnlaceSinNombre, ASendNeverNamedIsCompletedLaterAndNeverToldItMayHav
         CExportImport::alPaso() = [&](const char* paso) {
             if (c.como == Como::MarcaSinQuitar && std::strcmp(paso, FicheroEnvioTemporal::kEtapaEnlace) == 0
                 && marca.isEmpty()) {
-                // What stands at the mark's name now cannot be removed as a
-                // file: a folder that is not empty.
+                // What stands at the mark's name now cannot be removed or
+                // set aside as a file: a folder that is not empty, with a
+                // file where it would be set aside.
                 const QStringList t = temporales(carpetaExport);
                 ASSERT_EQ(t.size(), 1);
                 marca = QDir(carpetaExport).filePath(t.at(0)) + QStringLiteral(".sinenlace");
                 ASSERT_TRUE(QFile::remove(marca));
                 ASSERT_TRUE(QDir().mkpath(marca + QStringLiteral("/dentro")));
+                QFile apartada(marca + QStringLiteral(".apartada"));
+                ASSERT_TRUE(apartada.open(QIODevice::WriteOnly));
             }
             // Another workstation holds the database as the send is to be
             // taken back.
@@ -95,8 +98,10 @@ TEST_F(SondaEnlaceSinNombre, ASendNeverNamedIsCompletedLaterAndNeverToldItMayHav
         sql("DROP TRIGGER IF EXISTS temp.etapa_sin_escribir");
         FicheroEnvioTemporal::fijarEnlazar(nullptr);
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
-        if (!marca.isEmpty())
+        if (!marca.isEmpty()) {
             QDir(marca).removeRecursively();
+            QFile::remove(marca + QStringLiteral(".apartada"));
+        }
         EXPECT_TRUE(fallido);
         EXPECT_TRUE(i.aviso.contains(QStringLiteral("se completará"))) << i.aviso.toStdString();
         EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << i.aviso.toStdString();

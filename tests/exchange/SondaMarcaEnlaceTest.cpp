@@ -262,6 +262,63 @@ TEST_F(SondaMarcaEnlace, ATemporaryFilePutBackFromABackupIsNeverNamedForItsMark)
     EXPECT_EQ(entradas(carpetaExport).filter(kMarca), QStringList());
 }
 
+// A backup of the send folder keeps the mark; a later naming links and is
+// killed, the bank takes the send file away, and the backup puts the mark
+// back. The mark speaks for a try that is over: the send is never named
+// again, and the remittances are in the one file the bank took.
+TEST_F(SondaMarcaEnlace, AMarkPutBackFromABackupNeverNamesASendALaterTryLinked)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString aviso = pendienteEnElEnlace();
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    const QStringList marcas = entradas(carpetaExport).filter(kMarca);
+    ASSERT_EQ(marcas.size(), 1);
+    const QString marca = QDir(carpetaExport).filePath(marcas.at(0));
+    const QString respaldo = carpeta.file(QStringLiteral("respaldo.sinenlace"));
+    ASSERT_TRUE(QFile::copy(marca, respaldo));
+    cerrado();
+    ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaEnlazado,
+                         {{QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR"), QStringLiteral("1")}}));
+
+    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    ASSERT_EQ(leer(nombrado), completo);
+    ASSERT_TRUE(QFile::remove(nombrado));
+    QFile::remove(marca);
+    ASSERT_TRUE(QFile::copy(respaldo, marca));
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+}
+
+// A backup takes the mark while the naming that made it goes on to link,
+// and is killed there; the bank takes the send file away, and the backup
+// puts the mark back: the very same bytes, but not the mark that try left.
+TEST_F(SondaMarcaEnlace, AMarkPutBackFromABackupOfItsOwnTryNeverNamesTheSendAgain)
+{
+    const QString respaldo = carpeta.file(QStringLiteral("respaldo"));
+    ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaEnlazado,
+                         {{QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR"), QStringLiteral("1")},
+                          {QStringLiteral("ZVI_EXPORTAR_RESPALDO_EN"), QLatin1String(FicheroEnvioTemporal::kEtapaEnlace)},
+                          {QStringLiteral("ZVI_EXPORTAR_RESPALDO"), respaldo}}));
+    const QStringList marcas = entradas(respaldo).filter(kMarca);
+    ASSERT_EQ(marcas.size(), 1);
+    ASSERT_EQ(entradas(carpetaExport).filter(kMarca), QStringList());
+
+    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    ASSERT_EQ(leer(nombrado), completo);
+    ASSERT_TRUE(QFile::remove(nombrado));
+    ASSERT_TRUE(QFile::copy(QDir(respaldo).filePath(marcas.at(0)), QDir(carpetaExport).filePath(marcas.at(0))));
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+}
+
 // Someone else gives the temporary file a second name (a backup tool's hard
 // link) while the mark is there: whatever the recovery makes of it, the
 // send is in one send file at most, never both named and marked, and the
