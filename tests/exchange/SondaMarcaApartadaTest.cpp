@@ -91,6 +91,45 @@ protected:
                         QFile::encodeName(temporal + kApartada).constData())
                == 0;
     }
+    /// The send of 10 and 11 exported by a link that is refused, the
+    /// stage's clearing that cannot be written, the set-aside mark that
+    /// cannot be put back, and the take-back that cannot lock: pending,
+    /// nothing named, the mark aside. What the export said.
+    QString pendienteSinReponer()
+    {
+        MsgBox::setStrict(false);
+        FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+        g_carpetaExport = QFileInfo(carpetaExport).absoluteFilePath();
+        FicheroEnvioTemporal::fijarEnlazar(&enlaceVedadoSinReponer);
+        sql("CREATE TEMP TRIGGER etapa_sin_escribir BEFORE UPDATE ON EnviosEnCurso "
+            "WHEN OLD.Etapa = 'enlace' AND IFNULL(NEW.Etapa, '') = '' "
+            "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+        BaseRetenida otra(rutaBD, clave());
+        bool fallido = false;
+        CExportImport::alPaso() = [&](const char* paso) {
+            // Another workstation holds the database as the send is to be
+            // taken back.
+            if (std::strcmp(paso, "fallido") == 0) {
+                fallido = true;
+                otra.tomar();
+            }
+        };
+        const Intento i = intentarExportar(QStringLiteral("10~11~"));
+        CExportImport::alPaso() = {};
+        otra.soltar();
+        sql("DROP TRIGGER IF EXISTS temp.etapa_sin_escribir");
+        FicheroEnvioTemporal::fijarEnlazar(nullptr);
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        const QString temporal = temporalEn(carpetaExport);
+        EXPECT_FALSE(temporal.isEmpty()) << i.aviso.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(temporal + kApartada)) << i.aviso.toStdString();
+        // What kept the mark from coming back goes.
+        EXPECT_TRUE(QFileInfo(temporal + kMarca).isDir());
+        EXPECT_TRUE(QDir(temporal + kMarca).removeRecursively());
+        EXPECT_TRUE(fallido);
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << i.aviso.toStdString();
+        return i.aviso;
+    }
     /// The bank's view of the send, the file it took (`alBanco`) counted:
     /// 10 and 11 recorded once, in one send file at most, never both in a
     /// send file and marked; once nothing is in progress, named or marked,
@@ -191,43 +230,38 @@ TEST_F(SondaMarcaApartada, ASetAsideMarkPutBackAfterItsLinkWentToTheBankNeverNam
 TEST_F(SondaMarcaApartada, APutBackThatFailsNeverLeadsToASendNamedTwice)
 {
     ASSERT_NO_FATAL_FAILURE(esperaCorta());
-    MsgBox::setStrict(false);
-    FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
-    g_carpetaExport = QFileInfo(carpetaExport).absoluteFilePath();
-    FicheroEnvioTemporal::fijarEnlazar(&enlaceVedadoSinReponer);
-    sql("CREATE TEMP TRIGGER etapa_sin_escribir BEFORE UPDATE ON EnviosEnCurso "
-        "WHEN OLD.Etapa = 'enlace' AND IFNULL(NEW.Etapa, '') = '' "
-        "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
-    BaseRetenida otra(rutaBD, clave());
-    bool fallido = false;
-    CExportImport::alPaso() = [&](const char* paso) {
-        // Another workstation holds the database as the send is to be
-        // taken back.
-        if (std::strcmp(paso, "fallido") == 0) {
-            fallido = true;
-            otra.tomar();
-        }
-    };
-    const Intento i = intentarExportar(QStringLiteral("10~11~"));
-    CExportImport::alPaso() = {};
-    otra.soltar();
-    sql("DROP TRIGGER IF EXISTS temp.etapa_sin_escribir");
-    FicheroEnvioTemporal::fijarEnlazar(nullptr);
-    FicheroEnvioTemporal::fijarRenombrar(nullptr);
-    const QString temporal = temporalEn(carpetaExport);
-    ASSERT_FALSE(temporal.isEmpty()) << i.aviso.toStdString();
-    // What kept the mark from coming back goes.
-    ASSERT_TRUE(QDir(temporal + kMarca).removeRecursively());
-    EXPECT_TRUE(fallido);
-    EXPECT_FALSE(i.aviso.isEmpty());
-    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << i.aviso.toStdString();
+    QString aviso;
+    ASSERT_NO_FATAL_FAILURE(aviso = pendienteSinReponer());
+    EXPECT_FALSE(aviso.isEmpty());
     cerrado();
 
     const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
-    const QString dicho = i.aviso + QStringLiteral(" / ") + luego.texto();
+    const QString dicho = aviso + QStringLiteral(" / ") + luego.texto();
     unaVezComoMucho(carpetaExport, dicho);
     const RecuperacionEnvios otraVez = CExportImport::completarEnviosPendientes();
     unaVezComoMucho(carpetaExport, dicho + QStringLiteral(" / ") + otraVez.texto());
+}
+
+// As above: the clerk who heard the send will be completed never hears
+// next that it may have been sent. On disk the send looks as one named and
+// taken away, so the recovery rightly marks it; the export, which saw the
+// put-back fail, cannot promise its completion.
+// Fails: the export says "se completará" and the recovery marks the send
+// "pudo llegar a tener su nombre y retirarse después" (the put-back's
+// failure is silent: FicheroEnvioTemporal::reponerMarcaSinEnlace returns
+// nothing, and CExportImport::nombrarEnvio rethrows the row's failure).
+TEST_F(SondaMarcaApartada, DISABLED_AClerkToldASendWillBeCompletedIsNeverToldItMayHaveBeenSent)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    QString aviso;
+    ASSERT_NO_FATAL_FAILURE(aviso = pendienteSinReponer());
+    cerrado();
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    const QString dicho = aviso + QStringLiteral(" / ") + luego.texto();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("se completará")) && !luego.sinFichero.isEmpty())
+        << dicho.toStdString();
+    unaVezComoMucho(carpetaExport, dicho);
 }
 
 // A set-aside mark left by an earlier try (or put back from a backup) is
