@@ -39,8 +39,11 @@ TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_
          esc_tras_alt_a alt_c_tras_alt_a)
 CHECKS+=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a)
 # Checks the program still fails: left unchecked unless asked for.
-PENDIENTES=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a)
+PENDIENTES=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento)
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
+# With the accessibility on, Esc or Alt+C right after Alt+A still acts under
+# its box, or not at all.
+[ -n "$ACCESIBILIDAD" ] && PENDIENTES+=(esc_tras_alt_a alt_c_tras_alt_a)
 
 # ------------------------------------------------------------ set-up
 
@@ -1224,8 +1227,9 @@ digito_tras_lectura_sin_vencimiento() {
 }
 # "12" into the amount of an empty document, Aceptar (Alt+A) and at once
 # Esc, or Cancelar (Alt+C), before Aceptar's check shows its box: the box
-# stands alone; once he answers it, his key acts as typed (the question
-# whether he leaves unsaved, No by default) and the window stays.
+# stands alone; once he answers it, his key acts as typed: the question
+# whether he leaves unsaved, which his Return answers Sí (its default), and
+# the window goes.
 esc_tras_alt_a() { tecla_tras_alt_a Escape; }
 alt_c_tras_alt_a() { tecla_tras_alt_a alt+c; }
 tecla_tras_alt_a() {
@@ -1233,7 +1237,7 @@ tecla_tras_alt_a() {
   entrada_con_guion || return 1
   pulsar importe
   sleep 0.3
-  local desde caja pregunta importe
+  local desde caja pregunta
   desde="$(teclas_contestadas)"
   xdotool key --delay 30 1 2 alt+a "$tecla"
   caja="$(esperar_caja_talvenor "")" || { fallo "Aceptar no dice qué falta: $(ventanas | tr '\n' ';')"; return 1; }
@@ -1247,10 +1251,9 @@ tecla_tras_alt_a() {
   xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
   xdotool key Return
   esperar_sin_ventana_id "$pregunta" 3 || { fallo "su Intro no contesta la pregunta: $(ventanas | tr '\n' ';')"; return 1; }
-  sleep 0.3
-  [ -n "$(ventanas | awk -v e="$ENT" '$1 == e')" ] || { fallo "el No de la pregunta cierra la entrada"; return 1; }
-  importe="$(euros_importe)"
-  [ "$importe" = 12 ] || fallo "de 12 llega al importe «$importe»"
+  esperar_sin_ventana_id "$ENT" 3 || { fallo "su Sí no cierra la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  [ "$(cuantas_cajas)" -eq 0 ] || fallo "una caja queda a la vista: $(ventanas | tr '\n' ';')"
+  [ -n "$(ventana 'Talvenor - ')" ] || fallo "la ventana principal se cerró"
 }
 # An empty document: he types "12" into the amount, Alt+A (Aceptar) and
 # "34" at once, 30 ms apart. Aceptar's check raises its box; once he has
