@@ -8,7 +8,7 @@
 // outlives its send.
 
 #include "BaseDatos.h"
-#include "ExportacionHijasFixture.h"
+#include "MarcaEnlaceFixture.h"
 #include "FicheroEnvioTemporal.h"
 #include "OtroPuesto.h"
 
@@ -45,40 +45,14 @@ int enlaceVedadoSinReponer(const char* origen, const char* destino)
     return -1;
 }
 
-class SondaMarcaApartada : public ExportacionConHijas {
+class SondaMarcaApartada : public MarcaEnlaceFixture {
 protected:
     void TearDown() override
     {
         FicheroEnvioTemporal::fijarEnlazar(nullptr);
         sql("DROP TRIGGER IF EXISTS temp.etapa_sin_escribir");
-        ExportacionConHijas::TearDown();
+        MarcaEnlaceFixture::TearDown();
     }
-    /// The send of 10 and 11 exported by a link, another workstation taking
-    /// the database as the link is about to be made: its mark stays beside
-    /// its temporary file. What the export said.
-    QString pendienteEnElEnlace()
-    {
-        MsgBox::setStrict(false);
-        FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
-        BaseRetenida otra(rutaBD, clave());
-        CExportImport::alPaso() = [&](const char* paso) {
-            if (std::strcmp(paso, FicheroEnvioTemporal::kEtapaEnlace) == 0)
-                otra.tomar();
-        };
-        const QString aviso = intentarExportar(QStringLiteral("10~11~")).aviso;
-        CExportImport::alPaso() = {};
-        otra.soltar();
-        FicheroEnvioTemporal::fijarRenombrar(nullptr);
-        return aviso;
-    }
-    /// The one temporary send file of the folder `c`.
-    static QString temporalEn(const QString& c)
-    {
-        const QStringList t = temporales(c);
-        return t.size() == 1 ? QDir(c).filePath(t.at(0)) : QString();
-    }
-    /// The program closed since: its claims on the journal's rows went.
-    static void cerrado() { gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ''")); }
     /// The naming of the send in `c` stopped right after it set its mark
     /// aside, as the naming does it: the mark renamed. False when there was
     /// no one mark to set aside.
@@ -140,12 +114,10 @@ protected:
         EXPECT_LE(nombrados + (alBanco ? 1 : 0), 1) << dicho.toStdString();
         EXPECT_FALSE(nombrados > 0 && marcados() > 0) << dicho.toStdString();
         EXPECT_LE(marcados(), 1) << dicho.toStdString();
-        EXPECT_EQ(enviosDe(10), 1);
-        EXPECT_EQ(enviosDe(11), 1);
+        registradasUnaVez();
         if (enCurso() == 0) {
             EXPECT_EQ(nombrados + marcados() + (alBanco && marcados() == 0 ? 1 : 0), 1) << dicho.toStdString();
-            EXPECT_EQ(entradas(c).filter(kMarca), QStringList()) << c.toStdString();
-            EXPECT_EQ(temporales(c), QStringList()) << c.toStdString();
+            sinRestos(c);
         }
     }
 };
