@@ -68,6 +68,45 @@ function(zvi_subsystem name)
   else()
     zvi_pch(${name} ZVI_PCH_NUCLEO)
   endif()
+  zvi_unidades(${name} ${srcs})
+endfunction()
+
+# Most of a file's compile is what every file of its library or test
+# executable repeats (the precompiled header, Qt's and the test framework's
+# templates): with ZVI_UNIDADES above 1, up to that many files of one target
+# compile as one unit, only those that cannot change what another's names
+# mean (cmake/unidades.py chooses them). Off by default: each file alone is
+# what a plain build compiles.
+set(ZVI_UNIDADES 0 CACHE STRING "Most files of one target compiled together as one unit (0: each alone)")
+if(ZVI_UNIDADES GREATER 1)
+  # The system's own first: a version manager's stand-in costs a second a run.
+  find_program(ZVI_PYTHON NAMES python3 HINTS /usr/bin REQUIRED)
+endif()
+function(zvi_unidades exe)
+  if(NOT ZVI_UNIDADES GREATER 1)
+    return()
+  endif()
+  set(cpps ${ARGN})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  execute_process(COMMAND ${ZVI_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/unidades.py ${ZVI_UNIDADES} ${cpps}
+    OUTPUT_VARIABLE lineas COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" lineas "${lineas}")
+  foreach(linea ${lineas})
+    string(REPLACE "|" ";" par "${linea}")
+    list(GET par 0 fuente)
+    list(GET par 1 unidad)
+    set_source_files_properties(${fuente} PROPERTIES UNITY_GROUP ${exe}_${unidad})
+  endforeach()
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A fixture of one file's own, derived from in that file, reads to GCC as
+  # a header's type once the file is included in a unit.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # Chosen again by every configure (./dev configures before each build) and
+  # whenever a file comes or goes; run cmake after giving a file a name
+  # outside its functions that another file of its unit uses.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/unidades.py)
 endfunction()
 
 # About how many cases each process of the normal build's run takes.
@@ -94,6 +133,7 @@ function(zvi_test name)
   zvi_warnings(${exe})
   zvi_optimizar_prueba(${exe})
   zvi_pch(${exe} ZVI_PCH_PRUEBAS)
+  zvi_unidades(${exe} ${srcs})
   # The normal build runs the cases in parts, each part a process of its own
   # with a few dozen cases: a process per case would spend most of its time
   # starting Qt and copying a database. The whole shuffled runs below catch a
