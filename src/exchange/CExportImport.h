@@ -580,6 +580,13 @@ private:
         NombradoSinAnotar(const Failure& motivo, QString nombrado);
         QString ruta;
     };
+    /// The send file never had its name, but neither its row (its stage
+    /// could not be written) nor a mark beside it (it could not be put
+    /// back) says so: the next look may take it for one named and taken
+    /// away, and mark it. Raised with what kept its row from being written.
+    struct MarcaSinReponer : Failure {
+        explicit MarcaSinReponer(const Failure& motivo);
+    };
     /// Gives the history copy of the send `fila` its name in `carpeta`: the
     /// one its history row keeps, or, when another file took that one, the
     /// next free one, which the history row and the journal then keep. The

@@ -785,6 +785,11 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         };
         if (pasajero)
             throw dejar(recuperacion::TextoSinNombreOtraVez);
+        // Nothing says its file never had its name: promised completion, it
+        // could be marked by the next look.
+        const recuperacion::Texto pendiente = dynamic_cast<const MarcaSinReponer*>(&fallo) != nullptr
+                                                  ? recuperacion::TextoPendienteSinMarca
+                                                  : recuperacion::TextoQuedaPendiente;
         std::optional<CerrojoFila> cerrojo;
         try {
             cerrojo.emplace(fila, SinBloqueo::Sigue);
@@ -792,13 +797,13 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             throw ajena(a);
         }
         if (!cerrojo->tomado())
-            throw dejar(recuperacion::TextoQuedaPendiente);
+            throw dejar(pendiente);
         const bool copiaSinNombre = copia.volverATemporal(fila.temporalCopia);
         try {
             deshacerRegistro(fila.historico, fechasAnteriores, fila.token);
             cerrojo->confirmar();
         } catch (...) {
-            throw dejar(recuperacion::TextoQuedaPendiente);
+            throw dejar(pendiente);
         }
         enMarcha().remove(fila.token);
         paso("deshecho");
