@@ -99,6 +99,7 @@ enum Texto : qint32 {
     MotivoNombreOcupado = 11544,
     TextoMarcadoNombreOcupado = 11545,
     TextoPendienteSinMarca = 11538,
+    TextoSinAnotarDicho = 11539,
 };
 
 /// What this run knows of its database and of itself.
