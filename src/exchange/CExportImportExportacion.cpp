@@ -23,6 +23,9 @@
 #include "TransaccionBD.h"
 #include "cConexion.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +34,7 @@
 #include <QSysInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QVariant>
 
 #include <algorithm>
 #include <optional>
@@ -134,6 +138,31 @@ QSet<QString> enviosDe(const QString& id)
         envios.insert(i.key() + separador + i.value().join(QLatin1Char(' ')));
     }
     return envios;
+}
+
+/// A value into a mark of what a block wrote: a Null apart from an empty text.
+void anotarValor(QCryptographicHash& marca, const QVariant& v)
+{
+    marca.addData(Valor::EsNulo(v) ? QByteArray("\x1e") : v.toString().toUtf8());
+    marca.addData(QByteArrayView("\x1f", 1));
+}
+
+/// The columns of a remittance's row that its block's header carries.
+Recordset filaRemesa(double id)
+{
+    return gdbDatos->consulta(QStringLiteral("SELECT IdOrdenante AS Idordenante, FEmision, IdTipo, Referencia12, "
+                                             "Referencia16 FROM Remesas WHERE IdRemesa = ?"),
+                              {qint64(id)});
+}
+
+/// Those values of the row `rs` (filaRemesa) into `marca`.
+void anotarRemesa(QCryptographicHash& marca, const Recordset& rs)
+{
+    marca.addData(QByteArrayView("\x1c", 1));
+    if (rs.isNull() || rs.Eof())
+        return;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        anotarValor(marca, rs.value(i));
 }
 
 } // namespace
@@ -267,6 +296,7 @@ QHash<qint64, qint64> CExportImport::anversosRemesa(double dblIdRemesa)
 QByteArray CExportImport::documentosRemesa(double dblIdRemesa)
 {
     QCryptographicHash marca(QCryptographicHash::Sha256);
+    anotarRemesa(marca, filaRemesa(dblIdRemesa));
     const QHash<qint64, QList<LineaReferencia>> referencias = referenciasRemesa(dblIdRemesa);
     Recordset rs = CTalonesDB().GetTalonesBenefRemesaExport(dblIdRemesa);
     for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())
@@ -277,11 +307,7 @@ QByteArray CExportImport::documentosRemesa(double dblIdRemesa)
 void CExportImport::anotarDocumento(QCryptographicHash& marca, const Recordset& rs,
                                     const QHash<qint64, QList<LineaReferencia>>& referencias)
 {
-    // A Null apart from an empty text.
-    const auto anotar = [&marca](const QVariant& v) {
-        marca.addData(Valor::EsNulo(v) ? QByteArray("\x1e") : v.toString().toUtf8());
-        marca.addData(QByteArrayView("\x1f", 1));
-    };
+    const auto anotar = [&marca](const QVariant& v) { anotarValor(marca, v); };
     for (const QString& campo : {QStringLiteral("IdTalon"), QStringLiteral("Estado"), QStringLiteral("Importe")})
         anotar(rs.value(campo));
     if (Valor::Numero(rs.value(QStringLiteral("Estado"))) != 1)
@@ -309,6 +335,18 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
     const QHash<qint64, qint64> anversos =
         blnExportarImagenes && !escribir ? anversosRemesa(dblId) : QHash<qint64, qint64>();
     QCryptographicHash documentos(QCryptographicHash::Sha256);
+    if (escribir) {
+        // The header carries the remittance's own values, read before:
+        // should its row hold others already, the mark cannot match it.
+        const Recordset remesa = filaRemesa(dblId);
+        anotarRemesa(documentos, remesa);
+        const bool fechaPropia = !m_fechaNueva.contains(id.trimmed());
+        if (remesa.isNull() || remesa.Eof() || texto(remesa, "Idordenante") != tRemesa.Idordenante
+            || texto(remesa, "IdTipo") != tRemesa.IdTipo || texto(remesa, "Referencia12") != tRemesa.Referencia12
+            || texto(remesa, "Referencia16") != tRemesa.Referencia16
+            || (fechaPropia && ValoresDatos::fechaDeBD(remesa.value(QStringLiteral("FEmision"))) != tRemesa.FEmision))
+            documentos.addData(QByteArrayView("\x1b", 1));
+    }
     for (; !rs.isNull() && !rs.Eof() && gblnContinuarExportacion; rs.MoveNext()) {
         if (escribir)
             anotarDocumento(documentos, rs, referencias);

@@ -63,6 +63,11 @@ TEST_F(ExportacionCambiadaEntretanto, AChangedRemittanceIsNotSentAndTheNextGener
          "Remesa 10', 'Remesa 11", true},
         {"a reference line changed", [] { referencia(10, 1, QStringLiteral("F1"), QStringLiteral("Concepto"), 100); },
          [] { sql("UPDATE Multireferencia SET Concepto = 'Otro' WHERE IdTalon = 10"); }, "Remesa 10", false},
+        // The block's header carries the remittance's own values.
+        {"the remittance's reference of 16 changed", {},
+         [] { sql("UPDATE Remesas SET Referencia16 = 'OTRA' WHERE IdRemesa = 10"); }, "Remesa 10", false},
+        {"the remittance's reference of 12 changed", {},
+         [] { sql("UPDATE Remesas SET Referencia12 = 'OTRA' WHERE IdRemesa = 11"); }, "Remesa 11", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -94,6 +99,7 @@ TEST_F(ExportacionCambiadaEntretanto, AChangedRemittanceIsNotSentAndTheNextGener
         sql("DELETE FROM Cuentas_Cliente WHERE IdCuentaCliente <> 1");
         sql("UPDATE Cuentas_Cliente SET Cuenta = '00491500051234567890' WHERE IdCuentaCliente = 1");
         sql("UPDATE Clientes SET Nombre = 'Nombre' WHERE IdCliente = 'CLI'");
+        sql("UPDATE Remesas SET Referencia12 = NULL, Referencia16 = NULL");
         for (qint64 r : {10, 11, 12, 13})
             talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
     }
