@@ -688,6 +688,18 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         enMarcha().remove(fila.token);
         return Failure(a.number(), a.source(), a.description());
     };
+    // A send to be marked whose mark could not be written stays pending: the
+    // clerk hears why, and that the next look may mark it. Not marked for
+    // want of its row (ended or claimed elsewhere meanwhile), it is looked
+    // at again.
+    const auto pendienteSinMarca = [&envio, &copia](const QString& sinMarca) {
+        const QString envioAhora = QDir::toNativeSeparators(envio.ruta());
+        const QString copiaAhora = QDir::toNativeSeparators(copia.ruta());
+        if (sinMarca.isEmpty())
+            return LoadResString(recuperacion::TextoNombreIncierto).arg(envioAhora, copiaAhora);
+        return LoadResString(recuperacion::TextoMarcaSinAnotar)
+            .arg(envioAhora, copiaAhora, recuperacion::sinPuntoFinal(sinMarca));
+    };
     // The copy takes its name first, then the send file: a run after a
     // crash that finds the copy still temporary knows the send file has no
     // name either.
@@ -731,21 +743,21 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         enMarcha().remove(fila.token);
         const QString motivo = recuperacion::sinPuntoFinal(n.description());
         std::optional<RecuperacionEnvios::SinFichero> marcado;
+        QString sinMarca;
         try {
             marcado = recuperacion::marcarEnvio(fila, fila.reclamado,
                                                 LoadResString(recuperacion::MotivoSinConfirmarNombrado), QString(),
                                                 gdbDatos->ruta(), true);
-        } catch (const Failure&) {
+        } catch (const Failure& fallo) {
             // Not marked now: it stays in progress, and the next recovery
             // finds the same file.
+            sinMarca = fallo.description();
         }
-        const qint32 texto = marcado ? recuperacion::TextoMarcadoSinConfirmar : recuperacion::TextoNombreIncierto;
         throw Failure(n.number(), n.source(),
                       motivo + QLatin1Char('.')
-                          + (marcado ? LoadResString(texto).arg(QDir::toNativeSeparators(n.ruta),
-                                                                QDir::toNativeSeparators(marcado->copia))
-                                     : LoadResString(texto).arg(QDir::toNativeSeparators(envio.ruta()),
-                                                                QDir::toNativeSeparators(copia.ruta()))));
+                          + (marcado ? LoadResString(recuperacion::TextoMarcadoSinConfirmar)
+                                           .arg(QDir::toNativeSeparators(n.ruta), QDir::toNativeSeparators(marcado->copia))
+                                     : pendienteSinMarca(sinMarca)));
     } catch (const NombreOcupado&) {
         // Its one name holds another file: marked as above, its copy kept;
         // its send file, never named, goes once it is marked.
@@ -753,21 +765,21 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         enMarcha().remove(fila.token);
         const QString motivo = LoadResString(recuperacion::MotivoNombreOcupado).arg(QDir::toNativeSeparators(fila.envio));
         std::optional<RecuperacionEnvios::SinFichero> marcado;
+        QString sinMarca;
         try {
             marcado = recuperacion::marcarEnvio(fila, fila.reclamado, motivo, QString(), gdbDatos->ruta(), true);
-        } catch (const Failure&) {
+        } catch (const Failure& fallo) {
             // Not marked now: it stays in progress, and the next recovery
             // finds the same name taken.
             envio.conservar();
+            sinMarca = fallo.description();
         }
         const QString dicho = motivo.left(1).toUpper() + motivo.mid(1) + QLatin1Char('.');
         throw Failure(ErrNum::FileIo, QStringLiteral("CExportImport"),
                       dicho
                           + (marcado ? LoadResString(recuperacion::TextoMarcadoNombreOcupado)
                                            .arg(QDir::toNativeSeparators(marcado->copia))
-                                     : LoadResString(recuperacion::TextoNombreIncierto)
-                                           .arg(QDir::toNativeSeparators(envio.ruta()),
-                                                QDir::toNativeSeparators(copia.ruta()))));
+                                     : pendienteSinMarca(sinMarca)));
     } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
         // The send file may have its name: its row and files stay for the
         // next run, which looks again, and the clerk hears that it stays

@@ -100,6 +100,7 @@ enum Texto : qint32 {
     TextoMarcadoNombreOcupado = 11545,
     TextoPendienteSinMarca = 11538,
     TextoSinAnotarDicho = 11539,
+    TextoMarcaSinAnotar = 11529,
 };
 
 /// What this run knows of its database and of itself.
