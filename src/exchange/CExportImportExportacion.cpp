@@ -147,6 +147,17 @@ void anotarValor(QCryptographicHash& marca, const QVariant& v)
     marca.addData(QByteArrayView("\x1f", 1));
 }
 
+/// A mark of every value of the row `rs` stands on.
+QByteArray marcaFila(const Recordset& rs)
+{
+    QCryptographicHash marca(QCryptographicHash::Sha256);
+    if (rs.isNull() || rs.Eof())
+        return {};
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        anotarValor(marca, rs.value(i));
+    return marca.result();
+}
+
 /// The columns of a remittance's row that its block's header carries.
 Recordset filaRemesa(double id)
 {
@@ -467,6 +478,12 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         throw Failure(3021, QStringLiteral("CExportImport"),
                       QStringLiteral("No hay ningún registro activo."));
     Rellena_Type_ordenante(empresa);
+    // Every block's header carries the company's account as read now.
+    const QByteArray empresaLeida = marcaFila(empresa);
+    const auto empresaAhora = [&mColordenante] {
+        return marcaFila(COrdenantesDB().Getordenante(mColordenante.text(QStringLiteral("idordenante")),
+                                                      mColordenante.text(QStringLiteral("idCuenta"))));
+    };
 
     // Every record is built and checked once before any file exists, so a
     // value that does not fit stops the export with nothing written.
@@ -623,8 +640,10 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         // A remittance another workstation changed while its block was
         // written would count as sent with what the file does not carry.
         QStringList cambiadas;
+        const bool otraEmpresa = empresaAhora() != empresaLeida;
         for (qsizetype i = 0; i < m_remesasEscritas.size(); ++i)
-            if (documentosRemesa(m_remesasEscritas[i].toDouble()) != m_documentosEscritos.value(m_remesasEscritas[i]))
+            if (otraEmpresa
+                || documentosRemesa(m_remesasEscritas[i].toDouble()) != m_documentosEscritos.value(m_remesasEscritas[i]))
                 cambiadas << m_descripcionesEscritas.value(i, m_remesasEscritas[i]);
         if (!cambiadas.isEmpty())
             throw Failure(ErrBD::General, QStringLiteral("CExportImport"),

@@ -68,6 +68,9 @@ TEST_F(ExportacionCambiadaEntretanto, AChangedRemittanceIsNotSentAndTheNextGener
          [] { sql("UPDATE Remesas SET Referencia16 = 'OTRA' WHERE IdRemesa = 10"); }, "Remesa 10", false},
         {"the remittance's reference of 12 changed", {},
          [] { sql("UPDATE Remesas SET Referencia12 = 'OTRA' WHERE IdRemesa = 11"); }, "Remesa 11", false},
+        // And the company's account, every block's.
+        {"the company account's IBAN changed", {}, [] { sql("UPDATE cuentas_ordenantes SET IBAN = 'ES99'"); },
+         "Remesa 10', 'Remesa 11", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -100,6 +103,7 @@ TEST_F(ExportacionCambiadaEntretanto, AChangedRemittanceIsNotSentAndTheNextGener
         sql("UPDATE Cuentas_Cliente SET Cuenta = '00491500051234567890' WHERE IdCuentaCliente = 1");
         sql("UPDATE Clientes SET Nombre = 'Nombre' WHERE IdCliente = 'CLI'");
         sql("UPDATE Remesas SET Referencia12 = NULL, Referencia16 = NULL");
+        sql("UPDATE cuentas_ordenantes SET IBAN = 'ES12'");
         for (qint64 r : {10, 11, 12, 13})
             talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
     }
