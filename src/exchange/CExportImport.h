@@ -309,8 +309,9 @@ public:
     static QHash<qint64, qint64> anversosRemesa(double dblIdRemesa);
     /// What the company's remittance holds now, as the mark its block takes
     /// while written: which documents, in which state, for which amount,
-    /// and of each one written every value its records carry.
-    static QByteArray documentosRemesa(double dblIdRemesa);
+    /// and of each one written every value its records carry, its front
+    /// image too when the block writes the images (`anversos`).
+    static QByteArray documentosRemesa(double dblIdRemesa, bool anversos = false);
     /// Adds the document of the current row of `rs` (as
     /// GetTalonesBenefRemesaExport reads it) to `marca`, with its lines of
     /// `referencias`.

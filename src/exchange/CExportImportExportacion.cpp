@@ -107,6 +107,28 @@ AnversoGuardado anversoGuardado(qint64 idTalon)
     return a;
 }
 
+/// The front `a` of the document `idTalon` as its records carry it: a field
+/// too long to have been loaded is read whole, in parts.
+void anversoEntero(AnversoGuardado& a, qint64 idTalon)
+{
+    if (a.guardado < 0 || a.bytes.size() >= a.tamano)
+        return;
+    QByteArray parte;
+    parte.reserve(qsizetype(a.tamano));
+    gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"), idTalon, a.tamano,
+                                  [&parte](const QByteArray& t) { parte.append(t); });
+    a.bytes = std::move(parte);
+}
+
+/// What the records of a document's front `a` carry, into `marca`.
+void anotarAnverso(QCryptographicHash& marca, const AnversoGuardado& a)
+{
+    marca.addData(QByteArrayView("\x1a", 1));
+    marca.addData(QByteArray::number(a.guardado) + ' ' + QByteArray::number(a.tamano));
+    if (a.guardado >= 0 && a.tamano > 0)
+        marca.addData(QByteArrayView(a.bytes).first(qMin(a.bytes.size(), qsizetype(a.tamano))));
+}
+
 /// The sends recorded for remittance `id`, each by all that tells it from
 /// another: a send taken back frees its history number, and another may be
 /// recorded under it, the same day and, once its copy is gone, under the
@@ -304,14 +326,21 @@ QHash<qint64, qint64> CExportImport::anversosRemesa(double dblIdRemesa)
     return guardados;
 }
 
-QByteArray CExportImport::documentosRemesa(double dblIdRemesa)
+QByteArray CExportImport::documentosRemesa(double dblIdRemesa, bool anversos)
 {
     QCryptographicHash marca(QCryptographicHash::Sha256);
     anotarRemesa(marca, filaRemesa(dblIdRemesa));
     const QHash<qint64, QList<LineaReferencia>> referencias = referenciasRemesa(dblIdRemesa);
     Recordset rs = CTalonesDB().GetTalonesBenefRemesaExport(dblIdRemesa);
-    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
         anotarDocumento(marca, rs, referencias);
+        if (anversos && Valor::Numero(rs.value(QStringLiteral("Estado"))) == 1) {
+            const qint64 idTalon = rs.value(QStringLiteral("IdTalon")).toLongLong();
+            AnversoGuardado a = anversoGuardado(idTalon);
+            anversoEntero(a, idTalon);
+            anotarAnverso(marca, a);
+        }
+    }
     return marca.result();
 }
 
@@ -398,24 +427,21 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
             if (guardado >= 0) {
                 comprobarAnverso(tamano, guardado);
                 Rellenar_Imagen(tamano);
-                if (escribir && leido.bytes.size() < tamano) {
-                    // A field longer than the records can carry was not
-                    // loaded: the part they carry is read whole now, so that
-                    // no read of the database stays open while the files
-                    // wait for a slow folder and hold other workstations.
-                    QByteArray parte;
-                    parte.reserve(qsizetype(tamano));
-                    gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"),
-                                                  idTalon, tamano, [&parte](const QByteArray& t) { parte.append(t); });
-                    leido.bytes = std::move(parte);
-                }
-                if (escribir)
+                // A field longer than the records can carry was not loaded:
+                // the part they carry is read whole now, so that no read of
+                // the database stays open while the files wait for a slow
+                // folder and hold other workstations.
+                if (escribir) {
+                    anversoEntero(leido, idTalon);
                     Rellenar_Anverso(tamano, [&leido, tamano](const std::function<void(const QByteArray&)>& trozo) {
                         if (tamano > 0)
                             trozo(QByteArray::fromRawData(leido.bytes.constData(),
                                                           qMin(leido.bytes.size(), qsizetype(tamano))));
                     });
+                }
             }
+            if (blnExportarImagenes && escribir)
+                anotarAnverso(documentos, leido);
         }
         if (escribir)
             avisarProgreso(talonesPrevios + lngNumTalones, lngContSumaTalones);
@@ -643,7 +669,8 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         const bool otraEmpresa = empresaAhora() != empresaLeida;
         for (qsizetype i = 0; i < m_remesasEscritas.size(); ++i)
             if (otraEmpresa
-                || documentosRemesa(m_remesasEscritas[i].toDouble()) != m_documentosEscritos.value(m_remesasEscritas[i]))
+                || documentosRemesa(m_remesasEscritas[i].toDouble(), blnExportarImagenes)
+                       != m_documentosEscritos.value(m_remesasEscritas[i]))
                 cambiadas << m_descripcionesEscritas.value(i, m_remesasEscritas[i]);
         if (!cambiadas.isEmpty())
             throw Failure(ErrBD::General, QStringLiteral("CExportImport"),

@@ -109,6 +109,43 @@ TEST_F(ExportacionCambiadaEntretanto, AChangedRemittanceIsNotSentAndTheNextGener
     }
 }
 
+// With the images: a document's front changed meanwhile would go to the
+// bank as it was read, the database holding another.
+TEST_F(ExportacionCambiadaEntretanto, AChangedFrontImageIsNotSentAndTheNextGenerarSendsItAsItIsNow)
+{
+    struct Anverso {
+        const char* nombre;
+        const char* cambio;
+    };
+    const Anverso casos[] = {
+        {"another front of the same size", "UPDATE Imagenes_Talones SET ImgTalonANV = zeroblob(100) WHERE IdTalon = 10"},
+        {"its recorded size changed", "UPDATE Imagenes_Talones SET SizeImgANV = 90 WHERE IdTalon = 10"},
+    };
+    for (const Anverso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sql("DELETE FROM Imagenes_Talones");
+        imagenTalon(10, imagen(100), 100);
+        imagenTalon(11, imagen(60), 60);
+        CExportImport::alPaso() = [&c](const char* paso) {
+            if (std::strcmp(paso, "escrito") == 0)
+                sql(c.cambio);
+        };
+        const Intento intento = intentarExportar(QStringLiteral("10~11~"), true);
+        CExportImport::alPaso() = {};
+        EXPECT_FALSE(intento.totales.has_value());
+        EXPECT_EQ(intento.aviso, LoadResString(11527).arg(QStringLiteral("Remesa 10")));
+        EXPECT_EQ(entradas(carpetaExport), QStringList());
+        EXPECT_EQ(enviosDe(10), 0);
+        EXPECT_EQ(enviosDe(11), 0);
+        EXPECT_EQ(enCurso(), 0);
+
+        const Intento otra = intentarExportar(QStringLiteral("10~11~"), true);
+        ASSERT_TRUE(otra.totales.has_value()) << otra.aviso.toStdString();
+        EXPECT_EQ(visibles(carpetaExport).size(), 1);
+        vaciar();
+    }
+}
+
 TEST_F(ExportacionCambiadaEntretanto, AChangeToAnotherRemittanceLetsTheSendGoOn)
 {
     const Intento intento = exportarCambiando([] {
