@@ -169,7 +169,7 @@ void anotarValor(QCryptographicHash& marca, const QVariant& v)
     marca.addData(QByteArrayView("\x1f", 1));
 }
 
-/// A mark of every value of the row `rs` stands on.
+/// A mark of every value of the current row of `rs`; none without a row.
 QByteArray marcaFila(const Recordset& rs)
 {
     QCryptographicHash marca(QCryptographicHash::Sha256);
