@@ -309,8 +309,9 @@ public:
     static QHash<qint64, qint64> anversosRemesa(double dblIdRemesa);
     /// What the company's remittance holds now, as the mark its block takes
     /// while written: which documents, in which state, for which amount,
-    /// and of each one written every value its records carry.
-    static QByteArray documentosRemesa(double dblIdRemesa);
+    /// and of each one written every value its records carry, its front
+    /// image too when the block writes the images (`anversos`).
+    static QByteArray documentosRemesa(double dblIdRemesa, bool anversos = false);
     /// Adds the document of the current row of `rs` (as
     /// GetTalonesBenefRemesaExport reads it) to `marca`, with its lines of
     /// `referencias`.
@@ -579,6 +580,13 @@ private:
     struct NombradoSinAnotar : Failure {
         NombradoSinAnotar(const Failure& motivo, QString nombrado);
         QString ruta;
+    };
+    /// The send file never had its name, but neither its row (its stage
+    /// could not be written) nor a mark beside it (it could not be put
+    /// back) says so: the next look may take it for one named and taken
+    /// away, and mark it. Raised with what kept its row from being written.
+    struct MarcaSinReponer : Failure {
+        explicit MarcaSinReponer(const Failure& motivo);
     };
     /// Gives the history copy of the send `fila` its name in `carpeta`: the
     /// one its history row keeps, or, when another file took that one, the

@@ -23,6 +23,9 @@
 #include "TransaccionBD.h"
 #include "cConexion.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +34,7 @@
 #include <QSysInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QVariant>
 
 #include <algorithm>
 #include <optional>
@@ -103,6 +107,28 @@ AnversoGuardado anversoGuardado(qint64 idTalon)
     return a;
 }
 
+/// The front `a` of the document `idTalon` as its records carry it: a field
+/// too long to have been loaded is read whole, in parts.
+void anversoEntero(AnversoGuardado& a, qint64 idTalon)
+{
+    if (a.guardado < 0 || a.bytes.size() >= a.tamano)
+        return;
+    QByteArray parte;
+    parte.reserve(qsizetype(a.tamano));
+    gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"), idTalon, a.tamano,
+                                  [&parte](const QByteArray& t) { parte.append(t); });
+    a.bytes = std::move(parte);
+}
+
+/// What the records of a document's front `a` carry, into `marca`.
+void anotarAnverso(QCryptographicHash& marca, const AnversoGuardado& a)
+{
+    marca.addData(QByteArrayView("\x1a", 1));
+    marca.addData(QByteArray::number(a.guardado) + ' ' + QByteArray::number(a.tamano));
+    if (a.guardado >= 0 && a.tamano > 0)
+        marca.addData(QByteArrayView(a.bytes).first(qMin(a.bytes.size(), qsizetype(a.tamano))));
+}
+
 /// The sends recorded for remittance `id`, each by all that tells it from
 /// another: a send taken back frees its history number, and another may be
 /// recorded under it, the same day and, once its copy is gone, under the
@@ -134,6 +160,42 @@ QSet<QString> enviosDe(const QString& id)
         envios.insert(i.key() + separador + i.value().join(QLatin1Char(' ')));
     }
     return envios;
+}
+
+/// A value into a mark of what a block wrote: a Null apart from an empty text.
+void anotarValor(QCryptographicHash& marca, const QVariant& v)
+{
+    marca.addData(Valor::EsNulo(v) ? QByteArray("\x1e") : v.toString().toUtf8());
+    marca.addData(QByteArrayView("\x1f", 1));
+}
+
+/// A mark of every value of the current row of `rs`; none without a row.
+QByteArray marcaFila(const Recordset& rs)
+{
+    QCryptographicHash marca(QCryptographicHash::Sha256);
+    if (rs.isNull() || rs.Eof())
+        return {};
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        anotarValor(marca, rs.value(i));
+    return marca.result();
+}
+
+/// The columns of a remittance's row that its block's header carries.
+Recordset filaRemesa(double id)
+{
+    return gdbDatos->consulta(QStringLiteral("SELECT IdOrdenante AS Idordenante, FEmision, IdTipo, Referencia12, "
+                                             "Referencia16 FROM Remesas WHERE IdRemesa = ?"),
+                              {qint64(id)});
+}
+
+/// Those values of the row `rs` (filaRemesa) into `marca`.
+void anotarRemesa(QCryptographicHash& marca, const Recordset& rs)
+{
+    marca.addData(QByteArrayView("\x1c", 1));
+    if (rs.isNull() || rs.Eof())
+        return;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        anotarValor(marca, rs.value(i));
 }
 
 } // namespace
@@ -264,24 +326,28 @@ QHash<qint64, qint64> CExportImport::anversosRemesa(double dblIdRemesa)
     return guardados;
 }
 
-QByteArray CExportImport::documentosRemesa(double dblIdRemesa)
+QByteArray CExportImport::documentosRemesa(double dblIdRemesa, bool anversos)
 {
     QCryptographicHash marca(QCryptographicHash::Sha256);
+    anotarRemesa(marca, filaRemesa(dblIdRemesa));
     const QHash<qint64, QList<LineaReferencia>> referencias = referenciasRemesa(dblIdRemesa);
     Recordset rs = CTalonesDB().GetTalonesBenefRemesaExport(dblIdRemesa);
-    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext())
+    for (; !rs.isNull() && !rs.Eof(); rs.MoveNext()) {
         anotarDocumento(marca, rs, referencias);
+        if (anversos && Valor::Numero(rs.value(QStringLiteral("Estado"))) == 1) {
+            const qint64 idTalon = rs.value(QStringLiteral("IdTalon")).toLongLong();
+            AnversoGuardado a = anversoGuardado(idTalon);
+            anversoEntero(a, idTalon);
+            anotarAnverso(marca, a);
+        }
+    }
     return marca.result();
 }
 
 void CExportImport::anotarDocumento(QCryptographicHash& marca, const Recordset& rs,
                                     const QHash<qint64, QList<LineaReferencia>>& referencias)
 {
-    // A Null apart from an empty text.
-    const auto anotar = [&marca](const QVariant& v) {
-        marca.addData(Valor::EsNulo(v) ? QByteArray("\x1e") : v.toString().toUtf8());
-        marca.addData(QByteArrayView("\x1f", 1));
-    };
+    const auto anotar = [&marca](const QVariant& v) { anotarValor(marca, v); };
     for (const QString& campo : {QStringLiteral("IdTalon"), QStringLiteral("Estado"), QStringLiteral("Importe")})
         anotar(rs.value(campo));
     if (Valor::Numero(rs.value(QStringLiteral("Estado"))) != 1)
@@ -309,6 +375,18 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
     const QHash<qint64, qint64> anversos =
         blnExportarImagenes && !escribir ? anversosRemesa(dblId) : QHash<qint64, qint64>();
     QCryptographicHash documentos(QCryptographicHash::Sha256);
+    if (escribir) {
+        // The header carries the remittance's own values, read before:
+        // should its row hold others already, the mark cannot match it.
+        const Recordset remesa = filaRemesa(dblId);
+        anotarRemesa(documentos, remesa);
+        const bool fechaPropia = !m_fechaNueva.contains(id.trimmed());
+        if (remesa.isNull() || remesa.Eof() || texto(remesa, "Idordenante") != tRemesa.Idordenante
+            || texto(remesa, "IdTipo") != tRemesa.IdTipo || texto(remesa, "Referencia12") != tRemesa.Referencia12
+            || texto(remesa, "Referencia16") != tRemesa.Referencia16
+            || (fechaPropia && ValoresDatos::fechaDeBD(remesa.value(QStringLiteral("FEmision"))) != tRemesa.FEmision))
+            documentos.addData(QByteArrayView("\x1b", 1));
+    }
     for (; !rs.isNull() && !rs.Eof() && gblnContinuarExportacion; rs.MoveNext()) {
         if (escribir)
             anotarDocumento(documentos, rs, referencias);
@@ -349,24 +427,21 @@ void CExportImport::exportarRemesa(const QString& id, bool blnExportarImagenes, 
             if (guardado >= 0) {
                 comprobarAnverso(tamano, guardado);
                 Rellenar_Imagen(tamano);
-                if (escribir && leido.bytes.size() < tamano) {
-                    // A field longer than the records can carry was not
-                    // loaded: the part they carry is read whole now, so that
-                    // no read of the database stays open while the files
-                    // wait for a slow folder and hold other workstations.
-                    QByteArray parte;
-                    parte.reserve(qsizetype(tamano));
-                    gdbDatos->leerBinarioEnTrozos(QStringLiteral("Imagenes_Talones"), QStringLiteral("ImgTalonANV"),
-                                                  idTalon, tamano, [&parte](const QByteArray& t) { parte.append(t); });
-                    leido.bytes = std::move(parte);
-                }
-                if (escribir)
+                // A field longer than the records can carry was not loaded:
+                // the part they carry is read whole now, so that no read of
+                // the database stays open while the files wait for a slow
+                // folder and hold other workstations.
+                if (escribir) {
+                    anversoEntero(leido, idTalon);
                     Rellenar_Anverso(tamano, [&leido, tamano](const std::function<void(const QByteArray&)>& trozo) {
                         if (tamano > 0)
                             trozo(QByteArray::fromRawData(leido.bytes.constData(),
                                                           qMin(leido.bytes.size(), qsizetype(tamano))));
                     });
+                }
             }
+            if (blnExportarImagenes && escribir)
+                anotarAnverso(documentos, leido);
         }
         if (escribir)
             avisarProgreso(talonesPrevios + lngNumTalones, lngContSumaTalones);
@@ -429,6 +504,12 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         throw Failure(3021, QStringLiteral("CExportImport"),
                       QStringLiteral("No hay ningún registro activo."));
     Rellena_Type_ordenante(empresa);
+    // Every block's header carries the company's account as read now.
+    const QByteArray empresaLeida = marcaFila(empresa);
+    const auto empresaAhora = [&mColordenante] {
+        return marcaFila(COrdenantesDB().Getordenante(mColordenante.text(QStringLiteral("idordenante")),
+                                                      mColordenante.text(QStringLiteral("idCuenta"))));
+    };
 
     // Every record is built and checked once before any file exists, so a
     // value that does not fit stops the export with nothing written.
@@ -585,8 +666,11 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         // A remittance another workstation changed while its block was
         // written would count as sent with what the file does not carry.
         QStringList cambiadas;
+        const bool otraEmpresa = empresaAhora() != empresaLeida;
         for (qsizetype i = 0; i < m_remesasEscritas.size(); ++i)
-            if (documentosRemesa(m_remesasEscritas[i].toDouble()) != m_documentosEscritos.value(m_remesasEscritas[i]))
+            if (otraEmpresa
+                || documentosRemesa(m_remesasEscritas[i].toDouble(), blnExportarImagenes)
+                       != m_documentosEscritos.value(m_remesasEscritas[i]))
                 cambiadas << m_descripcionesEscritas.value(i, m_remesasEscritas[i]);
         if (!cambiadas.isEmpty())
             throw Failure(ErrBD::General, QStringLiteral("CExportImport"),
@@ -650,6 +734,18 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         enMarcha().remove(fila.token);
         return Failure(a.number(), a.source(), a.description());
     };
+    // A send to be marked whose mark could not be written stays pending: the
+    // clerk hears why, and that the next look may mark it. Not marked for
+    // want of its row (ended or claimed elsewhere meanwhile), it is looked
+    // at again.
+    const auto pendienteSinMarca = [&envio, &copia](const QString& sinMarca) {
+        const QString envioAhora = QDir::toNativeSeparators(envio.ruta());
+        const QString copiaAhora = QDir::toNativeSeparators(copia.ruta());
+        if (sinMarca.isEmpty())
+            return LoadResString(recuperacion::TextoNombreIncierto).arg(envioAhora, copiaAhora);
+        return LoadResString(recuperacion::TextoMarcaSinAnotar)
+            .arg(envioAhora, copiaAhora, recuperacion::sinPuntoFinal(sinMarca));
+    };
     // The copy takes its name first, then the send file: a run after a
     // crash that finds the copy still temporary knows the send file has no
     // name either.
@@ -693,21 +789,21 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         enMarcha().remove(fila.token);
         const QString motivo = recuperacion::sinPuntoFinal(n.description());
         std::optional<RecuperacionEnvios::SinFichero> marcado;
+        QString sinMarca;
         try {
             marcado = recuperacion::marcarEnvio(fila, fila.reclamado,
                                                 LoadResString(recuperacion::MotivoSinConfirmarNombrado), QString(),
                                                 gdbDatos->ruta(), true);
-        } catch (const Failure&) {
+        } catch (const Failure& fallo) {
             // Not marked now: it stays in progress, and the next recovery
             // finds the same file.
+            sinMarca = fallo.description();
         }
-        const qint32 texto = marcado ? recuperacion::TextoMarcadoSinConfirmar : recuperacion::TextoNombreIncierto;
         throw Failure(n.number(), n.source(),
                       motivo + QLatin1Char('.')
-                          + (marcado ? LoadResString(texto).arg(QDir::toNativeSeparators(n.ruta),
-                                                                QDir::toNativeSeparators(marcado->copia))
-                                     : LoadResString(texto).arg(QDir::toNativeSeparators(envio.ruta()),
-                                                                QDir::toNativeSeparators(copia.ruta()))));
+                          + (marcado ? LoadResString(recuperacion::TextoMarcadoSinConfirmar)
+                                           .arg(QDir::toNativeSeparators(n.ruta), QDir::toNativeSeparators(marcado->copia))
+                                     : pendienteSinMarca(sinMarca)));
     } catch (const NombreOcupado&) {
         // Its one name holds another file: marked as above, its copy kept;
         // its send file, never named, goes once it is marked.
@@ -715,21 +811,21 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         enMarcha().remove(fila.token);
         const QString motivo = LoadResString(recuperacion::MotivoNombreOcupado).arg(QDir::toNativeSeparators(fila.envio));
         std::optional<RecuperacionEnvios::SinFichero> marcado;
+        QString sinMarca;
         try {
             marcado = recuperacion::marcarEnvio(fila, fila.reclamado, motivo, QString(), gdbDatos->ruta(), true);
-        } catch (const Failure&) {
+        } catch (const Failure& fallo) {
             // Not marked now: it stays in progress, and the next recovery
             // finds the same name taken.
             envio.conservar();
+            sinMarca = fallo.description();
         }
         const QString dicho = motivo.left(1).toUpper() + motivo.mid(1) + QLatin1Char('.');
         throw Failure(ErrNum::FileIo, QStringLiteral("CExportImport"),
                       dicho
                           + (marcado ? LoadResString(recuperacion::TextoMarcadoNombreOcupado)
                                            .arg(QDir::toNativeSeparators(marcado->copia))
-                                     : LoadResString(recuperacion::TextoNombreIncierto)
-                                           .arg(QDir::toNativeSeparators(envio.ruta()),
-                                                QDir::toNativeSeparators(copia.ruta()))));
+                                     : pendienteSinMarca(sinMarca)));
     } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
         // The send file may have its name: its row and files stay for the
         // next run, which looks again, and the clerk hears that it stays
@@ -785,6 +881,11 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
         };
         if (pasajero)
             throw dejar(recuperacion::TextoSinNombreOtraVez);
+        // Nothing says its file never had its name: promised completion, it
+        // could be marked by the next look.
+        const recuperacion::Texto pendiente = dynamic_cast<const MarcaSinReponer*>(&fallo) != nullptr
+                                                  ? recuperacion::TextoPendienteSinMarca
+                                                  : recuperacion::TextoQuedaPendiente;
         std::optional<CerrojoFila> cerrojo;
         try {
             cerrojo.emplace(fila, SinBloqueo::Sigue);
@@ -792,13 +893,13 @@ CExportImport::Exportacion_global(const Coleccion& mColordenante, const QString&
             throw ajena(a);
         }
         if (!cerrojo->tomado())
-            throw dejar(recuperacion::TextoQuedaPendiente);
+            throw dejar(pendiente);
         const bool copiaSinNombre = copia.volverATemporal(fila.temporalCopia);
         try {
             deshacerRegistro(fila.historico, fechasAnteriores, fila.token);
             cerrojo->confirmar();
         } catch (...) {
-            throw dejar(recuperacion::TextoQuedaPendiente);
+            throw dejar(pendiente);
         }
         enMarcha().remove(fila.token);
         paso("deshecho");

@@ -262,13 +262,13 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
             guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Envio"), QStringLiteral("Intento")});
         } catch (const FilaAjena&) {
             throw;
-        } catch (const Failure&) {
+        } catch (const Failure& fallo) {
             // Its link failed, the file seen with this one name: its mark,
             // set aside before the link, is put back (the very mark its row
             // notes), and the send is named later, never taken for one that
             // had its name.
-            if (!enlace)
-                FicheroEnvioTemporal::reponerMarcaSinEnlace(envio.ruta());
+            if (!enlace && !FicheroEnvioTemporal::reponerMarcaSinEnlace(envio.ruta()))
+                throw MarcaSinReponer(fallo);
             throw;
         }
         if (paso)
@@ -299,8 +299,9 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
                 guardarFila(fila, {QStringLiteral("Etapa"), QStringLiteral("Intento")});
             } catch (const FilaAjena&) {
                 throw;
-            } catch (const Failure&) {
-                FicheroEnvioTemporal::reponerMarcaSinEnlace(envio.ruta());
+            } catch (const Failure& sinEtapa) {
+                if (!FicheroEnvioTemporal::reponerMarcaSinEnlace(envio.ruta()))
+                    throw MarcaSinReponer(sinEtapa);
             }
             throw;
         }
@@ -370,6 +371,11 @@ CExportImport::FilaAjena::FilaAjena(EnviosEnCurso::Estado e)
 
 CExportImport::NombradoSinAnotar::NombradoSinAnotar(const Failure& motivo, QString nombrado)
     : Failure(motivo.number(), motivo.source(), motivo.description()), ruta(std::move(nombrado))
+{
+}
+
+CExportImport::MarcaSinReponer::MarcaSinReponer(const Failure& motivo)
+    : Failure(motivo.number(), motivo.source(), motivo.description())
 {
 }
 

@@ -368,7 +368,13 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
             if (!o.token.isEmpty())
                 *marcadas << o.token;
     }
-    const auto quitarDichas = [&porDecir] {
+    // That he was told is a write of each row: one that fails leaves the
+    // row as it was, to be told again, and he hears it could not be noted.
+    const auto sinAnotar = [ventana](const Failure& fallo) {
+        MsgBox::Show(LoadResString(TextoSinAnotarDicho).arg(sinPuntoFinal(fallo.description())), vb::vbExclamation,
+                     MsgBox::tituloAplicacion(), ventana);
+    };
+    const auto quitarDichas = [&porDecir, &sinAnotar] {
         if (porDecir.isEmpty())
             return;
         try {
@@ -376,9 +382,10 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
             for (const QString& token : std::as_const(porDecir))
                 EnviosEnCurso::quitar(*gdbDatos, token, PuestoEnvio::proceso());
             t.commit();
-        } catch (const Failure&) {
+        } catch (const Failure& fallo) {
             // Their rows stay as named: the next recovery tells them again
             // while their files are the ones they wrote.
+            sinAnotar(fallo);
         }
         porDecir.clear();
     };
@@ -413,9 +420,10 @@ bool CExportImport::completarEnviosPendientesYAvisar(QWidget* ventana, Momento m
                 if (!a.token.isEmpty())
                     EnviosEnCurso::anotarApartadoDicho(*gdbDatos, a.token, a.ruta);
             t.commit();
-        } catch (const Failure&) {
+        } catch (const Failure& fallo) {
             // Not noted: the next recovery that still finds it aside tells
             // it again.
+            sinAnotar(fallo);
         }
     }
     if (!preguntar)

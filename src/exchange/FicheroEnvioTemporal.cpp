@@ -804,10 +804,16 @@ void FicheroEnvioTemporal::apartarMarcaSinEnlace(const QString& temporal)
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
 }
 
-void FicheroEnvioTemporal::reponerMarcaSinEnlace(const QString& temporal)
+bool FicheroEnvioTemporal::reponerMarcaSinEnlace(const QString& temporal)
 {
-    if (::rename(nativa(marcaApartada(temporal)).constData(), nativa(marcaSinEnlace(temporal)).constData()) == 0)
+    if (::rename(nativa(marcaApartada(temporal)).constData(), nativa(marcaSinEnlace(temporal)).constData()) == 0) {
         ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
+        return true;
+    }
+    // Never set aside, or a share that moved it and answered an error: only
+    // a mark seen under its name says the file was never linked.
+    struct stat st {};
+    return ::lstat(nativa(marcaSinEnlace(temporal)).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::sinEnlazar(const QString& token, const QString& intento,

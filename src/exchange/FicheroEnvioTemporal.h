@@ -195,8 +195,10 @@ public:
     /// that a link that failed where its row cannot say so puts it back:
     /// raised when it may still be under its name.
     static void apartarMarcaSinEnlace(const QString& temporal);
-    /// Puts back the mark set aside, where there is one.
-    static void reponerMarcaSinEnlace(const QString& temporal);
+    /// Puts back the mark set aside, where there is one. False when no mark
+    /// stands under its name afterwards: nothing beside the file says it
+    /// was never linked.
+    [[nodiscard]] static bool reponerMarcaSinEnlace(const QString& temporal);
     /// Whether this file was never linked since the try `intento` of the
     /// send `token` noted its stage: Propio when that try's very mark (of
     /// identity `marcada`), made beside this very file, is there and the

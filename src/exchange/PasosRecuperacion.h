@@ -98,6 +98,9 @@ enum Texto : qint32 {
     MotivoNombradoSinAnotar = 11543,
     MotivoNombreOcupado = 11544,
     TextoMarcadoNombreOcupado = 11545,
+    TextoPendienteSinMarca = 11538,
+    TextoSinAnotarDicho = 11539,
+    TextoMarcaSinAnotar = 11529,
 };
 
 /// What this run knows of its database and of itself.

@@ -181,6 +181,50 @@ TEST_F(ElegidoApartado, TheClerksFileThatCannotGetItsNameBackIsToldOnce)
     EXPECT_EQ(marcados(), 1);
 }
 
+// That he was told cannot be noted: another workstation holds the database
+// while he reads the box. He hears it could not be noted, and why; the next
+// recovery tells him where his file stays again, once.
+TEST_F(ElegidoApartado, TheClerksFileToldWhereItStaysWhoseNoteCannotBeWrittenIsToldSo)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    const QByteArray suyo = QByteArrayLiteral("el fichero del cajero\r\n");
+    const QString aparte = apartadoAlMatar(elegido, suyo);
+    ASSERT_FALSE(aparte.isEmpty());
+    ASSERT_TRUE(terminarEnOtroPuesto(rutaBD, clave()));
+    {
+        QFile f(elegido);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArrayLiteral("un fichero nuevo con ese nombre\r\n"));
+    }
+    const QString dicho = LoadResString(11587).arg(QDir::toNativeSeparators(elegido), QDir::toNativeSeparators(aparte));
+    const QString sinAnotar = LoadResString(11539).section(QStringLiteral("%1"), 0, 0);
+    ASSERT_FALSE(sinAnotar.isEmpty());
+    BaseRetenida otra(rutaBD, clave());
+    MsgBox::reset();
+    MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+        otra.tomar();
+        return vb::vbOK;
+    });
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    otra.soltar();
+    ASSERT_EQ(MsgBox::shown().size(), 2);
+    EXPECT_TRUE(MsgBox::shown().value(0).text.contains(dicho)) << MsgBox::shown().value(0).text.toStdString();
+    EXPECT_TRUE(MsgBox::shown().value(1).text.startsWith(sinAnotar)) << MsgBox::shown().value(1).text.toStdString();
+
+    MsgBox::reset();
+    MsgBox::nextAnswer(vb::vbOK);
+    CExportImport::completarEnviosPendientesYAvisar();
+    ASSERT_EQ(MsgBox::shown().size(), 1);
+    EXPECT_TRUE(MsgBox::shown().value(0).text.contains(dicho)) << MsgBox::shown().value(0).text.toStdString();
+
+    MsgBox::reset();
+    CExportImport::completarEnviosPendientesYAvisar();
+    EXPECT_EQ(MsgBox::shown().size(), 0);
+    EXPECT_EQ(leer(aparte), suyo);
+}
+
 } // namespace
 
 namespace {

@@ -149,6 +149,8 @@ TEST_F(EnvioAsentado, ASendToldDoneByThisGenerarHoldsItThoughItsRowCouldNotGo)
         otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
         return vb::vbOK;
     });
+    // He hears that could not be noted.
+    MsgBox::nextAnswer(vb::vbOK);
     CExportImport::alPaso() = [&](const char* paso) {
         if (std::strcmp(paso, "escrito") == 0 && otra) {
             otra->ejecutar(QStringLiteral("ROLLBACK"));
@@ -161,8 +163,10 @@ TEST_F(EnvioAsentado, ASendToldDoneByThisGenerarHoldsItThoughItsRowCouldNotGo)
         otra->ejecutar(QStringLiteral("ROLLBACK"));
         otra.reset();
     }
-    ASSERT_GE(shown().size(), 1);
+    ASSERT_GE(shown().size(), 2);
     EXPECT_EQ(shown().at(0).text, LoadResString(11500).arg(kEnvio, QStringLiteral("160326.csb"), carpetaExport));
+    EXPECT_TRUE(shown().at(1).text.startsWith(LoadResString(11539).section(QStringLiteral("%1"), 0, 0)))
+        << shown().at(1).text.toStdString();
     EXPECT_FALSE(intento.totales.has_value()) << "written again: " << ficheroExport.toStdString();
     EXPECT_EQ(intento.aviso, LoadResString(11586).arg(QStringLiteral("Remesa 10', 'Remesa 11")));
     // Nothing of the refused send stays, not even under a temporary name.

@@ -361,8 +361,11 @@ TEST_F(EnvioUnaVez, ASendToldDoneIsNeverMarkedWhileTheDatabaseIsHeldAgain)
     };
     MsgBox::setStrict(false);
     tellHeld();
-    ASSERT_EQ(MsgBox::shown().size(), 1);
+    // Told done, then that its row could not be noted.
+    ASSERT_EQ(MsgBox::shown().size(), 2);
     EXPECT_EQ(MsgBox::shown().value(0).text, hecho);
+    EXPECT_TRUE(MsgBox::shown().value(1).text.startsWith(LoadResString(11539).section(QStringLiteral("%1"), 0, 0)))
+        << MsgBox::shown().value(1).text.toStdString();
     ASSERT_EQ(contar("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'completado'"), 1);
     ASSERT_TRUE(QFile::rename(nombrado, QDir(banco).filePath(QStringLiteral("1.csb"))));
 

@@ -63,6 +63,14 @@ TEST_F(ExportacionCambiadaEntretanto, AChangedRemittanceIsNotSentAndTheNextGener
          "Remesa 10', 'Remesa 11", true},
         {"a reference line changed", [] { referencia(10, 1, QStringLiteral("F1"), QStringLiteral("Concepto"), 100); },
          [] { sql("UPDATE Multireferencia SET Concepto = 'Otro' WHERE IdTalon = 10"); }, "Remesa 10", false},
+        // The block's header carries the remittance's own values.
+        {"the remittance's reference of 16 changed", {},
+         [] { sql("UPDATE Remesas SET Referencia16 = 'OTRA' WHERE IdRemesa = 10"); }, "Remesa 10", false},
+        {"the remittance's reference of 12 changed", {},
+         [] { sql("UPDATE Remesas SET Referencia12 = 'OTRA' WHERE IdRemesa = 11"); }, "Remesa 11", false},
+        // And the company's account, every block's.
+        {"the company account's IBAN changed", {}, [] { sql("UPDATE cuentas_ordenantes SET IBAN = 'ES99'"); },
+         "Remesa 10', 'Remesa 11", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -94,8 +102,47 @@ TEST_F(ExportacionCambiadaEntretanto, AChangedRemittanceIsNotSentAndTheNextGener
         sql("DELETE FROM Cuentas_Cliente WHERE IdCuentaCliente <> 1");
         sql("UPDATE Cuentas_Cliente SET Cuenta = '00491500051234567890' WHERE IdCuentaCliente = 1");
         sql("UPDATE Clientes SET Nombre = 'Nombre' WHERE IdCliente = 'CLI'");
+        sql("UPDATE Remesas SET Referencia12 = NULL, Referencia16 = NULL");
+        sql("UPDATE cuentas_ordenantes SET IBAN = 'ES12'");
         for (qint64 r : {10, 11, 12, 13})
             talon({.id = r, .remesa = r, .cuenta = 1, .numDoc = QString::number(r)});
+    }
+}
+
+// With the images: a document's front changed meanwhile would go to the
+// bank as it was read, the database holding another.
+TEST_F(ExportacionCambiadaEntretanto, AChangedFrontImageIsNotSentAndTheNextGenerarSendsItAsItIsNow)
+{
+    struct Anverso {
+        const char* nombre;
+        const char* cambio;
+    };
+    const Anverso casos[] = {
+        {"another front of the same size", "UPDATE Imagenes_Talones SET ImgTalonANV = zeroblob(100) WHERE IdTalon = 10"},
+        {"its recorded size changed", "UPDATE Imagenes_Talones SET SizeImgANV = 90 WHERE IdTalon = 10"},
+    };
+    for (const Anverso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sql("DELETE FROM Imagenes_Talones");
+        imagenTalon(10, imagen(100), 100);
+        imagenTalon(11, imagen(60), 60);
+        CExportImport::alPaso() = [&c](const char* paso) {
+            if (std::strcmp(paso, "escrito") == 0)
+                sql(c.cambio);
+        };
+        const Intento intento = intentarExportar(QStringLiteral("10~11~"), true);
+        CExportImport::alPaso() = {};
+        EXPECT_FALSE(intento.totales.has_value());
+        EXPECT_EQ(intento.aviso, LoadResString(11527).arg(QStringLiteral("Remesa 10")));
+        EXPECT_EQ(entradas(carpetaExport), QStringList());
+        EXPECT_EQ(enviosDe(10), 0);
+        EXPECT_EQ(enviosDe(11), 0);
+        EXPECT_EQ(enCurso(), 0);
+
+        const Intento otra = intentarExportar(QStringLiteral("10~11~"), true);
+        ASSERT_TRUE(otra.totales.has_value()) << otra.aviso.toStdString();
+        EXPECT_EQ(visibles(carpetaExport).size(), 1);
+        vaciar();
     }
 }
 

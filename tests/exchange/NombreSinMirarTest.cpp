@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <fcntl.h>
 #include <stdio.h>
@@ -288,6 +289,61 @@ TEST_F(NombreSinConfirmar, TheRecoveryMarksWhatItCannotConfirmWithoutSayingItHas
     const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
     quitarShare();
     marcadoConSuFichero(luego.texto().toStdString());
+}
+
+// The export would mark its send (a file it cannot confirm under its name,
+// or another file under its one name), and the mark cannot be written: the
+// send stays pending, and the clerk hears why, and that the next look may
+// mark it, never that it will be completed.
+TEST_F(NombreSinConfirmar, AMarkTheExportCannotWriteIsToldAndNeverPromisesCompletion)
+{
+    struct Marca {
+        const char* nombre;
+        bool ocupado; // another file under its name, else a share that renames unconfirmed
+    };
+    const QString otro = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    const QByteArray ajeno = QByteArrayLiteral("otro fichero con ese nombre\r\n");
+    for (const Marca& c : {Marca{"a file it cannot confirm under its name", false},
+                           Marca{"another file under its one name", true}}) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        MsgBox::setStrict(false);
+        sql("CREATE TEMP TRIGGER sin_marcar BEFORE UPDATE ON EnviosEnCurso WHEN NEW.Etapa = 'marcado' "
+            "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+        if (c.ocupado) {
+            CExportImport::alPaso() = [&](const char* paso) {
+                if (std::strcmp(paso, "copia") != 0)
+                    return;
+                QFile f(otro);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(ajeno);
+            };
+        } else {
+            fijarShare(carpetaExport, Mirada::SinNodoEstable);
+        }
+        auto [r, aviso] = intentarExportar(QStringLiteral("10~11~"));
+        CExportImport::alPaso() = {};
+        sql("DROP TRIGGER IF EXISTS temp.sin_marcar");
+        EXPECT_FALSE(r.has_value());
+        EXPECT_EQ(marcados(), 0) << aviso.toStdString();
+        EXPECT_EQ(enCurso(), 1) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("disco lleno"))) << "not told why: " << aviso.toStdString();
+        EXPECT_FALSE(aviso.contains(QStringLiteral("se completará"))) << aviso.toStdString();
+        EXPECT_NE(aviso.indexOf(QString::fromStdString(comienzo(11529))), -1) << aviso.toStdString();
+
+        // The next look marks it: nothing written again, nothing taken away.
+        const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+        quitarShare();
+        if (c.ocupado) {
+            EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+            EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+            EXPECT_EQ(leer(otro), ajeno);
+            EXPECT_EQ(contar("SELECT count(*) FROM Remesas_Historico WHERE IdRemesa = 10"), 1);
+        } else {
+            marcadoConSuFichero(luego.texto().toStdString());
+        }
+    }
 }
 
 /// The folder exchanges the send file with the clerk's own, then answers

@@ -6,6 +6,7 @@
 #include "ArchivosEnvio.h"
 #include "BaseDatos.h"
 #include "ExportacionHijasFixture.h"
+#include "LecturaAbierta.h"
 #include "TablaTextos.h"
 
 #include <QDir>
@@ -225,12 +226,16 @@ TEST_F(RecuperacionDicha, ASendToldDoneWhoseRowTheDatabaseKeptIsNeverMarkedOnceI
             otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
             return vb::vbOK;
         });
+        // He hears that could not be noted.
+        MsgBox::nextAnswer(vb::vbOK);
         CExportImport::completarEnviosPendientesYAvisar();
         ASSERT_NE(otra, nullptr);
         otra->ejecutar(QStringLiteral("ROLLBACK"));
         otra.reset();
-        ASSERT_EQ(shown().size(), 1);
+        ASSERT_EQ(shown().size(), 2);
         EXPECT_EQ(shown().value(0).text, hecho);
+        EXPECT_TRUE(shown().value(1).text.startsWith(LoadResString(11539).section(QStringLiteral("%1"), 0, 0)))
+            << shown().value(1).text.toStdString();
         ASSERT_EQ(contar("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'completado'"), 1);
 
         const QString alBanco = QDir(banco).filePath(QStringLiteral("%1.csb").arg(++n));
@@ -256,6 +261,66 @@ TEST_F(RecuperacionDicha, ASendToldDoneWhoseRowTheDatabaseKeptIsNeverMarkedOnceI
         MsgBox::reset();
         CExportImport::completarEnviosPendientesYAvisar();
         EXPECT_EQ(shown().size(), 0) << shown().value(0).text.toStdString();
+    }
+}
+
+// Told done, its row cannot go: another workstation holds the database, or
+// keeps a read open, while he reads the box. That the row stays is never
+// silent: he hears it could not be noted, and why; the next logon tells the
+// send done again, once, and its row goes then.
+TEST_F(RecuperacionDicha, ARowThatCannotGoOnceItsClerkWasToldIsToldSo)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString envio = QStringLiteral("el envío del 16/03/2026 de las remesas Remesa 10, Remesa 11");
+    const QString hecho = LoadResString(11500).arg(envio, QStringLiteral("160326.csb"), carpetaExport);
+    const QString sinAnotar = LoadResString(11539).section(QStringLiteral("%1"), 0, 0);
+    ASSERT_FALSE(sinAnotar.isEmpty());
+    struct Caso {
+        const char* nombre;
+        bool lectura; // a read kept open, else the write lock held
+    };
+    for (const Caso& c : {Caso{"the write lock held", false}, Caso{"a read kept open", true}}) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        MsgBox::reset();
+        ASSERT_TRUE(matadaEn("registrado"));
+        std::unique_ptr<BaseDatos> otra;
+        LecturaAbierta lectura(rutaBD, clave());
+        MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+            if (c.lectura) {
+                lectura.abrir();
+            } else {
+                otra = BaseDatos::abrir(rutaBD, clave());
+                otra->ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+            }
+            return vb::vbOK;
+        });
+        MsgBox::nextAnswer(vb::vbOK);
+        CExportImport::completarEnviosPendientesYAvisar();
+        lectura.cerrar();
+        if (otra) {
+            otra->ejecutar(QStringLiteral("ROLLBACK"));
+            otra.reset();
+        }
+        ASSERT_EQ(shown().size(), 2);
+        EXPECT_EQ(shown().value(0).text, hecho);
+        EXPECT_TRUE(shown().value(1).text.startsWith(sinAnotar)) << shown().value(1).text.toStdString();
+        EXPECT_GT(shown().value(1).text.size(), LoadResString(11539).size()) << "not told why";
+        EXPECT_EQ(shown().value(1).icon, vb::vbExclamation);
+        EXPECT_EQ(contar("SELECT count(*) FROM EnviosEnCurso WHERE Etapa = 'completado'"), 1);
+
+        MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
+        CExportImport::completarEnviosPendientesYAvisar();
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown().value(0).text, hecho);
+        EXPECT_EQ(enCurso(), 0);
+        EXPECT_EQ(marcados(), 0);
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+
+        MsgBox::reset();
+        CExportImport::completarEnviosPendientesYAvisar();
+        EXPECT_EQ(shown().size(), 0);
     }
 }
 

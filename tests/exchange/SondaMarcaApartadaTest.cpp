@@ -217,12 +217,9 @@ TEST_F(SondaMarcaApartada, APutBackThatFailsNeverLeadsToASendNamedTwice)
 // As above: the clerk who heard the send will be completed never hears
 // next that it may have been sent. On disk the send looks as one named and
 // taken away, so the recovery rightly marks it; the export, which saw the
-// put-back fail, cannot promise its completion.
-// Fails: the export says "se completará" and the recovery marks the send
-// "pudo llegar a tener su nombre y retirarse después" (the put-back's
-// failure is silent: FicheroEnvioTemporal::reponerMarcaSinEnlace returns
-// nothing, and CExportImport::nombrarEnvio rethrows the row's failure).
-TEST_F(SondaMarcaApartada, DISABLED_AClerkToldASendWillBeCompletedIsNeverToldItMayHaveBeenSent)
+// put-back fail, cannot promise its completion: it tells him the send may
+// be marked, and to check with the bank then.
+TEST_F(SondaMarcaApartada, AClerkToldASendWillBeCompletedIsNeverToldItMayHaveBeenSent)
 {
     ASSERT_NO_FATAL_FAILURE(esperaCorta());
     QString aviso;
@@ -232,6 +229,8 @@ TEST_F(SondaMarcaApartada, DISABLED_AClerkToldASendWillBeCompletedIsNeverToldItM
     const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
     const QString dicho = aviso + QStringLiteral(" / ") + luego.texto();
     EXPECT_FALSE(aviso.contains(QStringLiteral("se completará")) && !luego.sinFichero.isEmpty())
+        << dicho.toStdString();
+    EXPECT_TRUE(luego.sinFichero.isEmpty() || aviso.contains(QStringLiteral("compruebe con el banco")))
         << dicho.toStdString();
     unaVezComoMucho(carpetaExport, dicho);
 }
