@@ -68,7 +68,8 @@ public:
         enum class Via {
             /// To its own window.
             Suya,
-            /// Nowhere: the window manager closed its window.
+            /// Nowhere: the window manager closed its window, or a release
+            /// with nothing left to do has no window to go to.
             Ninguna,
             /// To the widget `a` (its window's, past a menu opened since).
             Widget,
