@@ -363,6 +363,45 @@ TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
     }
 }
 
+// He types "5", then "7" and "8" as a box of the program's comes: the layer
+// holds the copy of "7" while the box shows, and X gives the release of "7"
+// and "8" to his window before the box takes the keyboard. Whether the copy
+// of "7" comes while the box is up or once it is gone, his digits land in
+// his amount in the order he typed them.
+TEST_F(TeclasConLaCapa, DigitsHeldAsABoxShowsLandInTheOrderHeTypedThem)
+{
+    for (const bool conLaCaja : {true, false}) {
+        SCOPED_TRACE(conLaCaja ? "the copy of 7 while the box is up" : "the copy of 7 once the box is gone");
+        QWidget ventana;
+        auto* importe = new QLineEdit(&ventana);
+        (new QVBoxLayout(&ventana))->addWidget(importe);
+        ASSERT_TRUE(conTeclado(ventana, importe));
+        CapaAccesible capa;
+        QWindow* suya = ventana.windowHandle();
+        TeclasX::escribir(QStringLiteral("5"), {}, suya);
+        capa.responder();
+        ASSERT_EQ(importe->text(), QStringLiteral("5"));
+        TeclasX::pulsar('7', suya);
+        QDialog cuadro(&ventana);
+        cuadro.setWindowModality(Qt::ApplicationModal);
+        (new QVBoxLayout(&cuadro))->addWidget(new QPushButton(QStringLiteral("Aceptar"), &cuadro));
+        cuadro.show();
+        TeclasX::soltar('7', suya);
+        TeclasX::pulsar('8', suya);
+        TeclasX::soltar('8', suya);
+        if (conLaCaja)
+            capa.responder();
+        EXPECT_EQ(importe->text(), QStringLiteral("5")) << "a digit landed under the box";
+        cuadro.accept();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        capa.responder();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(importe->text(), QStringLiteral("578"));
+    }
+}
+
 // He types an amount; a reader's error arrives before the layer hands his
 // digits on. The error's box waits for them; and should the listener be so
 // slow that the box comes first, his digits still reach the amount, once
