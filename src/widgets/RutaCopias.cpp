@@ -125,7 +125,7 @@ bool RutaCopias::bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
         return false;
     // Where he was typing: what the program did since (the focus put in
     // another box before the box showed) came after his key.
-    QWidget* foco = m_tecleaEn.value(ventana);
+    QWidget* foco = m_ultimaTeclaEn.value(ventana);
     if (!foco || !foco->isVisible())
         foco = qobject_cast<QWidget*>(ventana->focusObject());
     if (!foco)
@@ -279,7 +279,7 @@ void RutaCopias::reiniciar()
     m_tomadas.clear();
     m_propias.reiniciar();
     m_pulsadaEn.clear();
-    m_tecleaEn.clear();
+    m_ultimaTeclaEn.clear();
     m_cerradas.clear();
     m_enCaminoHasta = 0;
 }

@@ -110,7 +110,7 @@ public:
     bool yaJuzgada(const QKeyEvent* e) const;
 
     /// The window system's key pressed in `ventana` went to `w`.
-    void tecleaEn(const QWindow* ventana, QWidget* w) { m_tecleaEn.insert(ventana, w); }
+    void tecleaEn(const QWindow* ventana, QWidget* w) { m_ultimaTeclaEn.insert(ventana, w); }
 
     /// The keys the program delivers itself, the first first.
     EntregasPropias& propias() { return m_propias; }
@@ -140,7 +140,7 @@ private:
     /// The widget a copy is delivered to now in place of the focus.
     QPointer<QWidget> m_cae;
     /// Where the last key of the window system pressed in each window went.
-    QHash<const QWindow*, QPointer<QWidget>> m_tecleaEn;
+    QHash<const QWindow*, QPointer<QWidget>> m_ultimaTeclaEn;
 };
 
 } // namespace OrigenTeclas
