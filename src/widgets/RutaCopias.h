@@ -25,7 +25,17 @@ struct CopiaEnCurso;
 /// where each copy goes when it comes: to the window it was meant for while
 /// it stands, to the widget it went down in, after a box that came since,
 /// or nowhere (the window manager closed its window). Keys whose copy the
-/// layer never sends, or that a box keeps, go to its EntregasPropias.
+/// layer never sends, or that a box keeps, go to its EntregasPropias. A
+/// copy is told by the X key it matches and counts as the window system's
+/// (Teclas::delSistema); from its take to its copy a key is on its way
+/// (Ocupacion::teclasEnCamino). Qt judges each key for the shortcuts as the
+/// window system gives it, before the layer takes it: a copy is not judged
+/// again, and one the layer held while a later key's shortcut opened a menu
+/// goes to its own window's widget, not to the menu. A key typed while keys
+/// before it are on their way to its window is not judged then: it goes as
+/// a key, and its copy is judged in its turn. A key Qt reads only after a
+/// box showed, for the window the box blocks, was typed before the box took
+/// the keyboard: it lands where he was typing.
 class RutaCopias : public QObject {
 public:
     /// `programar` asks for the keys the program delivers itself to go once
