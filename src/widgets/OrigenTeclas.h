@@ -19,8 +19,9 @@ class QObject;
 /// the layer's copy of it, a box shown or hidden, Qt asking whether a key
 /// is a shortcut, his pointer or the window manager's close), hands it to
 /// the part of SeguidorTeclas that judges it and, for a copy, takes X's
-/// time stamp back and sends it where it goes. The functions below answer,
-/// for the key being delivered now, where it lands and when it went down.
+/// time stamp back and sends it where it goes. The functions below answer
+/// what the program asks of the keys (where the key being delivered lands,
+/// when it went down, whether a key is down) and let what waits look again.
 namespace OrigenTeclas {
 
 /// Qt's accessibility layer waits this long for its listeners' answer, then
