@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "CodigosTecla.h"
+#include "TeclaTomada.h"
 #include "TeclasSostenidas.h"
 #include "Ventanas.h"
 
@@ -64,10 +65,7 @@ void EventosCaja::pasarTecla(const QKeyEvent* tecla)
         return;
     // The key it carries, judged as that key: a wedge's second press of a
     // digit comes marked as a repeat pair, and is a new key all the same.
-    QKeyEvent copia(tecla->type(), tecla->key(), tecla->modifiers(), tecla->nativeScanCode(),
-                    tecla->nativeVirtualKey(), tecla->nativeModifiers(), tecla->text(), m_repeticion,
-                    ushort(tecla->count()));
-    copia.setTimestamp(tecla->timestamp());
+    OrigenTeclas::CopiaTecla copia(*tecla, m_repeticion);
     QApplication::sendEvent(destino, &copia);
 }
 

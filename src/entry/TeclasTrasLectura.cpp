@@ -2,13 +2,13 @@
 
 #include "OrigenTeclas.h"
 #include "Reloj.h"
+#include "TeclaTomada.h"
 #include "Teclas.h"
 #include "TeclasSostenidas.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -212,12 +212,6 @@ bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
 
 void TeclasTrasLectura::reenviar(const QKeyEvent* tecla, QWidget* caja)
 {
-    QKeyEvent copia(tecla->type(), tecla->key(), tecla->modifiers(), tecla->nativeScanCode(),
-                    tecla->nativeVirtualKey(), tecla->nativeModifiers(), tecla->text(), tecla->isAutoRepeat(),
-                    ushort(tecla->count()));
-    copia.setTimestamp(tecla->timestamp());
-    const QEvent* anterior = Teclas::copiaEnEntrega(&copia);
-    QCoreApplication::sendEvent(caja, &copia);
-    Teclas::copiaEnEntrega(anterior);
+    OrigenTeclas::entregarCopia(caja, *tecla);
 }
 

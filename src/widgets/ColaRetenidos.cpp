@@ -41,8 +41,12 @@ bool ColaRetenidos::retenerDelSistema(QWindow* ventana, const QEvent* e)
             soltar();
     }
     // What waits for a box to go holds none of the box's own.
-    if (!m_ruta.esperaTeclas(ventana, m_ruta.orden()) && primeroSinCaja(false) == m_retenidos.size())
-        return false;
+    if (!m_ruta.esperaTeclas(ventana, m_ruta.orden())) {
+        const Juicio juicio = juzgarCajas(false);
+        notarCajas(juicio);
+        if (juicio.primero == m_retenidos.size())
+            return false;
+    }
     // A listener that keeps a key holds his pointer no longer than the
     // reads wait for it: it goes as their bound passes (teclasLlegadas).
     m_retenidos.append({ventana, std::shared_ptr<QEvent>(e->clone()), std::nullopt, m_ruta.orden(), cajasAbiertas()});
@@ -85,7 +89,9 @@ bool ColaRetenidos::retenerActivacion(QWindow* ventana, Qt::FocusReason razon)
 void ColaRetenidos::soltar()
 {
     for (;;) {
-        const qsizetype i = primeroSinCaja(true);
+        const Juicio juicio = juzgarCajas(true);
+        notarCajas(juicio);
+        const qsizetype i = juicio.primero;
         if (i == m_retenidos.size())
             return;
         const Retenido& p = m_retenidos.at(i);
@@ -139,25 +145,32 @@ void ColaRetenidos::notarCaja(const Retenido& r, Caja caja, QWidget* modal, qint
 }
 
 /// The first held event no box holds back (with `sinVentanaVa`, one whose
-/// window is gone goes at once); the size when there is none. All are
-/// judged first, up to it, and what was judged is noted after.
-qsizetype ColaRetenidos::primeroSinCaja(bool sinVentanaVa)
+/// window is gone goes at once; the size when there is none), and what a
+/// box does to each up to it. Changes nothing: notarCajas notes it.
+ColaRetenidos::Juicio ColaRetenidos::juzgarCajas(bool sinVentanaVa) const
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    const qint64 ahora = Reloj::msTranscurridos();
+    Juicio juicio;
+    for (; juicio.primero < m_retenidos.size(); ++juicio.primero) {
+        const Retenido& r = m_retenidos.at(juicio.primero);
+        if (sinVentanaVa && !r.ventana)
+            break;
+        juicio.cajas.append(anteCaja(r, modal));
+        if (!esperaCaja(r, juicio.cajas.constLast(), ahora))
+            break;
+    }
+    return juicio;
+}
+
+/// Notes what `juicio` found for each event judged: a box seen, or the clock
+/// started for those whose box went.
+void ColaRetenidos::notarCajas(const Juicio& juicio)
 {
     QWidget* modal = QApplication::activeModalWidget();
     const qint64 ahora = Reloj::msTranscurridos();
-    QList<Caja> juicios;
-    qsizetype i = 0;
-    for (; i < m_retenidos.size(); ++i) {
-        const Retenido& r = m_retenidos.at(i);
-        if (sinVentanaVa && !r.ventana)
-            break;
-        juicios.append(anteCaja(r, modal));
-        if (!esperaCaja(r, juicios.constLast(), ahora))
-            break;
-    }
-    for (qsizetype j = 0; j < juicios.size(); ++j)
-        notarCaja(m_retenidos.at(j), juicios.at(j), modal, ahora);
-    return i;
+    for (qsizetype j = 0; j < juicio.cajas.size(); ++j)
+        notarCaja(m_retenidos.at(j), juicio.cajas.at(j), modal, ahora);
 }
 
 void ColaRetenidos::devolver(const Retenido& retenido)

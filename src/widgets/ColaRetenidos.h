@@ -75,7 +75,14 @@ private:
     Caja anteCaja(const Retenido& r, const QWidget* modal) const;
     static bool esperaCaja(const Retenido& r, Caja caja, qint64 ahora);
     void notarCaja(const Retenido& r, Caja caja, QWidget* modal, qint64 ahora);
-    qsizetype primeroSinCaja(bool sinVentanaVa);
+    /// The first held event no box holds back, and what a box does to each
+    /// held event judged up to it, in order.
+    struct Juicio {
+        qsizetype primero = 0;
+        QList<Caja> cajas;
+    };
+    Juicio juzgarCajas(bool sinVentanaVa) const;
+    void notarCajas(const Juicio& juicio);
 
     void devolver(const Retenido& retenido);
     void activar(const Activacion& a);

@@ -18,9 +18,13 @@ namespace OrigenTeclas {
 
 EntregasPropias::EntregasPropias(std::function<void()> programar) : m_programar(std::move(programar)) {}
 
+/// In X's order: a copy that came late goes before the keys X gave after
+/// its key, which a box blocked meanwhile.
 void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana)
 {
-    m_propias.append({t, ventana, true});
+    const auto despues = std::find_if(m_propias.cbegin(), m_propias.cend(),
+                                      [&t](const Propia& p) { return p.t.orden > t.orden; });
+    m_propias.insert(despues, {t, ventana, true});
     m_programar();
 }
 
@@ -51,6 +55,12 @@ qint64 EntregasPropias::ultimaDesde() const
     for (const Propia& p : m_propias)
         ultima = std::max(ultima, p.t.desde);
     return ultima;
+}
+
+bool EntregasPropias::primeraTrasEnCamino(const RutaCopias& ruta) const
+{
+    const TeclaTomada& t = m_propias.constFirst().t;
+    return t.orden > 0 && ruta.esperaTeclas(t.ventana, t.orden - 1);
 }
 
 bool EntregasPropias::primeraSinVentana(const RutaCopias& ruta) const

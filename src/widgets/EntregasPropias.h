@@ -35,6 +35,9 @@ public:
     /// When the last of their keys went down (Reloj); -1 with none.
     qint64 ultimaDesde() const;
 
+    /// Keys he typed before the first one into its window are on their way
+    /// still: it goes after their copies.
+    bool primeraTrasEnCamino(const RutaCopias& ruta) const;
     /// The first one can no longer act: the window it waits for is one he
     /// closed.
     bool primeraSinVentana(const RutaCopias& ruta) const;

@@ -13,28 +13,15 @@ class QObject;
 /// screen reader or an on-screen keyboard listening), Qt's accessibility
 /// layer takes each key the window system delivers to a window, shows it to
 /// its listeners and delivers a copy of it later: not spontaneous, with no
-/// time stamp, to the window that had it then. The keys are followed where
-/// the window system reports them (X's own key events, seen before Qt and the
-/// layer see them): a copy is told by the X key it matches, takes that key's
-/// time stamp back and counts as the window system's (Teclas::delSistema);
-/// one meant for a window that has gone meanwhile goes where the window
-/// system sends keys now, the window with the focus. A copy goes where its
-/// key went down: never to a box that came after it (it waits, in order,
-/// until that box is gone), and to the widget that had the focus when he
-/// clicked elsewhere before it came. From its take to its copy a key is on
-/// its way (Ocupacion::teclasEnCamino). Qt judges each key for
-/// the shortcuts as the window system gives it, before the layer takes it:
-/// a copy is not judged again, and one the layer held while a later key's
-/// shortcut opened a menu goes to its own window's widget, not to the menu.
-/// A key typed while keys before it are on their way to its window is not
-/// judged then: it goes as a key, and its copy is judged in its turn. His
-/// pointer, the window manager's close and another window taking the
-/// keyboard wait behind the keys on their way to their window, and go as
-/// the window system gave them when the keys have landed or their bound
-/// (Ocupacion's) passed; the copies of a window the window manager closed
-/// go nowhere. A key Qt reads only after a box showed, for the window the
-/// box blocks, was typed before the box took the keyboard: it lands where
-/// he was typing.
+/// time stamp, to the window that had it then. `seguir` starts following
+/// the keys; an `Entrega` stands around each event the application
+/// delivers and tells what it is (X's key reaching its window or a widget,
+/// the layer's copy of it, a box shown or hidden, Qt asking whether a key
+/// is a shortcut, his pointer or the window manager's close), hands it to
+/// the part of SeguidorTeclas that judges it and, for a copy, takes X's
+/// time stamp back and sends it where it goes. The functions below answer
+/// what the program asks of the keys (where the key being delivered lands,
+/// when it went down, whether a key is down) and let what waits look again.
 namespace OrigenTeclas {
 
 /// Qt's accessibility layer waits this long for its listeners' answer, then

@@ -125,7 +125,7 @@ bool RutaCopias::bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
         return false;
     // Where he was typing: what the program did since (the focus put in
     // another box before the box showed) came after his key.
-    QWidget* foco = m_tecleaEn.value(ventana);
+    QWidget* foco = m_ultimaTeclaEn.value(ventana);
     if (!foco || !foco->isVisible())
         foco = qobject_cast<QWidget*>(ventana->focusObject());
     if (!foco)
@@ -194,9 +194,18 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
         && (!modal || suyo->window() == modal))
         return {Via::Widget, suyo};
     // A box that came after its key went down holds the keyboard: the key
-    // is none of its, and goes after it, in order.
-    if ((modal && !t.cajas.contains(modal)) || (!modal && m_propias.hayRetenidas()))
-        return {Via::TrasCaja};
+    // is none of its, and goes after it, in order. A release whose press
+    // acted already, nothing of his waiting (a menu's letter that opened a
+    // window), has nothing to do after the box: it goes as X gave it, where
+    // the box blocks it as Qt blocks it without the layer, and holds none
+    // of his later keys.
+    const bool soloSuelta = tipo == QEvent::KeyRelease && !m_propias.hayPropias();
+    if ((modal && !t.cajas.contains(modal)) || (!modal && m_propias.hayRetenidas())) {
+        if (!soloSuelta)
+            return {Via::TrasCaja};
+        if (ventana->isVisible())
+            return {};
+    }
     // He clicked elsewhere before its copy came: it goes where it went down,
     // and what it does there leaves his caret where he put it. Its release
     // follows it there.
@@ -208,10 +217,12 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
         return {Via::DondeBajo, pulsada};
     // A window hidden since (the box his key before closed) takes no key: X
     // sends it to the window with the focus now, and while none has it yet,
-    // to the one that takes it next.
+    // to the one that takes it next; such a release is not kept for it.
     if (!ventana->isVisible()) {
         QWindow* foco = QGuiApplication::focusWindow();
-        return foco ? Ruta{Via::AlFoco, foco} : Ruta{Via::AlSiguiente};
+        if (foco)
+            return {Via::AlFoco, foco};
+        return soloSuelta ? Ruta{Via::Ninguna} : Ruta{Via::AlSiguiente};
     }
     return {};
 }
@@ -268,7 +279,7 @@ void RutaCopias::reiniciar()
     m_tomadas.clear();
     m_propias.reiniciar();
     m_pulsadaEn.clear();
-    m_tecleaEn.clear();
+    m_ultimaTeclaEn.clear();
     m_cerradas.clear();
     m_enCaminoHasta = 0;
 }

@@ -25,7 +25,17 @@ struct CopiaEnCurso;
 /// where each copy goes when it comes: to the window it was meant for while
 /// it stands, to the widget it went down in, after a box that came since,
 /// or nowhere (the window manager closed its window). Keys whose copy the
-/// layer never sends, or that a box keeps, go to its EntregasPropias.
+/// layer never sends, or that a box keeps, go to its EntregasPropias. A
+/// copy is told by the X key it matches and counts as the window system's
+/// (Teclas::delSistema); from its take to its copy a key is on its way
+/// (Ocupacion::teclasEnCamino). Qt judges each key for the shortcuts as the
+/// window system gives it, before the layer takes it: a copy is not judged
+/// again, and one the layer held while a later key's shortcut opened a menu
+/// goes to its own window's widget, not to the menu. A key typed while keys
+/// before it are on their way to its window is not judged then: it goes as
+/// a key, and its copy is judged in its turn. A key Qt reads only after a
+/// box showed, for the window the box blocks, was typed before the box took
+/// the keyboard: it lands where he was typing.
 class RutaCopias : public QObject {
 public:
     /// `programar` asks for the keys the program delivers itself to go once
@@ -68,7 +78,8 @@ public:
         enum class Via {
             /// To its own window.
             Suya,
-            /// Nowhere: the window manager closed its window.
+            /// Nowhere: the window manager closed its window, or a release
+            /// with nothing left to do has no window to go to.
             Ninguna,
             /// To the widget `a` (its window's, past a menu opened since).
             Widget,
@@ -109,7 +120,7 @@ public:
     bool yaJuzgada(const QKeyEvent* e) const;
 
     /// The window system's key pressed in `ventana` went to `w`.
-    void tecleaEn(const QWindow* ventana, QWidget* w) { m_tecleaEn.insert(ventana, w); }
+    void tecleaEn(const QWindow* ventana, QWidget* w) { m_ultimaTeclaEn.insert(ventana, w); }
 
     /// The keys the program delivers itself, the first first.
     EntregasPropias& propias() { return m_propias; }
@@ -139,7 +150,7 @@ private:
     /// The widget a copy is delivered to now in place of the focus.
     QPointer<QWidget> m_cae;
     /// Where the last key of the window system pressed in each window went.
-    QHash<const QWindow*, QPointer<QWidget>> m_tecleaEn;
+    QHash<const QWindow*, QPointer<QWidget>> m_ultimaTeclaEn;
 };
 
 } // namespace OrigenTeclas

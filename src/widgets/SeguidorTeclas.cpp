@@ -29,6 +29,7 @@ SeguidorTeclas::SeguidorTeclas(QObject* padre)
     // What waits behind keys whose bound passed goes on the clock that lets
     // the reads go, just before them.
     connect(&Ocupacion::instancia(), &Ocupacion::teclasLlegadas, &m_cola, &ColaRetenidos::soltar);
+    connect(&Ocupacion::instancia(), &Ocupacion::teclasLlegadas, this, &SeguidorTeclas::programarPropias);
     Pulsaciones::fijarRetenerActivacion(
         [this](QWindow* ventana, Qt::FocusReason razon) { return m_cola.retenerActivacion(ventana, razon); });
     Pulsaciones::fijarTomarTecla(
@@ -64,9 +65,10 @@ void SeguidorTeclas::programarPropias()
 }
 
 /// In their order, each once no box that came after its key holds the
-/// keyboard and there is somewhere to deliver it (the window under a box
-/// that closed takes the focus back). None expires while it waits: he
-/// typed it, however long he reads the box.
+/// keyboard, the copies of the keys he typed before it there came (or
+/// their bound passed), and there is somewhere to deliver it (the window
+/// under a box that closed takes the focus back). None expires while it
+/// waits: he typed it, however long he reads the box.
 void SeguidorTeclas::entregarPropias()
 {
     m_propiasProgramadas = false;
@@ -80,6 +82,8 @@ void SeguidorTeclas::entregarPropias()
             propias.primeraNoActua();
             continue;
         }
+        if (propias.primeraTrasEnCamino(m_ruta))
+            break;
         QObject* receptor = propias.destinoPropia();
         if (!receptor)
             break;

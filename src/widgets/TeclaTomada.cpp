@@ -8,9 +8,9 @@
 
 namespace OrigenTeclas {
 
-CopiaTecla::CopiaTecla(const QKeyEvent& e)
+CopiaTecla::CopiaTecla(const QKeyEvent& e, bool repeticion)
     : QKeyEvent(e.type(), e.key(), e.modifiers(), e.nativeScanCode(), e.nativeVirtualKey(), e.nativeModifiers(),
-                e.text(), e.isAutoRepeat(), ushort(e.count()))
+                e.text(), repeticion, ushort(e.count()))
 {
     setTimestamp(e.timestamp());
 }

@@ -26,7 +26,9 @@ struct TeclaX {
 /// spontaneous.
 class CopiaTecla : public QKeyEvent {
 public:
-    explicit CopiaTecla(const QKeyEvent& e);
+    explicit CopiaTecla(const QKeyEvent& e) : CopiaTecla(e, e.isAutoRepeat()) {}
+    /// Marked as a repeat or not by `repeticion`, whatever `e` says.
+    CopiaTecla(const QKeyEvent& e, bool repeticion);
 };
 
 /// Delivers a copy of `e` to `receptor` as the window system's key, as the

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QMap>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 // The cheque-entry window with the desktop's accessibility on: each key X
@@ -361,6 +363,45 @@ TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
     }
 }
 
+// He types "5", then "7" and "8" as a box of the program's comes: the layer
+// holds the copy of "7" while the box shows, and X gives the release of "7"
+// and "8" to his window before the box takes the keyboard. Whether the copy
+// of "7" comes while the box is up or once it is gone, his digits land in
+// his amount in the order he typed them.
+TEST_F(TeclasConLaCapa, DigitsHeldAsABoxShowsLandInTheOrderHeTypedThem)
+{
+    for (const bool conLaCaja : {true, false}) {
+        SCOPED_TRACE(conLaCaja ? "the copy of 7 while the box is up" : "the copy of 7 once the box is gone");
+        QWidget ventana;
+        auto* importe = new QLineEdit(&ventana);
+        (new QVBoxLayout(&ventana))->addWidget(importe);
+        ASSERT_TRUE(conTeclado(ventana, importe));
+        CapaAccesible capa;
+        QWindow* suya = ventana.windowHandle();
+        TeclasX::escribir(QStringLiteral("5"), {}, suya);
+        capa.responder();
+        ASSERT_EQ(importe->text(), QStringLiteral("5"));
+        TeclasX::pulsar('7', suya);
+        QDialog cuadro(&ventana);
+        cuadro.setWindowModality(Qt::ApplicationModal);
+        (new QVBoxLayout(&cuadro))->addWidget(new QPushButton(QStringLiteral("Aceptar"), &cuadro));
+        cuadro.show();
+        TeclasX::soltar('7', suya);
+        TeclasX::pulsar('8', suya);
+        TeclasX::soltar('8', suya);
+        if (conLaCaja)
+            capa.responder();
+        EXPECT_EQ(importe->text(), QStringLiteral("5")) << "a digit landed under the box";
+        cuadro.accept();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        capa.responder();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(importe->text(), QStringLiteral("578"));
+    }
+}
+
 // He types an amount; a reader's error arrives before the layer hands his
 // digits on. The error's box waits for them; and should the listener be so
 // slow that the box comes first, his digits still reach the amount, once
@@ -656,17 +697,45 @@ TEST_F(TeclasConLaCapa, ACopyNeverAnswersABoxThatCameAfterItsKey)
 // after, both while the box has the keyboard and the layer holds them. The
 // box goes with Return's copy; his Esc, meant for what lies under it, goes
 // to his window, also when its copy comes before the window has the
-// keyboard back: it never reaches the box that went.
+// keyboard back: it never reaches the box that went. His window may be one
+// the program opened on a key whose release the layer handed on only once
+// it showed (a menu's letter, the menu gone or not): that release has
+// nothing left to do, and does not hold his Esc.
 TEST_F(TeclasConLaCapa, EscRightAfterReturnOnABoxReachesTheWindowUnderIt)
 {
+    enum class Abierta { Sola, PorTecla, PorTeclaDeMenu };
+    for (const Abierta abierta : {Abierta::Sola, Abierta::PorTecla, Abierta::PorTeclaDeMenu})
     for (const bool antesDelTeclado : {true, false}) {
+        SCOPED_TRACE(abierta == Abierta::Sola       ? "his window alone"
+                     : abierta == Abierta::PorTecla ? "his window opened by a key in another"
+                                                    : "his window opened by a key in a menu that goes");
         SCOPED_TRACE(antesDelTeclado ? "Esc's copy before his window has the keyboard back"
                                      : "Esc's copy once his window has the keyboard back");
+        QWidget principal;
         QDialog documento;
         int salidas = 0;
         QObject::connect(&documento, &QDialog::rejected, &documento, [&] { ++salidas; });
-        documento.show();
-        documento.activateWindow();
+        CapaAccesible capa;
+        if (abierta == Abierta::Sola) {
+            documento.show();
+            documento.activateWindow();
+        } else {
+            auto* menu = otraVentana(principal);
+            ASSERT_TRUE(conTeclado(principal, menu));
+            documento.setWindowModality(Qt::ApplicationModal);
+            QObject::connect(menu, &QLineEdit::textChanged, &documento, [&] {
+                if (abierta == Abierta::PorTeclaDeMenu)
+                    principal.hide();
+                documento.show();
+                documento.activateWindow();
+            });
+            TeclasX::pulsar('a', principal.windowHandle());
+            TeclasX::soltar('a', principal.windowHandle());
+            // Its press opens his window; its release comes once it shows.
+            capa.responderUna();
+            ASSERT_TRUE(documento.isVisible());
+            capa.responderUna();
+        }
         ASSERT_TRUE(QTest::qWaitForWindowActive(&documento));
         QDialog caja(&documento);
         caja.setWindowModality(Qt::ApplicationModal);
@@ -678,7 +747,6 @@ TEST_F(TeclasConLaCapa, EscRightAfterReturnOnABoxReachesTheWindowUnderIt)
         caja.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
 
-        CapaAccesible capa;
         QWindow* enCaja = caja.windowHandle();
         for (const auto& [tecla, texto] : {std::pair{Qt::Key_Return, QStringLiteral("\r")},
                                            std::pair{Qt::Key_Escape, QStringLiteral("\x1b")}}) {
