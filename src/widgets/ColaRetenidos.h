@@ -78,7 +78,7 @@ private:
     qsizetype primeroSinCaja(bool sinVentanaVa);
 
     void devolver(const Retenido& retenido);
-    void activar(const Activacion& a);
+    bool activar(const Activacion& a);
     void comoDelSistema(QObject* receptor, QEvent* e);
 
     RutaCopias& m_ruta;

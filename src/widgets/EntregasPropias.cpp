@@ -18,9 +18,9 @@ namespace OrigenTeclas {
 
 EntregasPropias::EntregasPropias(std::function<void()> programar) : m_programar(std::move(programar)) {}
 
-void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana)
+void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana, bool conSuTeclado)
 {
-    m_propias.append({t, ventana, true});
+    m_propias.append({.t = t, .ventana = ventana, .llegada = true, .conSuTeclado = conSuTeclado});
     m_programar();
 }
 
@@ -28,7 +28,7 @@ void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana)
 void EntregasPropias::deVentanaIda(const QList<TeclaTomada>& suyas)
 {
     for (const TeclaTomada& t : suyas)
-        m_propias.append({t, nullptr, false});
+        m_propias.append({.t = t, .ventana = nullptr, .llegada = false});
     m_programar();
 }
 
@@ -91,6 +91,10 @@ QObject* EntregasPropias::destinoPropia() const
     const Propia& p = m_propias.constFirst();
     const QWidget* caja = QApplication::activeModalWidget();
     if (caja && !p.t.cajas.contains(caja))
+        return nullptr;
+    if (p.ventana && m_espera && m_espera(p.ventana))
+        return nullptr;
+    if (p.conSuTeclado && p.ventana && QGuiApplication::focusWindow() != p.ventana.data())
         return nullptr;
     if (auto* w = qobject_cast<QWidget*>(p.t.en.data()); w && w->isVisible())
         return w;

@@ -32,9 +32,12 @@ class QObject;
 /// keyboard wait behind the keys on their way to their window, and go as
 /// the window system gave them when the keys have landed or their bound
 /// (Ocupacion's) passed; the copies of a window the window manager closed
-/// go nowhere. A key Qt reads only after a box showed, for the window the
-/// box blocks, was typed before the box took the keyboard: it lands where
-/// he was typing.
+/// go nowhere. A box of the program's takes its place in X's order when it
+/// shows: a key Qt reads only after it, for the window it blocks, and one
+/// X gives the box itself in the moment after it showed (kSinVerMs), were
+/// typed before it, as was one typed while his shortcut's click is still to
+/// come. Each acts where he was typing (where his last key or click left
+/// the focus), in order, once the box is gone; none answers it.
 namespace OrigenTeclas {
 
 /// Qt's accessibility layer waits this long for its listeners' answer, then
@@ -44,9 +47,17 @@ inline constexpr qint64 kRespuestaCapaMs = 100;
 /// comes within the layer's time-out, or never (a listener kept the key),
 /// with room for an event loop busy as the answer came.
 inline constexpr qint64 kEnCaminoMs = 3 * kRespuestaCapaMs;
+/// No clerk answers what the program shows sooner than this (ms): a key
+/// that reaches it in that moment was typed before he saw it.
+inline constexpr qint64 kSinVerMs = 200;
 
 /// Starts following X's keys; idempotent. Needs the application object.
 void seguir();
+
+/// `caja`, a message or input box about to show, is a box of the program's:
+/// what reaches the program in the moment after it shows was typed before
+/// it (kSinVerMs).
+void cajaDelPrograma(QWidget& caja);
 
 /// The press of the copy being delivered now, and the one Qt judges for the
 /// shortcuts (its key waited), as they were before a delivery.
@@ -97,6 +108,11 @@ private:
     QPointer<QWidget> m_suFoco;
     QPointer<QWidget> m_anteriorCae;
     bool m_desviada = false;
+    /// His key or click was delivered to this window: where it leaves the
+    /// focus is where he is typing.
+    QPointer<QWindow> m_escribe;
+    /// What his shortcut fired.
+    QPointer<QObject> m_atajo;
     /// The window the window manager's close is delivered to now, while it
     /// stands, and its address (it may go with the close).
     QPointer<QWindow> m_cierre;

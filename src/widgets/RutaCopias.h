@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QKeyEvent;
 class QWidget;
 class QWindow;
@@ -58,7 +59,23 @@ public:
     /// The window refused its close: it stays, and takes its keys.
     void noCerro(const QObject* ventana) { m_cerradas.remove(ventana); }
 
-    bool bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e);
+    bool tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e);
+
+    /// The program's box `caja` (a message or input box) shows now: it takes
+    /// its place in X's order, after what he typed until its moment ends.
+    void cajaVista(QWidget* caja);
+    /// The box `caja` is gone.
+    void cajaIda(const QWidget* caja);
+    /// Holds the window system's activation of a box of the program's
+    /// during its moment: his box keeps the keyboard for the keys typed
+    /// before he saw it. True when it waits.
+    bool retenerActivacionDeCaja(QWindow* ventana, Qt::FocusReason razon);
+    /// The moment of the box whose activation waits is over: it goes.
+    void soltarActivacionDeCaja();
+
+    /// His shortcut pressed `boton`, which clicks once its press has shown:
+    /// what he types meanwhile comes after that click.
+    void clicPendiente(QAbstractButton* boton);
 
     void avisarEnCamino();
     bool esperaTeclas(const QObject* ventana, quint64 tras) const;
@@ -108,8 +125,12 @@ public:
     /// judged its key as the window system gave it already.
     bool yaJuzgada(const QKeyEvent* e) const;
 
-    /// The window system's key pressed in `ventana` went to `w`.
-    void tecleaEn(const QWindow* ventana, QWidget* w) { m_tecleaEn.insert(ventana, w); }
+    /// His key or click in `ventana` was acted on: where its focus is now
+    /// is where he is typing.
+    void escribe(const QWindow* ventana);
+    /// Where he is typing in `ventana`: where his last key or click there
+    /// left the focus, while it stands; else its focus.
+    QWidget* dondeEscribe(const QWindow* ventana) const;
 
     /// The keys the program delivers itself, the first first.
     EntregasPropias& propias() { return m_propias; }
@@ -117,9 +138,13 @@ public:
     void reiniciar();
 
 private:
+    QWindow* debajoDeCajaEnSuMomento(const QWindow* ventana);
+    bool esperaClic(const QWindow* ventana) const;
+    void retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco);
     void vigilar(QObject* ventana);
     void perdidas(const QObject* ventana);
 
+    std::function<void()> m_programar;
     QList<TeclaTomada> m_tomadas;
     EntregasPropias m_propias;
     quint64 m_orden = 0;
@@ -138,8 +163,24 @@ private:
     QHash<quint32, QPointer<QObject>> m_pulsadaEn;
     /// The widget a copy is delivered to now in place of the focus.
     QPointer<QWidget> m_cae;
-    /// Where the last key of the window system pressed in each window went.
-    QHash<const QWindow*, QPointer<QWidget>> m_tecleaEn;
+    /// Where he is typing in each window (dondeEscribe).
+    QHash<const QWindow*, QPointer<QWidget>> m_escribeEn;
+    /// A box of the program's shown: when (Reloj), and the window that had
+    /// the keyboard then.
+    struct CajaVista {
+        QPointer<QWidget> caja;
+        qint64 desde = 0;
+        QPointer<QWindow> debajo;
+    };
+    QList<CajaVista> m_cajasVistas;
+    /// The activation of a box in its moment, held.
+    QPointer<QWindow> m_activacionCaja;
+    Qt::FocusReason m_razonCaja = Qt::ActiveWindowFocusReason;
+    /// The button his shortcut pressed, until it clicks.
+    QPointer<QAbstractButton> m_clicPendiente;
+    /// Keys taken before a box, by the key X reports: where their release
+    /// goes (the widget their press landed in, or the window it waits for).
+    QHash<quint64, QPointer<QObject>> m_sueltaEn;
 };
 
 } // namespace OrigenTeclas
