@@ -32,6 +32,11 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
     SeguidorTeclas* s = SeguidorTeclas::instancia(false);
     if (!s || !receptor)
         return;
+    // The click his shortcut made comes after the keys he typed before it.
+    if (evento->type() == QEvent::Timer && s->ruta().clicEspera(receptor)) {
+        m_atendida = true;
+        return;
+    }
     if (evento->type() == QEvent::Shortcut) {
         s->ruta().atajo();
         m_atajo = receptor;
@@ -189,6 +194,14 @@ void Entrega::copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla)
         ruta.propias().retener(*t, receptor);
         m_atendida = true;
         return;
+    case Via::TrasClic: {
+        TeclaTomada suya = *t;
+        suya.en = r.a;
+        ruta.propias().retener(suya, receptor,
+                               tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        m_atendida = true;
+        return;
+    }
     case Via::AlSiguiente:
         ruta.propias().retener(*t, nullptr);
         m_atendida = true;

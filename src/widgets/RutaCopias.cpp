@@ -25,6 +25,16 @@
 
 namespace OrigenTeclas {
 
+namespace {
+/// A press that types a character, no command.
+bool esCaracter(const QKeyEvent& e)
+{
+    const QString texto = e.text();
+    return e.type() == QEvent::KeyPress && !texto.isEmpty() && texto.front().isPrint()
+           && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+} // namespace
+
 RutaCopias::RutaCopias(std::function<void()> programar) : m_programar(programar), m_propias(std::move(programar))
 {
     m_propias.fijarEspera([this](const QObject* ventana) {
@@ -68,7 +78,9 @@ bool RutaCopias::retenerAtajo(const QWindow* ventana, const QKeyEvent* e)
     const bool antes = std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& t) {
         return t.ventana == ventana && !Teclas::modificador(t.tecla()) && ahora - t.desde < kEnCaminoMs;
     });
-    if (!antes && !m_propias.esperaPropias(ventana, m_orden))
+    // A shortcut typed while another's click is still to come acts after
+    // that click, as a key of his.
+    if (!antes && !m_propias.esperaPropias(ventana, m_orden) && !esperaClic(ventana))
         return false;
     m_atajoPorJuzgar = e->nativeScanCode();
     return true;
@@ -127,7 +139,7 @@ bool RutaCopias::hayEnCamino() const
 /// once, before the box takes the keyboard; anything else (a command, a key
 /// behind others) once the box is gone. None answers the box. A held key's
 /// repeat stays where Qt sends it. True when it is taken.
-bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e)
+bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool capaOye)
 {
     soltarActivacionDeCaja();
     // The key X reports: its code, or Qt's key where the platform gives none.
@@ -150,8 +162,13 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e)
         || Teclas::modificador(e.key()) || QApplication::activePopupWidget())
         return false;
     QWindow* destino = debajoDeCajaEnSuMomento(ventana);
-    if (!destino && (QWindowPrivate::get(ventana)->blockedByModalWindow || esperaClic(ventana)))
+    const bool bloqueada = QWindowPrivate::get(ventana)->blockedByModalWindow;
+    if (!destino && (bloqueada || esperaClic(ventana)))
         destino = ventana;
+    // Qt hands it to its window: the layer, which hears each of his keys
+    // (a listener may keep one), takes it, and its copy goes in its turn.
+    if (destino == ventana && !bloqueada && capaOye)
+        return false;
     if (!destino || !destino->isVisible())
         return false;
     // Where he was typing: what the program did since (the focus put in
@@ -159,11 +176,10 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e)
     QWidget* foco = dondeEscribe(destino);
     if (!foco)
         return false;
-    const QString texto = e.text();
-    const bool caracter = !texto.isEmpty() && texto.front().isPrint()
-                          && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (caracter && QGuiApplication::focusWindow() == destino && !esperaClic(destino)
-        && !esperaTeclas(destino, m_orden) && !m_propias.esperaPropias(destino, m_orden)) {
+    // A character goes on where he types (a click still to come clicks
+    // after it, as it would have without the box).
+    if (esCaracter(e) && QGuiApplication::focusWindow() == destino && !esperaTeclas(destino, m_orden)
+        && !m_propias.esperaPropias(destino, m_orden)) {
         entregarCopia(foco, e);
         m_sueltaEn.insert(codigo, foco);
         return true;
@@ -265,6 +281,14 @@ void RutaCopias::clicPendiente(QAbstractButton* boton)
         Qt::SingleShotConnection);
 }
 
+bool RutaCopias::clicEspera(const QObject* boton) const
+{
+    if (!m_clicPendiente || boton != m_clicPendiente.data())
+        return false;
+    const QWindow* ventana = m_clicPendiente->window()->windowHandle();
+    return ventana && esperaTeclas(ventana, m_orden);
+}
+
 bool RutaCopias::esperaClic(const QWindow* ventana) const
 {
     return m_clicPendiente && m_clicPendiente->isDown() && m_clicPendiente->isVisible()
@@ -328,6 +352,11 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
     // is none of its, and goes after it, in order.
     if ((modal && !t.cajas.contains(modal)) || (!modal && m_propias.hayRetenidas()))
         return {Via::TrasCaja};
+    // Typed while his shortcut's click is still to come: a character goes on
+    // where he types, a command (Return, Esc, Tab, a shortcut) after that
+    // click and its box.
+    if (tipo == QEvent::KeyPress && esperaClic(ventana) && !Teclas::modificador(t.tecla()) && !esCaracter(*t.evento))
+        return {Via::TrasClic, dondeEscribe(ventana)};
     // He clicked elsewhere before its copy came: it goes where it went down,
     // and what it does there leaves his caret where he put it. Its release
     // follows it there.

@@ -59,7 +59,8 @@ public:
     /// The window refused its close: it stays, and takes its keys.
     void noCerro(const QObject* ventana) { m_cerradas.remove(ventana); }
 
-    bool tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e);
+    /// `capaOye`: the accessibility layer takes the keys Qt hands over.
+    bool tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool capaOye);
 
     /// The program's box `caja` (a message or input box) shows now: it takes
     /// its place in X's order, after what he typed until its moment ends.
@@ -76,6 +77,9 @@ public:
     /// His shortcut pressed `boton`, which clicks once its press has shown:
     /// what he types meanwhile comes after that click.
     void clicPendiente(QAbstractButton* boton);
+    /// The button whose click his shortcut made is to click now: true while
+    /// keys he typed in its window before it are on their way, and it waits.
+    bool clicEspera(const QObject* boton) const;
 
     void avisarEnCamino();
     bool esperaTeclas(const QObject* ventana, quint64 tras) const;
@@ -94,6 +98,9 @@ public:
             DondeBajo,
             /// After the box that came since it went down, in order.
             TrasCaja,
+            /// A command typed while his shortcut's click is still to come:
+            /// after that click and the box it raises, in order.
+            TrasClic,
             /// Its window is hidden: to `a`, the window with the focus.
             AlFoco,
             /// Its window is hidden and none has the focus: to the next.

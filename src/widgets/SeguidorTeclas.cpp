@@ -34,7 +34,7 @@ SeguidorTeclas::SeguidorTeclas(QObject* padre)
             return m_ruta.retenerActivacionDeCaja(ventana, razon) || m_cola.retenerActivacion(ventana, razon);
         });
     Pulsaciones::fijarTomarTecla(
-        [this](QWindow* ventana, const QKeyEvent& e) { return m_ruta.tomarAntesDeCaja(ventana, e); });
+        [this](QWindow* ventana, const QKeyEvent& e) { return m_ruta.tomarAntesDeCaja(ventana, e, m_registro.capaActiva()); });
     connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, [this] {
         m_ruta.reiniciar();
         m_cola.reiniciar();

@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <functional>
 #include <optional>
 
 // The cheque-entry window, keys as X sends them, with the accessibility off
@@ -247,6 +248,84 @@ TEST_F(TeclasAlAparecerCaja, EscOrCancelTypedRightAfterAceptarActsOnceItsBoxIsAn
         EXPECT_TRUE(w->isVisible()) << "answered No, the window stays";
         EXPECT_EQ(QGuiApplication::focusWindow(), w->windowHandle()) << "a stale change of the keyboard came last";
         EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        while (MsgBox::pendingAnswers() > 0)
+            MsgBox::Show(QString());
+        cerrarVentana();
+    }
+}
+
+// "12" in the amount, Alt+A (Aceptar, whose click raises the box of an
+// invalid account) and "34" while its press shows, before it clicks: he is
+// still typing in the amount, and "34" lands there, as it would without the
+// box; his box answers nothing of it. With the accessibility on, the layer
+// hears each of his keys (a listener may keep one) and hands its copy on
+// as he types, right after, or once the click's time has come: the click
+// waits for it.
+TEST_F(TeclasAlAparecerCaja, DigitsTypedAsAceptarShowsItsPressLandInTheAmount)
+{
+    const QString invalida = QStringLiteral("La Cuenta Bancaria introducida no es una Cuenta válida.");
+    enum class Copias { Ninguna, AlTeclear, TrasTeclear, TrasSuTiempo };
+    const struct {
+        const char* que;
+        Copias copias;
+    } casos[] = {
+        {"the accessibility off", Copias::Ninguna},
+        {"copies as he types", Copias::AlTeclear},
+        {"copies once he typed them", Copias::TrasTeclear},
+        {"copies once the click's time came", Copias::TrasSuTiempo},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        ASSERT_TRUE(enElImporte());
+        std::optional<CapaAccesible> capa;
+        if (c.copias != Copias::Ninguna)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(QStringLiteral("12"), responder);
+        entregarPendientes();
+        QStringList vistas;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            vistas.append(s.text);
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no box up";
+                    return;
+                }
+                responder();
+                entregarPendientes();
+                EXPECT_TRUE(caja && caja->isVisible()) << "his key answered the box";
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible())
+                    d->accept();
+            });
+            DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+            return vb::vbOK;
+        });
+        TeclasX::conAlt('a');
+        responder();
+        ASSERT_TRUE(w->CmdxAceptar->isDown()) << "his shortcut pressed Aceptar";
+        TeclasX::escribir(QStringLiteral("34"), c.copias == Copias::AlTeclear ? responder : std::function<void()>{});
+        if (capa) {
+            EXPECT_EQ(capa->esperando(), c.copias == Copias::AlTeclear ? 0 : 4) << "the layer heard every key";
+        }
+        if (c.copias == Copias::TrasTeclear)
+            responder();
+        if (c.copias == Copias::TrasSuTiempo) {
+            EXPECT_FALSE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 300))
+                << "Aceptar clicked before his keys on their way";
+            EXPECT_TRUE(vistas.isEmpty());
+            responder();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+        entregarPendientes();
+        deVuelta();
+        responder();
+        entregarPendientes();
+        EXPECT_EQ(vistas, QStringList({invalida}));
+        EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("1.234,00"));
         while (MsgBox::pendingAnswers() > 0)
             MsgBox::Show(QString());
         cerrarVentana();
