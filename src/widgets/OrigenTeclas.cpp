@@ -268,9 +268,12 @@ void Entrega::finCopia()
     if (m_suFoco && m_suFoco->isVisible() && QApplication::focusWidget() != m_suFoco
         && !QApplication::activeModalWidget())
         m_suFoco->setFocus(Qt::MouseFocusReason);
-    // His pointer after this key may go now.
-    if (s)
+    // His pointer after this key may go now, and a box's keyboard that
+    // waited for it.
+    if (s) {
+        s->ruta().soltarActivacionDeCaja();
         s->cola().soltar();
+    }
 }
 
 /// No widget had it: the layer took it, and its copy comes later.

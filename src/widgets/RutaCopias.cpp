@@ -58,6 +58,19 @@ void RutaCopias::tomada(const TeclaX& x, const QKeyEvent* e, QObject* ventana)
     t.evento = std::make_shared<CopiaTecla>(*e);
     t.menu = QApplication::activePopupWidget();
     t.cajas = cajasAbiertas();
+    // X gave it to a box of the program's in the moment after it showed:
+    // typed before that box, its copy waits for it to go, and the first of
+    // them lands where he was typing under it.
+    if (ventana->isWindowType())
+        if (QWindow* debajo = debajoDeCajaEnSuMomento(static_cast<QWindow*>(ventana))) {
+            t.cajas.removeIf([ventana](const QPointer<QWidget>& c) { return c && c->windowHandle() == ventana; });
+            const bool primera = !m_propias.hayRetenidas() && std::none_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& o) {
+                return o.ventana == ventana;
+            });
+            if (primera)
+                t.en = dondeEscribe(debajo);
+            t.debajo = debajo;
+        }
     t.orden = ++m_orden;
     t.porJuzgar = x.pulsada && std::exchange(m_atajoPorJuzgar, 0) == x.codigo;
     m_tomadas.append(std::move(t));
@@ -161,14 +174,15 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     if (e.type() != QEvent::KeyPress || e.isAutoRepeat() || Pulsaciones::repeticion(&e)
         || Teclas::modificador(e.key()) || QApplication::activePopupWidget())
         return false;
-    QWindow* destino = debajoDeCajaEnSuMomento(ventana);
+    // Qt hands it to a window no box blocks: the layer, which hears each of
+    // his keys (a listener may keep one), takes it, and its copy goes in
+    // its turn (tomada, ruta).
     const bool bloqueada = QWindowPrivate::get(ventana)->blockedByModalWindow;
+    if (capaOye && !bloqueada)
+        return false;
+    QWindow* destino = debajoDeCajaEnSuMomento(ventana);
     if (!destino && (bloqueada || esperaClic(ventana)))
         destino = ventana;
-    // Qt hands it to its window: the layer, which hears each of his keys
-    // (a listener may keep one), takes it, and its copy goes in its turn.
-    if (destino == ventana && !bloqueada && capaOye)
-        return false;
     if (!destino || !destino->isVisible())
         return false;
     // Where he was typing: what the program did since (the focus put in
@@ -261,6 +275,12 @@ void RutaCopias::soltarActivacionDeCaja()
 {
     if (!m_activacionCaja || debajoDeCajaEnSuMomento(m_activacionCaja))
         return;
+    // It waits too for the copies of the keys typed in its moment, as long
+    // as a copy may come.
+    if (esperaTeclas(m_activacionCaja, m_orden)) {
+        QTimer::singleShot(kEnCaminoMs, this, &RutaCopias::soltarActivacionDeCaja);
+        return;
+    }
     QWindow* caja = std::exchange(m_activacionCaja, nullptr);
     if (!caja->isVisible())
         return;
@@ -350,6 +370,12 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
         return {Via::Widget, suyo};
     // A box that came after its key went down holds the keyboard: the key
     // is none of its, and goes after it, in order.
+    // Typed before the box it went to, while his window has the keyboard
+    // still: a character lands where he types, as it would have.
+    if (t.debajo && QGuiApplication::focusWindow() == t.debajo && tipo == QEvent::KeyPress
+        && esCaracter(*t.evento) && !m_propias.hayRetenidas() && !m_propias.esperaPropias(t.debajo, t.orden))
+        if (auto* escribe = qobject_cast<QWidget*>(t.en ? t.en.data() : t.debajo->focusObject()))
+            return {Via::DondeBajo, escribe, true};
     if ((modal && !t.cajas.contains(modal)) || (!modal && m_propias.hayRetenidas()))
         return {Via::TrasCaja};
     // Typed while his shortcut's click is still to come: a character goes on

@@ -135,7 +135,19 @@ TEST_F(TeclasAlAparecerCaja, AKeyTypedAsAReadersBoxAppearsLandsWhereHeWasTypingO
                 QCoreApplication::processEvents();
                 if (c.via == Via::LaCaja) {
                     Reloj::avanzar(c.trasCaja);
-                    TeclasX::escribir(ultima, responder, caja->windowHandle());
+                    // The layer hears his key (a listener may keep it).
+                    qsizetype oidas = 0;
+                    TeclasX::escribir(
+                        ultima,
+                        [&] {
+                            if (capa)
+                                oidas += capa->esperando();
+                            responder();
+                        },
+                        caja->windowHandle());
+                    if (capa) {
+                        EXPECT_EQ(oidas, 2) << "the layer did not hear his key";
+                    }
                 }
                 responder();
                 EXPECT_TRUE(caja && caja->isVisible()) << "his key answered the box";
