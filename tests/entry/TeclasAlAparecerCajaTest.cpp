@@ -195,10 +195,14 @@ TEST_F(TeclasAlAparecerCaja, EscOrCancelTypedRightAfterAceptarActsOnceItsBoxIsAn
     const QString invalida = QStringLiteral("La Cuenta Bancaria introducida no es una Cuenta válida.");
     for (const bool esc : {true, false})
     for (const bool conCapa : {false, true})
-    for (const bool vaYVuelve : {false, true}) {
+    for (const bool vaYVuelve : {false, true})
+    for (const bool juntas : {false, true}) {
+        if (juntas && !conCapa)
+            continue;
         SCOPED_TRACE(esc ? "Esc" : "Alt+C");
         SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
         SCOPED_TRACE(vaYVuelve ? "the keyboard left and came back before the box" : "the keyboard stayed");
+        SCOPED_TRACE(juntas ? "the copies of Alt+A come after his key" : "the copies of Alt+A come before his key");
         ASSERT_TRUE(enElImporte());
         std::optional<CapaAccesible> capa;
         if (conCapa)
@@ -236,7 +240,8 @@ TEST_F(TeclasAlAparecerCaja, EscOrCancelTypedRightAfterAceptarActsOnceItsBoxIsAn
             return vb::vbNo;
         });
         TeclasX::conAlt('a');
-        responder();
+        if (!juntas)
+            responder();
         if (esc)
             tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
         else
