@@ -35,9 +35,12 @@ class QObject;
 /// go nowhere. A box of the program's takes its place in X's order when it
 /// shows: a key Qt reads only after it, for the window it blocks, and one
 /// X gives the box itself in the moment after it showed (kSinVerMs), were
-/// typed before it, as was one typed while his shortcut's click is still to
-/// come. Each acts where he was typing (where his last key or click left
-/// the focus), in order, once the box is gone; none answers it.
+/// typed before it. Each acts where he was typing (where his last key or
+/// click left the focus), in order: a character that nothing waits for at
+/// once, the rest once the box is gone; none answers it. A button his
+/// shortcut pressed clicks after the keys on their way to its window; what
+/// he types until it clicks goes before it if a character, after it and its
+/// box if a command (Esc, Alt+C).
 namespace OrigenTeclas {
 
 /// Qt's accessibility layer waits this long for its listeners' answer, then

@@ -149,9 +149,12 @@ bool RutaCopias::hayEnCamino() const
 /// showed (before he can have seen it), or to his window while his shortcut's
 /// click is still to come. It acts where he was typing in the window it
 /// belongs to, in order: a character that nothing of his waits for lands at
-/// once, before the box takes the keyboard; anything else (a command, a key
-/// behind others) once the box is gone. None answers the box. A held key's
-/// repeat stays where Qt sends it. True when it is taken.
+/// once, before the box takes the keyboard or the click comes; anything else
+/// (a command, a key behind others) once the box is gone. None answers the
+/// box. While the layer hears his keys it takes only what Qt would drop (a
+/// window a box blocks): the rest reaches the layer, and its copy goes the
+/// same way (tomada, ruta). A held key's repeat stays where Qt sends it. True
+/// when it is taken.
 bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool capaOye)
 {
     soltarActivacionDeCaja();
@@ -368,14 +371,14 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
     if (t.antesDeAtajo && menu && menu != t.menu && menu->windowHandle() != ventana && suyo && suyo->isVisible()
         && (!modal || suyo->window() == modal))
         return {Via::Widget, suyo};
-    // A box that came after its key went down holds the keyboard: the key
-    // is none of its, and goes after it, in order.
     // Typed before the box it went to, while his window has the keyboard
     // still: a character lands where he types, as it would have.
     if (t.debajo && QGuiApplication::focusWindow() == t.debajo && tipo == QEvent::KeyPress
         && esCaracter(*t.evento) && !m_propias.hayRetenidas() && !m_propias.esperaPropias(t.debajo, t.orden))
         if (auto* escribe = qobject_cast<QWidget*>(t.en ? t.en.data() : t.debajo->focusObject()))
             return {Via::DondeBajo, escribe, true};
+    // A box that came after its key went down holds the keyboard: the key
+    // is none of its, and goes after it, in order.
     if ((modal && !t.cajas.contains(modal)) || (!modal && m_propias.hayRetenidas()))
         return {Via::TrasCaja};
     // Typed while his shortcut's click is still to come: a character goes on
