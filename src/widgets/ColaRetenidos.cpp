@@ -176,7 +176,13 @@ void ColaRetenidos::notarCajas(const Juicio& juicio)
 void ColaRetenidos::devolver(const Retenido& retenido)
 {
     if (retenido.activacion) {
-        activar(*retenido.activacion);
+        // The keyboard is where the window system's change put it, in X's
+        // order: what waited for it to come back after a box waits no
+        // longer (a change back behind the change away would wait for
+        // itself).
+        if (activar(*retenido.activacion) && !QApplication::activeModalWidget())
+            for (Retenido& r : m_retenidos)
+                r.trasCaja = false;
         return;
     }
     // A window a box blocks or closed takes none, as the window system gives
@@ -197,15 +203,17 @@ void ColaRetenidos::devolver(const Retenido& retenido)
         m_ruta.noCerro(ventana);
 }
 
-/// Qt acts on an activation held, as the window system handed it over.
-void ColaRetenidos::activar(const Activacion& a)
+/// Qt acts on an activation held, as the window system handed it over;
+/// false when its window is gone or blocked, and it does not.
+bool ColaRetenidos::activar(const Activacion& a)
 {
     if (!a.aOtroPrograma && (!a.ventana || bloqueada(a.ventana)))
-        return;
+        return false;
     QWindowSystemInterfacePrivate::ActivatedWindowEvent evento(a.ventana, a.razon);
     const bool antes = std::exchange(m_activando, true);
     QGuiApplicationPrivate::processWindowSystemEvent(&evento);
     m_activando = antes;
+    return true;
 }
 
 /// Delivers `e`, held, with the mark the window system gave it: only a

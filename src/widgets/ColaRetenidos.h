@@ -85,7 +85,7 @@ private:
     void notarCajas(const Juicio& juicio);
 
     void devolver(const Retenido& retenido);
-    void activar(const Activacion& a);
+    bool activar(const Activacion& a);
     void comoDelSistema(QObject* receptor, QEvent* e);
 
     RutaCopias& m_ruta;

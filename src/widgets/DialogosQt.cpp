@@ -1,6 +1,7 @@
 #include "DialogosQt.h"
 
 #include "DialogoFichero.h"
+#include "OrigenTeclas.h"
 #include "TeclasSostenidas.h"
 #include "Ventanas.h"
 
@@ -87,6 +88,7 @@ int DialogosQt::mensaje(const QString& text, int style, const QString& caption, 
     enrollarSiNoCabe(box);
     Ventanas::ajustarAlTitulo(box);
     TeclasSostenidas::soloSusTeclas(box);
+    OrigenTeclas::cajaDelPrograma(box);
     box.exec();
     for (const auto& [button, value] : buttons)
         if (box.clickedButton() == button)
@@ -104,6 +106,7 @@ QString DialogosQt::entrada(const QString& prompt, const QString& caption, const
     dialogo.setTextValue(defaultText);
     Ventanas::ajustarAlTitulo(dialogo);
     TeclasSostenidas::soloSusTeclas(dialogo);
+    OrigenTeclas::cajaDelPrograma(dialogo);
     const bool accepted = dialogo.exec() == QDialog::Accepted;
     const QString text = dialogo.textValue();
     if (ok)

@@ -20,11 +20,11 @@ EntregasPropias::EntregasPropias(std::function<void()> programar) : m_programar(
 
 /// In X's order: a copy that came late goes before the keys X gave after
 /// its key, which a box blocked meanwhile.
-void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana)
+void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana, bool conSuTeclado)
 {
     const auto despues = std::find_if(m_propias.cbegin(), m_propias.cend(),
                                       [&t](const Propia& p) { return p.t.orden > t.orden; });
-    m_propias.insert(despues, {t, ventana, true});
+    m_propias.insert(despues, {.t = t, .ventana = ventana, .llegada = true, .conSuTeclado = conSuTeclado});
     m_programar();
 }
 
@@ -32,7 +32,7 @@ void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana)
 void EntregasPropias::deVentanaIda(const QList<TeclaTomada>& suyas)
 {
     for (const TeclaTomada& t : suyas)
-        m_propias.append({t, nullptr, false});
+        m_propias.append({.t = t, .ventana = nullptr, .llegada = false});
     m_programar();
 }
 
@@ -101,6 +101,10 @@ QObject* EntregasPropias::destinoPropia() const
     const Propia& p = m_propias.constFirst();
     const QWidget* caja = QApplication::activeModalWidget();
     if (caja && !p.t.cajas.contains(caja))
+        return nullptr;
+    if (p.ventana && m_espera && m_espera(p.ventana))
+        return nullptr;
+    if (p.conSuTeclado && p.ventana && QGuiApplication::focusWindow() != p.ventana.data())
         return nullptr;
     if (auto* w = qobject_cast<QWidget*>(p.t.en.data()); w && w->isVisible())
         return w;

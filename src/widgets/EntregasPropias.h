@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace OrigenTeclas {
 
@@ -23,8 +24,12 @@ public:
     explicit EntregasPropias(std::function<void()> programar);
 
     /// `t`, meant for `ventana`, came and waits: a box came since its key
-    /// went down, or keys before it wait already.
-    void retener(const TeclaTomada& t, QObject* ventana);
+    /// went down, or keys before it wait already. `conSuTeclado`: it goes
+    /// once its window has the keyboard (a shortcut is judged there).
+    void retener(const TeclaTomada& t, QObject* ventana, bool conSuTeclado = false);
+    /// `espera` says whether a window's keys wait for something still to
+    /// come there (his shortcut's click).
+    void fijarEspera(std::function<bool(const QObject* ventana)> espera) { m_espera = std::move(espera); }
     /// The keys the layer took from a window gone, whose copies never come.
     void deVentanaIda(const QList<TeclaTomada>& suyas);
 
@@ -75,9 +80,12 @@ private:
         bool llegada = false;
         /// The window it went down in, which he closed, is gone.
         bool sinVentana = false;
+        /// It goes once its window has the keyboard.
+        bool conSuTeclado = false;
     };
 
     std::function<void()> m_programar;
+    std::function<bool(const QObject*)> m_espera;
     QList<Propia> m_propias;
     /// What the keys that could no longer act typed, in order.
     QString m_noEscritas;

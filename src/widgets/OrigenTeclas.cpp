@@ -4,6 +4,7 @@
 #include "SeguidorTeclas.h"
 #include "Teclas.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -12,9 +13,18 @@
 
 namespace OrigenTeclas {
 
+namespace {
+constexpr char kCajaDelPrograma[] = "zviCajaDelPrograma";
+} // namespace
+
 void seguir()
 {
     SeguidorTeclas::instancia(true);
+}
+
+void cajaDelPrograma(QWidget& caja)
+{
+    caja.setProperty(kCajaDelPrograma, true);
 }
 
 Entrega::Entrega(QObject*& receptor, QEvent* evento)
@@ -22,12 +32,21 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
     SeguidorTeclas* s = SeguidorTeclas::instancia(false);
     if (!s || !receptor)
         return;
-    if (evento->type() == QEvent::Shortcut) {
-        s->ruta().atajo();
+    // The click his shortcut made comes after the keys he typed before it.
+    if (evento->type() == QEvent::Timer && s->ruta().clicEspera(receptor)) {
+        m_atendida = true;
         return;
     }
-    if (s->cola().soltando(evento))
+    if (evento->type() == QEvent::Shortcut) {
+        s->ruta().atajo();
+        m_atajo = receptor;
         return;
+    }
+    if (s->cola().soltando(evento)) {
+        if (evento->type() == QEvent::MouseButtonPress && receptor->isWindowType())
+            m_escribe = static_cast<QWindow*>(receptor);
+        return;
+    }
     if (delSistema(*s, receptor, evento) || deCaja(*s, receptor, evento) || deAtajo(*s, receptor, evento))
         return;
     deTecla(*s, receptor, evento);
@@ -59,8 +78,10 @@ bool Entrega::delSistema(SeguidorTeclas& s, QObject* receptor, QEvent* evento)
         m_atendida = true;
         return true;
     }
-    if (tipo == QEvent::MouseButtonPress)
+    if (tipo == QEvent::MouseButtonPress) {
         s.ruta().clic();
+        m_escribe = ventana;
+    }
     if (tipo == QEvent::Close) {
         m_cierre = ventana;
         m_cerrando = receptor;
@@ -74,13 +95,17 @@ bool Entrega::deCaja(SeguidorTeclas& s, QObject* receptor, const QEvent* evento)
 {
     if (!receptor->isWidgetType() || !static_cast<QWidget*>(receptor)->isModal())
         return false;
+    auto* caja = static_cast<QWidget*>(receptor);
     // A box closed: what waited for it may go.
     if (evento->type() == QEvent::Hide) {
+        s.ruta().cajaIda(caja);
         s.programarPropias();
         return true;
     }
     if (evento->type() == QEvent::Show) {
-        s.cola().cajaVista(static_cast<QWidget*>(receptor));
+        if (caja->property(kCajaDelPrograma).toBool())
+            s.ruta().cajaVista(caja);
+        s.cola().cajaVista(caja);
         return true;
     }
     return false;
@@ -127,9 +152,10 @@ void Entrega::deTecla(SeguidorTeclas& s, QObject*& receptor, QEvent* evento)
 void Entrega::alcanzada(SeguidorTeclas& s, QObject* receptor, const QKeyEvent* tecla)
 {
     s.registro().alcanza(tecla);
-    if (auto* w = qobject_cast<QWidget*>(receptor);
-        w && tecla->type() == QEvent::KeyPress && w->window()->windowHandle())
-        s.ruta().tecleaEn(w->window()->windowHandle(), w);
+    // Where it leaves the focus (a full box moves on at its release) is
+    // where he is typing.
+    if (auto* w = qobject_cast<QWidget*>(receptor); w && w->window()->windowHandle())
+        m_escribe = w->window()->windowHandle();
 }
 
 /// Each key of the window system reaches its window first.
@@ -168,6 +194,14 @@ void Entrega::copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla)
         ruta.propias().retener(*t, receptor);
         m_atendida = true;
         return;
+    case Via::TrasClic: {
+        TeclaTomada suya = *t;
+        suya.en = r.a;
+        ruta.propias().retener(suya, receptor,
+                               tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        m_atendida = true;
+        return;
+    }
     case Via::AlSiguiente:
         ruta.propias().retener(*t, nullptr);
         m_atendida = true;
@@ -206,6 +240,14 @@ Entrega::~Entrega()
         Teclas::tomadaEnEntrega(m_anteriorTomada);
     if (m_original)
         finOriginal();
+    if (m_escribe || m_atajo)
+        if (SeguidorTeclas* s = SeguidorTeclas::instancia(false)) {
+            if (m_escribe)
+                s->ruta().escribe(m_escribe);
+            // A button his shortcut pressed clicks once its press has shown.
+            if (auto* boton = qobject_cast<QAbstractButton*>(m_atajo.data()); boton && boton->isDown())
+                s->ruta().clicPendiente(boton);
+        }
 }
 
 void Entrega::finCopia()
@@ -226,9 +268,12 @@ void Entrega::finCopia()
     if (m_suFoco && m_suFoco->isVisible() && QApplication::focusWidget() != m_suFoco
         && !QApplication::activeModalWidget())
         m_suFoco->setFocus(Qt::MouseFocusReason);
-    // His pointer after this key may go now.
-    if (s)
+    // His pointer after this key may go now, and a box's keyboard that
+    // waited for it.
+    if (s) {
+        s->ruta().soltarActivacionDeCaja();
         s->cola().soltar();
+    }
 }
 
 /// No widget had it: the layer took it, and its copy comes later.
@@ -254,8 +299,10 @@ QWidget* dondeCae()
 
 void revisar()
 {
-    if (SeguidorTeclas* s = SeguidorTeclas::instancia(false))
+    if (SeguidorTeclas* s = SeguidorTeclas::instancia(false)) {
+        s->ruta().soltarActivacionDeCaja();
         s->cola().soltar();
+    }
 }
 
 qint64 pulsadaEn(const QKeyEvent* tecla)

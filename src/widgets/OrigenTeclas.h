@@ -31,9 +31,17 @@ inline constexpr qint64 kRespuestaCapaMs = 100;
 /// comes within the layer's time-out, or never (a listener kept the key),
 /// with room for an event loop busy as the answer came.
 inline constexpr qint64 kEnCaminoMs = 3 * kRespuestaCapaMs;
+/// No clerk answers what the program shows sooner than this (ms): a key
+/// that reaches it in that moment was typed before he saw it.
+inline constexpr qint64 kSinVerMs = 200;
 
 /// Starts following X's keys; idempotent. Needs the application object.
 void seguir();
+
+/// `caja`, a message or input box about to show, is a box of the program's:
+/// what reaches the program in the moment after it shows was typed before
+/// it (kSinVerMs).
+void cajaDelPrograma(QWidget& caja);
 
 /// The press of the copy being delivered now, and the one Qt judges for the
 /// shortcuts (its key waited), as they were before a delivery.
@@ -84,6 +92,11 @@ private:
     QPointer<QWidget> m_suFoco;
     QPointer<QWidget> m_anteriorCae;
     bool m_desviada = false;
+    /// His key or click was delivered to this window: where it leaves the
+    /// focus is where he is typing.
+    QPointer<QWindow> m_escribe;
+    /// What his shortcut fired.
+    QPointer<QObject> m_atajo;
     /// The window the window manager's close is delivered to now, while it
     /// stands, and its address (it may go with the close).
     QPointer<QWindow> m_cierre;

@@ -5,13 +5,19 @@
 #include "Reloj.h"
 #include "Teclas.h"
 
+#include "Pulsaciones.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/private/qwindow_p.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <algorithm>
 #include <memory>
@@ -19,7 +25,22 @@
 
 namespace OrigenTeclas {
 
-RutaCopias::RutaCopias(std::function<void()> programar) : m_propias(std::move(programar)) {}
+namespace {
+/// A press that types a character, no command.
+bool esCaracter(const QKeyEvent& e)
+{
+    const QString texto = e.text();
+    return e.type() == QEvent::KeyPress && !texto.isEmpty() && texto.front().isPrint()
+           && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+} // namespace
+
+RutaCopias::RutaCopias(std::function<void()> programar) : m_programar(programar), m_propias(std::move(programar))
+{
+    m_propias.fijarEspera([this](const QObject* ventana) {
+        return ventana->isWindowType() && esperaClic(static_cast<const QWindow*>(ventana));
+    });
+}
 
 void RutaCopias::tomada(const TeclaX& x, const QKeyEvent* e, QObject* ventana)
 {
@@ -37,6 +58,19 @@ void RutaCopias::tomada(const TeclaX& x, const QKeyEvent* e, QObject* ventana)
     t.evento = std::make_shared<CopiaTecla>(*e);
     t.menu = QApplication::activePopupWidget();
     t.cajas = cajasAbiertas();
+    // X gave it to a box of the program's in the moment after it showed:
+    // typed before that box, its copy waits for it to go, and the first of
+    // them lands where he was typing under it.
+    if (ventana->isWindowType())
+        if (QWindow* debajo = debajoDeCajaEnSuMomento(static_cast<QWindow*>(ventana))) {
+            t.cajas.removeIf([ventana](const QPointer<QWidget>& c) { return c && c->windowHandle() == ventana; });
+            const bool primera = !m_propias.hayRetenidas() && std::none_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& o) {
+                return o.ventana == ventana;
+            });
+            if (primera)
+                t.en = dondeEscribe(debajo);
+            t.debajo = debajo;
+        }
     t.orden = ++m_orden;
     t.porJuzgar = x.pulsada && std::exchange(m_atajoPorJuzgar, 0) == x.codigo;
     m_tomadas.append(std::move(t));
@@ -57,7 +91,9 @@ bool RutaCopias::retenerAtajo(const QWindow* ventana, const QKeyEvent* e)
     const bool antes = std::any_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& t) {
         return t.ventana == ventana && !Teclas::modificador(t.tecla()) && ahora - t.desde < kEnCaminoMs;
     });
-    if (!antes && !m_propias.esperaPropias(ventana, m_orden))
+    // A shortcut typed while another's click is still to come acts after
+    // that click, as a key of his.
+    if (!antes && !m_propias.esperaPropias(ventana, m_orden) && !esperaClic(ventana))
         return false;
     m_atajoPorJuzgar = e->nativeScanCode();
     return true;
@@ -107,34 +143,74 @@ bool RutaCopias::hayEnCamino() const
     });
 }
 
-/// Qt drops a key the window system hands to a window a box blocks, before
-/// any filter sees it; X gave it there before the box took the keyboard, so
-/// it is his key where he typed it. While his window has the keyboard still,
-/// with nothing of his on its way there, it lands at once, before the box
-/// takes the keyboard; else after the box, in order. A held key's repeat
-/// stays dropped. True when it is taken.
-bool RutaCopias::bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
+/// A key of the window system the program takes before Qt sees it, since
+/// it was typed before a box: X gave it to a window a box blocks (before the
+/// box took the keyboard), to a box of the program's in the moment after it
+/// showed (before he can have seen it), or to his window while his shortcut's
+/// click is still to come. It acts where he was typing in the window it
+/// belongs to, in order: a character that nothing of his waits for lands at
+/// once, before the box takes the keyboard or the click comes; anything else
+/// (a command, a key behind others) once the box is gone. None answers the
+/// box. While the layer hears his keys it takes only what Qt would drop (a
+/// window a box blocks): the rest reaches the layer, and its copy goes the
+/// same way (tomada, ruta). A held key's repeat stays where Qt sends it. True
+/// when it is taken.
+bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool capaOye)
 {
-    if (!QWindowPrivate::get(ventana)->blockedByModalWindow || e.isAutoRepeat() || QApplication::activePopupWidget())
+    soltarActivacionDeCaja();
+    // The key X reports: its code, or Qt's key where the platform gives none.
+    const quint64 codigo = e.nativeScanCode() != 0 ? e.nativeScanCode() : (quint64(1) << 32) | quint32(e.key());
+    if (e.type() == QEvent::KeyRelease) {
+        // A release follows its press: at once to the widget it landed in,
+        // or after it, to the window it waits for.
+        const auto suelta = m_sueltaEn.constFind(codigo);
+        if (suelta == m_sueltaEn.cend())
+            return false;
+        const QPointer<QObject> a = *suelta;
+        m_sueltaEn.erase(suelta);
+        if (a && a->isWindowType())
+            retenerAntesDeCaja(e, static_cast<QWindow*>(a.data()), nullptr);
+        else if (a)
+            entregarCopia(a, e);
+        return true;
+    }
+    if (e.type() != QEvent::KeyPress || e.isAutoRepeat() || Pulsaciones::repeticion(&e)
+        || Teclas::modificador(e.key()) || QApplication::activePopupWidget())
         return false;
-    // What he was typing is kept; a command (Return, Esc, a shortcut) typed
-    // before the box is not played under it or after it.
-    const QString texto = e.text();
-    if (texto.isEmpty() || !texto.front().isPrint()
-        || (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    // Qt hands it to a window no box blocks: the layer, which hears each of
+    // his keys (a listener may keep one), takes it, and its copy goes in
+    // its turn (tomada, ruta).
+    const bool bloqueada = QWindowPrivate::get(ventana)->blockedByModalWindow;
+    if (capaOye && !bloqueada)
+        return false;
+    QWindow* destino = debajoDeCajaEnSuMomento(ventana);
+    if (!destino && (bloqueada || esperaClic(ventana)))
+        destino = ventana;
+    if (!destino || !destino->isVisible())
         return false;
     // Where he was typing: what the program did since (the focus put in
     // another box before the box showed) came after his key.
-    QWidget* foco = m_ultimaTeclaEn.value(ventana);
-    if (!foco || !foco->isVisible())
-        foco = qobject_cast<QWidget*>(ventana->focusObject());
+    QWidget* foco = dondeEscribe(destino);
     if (!foco)
         return false;
-    if (QGuiApplication::focusWindow() == ventana && !esperaTeclas(ventana, m_orden)
-        && !m_propias.esperaPropias(ventana, m_orden)) {
+    // A character goes on where he types (a click still to come clicks
+    // after it, as it would have without the box).
+    if (esCaracter(e) && QGuiApplication::focusWindow() == destino && !esperaTeclas(destino, m_orden)
+        && !m_propias.esperaPropias(destino, m_orden)) {
         entregarCopia(foco, e);
+        m_sueltaEn.insert(codigo, foco);
         return true;
     }
+    // The first of his keys to wait goes where he was typing; each after it
+    // where the one before left the focus.
+    retenerAntesDeCaja(e, destino, m_propias.esperaPropias(destino, m_orden) ? nullptr : foco);
+    m_sueltaEn.insert(codigo, destino);
+    return true;
+}
+
+/// `e` waits for the boxes that came after it, in order, for `ventana`.
+void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco)
+{
     // The boxes it belongs to are its own; the one blocking it came after.
     QList<QPointer<QWidget>> suyas;
     for (const QPointer<QWidget>& caja : cajasAbiertas())
@@ -149,9 +225,111 @@ bool RutaCopias::bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e)
     t.cajas = suyas;
     t.en = foco;
     t.orden = ++m_orden;
-    m_propias.retener(t, ventana);
+    t.porJuzgar = e.type() == QEvent::KeyPress;
+    // A shortcut is judged once its window has the keyboard back.
+    m_propias.retener(t, ventana, e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     avisarEnCamino();
+}
+
+void RutaCopias::cajaVista(QWidget* caja)
+{
+    m_cajasVistas.removeIf([](const CajaVista& c) { return !c.caja || !c.caja->isVisible(); });
+    // The window he was typing in: the one with the keyboard, else (a box
+    // gone just before it) the one it stands over.
+    QWindow* debajo = QGuiApplication::focusWindow();
+    if (!debajo || debajo == caja->windowHandle() || !debajo->isVisible())
+        debajo = caja->parentWidget() ? caja->parentWidget()->window()->windowHandle() : nullptr;
+    m_cajasVistas.append({caja, Reloj::msTranscurridos(), debajo});
+}
+
+void RutaCopias::cajaIda(const QWidget* caja)
+{
+    if (m_activacionCaja && caja->windowHandle() == m_activacionCaja)
+        m_activacionCaja = nullptr;
+    m_cajasVistas.removeIf([caja](const CajaVista& c) { return !c.caja || c.caja == caja; });
+}
+
+/// The window under the box of the program's whose window is `ventana`,
+/// while the moment after it showed lasts; null otherwise.
+QWindow* RutaCopias::debajoDeCajaEnSuMomento(const QWindow* ventana)
+{
+    const qint64 ahora = Reloj::msTranscurridos();
+    for (const CajaVista& c : std::as_const(m_cajasVistas))
+        if (c.caja && c.caja->isVisible() && c.caja->windowHandle() == ventana && ahora - c.desde < kSinVerMs)
+            return c.debajo && c.debajo->isVisible() ? c.debajo.data() : nullptr;
+    return nullptr;
+}
+
+bool RutaCopias::retenerActivacionDeCaja(QWindow* ventana, Qt::FocusReason razon)
+{
+    soltarActivacionDeCaja();
+    // A later change of the keyboard wins over the box's held one.
+    if (ventana != m_activacionCaja)
+        m_activacionCaja = nullptr;
+    if (!ventana || !debajoDeCajaEnSuMomento(ventana) || QGuiApplication::focusWindow() == ventana)
+        return false;
+    m_activacionCaja = ventana;
+    m_razonCaja = razon;
+    QTimer::singleShot(kSinVerMs + 1, this, &RutaCopias::soltarActivacionDeCaja);
     return true;
+}
+
+void RutaCopias::soltarActivacionDeCaja()
+{
+    if (!m_activacionCaja || debajoDeCajaEnSuMomento(m_activacionCaja))
+        return;
+    // It waits too for the copies of the keys typed in its moment, as long
+    // as a copy may come.
+    if (esperaTeclas(m_activacionCaja, m_orden)) {
+        QTimer::singleShot(kEnCaminoMs, this, &RutaCopias::soltarActivacionDeCaja);
+        return;
+    }
+    QWindow* caja = std::exchange(m_activacionCaja, nullptr);
+    if (!caja->isVisible())
+        return;
+    QWindowSystemInterfacePrivate::ActivatedWindowEvent evento(caja, m_razonCaja);
+    QGuiApplicationPrivate::processWindowSystemEvent(&evento);
+}
+
+void RutaCopias::clicPendiente(QAbstractButton* boton)
+{
+    m_clicPendiente = boton;
+    // What waited for it may go once it clicked (or a box it raised went).
+    connect(
+        boton, &QAbstractButton::released, this,
+        [this] {
+            m_clicPendiente = nullptr;
+            m_programar();
+        },
+        Qt::SingleShotConnection);
+}
+
+bool RutaCopias::clicEspera(const QObject* boton) const
+{
+    if (!m_clicPendiente || boton != m_clicPendiente.data())
+        return false;
+    const QWindow* ventana = m_clicPendiente->window()->windowHandle();
+    return ventana && esperaTeclas(ventana, m_orden);
+}
+
+bool RutaCopias::esperaClic(const QWindow* ventana) const
+{
+    return m_clicPendiente && m_clicPendiente->isDown() && m_clicPendiente->isVisible()
+           && m_clicPendiente->window()->windowHandle() == ventana;
+}
+
+void RutaCopias::escribe(const QWindow* ventana)
+{
+    if (auto* w = qobject_cast<QWidget*>(ventana->focusObject()))
+        m_escribeEn.insert(ventana, w);
+}
+
+QWidget* RutaCopias::dondeEscribe(const QWindow* ventana) const
+{
+    QWidget* w = m_escribeEn.value(ventana);
+    if (w && w->isVisible() && w->isEnabled() && w->window()->windowHandle() == ventana)
+        return w;
+    return qobject_cast<QWidget*>(ventana->focusObject());
 }
 
 /// Tells whoever waits for the keys on their way (the reads) until when they
@@ -193,6 +371,12 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
     if (t.antesDeAtajo && menu && menu != t.menu && menu->windowHandle() != ventana && suyo && suyo->isVisible()
         && (!modal || suyo->window() == modal))
         return {Via::Widget, suyo};
+    // Typed before the box it went to, while his window has the keyboard
+    // still: a character lands where he types, as it would have.
+    if (t.debajo && QGuiApplication::focusWindow() == t.debajo && tipo == QEvent::KeyPress
+        && esCaracter(*t.evento) && !m_propias.hayRetenidas() && !m_propias.esperaPropias(t.debajo, t.orden))
+        if (auto* escribe = qobject_cast<QWidget*>(t.en ? t.en.data() : t.debajo->focusObject()))
+            return {Via::DondeBajo, escribe, true};
     // A box that came after its key went down holds the keyboard: the key
     // is none of its, and goes after it, in order. A release whose press
     // acted already, nothing of his waiting (a menu's letter that opened a
@@ -206,6 +390,11 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
         if (ventana->isVisible())
             return {};
     }
+    // Typed while his shortcut's click is still to come: a character goes on
+    // where he types, a command (Return, Esc, Tab, a shortcut) after that
+    // click and its box.
+    if (tipo == QEvent::KeyPress && esperaClic(ventana) && !Teclas::modificador(t.tecla()) && !esCaracter(*t.evento))
+        return {Via::TrasClic, dondeEscribe(ventana)};
     // He clicked elsewhere before its copy came: it goes where it went down,
     // and what it does there leaves his caret where he put it. Its release
     // follows it there.
@@ -279,7 +468,11 @@ void RutaCopias::reiniciar()
     m_tomadas.clear();
     m_propias.reiniciar();
     m_pulsadaEn.clear();
-    m_ultimaTeclaEn.clear();
+    m_escribeEn.clear();
+    m_sueltaEn.clear();
+    m_cajasVistas.clear();
+    m_activacionCaja = nullptr;
+    m_clicPendiente = nullptr;
     m_cerradas.clear();
     m_enCaminoHasta = 0;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QKeyEvent;
 class QWidget;
 class QWindow;
@@ -33,9 +34,15 @@ struct CopiaEnCurso;
 /// again, and one the layer held while a later key's shortcut opened a menu
 /// goes to its own window's widget, not to the menu. A key typed while keys
 /// before it are on their way to its window is not judged then: it goes as
-/// a key, and its copy is judged in its turn. A key Qt reads only after a
-/// box showed, for the window the box blocks, was typed before the box took
-/// the keyboard: it lands where he was typing.
+/// a key, and its copy is judged in its turn. A box of the program's takes
+/// its place in X's order when it shows: a key Qt reads only after it, for
+/// the window it blocks, and one X gives the box itself in the moment after
+/// it showed (kSinVerMs), were typed before it. Each acts where he was
+/// typing (where his last key or click left the focus), in order: a
+/// character that nothing waits for at once, the rest once the box is gone;
+/// none answers it. A button his shortcut pressed clicks after the keys on
+/// their way to its window; what he types until it clicks goes before it if
+/// a character, after it and its box if a command (Esc, Alt+C).
 class RutaCopias : public QObject {
 public:
     /// `programar` asks for the keys the program delivers itself to go once
@@ -68,7 +75,27 @@ public:
     /// The window refused its close: it stays, and takes its keys.
     void noCerro(const QObject* ventana) { m_cerradas.remove(ventana); }
 
-    bool bloqueadaPorCaja(QWindow* ventana, const QKeyEvent& e);
+    /// `capaOye`: the accessibility layer takes the keys Qt hands over.
+    bool tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool capaOye);
+
+    /// The program's box `caja` (a message or input box) shows now: it takes
+    /// its place in X's order, after what he typed until its moment ends.
+    void cajaVista(QWidget* caja);
+    /// The box `caja` is gone.
+    void cajaIda(const QWidget* caja);
+    /// Holds the window system's activation of a box of the program's
+    /// during its moment: his box keeps the keyboard for the keys typed
+    /// before he saw it. True when it waits.
+    bool retenerActivacionDeCaja(QWindow* ventana, Qt::FocusReason razon);
+    /// The moment of the box whose activation waits is over: it goes.
+    void soltarActivacionDeCaja();
+
+    /// His shortcut pressed `boton`, which clicks once its press has shown:
+    /// what he types meanwhile comes after that click.
+    void clicPendiente(QAbstractButton* boton);
+    /// The button whose click his shortcut made is to click now: true while
+    /// keys he typed in its window before it are on their way, and it waits.
+    bool clicEspera(const QObject* boton) const;
 
     void avisarEnCamino();
     bool esperaTeclas(const QObject* ventana, quint64 tras) const;
@@ -88,6 +115,9 @@ public:
             DondeBajo,
             /// After the box that came since it went down, in order.
             TrasCaja,
+            /// A command typed while his shortcut's click is still to come:
+            /// after that click and the box it raises, in order.
+            TrasClic,
             /// Its window is hidden: to `a`, the window with the focus.
             AlFoco,
             /// Its window is hidden and none has the focus: to the next.
@@ -119,8 +149,12 @@ public:
     /// judged its key as the window system gave it already.
     bool yaJuzgada(const QKeyEvent* e) const;
 
-    /// The window system's key pressed in `ventana` went to `w`.
-    void tecleaEn(const QWindow* ventana, QWidget* w) { m_ultimaTeclaEn.insert(ventana, w); }
+    /// His key or click in `ventana` was acted on: where its focus is now
+    /// is where he is typing.
+    void escribe(const QWindow* ventana);
+    /// Where he is typing in `ventana`: where his last key or click there
+    /// left the focus, while it stands; else its focus.
+    QWidget* dondeEscribe(const QWindow* ventana) const;
 
     /// The keys the program delivers itself, the first first.
     EntregasPropias& propias() { return m_propias; }
@@ -128,9 +162,13 @@ public:
     void reiniciar();
 
 private:
+    QWindow* debajoDeCajaEnSuMomento(const QWindow* ventana);
+    bool esperaClic(const QWindow* ventana) const;
+    void retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco);
     void vigilar(QObject* ventana);
     void perdidas(const QObject* ventana);
 
+    std::function<void()> m_programar;
     QList<TeclaTomada> m_tomadas;
     EntregasPropias m_propias;
     quint64 m_orden = 0;
@@ -149,8 +187,24 @@ private:
     QHash<quint32, QPointer<QObject>> m_pulsadaEn;
     /// The widget a copy is delivered to now in place of the focus.
     QPointer<QWidget> m_cae;
-    /// Where the last key of the window system pressed in each window went.
-    QHash<const QWindow*, QPointer<QWidget>> m_ultimaTeclaEn;
+    /// Where he is typing in each window (dondeEscribe).
+    QHash<const QWindow*, QPointer<QWidget>> m_escribeEn;
+    /// A box of the program's shown: when (Reloj), and the window that had
+    /// the keyboard then.
+    struct CajaVista {
+        QPointer<QWidget> caja;
+        qint64 desde = 0;
+        QPointer<QWindow> debajo;
+    };
+    QList<CajaVista> m_cajasVistas;
+    /// The activation of a box in its moment, held.
+    QPointer<QWindow> m_activacionCaja;
+    Qt::FocusReason m_razonCaja = Qt::ActiveWindowFocusReason;
+    /// The button his shortcut pressed, until it clicks.
+    QPointer<QAbstractButton> m_clicPendiente;
+    /// Keys taken before a box, by the key X reports: where their release
+    /// goes (the widget their press landed in, or the window it waits for).
+    QHash<quint64, QPointer<QObject>> m_sueltaEn;
 };
 
 } // namespace OrigenTeclas

@@ -31,9 +31,11 @@ SeguidorTeclas::SeguidorTeclas(QObject* padre)
     connect(&Ocupacion::instancia(), &Ocupacion::teclasLlegadas, &m_cola, &ColaRetenidos::soltar);
     connect(&Ocupacion::instancia(), &Ocupacion::teclasLlegadas, this, &SeguidorTeclas::programarPropias);
     Pulsaciones::fijarRetenerActivacion(
-        [this](QWindow* ventana, Qt::FocusReason razon) { return m_cola.retenerActivacion(ventana, razon); });
+        [this](QWindow* ventana, Qt::FocusReason razon) {
+            return m_ruta.retenerActivacionDeCaja(ventana, razon) || m_cola.retenerActivacion(ventana, razon);
+        });
     Pulsaciones::fijarTomarTecla(
-        [this](QWindow* ventana, const QKeyEvent& e) { return m_ruta.bloqueadaPorCaja(ventana, e); });
+        [this](QWindow* ventana, const QKeyEvent& e) { return m_ruta.tomarAntesDeCaja(ventana, e, m_registro.capaActiva()); });
     connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, [this] {
         m_ruta.reiniciar();
         m_cola.reiniciar();

@@ -5,12 +5,11 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 #include <QtGlobal>
 
 #include <memory>
 #include <optional>
-
-class QWindow;
 
 namespace OrigenTeclas {
 
@@ -55,6 +54,9 @@ struct TeclaTomada {
     /// Where the focus of its window was when he clicked before its copy
     /// came: where it went down. Null while he has not clicked.
     QPointer<QObject> en;
+    /// X gave it to a box of the program's in the moment after it showed:
+    /// the window under that box, which it was typed for.
+    QPointer<QWindow> debajo;
     /// Its place among the keys taken.
     quint64 orden = 0;
     /// Qt has not judged it for the shortcuts yet: its copy is.

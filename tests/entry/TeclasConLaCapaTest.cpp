@@ -305,9 +305,9 @@ TEST_F(TeclasConLaCapa, AKeyTypedAfterHisCloseReachesNoOtherWindowAndIsNamed)
 // He types "12", Alt+A (Aceptar, whose click raises a box), "3", Return and
 // "4" at once, with the accessibility on or off. Qt shows the box before it
 // reads the last three: X gave them to his window before the box took the
-// keyboard. His digits are his keys where he was typing: none answers the
-// box, none is lost; his Return, a command for a window he no longer saw,
-// acts neither under the box nor after it.
+// keyboard. His keys act where he was typing, in order: none answers the
+// box, none is lost; his Return does not act under the box but once it is
+// gone, as typed.
 TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
 {
     for (const bool conCapa : {true, false}) {
@@ -328,6 +328,7 @@ TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
         };
         bool caja = false;
         int retornos = 0;
+        int bajoLaCaja = -1;
         QObject::connect(importe, &QLineEdit::returnPressed, &ventana, [&] { ++retornos; });
         QObject::connect(aceptar, &QPushButton::clicked, &ventana, [&] {
             caja = true;
@@ -346,6 +347,7 @@ TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
                 QWindowSystemInterface::flushWindowSystemEvents();
                 responder();
                 EXPECT_TRUE(cuadro.isVisible()) << "a key answered the box";
+                bajoLaCaja = retornos;
                 cuadro.accept();
             });
             cuadro.exec();
@@ -359,7 +361,8 @@ TEST_F(TeclasConLaCapa, KeysTypedBeforeTheBoxTheirShortcutRaisedShowsAreKept)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(importe->text(), QStringLiteral("1234"));
-        EXPECT_EQ(retornos, 0) << "his Return acted";
+        EXPECT_EQ(bajoLaCaja, 0) << "his Return acted under the box";
+        EXPECT_EQ(retornos, 1) << "his Return acts once the box is gone";
     }
 }
 

@@ -3,6 +3,8 @@
 #include "DialogosQt.h"
 #include "EntradaX.h"
 #include "MsgBox.h"
+#include "OrigenTeclas.h"
+#include "Reloj.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,6 +27,11 @@ inline bool sigueTrasRepeticion(const MsgBox::Shown& s, Qt::Key tecla, const QSt
             return;
         caja->activateWindow();
         QApplication::processEvents();
+        // The program's clock goes on with X's: the box has the keyboard
+        // once its moment is over.
+        Reloj::avanzar(660);
+        OrigenTeclas::revisar();
+        QApplication::processEvents();
         const ulong instante = EntradaX::reloj() += 660;
         EntradaX::tecla(QEvent::KeyRelease, tecla, Qt::NoModifier, texto, false, instante);
         EntradaX::tecla(QEvent::KeyPress, tecla, Qt::NoModifier, texto, false, instante);
@@ -32,6 +39,7 @@ inline bool sigueTrasRepeticion(const MsgBox::Shown& s, Qt::Key tecla, const QSt
         sigue = caja && caja->isVisible();
         if (sigue) {
             EntradaX::tecla(QEvent::KeyRelease, tecla, Qt::NoModifier, texto, false, EntradaX::reloj() += 40);
+            Reloj::avanzar(40);
             EntradaX::pulsar(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
             contestada = !caja || !caja->isVisible();
         }

@@ -2,6 +2,8 @@
 // opens and how wide it is.
 #include "DialogosQt.h"
 #include "EntradaX.h"
+#include "OrigenTeclas.h"
+#include "Reloj.h"
 #include "Ventanas.h"
 
 #include "VentanaTest.h"
@@ -270,9 +272,12 @@ TEST_F(DialogosQtTest, AKeyHeldAsABoxComesIsNoAnswerToIt)
         leerAlAparecer(abrir, [&](QDialog& d) {
             d.activateWindow();
             QApplication::processEvents();
-            // The first repeat comes the repeat delay after the press.
+            // The first repeat comes the repeat delay after the press; the
+            // program's clock goes on with X's.
             EntradaX::reloj() += EntradaX::kRetardoRepeticionMs - EntradaX::kIntervaloRepeticionMs;
+            Reloj::avanzar(qint64(EntradaX::kRetardoRepeticionMs - EntradaX::kIntervaloRepeticionMs));
             for (int i = 0; i < 3; ++i) {
+                Reloj::avanzar(qint64(EntradaX::kIntervaloRepeticionMs));
                 const ulong instante = EntradaX::reloj() += EntradaX::kIntervaloRepeticionMs;
                 if (!c.marcada)
                     EntradaX::tecla(QEvent::KeyRelease, c.tecla, Qt::NoModifier, texto, false, instante);
@@ -307,8 +312,7 @@ TEST_F(DialogosQtTest, AKeyHeldAsABoxComesIsNoAnswerToIt)
 // answer brings the next box at once. X sends the key's release to the
 // window under them, which that box blocks, and no widget gets it; the key
 // is up all the same, and his next press of it answers the new box, be it
-// at once (a press and release sent together) or just when a held key
-// would repeat.
+// as soon as he can have seen it or just when a held key would repeat.
 TEST_F(DialogosQtTest, AKeyLetGoUnderTheNextBoxAnswersItAtItsNextPress)
 {
     const struct {
@@ -320,7 +324,7 @@ TEST_F(DialogosQtTest, AKeyLetGoUnderTheNextBoxAnswersItAtItsNextPress)
         {"Return", Qt::Key_Return, "\r", vb::vbYes},
         {"Esc", Qt::Key_Escape, "\x1b", vb::vbNo},
     };
-    const ulong pausas[] = {150, EntradaX::kRetardoRepeticionMs};
+    const ulong pausas[] = {ulong(OrigenTeclas::kSinVerMs), EntradaX::kRetardoRepeticionMs};
     for (const auto& c : teclas) {
         for (const ulong pausa : pausas) {
             SCOPED_TRACE(std::string(c.nombre) + ", pressed again " + std::to_string(pausa) + " ms later");
@@ -347,6 +351,7 @@ TEST_F(DialogosQtTest, AKeyLetGoUnderTheNextBoxAnswersItAtItsNextPress)
                                        QApplication::processEvents();
                                        EntradaX::teclaA(ventana.windowHandle(), QEvent::KeyRelease, c.tecla,
                                                         Qt::NoModifier, texto, false, pulsada + 40);
+                                       Reloj::avanzar(qint64(pausa));
                                        EntradaX::teclaA(d.windowHandle(), QEvent::KeyPress, c.tecla, Qt::NoModifier,
                                                         texto, false, EntradaX::reloj() = pulsada + pausa);
                                        QApplication::processEvents();
@@ -356,6 +361,7 @@ TEST_F(DialogosQtTest, AKeyLetGoUnderTheNextBoxAnswersItAtItsNextPress)
                 [&](QDialog& d) {
                     d.activateWindow();
                     QApplication::processEvents();
+                    Reloj::avanzar(500);
                     EntradaX::teclaA(d.windowHandle(), QEvent::KeyPress, c.tecla, Qt::NoModifier, texto, false,
                                      pulsada = EntradaX::reloj() += 500);
                     QApplication::processEvents();

@@ -1,0 +1,431 @@
+#include "EntradaFixture.h"
+
+#include "DialogosQt.h"
+#include "LectoraPrueba.h"
+#include "OrigenTeclas.h"
+#include "Reloj.h"
+#include "TablaTextos.h"
+#include "TeclasTrasLectura.h"
+#include "TeclasX.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <functional>
+#include <optional>
+
+// The cheque-entry window, keys as X sends them, with the accessibility off
+// and on: the keys he types as a box of the program's appears. A box takes
+// its place in X's order when it shows; what he typed before it, and what
+// reaches the program in the moment after it (before he can have seen it),
+// acts once the box is gone, where it would have acted had the box come
+// after it. None answers the box.
+namespace {
+
+static_assert(OrigenTeclas::kSinVerMs == TeclasTrasLectura::kSinVerMs,
+              "one moment after what the program shows, for its boxes and its reads");
+
+class TeclasAlAparecerCaja : public EntradaFixture {
+protected:
+    void SetUp() override
+    {
+        EntradaFixture::SetUp();
+#ifndef ZVI_XCB
+        GTEST_SKIP() << "no xcb headers";
+#endif
+    }
+    static QString nombre(const QWidget* c) { return c ? c->objectName() : QStringLiteral("(none)"); }
+    /// A new document, its window with the keyboard, he in its amount.
+    bool enElImporte()
+    {
+        abrir(kOEN);
+        if (!QTest::qWaitForWindowActive(w.get()))
+            return false;
+        QTest::mouseClick(w->txtNumImporte, Qt::LeftButton, {}, QPoint(4, w->txtNumImporte->height() / 2));
+        entregarPendientes();
+        return nombre(foco()) == QStringLiteral("txtNumImporte");
+    }
+    /// His window has the keyboard back once the box is gone.
+    void deVuelta()
+    {
+        if (!w->isActiveWindow()) {
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        }
+        entregarPendientes();
+    }
+    static void tecla(Qt::Key tecla, const QString& texto, QWindow* ventana = nullptr)
+    {
+        TeclasX::tecla(true, tecla, texto, ventana);
+        TeclasX::tecla(false, tecla, texto, ventana);
+    }
+};
+
+// He types "25" into the amount and goes on with "0" as a reader's error
+// comes up; or "1", Tab and "7". His last key reaches the program after the
+// box showed: X gave it to his window before the box took the keyboard, or
+// to the box itself, sooner after it than he can have seen it. It does not
+// answer the box (his Return after the moment does), nor does a Return
+// typed then; it lands where he was typing: after his "25" (the amount left
+// whole, formatted as the box takes the keyboard), or in the box his Tab
+// took him to.
+TEST_F(TeclasAlAparecerCaja, AKeyTypedAsAReadersBoxAppearsLandsWhereHeWasTypingOnceHeAnswersIt)
+{
+    enum class Via { SuVentana, LaCaja };
+    const struct {
+        const char* que;
+        QString antes;
+        char ultima;
+        Via via;
+        int trasCaja; // ms after the box showed
+        QString importe;
+        QString siguiente; // what the box his Tab took him to holds (the number, padded); null: no Tab
+    } casos[] = {
+        {"25, then 0 as the box shows", QStringLiteral("25"), '0', Via::LaCaja, 0, QStringLiteral("250,00"), {}},
+        {"25, then 0 just after the box", QStringLiteral("25"), '0', Via::LaCaja, 120, QStringLiteral("250,00"), {}},
+        {"25, then 0 at the end of the moment", QStringLiteral("25"), '0', Via::LaCaja,
+         int(OrigenTeclas::kSinVerMs) - 10, QStringLiteral("250,00"), {}},
+        {"25, then 0 read once the box is up", QStringLiteral("25"), '0', Via::SuVentana, 0, QStringLiteral("250,00"),
+         {}},
+        {"25, then Return just after the box", QStringLiteral("25"), '\r', Via::LaCaja, 50,
+         QStringLiteral("25,00"), {}},
+        {"1, Tab, then 7 just after the box", QStringLiteral("1\t"), '7', Via::LaCaja, 40, QStringLiteral("1,00"),
+         QStringLiteral("0000007")},
+        {"1, Tab, then 7 read once the box is up", QStringLiteral("1\t"), '7', Via::SuVentana, 0,
+         QStringLiteral("1,00"), QStringLiteral("0000007")},
+    };
+    for (const auto& c : casos)
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(c.que);
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        ASSERT_TRUE(enElImporte());
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(c.antes, responder);
+        entregarPendientes();
+        QWidget* siguiente = foco();
+        const QString ultima{QLatin1Char(c.ultima)};
+        bool vista = false;
+        bool respondida = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, QStringLiteral("Error: 12 Atasco de papel"));
+            vista = true;
+            // X gave it to his window before the box took the keyboard.
+            if (c.via == Via::SuVentana) {
+                TeclasX::encolar(true, QTest::asciiToKey(c.ultima), ultima, w->windowHandle());
+                TeclasX::encolar(false, QTest::asciiToKey(c.ultima), ultima, w->windowHandle());
+            }
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no box up";
+                    return;
+                }
+                caja->activateWindow();
+                QCoreApplication::processEvents();
+                if (c.via == Via::LaCaja) {
+                    Reloj::avanzar(c.trasCaja);
+                    // The layer hears his key (a listener may keep it).
+                    qsizetype oidas = 0;
+                    TeclasX::escribir(
+                        ultima,
+                        [&] {
+                            if (capa)
+                                oidas += capa->esperando();
+                            responder();
+                        },
+                        caja->windowHandle());
+                    if (capa) {
+                        EXPECT_EQ(oidas, 2) << "the layer did not hear his key";
+                    }
+                }
+                responder();
+                EXPECT_TRUE(caja && caja->isVisible()) << "his key answered the box";
+                // He reads the box and answers it.
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                if (caja && caja->isVisible()) {
+                    tecla(Qt::Key_Return, QStringLiteral("\r"), caja->windowHandle());
+                    responder();
+                }
+                respondida = !caja || !caja->isVisible();
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible())
+                    d->reject();
+            });
+            DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+            return vb::vbOK;
+        });
+        lectora()->error(12, QStringLiteral("Atasco de papel"));
+        entregarPendientes();
+        ASSERT_TRUE(vista) << "the box came";
+        EXPECT_TRUE(respondida) << "his Return after the moment answered the box";
+        deVuelta();
+        responder();
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumImporte->text(), c.importe);
+        if (!c.siguiente.isNull()) {
+            ASSERT_NE(siguiente, nullptr);
+            ASSERT_NE(siguiente, w->txtNumImporte) << "his Tab moved him on";
+            const auto* caja = qobject_cast<const QLineEdit*>(siguiente);
+            ASSERT_NE(caja, nullptr) << nombre(siguiente).toStdString();
+            EXPECT_EQ(caja->text(), c.siguiente) << nombre(siguiente).toStdString();
+        }
+        cerrarVentana();
+    }
+}
+
+// "12" in the amount, Alt+A (Aceptar, whose click raises the box of an
+// invalid account) and, before that box shows, Esc or Alt+C (Cancelar);
+// then the keyboard may go to another program and straight back, still
+// before the box. They come after Aceptar in X's order: they act once its
+// box is answered, as typed (the question whether to leave unsaved,
+// answered No), never under it, and never answer it; and his window has the
+// keyboard at the end, as X left it.
+TEST_F(TeclasAlAparecerCaja, EscOrCancelTypedRightAfterAceptarActsOnceItsBoxIsAnswered)
+{
+    const QString invalida = QStringLiteral("La Cuenta Bancaria introducida no es una Cuenta válida.");
+    for (const bool esc : {true, false})
+    for (const bool conCapa : {false, true})
+    for (const bool vaYVuelve : {false, true})
+    for (const bool juntas : {false, true}) {
+        if (juntas && !conCapa)
+            continue;
+        SCOPED_TRACE(esc ? "Esc" : "Alt+C");
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        SCOPED_TRACE(vaYVuelve ? "the keyboard left and came back before the box" : "the keyboard stayed");
+        SCOPED_TRACE(juntas ? "the copies of Alt+A come after his key" : "the copies of Alt+A come before his key");
+        ASSERT_TRUE(enElImporte());
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(QStringLiteral("12"), responder);
+        entregarPendientes();
+        QStringList orden;
+        bool sobreLaCaja = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            orden.append(s.text);
+            EXPECT_EQ(s.text, invalida);
+            // The box for real: what waits for it does not act under it.
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no box up";
+                    return;
+                }
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !w->cmdxCancelar->isDown(); }, 1000));
+                entregarPendientes();
+                EXPECT_TRUE(caja && caja->isVisible()) << "his key answered the box";
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible())
+                    d->accept();
+            });
+            DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+            return vb::vbOK;
+        });
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            orden.append(s.text);
+            sobreLaCaja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+            return vb::vbNo;
+        });
+        TeclasX::conAlt('a');
+        if (!juntas)
+            responder();
+        if (esc)
+            tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+        else
+            TeclasX::conAlt('c');
+        if (vaYVuelve)
+            for (QWindow* toma : {static_cast<QWindow*>(nullptr), w->windowHandle()}) {
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                    toma, Qt::ActiveWindowFocusReason);
+                QWindowSystemInterface::flushWindowSystemEvents();
+            }
+        responder();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+        entregarPendientes();
+        deVuelta();
+        responder();
+        entregarPendientes();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->cmdxCancelar->isDown(); }, 1000));
+        entregarPendientes();
+        EXPECT_EQ(orden, QStringList({invalida, LoadResString(11142)}));
+        EXPECT_FALSE(sobreLaCaja) << "the question came under the box of Aceptar";
+        EXPECT_TRUE(w->isVisible()) << "answered No, the window stays";
+        EXPECT_EQ(QGuiApplication::focusWindow(), w->windowHandle()) << "a stale change of the keyboard came last";
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        while (MsgBox::pendingAnswers() > 0)
+            MsgBox::Show(QString());
+        cerrarVentana();
+    }
+}
+
+// "12" in the amount, Alt+A (Aceptar, whose click raises the box of an
+// invalid account) and "34" while its press shows, before it clicks: he is
+// still typing in the amount, and "34" lands there, as it would without the
+// box; his box answers nothing of it. With the accessibility on, the layer
+// hears each of his keys (a listener may keep one) and hands its copy on
+// as he types, right after, or once the click's time has come: the click
+// waits for it.
+TEST_F(TeclasAlAparecerCaja, DigitsTypedAsAceptarShowsItsPressLandInTheAmount)
+{
+    const QString invalida = QStringLiteral("La Cuenta Bancaria introducida no es una Cuenta válida.");
+    enum class Copias { Ninguna, AlTeclear, TrasTeclear, TrasSuTiempo };
+    const struct {
+        const char* que;
+        Copias copias;
+    } casos[] = {
+        {"the accessibility off", Copias::Ninguna},
+        {"copies as he types", Copias::AlTeclear},
+        {"copies once he typed them", Copias::TrasTeclear},
+        {"copies once the click's time came", Copias::TrasSuTiempo},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        ASSERT_TRUE(enElImporte());
+        std::optional<CapaAccesible> capa;
+        if (c.copias != Copias::Ninguna)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(QStringLiteral("12"), responder);
+        entregarPendientes();
+        QStringList vistas;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            vistas.append(s.text);
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no box up";
+                    return;
+                }
+                responder();
+                entregarPendientes();
+                EXPECT_TRUE(caja && caja->isVisible()) << "his key answered the box";
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible())
+                    d->accept();
+            });
+            DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+            return vb::vbOK;
+        });
+        TeclasX::conAlt('a');
+        responder();
+        ASSERT_TRUE(w->CmdxAceptar->isDown()) << "his shortcut pressed Aceptar";
+        TeclasX::escribir(QStringLiteral("34"), c.copias == Copias::AlTeclear ? responder : std::function<void()>{});
+        if (capa) {
+            EXPECT_EQ(capa->esperando(), c.copias == Copias::AlTeclear ? 0 : 4) << "the layer heard every key";
+        }
+        if (c.copias == Copias::TrasTeclear)
+            responder();
+        if (c.copias == Copias::TrasSuTiempo) {
+            EXPECT_FALSE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 300))
+                << "Aceptar clicked before his keys on their way";
+            EXPECT_TRUE(vistas.isEmpty());
+            responder();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+        entregarPendientes();
+        deVuelta();
+        responder();
+        entregarPendientes();
+        EXPECT_EQ(vistas, QStringList({invalida}));
+        EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("1.234,00"));
+        while (MsgBox::pendingAnswers() > 0)
+            MsgBox::Show(QString());
+        cerrarVentana();
+    }
+}
+
+// A reader's box over a new document: he reads it, answers it with Return
+// and types Esc 60 ms later, both while the box has the keyboard; the
+// listener hands each on 200 ms late (or at once, the accessibility off).
+// Return answers the box; his Esc is for the window he is back in, and
+// closes it.
+TEST_F(TeclasAlAparecerCaja, EscRightAfterReturnOnAReadersBoxReachesTheEntry)
+{
+    for (const qint64 oyente : {qint64(0), qint64(10), qint64(50), qint64(200)})
+    for (const bool conCapa : {false, true}) {
+        if (!conCapa && oyente != 0)
+            continue;
+        SCOPED_TRACE(conCapa ? "the listener " + std::to_string(oyente) + " ms late" : "the accessibility off");
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        entregarPendientes();
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        // The listener answers the keys taken `oyente` ms before now.
+        QList<qint64> tomadas;
+        const auto pasar = [&](qint64 ms) {
+            Reloj::avanzar(ms);
+            const qint64 ahora = Reloj::msTranscurridos();
+            while (capa && !tomadas.isEmpty() && ahora - tomadas.constFirst() >= oyente) {
+                tomadas.removeFirst();
+                capa->responderUna();
+            }
+        };
+        const auto teclaEn = [&](Qt::Key t, const QString& texto, QWindow* ventana) {
+            for (const bool pulsa : {true, false}) {
+                TeclasX::tecla(pulsa, t, texto, ventana);
+                if (capa)
+                    tomadas.append(Reloj::msTranscurridos());
+                pasar(0);
+            }
+        };
+        bool respondida = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no box up";
+                    return;
+                }
+                caja->activateWindow();
+                QCoreApplication::processEvents();
+                // He reads it.
+                Reloj::avanzar(1000);
+                OrigenTeclas::revisar();
+                QCoreApplication::processEvents();
+                QWindow* suya = caja->windowHandle();
+                teclaEn(Qt::Key_Return, QStringLiteral("\r"), suya);
+                pasar(60);
+                teclaEn(Qt::Key_Escape, QStringLiteral("\x1b"), caja && caja->isVisible() ? suya : nullptr);
+                for (int i = 0; i < 4; ++i)
+                    pasar(100);
+                respondida = !caja || !caja->isVisible();
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible())
+                    d->reject();
+            });
+            DialogosQt().mensaje(QStringLiteral("Error: 12 Atasco de papel"), vb::vbOKOnly, QStringLiteral("Talvenor"),
+                                 w.get());
+            return vb::vbOK;
+        });
+        lectora()->error(12, QStringLiteral("Atasco de papel"));
+        entregarPendientes();
+        EXPECT_TRUE(respondida) << "his Return answered the box";
+        if (w->isVisible() && !w->isActiveWindow()) {
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        }
+        if (capa)
+            capa->responder();
+        entregarPendientes();
+        EXPECT_FALSE(w->isVisible()) << "his Esc did not reach the entry";
+        cerrarVentana();
+    }
+}
+
+} // namespace
