@@ -591,6 +591,9 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         sinNacimiento = azar.bounded(4) == 0;
         if (!respaldo.empty() && azar.bounded(5) == 0)
             reponer();
+        // Every commit waits for the read, a moment only.
+        if (actores.lectura)
+            gdbDatos->fijarEsperaConexion(50);
         CExportImport::alPaso() = enElPaso;
         switch (azar.bounded(5)) {
         case 0: {
