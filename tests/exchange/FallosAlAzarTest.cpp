@@ -119,7 +119,9 @@ int enlazarConOtroNodo(const char* origen, const char* destino)
     ::close(fd);
     if (!escrito)
         return -1;
-    g_segundosNombres[Identidad::de(QFile::decodeName(destino)).nodo] = Identidad::de(QFile::decodeName(origen)).nodo;
+    struct stat nuevo {}, suyo {};
+    if (::stat(destino, &nuevo) == 0 && ::stat(origen, &suyo) == 0)
+        g_segundosNombres[nuevo.st_ino] = suyo.st_ino;
     if (g_fallos.bounded(2) == 0) {
         errno = EIO;
         return -1;
@@ -132,7 +134,8 @@ int intercambiar(const char* uno, const char* otro) { return comoUnShare(&interc
 int enlazar(const char* origen, const char* destino)
 {
     const QFileInfo f(QFile::decodeName(destino));
-    if (g_sinNacimiento && QDir(f.absolutePath()) == QDir(g_carpetaExport) && !f.fileName().startsWith(QLatin1Char('.')))
+    if (g_sinNacimiento && QDir(f.absolutePath()) == QDir(g_carpetaExport)
+        && !f.fileName().startsWith(QLatin1Char('.')))
         return enlazarConOtroNodo(origen, destino);
     return comoUnShare(&::link, origen, destino);
 }
@@ -145,7 +148,8 @@ QString g_sinListar;
 /// refused; a folder that cannot be listed.
 int abrir(const char* ruta, int flags)
 {
-    if (!g_sinListar.isEmpty() && (flags & O_DIRECTORY) && !(flags & O_PATH) && QFile::decodeName(ruta) == g_sinListar) {
+    if (!g_sinListar.isEmpty() && (flags & O_DIRECTORY) && !(flags & O_PATH)
+        && QFile::decodeName(ruta) == g_sinListar) {
         errno = EACCES;
         return -1;
     }
@@ -183,7 +187,8 @@ protected:
         g_sinNacimiento = false;
         g_sinListar.clear();
         g_segundosNombres.clear();
-        sql("DROP TRIGGER IF EXISTS temp.envio_rehusado");
+        sql("DROP TRIGGER IF EXISTS temp.envio_rehusado_UPDATE");
+        sql("DROP TRIGGER IF EXISTS temp.envio_rehusado_DELETE");
         ::chmod(QFile::encodeName(carpetaExport).constData(), 0755);
         ExportacionConHijas::TearDown();
     }
@@ -275,10 +280,11 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         if (anterior >= 0 && QFileInfo::exists(elegido) && !leer(elegido).startsWith("el anterior"))
             anterior = -1; // he agreed: the send took its name
         for (const QString& n : visibles(carpetaExport))
-            if (n != QFileInfo(elegido).fileName() || !leer(elegido).startsWith("el anterior"))
-                if (escritos.emplace(nodoYNacimiento(QDir(carpetaExport).filePath(n)), leer(QDir(carpetaExport).filePath(n)))
-                        .second)
-                    vistos[nodoYNacimiento(QDir(carpetaExport).filePath(n))] = n + QStringLiteral(" round ") + QString::number(vueltaAhora);
+            if (n != QFileInfo(elegido).fileName() || !leer(elegido).startsWith("el anterior")) {
+                const QString ruta = QDir(carpetaExport).filePath(n);
+                if (escritos.emplace(nodoYNacimiento(ruta), leer(ruta)).second)
+                    vistos[nodoYNacimiento(ruta)] = n + QStringLiteral(" round ") + QString::number(vueltaAhora);
+            }
     };
     const auto guardado = [&](int vuelta) {
         for (const QString& c : {carpetaExport, banco})
