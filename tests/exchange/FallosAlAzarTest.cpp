@@ -513,17 +513,29 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
                 quitarFallos();
         }
     };
-    // A recovery: every send it leaves in progress is told pending.
+    // A recovery: every send it leaves in progress is told pending, or
+    // told done (its row may have been kept from going).
     const auto recuperar = [&] {
         RecuperacionEnvios hecho;
         comoLaVuelta([&] { hecho = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion); });
+        std::set<QString> terminados;
         for (const RecuperacionEnvios::Terminado& t : hecho.terminados)
             if (!t.token.isEmpty())
-                dichos.insert(t.token);
+                terminados.insert(t.token);
+        dichos.insert(terminados.cbegin(), terminados.cend());
         recoger();
-        const std::set<QString> quedan = enCursoAhora();
-        EXPECT_GE(hecho.pendientes.size() + qsizetype(hecho.sinComprobar.isEmpty() ? 0 : 1), qsizetype(quedan.size()))
-            << "left in progress without a box:\n" << hecho.texto().toStdString();
+        QStringList etapas;
+        qsizetype quedan = 0;
+        if (EnviosEnCurso::hayTabla(*gdbDatos))
+            for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+                if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado)) {
+                    etapas << f.etapa;
+                    if (terminados.count(f.token) == 0)
+                        ++quedan;
+                }
+        EXPECT_GE(hecho.pendientes.size() + qsizetype(hecho.sinComprobar.isEmpty() ? 0 : 1), quedan)
+            << "left in progress without a box (stages: " << etapas.join(QLatin1Char(',')).toStdString() << "):\n"
+            << hecho.texto().toStdString();
     };
     // The database held by another workstation while `f` runs.
     const auto conBaseOcupada = [&](const std::function<void()>& f) {
