@@ -52,6 +52,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -101,8 +102,26 @@ int intercambiarReal(const char* uno, const char* otro)
 // name a link gives a file in the send folder shows a node of its own.
 bool g_sinNacimiento = false;
 QString g_carpetaExport;
-// The node each such second name showed, with the node of the file it names.
-std::map<quint64, quint64> g_segundosNombres;
+// Each such second name by its node and birth, with the file it names.
+std::map<std::pair<quint64, qint64>, std::pair<quint64, qint64>> g_segundosNombres;
+
+/// The file `ruta` by its node and birth, as the share shows it.
+std::pair<quint64, qint64> nodoDe(const char* ruta)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, ruta, 0, STATX_INO | STATX_BTIME, &st) != 0)
+        return {};
+    return {quint64(st.stx_ino), qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec};
+}
+
+/// The file a name shows, by its node and birth: a second name a link gave
+/// it counts as the file it names.
+std::pair<quint64, qint64> elFichero(std::pair<quint64, qint64> clave)
+{
+    for (auto s = g_segundosNombres.find(clave); s != g_segundosNombres.end(); s = g_segundosNombres.find(clave))
+        clave = s->second;
+    return clave;
+}
 
 /// Such a link: the new name shows another node with the same bytes, and
 /// the call answers now and then with an input/output error.
@@ -119,9 +138,7 @@ int enlazarConOtroNodo(const char* origen, const char* destino)
     ::close(fd);
     if (!escrito)
         return -1;
-    struct stat nuevo {}, suyo {};
-    if (::stat(destino, &nuevo) == 0 && ::stat(origen, &suyo) == 0)
-        g_segundosNombres[nuevo.st_ino] = suyo.st_ino;
+    g_segundosNombres[nodoDe(destino)] = nodoDe(origen);
     if (g_fallos.bounded(2) == 0) {
         errno = EIO;
         return -1;
@@ -268,10 +285,20 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     std::set<QString> dichos;
     qint64 siguiente = 100;
     // Every send file ever written, by its node and birth (taking it to the
-    // bank keeps them), with its bytes.
+    // bank keeps them; a second name a link gave it counts as the file it
+    // names), with its bytes.
     std::map<std::pair<quint64, qint64>, QByteArray> escritos;
     // Where each was first seen.
     std::map<std::pair<quint64, qint64>, QString> vistos;
+    // The files the bank took; one of them under a send name again is a
+    // second delivery, kept with its bytes and where it was seen.
+    std::set<std::pair<quint64, qint64>> llevados;
+    std::vector<std::pair<QString, QByteArray>> otraVez;
+    const auto llevar = [&](const QString& ruta, const QString& a) {
+        const auto clave = elFichero(nodoYNacimiento(ruta));
+        if (QFile::rename(ruta, a))
+            llevados.insert(clave);
+    };
     int vueltaAhora = 0;
     // The clerk's own file under his chosen name, told apart by its round.
     int anterior = -1;
@@ -282,8 +309,12 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         for (const QString& n : visibles(carpetaExport))
             if (n != QFileInfo(elegido).fileName() || !leer(elegido).startsWith("el anterior")) {
                 const QString ruta = QDir(carpetaExport).filePath(n);
-                if (escritos.emplace(nodoYNacimiento(ruta), leer(ruta)).second)
-                    vistos[nodoYNacimiento(ruta)] = n + QStringLiteral(" round ") + QString::number(vueltaAhora);
+                const auto clave = elFichero(nodoYNacimiento(ruta));
+                const QString donde = n + QStringLiteral(" round ") + QString::number(vueltaAhora);
+                if (llevados.erase(clave) > 0)
+                    otraVez.emplace_back(donde + QStringLiteral(" again"), leer(ruta));
+                else if (escritos.emplace(clave, leer(ruta)).second)
+                    vistos[clave] = donde;
             }
     };
     const auto guardado = [&](int vuelta) {
@@ -309,12 +340,14 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     // Each remittance in at most one send file ever written.
     const auto unaVez = [&] {
         for (qint64 r = 100; r < siguiente; ++r) {
-            const auto n = std::count_if(escritos.cbegin(), escritos.cend(),
-                                         [&](const auto& e) { return lleva(e.second, r); });
             QStringList donde;
             for (const auto& [i, bytes] : escritos)
                 if (lleva(bytes, r))
                     donde << vistos[i];
+            for (const auto& [visto, bytes] : otraVez)
+                if (lleva(bytes, r))
+                    donde << visto;
+            const qsizetype n = donde.size();
             EXPECT_LE(n, 1) << "remittance " << r << " in " << n << " send files: "
                             << donde.join(QStringLiteral(", ")).toStdString();
         }
@@ -378,13 +411,8 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado) || f.motivo != LoadResString(11517))
                 continue;
             const quint64 nodo = Identidad::leer(f.temporalId).nodo;
-            // A second name a link gave it shows a node of its own.
-            const auto suyo = [nodo](quint64 n) {
-                const auto s = g_segundosNombres.find(n);
-                return n == nodo || (s != g_segundosNombres.end() && s->second == nodo);
-            };
             EXPECT_TRUE(std::any_of(escritos.cbegin(), escritos.cend(),
-                                    [&suyo](const auto& e) { return suyo(e.first.first); }))
+                                    [nodo](const auto& e) { return e.first.first == nodo; }))
                 << "marked as perhaps named, never named: " << f.token.toStdString();
         }
     };
@@ -408,8 +436,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         recoger();
         for (const QString& n : visibles(carpetaExport))
             if (n != QFileInfo(elegido).fileName())
-                QFile::rename(QDir(carpetaExport).filePath(n),
-                              QDir(banco).filePath(QStringLiteral("p%1").arg(llevadas++) + n));
+                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QStringLiteral("p%1").arg(llevadas++) + n));
     };
     // The hidden files of the send folder (temporary files, marks) as a
     // backup keeps them, and put back where they are missing.
@@ -694,7 +721,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         // The clerk takes some send files to the bank.
         for (const QString& n : visibles(carpetaExport))
             if (n != QFileInfo(elegido).fileName() && azar.bounded(2))
-                QFile::rename(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QString::number(vuelta) + n));
+                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QString::number(vuelta) + n));
         if (azar.bounded(4) == 0)
             respaldar();
         if (azar.bounded(2))
