@@ -397,6 +397,10 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             if (esDuda(f.motivo) || f.envio.isEmpty() || f.huella.isEmpty())
                 continue;
             const QString nombre = QDir(carpetaExport).filePath(QFileInfo(f.envio).fileName());
+            // A second name a link gave its file shows another node: doubt,
+            // whatever a later look on a share that changed since took it for.
+            if (g_segundosNombres.count(nodoYNacimiento(nombre)) > 0)
+                continue;
             EXPECT_NE(FicheroEnvioTemporal::huella(nombre), f.huella)
                 << "marked (" << f.motivo.toStdString() << ") while its bytes stand under its name "
                 << nombre.toStdString();
