@@ -434,9 +434,17 @@ FicheroEnvioTemporal::Adopcion FicheroEnvioTemporal::adoptar(const QString& ruta
     }
     a.mirada = miradaDe(fd, identidad, huella);
     switch (a.mirada.contenido) {
-    case Contenido::Propio:
-        a.fichero.reset(new FicheroEnvioTemporal(Adoptado{}, ruta, fd, Identidad::deAbierto(fd)));
+    case Contenido::Propio: {
+        // Named without its identity, an error after its naming could not
+        // be told from a name holding another file.
+        const Identidad propia = Identidad::deAbierto(fd);
+        if (!propia.valida()) {
+            a.mirada = {Contenido::SinMirar, EIO};
+            break;
+        }
+        a.fichero.reset(new FicheroEnvioTemporal(Adoptado{}, ruta, fd, propia));
         return a;
+    }
     case Contenido::Otro:
     case Contenido::Nada:
     case Contenido::SinConfirmar:

@@ -291,3 +291,35 @@ TEST_F(ElegidoApartado, ANewerFileUnderHisNameMarksTheSendForThatReason)
 }
 
 } // namespace
+
+// An earlier send's file had the clerk's chosen name, and a later send took
+// that name by an exchange killed before it was checked: the earlier file
+// came out under the temporary name. Once it went, a backup puts a copy of
+// it back there. The copy is no file that came out of the name: it never
+// takes the name again (the bank may have the earlier send already).
+// Fails: the recovery gives the copy the name back and the later send goes
+// back under its temporary name (acabarSustitucion trusts whatever stands
+// under the temporary name as what came out of the name).
+TEST_F(ElegidoApartado, DISABLED_ACopyOfWhatCameOutOfTheNameNeverTakesItAgain)
+{
+    const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
+    ASSERT_TRUE(escribir(elegido, QByteArrayLiteral("el fichero del cajero\r\n")));
+    ASSERT_EQ(exportarSobreElSuyo(QStringLiteral("10~11~"), elegido), QString());
+    const QByteArray antes = leer(elegido);
+    ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaIntercambiado,
+                         {{QStringLiteral("ZVI_EXPORTAR_ELEGIDO"), elegido},
+                          {QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("12~13~")}}));
+    const QStringList t = temporales(carpetaExport);
+    ASSERT_EQ(t.size(), 1);
+    const QString temporal = QDir(carpetaExport).filePath(t.at(0));
+    ASSERT_EQ(leer(temporal), antes);
+    // Gone, and put back from a backup.
+    ASSERT_TRUE(QFile::remove(temporal));
+    ASSERT_TRUE(escribir(temporal, antes));
+    gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ''"));
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_NE(leer(elegido), antes) << luego.texto().toStdString();
+    EXPECT_EQ(enviosDe(12), 1);
+    EXPECT_EQ(enviosDe(13), 1);
+}

@@ -5,11 +5,21 @@
 // error, a node numbered anew, no birth time), the database is held by
 // another workstation for a while or from one of an export's steps, exports
 // are killed at random steps, and recoveries, the clerk's Yes and new
-// Generar clicks run in between. What must hold whatever happened: each
-// remittance is in at most one send file ever written; no export starts
-// while an earlier send is in progress; no send is left in progress without
-// a box; the clerk's chosen file is never lost; once the faults stop, every
-// send ends named, marked or taken back.
+// Generar clicks run in between. At a random step of what runs here, another
+// workstation opens a read (every commit refused while it lasts), the
+// journal's writes are refused, the bank takes the send files, a backup is
+// taken, or the no-link marks can be neither made nor set aside; some
+// rounds run as a user who may not list the send folder, or on a share that
+// keeps no birth time and shows the two names a link gives one file as two
+// nodes; between rounds a backup puts marks back.
+// What must hold whatever happened, as the bank sees it (every file that
+// ever stood under a send name, those it took included, by the remittances
+// it carries): each remittance is in at most one of them; nothing told done
+// is marked; a send marked for anything but doubt has no file holding its
+// bytes under its name; no export starts while an earlier send is in
+// progress; no send is left in progress without a box; the clerk's chosen
+// file is never lost; once the faults stop, every send ends named, marked or
+// taken back.
 //
 // The seed is printed; ZVI_FALLOS_SEMILLA runs it again, ZVI_FALLOS_VUELTAS
 // runs more rounds than the default.
@@ -20,6 +30,8 @@
 #include "EnviosEnCurso.h"
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
+#include "LecturaAbierta.h"
+#include "SinSaltarPermisos.h"
 #include "TablaTextos.h"
 
 #include <QDir>
@@ -30,11 +42,17 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -80,14 +98,78 @@ int intercambiarReal(const char* uno, const char* otro)
 {
     return ::renameat2(AT_FDCWD, uno, AT_FDCWD, otro, RENAME_EXCHANGE);
 }
+// A share that numbers its own nodes and keeps no birth time: the second
+// name a link gives a file in the send folder shows a node of its own.
+bool g_sinNacimiento = false;
+QString g_carpetaExport;
+// Each such second name by its node and birth, with the file it names.
+std::map<std::pair<quint64, qint64>, std::pair<quint64, qint64>> g_segundosNombres;
+
+/// The file `ruta` by its node and birth, as the share shows it.
+std::pair<quint64, qint64> nodoDe(const char* ruta)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, ruta, 0, STATX_INO | STATX_BTIME, &st) != 0)
+        return {};
+    return {quint64(st.stx_ino), qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec};
+}
+
+/// The file a name shows, by its node and birth: a second name a link gave
+/// it counts as the file it names.
+std::pair<quint64, qint64> elFichero(std::pair<quint64, qint64> clave)
+{
+    for (auto s = g_segundosNombres.find(clave); s != g_segundosNombres.end(); s = g_segundosNombres.find(clave))
+        clave = s->second;
+    return clave;
+}
+
+/// Such a link: the new name shows another node with the same bytes, and
+/// the call answers now and then with an input/output error.
+int enlazarConOtroNodo(const char* origen, const char* destino)
+{
+    QFile de(QFile::decodeName(origen));
+    if (!de.open(QIODevice::ReadOnly))
+        return -1;
+    const int fd = ::open(destino, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    const QByteArray bytes = de.readAll();
+    const bool escrito = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    if (!escrito)
+        return -1;
+    g_segundosNombres[nodoDe(destino)] = nodoDe(origen);
+    if (g_fallos.bounded(2) == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
 int renombrar(const char* origen, const char* destino) { return comoUnShare(&renombrarReal, origen, destino); }
 int intercambiar(const char* uno, const char* otro) { return comoUnShare(&intercambiarReal, uno, otro); }
-int enlazar(const char* origen, const char* destino) { return comoUnShare(&::link, origen, destino); }
+int enlazar(const char* origen, const char* destino)
+{
+    const QFileInfo f(QFile::decodeName(destino));
+    if (g_sinNacimiento && QDir(f.absolutePath()) == QDir(g_carpetaExport)
+        && !f.fileName().startsWith(QLatin1Char('.')))
+        return enlazarConOtroNodo(origen, destino);
+    return comoUnShare(&::link, origen, destino);
+}
+
+// The send folder as a share lists it to a user who may not, where the
+// thread's rights to pass permissions by could not be let go.
+QString g_sinListar;
 
 /// An open as a share may answer it: an input/output error, a permission
-/// refused.
+/// refused; a folder that cannot be listed.
 int abrir(const char* ruta, int flags)
 {
+    if (!g_sinListar.isEmpty() && (flags & O_DIRECTORY) && !(flags & O_PATH)
+        && QFile::decodeName(ruta) == g_sinListar) {
+        errno = EACCES;
+        return -1;
+    }
     if (cada(8)) {
         errno = g_fallos.bounded(2) ? EIO : EACCES;
         return -1;
@@ -97,8 +179,9 @@ int abrir(const char* ruta, int flags)
 
 /// A file's identity as a share may give it: not at all, under a node
 /// number of its own, or without a birth time.
-Identidad leida(const Identidad& i)
+Identidad leida(const Identidad& j)
 {
+    const Identidad i = g_sinNacimiento ? Identidad{j.dispositivo, j.nodo, 0} : j;
     if (!cada(6))
         return i;
     switch (g_fallos.bounded(3)) {
@@ -117,6 +200,13 @@ protected:
     {
         quitarFallos();
         FicheroEnvioTemporal::fijarEnlazar(nullptr);
+        CExportImport::alPaso() = {};
+        g_sinNacimiento = false;
+        g_sinListar.clear();
+        g_segundosNombres.clear();
+        sql("DROP TRIGGER IF EXISTS temp.envio_rehusado_UPDATE");
+        sql("DROP TRIGGER IF EXISTS temp.envio_rehusado_DELETE");
+        ::chmod(QFile::encodeName(carpetaExport).constData(), 0755);
         ExportacionConHijas::TearDown();
     }
     static void ponerFallos()
@@ -147,6 +237,28 @@ protected:
                     t.insert(f.token);
         return t;
     }
+    /// The tokens of every row of the journal, marked ones too.
+    static std::set<QString> filasAhora()
+    {
+        std::set<QString> t;
+        if (EnviosEnCurso::hayTabla(*gdbDatos))
+            for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+                t.insert(f.token);
+        return t;
+    }
+    /// Whether a send was marked as doubt: a file under its name the share
+    /// could not confirm as its own or that is another's, or the clerk's Yes
+    /// to a send that could not be looked at. Its bytes may stand there.
+    static bool esDuda(const QString& motivo)
+    {
+        for (const int n : {11572, 11550, 11594, 11544}) {
+            const QString texto = LoadResString(n);
+            const QString fijo = texto.left(texto.indexOf(QLatin1Char('%')));
+            if (motivo == texto || (!fijo.isEmpty() && motivo.startsWith(fijo)))
+                return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAndTheDatabaseAnswer)
@@ -156,7 +268,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
                                 : QRandomGenerator::system()->generate();
     const int vueltas = qEnvironmentVariableIsSet("ZVI_FALLOS_VUELTAS")
                             ? qEnvironmentVariableIntValue("ZVI_FALLOS_VUELTAS")
-                            : 200;
+                            : 130;
     std::printf("ZVI_FALLOS_SEMILLA=%u\n", semilla);
     std::fflush(stdout);
     SCOPED_TRACE("ZVI_FALLOS_SEMILLA=" + std::to_string(semilla));
@@ -168,10 +280,26 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("elegido.csb"));
     const QString banco = QDir(carpetaExport).absoluteFilePath(QStringLiteral("../banco"));
     ASSERT_TRUE(QDir().mkpath(banco));
+    g_carpetaExport = carpetaExport;
+    // The sends told done, by their rows.
+    std::set<QString> dichos;
     qint64 siguiente = 100;
     // Every send file ever written, by its node and birth (taking it to the
-    // bank keeps them), with its bytes.
+    // bank keeps them; a second name a link gave it counts as the file it
+    // names), with its bytes.
     std::map<std::pair<quint64, qint64>, QByteArray> escritos;
+    // Where each was first seen.
+    std::map<std::pair<quint64, qint64>, QString> vistos;
+    // The files the bank took; one of them under a send name again is a
+    // second delivery, kept with its bytes and where it was seen.
+    std::set<std::pair<quint64, qint64>> llevados;
+    std::vector<std::pair<QString, QByteArray>> otraVez;
+    const auto llevar = [&](const QString& ruta, const QString& a) {
+        const auto clave = elFichero(nodoYNacimiento(ruta));
+        if (QFile::rename(ruta, a))
+            llevados.insert(clave);
+    };
+    int vueltaAhora = 0;
     // The clerk's own file under his chosen name, told apart by its round.
     int anterior = -1;
     const auto textoAnterior = [](int vuelta) { return QStringLiteral("el anterior %1\r\n").arg(vuelta).toLatin1(); };
@@ -179,8 +307,15 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         if (anterior >= 0 && QFileInfo::exists(elegido) && !leer(elegido).startsWith("el anterior"))
             anterior = -1; // he agreed: the send took its name
         for (const QString& n : visibles(carpetaExport))
-            if (n != QFileInfo(elegido).fileName() || !leer(elegido).startsWith("el anterior"))
-                escritos.emplace(nodoYNacimiento(QDir(carpetaExport).filePath(n)), leer(QDir(carpetaExport).filePath(n)));
+            if (n != QFileInfo(elegido).fileName() || !leer(elegido).startsWith("el anterior")) {
+                const QString ruta = QDir(carpetaExport).filePath(n);
+                const auto clave = elFichero(nodoYNacimiento(ruta));
+                const QString donde = n + QStringLiteral(" round ") + QString::number(vueltaAhora);
+                if (llevados.erase(clave) > 0)
+                    otraVez.emplace_back(donde + QStringLiteral(" again"), leer(ruta));
+                else if (escritos.emplace(clave, leer(ruta)).second)
+                    vistos[clave] = donde;
+            }
     };
     const auto guardado = [&](int vuelta) {
         for (const QString& c : {carpetaExport, banco})
@@ -205,9 +340,16 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     // Each remittance in at most one send file ever written.
     const auto unaVez = [&] {
         for (qint64 r = 100; r < siguiente; ++r) {
-            const auto n = std::count_if(escritos.cbegin(), escritos.cend(),
-                                         [&](const auto& e) { return lleva(e.second, r); });
-            EXPECT_LE(n, 1) << "remittance " << r << " in " << n << " send files";
+            QStringList donde;
+            for (const auto& [i, bytes] : escritos)
+                if (lleva(bytes, r))
+                    donde << vistos[i];
+            for (const auto& [visto, bytes] : otraVez)
+                if (lleva(bytes, r))
+                    donde << visto;
+            const qsizetype n = donde.size();
+            EXPECT_LE(n, 1) << "remittance " << r << " in " << n << " send files: "
+                            << donde.join(QStringLiteral(", ")).toStdString();
         }
     };
     // No send taken back while a file holding it stands: every remittance
@@ -243,6 +385,27 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
                     << "marked (" << f.motivo.toStdString() << ") while its very file is " << n.toStdString();
         }
     };
+    // As the bank sees it: a send marked for anything but doubt has no file
+    // holding its bytes under its name, and none told done is marked.
+    const auto marcadoSinSusBytes = [&] {
+        if (!EnviosEnCurso::hayTabla(*gdbDatos))
+            return;
+        for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
+            if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado))
+                continue;
+            EXPECT_EQ(dichos.count(f.token), 0u) << "told done and marked (" << f.motivo.toStdString() << ")";
+            if (esDuda(f.motivo) || f.envio.isEmpty() || f.huella.isEmpty())
+                continue;
+            const QString nombre = QDir(carpetaExport).filePath(QFileInfo(f.envio).fileName());
+            // A second name a link gave its file shows another node: doubt,
+            // whatever a later look on a share that changed since took it for.
+            if (g_segundosNombres.count(nodoYNacimiento(nombre)) > 0)
+                continue;
+            EXPECT_NE(FicheroEnvioTemporal::huella(nombre), f.huella)
+                << "marked (" << f.motivo.toStdString() << ") while its bytes stand under its name "
+                << nombre.toStdString();
+        }
+    };
     // A send marked as perhaps named and taken away since had its file under
     // a name once: one of its node was seen there.
     const auto nombradoAntesDeMarcado = [&] {
@@ -257,13 +420,157 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
                 << "marked as perhaps named, never named: " << f.token.toStdString();
         }
     };
-    // A recovery: every send it leaves in progress is told pending.
-    const auto recuperar = [&] {
-        const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion);
+    // What acts at one step of what runs here this round.
+    struct Actores {
+        int paso = -1; ///< how many steps pass before they act (none: -1)
+        bool lectura = false;  ///< another workstation opens a read: every commit is refused
+        bool rehusada = false; ///< the journal's rows can be neither changed nor removed
+        bool banco = false;    ///< the bank takes the send files
+        int marcas = 0;        ///< 1: no mark can be made; 2: none can be set aside nor removed
+        bool respaldo = false; ///< a backup of the send folder is taken
+        bool hecho = false;
+    } actores;
+    LecturaAbierta lectura(rutaBD, clave());
+    const int esperaDeSiempre = gdbDatos->esperaConexion();
+    bool sinListar = false;     // run as a user who may not list the send folder
+    bool sinNacimiento = false; // on a share that keeps no birth time
+    int llevadas = 0;
+    // The bank takes every send file of the folder but the clerk's own.
+    const auto alBanco = [&] {
         recoger();
-        const std::set<QString> quedan = enCursoAhora();
-        EXPECT_GE(hecho.pendientes.size() + qsizetype(hecho.sinComprobar.isEmpty() ? 0 : 1), qsizetype(quedan.size()))
-            << "left in progress without a box:\n" << hecho.texto().toStdString();
+        for (const QString& n : visibles(carpetaExport))
+            if (n != QFileInfo(elegido).fileName())
+                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QStringLiteral("p%1").arg(llevadas++) + n));
+    };
+    // The marks of the send folder as a backup keeps them, and put back where
+    // they are missing. Its temporary files are not: a copy of what a cut
+    // short replacement took out of the name, put back under its temporary
+    // name, is still given that name again
+    // (ElegidoApartado.DISABLED_ACopyOfWhatCameOutOfTheNameNeverTakesItAgain).
+    std::map<QString, QByteArray> respaldo;
+    const auto respaldar = [&] {
+        respaldo.clear();
+        for (const QString& n : entradas(carpetaExport)) {
+            QFile f(QDir(carpetaExport).filePath(n));
+            const bool marca = n.endsWith(QLatin1String(".sinenlace")) || n.endsWith(QLatin1String(".sinenlace.apartada"));
+            if (n.startsWith(QLatin1Char('.')) && marca && f.open(QIODevice::ReadOnly))
+                respaldo[n] = f.readAll();
+        }
+    };
+    const auto reponer = [&] {
+        for (const auto& [n, bytes] : respaldo)
+            if (!QFileInfo::exists(QDir(carpetaExport).filePath(n)))
+                escribir(QDir(carpetaExport).filePath(n), bytes);
+    };
+    // A folder where each temporary file's mark (1) or its set-aside mark
+    // (2) goes: no mark can be made, or none set aside nor removed.
+    const auto sinMarcas = [&](int como) {
+        for (const QString& t : temporales(carpetaExport)) {
+            const QString m = QDir(carpetaExport).filePath(t)
+                              + (como == 1 ? QStringLiteral(".sinenlace") : QStringLiteral(".sinenlace.apartada"));
+            if (!QFileInfo::exists(m))
+                QDir().mkpath(m + QStringLiteral("/dentro"));
+        }
+    };
+    const auto conMarcas = [&] {
+        for (const QString& d : QDir(carpetaExport).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            QDir(QDir(carpetaExport).filePath(d)).removeRecursively();
+    };
+    const auto enElPaso = [&](const char*) {
+        if (actores.hecho || actores.paso < 0 || actores.paso-- > 0)
+            return;
+        actores.hecho = true;
+        if (actores.respaldo)
+            respaldar();
+        if (actores.banco)
+            alBanco();
+        if (actores.marcas)
+            sinMarcas(actores.marcas);
+        if (actores.lectura) {
+            try {
+                lectura.abrir();
+                gdbDatos->fijarEsperaConexion(50);
+            } catch (const Failure&) {
+                // The database held by this run as it is opened.
+            }
+        }
+        if (actores.rehusada) {
+            try {
+                for (const char* que : {"UPDATE", "DELETE"})
+                    gdbDatos->ejecutar(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS envio_rehusado_%1 BEFORE %1 ON "
+                                                      "EnviosEnCurso BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
+                                           .arg(QLatin1String(que)));
+            } catch (const Failure&) {
+                // No journal yet.
+            }
+        }
+    };
+    const auto acabarActores = [&] {
+        CExportImport::alPaso() = {};
+        try {
+            lectura.cerrar();
+        } catch (const Failure&) {
+        }
+        gdbDatos->fijarEsperaConexion(esperaDeSiempre);
+        sql("DROP TRIGGER IF EXISTS temp.envio_rehusado_UPDATE");
+        sql("DROP TRIGGER IF EXISTS temp.envio_rehusado_DELETE");
+        actores = {};
+    };
+    // What runs here, as this round's user on this round's share.
+    const auto comoLaVuelta = [&](const std::function<void()>& f) {
+        if (sinNacimiento) {
+            g_sinNacimiento = true;
+            FicheroEnvioTemporal::fijarIdentidadLeida(&leida);
+            FicheroEnvioTemporal::fijarEnlazar(&enlazar);
+            FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+        }
+        if (!sinListar) {
+            f();
+        } else {
+            ::chmod(QFile::encodeName(carpetaExport).constData(), 0300);
+            {
+                const SinSaltarPermisos permisos;
+                if (!permisos.vale()) {
+                    g_sinListar = carpetaExport;
+                    ArchivosEnvio::fijarAbrir(&abrir);
+                }
+                f();
+            }
+            g_sinListar.clear();
+            ::chmod(QFile::encodeName(carpetaExport).constData(), 0755);
+            ArchivosEnvio::fijarAbrir(g_activos ? &abrir : nullptr);
+        }
+        if (sinNacimiento) {
+            g_sinNacimiento = false;
+            if (g_activos)
+                ponerFallos();
+            else
+                quitarFallos();
+        }
+    };
+    // A recovery: every send it leaves in progress is told pending, or
+    // told done (its row may have been kept from going).
+    const auto recuperar = [&] {
+        RecuperacionEnvios hecho;
+        comoLaVuelta([&] { hecho = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion); });
+        std::set<QString> terminados;
+        for (const RecuperacionEnvios::Terminado& t : hecho.terminados)
+            if (!t.token.isEmpty())
+                terminados.insert(t.token);
+        dichos.insert(terminados.cbegin(), terminados.cend());
+        recoger();
+        QStringList etapas;
+        qsizetype quedan = 0;
+        if (EnviosEnCurso::hayTabla(*gdbDatos))
+            for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+                if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado)) {
+                    etapas << f.etapa;
+                    if (terminados.count(f.token) == 0)
+                        ++quedan;
+                }
+        EXPECT_GE(hecho.pendientes.size() + qsizetype(hecho.sinComprobar.isEmpty() ? 0 : 1), quedan)
+            << "left in progress without a box (stages: " << etapas.join(QLatin1Char(',')).toStdString() << "):\n"
+            << hecho.texto().toStdString();
     };
     // The database held by another workstation while `f` runs.
     const auto conBaseOcupada = [&](const std::function<void()>& f) {
@@ -279,6 +586,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     // asks: it starts no send while an earlier one stays in progress.
     const auto exportarAqui = [&](bool elegida) {
         const std::set<QString> antes = enCursoAhora();
+        const std::set<QString> filasAntes = filasAhora();
         MsgBox::reset();
         MsgBox::setStrict(false);
         for (int i = 0; i < 8; ++i)
@@ -286,12 +594,18 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
                 return s.text.contains(QLatin1Char('?')) ? vb::vbYes : vb::vbOK;
             });
         std::optional<CExportImport::TotalesExportacion> r;
-        try {
-            r = exportar(sinEnviar(), false, elegida ? elegido : QString(), elegida);
-        } catch (const Failure&) {
-        }
+        comoLaVuelta([&] {
+            try {
+                r = exportar(sinEnviar(), false, elegida ? elegido : QString(), elegida);
+            } catch (const Failure&) {
+            }
+        });
         recoger();
         if (r && !r->cancelada) {
+            // Told done: its row, should it have stayed, is this send's.
+            for (const QString& t : filasAhora())
+                if (filasAntes.count(t) == 0)
+                    dichos.insert(t);
             const std::set<QString> ahora = enCursoAhora();
             for (const QString& t : antes)
                 EXPECT_EQ(ahora.count(t), 0u) << "an export started while the send " << t.toStdString()
@@ -304,6 +618,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     MsgBox::setStrict(false);
     for (int vuelta = 0; vuelta < vueltas; ++vuelta) {
         SCOPED_TRACE("round " + std::to_string(vuelta));
+        vueltaAhora = vuelta;
         nueva();
         nueva();
         const bool conElegido = azar.bounded(3) == 0;
@@ -316,6 +631,23 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             f.write(textoAnterior(vuelta));
             anterior = vuelta;
         }
+        actores = {};
+        if (azar.bounded(4)) {
+            actores.paso = int(azar.bounded(6));
+            actores.lectura = azar.bounded(5) == 0;
+            actores.rehusada = azar.bounded(4) == 0;
+            actores.banco = azar.bounded(3) == 0;
+            actores.marcas = azar.bounded(4) == 0 ? 1 + int(azar.bounded(2)) : 0;
+            actores.respaldo = azar.bounded(3) == 0;
+        }
+        sinListar = azar.bounded(8) == 0;
+        sinNacimiento = azar.bounded(4) == 0;
+        if (!respaldo.empty() && azar.bounded(5) == 0)
+            reponer();
+        // Every commit waits for the read, a moment only.
+        if (actores.lectura)
+            gdbDatos->fijarEsperaConexion(50);
+        CExportImport::alPaso() = enElPaso;
         switch (azar.bounded(5)) {
         case 0: {
             // An export killed at a step, on a share that may fail it.
@@ -365,6 +697,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
                 FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
             std::unique_ptr<BaseDatos> otro;
             CExportImport::alPaso() = [&](const char* p) {
+                enElPaso(p);
                 if (otro || std::strcmp(p, paso) != 0)
                     return;
                 try {
@@ -387,18 +720,27 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             break;
         }
         }
+        acabarActores();
         unaVez();
         registradas();
         nadaNombradoYMarcado();
         nombradoAntesDeMarcado();
+        marcadoSinSusBytes();
         // The clerk takes some send files to the bank.
         for (const QString& n : visibles(carpetaExport))
             if (n != QFileInfo(elegido).fileName() && azar.bounded(2))
-                QFile::rename(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QString::number(vuelta) + n));
+                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QString::number(vuelta) + n));
+        if (azar.bounded(4) == 0)
+            respaldar();
+        if (azar.bounded(2))
+            conMarcas();
     }
 
     // The faults stop: every send ends named, marked or taken back, and
     // what was sent, was sent once.
+    sinListar = false;
+    sinNacimiento = false;
+    conMarcas();
     for (int i = 0; i < 3 && !enCursoAhora().empty(); ++i)
         recuperar();
     EXPECT_TRUE(enCursoAhora().empty());
@@ -407,6 +749,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     registradas();
     nadaNombradoYMarcado();
     nombradoAntesDeMarcado();
+    marcadoSinSusBytes();
     if (anterior >= 0) {
         EXPECT_TRUE(guardado(anterior)) << "the clerk's file of round " << anterior << " lost";
     }

@@ -146,3 +146,47 @@ TEST_F(NombreUnico, ASendIsNeverGivenASecondName)
 }
 
 } // namespace
+
+// The same share, and the file a recovery takes over gives no identity at
+// the second look right after the first found it the send's own: named
+// without knowing it, a link answered with an error would be taken for one
+// never made. Whatever stood under the send's name goes to the bank; the
+// next recovery never gives the bank a second file of the send.
+TEST_F(NombreUnico, AFileTakenOverWithoutItsIdentityIsNeverNamedTwice)
+{
+    const QString primero = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    ASSERT_TRUE(matadaEn("registrado"));
+    const QStringList t = temporales(carpetaExport);
+    ASSERT_EQ(t.size(), 1);
+    const quint64 nodo = Identidad::de(QDir(carpetaExport).filePath(t.at(0))).nodo;
+    cerrado();
+
+    enShare();
+    quint64 anterior = 0;
+    int sinLeer = 0;
+    FicheroEnvioTemporal::fijarIdentidadLeida([&](const Identidad& i) {
+        const bool otraVez = i.nodo == nodo && anterior == nodo;
+        anterior = i.nodo;
+        if (otraVez) {
+            ++sinLeer;
+            return Identidad{};
+        }
+        return sinNacimiento(i);
+    });
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarIdentidadLeida(&sinNacimiento);
+    sinShare();
+    ASSERT_GT(sinLeer, 0) << "the file was never looked at twice in a row";
+    // The bank takes what stands under the send's name.
+    const bool alBanco = leer(primero) == completo;
+    if (alBanco) {
+        ASSERT_TRUE(QFile::remove(primero));
+    }
+    cerrado();
+
+    const RecuperacionEnvios despues = CExportImport::completarEnviosPendientes();
+    const std::string dicho = (luego.texto() + QStringLiteral(" / ") + despues.texto()).toStdString();
+    EXPECT_LE(conElEnvio(carpetaExport).size() + (alBanco ? 1 : 0), 1) << dicho;
+    EXPECT_EQ(enviosDe(10), 1);
+    EXPECT_EQ(enviosDe(11), 1);
+}
