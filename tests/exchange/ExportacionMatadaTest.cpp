@@ -6,6 +6,7 @@
 #include "EnvioFixture.h"
 #include "ArchivosEnvio.h"
 #include "BaseDatos.h"
+#include "EnviosEnCurso.h"
 #include "FicheroEnvioTemporal.h"
 #include "PuestoEnvio.h"
 #include "Reloj.h"
@@ -21,11 +22,13 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -94,9 +97,19 @@ TEST_F(ExportacionMatada, AKilledExportLeavesNoPartialSendFileAndNoRowForAnUnwri
             EXPECT_TRUE(mismosBytes(leer(QDir(carpetaEnvio).filePath(nombre)), completo)) << nombre.toStdString();
             ++completos;
         }
+    // A send killed once recorded is still pending: its copy stands whole
+    // under its temporary name until the next logon names it.
+    EnviosEnCurso::crearTabla(*gdbDatos);
+    const std::vector<EnviosEnCurso::Fila> pendientes = EnviosEnCurso::leer(*gdbDatos);
     Recordset h = gdbDatos->consulta(QStringLiteral("SELECT IdHistorico, Descripcion FROM Historicos"));
     for (; !h.Eof(); h.MoveNext()) {
-        EXPECT_TRUE(mismosBytes(leer(h.value(1).toString()), completo)) << h.value(1).toString().toStdString();
+        QString copia = h.value(1).toString();
+        const auto pendiente = std::find_if(pendientes.cbegin(), pendientes.cend(), [&h](const EnviosEnCurso::Fila& f) {
+            return f.historico == h.value(0).toLongLong();
+        });
+        if (!QFileInfo::exists(copia) && pendiente != pendientes.cend())
+            copia = pendiente->temporalCopia;
+        EXPECT_TRUE(mismosBytes(leer(copia), completo)) << copia.toStdString();
         EXPECT_EQ(gdbDatos->consulta(QStringLiteral("SELECT count(*) FROM Remesas_Historico WHERE IdHistorico = ?"),
                                      {h.value(0)})
                       .value(0)
