@@ -7,9 +7,10 @@ precompiled header, Qt's and the test framework's templates), so a few files
 compiled as one cost little more than one. Files compiled together share one
 scope, though: a name one file declares outside any function could clash with,
 shadow or be picked instead of what another file means by the same word. Two
-files go together only when neither uses a word the other declares there, and
-a file that brings a whole namespace in, or defines an operator or a printer
-there, goes alone.
+files go together only when neither uses a word the other declares there (in
+a named namespace, where only that namespace's own code finds it unqualified,
+only when both declare it) and both bring in the same namespaces whole; a
+file that defines an operator or a printer there goes alone.
 
   unidades.py <most files per unit> <file>...
 
@@ -59,30 +60,37 @@ def limpiar(texto):
 
 
 def declaradas(texto):
-    """Names a file declares outside functions and classes, and whether it
-    brings in what it should keep to itself."""
+    """Names a file declares outside functions and classes (in no namespace or
+    an anonymous one; in a named one), the namespaces it brings in whole, and
+    whether it defines what it cannot keep to itself."""
     nombres = set()
+    en_espacio = set()
+    usados = set()
     aparte = False
     fichas = _TOKEN.findall(texto)
-    pila = []          # kind of each open brace: namespace, enum, other
+    pila = []          # kind of each open brace: namespace, anonymous, enum, other
     frase = []         # tokens of the statement under way at namespace scope
     parentesis = 0
     enumeradores = None
+
+    def anota(nombre):
+        (en_espacio if "namespace" in pila else nombres).add(nombre)
 
     def nombre_de(frase):
         if not frase:
             return
         if frase[0] == "#define":
-            nombres.add(frase[1])
+            anota(frase[1])
             return
         if frase[0] == "using":
             if len(frase) > 1 and frase[1] == "namespace":
-                return "aparte"
+                usados.add("".join(frase[2:]))
+                return
             palabras = [t for t in frase if _PALABRA.fullmatch(t)]
             if "=" in frase:
-                nombres.add(frase[1])
+                anota(frase[1])
             elif palabras:
-                nombres.add(palabras[-1])
+                anota(palabras[-1])
             return
         if "operator" in frase or "PrintTo" in frase:
             return "aparte"
@@ -91,12 +99,14 @@ def declaradas(texto):
                 resto = [t for t in frase[frase.index(clave) + 1:]
                          if _PALABRA.fullmatch(t) and t not in ("class", "struct", "final")]
                 if resto:
-                    nombres.add(resto[0])
+                    anota(resto[0])
                 return
         # A variable or function: the last word before its first parenthesis,
         # initializer or end, outside template brackets.
         angulos = 0
         ultima = None
+        calificada = False
+        previa = ""
         for t in frase:
             if t == "<":
                 angulos += 1
@@ -106,16 +116,21 @@ def declaradas(texto):
                 break
             elif _PALABRA.fullmatch(t) and t not in _RESERVADAS:
                 ultima = t
-        if ultima is None:
+                calificada = previa == "::"
+            if t != "~":
+                previa = t
+        # A class's member defined outside it (Clase::funcion) declares no
+        # new name.
+        if ultima is None or calificada:
             return
         siguiente = frase[frase.index(ultima) + 1] if frase.index(ultima) + 1 < len(frase) else ""
         # A macro at namespace scope (TEST_F(...), Q_DECLARE_METATYPE(...)).
         if siguiente == "(" and re.fullmatch(r"[A-Z][A-Z0-9_]*", ultima):
             return
-        nombres.add(ultima)
+        anota(ultima)
 
     for t in fichas:
-        en_nombres = all(k == "namespace" for k in pila)
+        en_nombres = all(k in ("namespace", "anonimo") for k in pila)
         if enumeradores is not None and pila and pila[-1] == "enum":
             if t == "}":
                 pila.pop()
@@ -124,7 +139,7 @@ def declaradas(texto):
             if t == ",":
                 enumeradores = True
             elif enumeradores and _PALABRA.fullmatch(t):
-                nombres.add(t)
+                anota(t)
                 enumeradores = False
             continue
         if en_nombres:
@@ -134,7 +149,7 @@ def declaradas(texto):
                 parentesis -= 1
             if t == "{" and parentesis == 0:
                 if frase and frase[0] in ("namespace", "inline") and "namespace" in frase:
-                    pila.append("namespace")
+                    pila.append("namespace" if frase[-1] != "namespace" else "anonimo")
                 elif frase and "enum" in frase and "class" not in frase and "struct" not in frase:
                     nombre_de(frase)
                     pila.append("enum")
@@ -161,9 +176,9 @@ def declaradas(texto):
                 pila.append("otra")
             elif t == "}":
                 pila.pop()
-                if all(k == "namespace" for k in pila):
+                if all(k in ("namespace", "anonimo") for k in pila):
                     frase = []
-    return nombres, aparte
+    return nombres, en_espacio, frozenset(usados), aparte
 
 
 def main():
@@ -173,17 +188,18 @@ def main():
     for f in ficheros:
         with open(f, encoding="utf-8", errors="replace") as fh:
             texto = limpiar(fh.read())
-        nombres, aparte = declaradas(texto)
-        info[f] = (nombres, set(_PALABRA.findall(texto)), aparte)
+        nombres, en_espacio, usados, aparte = declaradas(texto)
+        info[f] = (nombres, set(_PALABRA.findall(texto)), en_espacio, usados, aparte)
     unidades = []
     for f in ficheros:
-        nombres, palabras, aparte = info[f]
+        nombres, palabras, en_espacio, usados, aparte = info[f]
         if aparte:
             continue
         for u in unidades:
             if len(u) >= maximo:
                 continue
-            if all(not (nombres & info[o][1]) and not (info[o][0] & palabras) for o in u):
+            if all(not (nombres & info[o][1]) and not (info[o][0] & palabras) and not (en_espacio & info[o][2])
+                   and usados == info[o][3] for o in u):
                 u.append(f)
                 break
         else:
