@@ -169,14 +169,22 @@ void anotarValor(QCryptographicHash& marca, const QVariant& v)
     marca.addData(QByteArrayView("\x1f", 1));
 }
 
+/// Every value of the current row of `rs` into `marca`; nothing without a row.
+void anotarFila(QCryptographicHash& marca, const Recordset& rs)
+{
+    if (rs.isNull() || rs.Eof())
+        return;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        anotarValor(marca, rs.value(i));
+}
+
 /// A mark of every value of the current row of `rs`; none without a row.
 QByteArray marcaFila(const Recordset& rs)
 {
-    QCryptographicHash marca(QCryptographicHash::Sha256);
     if (rs.isNull() || rs.Eof())
         return {};
-    for (int i = 0; i < rs.FieldCount(); ++i)
-        anotarValor(marca, rs.value(i));
+    QCryptographicHash marca(QCryptographicHash::Sha256);
+    anotarFila(marca, rs);
     return marca.result();
 }
 
@@ -192,10 +200,7 @@ Recordset filaRemesa(double id)
 void anotarRemesa(QCryptographicHash& marca, const Recordset& rs)
 {
     marca.addData(QByteArrayView("\x1c", 1));
-    if (rs.isNull() || rs.Eof())
-        return;
-    for (int i = 0; i < rs.FieldCount(); ++i)
-        anotarValor(marca, rs.value(i));
+    anotarFila(marca, rs);
 }
 
 } // namespace
