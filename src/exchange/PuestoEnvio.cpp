@@ -206,6 +206,15 @@ BaseReconocida reconocer(BaseDatos& bd, const QString& rutaBD, bool crear)
     };
     r.id = antes->id;
     r.lugar = {antes->maquina, antes->identidad, antes->ruta};
+    // A look at the file that fails proves nothing: it stays the database
+    // it was known as. One whose place was noted while it could not be
+    // looked at is noted now.
+    if (!FicheroEnvioTemporal::Identidad::leer(actual.identidad).valida())
+        return r;
+    if (!FicheroEnvioTemporal::Identidad::leer(antes->identidad).valida()) {
+        fijar(antes->id);
+        return r;
+    }
     const auto alli = [&] {
         return IdentidadBD{actual.maquina, FicheroEnvioTemporal::Identidad::de(antes->ruta).texto(), antes->ruta};
     };

@@ -9,11 +9,13 @@
 #include "ArchivosEnvio.h"
 #include "BaseDatos.h"
 #include "ExportacionHijasFixture.h"
+#include "PuestoEnvio.h"
 #include "TablaTextos.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
@@ -221,3 +223,40 @@ TEST_F(EnvioAsentado, ASendPendingForARightRefusedNamesNoUserWhenItIsTheClerkHim
 }
 
 } // namespace
+
+namespace {
+/// The database file's node: its identity cannot be read while set.
+quint64 g_nodoBD = 0;
+FicheroEnvioTemporal::Identidad sinLaDeLaBase(const FicheroEnvioTemporal::Identidad& i)
+{
+    return g_nodoBD != 0 && i.nodo == g_nodoBD ? FicheroEnvioTemporal::Identidad{} : i;
+}
+} // namespace
+
+// A send told done whose row stayed, its file since taken to the bank: a
+// recovery that cannot read the database file's identity at that moment
+// takes it for nothing else than the database that wrote the send, and
+// never tells the clerk to check with the bank about it.
+TEST_F(EnvioAsentado, ASendToldDoneIsNeverMarkedWhenTheDatabasesIdentityCannotBeRead)
+{
+    ASSERT_TRUE(matadaEn("nombrado"));
+    ASSERT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    // As a recovery killed before its clerk was told leaves it.
+    sql("UPDATE EnviosEnCurso SET Etapa = 'completado', Envio = ?, Reclamado = ''", {nombrado()});
+    ASSERT_TRUE(QFile::remove(nombrado()));
+    const QString antes = PuestoEnvio::reconocer(*gdbDatos, gdbDatos->ruta(), false).id;
+
+    g_nodoBD = FicheroEnvioTemporal::Identidad::de(QFileInfo(rutaBD).canonicalFilePath()).nodo;
+    ASSERT_NE(g_nodoBD, 0u);
+    FicheroEnvioTemporal::fijarIdentidadLeida(&sinLaDeLaBase);
+    const auto restaurar = qScopeGuard([] { FicheroEnvioTemporal::fijarIdentidadLeida({}); });
+    MsgBox::setStrict(false);
+    const RecuperacionEnvios hecho = CExportImport::completarEnviosPendientes();
+
+    EXPECT_EQ(marcados(), 0) << hecho.texto().toStdString();
+    EXPECT_TRUE(hecho.sinFichero.isEmpty()) << hecho.texto().toStdString();
+    g_nodoBD = 0;
+    EXPECT_EQ(PuestoEnvio::reconocer(*gdbDatos, gdbDatos->ruta(), false).id, antes);
+    EXPECT_EQ(enviosDe(10), 1);
+    EXPECT_EQ(enviosDe(11), 1);
+}
