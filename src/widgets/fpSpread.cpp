@@ -71,9 +71,9 @@ PunteroDelPrograma* punteroDelPrograma()
 }
 
 /// Notes a move or a button of the pointer over the cells, the row headers
-/// or the rows' scroll bar: where it was last seen (`ultimo`) and when it
-/// last moved (`movido`).
-void notarPuntero(const QEvent* event, QPoint& ultimo, std::optional<qint64>& movido)
+/// or the rows' scroll bar: where it was last seen (`ultimo`), when the grid
+/// took note of that place (`notado`) and when it last moved (`movido`).
+void notarPuntero(const QEvent* event, QPoint& ultimo, std::optional<qint64>& notado, std::optional<qint64>& movido)
 {
     // The place is the one the event carries: the window system repeats it
     // when rows scroll under a pointer at rest or a window over it goes, and
@@ -81,26 +81,32 @@ void notarPuntero(const QEvent* event, QPoint& ultimo, std::optional<qint64>& mo
     const auto* punto = dynamic_cast<const QSinglePointEvent*>(event);
     if (!punto)
         return;
+    const qint64 ahora = Reloj::msTranscurridos();
     switch (event->type()) {
     case QEvent::MouseMove:
     case QEvent::Enter: {
-        // Only a change of place is a move.
         const QPoint donde = punto->globalPosition().toPoint();
-        if (donde != ultimo) {
-            ultimo = donde;
-            // Come to rest there over another window of the program, it
-            // moved then, not now.
-            const PunteroDelPrograma* programa = punteroDelPrograma();
-            movido = programa && programa->lugar == donde && programa->llegado ? programa->llegado
-                                                                                : Reloj::msTranscurridos();
-        }
+        // Come to rest there over another window of the program, it moved
+        // then, not now.
+        const PunteroDelPrograma* programa = punteroDelPrograma();
+        const std::optional<qint64> llegado =
+            programa && programa->lugar == donde ? programa->llegado : std::optional<qint64>();
+        if (donde != ultimo)
+            movido = llegado ? llegado : ahora;
+        // Back at the grid's own last place, the hand may have left it over
+        // the program's other windows and come back since the grid saw it.
+        else if (llegado && notado && *llegado > *notado)
+            movido = llegado;
+        ultimo = donde;
+        notado = ahora;
         break;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         ultimo = punto->globalPosition().toPoint();
-        movido = Reloj::msTranscurridos();
+        notado = ahora;
+        movido = ahora;
         break;
     default:
         break;
@@ -753,6 +759,7 @@ void fpSpread::showEvent(QShowEvent* event)
     // A window that opens under a pointer at rest is told its place as the
     // pointer enters it: the place it had before is no move of his.
     m_puntero = QCursor::pos();
+    m_punteroNotado = Reloj::msTranscurridos();
 }
 
 void fpSpread::focusOutEvent(QFocusEvent* event)
@@ -1222,7 +1229,7 @@ bool fpSpread::eventFilter(QObject* watched, QEvent* event)
             volverAFilasVistas(static_cast<const QMouseEvent*>(event));
         else if (event->type() == QEvent::Wheel)
             m_filasVistas.clear();
-        notarPuntero(event, m_puntero, m_punteroMovido);
+        notarPuntero(event, m_puntero, m_punteroNotado, m_punteroMovido);
     }
     if (watched == viewport())
         return QTableView::eventFilter(watched, event);

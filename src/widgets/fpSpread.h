@@ -340,8 +340,10 @@ private:
     bool m_redraw = true;
     bool m_editModeReplace = false;
     /// Where the pointer was last seen over the cells, the row headers or the
-    /// rows' scroll bar and when it last moved or a button was used there.
+    /// rows' scroll bar, when the grid took note of that place, and when it
+    /// last moved or a button was used there.
     QPoint m_puntero;
+    std::optional<qint64> m_punteroNotado;
     std::optional<qint64> m_punteroMovido; // on the steady clock: the time of day may step
     /// The rows and columns shown before the program moved them, oldest
     /// first, for as long as he may not have seen the move.

@@ -97,8 +97,7 @@ TEST_F(SondaPunteroPrograma, AHandBackJustNowWhereItRestedOverAnotherWindowAimsO
 
 // As above, the place being the one where it rested over the cells before
 // the window came.
-// Shows: the grid's own last place is never compared with the program's later moves: the hand is taken at rest.
-TEST_F(SondaPunteroPrograma, DISABLED_AHandBackJustNowWhereItRestedOverTheCellsAimsOnceTheWindowOverThemGoes)
+TEST_F(SondaPunteroPrograma, AHandBackJustNowWhereItRestedOverTheCellsAimsOnceTheWindowOverThemGoes)
 {
     volverJustoAhora(0);
 }

@@ -225,6 +225,48 @@ TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
     }
 }
 
+// He types "1234" into the amount and another program takes the keyboard
+// after the layer handed on any number of his key events (none, "1"'s
+// press, "12", all but "4"'s release, all), Qt reading X's events as they
+// come or only those the layer handed on, the rest with the change. The
+// change waits behind every key still on its way, whatever copies came:
+// the amount stays as they left it, unformatted, until the rest land, and
+// ends whole.
+TEST_F(TeclasConLaCapa, AnotherProgramTakingTheKeyboardWaitsWhateverCopiesCame)
+{
+    const QString digitos = QStringLiteral("1234");
+    for (const bool tarde : {false, true})
+    for (int antes = 0; antes <= 8; ++antes) {
+        SCOPED_TRACE(tarde ? "Qt reads the rest with the change" : "Qt reads his keys as they come");
+        SCOPED_TRACE(std::to_string(antes) + " key events handed on before the change");
+        ASSERT_TRUE(enElImporte());
+        CapaAccesible capa;
+        for (int k = 0; k < 2 * digitos.size(); ++k) {
+            const char c = char(digitos.at(k / 2).unicode());
+            const QString texto{QLatin1Char(c)};
+            if (tarde && k >= antes)
+                TeclasX::encolar(k % 2 == 0, QTest::asciiToKey(c), texto, w->windowHandle());
+            else
+                TeclasX::tecla(k % 2 == 0, QTest::asciiToKey(c), texto);
+        }
+        for (int i = 0; i < antes; ++i)
+            capa.responderUna();
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+            nullptr, Qt::ActiveWindowFocusReason);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        if (antes < 2 * digitos.size()) {
+            EXPECT_EQ(QGuiApplication::focusWindow(), w->windowHandle()) << "the change waits";
+            EXPECT_EQ(w->txtNumImporte->text(), digitos.left((antes + 1) / 2)) << "left unformatted";
+        }
+        capa.responder();
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("1.234,00"));
+        EXPECT_EQ(QGuiApplication::focusWindow(), nullptr) << "the change came after his digits";
+        EXPECT_TRUE(MsgBox::shown().isEmpty());
+        cerrarVentana();
+    }
+}
+
 // He types "1234" into the amount; the keyboard goes to another program and
 // comes straight back, while the layer still holds his digits (all, or
 // those of "34"). X's order stands: the change away and the change back
