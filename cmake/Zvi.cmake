@@ -53,14 +53,23 @@ function(zvi_pch target cabeceras)
   target_precompile_headers(${target} REUSE_FROM ${dueno})
 endfunction()
 
-# zvi_subsystem(<name> [DEPS lib...])
+# zvi_subsystem(<name> [DEPS lib...] [CARPETAS subfolder...]): CARPETAS are
+# folders of the library's own that keep one part of it apart; their files
+# build into the same library and their headers are found by name as the
+# top folder's are.
 function(zvi_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(ARG "" "" "DEPS;CARPETAS" ${ARGN})
+  set(carpetas ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(carpeta ${ARG_CARPETAS})
+    list(APPEND carpetas ${CMAKE_CURRENT_SOURCE_DIR}/${carpeta})
+  endforeach()
+  set(patrones)
+  foreach(carpeta ${carpetas})
+    list(APPEND patrones ${carpeta}/*.cpp ${carpeta}/*.h ${carpeta}/*.qrc)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${patrones})
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${carpetas})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   zvi_warnings(${name})
   if(name IN_LIST ZVI_BIBLIOTECAS_VENTANAS)
