@@ -761,6 +761,10 @@ PasosRecuperacion::Decision PasosRecuperacion::decidir(Fila& f, const Vista& v, 
         } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
             // Its send file may have its name: looked at again next time.
             d = Desenlace::pendiente(n.description());
+        } catch (const FicheroEnvioTemporal::MarcaSinHacer& m) {
+            // Stopped before its stage was noted, nothing linked: named by a
+            // later run that can make the mark.
+            d = Desenlace::pendiente(m.description());
         } catch (const FicheroEnvioTemporal::Fallo& fallo) {
             // A right this user lacks is another's to use: the send
             // waits for him, and no send of this run starts before. A

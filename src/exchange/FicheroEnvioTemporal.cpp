@@ -179,6 +179,11 @@ FicheroEnvioTemporal::NombreIncierto::NombreIncierto(int e, const QString& ruta)
 {
 }
 
+FicheroEnvioTemporal::MarcaSinHacer::MarcaSinHacer(int e, const QString& ruta)
+    : Fallo(e, falloDe(e, ruta).first, falloDe(e, ruta).second)
+{
+}
+
 FicheroEnvioTemporal::NombreSinConfirmar::NombreSinConfirmar(int e, const QString& r)
     : Fallo(e, falloDe(e, r).first, falloDe(e, r).second), ruta(r)
 {
@@ -758,21 +763,28 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& ruta, const QStrin
 FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal, const QString& token,
                                                                       const QString& intento, const Identidad& identidad)
 {
-    const int fd =
-        ::open(nativa(marcaSinEnlace(temporal)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QString marca = marcaSinEnlace(temporal);
+    const int fd = ::open(nativa(marca).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return {};
+        throw MarcaSinHacer(errno, marca);
     // Another user sharing the installation may finish the send.
     ArchivosEnvio::comoLaBaseDeDatos(fd);
     // What it speaks for: the send, its try and the file it was made beside.
     const QByteArray texto = (QStringList{token, intento, identidad.texto()}.join(QLatin1Char('\n'))).toUtf8();
-    const bool escrito = ::write(fd, texto.constData(), size_t(texto.size())) == texto.size();
-    ::fsync(fd);
-    const Identidad propia = escrito ? Identidad::deAbierto(fd) : Identidad();
+    const ssize_t escrito = ::write(fd, texto.constData(), size_t(texto.size()));
+    int error = escrito < 0 ? errno : (escrito != texto.size() ? ENOSPC : 0);
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    const Identidad propia = error ? Identidad() : Identidad::deAbierto(fd);
+    if (!error && !propia.valida())
+        error = EIO;
     ::close(fd);
-    // Half written it would speak for nobody; gone, it says nothing either.
-    if (!escrito)
-        ::unlink(nativa(marcaSinEnlace(temporal)).constData());
+    // Half written it would speak for nobody; not made, nothing beside the
+    // file could say it was never linked.
+    if (error) {
+        ::unlink(nativa(marca).constData());
+        throw MarcaSinHacer(error, marca);
+    }
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
     return propia;
 }

@@ -184,8 +184,9 @@ public:
     /// names the send (`token`), the try (`intento`, which the send's row
     /// notes with the stage) and the file `identidad` it was made beside, and
     /// speaks for them alone. Only a mark found proves anything; its look
-    /// failing proves nothing. The mark's own identity, for the row to note
-    /// (none when it could not be made).
+    /// failing proves nothing. The mark's own identity, for the row to note;
+    /// MarcaSinHacer raised when it cannot be made, and then nothing may be
+    /// linked.
     static Identidad marcarSinEnlace(const QString& temporal, const QString& token, const QString& intento,
                                      const Identidad& identidad);
     /// Removes that mark, and the mark set aside: raised when one may still
@@ -284,6 +285,12 @@ public:
     struct NombreSinConfirmar : Fallo {
         NombreSinConfirmar(int error, const QString& ruta);
         QString ruta;
+    };
+    /// The mark of a naming in two steps could not be made beside its file
+    /// (marcarSinEnlace): the stage is not noted and nothing is linked; the
+    /// send is named later, never taken for one that may have had a name.
+    struct MarcaSinHacer : Fallo {
+        MarcaSinHacer(int error, const QString& ruta);
     };
     /// Whether the error `error` of a file operation may pass (a share or a
     /// disk that answered badly once): it proves nothing about what a name
