@@ -296,30 +296,55 @@ TEST_F(ElegidoApartado, ANewerFileUnderHisNameMarksTheSendForThatReason)
 // that name by an exchange killed before it was checked: the earlier file
 // came out under the temporary name. Once it went, a backup puts a copy of
 // it back there. The copy is no file that came out of the name: it never
-// takes the name again (the bank may have the earlier send already).
-// Fails: the recovery gives the copy the name back and the later send goes
-// back under its temporary name (acabarSustitucion trusts whatever stands
-// under the temporary name as what came out of the name).
-TEST_F(ElegidoApartado, DISABLED_ACopyOfWhatCameOutOfTheNameNeverTakesItAgain)
+// takes the name again (the bank may have the earlier send already). Where
+// the share keeps no birth time nothing tells the copy from the file that
+// came out: that is doubt, the later send marked as such, and the copy
+// takes no name.
+TEST_F(ElegidoApartado, ACopyOfWhatCameOutOfTheNameNeverTakesItAgain)
 {
     const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
-    ASSERT_TRUE(escribir(elegido, QByteArrayLiteral("el fichero del cajero\r\n")));
-    ASSERT_EQ(exportarSobreElSuyo(QStringLiteral("10~11~"), elegido), QString());
-    const QByteArray antes = leer(elegido);
-    ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaIntercambiado,
-                         {{QStringLiteral("ZVI_EXPORTAR_ELEGIDO"), elegido},
-                          {QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("12~13~")}}));
-    const QStringList t = temporales(carpetaExport);
-    ASSERT_EQ(t.size(), 1);
-    const QString temporal = QDir(carpetaExport).filePath(t.at(0));
-    ASSERT_EQ(leer(temporal), antes);
-    // Gone, and put back from a backup.
-    ASSERT_TRUE(QFile::remove(temporal));
-    ASSERT_TRUE(escribir(temporal, antes));
-    gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ''"));
+    struct Caso {
+        const char* nombre;
+        bool sinNacimiento;
+    };
+    const Caso casos[] = {
+        {"births kept", false},
+        {"a share that keeps no birth time", true},
+    };
+    MsgBox::setStrict(false);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        ASSERT_TRUE(escribir(elegido, QByteArrayLiteral("el fichero del cajero\r\n")));
+        ASSERT_EQ(exportarSobreElSuyo(QStringLiteral("10~11~"), elegido), QString());
+        const QByteArray antes = leer(elegido);
+        ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaIntercambiado,
+                             {{QStringLiteral("ZVI_EXPORTAR_ELEGIDO"), elegido},
+                              {QStringLiteral("ZVI_EXPORTAR_REMESAS"), QStringLiteral("12~13~")}}));
+        const QByteArray despues = leer(elegido);
+        ASSERT_NE(despues, antes);
+        const QStringList t = temporales(carpetaExport);
+        ASSERT_EQ(t.size(), 1);
+        const QString temporal = QDir(carpetaExport).filePath(t.at(0));
+        ASSERT_EQ(leer(temporal), antes);
+        // Gone, and put back from a backup.
+        ASSERT_TRUE(QFile::remove(temporal));
+        ASSERT_TRUE(escribir(temporal, antes));
+        gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET Reclamado = ''"));
 
-    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
-    EXPECT_NE(leer(elegido), antes) << luego.texto().toStdString();
-    EXPECT_EQ(enviosDe(12), 1);
-    EXPECT_EQ(enviosDe(13), 1);
+        if (c.sinNacimiento)
+            FicheroEnvioTemporal::fijarIdentidadLeida(
+                [](const FicheroEnvioTemporal::Identidad& i) {
+                    return FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo, 0};
+                });
+        const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+        FicheroEnvioTemporal::fijarIdentidadLeida({});
+        const std::string texto = luego.texto().toStdString();
+        EXPECT_EQ(leer(elegido), despues) << texto;
+        EXPECT_EQ(enviosDe(12), 1);
+        EXPECT_EQ(enviosDe(13), 1);
+        EXPECT_EQ(enCurso(), 0) << texto;
+        EXPECT_EQ(marcados(), c.sinNacimiento ? 1 : 0) << texto;
+        EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("envio.csb")});
+    }
 }

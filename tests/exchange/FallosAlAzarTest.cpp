@@ -11,7 +11,7 @@
 // taken, or the no-link marks can be neither made nor set aside; some
 // rounds run as a user who may not list the send folder, or on a share that
 // keeps no birth time and shows the two names a link gives one file as two
-// nodes; between rounds a backup puts marks back.
+// nodes; between rounds a backup puts temporary send files and marks back.
 // What must hold whatever happened, as the bank sees it (every file that
 // ever stood under a send name, those it took included, by the remittances
 // it carries): each remittance is in at most one of them; nothing told done
@@ -442,18 +442,18 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             if (n != QFileInfo(elegido).fileName())
                 llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QStringLiteral("p%1").arg(llevadas++) + n));
     };
-    // The marks of the send folder as a backup keeps them, and put back where
-    // they are missing. Its temporary files are not: a copy of what a cut
-    // short replacement took out of the name, put back under its temporary
-    // name, is still given that name again
-    // (ElegidoApartado.DISABLED_ACopyOfWhatCameOutOfTheNameNeverTakesItAgain).
+    // The temporary send files of the send folder and the marks beside them
+    // as a backup keeps them, and put back where they are missing: copies,
+    // other files with the same bytes at the same paths.
     std::map<QString, QByteArray> respaldo;
     const auto respaldar = [&] {
         respaldo.clear();
+        const QStringList suyos = temporales(carpetaExport);
         for (const QString& n : entradas(carpetaExport)) {
             QFile f(QDir(carpetaExport).filePath(n));
-            const bool marca = n.endsWith(QLatin1String(".sinenlace")) || n.endsWith(QLatin1String(".sinenlace.apartada"));
-            if (n.startsWith(QLatin1Char('.')) && marca && f.open(QIODevice::ReadOnly))
+            const bool marca = n.endsWith(QLatin1String(".sinenlace")) || n.endsWith(QLatin1String(".sinenlace.apartada"))
+                               || n.endsWith(QLatin1String(".salido"));
+            if (n.startsWith(QLatin1Char('.')) && (marca || suyos.contains(n)) && f.open(QIODevice::ReadOnly))
                 respaldo[n] = f.readAll();
         }
     };

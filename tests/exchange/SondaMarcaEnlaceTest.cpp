@@ -31,11 +31,10 @@ const QString kMarca = QStringLiteral(".sinenlace");
 
 class SondaMarcaEnlace : public MarcaEnlaceFixture {};
 
-// A mark that cannot be made (something else has its name) proves nothing
-// later: a send told pending is named once or taken back, never taken for
-// one named and taken away.
-// Fails: the stage is noted without the mark, and the send ends marked as perhaps named.
-TEST_F(SondaMarcaEnlace, DISABLED_AMarkThatCannotBeMadeNeverLeadsToASendTakenForNamed)
+// A mark that cannot be made (something else has its name) stops the naming
+// before its stage is noted: a send told pending is named once or taken
+// back, never taken for one named and taken away.
+TEST_F(SondaMarcaEnlace, AMarkThatCannotBeMadeNeverLeadsToASendTakenForNamed)
 {
     ASSERT_NO_FATAL_FAILURE(esperaCorta());
     QString sitio;
@@ -64,6 +63,50 @@ TEST_F(SondaMarcaEnlace, DISABLED_AMarkThatCannotBeMadeNeverLeadsToASendTakenFor
         EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << dicho.toStdString();
     }
     QDir(sitio).removeRecursively();
+}
+
+int sinNombreAun(const char*, const char*)
+{
+    errno = EIO;
+    return -1;
+}
+
+// The same in a recovery: a send left pending before its naming, on a file
+// system that names only by a link, whose mark cannot be made. The recovery
+// stops before the link and says why; once the mark can be made, the send
+// is named once.
+TEST_F(SondaMarcaEnlace, AMarkThatCannotBeMadeStopsTheRecoverysNamingUntilItCan)
+{
+    MsgBox::setStrict(false);
+    FicheroEnvioTemporal::fijarRenombrar(&sinNombreAun);
+    const QString aviso = intentarExportar(QStringLiteral("10~11~")).aviso;
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    ASSERT_EQ(enCurso(), 1) << aviso.toStdString();
+    const QString temporal = temporalEn(carpetaExport);
+    ASSERT_FALSE(temporal.isEmpty());
+    const QString sitio = temporal + kMarca;
+    ASSERT_TRUE(QDir().mkpath(sitio));
+    cerrado();
+
+    FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+    const RecuperacionEnvios antes = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    ASSERT_EQ(antes.pendientes.size(), 1) << antes.texto().toStdString();
+    EXPECT_TRUE(antes.pendientes.at(0).motivo.contains(QDir::toNativeSeparators(sitio)))
+        << antes.texto().toStdString();
+    EXPECT_EQ(marcados(), 0) << antes.texto().toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << antes.texto().toStdString();
+    ASSERT_TRUE(QDir(sitio).removeRecursively());
+    cerrado();
+
+    FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    sinRestos(carpetaExport);
 }
 
 // The mark is a file of the send like its temporary file: it takes the

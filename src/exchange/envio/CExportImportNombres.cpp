@@ -247,7 +247,8 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
         // the database held elsewhere) is never taken for one that named the
         // file and saw it taken away. It speaks for this try alone, which the
         // row notes with the stage and the mark's own identity: one left by
-        // another try, or put back from a backup, proves nothing.
+        // another try, or put back from a backup, proves nothing. One that
+        // cannot be made stops the naming here, its stage not noted.
         fila.intento.clear();
         if (enlace) {
             const QString intento =

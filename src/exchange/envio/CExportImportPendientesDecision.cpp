@@ -663,8 +663,22 @@ private:
             // backup) never goes out under his name in its place.
             if (m_envio.mirada.contenido != Contenido::Nada && FicheroEnvioTemporal::huella(m_temporal) == f.huella)
                 return Desenlace::yaNombrado(elegido);
-            if (FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible))
+            using Fin = FicheroEnvioTemporal::FinSustitucion;
+            switch (FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible)) {
+            case Fin::Nombrado:
                 return Desenlace::yaNombrado(elegido);
+            case Fin::SinMirar:
+                cerrojo.soltar();
+                return sinMirar(m_temporal, {Contenido::SinMirar, EIO});
+            case Fin::Dudoso:
+                // What is under the temporary name may have come out of his
+                // name or not: it is left there, and never given his name.
+                cerrojo.soltar();
+                nombrarCopia();
+                return marcar(LoadResString(MotivoSinConfirmarNombrado));
+            case Fin::Devuelto:
+                break;
+            }
             // Another file had come out: it has its name back, this send none.
             if (suyo(m_temporal, m_idEnvio, f.huella))
                 QFile::remove(m_temporal);
@@ -676,7 +690,8 @@ private:
         // replace, under the temporary name, proves the exchange happened.
         // Not found there, it is not told as found.
         if (!f.sustituible.isEmpty() && FicheroEnvioTemporal::firma(m_temporal) == f.sustituible
-            && FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible))
+            && FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible)
+                   == FicheroEnvioTemporal::FinSustitucion::Nombrado)
             return Desenlace::yaNombrado();
         return std::nullopt;
     }
@@ -746,6 +761,10 @@ PasosRecuperacion::Decision PasosRecuperacion::decidir(Fila& f, const Vista& v, 
         } catch (const FicheroEnvioTemporal::NombreIncierto& n) {
             // Its send file may have its name: looked at again next time.
             d = Desenlace::pendiente(n.description());
+        } catch (const FicheroEnvioTemporal::MarcaSinHacer& m) {
+            // Stopped before its stage was noted, nothing linked: named by a
+            // later run that can make the mark.
+            d = Desenlace::pendiente(m.description());
         } catch (const FicheroEnvioTemporal::Fallo& fallo) {
             // A right this user lacks is another's to use: the send
             // waits for him, and no send of this run starts before. A

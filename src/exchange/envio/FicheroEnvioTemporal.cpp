@@ -35,6 +35,11 @@ QString marcaSinEnlace(const QString& temporal) { return temporal + kSinEnlace; 
 /// put back should the link fail.
 const QLatin1String kApartada(".sinenlace.apartada");
 QString marcaApartada(const QString& temporal) { return temporal + kApartada; }
+/// Beside a temporary file while it replaces the file that has its name:
+/// that file's identity, noted before the exchange, so that only the very
+/// file that came out of the name is ever given it back.
+const QLatin1String kSalido(".salido");
+QString marcaSalido(const QString& temporal) { return temporal + kSalido; }
 
 FicheroEnvioTemporal::Enlazar& enlazar()
 {
@@ -170,6 +175,11 @@ std::pair<long, QString> falloDe(int error, const QString& ruta)
 } // namespace
 
 FicheroEnvioTemporal::NombreIncierto::NombreIncierto(int e, const QString& ruta)
+    : Fallo(e, falloDe(e, ruta).first, falloDe(e, ruta).second)
+{
+}
+
+FicheroEnvioTemporal::MarcaSinHacer::MarcaSinHacer(int e, const QString& ruta)
     : Fallo(e, falloDe(e, ruta).first, falloDe(e, ruta).second)
 {
 }
@@ -559,6 +569,7 @@ void quitarMarcasSueltas(const QStringList& temporales)
         if (::lstat(nativa(t).constData(), &st) != 0 && errno == ENOENT) {
             ::unlink(nativa(marcaSinEnlace(t)).constData());
             ::unlink(nativa(marcaApartada(t)).constData());
+            ::unlink(nativa(marcaSalido(t)).constData());
         }
     }
 }
@@ -584,6 +595,8 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const QString& 
             marcados << dir.filePath(nombre.chopped(kSinEnlace.size()));
         else if (nombre.endsWith(kApartada) && resto.match(nombre.chopped(kApartada.size())).hasMatch())
             marcados << dir.filePath(nombre.chopped(kApartada.size()));
+        else if (nombre.endsWith(kSalido) && resto.match(nombre.chopped(kSalido.size())).hasMatch())
+            marcados << dir.filePath(nombre.chopped(kSalido.size()));
     }
     quitarSinReserva(rutas, reservados);
     quitarMarcasSueltas(marcados);
@@ -750,21 +763,28 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& ruta, const QStrin
 FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal, const QString& token,
                                                                       const QString& intento, const Identidad& identidad)
 {
-    const int fd =
-        ::open(nativa(marcaSinEnlace(temporal)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QString marca = marcaSinEnlace(temporal);
+    const int fd = ::open(nativa(marca).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return {};
+        throw MarcaSinHacer(errno, marca);
     // Another user sharing the installation may finish the send.
     ArchivosEnvio::comoLaBaseDeDatos(fd);
     // What it speaks for: the send, its try and the file it was made beside.
     const QByteArray texto = (QStringList{token, intento, identidad.texto()}.join(QLatin1Char('\n'))).toUtf8();
-    const bool escrito = ::write(fd, texto.constData(), size_t(texto.size())) == texto.size();
-    ::fsync(fd);
-    const Identidad propia = escrito ? Identidad::deAbierto(fd) : Identidad();
+    const ssize_t escrito = ::write(fd, texto.constData(), size_t(texto.size()));
+    int error = escrito < 0 ? errno : (escrito != texto.size() ? ENOSPC : 0);
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    const Identidad propia = error ? Identidad() : Identidad::deAbierto(fd);
+    if (!error && !propia.valida())
+        error = EIO;
     ::close(fd);
-    // Half written it would speak for nobody; gone, it says nothing either.
-    if (!escrito)
-        ::unlink(nativa(marcaSinEnlace(temporal)).constData());
+    // Half written it would speak for nobody; not made, nothing beside the
+    // file could say it was never linked.
+    if (error) {
+        ::unlink(nativa(marca).constData());
+        throw MarcaSinHacer(error, marca);
+    }
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
     return propia;
 }
@@ -870,6 +890,53 @@ FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::sinEnlazar(const QString& tok
     return propio.st_nlink == 1 ? Mirada{Contenido::Propio} : Mirada{Contenido::Otro};
 }
 
+namespace {
+
+/// Notes beside the temporary file `temporal` the identity of the file the
+/// name `destino` holds, on the disk, before the two are exchanged; false
+/// when it cannot be noted.
+bool anotarSalido(const QString& temporal, const QString& destino)
+{
+    const QByteArray texto = FicheroEnvioTemporal::Identidad::de(destino).texto().toLatin1();
+    const QByteArray marca = nativa(marcaSalido(temporal));
+    const int fd = ::open(marca.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ArchivosEnvio::comoLaBaseDeDatos(fd);
+    const bool escrito = ::write(fd, texto.constData(), size_t(texto.size())) == texto.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!escrito) {
+        ::unlink(marca.constData());
+        return false;
+    }
+    ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
+    return true;
+}
+
+void quitarSalido(const QString& temporal) { ::unlink(nativa(marcaSalido(temporal)).constData()); }
+
+/// What came out of the name, as noted beside `temporal` before the
+/// exchange: Propio with its identity in `salido`; Nada when nothing says
+/// it (no note, or one that holds no identity); SinMirar when the note
+/// cannot be read.
+Mirada leerSalido(const QString& temporal, FicheroEnvioTemporal::Identidad& salido)
+{
+    Mirada m;
+    const int fd = abrirNombrado(marcaSalido(temporal), m);
+    if (fd < 0)
+        return m;
+    QByteArray texto(128, Qt::Uninitialized);
+    const ssize_t leido = ::read(fd, texto.data(), size_t(texto.size()));
+    ::close(fd);
+    if (leido < 0)
+        return {Contenido::SinMirar, EIO};
+    texto.truncate(leido);
+    salido = FicheroEnvioTemporal::Identidad::leer(QString::fromLatin1(texto));
+    return salido.valida() ? Mirada{Contenido::Propio} : Mirada{Contenido::Nada};
+}
+
+} // namespace
+
 bool FicheroEnvioTemporal::darNombre(const QString& ruta, const Identidad& identidad, int fd,
                                      const QString& destino, const std::function<void(const char*)>& etapa)
 {
@@ -939,20 +1006,31 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
             return false;
         return hechoPeseAlError(destino, m_ruta, m_identidad, m_cerrojo, error, true);
     };
+    const QString temporal = m_ruta;
     for (;;) {
+        // What has the name is noted first: should this run end before what
+        // comes out is checked, only that very file is ever given the name
+        // back, never a copy put under the temporary name since. Where it
+        // cannot be noted, it is moved aside and checked first instead.
+        if (!anotarSalido(temporal, destino))
+            break;
         const bool hecho = intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0;
         const int error = errno;
+        // An exchange that may have been done keeps its note.
         if (hecho || intercambiado(error)) {
             avisar(kEtapaIntercambiado);
             // What had the name is under the temporary one now.
             if (!aceptada.isEmpty() && firma(m_ruta) == aceptada) {
                 ::unlink(nativa(m_ruta).constData());
+                quitarSalido(temporal);
                 nombrado(destino);
                 return true;
             }
             // Another file took the name meanwhile: it goes back.
-            if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0)
+            if (intercambiar()(nativa(m_ruta).constData(), nativa(destino).constData()) == 0) {
+                quitarSalido(temporal);
                 return false;
+            }
             // It cannot go back: this file has the name now, and the one that
             // came out is kept beside it under a name of its own, never
             // removed as this temporary file would be.
@@ -966,9 +1044,12 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
                 if (errno != EEXIST)
                     break;
             }
+            if (m_apartado != m_ruta)
+                quitarSalido(temporal);
             nombrado(destino);
             return true;
         }
+        quitarSalido(temporal);
         if (error == ENOENT) {
             // Nothing has the name now (or this file is gone, which the
             // naming says).
@@ -1056,28 +1137,51 @@ QString FicheroEnvioTemporal::devolverApartado(const QString& temporal, const QS
     return aparte;
 }
 
-bool FicheroEnvioTemporal::acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada)
+FicheroEnvioTemporal::FinSustitucion FicheroEnvioTemporal::acabarSustitucion(const QString& temporal,
+                                                                             const QString& destino,
+                                                                             const QString& aceptada)
 {
-    for (const QString& fuera : {temporal, apartadoDe(temporal)}) {
-        struct stat st;
-        if (::lstat(nativa(fuera).constData(), &st) != 0)
-            continue;
-        if (!aceptada.isEmpty() && firma(fuera) == aceptada) {
-            ::unlink(nativa(fuera).constData());
-            continue;
-        }
-        // Exchanged with another workstation's file: it goes back. One moved
-        // aside was checked before the send file took the name, which it
-        // never takes over it: it stays.
-        if (fuera == temporal) {
+    struct stat st;
+    bool hay = ::lstat(nativa(temporal).constData(), &st) == 0;
+    if (!hay && errno != ENOENT && errno != ENOTDIR)
+        return FinSustitucion::SinMirar;
+    if (hay && !aceptada.isEmpty() && firma(temporal) == aceptada) {
+        ::unlink(nativa(temporal).constData());
+        hay = false;
+    }
+    if (hay) {
+        // Exchanged with another workstation's file: it goes back, but only
+        // the very file noted before the exchange. What stands there may be
+        // a copy of it put back once it went: that never takes the name
+        // again. Births on both sides tell the two apart; a node alone does
+        // not (a freed node is given again, and a share may number its own).
+        Identidad salido;
+        const Mirada nota = leerSalido(temporal, salido);
+        if (nota.contenido == Contenido::SinMirar)
+            return FinSustitucion::SinMirar;
+        const Identidad alli = Identidad::de(temporal);
+        if (!alli.valida()) {
+            if (faltaONoMirado(temporal).contenido != Contenido::Nada)
+                return FinSustitucion::SinMirar;
+        } else if (nota.contenido != Contenido::Propio || alli.nacimiento == 0 || salido.nacimiento == 0) {
+            return FinSustitucion::Dudoso;
+        } else if (alli.igual(salido, Identidad::Igual::Escrito)) {
             if (intercambiar()(nativa(temporal).constData(), nativa(destino).constData()) != 0)
                 fallar(errno, destino);
+            quitarSalido(temporal);
             ArchivosEnvio::sincronizarCarpeta(QFileInfo(destino).absolutePath());
-            return false;
+            return FinSustitucion::Devuelto;
         }
     }
+    quitarSalido(temporal);
+    // One moved aside was checked before the send file took the name, which
+    // it never takes over it: it stays unless it is the file he agreed to
+    // replace.
+    const QString aparte = apartadoDe(temporal);
+    if (!aceptada.isEmpty() && ::lstat(nativa(aparte).constData(), &st) == 0 && firma(aparte) == aceptada)
+        ::unlink(nativa(aparte).constData());
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(destino).absolutePath());
-    return true;
+    return FinSustitucion::Nombrado;
 }
 
 bool FicheroEnvioTemporal::volverATemporal(const QString& temporal)

@@ -184,8 +184,9 @@ public:
     /// names the send (`token`), the try (`intento`, which the send's row
     /// notes with the stage) and the file `identidad` it was made beside, and
     /// speaks for them alone. Only a mark found proves anything; its look
-    /// failing proves nothing. The mark's own identity, for the row to note
-    /// (none when it could not be made).
+    /// failing proves nothing. The mark's own identity, for the row to note;
+    /// MarcaSinHacer raised when it cannot be made, and then nothing may be
+    /// linked.
     static Identidad marcarSinEnlace(const QString& temporal, const QString& token, const QString& intento,
                                      const Identidad& identidad);
     /// Removes that mark, and the mark set aside: raised when one may still
@@ -208,20 +209,33 @@ public:
     /// Names the file `destino`, replacing only the file whose signature
     /// (firma) is `aceptada`: the file there is exchanged with this one and
     /// what came out is checked, and put back when it is another; where the
-    /// file system cannot exchange two files, it is moved aside and checked
-    /// first. With nothing there the name is given as nombrarSinSustituir
-    /// gives it. False when another file has the name.
+    /// file system cannot exchange two files, or the identity of the file
+    /// there cannot be noted beside this one first, it is moved aside and
+    /// checked first. With nothing there the name is given as
+    /// nombrarSinSustituir gives it. False when another file has the name.
     bool sustituir(const QString& destino, const QString& aceptada, const std::function<void(const char*)>& etapa = {});
     /// Where the file that came out of the name is kept when the exchange
     /// found another file there and could not give it the name back (the
     /// send file keeps the name then); "" otherwise.
     const QString& apartado() const { return m_apartado; }
+    /// How a replacement cut short ends (acabarSustitucion).
+    enum class FinSustitucion {
+        Nombrado, ///< the send file keeps the name
+        Devuelto, ///< another file had come out: it has the name back, the send file is under the temporary name
+        /// What is under the temporary name cannot be told to be what came
+        /// out of the name or not (no identity was noted, or the file system
+        /// keeps no birth time): doubt, nothing is moved.
+        Dudoso,
+        SinMirar, ///< it could not be looked at now
+    };
     /// Ends a replacement cut short once the send file had taken the name
     /// `destino` from the temporary name `temporal`: what came out of the
     /// name (under `temporal`, or moved aside) goes when it is the file whose
     /// signature is `aceptada`; another is given the name back, the send file
-    /// going back under `temporal`, and the answer is false.
-    static bool acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada);
+    /// going back under `temporal`, only when it is the very file whose
+    /// identity was noted before the exchange. A file put under `temporal`
+    /// since (a copy from a backup) never takes the name.
+    static FinSustitucion acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada);
     /// Where the file that had the name `destino` is moved aside while the
     /// send file of the temporary file `temporal` takes that name, on a file
     /// system that cannot exchange two files: the clerk's own, which is
@@ -271,6 +285,12 @@ public:
     struct NombreSinConfirmar : Fallo {
         NombreSinConfirmar(int error, const QString& ruta);
         QString ruta;
+    };
+    /// The mark of a naming in two steps could not be made beside its file
+    /// (marcarSinEnlace): the stage is not noted and nothing is linked; the
+    /// send is named later, never taken for one that may have had a name.
+    struct MarcaSinHacer : Fallo {
+        MarcaSinHacer(int error, const QString& ruta);
     };
     /// Whether the error `error` of a file operation may pass (a share or a
     /// disk that answered badly once): it proves nothing about what a name
