@@ -1,0 +1,554 @@
+#include "EntradaFixture.h"
+
+#include "CapaAccesible.h"
+#include "DialogosQt.h"
+#include "LectoraPrueba.h"
+#include "MsgBox.h"
+#include "OrigenTeclas.h"
+#include "Reloj.h"
+#include "TeclasX.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+
+// The cheque-entry window played twice with one random sequence of the
+// clerk's keys, clicks and window-system events, and of the program's own
+// events (a reader's box, a read filling the document) at the same places
+// in X's order: once with every event handed over at once and the
+// accessibility off, once with the layer's copies 10-300 ms late and Qt
+// reading X's queue late. What he typed never depends on when the program
+// got it: the documents stored, the boxes and their answers, and what the
+// window shows at the end are the same.
+//
+// ZVI_TECLAS_SEMILLA fixes the first round's seed (each round takes the
+// next); ZVI_TECLAS_RONDAS the number of rounds.
+namespace {
+
+enum class Accion { Digito, Tab, Retorno, Esc, Aceptar, Clic, FueraYVuelta, ErrorLectora, Lectura, Cierre };
+
+struct Paso {
+    Accion accion;
+    /// The digit; the box clicked; the kind of read; for a reader's box,
+    /// the digits typed in the moment after it shows.
+    int valor = 0;
+    /// Ms after the step before.
+    int antesMs = 100;
+};
+
+/// One round: the steps and how the late run hands the copies on.
+struct Ronda {
+    QList<Paso> pasos;
+    /// The listener's delay, ms; each copy is this late, give or take
+    /// `vaivenMs`.
+    int latenciaMs = 100;
+    int vaivenMs = 0;
+    /// The question to leave without saving is answered Sí (else No).
+    bool siAlSalir = false;
+    quint32 semilla = 0;
+};
+
+/// What the clerk is left with.
+struct Resultado {
+    QStringList documentos;
+    QStringList cajas;
+    QStringList pantalla;
+    bool operator==(const Resultado&) const = default;
+};
+
+const char* const kClicables[] = {"txtNumImporte", "txtNumDoc", "txtOficina", "txtNumCuenta", "txtChkDocumento",
+                                  "txtNumFactura"};
+constexpr int kNumClicables = int(std::size(kClicables));
+
+QString describir(const Paso& p)
+{
+    QString que;
+    switch (p.accion) {
+    case Accion::Digito:
+        que = QString::number(p.valor);
+        break;
+    case Accion::Tab:
+        que = QStringLiteral("Tab");
+        break;
+    case Accion::Retorno:
+        que = QStringLiteral("Return");
+        break;
+    case Accion::Esc:
+        que = QStringLiteral("Esc");
+        break;
+    case Accion::Aceptar:
+        que = QStringLiteral("Alt+A");
+        break;
+    case Accion::Clic:
+        que = QStringLiteral("click ") + QLatin1String(kClicables[p.valor]);
+        break;
+    case Accion::FueraYVuelta:
+        que = QStringLiteral("keyboard away and back");
+        break;
+    case Accion::ErrorLectora:
+        que = QStringLiteral("reader's box, %1 digit(s) as it shows").arg(p.valor);
+        break;
+    case Accion::Lectura:
+        que = QStringLiteral("read #%1").arg(p.valor);
+        break;
+    case Accion::Cierre:
+        que = QStringLiteral("window manager's close");
+        break;
+    }
+    return QStringLiteral("+%1ms %2").arg(p.antesMs).arg(que);
+}
+
+QString describir(const Ronda& r)
+{
+    QStringList lineas;
+    lineas << QStringLiteral("seed %1, listener %2±%3 ms, leave unsaved: %4")
+                  .arg(r.semilla)
+                  .arg(r.latenciaMs)
+                  .arg(r.vaivenMs)
+                  .arg(r.siAlSalir ? QStringLiteral("Sí") : QStringLiteral("No"));
+    for (const Paso& p : r.pasos)
+        lineas << QStringLiteral("  ") + describir(p);
+    return lineas.join(QLatin1Char('\n'));
+}
+
+QString describir(const Resultado& r)
+{
+    return QStringLiteral("  documents:\n    ") + r.documentos.join(QStringLiteral("\n    "))
+           + QStringLiteral("\n  boxes:\n    ") + r.cajas.join(QStringLiteral("\n    "))
+           + QStringLiteral("\n  screen:\n    ") + r.pantalla.join(QStringLiteral("\n    "));
+}
+
+/// A round drawn from `semilla`.
+Ronda alAzar(quint32 semilla)
+{
+    std::mt19937 azar(semilla);
+    const auto entre = [&azar](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+    Ronda r;
+    r.semilla = semilla;
+    r.latenciaMs = entre(10, 280);
+    r.vaivenMs = entre(0, 20);
+    r.siAlSalir = entre(0, 1) == 1;
+    const int n = entre(4, 14);
+    // Weights of each action, in the order of Accion (the close comes last).
+    const std::discrete_distribution<int> cual({36, 10, 6, 5, 8, 10, 5, 7, 7});
+    for (int i = 0; i < n; ++i) {
+        Paso p{Accion(std::discrete_distribution<int>(cual)(azar))};
+        switch (p.accion) {
+        case Accion::Digito:
+            p.valor = entre(0, 9);
+            break;
+        case Accion::Clic:
+            p.valor = entre(0, kNumClicables - 1);
+            break;
+        case Accion::ErrorLectora:
+            p.valor = entre(0, 2);
+            break;
+        case Accion::Lectura:
+            p.valor = entre(0, 2);
+            break;
+        default:
+            break;
+        }
+        // Mostly typing; now and then he stops and looks.
+        p.antesMs = entre(0, 4) == 0 ? entre(600, 1500) : entre(20, 250);
+        r.pasos << p;
+    }
+    if (entre(0, 5) == 0)
+        r.pasos << Paso{Accion::Cierre, 0, entre(20, 250)};
+    return r;
+}
+
+class TeclasDiferidasAlAzar : public EntradaFixture {
+protected:
+    /// What the late run lets pass after an event that may close the window
+    /// or raise a box: every copy on its way has come.
+    static constexpr int kAsientoMs = 600;
+    /// How long he reads a box before he answers it.
+    static constexpr int kLeeLaCajaMs = 600;
+    static constexpr int kPasoMs = 10;
+
+    void SetUp() override
+    {
+        EntradaFixture::SetUp();
+#ifndef ZVI_XCB
+        GTEST_SKIP() << "no xcb headers";
+#endif
+        for (const char* t : kTablas)
+            m_inicial.append(volcar(QLatin1String(t)));
+    }
+
+    /// The tables a document touches, and the rows of one, to put back.
+    static constexpr const char* kTablas[] = {"Talones", "Multireferencia", "Imagenes_Talones", "Remesas", "Clientes",
+                                               "Cuentas_Cliente"};
+    struct Tabla {
+        QString nombre;
+        QStringList columnas;
+        QList<QVariantList> filas;
+    };
+    static Tabla volcar(const QString& tabla)
+    {
+        Tabla t{tabla, {}, {}};
+        Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" ORDER BY rowid"));
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            t.columnas << rs.FieldName(i);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QVariantList fila;
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                fila << rs.value(i);
+            t.filas << fila;
+        }
+        return t;
+    }
+    void reponer()
+    {
+        for (const Tabla& t : m_inicial) {
+            gdbDatos->ejecutar(QStringLiteral("DELETE FROM ") + t.nombre);
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(t.nombre, t.columnas.join(QStringLiteral(", ")),
+                                         QStringList(t.columnas.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+            for (const QVariantList& fila : t.filas)
+                gdbDatos->ejecutar(sql, fila);
+        }
+    }
+    static QStringList documentos()
+    {
+        QStringList lineas;
+        for (const char* nombre : kTablas) {
+            const Tabla t = volcar(QLatin1String(nombre));
+            for (const QVariantList& fila : t.filas) {
+                QStringList celdas;
+                for (int i = 0; i < fila.size(); ++i) {
+                    const QVariant& v = fila.at(i);
+                    celdas << t.columnas.at(i) + QLatin1Char('=')
+                                  + (v.typeId() == QMetaType::QByteArray ? QStringLiteral("%1 bytes").arg(v.toByteArray().size())
+                                                                         : v.toString());
+                }
+                lineas << t.nombre + QStringLiteral(": ") + celdas.join(QStringLiteral(" "));
+            }
+        }
+        return lineas;
+    }
+
+    static Coleccion lectura(int tipo, int numero)
+    {
+        const QString num = QStringLiteral("%1").arg(780 + numero, 7, 10, QLatin1Char('0'));
+        switch (tipo) {
+        case 0:
+            return lecturaDeCuenta(num, QStringLiteral("40.000,00"), QStringLiteral("4200"),
+                                   QStringLiteral("25/03/2026"));
+        case 1:
+            return lecturaDeCuenta(num);
+        default:
+            return lecturaDeCuenta(num, QStringLiteral("321,00"), QStringLiteral("4200"),
+                                   QStringLiteral("14/03/2027"),
+                                   cuenta(QStringLiteral("20389999"), QStringLiteral("6000123456")));
+        }
+    }
+
+    // ---- The clock, the layer and X's queue.
+
+    /// The copies of keys the layer took: when each comes (Reloj), in order.
+    void anotar()
+    {
+        if (!m_capa)
+            return;
+        while (m_debidas.size() < m_capa->esperando()) {
+            const int demora = std::clamp(
+                m_latencia + std::uniform_int_distribution<int>(-m_vaiven, m_vaiven)(m_azarCapa), 10, 280);
+            const qint64 llega = Reloj::msTranscurridos() + demora;
+            m_debidas.append(m_debidas.isEmpty() ? llega : std::max(llega, m_debidas.constLast()));
+        }
+    }
+    /// Qt reads what X queued.
+    void leer()
+    {
+        QCoreApplication::processEvents();
+        anotar();
+    }
+    /// `ms` go by on the program's clock and X's: the copies due come, and
+    /// the program's timers run, in small steps.
+    void pasar(int ms)
+    {
+        for (int hecho = 0; hecho < ms; hecho += kPasoMs) {
+            const int paso = std::min(kPasoMs, ms - hecho);
+            EntradaX::reloj() += ulong(paso);
+            Reloj::avanzar(paso);
+            while (m_capa && !m_debidas.isEmpty() && m_debidas.constFirst() <= Reloj::msTranscurridos()) {
+                m_debidas.removeFirst();
+                m_capa->responderUna();
+                anotar();
+            }
+            dejarPasar(0);
+            soltarBotones();
+            anotar();
+        }
+    }
+    /// A shortcut's button shows its press for a while of real time before
+    /// it clicks: the program's clock stands still meanwhile. While copies
+    /// are on their way the click may wait for them.
+    void soltarBotones()
+    {
+        if (!w || !m_debidas.isEmpty())
+            return;
+        for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->isDown() && !QTest::qWaitFor([b] { return !b->isDown(); }, 2000))
+                ADD_FAILURE() << b->objectName().toStdString() << " stays pressed";
+    }
+    /// One key event as X sends it to `ventana` (the one with the keyboard
+    /// when null): handed over at once, or queued for Qt to read late.
+    void tecla(bool pulsa, int codigo, const QString& texto, Qt::KeyboardModifiers mods = Qt::NoModifier,
+               QWindow* ventana = nullptr)
+    {
+        if (!ventana)
+            ventana = EntradaX::ventanaConTeclado();
+        if (!ventana)
+            return;
+        if (m_capa)
+            TeclasX::encolar(pulsa, codigo, texto, ventana, mods);
+        else
+            TeclasX::tecla(pulsa, codigo, texto, ventana, mods);
+    }
+    void pulsarYSoltar(int codigo, const QString& texto, QWindow* ventana = nullptr)
+    {
+        tecla(true, codigo, texto, Qt::NoModifier, ventana);
+        tecla(false, codigo, texto, Qt::NoModifier, ventana);
+        leer();
+    }
+    void digito(int d, QWindow* ventana = nullptr)
+    {
+        pulsarYSoltar(Qt::Key_0 + d, QString::number(d), ventana);
+    }
+
+    // ---- The boxes.
+
+    /// Every box: shown for real, the digits of its moment typed as it
+    /// shows, read and answered with a click on its button; recorded.
+    int caja(const MsgBox::Shown& s)
+    {
+        const QList<int> botones = MsgBox::botones(s.style);
+        const int quiere = botones.contains(vb::vbYes) && botones.contains(vb::vbNo)
+                               ? (m_siAlSalir ? vb::vbYes : vb::vbNo)
+                               : MsgBox::botonPredeterminado(s.style);
+        if (!m_enJuego) {
+            m_resultado.cajas << s.text + QStringLiteral(" -> ") + MsgBox::textoBoton(quiere);
+            return quiere;
+        }
+        const int enSuMomento = std::exchange(m_teclasEnCaja, 0);
+        QStringList notas;
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+            if (!cuadro) {
+                notas << QStringLiteral("(not shown)");
+                return;
+            }
+            cuadro->activateWindow();
+            QCoreApplication::processEvents();
+            for (int i = 0; i < enSuMomento && cuadro; ++i) {
+                pasar(40);
+                digito(m_siguienteDigito++ % 10, cuadro->windowHandle());
+            }
+            pasar(kLeeLaCajaMs);
+            if (!cuadro || !cuadro->isVisible()) {
+                notas << QStringLiteral("(answered by another)");
+                return;
+            }
+            for (QPushButton* b : cuadro->findChildren<QPushButton*>())
+                if (b->text() == MsgBox::textoBoton(quiere)) {
+                    EntradaX::clic(b);
+                    break;
+                }
+            leer();
+            if (auto* d = qobject_cast<QDialog*>(cuadro.data()); d && d->isVisible()) {
+                notas << QStringLiteral("(left up)");
+                d->reject();
+            }
+        });
+        const int dada = DialogosQt().mensaje(s.text, s.style, s.title, QApplication::activeWindow());
+        m_resultado.cajas << s.text + QStringLiteral(" -> ") + MsgBox::textoBoton(dada) + notas.join(QString());
+        return dada;
+    }
+
+    // ---- One run.
+
+    Resultado jugar(const Ronda& r, bool tarde)
+    {
+        m_resultado = {};
+        m_siAlSalir = r.siAlSalir;
+        m_latencia = r.latenciaMs;
+        m_vaiven = r.vaivenMs;
+        m_azarCapa.seed(r.semilla);
+        m_siguienteDigito = 1;
+        m_debidas.clear();
+        MsgBox::reset();
+        for (int i = 0; i < 200; ++i)
+            MsgBox::nextAnswer([this](const MsgBox::Shown& s) { return caja(s); });
+        abrir(kOEN);
+        if (!QTest::qWaitForWindowActive(w.get()))
+            ADD_FAILURE() << "the window did not take the keyboard";
+        entregarPendientes();
+        if (tarde)
+            m_capa.emplace();
+        m_enJuego = true;
+        int lecturas = 0;
+        for (const Paso& p : r.pasos) {
+            pasar(p.antesMs);
+            if (!w->isVisible())
+                break;
+            bool asentar = false;
+            switch (p.accion) {
+            case Accion::Digito:
+                digito(p.valor);
+                break;
+            case Accion::Tab:
+                pulsarYSoltar(Qt::Key_Tab, QStringLiteral("\t"));
+                break;
+            case Accion::Retorno:
+                pulsarYSoltar(Qt::Key_Return, QStringLiteral("\r"));
+                break;
+            case Accion::Esc:
+                pulsarYSoltar(Qt::Key_Escape, QStringLiteral("\x1b"));
+                asentar = true;
+                break;
+            case Accion::Aceptar:
+                tecla(true, Qt::Key_Alt, {});
+                tecla(true, Qt::Key_A, QStringLiteral("a"), Qt::AltModifier);
+                tecla(false, Qt::Key_A, QStringLiteral("a"), Qt::AltModifier);
+                tecla(false, Qt::Key_Alt, {}, Qt::AltModifier);
+                leer();
+                break;
+            case Accion::Clic: {
+                auto* destino = w->findChild<QWidget*>(QLatin1String(kClicables[p.valor]));
+                if (destino && destino->isVisible() && destino->isEnabled())
+                    EntradaX::clic(destino);
+                leer();
+                break;
+            }
+            case Accion::FueraYVuelta:
+                for (QWindow* toma : {static_cast<QWindow*>(nullptr), w->windowHandle()})
+                    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                        toma, Qt::ActiveWindowFocusReason);
+                leer();
+                break;
+            case Accion::ErrorLectora:
+                m_teclasEnCaja = p.valor;
+                lectora()->error(12, QStringLiteral("Atasco de papel"));
+                leer();
+                asentar = true;
+                break;
+            case Accion::Lectura:
+                lectora()->documento(lectura(p.valor, lecturas++));
+                leer();
+                asentar = true;
+                break;
+            case Accion::Cierre:
+                EntradaX::cerrar(w.get());
+                leer();
+                asentar = true;
+                break;
+            }
+            if (asentar)
+                pasar(kAsientoMs);
+            if (qEnvironmentVariableIsSet("ZVI_TECLAS_TRAZA"))
+                std::printf("%s | focus %s | win %p | %s\n", qPrintable(describir(p)),
+                            foco() ? qPrintable(foco()->objectName()) : "-", (void*)QGuiApplication::focusWindow(),
+                            qPrintable(cambiadas({}, textosDeLasCajas())));
+        }
+        // He stops: whatever was on its way comes.
+        pasar(1500);
+        m_teclasEnCaja = 0;
+        m_enJuego = false;
+        if (m_capa && m_capa->esperando() > 0)
+            m_resultado.pantalla << QStringLiteral("copies never handed on: %1").arg(m_capa->esperando());
+        m_capa.reset();
+        m_resultado.pantalla << QStringLiteral("window shown: %1").arg(w->isVisible());
+        if (w->isVisible()) {
+            const QMap<QString, QString> textos = textosDeLasCajas();
+            for (auto t = textos.cbegin(); t != textos.cend(); ++t)
+                m_resultado.pantalla << t.key() + QLatin1Char('=') + t.value();
+            m_resultado.pantalla << QStringLiteral("focus: ") + (foco() ? foco()->objectName() : QStringLiteral("(none)"));
+        }
+        m_resultado.pantalla << QStringLiteral("reads waiting: %1").arg(lectora() ? lectora()->pendientes() : 0);
+        m_resultado.documentos = documentos();
+        // The window goes: what it still tells is recorded too.
+        m_resultado.cajas << QStringLiteral("-- closing");
+        w.reset();
+        entregarPendientes();
+        MsgBox::reset();
+        reponer();
+        // The next run starts long after this one.
+        Reloj::avanzar(5000);
+        OrigenTeclas::revisar();
+        entregarPendientes();
+        EntradaX::fuera();
+        return m_resultado;
+    }
+
+    /// Both runs of `r`; empty when they agree, else what tells them apart.
+    std::string diferencia(const Ronda& r)
+    {
+        const Resultado deGolpe = jugar(r, false);
+        const Resultado tarde = jugar(r, true);
+        if (deGolpe == tarde)
+            return {};
+        return (describir(r) + QStringLiteral("\nhanded over at once:\n") + describir(deGolpe)
+                + QStringLiteral("\nlate, through the layer:\n") + describir(tarde))
+            .toStdString();
+    }
+
+    QList<Tabla> m_inicial;
+    std::optional<CapaAccesible> m_capa;
+    QList<qint64> m_debidas;
+    std::mt19937 m_azarCapa;
+    int m_latencia = 100;
+    int m_vaiven = 0;
+    bool m_siAlSalir = false;
+    bool m_enJuego = false;
+    int m_teclasEnCaja = 0;
+    int m_siguienteDigito = 1;
+    Resultado m_resultado;
+};
+
+quint32 semillaInicial()
+{
+    if (const QByteArray s = qgetenv("ZVI_TECLAS_SEMILLA"); !s.isEmpty())
+        return quint32(s.toULong());
+    return std::random_device{}();
+}
+
+int rondas()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ZVI_TECLAS_RONDAS", &ok);
+    return ok && n > 0 ? n : 3;
+}
+
+// Random rounds, each its own seed: printed, and the first one fixed by
+// ZVI_TECLAS_SEMILLA.
+TEST_F(TeclasDiferidasAlAzar, OneSequencePlayedAtOnceAndLateGivesTheSameOutcome)
+{
+    const quint32 primera = semillaInicial();
+    const int n = rondas();
+    std::printf("[ seed ] ZVI_TECLAS_SEMILLA=%u ZVI_TECLAS_RONDAS=%d\n", primera, n);
+    for (int i = 0; i < n; ++i) {
+        const Ronda r = alAzar(primera + quint32(i));
+        SCOPED_TRACE("ZVI_TECLAS_SEMILLA=" + std::to_string(r.semilla) + " ZVI_TECLAS_RONDAS=1");
+        const std::string d = diferencia(r);
+        EXPECT_TRUE(d.empty()) << d;
+        if (HasFailure())
+            break;
+    }
+}
+
+} // namespace
