@@ -377,6 +377,12 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
         && esCaracter(*t.evento) && !m_propias.hayRetenidas() && !m_propias.esperaPropias(t.debajo, t.orden))
         if (auto* escribe = qobject_cast<QWidget*>(t.en ? t.en.data() : t.debajo->focusObject()))
             return {Via::DondeBajo, escribe, true};
+    // Its release follows its press to where he was typing, not to the box:
+    // there the key would stay down.
+    if (t.debajo && tipo == QEvent::KeyRelease)
+        if (auto* pulsada = qobject_cast<QWidget*>(m_pulsadaEn.value(t.x.codigo).data());
+            pulsada && pulsada->isVisible() && pulsada->window()->windowHandle() == t.debajo)
+            return {Via::DondeBajo, pulsada};
     // A box that came after its key went down holds the keyboard: the key
     // is none of its, and goes after it, in order. A release whose press
     // acted already, nothing of his waiting (a menu's letter that opened a
@@ -421,7 +427,7 @@ void RutaCopias::anotarPulsada(const TeclaTomada& t, const Ruta& r, const QObjec
     const QObject* donde = qobject_cast<QWidget*>(t.en.data());
     if (r.anotar)
         m_pulsadaEn.insert(t.x.codigo, r.a);
-    if (receptor != donde || !pulsada)
+    if ((receptor != donde && !(r.anotar && receptor == r.a)) || !pulsada)
         m_pulsadaEn.remove(t.x.codigo);
 }
 

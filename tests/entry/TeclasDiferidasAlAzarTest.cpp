@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -170,6 +171,28 @@ Ronda alAzar(quint32 semilla)
     return r;
 }
 
+/// Prints each key event a widget gets, and the boxes shown.
+class Espia : public QObject {
+public:
+    Espia() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const bool tecla = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+        if ((tecla && o->isWidgetType()) || e->type() == QEvent::Show || e->type() == QEvent::FocusIn
+            || (e->type() == QEvent::MouseButtonPress && o->isWidgetType())) {
+            QString que = QString::number(int(e->type()));
+            if (tecla)
+                que = (e->type() == QEvent::KeyPress ? QStringLiteral("press ") : QStringLiteral("release "))
+                      + static_cast<QKeyEvent*>(e)->text().toHtmlEscaped();
+            std::printf("    %lld %s %s %s%s\n", Reloj::msTranscurridos(), o->metaObject()->className(),
+                        qPrintable(o->objectName()), qPrintable(que), e->spontaneous() ? " (X)" : "");
+        }
+        return false;
+    }
+};
+
 class TeclasDiferidasAlAzar : public EntradaFixture {
 protected:
     /// What the late run lets pass after an event that may close the window
@@ -178,6 +201,8 @@ protected:
     /// How long he reads a box before he answers it.
     static constexpr int kLeeLaCajaMs = 600;
     static constexpr int kPasoMs = 10;
+    /// How long a shortcut's button shows its press (QAbstractButton::animateClick).
+    static constexpr qint64 kPulsacionMs = 100;
 
     void SetUp() override
     {
@@ -292,19 +317,45 @@ protected:
             }
             dejarPasar(0);
             soltarBotones();
+            tecladoDeVuelta();
             anotar();
         }
     }
-    /// A shortcut's button shows its press for a while of real time before
-    /// it clicks: the program's clock stands still meanwhile. While copies
-    /// are on their way the click may wait for them.
+    /// A box of the program's gone, the window manager gives the keyboard
+    /// back to the window under it, as the window system tells it.
+    void tecladoDeVuelta()
+    {
+        if (!w || !w->isVisible() || QGuiApplication::focusWindow() || QApplication::activeModalWidget())
+            return;
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+            w->windowHandle(), Qt::ActiveWindowFocusReason);
+        leer();
+    }
+    /// A shortcut's button shows its press for a while before it clicks:
+    /// on the program's clock here, as the clerk sees it, so that what he
+    /// does meanwhile comes before the click in both runs. The click also
+    /// waits while copies are on their way.
     void soltarBotones()
     {
-        if (!w || !m_debidas.isEmpty())
+        if (!w)
             return;
-        for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            if (b->isDown() && !QTest::qWaitFor([b] { return !b->isDown(); }, 2000))
+        const qint64 ahora = Reloj::msTranscurridos();
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            if (!b->isDown()) {
+                m_abajoDesde.remove(b);
+                continue;
+            }
+            const qint64 desde = m_abajoDesde.value(b, -1);
+            if (desde < 0) {
+                m_abajoDesde.insert(b, ahora);
+                continue;
+            }
+            if (ahora - desde < kPulsacionMs || !m_debidas.isEmpty())
+                continue;
+            if (!QTest::qWaitFor([b] { return !b->isDown(); }, 2000))
                 ADD_FAILURE() << b->objectName().toStdString() << " stays pressed";
+            m_abajoDesde.remove(b);
+        }
     }
     /// One key event as X sends it to `ventana` (the one with the keyboard
     /// when null): handed over at once, or queued for Qt to read late.
@@ -391,6 +442,7 @@ protected:
         m_azarCapa.seed(r.semilla);
         m_siguienteDigito = 1;
         m_debidas.clear();
+        m_abajoDesde.clear();
         MsgBox::reset();
         for (int i = 0; i < 200; ++i)
             MsgBox::nextAnswer([this](const MsgBox::Shown& s) { return caja(s); });
@@ -400,6 +452,9 @@ protected:
         entregarPendientes();
         if (tarde)
             m_capa.emplace();
+        std::optional<Espia> espia;
+        if (qEnvironmentVariableIntValue("ZVI_TECLAS_TRAZA") > 1)
+            espia.emplace();
         m_enJuego = true;
         int lecturas = 0;
         for (const Paso& p : r.pasos) {
@@ -461,8 +516,8 @@ protected:
             if (asentar)
                 pasar(kAsientoMs);
             if (qEnvironmentVariableIsSet("ZVI_TECLAS_TRAZA"))
-                std::printf("%s | focus %s | win %p | %s\n", qPrintable(describir(p)),
-                            foco() ? qPrintable(foco()->objectName()) : "-", (void*)QGuiApplication::focusWindow(),
+                std::printf("%s | focus %s | win %p | aceptar %d | %s\n", qPrintable(describir(p)),
+                            foco() ? qPrintable(foco()->objectName()) : "-", (void*)QGuiApplication::focusWindow(), w->CmdxAceptar->isEnabled(),
                             qPrintable(cambiadas({}, textosDeLasCajas())));
         }
         // He stops: whatever was on its way comes.
@@ -509,7 +564,9 @@ protected:
 
     QList<Tabla> m_inicial;
     std::optional<CapaAccesible> m_capa;
+    /// When the copy of each key the layer holds comes (Reloj), in order.
     QList<qint64> m_debidas;
+    QHash<const QAbstractButton*, qint64> m_abajoDesde;
     std::mt19937 m_azarCapa;
     int m_latencia = 100;
     int m_vaiven = 0;
@@ -548,6 +605,29 @@ TEST_F(TeclasDiferidasAlAzar, OneSequencePlayedAtOnceAndLateGivesTheSameOutcome)
         EXPECT_TRUE(d.empty()) << d;
         if (HasFailure())
             break;
+    }
+}
+
+// Sequences the random rounds found, shrunk to what tells the runs apart.
+TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
+{
+    const struct {
+        const char* que;
+        Ronda ronda;
+    } casos[] = {
+        {"48, Alt+A (the box of an invalid account), a click into the invoice number 30 ms later, 8",
+         {{{Accion::Digito, 4, 25}, {Accion::Digito, 8, 75}, {Accion::Aceptar, 0, 150}, {Accion::Clic, 5, 30},
+           {Accion::Digito, 8, 250}},
+          90}},
+        {"5, a reader's box with 1 and 2 typed as it shows, 5 filling the entity, Tab and 2",
+         {{{Accion::Digito, 5, 200}, {Accion::ErrorLectora, 2, 200}, {Accion::Digito, 5, 100},
+           {Accion::Tab, 0, 1000}, {Accion::Digito, 2, 150}},
+          170}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const std::string d = diferencia(c.ronda);
+        EXPECT_TRUE(d.empty()) << d;
     }
 }
 
