@@ -5,6 +5,7 @@
 #include "LectoraPrueba.h"
 #include "MsgBox.h"
 #include "OrigenTeclas.h"
+#include "Ocupacion.h"
 #include "Reloj.h"
 #include "TeclasX.h"
 
@@ -68,6 +69,8 @@ struct Resultado {
     QStringList pantalla;
     bool operator==(const Resultado&) const = default;
 };
+
+const QString kErrorLectora = QStringLiteral("Error: 12 Atasco de papel");
 
 const char* const kClicables[] = {"txtNumImporte", "txtNumDoc", "txtOficina", "txtNumCuenta", "txtChkDocumento",
                                   "txtNumFactura"};
@@ -396,7 +399,10 @@ protected:
             m_resultado.cajas << s.text + QStringLiteral(" -> ") + MsgBox::textoBoton(quiere);
             return quiere;
         }
-        const int enSuMomento = std::exchange(m_teclasEnCaja, 0);
+        // The reader's boxes come in the order of their errors, each when its
+        // turn comes.
+        const int enSuMomento =
+            s.text == kErrorLectora && !m_teclasEnCaja.isEmpty() ? m_teclasEnCaja.takeFirst() : 0;
         QStringList notas;
         QTimer::singleShot(0, qApp, [&] {
             const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
@@ -441,6 +447,7 @@ protected:
         m_vaiven = r.vaivenMs;
         m_azarCapa.seed(r.semilla);
         m_siguienteDigito = 1;
+        m_teclasEnCaja.clear();
         m_debidas.clear();
         m_abajoDesde.clear();
         MsgBox::reset();
@@ -497,7 +504,7 @@ protected:
                 leer();
                 break;
             case Accion::ErrorLectora:
-                m_teclasEnCaja = p.valor;
+                m_teclasEnCaja.append(p.valor);
                 lectora()->error(12, QStringLiteral("Atasco de papel"));
                 leer();
                 asentar = true;
@@ -522,7 +529,7 @@ protected:
         }
         // He stops: whatever was on its way comes.
         pasar(1500);
-        m_teclasEnCaja = 0;
+        m_teclasEnCaja.clear();
         m_enJuego = false;
         if (m_capa && m_capa->esperando() > 0)
             m_resultado.pantalla << QStringLiteral("copies never handed on: %1").arg(m_capa->esperando());
@@ -542,10 +549,12 @@ protected:
         entregarPendientes();
         MsgBox::reset();
         reponer();
-        // The next run starts long after this one.
+        // The next run starts long after this one, as a fresh process would:
+        // nothing the program follows of his input is left.
         Reloj::avanzar(5000);
         OrigenTeclas::revisar();
         entregarPendientes();
+        Ocupacion::reiniciar();
         EntradaX::fuera();
         return m_resultado;
     }
@@ -572,7 +581,8 @@ protected:
     int m_vaiven = 0;
     bool m_siAlSalir = false;
     bool m_enJuego = false;
-    int m_teclasEnCaja = 0;
+    /// The digits he types as each reader's box still to come shows.
+    QList<int> m_teclasEnCaja;
     int m_siguienteDigito = 1;
     Resultado m_resultado;
 };
