@@ -106,6 +106,7 @@ void RutaCopias::atajo()
 {
     for (TeclaTomada& t : m_tomadas)
         t.antesDeAtajo = true;
+    m_atajoDesde = m_copiaPulsada ? m_desdeCopia : Reloj::msTranscurridos();
 }
 
 /// He clicks: the keys on their way he gave before it (up to `tras`) went
@@ -294,6 +295,7 @@ void RutaCopias::soltarActivacionDeCaja()
 void RutaCopias::clicPendiente(QAbstractButton* boton)
 {
     m_clicPendiente = boton;
+    m_clicDesde = m_atajoDesde;
     // What waited for it may go once it clicked (or a box it raised went).
     connect(
         boton, &QAbstractButton::released, this,
@@ -398,8 +400,10 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
     }
     // Typed while his shortcut's click is still to come: a character goes on
     // where he types, a command (Return, Esc, Tab, a shortcut) after that
-    // click and its box.
-    if (tipo == QEvent::KeyPress && esperaClic(ventana) && !Teclas::modificador(t.tecla()) && !esCaracter(*t.evento))
+    // click and its box. So does a character typed once the button's press
+    // had shown, when the click came for him: only its copy is late.
+    if (tipo == QEvent::KeyPress && esperaClic(ventana) && !Teclas::modificador(t.tecla())
+        && (!esCaracter(*t.evento) || t.desde - m_clicDesde >= kPulsacionBotonMs))
         return {Via::TrasClic, dondeEscribe(ventana)};
     // He clicked elsewhere before its copy came: it goes where it went down,
     // and what it does there leaves his caret where he put it. Its release

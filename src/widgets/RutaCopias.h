@@ -202,6 +202,10 @@ private:
     Qt::FocusReason m_razonCaja = Qt::ActiveWindowFocusReason;
     /// The button his shortcut pressed, until it clicks.
     QPointer<QAbstractButton> m_clicPendiente;
+    /// When the key of his last shortcut went down (Reloj), and when the
+    /// key of the one whose click is to come did.
+    qint64 m_atajoDesde = 0;
+    qint64 m_clicDesde = 0;
     /// Keys taken before a box, by the key X reports: where their release
     /// goes (the widget their press landed in, or the window it waits for).
     QHash<quint64, QPointer<QObject>> m_sueltaEn;

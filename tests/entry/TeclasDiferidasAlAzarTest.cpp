@@ -365,6 +365,10 @@ protected:
     void tecla(bool pulsa, int codigo, const QString& texto, Qt::KeyboardModifiers mods = Qt::NoModifier,
                QWindow* ventana = nullptr)
     {
+        // A box up has the keyboard, whatever Qt was told of it yet.
+        if (!ventana)
+            if (const QWidget* modal = QApplication::activeModalWidget())
+                ventana = modal->windowHandle();
         if (!ventana)
             ventana = EntradaX::ventanaConTeclado();
         if (!ventana)
@@ -416,7 +420,16 @@ protected:
                 pasar(40);
                 digito(m_siguienteDigito++ % 10, cuadro->windowHandle());
             }
+            // What he typed before he can have seen it: X gives it to the box.
+            const qint64 vista = Reloj::msTranscurridos();
+            while (cuadro && cuadro->isVisible() && siguienteEsTecla() && m_cuando < vista + OrigenTeclas::kSinVerMs) {
+                pasar(int(std::max<qint64>(0, m_cuando - Reloj::msTranscurridos())));
+                if (cuadro && cuadro->isVisible() && siguienteEsTecla())
+                    hacer();
+            }
             pasar(kLeeLaCajaMs);
+            // He goes on once he answered it.
+            const qint64 hastaLeer = Reloj::msTranscurridos();
             if (!cuadro || !cuadro->isVisible()) {
                 notas << QStringLiteral("(answered by another)");
                 return;
@@ -427,6 +440,7 @@ protected:
                     break;
                 }
             leer();
+            m_cuando = std::max(m_cuando, hastaLeer);
             if (auto* d = qobject_cast<QDialog*>(cuadro.data()); d && d->isVisible()) {
                 notas << QStringLiteral("(left up)");
                 d->reject();
@@ -438,6 +452,88 @@ protected:
     }
 
     // ---- One run.
+
+    /// The next step, now; the one after it is due its time later (after
+    /// what it waits for, for an event that may close the window or raise
+    /// a box).
+    void hacer()
+    {
+        const Paso& p = m_pasos.at(m_siguiente++);
+        bool asentar = false;
+        switch (p.accion) {
+        case Accion::Digito:
+            digito(p.valor);
+            break;
+        case Accion::Tab:
+            pulsarYSoltar(Qt::Key_Tab, QStringLiteral("\t"));
+            break;
+        case Accion::Retorno:
+            pulsarYSoltar(Qt::Key_Return, QStringLiteral("\r"));
+            break;
+        case Accion::Esc:
+            pulsarYSoltar(Qt::Key_Escape, QStringLiteral("\x1b"));
+            asentar = true;
+            break;
+        case Accion::Aceptar:
+            tecla(true, Qt::Key_Alt, {});
+            tecla(true, Qt::Key_A, QStringLiteral("a"), Qt::AltModifier);
+            tecla(false, Qt::Key_A, QStringLiteral("a"), Qt::AltModifier);
+            tecla(false, Qt::Key_Alt, {}, Qt::AltModifier);
+            leer();
+            break;
+        case Accion::Clic: {
+            auto* destino = w->findChild<QWidget*>(QLatin1String(kClicables[p.valor]));
+            if (destino && destino->isVisible() && destino->isEnabled())
+                EntradaX::clic(destino);
+            leer();
+            break;
+        }
+        case Accion::FueraYVuelta:
+            for (QWindow* toma : {static_cast<QWindow*>(nullptr), w->windowHandle()})
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                    toma, Qt::ActiveWindowFocusReason);
+            leer();
+            break;
+        case Accion::ErrorLectora:
+            m_teclasEnCaja.append(p.valor);
+            lectora()->error(12, QStringLiteral("Atasco de papel"));
+            leer();
+            asentar = true;
+            break;
+        case Accion::Lectura:
+            lectora()->documento(lectura(p.valor, m_lecturas++));
+            leer();
+            asentar = true;
+            break;
+        case Accion::Cierre:
+            EntradaX::cerrar(w.get());
+            leer();
+            asentar = true;
+            break;
+        }
+        m_cuando = Reloj::msTranscurridos() + (asentar ? kAsientoMs : 0)
+                   + (m_siguiente < m_pasos.size() ? m_pasos.at(m_siguiente).antesMs : 0);
+        if (qEnvironmentVariableIsSet("ZVI_TECLAS_TRAZA"))
+            std::printf("%s | focus %s | %s\n", qPrintable(describir(p)),
+                        foco() ? qPrintable(foco()->objectName()) : "-",
+                        qPrintable(cambiadas({}, textosDeLasCajas())));
+    }
+    /// The next step is a key (the box with the keyboard takes it).
+    bool siguienteEsTecla() const
+    {
+        if (m_siguiente >= m_pasos.size())
+            return false;
+        switch (m_pasos.at(m_siguiente).accion) {
+        case Accion::Digito:
+        case Accion::Tab:
+        case Accion::Retorno:
+        case Accion::Esc:
+        case Accion::Aceptar:
+            return true;
+        default:
+            return false;
+        }
+    }
 
     Resultado jugar(const Ronda& r, bool tarde)
     {
@@ -463,69 +559,19 @@ protected:
         if (qEnvironmentVariableIntValue("ZVI_TECLAS_TRAZA") > 1)
             espia.emplace();
         m_enJuego = true;
-        int lecturas = 0;
-        for (const Paso& p : r.pasos) {
-            pasar(p.antesMs);
-            if (!w->isVisible())
+        // He has looked at the window before he starts.
+        pasar(kLeeLaCajaMs);
+        m_pasos = r.pasos;
+        m_siguiente = 0;
+        m_lecturas = 0;
+        m_cuando = Reloj::msTranscurridos() + (m_pasos.isEmpty() ? 0 : m_pasos.constFirst().antesMs);
+        while (m_siguiente < m_pasos.size()) {
+            // A box may take the steps due while it is up.
+            while (m_siguiente < m_pasos.size() && Reloj::msTranscurridos() < m_cuando)
+                pasar(int(std::min<qint64>(kPasoMs, m_cuando - Reloj::msTranscurridos())));
+            if (m_siguiente >= m_pasos.size() || !w->isVisible())
                 break;
-            bool asentar = false;
-            switch (p.accion) {
-            case Accion::Digito:
-                digito(p.valor);
-                break;
-            case Accion::Tab:
-                pulsarYSoltar(Qt::Key_Tab, QStringLiteral("\t"));
-                break;
-            case Accion::Retorno:
-                pulsarYSoltar(Qt::Key_Return, QStringLiteral("\r"));
-                break;
-            case Accion::Esc:
-                pulsarYSoltar(Qt::Key_Escape, QStringLiteral("\x1b"));
-                asentar = true;
-                break;
-            case Accion::Aceptar:
-                tecla(true, Qt::Key_Alt, {});
-                tecla(true, Qt::Key_A, QStringLiteral("a"), Qt::AltModifier);
-                tecla(false, Qt::Key_A, QStringLiteral("a"), Qt::AltModifier);
-                tecla(false, Qt::Key_Alt, {}, Qt::AltModifier);
-                leer();
-                break;
-            case Accion::Clic: {
-                auto* destino = w->findChild<QWidget*>(QLatin1String(kClicables[p.valor]));
-                if (destino && destino->isVisible() && destino->isEnabled())
-                    EntradaX::clic(destino);
-                leer();
-                break;
-            }
-            case Accion::FueraYVuelta:
-                for (QWindow* toma : {static_cast<QWindow*>(nullptr), w->windowHandle()})
-                    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
-                        toma, Qt::ActiveWindowFocusReason);
-                leer();
-                break;
-            case Accion::ErrorLectora:
-                m_teclasEnCaja.append(p.valor);
-                lectora()->error(12, QStringLiteral("Atasco de papel"));
-                leer();
-                asentar = true;
-                break;
-            case Accion::Lectura:
-                lectora()->documento(lectura(p.valor, lecturas++));
-                leer();
-                asentar = true;
-                break;
-            case Accion::Cierre:
-                EntradaX::cerrar(w.get());
-                leer();
-                asentar = true;
-                break;
-            }
-            if (asentar)
-                pasar(kAsientoMs);
-            if (qEnvironmentVariableIsSet("ZVI_TECLAS_TRAZA"))
-                std::printf("%s | focus %s | win %p | aceptar %d | %s\n", qPrintable(describir(p)),
-                            foco() ? qPrintable(foco()->objectName()) : "-", (void*)QGuiApplication::focusWindow(), w->CmdxAceptar->isEnabled(),
-                            qPrintable(cambiadas({}, textosDeLasCajas())));
+            hacer();
         }
         // He stops: whatever was on its way comes.
         pasar(1500);
@@ -581,6 +627,11 @@ protected:
     int m_vaiven = 0;
     bool m_siAlSalir = false;
     bool m_enJuego = false;
+    QList<Paso> m_pasos;
+    qsizetype m_siguiente = 0;
+    /// When the next step is due (Reloj).
+    qint64 m_cuando = 0;
+    int m_lecturas = 0;
     /// The digits he types as each reader's box still to come shows.
     QList<int> m_teclasEnCaja;
     int m_siguienteDigito = 1;
@@ -608,14 +659,19 @@ TEST_F(TeclasDiferidasAlAzar, OneSequencePlayedAtOnceAndLateGivesTheSameOutcome)
     const quint32 primera = semillaInicial();
     const int n = rondas();
     std::printf("[ seed ] ZVI_TECLAS_SEMILLA=%u ZVI_TECLAS_RONDAS=%d\n", primera, n);
+    QStringList distintas;
     for (int i = 0; i < n; ++i) {
         const Ronda r = alAzar(primera + quint32(i));
-        SCOPED_TRACE("ZVI_TECLAS_SEMILLA=" + std::to_string(r.semilla) + " ZVI_TECLAS_RONDAS=1");
         const std::string d = diferencia(r);
-        EXPECT_TRUE(d.empty()) << d;
-        if (HasFailure())
-            break;
+        if (d.empty())
+            continue;
+        // The first difference in full; the seeds of the rest.
+        if (distintas.isEmpty())
+            ADD_FAILURE() << "ZVI_TECLAS_SEMILLA=" << r.semilla << " ZVI_TECLAS_RONDAS=1\n" << d;
+        distintas << QString::number(r.semilla);
     }
+    EXPECT_TRUE(distintas.isEmpty()) << distintas.size() << " of " << n
+                                     << " rounds differ, seeds: " << distintas.join(QLatin1Char(' ')).toStdString();
 }
 
 // Sequences the random rounds found, shrunk to what tells the runs apart.
@@ -633,6 +689,9 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 5, 200}, {Accion::ErrorLectora, 2, 200}, {Accion::Digito, 5, 100},
            {Accion::Tab, 0, 1000}, {Accion::Digito, 2, 150}},
           170}},
+        {"12, Alt+A (the box of an invalid account), 3 typed once the button's press showed",
+         {{{Accion::Digito, 1, 200}, {Accion::Digito, 2, 200}, {Accion::Aceptar, 0, 1000}, {Accion::Digito, 3, 140}},
+          160}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
