@@ -692,6 +692,7 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"12, Alt+A (the box of an invalid account), 3 typed once the button's press showed",
          {{{Accion::Digito, 1, 200}, {Accion::Digito, 2, 200}, {Accion::Aceptar, 0, 1000}, {Accion::Digito, 3, 140}},
           160}},
+        {"a reader's box with 1 typed as it shows, Tab", {{{Accion::ErrorLectora, 1, 250}, {Accion::Tab, 0, 22}}, 211}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
