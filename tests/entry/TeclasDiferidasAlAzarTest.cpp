@@ -459,7 +459,7 @@ protected:
     void hacer()
     {
         const Paso& p = m_pasos.at(m_siguiente++);
-        bool asentar = false;
+        programarSiguiente(p);
         switch (p.accion) {
         case Accion::Digito:
             digito(p.valor);
@@ -472,7 +472,6 @@ protected:
             break;
         case Accion::Esc:
             pulsarYSoltar(Qt::Key_Escape, QStringLiteral("\x1b"));
-            asentar = true;
             break;
         case Accion::Aceptar:
             tecla(true, Qt::Key_Alt, {});
@@ -498,25 +497,40 @@ protected:
             m_teclasEnCaja.append(p.valor);
             lectora()->error(12, QStringLiteral("Atasco de papel"));
             leer();
-            asentar = true;
             break;
         case Accion::Lectura:
             lectora()->documento(lectura(p.valor, m_lecturas++));
             leer();
-            asentar = true;
             break;
         case Accion::Cierre:
             EntradaX::cerrar(w.get());
             leer();
-            asentar = true;
             break;
         }
-        m_cuando = Reloj::msTranscurridos() + (asentar ? kAsientoMs : 0)
-                   + (m_siguiente < m_pasos.size() ? m_pasos.at(m_siguiente).antesMs : 0);
         if (qEnvironmentVariableIsSet("ZVI_TECLAS_TRAZA"))
             std::printf("%s | focus %s | %s\n", qPrintable(describir(p)),
                         foco() ? qPrintable(foco()->objectName()) : "-",
                         qPrintable(cambiadas({}, textosDeLasCajas())));
+    }
+    /// When the step after `p`, done now, is due: its time after it, and
+    /// after what it waits for when `p` may close the window or raise a box.
+    /// Known before `p` acts: a box it raises may take the steps due.
+    void programarSiguiente(const Paso& p)
+    {
+        const qint64 ahora = Reloj::msTranscurridos();
+        const bool asentar = p.accion == Accion::Esc || p.accion == Accion::ErrorLectora
+                             || p.accion == Accion::Lectura || p.accion == Accion::Cierre;
+        if (p.accion == Accion::Aceptar)
+            m_aceptarEn = ahora;
+        m_cuando = ahora + (asentar ? kAsientoMs : 0)
+                   + (m_siguiente < m_pasos.size() ? m_pasos.at(m_siguiente).antesMs : 0);
+        // What he does while Aceptar shows its press comes before its click in
+        // both runs; after it, the box the click raises comes as late as the
+        // copy of his shortcut, and what he sees differs: he goes on once
+        // both runs have shown it.
+        const qint64 tras = m_aceptarEn + kPulsacionMs;
+        if (m_cuando >= tras && m_cuando < tras + kAsientoMs)
+            m_cuando = tras + kAsientoMs;
     }
     /// The next step is a key (the box with the keyboard takes it).
     bool siguienteEsTecla() const
@@ -564,6 +578,7 @@ protected:
         m_pasos = r.pasos;
         m_siguiente = 0;
         m_lecturas = 0;
+        m_aceptarEn = -1000000;
         m_cuando = Reloj::msTranscurridos() + (m_pasos.isEmpty() ? 0 : m_pasos.constFirst().antesMs);
         while (m_siguiente < m_pasos.size()) {
             // A box may take the steps due while it is up.
@@ -631,6 +646,8 @@ protected:
     qsizetype m_siguiente = 0;
     /// When the next step is due (Reloj).
     qint64 m_cuando = 0;
+    /// When he last pressed Alt+A (Reloj).
+    qint64 m_aceptarEn = -1000000;
     int m_lecturas = 0;
     /// The digits he types as each reader's box still to come shows.
     QList<int> m_teclasEnCaja;
