@@ -718,4 +718,23 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
     }
 }
 
+// Found sequences that still tell the runs apart, each with why.
+TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
+{
+    const struct {
+        const char* que;
+        Ronda ronda;
+    } casos[] = {
+        // Fails: at once, the second digit goes to the check digits' box the first one filled and moved on from, which moves on again: it lands in the amount.
+        {"Tab, Tab, 2 in the check digits, a reader's box with 1 and 2 typed as it shows",
+         {{{Accion::Tab, 0, 120}, {Accion::Tab, 0, 200}, {Accion::Digito, 2, 900}, {Accion::ErrorLectora, 2, 50}},
+          250}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const std::string d = diferencia(c.ronda);
+        EXPECT_TRUE(d.empty()) << d;
+    }
+}
+
 } // namespace
