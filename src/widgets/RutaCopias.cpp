@@ -200,6 +200,9 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
         && !m_propias.esperaPropias(destino, m_orden)) {
         entregarCopia(foco, e);
         m_sueltaEn.insert(codigo, foco);
+        // Where it leaves the focus (a full box moves on) is his doing: the
+        // next key of the moment goes there.
+        m_escribeAlFoco.insert(destino);
         return true;
     }
     // The first of his keys to wait goes where he was typing; each after it
@@ -234,6 +237,7 @@ void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidge
 
 void RutaCopias::cajaVista(QWidget* caja)
 {
+    m_escribeAlFoco.clear();
     m_cajasVistas.removeIf([](const CajaVista& c) { return !c.caja || !c.caja->isVisible(); });
     // The window he was typing in: the one with the keyboard, else (a box
     // gone just before it) the one it stands over.
@@ -245,6 +249,7 @@ void RutaCopias::cajaVista(QWidget* caja)
 
 void RutaCopias::cajaIda(const QWidget* caja)
 {
+    m_escribeAlFoco.clear();
     if (m_activacionCaja && caja->windowHandle() == m_activacionCaja)
         m_activacionCaja = nullptr;
     m_cajasVistas.removeIf([caja](const CajaVista& c) { return !c.caja || c.caja == caja; });
@@ -328,7 +333,7 @@ void RutaCopias::escribe(const QWindow* ventana)
 
 QWidget* RutaCopias::dondeEscribe(const QWindow* ventana) const
 {
-    QWidget* w = m_escribeEn.value(ventana);
+    QWidget* w = m_escribeAlFoco.contains(ventana) ? nullptr : m_escribeEn.value(ventana);
     if (w && w->isVisible() && w->isEnabled() && w->window()->windowHandle() == ventana)
         return w;
     return qobject_cast<QWidget*>(ventana->focusObject());
@@ -479,6 +484,7 @@ void RutaCopias::reiniciar()
     m_propias.reiniciar();
     m_pulsadaEn.clear();
     m_escribeEn.clear();
+    m_escribeAlFoco.clear();
     m_sueltaEn.clear();
     m_cajasVistas.clear();
     m_activacionCaja = nullptr;

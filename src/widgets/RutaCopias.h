@@ -189,6 +189,9 @@ private:
     QPointer<QWidget> m_cae;
     /// Where he is typing in each window (dondeEscribe).
     QHash<const QWindow*, QPointer<QWidget>> m_escribeEn;
+    /// Windows where a key of his landed under a box in its moment: he
+    /// types where it left the focus.
+    QSet<const QWindow*> m_escribeAlFoco;
     /// A box of the program's shown: when (Reloj), and the window that had
     /// the keyboard then.
     struct CajaVista {

@@ -709,26 +709,10 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"12, Alt+A (the box of an invalid account), 3 typed once the button's press showed",
          {{{Accion::Digito, 1, 200}, {Accion::Digito, 2, 200}, {Accion::Aceptar, 0, 1000}, {Accion::Digito, 3, 140}},
           160}},
-        {"a reader's box with 1 typed as it shows, Tab", {{{Accion::ErrorLectora, 1, 250}, {Accion::Tab, 0, 22}}, 211}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.que);
-        const std::string d = diferencia(c.ronda);
-        EXPECT_TRUE(d.empty()) << d;
-    }
-}
-
-// Found sequences that still tell the runs apart, each with why.
-TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
-{
-    const struct {
-        const char* que;
-        Ronda ronda;
-    } casos[] = {
-        // Fails: at once, the second digit goes to the check digits' box the first one filled and moved on from, which moves on again: it lands in the amount.
         {"Tab, Tab, 2 in the check digits, a reader's box with 1 and 2 typed as it shows",
          {{{Accion::Tab, 0, 120}, {Accion::Tab, 0, 200}, {Accion::Digito, 2, 900}, {Accion::ErrorLectora, 2, 50}},
           250}},
+        {"a reader's box with 1 typed as it shows, Tab", {{{Accion::ErrorLectora, 1, 250}, {Accion::Tab, 0, 22}}, 211}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
