@@ -35,8 +35,9 @@
 // got it: the documents stored, the boxes and their answers, and what the
 // window shows at the end are the same.
 //
-// ZVI_TECLAS_SEMILLA fixes the first round's seed (each round takes the
-// next); ZVI_TECLAS_RONDAS the number of rounds.
+// ZVI_TECLAS_SEMILLA sets the first round's seed (each round takes the
+// next; "azar" draws it), ZVI_TECLAS_RONDAS the number of rounds, and
+// ZVI_TECLAS_TRAZA=1 (2) prints each step (and each key a widget gets).
 namespace {
 
 enum class Accion { Digito, Tab, Retorno, Esc, Aceptar, Clic, FueraYVuelta, ErrorLectora, Lectura, Cierre };
@@ -250,23 +251,38 @@ protected:
                 gdbDatos->ejecutar(sql, fila);
         }
     }
-    static QStringList documentos()
+    /// Each table's rows as lines.
+    static QStringList lineas(const Tabla& t)
     {
-        QStringList lineas;
-        for (const char* nombre : kTablas) {
-            const Tabla t = volcar(QLatin1String(nombre));
-            for (const QVariantList& fila : t.filas) {
-                QStringList celdas;
-                for (int i = 0; i < fila.size(); ++i) {
-                    const QVariant& v = fila.at(i);
-                    celdas << t.columnas.at(i) + QLatin1Char('=')
-                                  + (v.typeId() == QMetaType::QByteArray ? QStringLiteral("%1 bytes").arg(v.toByteArray().size())
-                                                                         : v.toString());
-                }
-                lineas << t.nombre + QStringLiteral(": ") + celdas.join(QStringLiteral(" "));
+        QStringList out;
+        for (const QVariantList& fila : t.filas) {
+            QStringList celdas;
+            for (int i = 0; i < fila.size(); ++i) {
+                const QVariant& v = fila.at(i);
+                celdas << t.columnas.at(i) + QLatin1Char('=')
+                              + (v.typeId() == QMetaType::QByteArray
+                                     ? QStringLiteral("%1 bytes").arg(v.toByteArray().size())
+                                     : v.toString());
             }
+            out << t.nombre + QStringLiteral(": ") + celdas.join(QLatin1Char(' '));
         }
-        return lineas;
+        return out;
+    }
+    /// The rows the run stored (+) or took away (-), every field.
+    QStringList documentos() const
+    {
+        QStringList cambios;
+        for (const Tabla& inicial : m_inicial) {
+            const QStringList antes = lineas(inicial);
+            const QStringList ahora = lineas(volcar(inicial.nombre));
+            for (const QString& l : ahora)
+                if (!antes.contains(l))
+                    cambios << QStringLiteral("+ ") + l;
+            for (const QString& l : antes)
+                if (!ahora.contains(l))
+                    cambios << QStringLiteral("- ") + l;
+        }
+        return cambios;
     }
 
     static Coleccion lectura(int tipo, int numero)
@@ -655,21 +671,27 @@ protected:
     Resultado m_resultado;
 };
 
+/// The first round's seed: ZVI_TECLAS_SEMILLA, a number, or "azar" for one
+/// drawn now; without it the normal run's, so that it plays the same rounds
+/// every time.
 quint32 semillaInicial()
 {
-    if (const QByteArray s = qgetenv("ZVI_TECLAS_SEMILLA"); !s.isEmpty())
+    const QByteArray s = qgetenv("ZVI_TECLAS_SEMILLA");
+    if (s == "azar")
+        return std::random_device{}();
+    if (!s.isEmpty())
         return quint32(s.toULong());
-    return std::random_device{}();
+    return 20261217;
 }
 
 int rondas()
 {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("ZVI_TECLAS_RONDAS", &ok);
-    return ok && n > 0 ? n : 3;
+    return ok && n > 0 ? n : 6;
 }
 
-// Random rounds, each its own seed: printed, and the first one fixed by
+// Random rounds, each its own seed: the first printed, and set by
 // ZVI_TECLAS_SEMILLA.
 TEST_F(TeclasDiferidasAlAzar, OneSequencePlayedAtOnceAndLateGivesTheSameOutcome)
 {
