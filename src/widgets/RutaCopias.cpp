@@ -235,9 +235,17 @@ void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidge
     avisarEnCamino();
 }
 
+/// Where his keys under a box left the focus is where he types.
+void RutaCopias::escribeDondeDejaron()
+{
+    for (const QWindow* ventana : std::exchange(m_escribeAlFoco, {}))
+        if (auto* w = qobject_cast<QWidget*>(ventana->focusObject()))
+            m_escribeEn.insert(ventana, w);
+}
+
 void RutaCopias::cajaVista(QWidget* caja)
 {
-    m_escribeAlFoco.clear();
+    escribeDondeDejaron();
     m_cajasVistas.removeIf([](const CajaVista& c) { return !c.caja || !c.caja->isVisible(); });
     // The window he was typing in: the one with the keyboard, else (a box
     // gone just before it) the one it stands over.
@@ -249,7 +257,7 @@ void RutaCopias::cajaVista(QWidget* caja)
 
 void RutaCopias::cajaIda(const QWidget* caja)
 {
-    m_escribeAlFoco.clear();
+    escribeDondeDejaron();
     if (m_activacionCaja && caja->windowHandle() == m_activacionCaja)
         m_activacionCaja = nullptr;
     m_cajasVistas.removeIf([caja](const CajaVista& c) { return !c.caja || c.caja == caja; });
@@ -434,6 +442,10 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
 void RutaCopias::anotarPulsada(const TeclaTomada& t, const Ruta& r, const QObject* receptor, bool pulsada)
 {
     const QObject* donde = qobject_cast<QWidget*>(t.en.data());
+    // A key typed before a box lands under it: where it leaves the focus is
+    // his doing.
+    if (t.debajo && r.via == Ruta::Via::DondeBajo && pulsada)
+        m_escribeAlFoco.insert(t.debajo);
     if (r.anotar)
         m_pulsadaEn.insert(t.x.codigo, r.a);
     if ((receptor != donde && !(r.anotar && receptor == r.a)) || !pulsada)

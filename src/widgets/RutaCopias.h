@@ -155,6 +155,9 @@ public:
     /// Where he is typing in `ventana`: where his last key or click there
     /// left the focus, while it stands; else its focus.
     QWidget* dondeEscribe(const QWindow* ventana) const;
+    /// Where his keys under a box left the focus becomes where he types, as
+    /// the next box shows or that one goes.
+    void escribeDondeDejaron();
 
     /// The keys the program delivers itself, the first first.
     EntregasPropias& propias() { return m_propias; }

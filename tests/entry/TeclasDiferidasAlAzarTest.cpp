@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -37,7 +38,8 @@
 //
 // ZVI_TECLAS_SEMILLA sets the first round's seed (each round takes the
 // next; "azar" draws it), ZVI_TECLAS_RONDAS the number of rounds, and
-// ZVI_TECLAS_TRAZA=1 (2) prints each step (and each key a widget gets).
+// ZVI_TECLAS_TRAZA=1 (2) prints each step (and each key a widget gets);
+// ZVI_TECLAS_QUITAR=2,5 leaves those steps out, to shrink a round.
 namespace {
 
 enum class Accion { Digito, Tab, Retorno, Esc, Aceptar, Clic, FueraYVuelta, ErrorLectora, Lectura, Cierre };
@@ -699,8 +701,17 @@ TEST_F(TeclasDiferidasAlAzar, OneSequencePlayedAtOnceAndLateGivesTheSameOutcome)
     const int n = rondas();
     std::printf("[ seed ] ZVI_TECLAS_SEMILLA=%u ZVI_TECLAS_RONDAS=%d\n", primera, n);
     QStringList distintas;
+    // To shrink a round: the steps ZVI_TECLAS_QUITAR lists (from 0) are left out.
+    QList<int> quitar;
+    for (const QByteArray& i : qgetenv("ZVI_TECLAS_QUITAR").split(','))
+        if (!i.isEmpty())
+            quitar << i.toInt();
+    std::sort(quitar.begin(), quitar.end(), std::greater<>());
     for (int i = 0; i < n; ++i) {
-        const Ronda r = alAzar(primera + quint32(i));
+        Ronda r = alAzar(primera + quint32(i));
+        for (const int q : quitar)
+            if (q >= 0 && q < r.pasos.size())
+                r.pasos.removeAt(q);
         const std::string d = diferencia(r);
         if (d.empty())
             continue;
@@ -734,6 +745,10 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"Tab, Tab, 2 in the check digits, a reader's box with 1 and 2 typed as it shows",
          {{{Accion::Tab, 0, 120}, {Accion::Tab, 0, 200}, {Accion::Digito, 2, 900}, {Accion::ErrorLectora, 2, 50}},
           250}},
+        {"89, a reader's box with 1, one with 2 and 3 typed as they show, another, and 6 as it shows",
+         {{{Accion::Digito, 8, 170}, {Accion::Digito, 9, 600}, {Accion::ErrorLectora, 1, 170},
+           {Accion::ErrorLectora, 2, 230}, {Accion::ErrorLectora, 0, 1340}, {Accion::Digito, 6, 965}},
+          115}},
         {"a reader's box with 1 typed as it shows, Tab", {{{Accion::ErrorLectora, 1, 250}, {Accion::Tab, 0, 22}}, 211}},
     };
     for (const auto& c : casos) {
