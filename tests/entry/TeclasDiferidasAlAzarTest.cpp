@@ -758,4 +758,26 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
     }
 }
 
+// Found sequences that still tell the runs apart, each with why.
+TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
+{
+    const struct {
+        const char* que;
+        Ronda ronda;
+    } casos[] = {
+        // Fails: a read that waited only for the copy of a key counts as one that waited, so the next read waits for the document instead of replacing it.
+        {"Return, a read 150 ms later, another read",
+         {{{Accion::Retorno, 0, 250}, {Accion::Lectura, 0, 150}, {Accion::Lectura, 1, 220}}, 200}},
+        // Fails: late, a second Alt+A while the first one's button shows its press types an "a" into the entity, and the box of an invalid account never shows.
+        {"5, Alt+A, Alt+A 66 ms later, Alt+A",
+         {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
+          240}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const std::string d = diferencia(c.ronda);
+        EXPECT_TRUE(d.empty()) << d;
+    }
+}
+
 } // namespace
