@@ -232,11 +232,11 @@ protected:
     virtual void cerrarVentana() = 0;
     /// What it shows at the end.
     virtual QStringList pantalla() const = 0;
-    /// The boxes a step clicks, by number (of `clicables`).
-    virtual QWidget* clicable(int i) const = 0;
+    /// How many places a step clicks, and a click on the `i`th, as X gives it.
     virtual int clicables() const = 0;
+    virtual void hacerClic(int i) = 0;
     /// A read of kind `tipo` (0-2), the `numero`th of the run.
-    virtual Coleccion lectura(int tipo, int numero) const = 0;
+    virtual Coleccion lectura(int tipo, int numero) = 0;
     /// The tables its documents touch.
     virtual QStringList tablas() const = 0;
 
@@ -519,9 +519,7 @@ protected:
             leer();
             break;
         case Accion::Clic: {
-            QWidget* destino = clicable(p.valor);
-            if (destino && destino->isVisible() && destino->isEnabled())
-                EntradaX::clic(destino);
+            hacerClic(p.valor);
             leer();
             break;
         }

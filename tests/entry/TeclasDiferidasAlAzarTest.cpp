@@ -37,11 +37,13 @@ protected:
     static constexpr const char* kClicables[] = {"txtNumImporte", "txtNumDoc", "txtOficina", "txtNumCuenta",
                                                   "txtChkDocumento", "txtNumFactura"};
     int clicables() const override { return int(std::size(kClicables)); }
-    QWidget* clicable(int i) const override
+    void hacerClic(int i) override
     {
-        return w && i >= 0 && i < clicables() ? w->findChild<QWidget*>(QLatin1String(kClicables[i])) : nullptr;
+        auto* destino = w && i >= 0 && i < clicables() ? w->findChild<QWidget*>(QLatin1String(kClicables[i])) : nullptr;
+        if (destino && destino->isVisible() && destino->isEnabled())
+            EntradaX::clic(destino);
     }
-    Coleccion lectura(int tipo, int numero) const override
+    Coleccion lectura(int tipo, int numero) override
     {
         const QString num = QStringLiteral("%1").arg(780 + numero, 7, 10, QLatin1Char('0'));
         switch (tipo) {
