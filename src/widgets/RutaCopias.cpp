@@ -202,7 +202,7 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
         m_sueltaEn.insert(codigo, foco);
         // Where it leaves the focus (a full box moves on) is his doing: the
         // next key of the moment goes there.
-        m_escribeAlFoco.insert(destino);
+        escribeAlFoco(destino);
         return true;
     }
     // The first of his keys to wait goes where he was typing; each after it
@@ -235,12 +235,19 @@ void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidge
     avisarEnCamino();
 }
 
+void RutaCopias::escribeAlFoco(QWindow* ventana)
+{
+    if (ventana && !m_escribeAlFoco.contains(ventana))
+        m_escribeAlFoco.append(ventana);
+}
+
 /// Where his keys under a box left the focus is where he types.
 void RutaCopias::escribeDondeDejaron()
 {
-    for (const QWindow* ventana : std::exchange(m_escribeAlFoco, {}))
-        if (auto* w = qobject_cast<QWidget*>(ventana->focusObject()))
-            m_escribeEn.insert(ventana, w);
+    for (const QPointer<QWindow>& ventana : std::exchange(m_escribeAlFoco, {}))
+        if (ventana)
+            if (auto* w = qobject_cast<QWidget*>(ventana->focusObject()))
+                m_escribeEn.insert(ventana.data(), w);
 }
 
 void RutaCopias::cajaVista(QWidget* caja)
@@ -341,7 +348,9 @@ void RutaCopias::escribe(const QWindow* ventana)
 
 QWidget* RutaCopias::dondeEscribe(const QWindow* ventana) const
 {
-    QWidget* w = m_escribeAlFoco.contains(ventana) ? nullptr : m_escribeEn.value(ventana);
+    const bool alFoco = std::any_of(m_escribeAlFoco.cbegin(), m_escribeAlFoco.cend(),
+                                    [ventana](const QPointer<QWindow>& v) { return v.data() == ventana; });
+    QWidget* w = alFoco ? nullptr : m_escribeEn.value(ventana);
     if (w && w->isVisible() && w->isEnabled() && w->window()->windowHandle() == ventana)
         return w;
     return qobject_cast<QWidget*>(ventana->focusObject());
@@ -445,7 +454,7 @@ void RutaCopias::anotarPulsada(const TeclaTomada& t, const Ruta& r, const QObjec
     // A key typed before a box lands under it: where it leaves the focus is
     // his doing.
     if (t.debajo && r.via == Ruta::Via::DondeBajo && pulsada)
-        m_escribeAlFoco.insert(t.debajo);
+        escribeAlFoco(t.debajo);
     if (r.anotar)
         m_pulsadaEn.insert(t.x.codigo, r.a);
     if ((receptor != donde && !(r.anotar && receptor == r.a)) || !pulsada)

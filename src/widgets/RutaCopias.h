@@ -194,7 +194,8 @@ private:
     QHash<const QWindow*, QPointer<QWidget>> m_escribeEn;
     /// Windows where a key of his landed under a box in its moment: he
     /// types where it left the focus.
-    QSet<const QWindow*> m_escribeAlFoco;
+    QList<QPointer<QWindow>> m_escribeAlFoco;
+    void escribeAlFoco(QWindow* ventana);
     /// A box of the program's shown: when (Reloj), and the window that had
     /// the keyboard then.
     struct CajaVista {
