@@ -31,6 +31,9 @@ inline constexpr qint64 kRespuestaCapaMs = 100;
 /// comes within the layer's time-out, or never (a listener kept the key),
 /// with room for an event loop busy as the answer came.
 inline constexpr qint64 kEnCaminoMs = 3 * kRespuestaCapaMs;
+/// A button a shortcut pressed shows its press this long before it clicks
+/// (QAbstractButton::animateClick, ms).
+inline constexpr qint64 kPulsacionBotonMs = 100;
 /// No clerk answers what the program shows sooner than this (ms): a key
 /// that reaches it in that moment was typed before he saw it.
 inline constexpr qint64 kSinVerMs = 200;

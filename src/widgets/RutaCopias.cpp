@@ -106,6 +106,7 @@ void RutaCopias::atajo()
 {
     for (TeclaTomada& t : m_tomadas)
         t.antesDeAtajo = true;
+    m_atajoDesde = m_copiaPulsada ? m_desdeCopia : Reloj::msTranscurridos();
 }
 
 /// He clicks: the keys on their way he gave before it (up to `tras`) went
@@ -199,6 +200,9 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
         && !m_propias.esperaPropias(destino, m_orden)) {
         entregarCopia(foco, e);
         m_sueltaEn.insert(codigo, foco);
+        // Where it leaves the focus (a full box moves on) is his doing: the
+        // next key of the moment goes there.
+        escribeAlFoco(destino);
         return true;
     }
     // The first of his keys to wait goes where he was typing; each after it
@@ -231,8 +235,24 @@ void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidge
     avisarEnCamino();
 }
 
+void RutaCopias::escribeAlFoco(QWindow* ventana)
+{
+    if (ventana && !m_escribeAlFoco.contains(ventana))
+        m_escribeAlFoco.append(ventana);
+}
+
+/// Where his keys under a box left the focus is where he types.
+void RutaCopias::escribeDondeDejaron()
+{
+    for (const QPointer<QWindow>& ventana : std::exchange(m_escribeAlFoco, {}))
+        if (ventana)
+            if (auto* w = qobject_cast<QWidget*>(ventana->focusObject()))
+                m_escribeEn.insert(ventana.data(), w);
+}
+
 void RutaCopias::cajaVista(QWidget* caja)
 {
+    escribeDondeDejaron();
     m_cajasVistas.removeIf([](const CajaVista& c) { return !c.caja || !c.caja->isVisible(); });
     // The window he was typing in: the one with the keyboard, else (a box
     // gone just before it) the one it stands over.
@@ -244,6 +264,7 @@ void RutaCopias::cajaVista(QWidget* caja)
 
 void RutaCopias::cajaIda(const QWidget* caja)
 {
+    escribeDondeDejaron();
     if (m_activacionCaja && caja->windowHandle() == m_activacionCaja)
         m_activacionCaja = nullptr;
     m_cajasVistas.removeIf([caja](const CajaVista& c) { return !c.caja || c.caja == caja; });
@@ -294,6 +315,7 @@ void RutaCopias::soltarActivacionDeCaja()
 void RutaCopias::clicPendiente(QAbstractButton* boton)
 {
     m_clicPendiente = boton;
+    m_clicDesde = m_atajoDesde;
     // What waited for it may go once it clicked (or a box it raised went).
     connect(
         boton, &QAbstractButton::released, this,
@@ -326,7 +348,9 @@ void RutaCopias::escribe(const QWindow* ventana)
 
 QWidget* RutaCopias::dondeEscribe(const QWindow* ventana) const
 {
-    QWidget* w = m_escribeEn.value(ventana);
+    const bool alFoco = std::any_of(m_escribeAlFoco.cbegin(), m_escribeAlFoco.cend(),
+                                    [ventana](const QPointer<QWindow>& v) { return v.data() == ventana; });
+    QWidget* w = alFoco ? nullptr : m_escribeEn.value(ventana);
     if (w && w->isVisible() && w->isEnabled() && w->window()->windowHandle() == ventana)
         return w;
     return qobject_cast<QWidget*>(ventana->focusObject());
@@ -377,6 +401,12 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
         && esCaracter(*t.evento) && !m_propias.hayRetenidas() && !m_propias.esperaPropias(t.debajo, t.orden))
         if (auto* escribe = qobject_cast<QWidget*>(t.en ? t.en.data() : t.debajo->focusObject()))
             return {Via::DondeBajo, escribe, true};
+    // Its release follows its press to where he was typing, not to the box:
+    // there the key would stay down.
+    if (t.debajo && tipo == QEvent::KeyRelease)
+        if (auto* pulsada = qobject_cast<QWidget*>(m_pulsadaEn.value(t.x.codigo).data());
+            pulsada && pulsada->isVisible() && pulsada->window()->windowHandle() == t.debajo)
+            return {Via::DondeBajo, pulsada};
     // A box that came after its key went down holds the keyboard: the key
     // is none of its, and goes after it, in order. A release whose press
     // acted already, nothing of his waiting (a menu's letter that opened a
@@ -392,8 +422,10 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
     }
     // Typed while his shortcut's click is still to come: a character goes on
     // where he types, a command (Return, Esc, Tab, a shortcut) after that
-    // click and its box.
-    if (tipo == QEvent::KeyPress && esperaClic(ventana) && !Teclas::modificador(t.tecla()) && !esCaracter(*t.evento))
+    // click and its box. So does a character typed once the button's press
+    // had shown, when the click came for him: only its copy is late.
+    if (tipo == QEvent::KeyPress && esperaClic(ventana) && !Teclas::modificador(t.tecla())
+        && (!esCaracter(*t.evento) || t.desde - m_clicDesde >= kPulsacionBotonMs))
         return {Via::TrasClic, dondeEscribe(ventana)};
     // He clicked elsewhere before its copy came: it goes where it went down,
     // and what it does there leaves his caret where he put it. Its release
@@ -419,9 +451,13 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
 void RutaCopias::anotarPulsada(const TeclaTomada& t, const Ruta& r, const QObject* receptor, bool pulsada)
 {
     const QObject* donde = qobject_cast<QWidget*>(t.en.data());
+    // A key typed before a box lands under it: where it leaves the focus is
+    // his doing.
+    if (t.debajo && r.via == Ruta::Via::DondeBajo && pulsada)
+        escribeAlFoco(t.debajo);
     if (r.anotar)
         m_pulsadaEn.insert(t.x.codigo, r.a);
-    if (receptor != donde || !pulsada)
+    if ((receptor != donde && !(r.anotar && receptor == r.a)) || !pulsada)
         m_pulsadaEn.remove(t.x.codigo);
 }
 
@@ -469,6 +505,7 @@ void RutaCopias::reiniciar()
     m_propias.reiniciar();
     m_pulsadaEn.clear();
     m_escribeEn.clear();
+    m_escribeAlFoco.clear();
     m_sueltaEn.clear();
     m_cajasVistas.clear();
     m_activacionCaja = nullptr;

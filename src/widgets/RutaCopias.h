@@ -155,6 +155,9 @@ public:
     /// Where he is typing in `ventana`: where his last key or click there
     /// left the focus, while it stands; else its focus.
     QWidget* dondeEscribe(const QWindow* ventana) const;
+    /// Where his keys under a box left the focus becomes where he types, as
+    /// the next box shows or that one goes.
+    void escribeDondeDejaron();
 
     /// The keys the program delivers itself, the first first.
     EntregasPropias& propias() { return m_propias; }
@@ -189,6 +192,10 @@ private:
     QPointer<QWidget> m_cae;
     /// Where he is typing in each window (dondeEscribe).
     QHash<const QWindow*, QPointer<QWidget>> m_escribeEn;
+    /// Windows where a key of his landed under a box in its moment: he
+    /// types where it left the focus.
+    QList<QPointer<QWindow>> m_escribeAlFoco;
+    void escribeAlFoco(QWindow* ventana);
     /// A box of the program's shown: when (Reloj), and the window that had
     /// the keyboard then.
     struct CajaVista {
@@ -202,6 +209,10 @@ private:
     Qt::FocusReason m_razonCaja = Qt::ActiveWindowFocusReason;
     /// The button his shortcut pressed, until it clicks.
     QPointer<QAbstractButton> m_clicPendiente;
+    /// When the key of his last shortcut went down (Reloj), and when the
+    /// key of the one whose click is to come did.
+    qint64 m_atajoDesde = 0;
+    qint64 m_clicDesde = 0;
     /// Keys taken before a box, by the key X reports: where their release
     /// goes (the widget their press landed in, or the window it waits for).
     QHash<quint64, QPointer<QObject>> m_sueltaEn;

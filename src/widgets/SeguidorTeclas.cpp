@@ -39,6 +39,8 @@ SeguidorTeclas::SeguidorTeclas(QObject* padre)
     connect(&Ocupacion::instancia(), &Ocupacion::reiniciada, this, [this] {
         m_ruta.reiniciar();
         m_cola.reiniciar();
+        // Whether the layer listens is learnt again from the next key.
+        m_registro = RegistroX();
     });
 }
 

@@ -1,0 +1,92 @@
+// Bulk capture played at once and late (TeclasDiferidas.h): the rows stored,
+// the boxes and the grid the same.
+
+#include "AltasMasivasFixture.h"
+
+#include "../entry/TeclasDiferidas.h"
+
+namespace {
+
+using namespace TeclasDiferidas;
+
+class TeclasDiferidasMasiva : public Jugada<AltasMasivasFixture> {
+protected:
+    void SetUp() override
+    {
+        AltasMasivasFixture::SetUp();
+#ifndef ZVI_XCB
+        GTEST_SKIP() << "no xcb headers";
+#endif
+        guardarTablas();
+    }
+    QWidget* ventana() const override { return w.get(); }
+    void abrirVentana() override
+    {
+        abrir();
+        w->activateWindow();
+    }
+    void cerrarVentana() override { w.reset(); }
+    QStringList pantalla() const override
+    {
+        QStringList lineas;
+        for (int fila = 1; fila <= grid()->MaxRows(); ++fila) {
+            QStringList celdas;
+            for (int col = AltaMasiva::ColEstado; col <= AltaMasiva::ColNombre; ++col)
+                celdas << grid()->GetText(col, fila);
+            lineas << QStringLiteral("row %1: ").arg(fila) + celdas.join(QLatin1Char('|'));
+        }
+        lineas << QStringLiteral("active: %1,%2").arg(grid()->ActiveCol()).arg(grid()->ActiveRow());
+        if (const QLineEdit* e = editor())
+            lineas << QStringLiteral("editing: ") + e->text();
+        return lineas;
+    }
+    /// The amount and the account of the first rows.
+    int clicables() const override { return 4; }
+    void hacerClic(int i) override
+    {
+        const int col = i % 2 == 0 ? AltaMasiva::ColImporte : AltaMasiva::ColCuenta;
+        const int fila = 1 + i / 2;
+        if (!w || fila > grid()->MaxRows())
+            return;
+        QWidget* celdas = grid()->viewport();
+        EntradaX::clic(celdas, grid()->visualRect(grid()->model()->index(fila - 1, col - 1)).center());
+    }
+    Coleccion lectura(int tipo, int numero) override
+    {
+        const QString num = QStringLiteral("%1").arg(780 + numero, 7, 10, QLatin1Char('0'));
+        escaneosLectura(rutaImagenes, num, 120, qRgb(200, 200, 200), qRgb(200, 200, 200));
+        return tipo == 1 ? sinCuenta(lecturaCLI004(num)) : lecturaCLI004(num);
+    }
+    QStringList tablas() const override
+    {
+        return {QStringLiteral("Talones"), QStringLiteral("Multireferencia"), QStringLiteral("Imagenes_Talones"),
+                QStringLiteral("Remesas")};
+    }
+};
+
+// Random rounds (ZVI_TECLAS_SEMILLA, ZVI_TECLAS_RONDAS).
+TEST_F(TeclasDiferidasMasiva, OneSequencePlayedAtOnceAndLateGivesTheSameOutcome)
+{
+    rondasAlAzar();
+}
+
+// Found sequences that still tell the runs apart, each with why.
+TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
+{
+    const struct {
+        const char* que;
+        Ronda ronda;
+    } casos[] = {
+        // Fails: late, the first digit typed as the reader's box shows is left in an editor still open after his two Tabs; at once, neither digit shows anywhere.
+        {"a read without an account, a reader's box with 1 and 2 typed as it shows, Tab, Tab",
+         {{{Accion::Lectura, 1, 170}, {Accion::ErrorLectora, 2, 140}, {Accion::Tab, 0, 190}, {Accion::Tab, 0, 60}},
+          190}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const std::string d = diferencia(c.ronda);
+        EXPECT_TRUE(d.empty()) << d;
+    }
+}
+
+} // namespace

@@ -1,0 +1,720 @@
+#pragma once
+
+#include "CapaAccesible.h"
+#include "Coleccion.h"
+#include "DialogosQt.h"
+#include "EntradaX.h"
+#include "LectoraPrueba.h"
+#include "MsgBox.h"
+#include "Ocupacion.h"
+#include "OrigenTeclas.h"
+#include "Reloj.h"
+#include "TeclasX.h"
+#include "cConexion.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+
+// One random sequence of the clerk's keys, clicks and window-system events,
+// and of the program's own events (a reader's box, a read filling the
+// document) at the same places in X's order, played twice on a window: once
+// with every event handed over at once and the accessibility off, once with
+// the layer's copies 10-300 ms late and Qt reading X's queue late. What he
+// typed never depends on when the program got it: the documents stored, the
+// boxes and their answers, and what the window shows at the end are the
+// same.
+//
+// ZVI_TECLAS_SEMILLA sets the first round's seed (each round takes the
+// next; "azar" draws it), ZVI_TECLAS_RONDAS the number of rounds,
+// ZVI_TECLAS_TRAZA=1 (2) prints each step (and each key a widget gets), and
+// ZVI_TECLAS_QUITAR=2,5 leaves those steps out, to shrink a round.
+namespace TeclasDiferidas {
+
+enum class Accion { Digito, Tab, Retorno, Esc, Aceptar, Clic, FueraYVuelta, ErrorLectora, Lectura, Cierre };
+
+struct Paso {
+    Accion accion;
+    /// The digit; the box clicked; the kind of read; for a reader's box,
+    /// the digits typed in the moment after it shows.
+    int valor = 0;
+    /// Ms after the step before.
+    int antesMs = 100;
+};
+
+/// One round: the steps and how the late run hands the copies on.
+struct Ronda {
+    QList<Paso> pasos;
+    /// The listener's delay, ms; each copy is this late, give or take
+    /// `vaivenMs`.
+    int latenciaMs = 100;
+    int vaivenMs = 0;
+    /// The question to leave without saving is answered Sí (else No).
+    bool siAlSalir = false;
+    quint32 semilla = 0;
+};
+
+/// What the clerk is left with.
+struct Resultado {
+    QStringList documentos;
+    QStringList cajas;
+    QStringList pantalla;
+    bool operator==(const Resultado&) const = default;
+};
+
+inline const QString kErrorLectora = QStringLiteral("Error: 12 Atasco de papel");
+
+
+inline QString describir(const Paso& p)
+{
+    QString que;
+    switch (p.accion) {
+    case Accion::Digito:
+        que = QString::number(p.valor);
+        break;
+    case Accion::Tab:
+        que = QStringLiteral("Tab");
+        break;
+    case Accion::Retorno:
+        que = QStringLiteral("Return");
+        break;
+    case Accion::Esc:
+        que = QStringLiteral("Esc");
+        break;
+    case Accion::Aceptar:
+        que = QStringLiteral("Alt+A");
+        break;
+    case Accion::Clic:
+        que = QStringLiteral("click #%1").arg(p.valor);
+        break;
+    case Accion::FueraYVuelta:
+        que = QStringLiteral("keyboard away and back");
+        break;
+    case Accion::ErrorLectora:
+        que = QStringLiteral("reader's box, %1 digit(s) as it shows").arg(p.valor);
+        break;
+    case Accion::Lectura:
+        que = QStringLiteral("read #%1").arg(p.valor);
+        break;
+    case Accion::Cierre:
+        que = QStringLiteral("window manager's close");
+        break;
+    }
+    return QStringLiteral("+%1ms %2").arg(p.antesMs).arg(que);
+}
+
+inline QString describir(const Ronda& r)
+{
+    QStringList lineas;
+    lineas << QStringLiteral("seed %1, listener %2±%3 ms, leave unsaved: %4")
+                  .arg(r.semilla)
+                  .arg(r.latenciaMs)
+                  .arg(r.vaivenMs)
+                  .arg(r.siAlSalir ? QStringLiteral("Sí") : QStringLiteral("No"));
+    for (const Paso& p : r.pasos)
+        lineas << QStringLiteral("  ") + describir(p);
+    return lineas.join(QLatin1Char('\n'));
+}
+
+inline QString describir(const Resultado& r)
+{
+    return QStringLiteral("  documents:\n    ") + r.documentos.join(QStringLiteral("\n    "))
+           + QStringLiteral("\n  boxes:\n    ") + r.cajas.join(QStringLiteral("\n    "))
+           + QStringLiteral("\n  screen:\n    ") + r.pantalla.join(QStringLiteral("\n    "));
+}
+
+/// A round drawn from `semilla`, clicking on one of `clicables` boxes.
+inline Ronda alAzar(quint32 semilla, int clicables)
+{
+    std::mt19937 azar(semilla);
+    const auto entre = [&azar](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+    Ronda r;
+    r.semilla = semilla;
+    r.latenciaMs = entre(10, 280);
+    r.vaivenMs = entre(0, 20);
+    r.siAlSalir = entre(0, 1) == 1;
+    const int n = entre(4, 14);
+    // Weights of each action, in the order of Accion (the close comes last).
+    const std::discrete_distribution<int> cual({36, 10, 6, 5, 8, 10, 5, 7, 7});
+    for (int i = 0; i < n; ++i) {
+        Paso p{Accion(std::discrete_distribution<int>(cual)(azar))};
+        switch (p.accion) {
+        case Accion::Digito:
+            p.valor = entre(0, 9);
+            break;
+        case Accion::Clic:
+            p.valor = entre(0, clicables - 1);
+            break;
+        case Accion::ErrorLectora:
+            p.valor = entre(0, 2);
+            break;
+        case Accion::Lectura:
+            p.valor = entre(0, 2);
+            break;
+        default:
+            break;
+        }
+        // Mostly typing; now and then he stops and looks.
+        p.antesMs = entre(0, 4) == 0 ? entre(600, 1500) : entre(20, 250);
+        r.pasos << p;
+    }
+    if (entre(0, 5) == 0)
+        r.pasos << Paso{Accion::Cierre, 0, entre(20, 250)};
+    return r;
+}
+
+class Espia : public QObject {
+public:
+    Espia() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const bool tecla = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+        if ((tecla && o->isWidgetType()) || e->type() == QEvent::Show || e->type() == QEvent::FocusIn
+            || (e->type() == QEvent::MouseButtonPress && o->isWidgetType())) {
+            QString que = QString::number(int(e->type()));
+            if (tecla)
+                que = (e->type() == QEvent::KeyPress ? QStringLiteral("press ") : QStringLiteral("release "))
+                      + static_cast<QKeyEvent*>(e)->text().toHtmlEscaped();
+            std::printf("    %lld %s %s %s%s\n", Reloj::msTranscurridos(), o->metaObject()->className(),
+                        qPrintable(o->objectName()), qPrintable(que), e->spontaneous() ? " (X)" : "");
+        }
+        return false;
+    }
+};
+
+/// The first round's seed: ZVI_TECLAS_SEMILLA, a number, or "azar" for one
+/// drawn now; without it the normal run's, so that it plays the same rounds
+/// every time.
+inline quint32 semillaInicial()
+{
+    const QByteArray s = qgetenv("ZVI_TECLAS_SEMILLA");
+    if (s == "azar")
+        return std::random_device{}();
+    if (!s.isEmpty())
+        return quint32(s.toULong());
+    return 20261217;
+}
+
+inline int rondas()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ZVI_TECLAS_RONDAS", &ok);
+    return ok && n > 0 ? n : 6;
+}
+
+template <class Base>
+class Jugada : public Base {
+protected:
+    // What each window gives the runs.
+    /// The window played; null once gone.
+    virtual QWidget* ventana() const = 0;
+    /// Opens it, shown and with the keyboard.
+    virtual void abrirVentana() = 0;
+    /// Destroys it.
+    virtual void cerrarVentana() = 0;
+    /// What it shows at the end.
+    virtual QStringList pantalla() const = 0;
+    /// How many places a step clicks, and a click on the `i`th, as X gives it.
+    virtual int clicables() const = 0;
+    virtual void hacerClic(int i) = 0;
+    /// A read of kind `tipo` (0-2), the `numero`th of the run.
+    virtual Coleccion lectura(int tipo, int numero) = 0;
+    /// The tables its documents touch.
+    virtual QStringList tablas() const = 0;
+
+    /// What the late run lets pass after an event that may close the window
+    /// or raise a box: every copy on its way has come.
+    static constexpr int kAsientoMs = 600;
+    /// How long he reads a box before he answers it.
+    static constexpr int kLeeLaCajaMs = 600;
+    static constexpr int kPasoMs = 10;
+    /// How long a shortcut's button shows its press (QAbstractButton::animateClick).
+    static constexpr qint64 kPulsacionMs = 100;
+
+    /// The tables as the test found them, to put back after each run.
+    void guardarTablas()
+    {
+        for (const QString& t : tablas())
+            m_inicial.append(volcar(t));
+    }
+
+    /// A table's rows, to put back.
+    struct Tabla {
+        QString nombre;
+        QStringList columnas;
+        QList<QVariantList> filas;
+    };
+    static Tabla volcar(const QString& tabla)
+    {
+        Tabla t{tabla, {}, {}};
+        Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" ORDER BY rowid"));
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            t.columnas << rs.FieldName(i);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QVariantList fila;
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                fila << rs.value(i);
+            t.filas << fila;
+        }
+        return t;
+    }
+    void reponer()
+    {
+        for (const Tabla& t : m_inicial) {
+            gdbDatos->ejecutar(QStringLiteral("DELETE FROM ") + t.nombre);
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(t.nombre, t.columnas.join(QStringLiteral(", ")),
+                                         QStringList(t.columnas.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+            for (const QVariantList& fila : t.filas)
+                gdbDatos->ejecutar(sql, fila);
+        }
+    }
+    /// Each table's rows as lines.
+    static QStringList lineas(const Tabla& t)
+    {
+        QStringList out;
+        for (const QVariantList& fila : t.filas) {
+            QStringList celdas;
+            for (int i = 0; i < fila.size(); ++i) {
+                const QVariant& v = fila.at(i);
+                celdas << t.columnas.at(i) + QLatin1Char('=')
+                              + (v.typeId() == QMetaType::QByteArray
+                                     ? QStringLiteral("%1 bytes").arg(v.toByteArray().size())
+                                     : v.toString());
+            }
+            out << t.nombre + QStringLiteral(": ") + celdas.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+    /// The rows the run stored (+) or took away (-), every field.
+    QStringList documentos() const
+    {
+        QStringList cambios;
+        for (const Tabla& inicial : m_inicial) {
+            const QStringList antes = lineas(inicial);
+            const QStringList ahora = lineas(volcar(inicial.nombre));
+            for (const QString& l : ahora)
+                if (!antes.contains(l))
+                    cambios << QStringLiteral("+ ") + l;
+            for (const QString& l : antes)
+                if (!ahora.contains(l))
+                    cambios << QStringLiteral("- ") + l;
+        }
+        return cambios;
+    }
+
+    // ---- The clock, the layer and X's queue.
+
+    /// The copies of keys the layer took: when each comes (Reloj), in order.
+    void anotar()
+    {
+        if (!m_capa)
+            return;
+        while (m_debidas.size() < m_capa->esperando()) {
+            const int demora = std::clamp(
+                m_latencia + std::uniform_int_distribution<int>(-m_vaiven, m_vaiven)(m_azarCapa), 10, 280);
+            const qint64 llega = Reloj::msTranscurridos() + demora;
+            m_debidas.append(m_debidas.isEmpty() ? llega : std::max(llega, m_debidas.constLast()));
+        }
+    }
+    /// Qt reads what X queued.
+    void leer()
+    {
+        QCoreApplication::processEvents();
+        anotar();
+    }
+    /// `ms` go by on the program's clock and X's: the copies due come, and
+    /// the program's timers run, in small steps.
+    void pasar(int ms)
+    {
+        for (int hecho = 0; hecho < ms; hecho += kPasoMs) {
+            const int paso = std::min(kPasoMs, ms - hecho);
+            EntradaX::reloj() += ulong(paso);
+            Reloj::avanzar(paso);
+            while (m_capa && !m_debidas.isEmpty() && m_debidas.constFirst() <= Reloj::msTranscurridos()) {
+                m_debidas.removeFirst();
+                m_capa->responderUna();
+                anotar();
+            }
+            this->dejarPasar(0);
+            soltarBotones();
+            tecladoDeVuelta();
+            anotar();
+        }
+    }
+    /// A box of the program's gone, the window manager gives the keyboard
+    /// back to the window under it, as the window system tells it.
+    void tecladoDeVuelta()
+    {
+        QWidget* suya = ventana();
+        if (!suya || !suya->isVisible() || QGuiApplication::focusWindow() || QApplication::activeModalWidget())
+            return;
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+            suya->windowHandle(), Qt::ActiveWindowFocusReason);
+        leer();
+    }
+    /// A shortcut's button shows its press for a while before it clicks:
+    /// on the program's clock here, as the clerk sees it, so that what he
+    /// does meanwhile comes before the click in both runs. The click also
+    /// waits while copies are on their way.
+    void soltarBotones()
+    {
+        QWidget* suya = ventana();
+        if (!suya)
+            return;
+        const qint64 ahora = Reloj::msTranscurridos();
+        for (QAbstractButton* b : suya->findChildren<QAbstractButton*>()) {
+            if (!b->isDown()) {
+                m_abajoDesde.remove(b);
+                continue;
+            }
+            const qint64 desde = m_abajoDesde.value(b, -1);
+            if (desde < 0) {
+                m_abajoDesde.insert(b, ahora);
+                continue;
+            }
+            if (ahora - desde < kPulsacionMs || !m_debidas.isEmpty())
+                continue;
+            if (!QTest::qWaitFor([b] { return !b->isDown(); }, 2000))
+                ADD_FAILURE() << b->objectName().toStdString() << " stays pressed";
+            m_abajoDesde.remove(b);
+        }
+    }
+    /// One key event as X sends it to `ventana` (the one with the keyboard
+    /// when null): handed over at once, or queued for Qt to read late.
+    void tecla(bool pulsa, int codigo, const QString& texto, Qt::KeyboardModifiers mods = Qt::NoModifier,
+               QWindow* ventana = nullptr)
+    {
+        // A box up has the keyboard, whatever Qt was told of it yet.
+        if (!ventana)
+            if (const QWidget* modal = QApplication::activeModalWidget())
+                ventana = modal->windowHandle();
+        if (!ventana)
+            ventana = EntradaX::ventanaConTeclado();
+        if (!ventana)
+            return;
+        if (m_capa)
+            TeclasX::encolar(pulsa, codigo, texto, ventana, mods);
+        else
+            TeclasX::tecla(pulsa, codigo, texto, ventana, mods);
+    }
+    void pulsarYSoltar(int codigo, const QString& texto, QWindow* ventana = nullptr)
+    {
+        tecla(true, codigo, texto, Qt::NoModifier, ventana);
+        tecla(false, codigo, texto, Qt::NoModifier, ventana);
+        leer();
+    }
+    void digito(int d, QWindow* ventana = nullptr)
+    {
+        pulsarYSoltar(Qt::Key_0 + d, QString::number(d), ventana);
+    }
+
+    // ---- The boxes.
+
+    /// Every box: shown for real, the digits of its moment typed as it
+    /// shows, read and answered with a click on its button; recorded.
+    int caja(const MsgBox::Shown& s)
+    {
+        const QList<int> botones = MsgBox::botones(s.style);
+        const int quiere = botones.contains(vb::vbYes) && botones.contains(vb::vbNo)
+                               ? (m_siAlSalir ? vb::vbYes : vb::vbNo)
+                               : MsgBox::botonPredeterminado(s.style);
+        if (!m_enJuego) {
+            m_resultado.cajas << s.text + QStringLiteral(" -> ") + MsgBox::textoBoton(quiere);
+            return quiere;
+        }
+        // The reader's boxes come in the order of their errors, each when its
+        // turn comes.
+        const int enSuMomento =
+            s.text == kErrorLectora && !m_teclasEnCaja.isEmpty() ? m_teclasEnCaja.takeFirst() : 0;
+        QStringList notas;
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+            if (!cuadro) {
+                notas << QStringLiteral("(not shown)");
+                return;
+            }
+            cuadro->activateWindow();
+            QCoreApplication::processEvents();
+            for (int i = 0; i < enSuMomento && cuadro; ++i) {
+                pasar(40);
+                digito(m_siguienteDigito++ % 10, cuadro->windowHandle());
+            }
+            // What he typed before he can have seen it: X gives it to the box.
+            const qint64 vista = Reloj::msTranscurridos();
+            while (cuadro && cuadro->isVisible() && siguienteEsTecla() && m_cuando < vista + OrigenTeclas::kSinVerMs) {
+                pasar(int(std::max<qint64>(0, m_cuando - Reloj::msTranscurridos())));
+                if (cuadro && cuadro->isVisible() && siguienteEsTecla())
+                    hacer();
+            }
+            pasar(kLeeLaCajaMs);
+            // He goes on once he answered it.
+            const qint64 hastaLeer = Reloj::msTranscurridos();
+            if (!cuadro || !cuadro->isVisible()) {
+                notas << QStringLiteral("(answered by another)");
+                return;
+            }
+            for (QPushButton* b : cuadro->findChildren<QPushButton*>())
+                if (b->text() == MsgBox::textoBoton(quiere)) {
+                    EntradaX::clic(b);
+                    break;
+                }
+            leer();
+            m_cuando = std::max(m_cuando, hastaLeer);
+            if (auto* d = qobject_cast<QDialog*>(cuadro.data()); d && d->isVisible()) {
+                notas << QStringLiteral("(left up)");
+                d->reject();
+            }
+        });
+        const int dada = DialogosQt().mensaje(s.text, s.style, s.title, QApplication::activeWindow());
+        m_resultado.cajas << s.text + QStringLiteral(" -> ") + MsgBox::textoBoton(dada) + notas.join(QString());
+        return dada;
+    }
+
+    // ---- One run.
+
+    /// The next step, now; the one after it is due its time later (after
+    /// what it waits for, for an event that may close the window or raise
+    /// a box).
+    void hacer()
+    {
+        const Paso& p = m_pasos.at(m_siguiente++);
+        programarSiguiente(p);
+        switch (p.accion) {
+        case Accion::Digito:
+            digito(p.valor);
+            break;
+        case Accion::Tab:
+            pulsarYSoltar(Qt::Key_Tab, QStringLiteral("\t"));
+            break;
+        case Accion::Retorno:
+            pulsarYSoltar(Qt::Key_Return, QStringLiteral("\r"));
+            break;
+        case Accion::Esc:
+            pulsarYSoltar(Qt::Key_Escape, QStringLiteral("\x1b"));
+            break;
+        case Accion::Aceptar:
+            tecla(true, Qt::Key_Alt, {});
+            tecla(true, Qt::Key_A, QStringLiteral("a"), Qt::AltModifier);
+            tecla(false, Qt::Key_A, QStringLiteral("a"), Qt::AltModifier);
+            tecla(false, Qt::Key_Alt, {}, Qt::AltModifier);
+            leer();
+            break;
+        case Accion::Clic: {
+            hacerClic(p.valor);
+            leer();
+            break;
+        }
+        case Accion::FueraYVuelta:
+            for (QWindow* toma : {static_cast<QWindow*>(nullptr), ventana()->windowHandle()})
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                    toma, Qt::ActiveWindowFocusReason);
+            leer();
+            break;
+        case Accion::ErrorLectora:
+            m_teclasEnCaja.append(p.valor);
+            this->lectora()->error(12, QStringLiteral("Atasco de papel"));
+            leer();
+            break;
+        case Accion::Lectura:
+            this->lectora()->documento(lectura(p.valor, m_lecturas++));
+            leer();
+            break;
+        case Accion::Cierre:
+            EntradaX::cerrar(ventana());
+            leer();
+            break;
+        }
+        if (qEnvironmentVariableIsSet("ZVI_TECLAS_TRAZA"))
+            std::printf("%s | %s\n", qPrintable(describir(p)), qPrintable(pantalla().join(QStringLiteral(", "))));
+    }
+    /// When the step after `p`, done now, is due: its time after it, and
+    /// after what it waits for when `p` may close the window or raise a box.
+    /// Known before `p` acts: a box it raises may take the steps due.
+    void programarSiguiente(const Paso& p)
+    {
+        const qint64 ahora = Reloj::msTranscurridos();
+        const bool asentar = p.accion == Accion::Esc || p.accion == Accion::ErrorLectora
+                             || p.accion == Accion::Lectura || p.accion == Accion::Cierre;
+        if (p.accion == Accion::Aceptar)
+            m_aceptarEn = ahora;
+        m_cuando = ahora + (asentar ? kAsientoMs : 0)
+                   + (m_siguiente < m_pasos.size() ? m_pasos.at(m_siguiente).antesMs : 0);
+        // What he does while Aceptar shows its press comes before its click in
+        // both runs; after it, the box the click raises comes as late as the
+        // copy of his shortcut, and what he sees differs: he goes on once
+        // both runs have shown it.
+        const qint64 tras = m_aceptarEn + kPulsacionMs;
+        if (m_cuando >= tras && m_cuando < tras + kAsientoMs)
+            m_cuando = tras + kAsientoMs;
+    }
+    /// The next step is a key (the box with the keyboard takes it).
+    bool siguienteEsTecla() const
+    {
+        if (m_siguiente >= m_pasos.size())
+            return false;
+        switch (m_pasos.at(m_siguiente).accion) {
+        case Accion::Digito:
+        case Accion::Tab:
+        case Accion::Retorno:
+        case Accion::Esc:
+        case Accion::Aceptar:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    Resultado jugar(const Ronda& r, bool tarde)
+    {
+        m_resultado = {};
+        m_siAlSalir = r.siAlSalir;
+        m_latencia = r.latenciaMs;
+        m_vaiven = r.vaivenMs;
+        m_azarCapa.seed(r.semilla);
+        m_siguienteDigito = 1;
+        m_teclasEnCaja.clear();
+        m_debidas.clear();
+        m_abajoDesde.clear();
+        MsgBox::reset();
+        for (int i = 0; i < 200; ++i)
+            MsgBox::nextAnswer([this](const MsgBox::Shown& s) { return caja(s); });
+        abrirVentana();
+        if (!QTest::qWaitForWindowActive(ventana()))
+            ADD_FAILURE() << "the window did not take the keyboard";
+        this->entregarPendientes();
+        if (tarde)
+            m_capa.emplace();
+        std::optional<Espia> espia;
+        if (qEnvironmentVariableIntValue("ZVI_TECLAS_TRAZA") > 1)
+            espia.emplace();
+        m_enJuego = true;
+        // He has looked at the window before he starts.
+        pasar(kLeeLaCajaMs);
+        m_pasos = r.pasos;
+        m_siguiente = 0;
+        m_lecturas = 0;
+        m_aceptarEn = -1000000;
+        m_cuando = Reloj::msTranscurridos() + (m_pasos.isEmpty() ? 0 : m_pasos.constFirst().antesMs);
+        while (m_siguiente < m_pasos.size()) {
+            // A box may take the steps due while it is up.
+            while (m_siguiente < m_pasos.size() && Reloj::msTranscurridos() < m_cuando)
+                pasar(int(std::min<qint64>(kPasoMs, m_cuando - Reloj::msTranscurridos())));
+            if (m_siguiente >= m_pasos.size() || !ventana()->isVisible())
+                break;
+            hacer();
+        }
+        // He stops: whatever was on its way comes.
+        pasar(1500);
+        m_teclasEnCaja.clear();
+        m_enJuego = false;
+        if (m_capa && m_capa->esperando() > 0)
+            m_resultado.pantalla << QStringLiteral("copies never handed on: %1").arg(m_capa->esperando());
+        m_capa.reset();
+        m_resultado.pantalla << QStringLiteral("window shown: %1").arg(ventana()->isVisible());
+        if (ventana()->isVisible())
+            m_resultado.pantalla << pantalla();
+        m_resultado.pantalla << QStringLiteral("reads waiting: %1")
+                                    .arg(this->lectora() ? this->lectora()->pendientes() : 0);
+        m_resultado.documentos = documentos();
+        // The window goes: what it still tells is recorded too.
+        m_resultado.cajas << QStringLiteral("-- closing");
+        cerrarVentana();
+        this->entregarPendientes();
+        MsgBox::reset();
+        reponer();
+        // The next run starts long after this one, as a fresh process would:
+        // nothing the program follows of his input is left.
+        Reloj::avanzar(5000);
+        OrigenTeclas::revisar();
+        this->entregarPendientes();
+        Ocupacion::reiniciar();
+        EntradaX::fuera();
+        return m_resultado;
+    }
+
+    /// Both runs of `r`; empty when they agree, else what tells them apart.
+    std::string diferencia(const Ronda& r)
+    {
+        const Resultado deGolpe = jugar(r, false);
+        const Resultado tarde = jugar(r, true);
+        if (deGolpe == tarde)
+            return {};
+        return (describir(r) + QStringLiteral("\nhanded over at once:\n") + describir(deGolpe)
+                + QStringLiteral("\nlate, through the layer:\n") + describir(tarde))
+            .toStdString();
+    }
+
+    QList<Tabla> m_inicial;
+    std::optional<CapaAccesible> m_capa;
+    /// When the copy of each key the layer holds comes (Reloj), in order.
+    QList<qint64> m_debidas;
+    QHash<const QAbstractButton*, qint64> m_abajoDesde;
+    std::mt19937 m_azarCapa;
+    int m_latencia = 100;
+    int m_vaiven = 0;
+    bool m_siAlSalir = false;
+    bool m_enJuego = false;
+    QList<Paso> m_pasos;
+    qsizetype m_siguiente = 0;
+    /// When the next step is due (Reloj).
+    qint64 m_cuando = 0;
+    /// When he last pressed Alt+A (Reloj).
+    qint64 m_aceptarEn = -1000000;
+    int m_lecturas = 0;
+    /// The digits he types as each reader's box still to come shows.
+    QList<int> m_teclasEnCaja;
+    int m_siguienteDigito = 1;
+    Resultado m_resultado;
+
+    /// The random rounds: each its own seed, the first printed and set by
+    /// ZVI_TECLAS_SEMILLA. The first difference in full, the seeds of the
+    /// rest.
+    void rondasAlAzar()
+    {
+        const quint32 primera = semillaInicial();
+        const int n = rondas();
+        std::printf("[ seed ] ZVI_TECLAS_SEMILLA=%u ZVI_TECLAS_RONDAS=%d\n", primera, n);
+        // To shrink a round: the steps ZVI_TECLAS_QUITAR lists (from 0) are left out.
+        QList<int> quitar;
+        for (const QByteArray& i : qgetenv("ZVI_TECLAS_QUITAR").split(','))
+            if (!i.isEmpty())
+                quitar << i.toInt();
+        std::sort(quitar.begin(), quitar.end(), std::greater<>());
+        QStringList distintas;
+        for (int i = 0; i < n; ++i) {
+            Ronda r = alAzar(primera + quint32(i), clicables());
+            for (const int q : quitar)
+                if (q >= 0 && q < r.pasos.size())
+                    r.pasos.removeAt(q);
+            const std::string d = diferencia(r);
+            if (d.empty())
+                continue;
+            if (distintas.isEmpty())
+                ADD_FAILURE() << "ZVI_TECLAS_SEMILLA=" << r.semilla << " ZVI_TECLAS_RONDAS=1\n" << d;
+            distintas << QString::number(r.semilla);
+        }
+        EXPECT_TRUE(distintas.isEmpty()) << distintas.size() << " of " << n << " rounds differ, seeds: "
+                                         << distintas.join(QLatin1Char(' ')).toStdString();
+    }
+};
+
+} // namespace TeclasDiferidas

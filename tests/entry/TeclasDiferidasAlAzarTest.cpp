@@ -1,0 +1,130 @@
+#include "EntradaFixture.h"
+
+#include "TeclasDiferidas.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMap>
+
+// The cheque-entry window played at once and late (TeclasDiferidas.h).
+namespace {
+
+using namespace TeclasDiferidas;
+
+class TeclasDiferidasAlAzar : public Jugada<EntradaFixture> {
+protected:
+    void SetUp() override
+    {
+        EntradaFixture::SetUp();
+#ifndef ZVI_XCB
+        GTEST_SKIP() << "no xcb headers";
+#endif
+        guardarTablas();
+    }
+    QWidget* ventana() const override { return w.get(); }
+    void abrirVentana() override { abrir(kOEN); }
+    void cerrarVentana() override { w.reset(); }
+    QStringList pantalla() const override
+    {
+        QStringList lineas;
+        const QMap<QString, QString> textos = textosDeLasCajas();
+        for (auto t = textos.cbegin(); t != textos.cend(); ++t)
+            lineas << t.key() + QLatin1Char('=') + t.value();
+        lineas << QStringLiteral("focus: ") + (foco() ? foco()->objectName() : QStringLiteral("(none)"));
+        return lineas;
+    }
+    static constexpr const char* kClicables[] = {"txtNumImporte", "txtNumDoc", "txtOficina", "txtNumCuenta",
+                                                  "txtChkDocumento", "txtNumFactura"};
+    int clicables() const override { return int(std::size(kClicables)); }
+    void hacerClic(int i) override
+    {
+        auto* destino = w && i >= 0 && i < clicables() ? w->findChild<QWidget*>(QLatin1String(kClicables[i])) : nullptr;
+        if (destino && destino->isVisible() && destino->isEnabled())
+            EntradaX::clic(destino);
+    }
+    Coleccion lectura(int tipo, int numero) override
+    {
+        const QString num = QStringLiteral("%1").arg(780 + numero, 7, 10, QLatin1Char('0'));
+        switch (tipo) {
+        case 0:
+            return lecturaDeCuenta(num, QStringLiteral("40.000,00"), QStringLiteral("4200"),
+                                   QStringLiteral("25/03/2026"));
+        case 1:
+            return lecturaDeCuenta(num);
+        default:
+            return lecturaDeCuenta(num, QStringLiteral("321,00"), QStringLiteral("4200"),
+                                   QStringLiteral("14/03/2027"),
+                                   cuenta(QStringLiteral("20389999"), QStringLiteral("6000123456")));
+        }
+    }
+    QStringList tablas() const override
+    {
+        return {QStringLiteral("Talones"), QStringLiteral("Multireferencia"), QStringLiteral("Imagenes_Talones"),
+                QStringLiteral("Remesas"), QStringLiteral("Clientes"), QStringLiteral("Cuentas_Cliente")};
+    }
+};
+
+// Random rounds (ZVI_TECLAS_SEMILLA, ZVI_TECLAS_RONDAS).
+TEST_F(TeclasDiferidasAlAzar, OneSequencePlayedAtOnceAndLateGivesTheSameOutcome)
+{
+    rondasAlAzar();
+}
+
+// Sequences the random rounds found, shrunk to what tells the runs apart.
+TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
+{
+    const struct {
+        const char* que;
+        Ronda ronda;
+    } casos[] = {
+        {"48, Alt+A (the box of an invalid account), a click into the invoice number 30 ms later, 8",
+         {{{Accion::Digito, 4, 25}, {Accion::Digito, 8, 75}, {Accion::Aceptar, 0, 150}, {Accion::Clic, 5, 30},
+           {Accion::Digito, 8, 250}},
+          90}},
+        {"5, a reader's box with 1 and 2 typed as it shows, 5 filling the entity, Tab and 2",
+         {{{Accion::Digito, 5, 200}, {Accion::ErrorLectora, 2, 200}, {Accion::Digito, 5, 100},
+           {Accion::Tab, 0, 1000}, {Accion::Digito, 2, 150}},
+          170}},
+        {"12, Alt+A (the box of an invalid account), 3 typed once the button's press showed",
+         {{{Accion::Digito, 1, 200}, {Accion::Digito, 2, 200}, {Accion::Aceptar, 0, 1000}, {Accion::Digito, 3, 140}},
+          160}},
+        {"Tab, Tab, 2 in the check digits, a reader's box with 1 and 2 typed as it shows",
+         {{{Accion::Tab, 0, 120}, {Accion::Tab, 0, 200}, {Accion::Digito, 2, 900}, {Accion::ErrorLectora, 2, 50}},
+          250}},
+        {"89, a reader's box with 1, one with 2 and 3 typed as they show, another, and 6 as it shows",
+         {{{Accion::Digito, 8, 170}, {Accion::Digito, 9, 600}, {Accion::ErrorLectora, 1, 170},
+           {Accion::ErrorLectora, 2, 230}, {Accion::ErrorLectora, 0, 1340}, {Accion::Digito, 6, 965}},
+          115}},
+        {"a reader's box with 1 typed as it shows, Tab", {{{Accion::ErrorLectora, 1, 250}, {Accion::Tab, 0, 22}}, 211}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const std::string d = diferencia(c.ronda);
+        EXPECT_TRUE(d.empty()) << d;
+    }
+}
+
+// Found sequences that still tell the runs apart, each with why.
+TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
+{
+    const struct {
+        const char* que;
+        Ronda ronda;
+    } casos[] = {
+        // Fails: a read that waited only for the copy of a key counts as one that waited, so the next read waits for the document instead of replacing it.
+        {"Return, a read 150 ms later, another read",
+         {{{Accion::Retorno, 0, 250}, {Accion::Lectura, 0, 150}, {Accion::Lectura, 1, 220}}, 200}},
+        // Fails: late, a second Alt+A while the first one's button shows its press types an "a" into the entity, and the box of an invalid account never shows.
+        {"5, Alt+A, Alt+A 66 ms later, Alt+A",
+         {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
+          240}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const std::string d = diferencia(c.ronda);
+        EXPECT_TRUE(d.empty()) << d;
+    }
+}
+
+} // namespace
