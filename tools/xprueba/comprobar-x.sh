@@ -1196,10 +1196,11 @@ digito_tras_lectura_sin_vencimiento() {
   local desde hoy fecha entidad nombrada="" w
   hoy="$(date +%d/%m/%Y)"
   desde="$(teclas_contestadas)"
-  # A click on the reader's button (the simulated reader delivers at once)
-  # and his digit 200 ms later, in one run of xdotool: a process started
-  # for it would come too late.
-  xdotool mousemove --window "$ENT" ${SITIO[lectura]} click 1 sleep 0.2 key 5
+  # A click on the reader's button (the simulated reader delivers at once,
+  # as the button goes up) and his digit 100 ms later, in one run of
+  # xdotool: a process started for it would come too late, and one 200 ms
+  # later comes as he can have seen the read.
+  xdotool mousemove --window "$ENT" ${SITIO[lectura]} click 1 sleep 0.1 key 5
   for _ in $(seq 50); do lecturas_en_carpeta | grep -qx 8000001 && break; sleep 0.1; done
   lecturas_en_carpeta | grep -qx 8000001 || { fallo "la lectora no entrega"; return 1; }
   esperar_teclas "$desde" 2 || return 1
