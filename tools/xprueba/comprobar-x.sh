@@ -39,7 +39,7 @@ TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_
          esc_tras_alt_a alt_c_tras_alt_a)
 CHECKS+=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a)
 # Checks the program still fails: left unchecked unless asked for.
-PENDIENTES=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a)
+PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
 
 # ------------------------------------------------------------ set-up
