@@ -1245,7 +1245,7 @@ else:
     n += 2
     print(n, int((time.monotonic() - sin_caja) * 1000) if sin_caja is not None else 100000)
 PY
-)
+) || true
   [ "${tarde:--1}" -ge 0 ] || { fallo "no llega la caja de la lectora: $(ventanas | tr '\n' ';')"; return 1; }
   caja="$(ventana 'Lectora de Cheques')"
   # The box showed after the last look that did not find it began: keys
