@@ -586,6 +586,9 @@ esc_tras_intro_a() {
   local pregunta
   pregunta="$(esperar_caja_talvenor "")" \
     || { fallo "su Esc tras el Intro no llega a la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  # He answers the question once he has read it: a Return in the moment
+  # after it showed was typed before he saw it, and answers nothing.
+  sleep 0.5
   xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
   xdotool key Return
   esperar_sin_ventana_id "$ENT" 3 || { fallo "su Sí no cierra la entrada: $(ventanas | tr '\n' ';')"; return 1; }
