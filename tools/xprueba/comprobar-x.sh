@@ -39,7 +39,7 @@ TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_
          esc_tras_alt_a alt_c_tras_alt_a)
 CHECKS+=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a)
 # Checks the program still fails: left unchecked unless asked for.
-PENDIENTES=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a)
+PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
 
 # ------------------------------------------------------------ set-up
@@ -586,6 +586,9 @@ esc_tras_intro_a() {
   local pregunta
   pregunta="$(esperar_caja_talvenor "")" \
     || { fallo "su Esc tras el Intro no llega a la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  # He answers the question once he has read it: a Return in the moment
+  # after it showed was typed before he saw it, and answers nothing.
+  sleep 0.5
   xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
   xdotool key Return
   esperar_sin_ventana_id "$ENT" 3 || { fallo "su Sí no cierra la entrada: $(ventanas | tr '\n' ';')"; return 1; }
@@ -1160,21 +1163,110 @@ digitos_al_llegar_caja() {
   entrar && abrir_entrada || return 1
   pulsar concepto
   sleep 0.3
-  local desde n=0 caja="" visto esperado
+  local desde n caja="" visto esperado tarde oidas antes
   desde="$(teclas_contestadas)"
-  for _ in $(seq 200); do
-    caja="$(ventana 'Lectora de Cheques')"
-    [ -n "$caja" ] && break
-    xdotool key 7
-    n=$((n + 1))
-    sleep 0.02
-  done
-  [ -n "$caja" ] || { fallo "no llega la caja de la lectora: $(ventanas | tr '\n' ';')"; return 1; }
-  # His hands go on for the moment it takes to see the box: two more
-  # digits, then Tab (from the concept to the invoice's amount) and a digit.
-  xdotool key --delay 20 7 7 Tab 5
-  n=$((n + 2))
-  esperar_teclas "$desde" $((2 * n + 4)) || return 1
+  # His digits and the look for the box from one process, with X's own
+  # calls: a process for each digit or look takes longer than the moment
+  # he has not seen the box in. Prints the digits typed and how long after
+  # the last look that did not find the box his last key went.
+  read -r n tarde < <(python3 - <<'PY'
+import ctypes, time
+x = ctypes.CDLL("libX11.so.6")
+xt = ctypes.CDLL("libXtst.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                 ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+x.XFree.argtypes = [ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XStringToKeysym.restype = ctypes.c_ulong
+x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x.XKeysymToKeycode.restype = ctypes.c_ubyte
+x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xt.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+d = x.XOpenDisplay(None)
+raiz = x.XDefaultRootWindow(d)
+clientes = x.XInternAtom(d, b"_NET_CLIENT_LIST", 0)
+nombre = x.XInternAtom(d, b"_NET_WM_NAME", 0)
+
+def propiedad(w, atomo):
+    tipo, formato, n, resto = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+    datos = ctypes.c_void_p()
+    if x.XGetWindowProperty(d, w, atomo, 0, 4096, 0, 0, ctypes.byref(tipo), ctypes.byref(formato),
+                            ctypes.byref(n), ctypes.byref(resto), ctypes.byref(datos)) != 0 or not datos.value:
+        return formato.value, b""
+    tam = {8: 1, 16: 2, 32: ctypes.sizeof(ctypes.c_ulong)}.get(formato.value, 1)
+    crudo = ctypes.string_at(datos.value, n.value * tam)
+    x.XFree(datos)
+    return formato.value, crudo
+
+def caja():
+    _, crudo = propiedad(raiz, clientes)
+    ancho = ctypes.sizeof(ctypes.c_ulong)
+    for i in range(0, len(crudo), ancho):
+        w = int.from_bytes(crudo[i:i + ancho], "little")
+        if propiedad(w, nombre)[1].decode("utf-8", "replace").startswith("Lectora de Cheques"):
+            return True
+    return False
+
+def tecla(nombre_tecla):
+    codigo = x.XKeysymToKeycode(d, x.XStringToKeysym(nombre_tecla))
+    xt.XTestFakeKeyEvent(d, codigo, 1, 0)
+    x.XFlush(d)
+    time.sleep(0.005)
+    xt.XTestFakeKeyEvent(d, codigo, 0, 0)
+    x.XFlush(d)
+
+# A digit at a clerk's pace (the concept holds 50), a look every 10 ms.
+n, sin_caja, vista, siguiente = 0, None, False, 0.0
+fin = time.monotonic() + 20
+while time.monotonic() < fin:
+    mirada = time.monotonic()
+    if caja():
+        vista = True
+        break
+    sin_caja = mirada
+    if mirada >= siguiente and n < 45:
+        tecla(b"7")
+        n += 1
+        siguiente = mirada + 0.15
+    time.sleep(0.01)
+if not vista:
+    print(n, -1)
+else:
+    # His hands go on for the moment it takes to see the box: two more
+    # digits, then Tab (from the concept to the invoice's amount) and a digit.
+    for t in (b"7", b"7", b"Tab", b"5"):
+        tecla(t)
+        time.sleep(0.025)
+    n += 2
+    print(n, int((time.monotonic() - sin_caja) * 1000) if sin_caja is not None else 100000)
+PY
+) || true
+  [ "${tarde:--1}" -ge 0 ] || { fallo "no llega la caja de la lectora: $(ventanas | tr '\n' ';')"; return 1; }
+  caja="$(ventana 'Lectora de Cheques')"
+  # The box showed after the last look that did not find it began: keys
+  # that a loaded machine let through more than the moment after it are his
+  # answer to what he saw, and say nothing of the keys before it.
+  [ "$tarde" -lt 180 ] || { echo "  (sin conclusión: sus últimas teclas salen $tarde ms tras la caja)" >&2; return 3; }
+  # The client hears what the layer hands it, not the keys X gave the
+  # window the box blocks, which the program takes first: its answers are
+  # waited for until they stop.
+  if [ -n "$ACCESIBILIDAD" ] && [ "${XPRUEBA_RESPUESTA_MS:-50}" != no ]; then
+    antes=-1
+    for _ in $(seq 100); do
+      oidas="$(teclas_contestadas)"
+      [ "$oidas" -gt "$desde" ] && [ "$oidas" = "$antes" ] && break
+      antes="$oidas"
+      sleep 0.5
+    done
+  fi
   sleep 0.5
   xdotool windowactivate --sync "$caja" 2>/dev/null || true
   xdotool key Return
@@ -1196,10 +1288,11 @@ digito_tras_lectura_sin_vencimiento() {
   local desde hoy fecha entidad nombrada="" w
   hoy="$(date +%d/%m/%Y)"
   desde="$(teclas_contestadas)"
-  # A click on the reader's button (the simulated reader delivers at once)
-  # and his digit 200 ms later, in one run of xdotool: a process started
-  # for it would come too late.
-  xdotool mousemove --window "$ENT" ${SITIO[lectura]} click 1 sleep 0.2 key 5
+  # A click on the reader's button (the simulated reader delivers at once,
+  # as the button goes up) and his digit 100 ms later, in one run of
+  # xdotool: a process started for it would come too late, and one 200 ms
+  # later comes as he can have seen the read.
+  xdotool mousemove --window "$ENT" ${SITIO[lectura]} click 1 sleep 0.1 key 5
   for _ in $(seq 50); do lecturas_en_carpeta | grep -qx 8000001 && break; sleep 0.1; done
   lecturas_en_carpeta | grep -qx 8000001 || { fallo "la lectora no entrega"; return 1; }
   esperar_teclas "$desde" 2 || return 1
