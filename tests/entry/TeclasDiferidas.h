@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
