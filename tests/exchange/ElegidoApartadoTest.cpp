@@ -298,8 +298,9 @@ TEST_F(ElegidoApartado, ANewerFileUnderHisNameMarksTheSendForThatReason)
 // it back there. The copy is no file that came out of the name: it never
 // takes the name again (the bank may have the earlier send already). Where
 // the share keeps no birth time nothing tells the copy from the file that
-// came out: that is doubt, the later send marked as such, and the copy
-// takes no name.
+// came out: that is doubt; the later send keeps the name, never marked
+// while it has it, and the copy takes no name but is kept beside it, for
+// the clerk, who is told where.
 TEST_F(ElegidoApartado, ACopyOfWhatCameOutOfTheNameNeverTakesItAgain)
 {
     const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
@@ -344,7 +345,15 @@ TEST_F(ElegidoApartado, ACopyOfWhatCameOutOfTheNameNeverTakesItAgain)
         EXPECT_EQ(enviosDe(12), 1);
         EXPECT_EQ(enviosDe(13), 1);
         EXPECT_EQ(enCurso(), 0) << texto;
-        EXPECT_EQ(marcados(), c.sinNacimiento ? 1 : 0) << texto;
-        EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("envio.csb")});
+        EXPECT_EQ(marcados(), 0) << texto;
+        if (c.sinNacimiento) {
+            EXPECT_EQ(visibles(carpetaExport),
+                      (QStringList{QStringLiteral("envio.csb"), QStringLiteral("envio.csb.otro")}));
+            EXPECT_EQ(leer(elegido + QStringLiteral(".otro")), antes);
+            EXPECT_TRUE(luego.texto().contains(QDir::toNativeSeparators(elegido + QStringLiteral(".otro"))))
+                << texto;
+        } else {
+            EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("envio.csb")});
+        }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -28,11 +29,8 @@ protected:
 
 } // namespace
 
-// Fails: the send keeps the chosen name and is marked orange as well, and the
-// other workstation's file is gone.
-TEST_F(
-    SondaRevision,
-    DISABLED_ASendExchangedWithAnotherFileThatCannotBeToldIsNeverBothNamedAndMarked) {
+TEST_F(SondaRevision,
+       ASendExchangedWithAnotherFileThatCannotBeToldIsNeverBothNamedAndMarked) {
   struct Caso {
     const char *nombre;
     bool sinNota;
@@ -98,4 +96,14 @@ void SondaRevision::probar(bool sinNota, bool sinNacimiento) {
   EXPECT_TRUE(otroQueda) << dir.entryList(QDir::Files | QDir::Hidden)
                                 .join(QLatin1Char(' '))
                                 .toStdString();
+  // Kept off the name, the clerk hears where it is.
+  if (nombrado && QFileInfo::exists(elegido + QStringLiteral(".otro"))) {
+    EXPECT_EQ(leer(elegido + QStringLiteral(".otro")), otro);
+    EXPECT_TRUE(hecho.texto().contains(
+        QDir::toNativeSeparators(elegido + QStringLiteral(".otro"))))
+        << hecho.texto().toStdString();
+  }
+  // Nothing that came out of his name takes it again in a later run.
+  CExportImport::completarEnviosPendientes();
+  EXPECT_EQ(leer(elegido) == otro, false);
 }

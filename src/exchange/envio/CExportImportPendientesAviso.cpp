@@ -172,7 +172,7 @@ void PasosRecuperacion::contar(const Fila& f, const Decision& r, const Marcado& 
                 .copiaQueFalta = {},
                 .fecha = f.fecha,
                 .remesas = f.descripciones,
-                .aviso = {},
+                .aviso = d.motivo,
                 .otraCopia = deOtroId(f, rutaBD),
                 .token = f.token};
         break;

@@ -670,12 +670,21 @@ private:
             case Fin::SinMirar:
                 cerrojo.soltar();
                 return sinMirar(m_temporal, {Contenido::SinMirar, EIO});
-            case Fin::Dudoso:
+            case Fin::Dudoso: {
                 // What is under the temporary name may have come out of his
-                // name or not: it is left there, and never given his name.
-                cerrojo.soltar();
-                nombrarCopia();
-                return marcar(LoadResString(MotivoSinConfirmarNombrado));
+                // name or not: never given his name, which the send keeps,
+                // and kept beside it, where no clean-up removes it, for the
+                // clerk to look at. Until it can be moved the send waits.
+                const QString queda = FicheroEnvioTemporal::dejarDudoso(m_temporal, elegido);
+                if (queda.isEmpty()) {
+                    cerrojo.soltar();
+                    return sinMirar(m_temporal, {Contenido::SinMirar, EIO});
+                }
+                Desenlace d = Desenlace::yaNombrado(elegido);
+                d.motivo = LoadResString(TextoApartado)
+                               .arg(QDir::toNativeSeparators(elegido), QDir::toNativeSeparators(queda));
+                return d;
+            }
             case Fin::Devuelto:
                 break;
             }

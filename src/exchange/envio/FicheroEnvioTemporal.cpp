@@ -1034,17 +1034,10 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
             // It cannot go back: this file has the name now, and the one that
             // came out is kept beside it under a name of its own, never
             // removed as this temporary file would be.
-            m_apartado = m_ruta;
-            for (int n = 0; n < 100; ++n) {
-                const QString otro = destino + QStringLiteral(".otro") + (n ? QString::number(n) : QString());
-                if (renombrar()(nativa(m_ruta).constData(), nativa(otro).constData()) == 0) {
-                    m_apartado = otro;
-                    break;
-                }
-                if (errno != EEXIST)
-                    break;
-            }
-            if (m_apartado != m_ruta)
+            m_apartado = alLado(m_ruta, destino);
+            if (m_apartado.isEmpty())
+                m_apartado = m_ruta;
+            else
                 quitarSalido(temporal);
             nombrado(destino);
             return true;
@@ -1135,6 +1128,28 @@ QString FicheroEnvioTemporal::devolverApartado(const QString& temporal, const QS
         break;
     }
     return aparte;
+}
+
+QString FicheroEnvioTemporal::alLado(const QString& ruta, const QString& destino)
+{
+    for (int n = 0; n < 100; ++n) {
+        const QString otro = destino + QStringLiteral(".otro") + (n ? QString::number(n) : QString());
+        if (renombrar()(nativa(ruta).constData(), nativa(otro).constData()) == 0)
+            return otro;
+        if (errno != EEXIST)
+            break;
+    }
+    return QString();
+}
+
+QString FicheroEnvioTemporal::dejarDudoso(const QString& temporal, const QString& destino)
+{
+    const QString otro = alLado(temporal, destino);
+    if (otro.isEmpty())
+        return QString();
+    quitarSalido(temporal);
+    ArchivosEnvio::sincronizarCarpeta(QFileInfo(destino).absolutePath());
+    return otro;
 }
 
 FicheroEnvioTemporal::FinSustitucion FicheroEnvioTemporal::acabarSustitucion(const QString& temporal,

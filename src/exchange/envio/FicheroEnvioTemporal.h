@@ -224,7 +224,7 @@ public:
         Devuelto, ///< another file had come out: it has the name back, the send file is under the temporary name
         /// What is under the temporary name cannot be told to be what came
         /// out of the name or not (no identity was noted, or the file system
-        /// keeps no birth time): doubt, nothing is moved.
+        /// keeps no birth time): doubt, nothing is moved (dejarDudoso).
         Dudoso,
         SinMirar, ///< it could not be looked at now
     };
@@ -236,6 +236,11 @@ public:
     /// identity was noted before the exchange. A file put under `temporal`
     /// since (a copy from a backup) never takes the name.
     static FinSustitucion acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada);
+    /// The file in doubt under `temporal` after a replacement cut short:
+    /// it never takes the name `destino`, which the send file keeps, and is
+    /// kept beside it under a name of its own that no clean-up removes.
+    /// Where it is now, or "" when it could not be moved.
+    static QString dejarDudoso(const QString& temporal, const QString& destino);
     /// Where the file that had the name `destino` is moved aside while the
     /// send file of the temporary file `temporal` takes that name, on a file
     /// system that cannot exchange two files: the clerk's own, which is
@@ -328,6 +333,9 @@ private:
     static bool darNombre(const QString& ruta, const Identidad& identidad, int fd, const QString& destino,
                           const std::function<void(const char*)>& etapa);
     void nombrado(const QString& destino);
+    /// Moves the file at `ruta` beside the name `destino`, under a name of
+    /// its own that no other file has; where it is now, or "".
+    static QString alLado(const QString& ruta, const QString& destino);
 
     QString m_ruta;
     QFile m_archivo;
