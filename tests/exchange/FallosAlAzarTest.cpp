@@ -5,21 +5,25 @@
 // error, a node numbered anew, no birth time), the database is held by
 // another workstation for a while or from one of an export's steps, exports
 // are killed at random steps, and recoveries, the clerk's Yes and new
-// Generar clicks run in between. At a random step of what runs here, another
-// workstation opens a read (every commit refused while it lasts), the
-// journal's writes are refused, the bank takes the send files, a backup is
-// taken, or the no-link marks can be neither made nor set aside; some
-// rounds run as a user who may not list the send folder, or on a share that
-// keeps no birth time and shows the two names a link gives one file as two
-// nodes; between rounds a backup puts marks back.
+// Generar clicks run in between, some with his list as his window showed it
+// before the sends still in progress were recorded. At a random step of
+// what runs here, another workstation opens a read (every commit refused
+// while it lasts), the journal's writes are refused, the bank takes the send
+// files, a backup is taken, or the no-link marks can be neither made nor set
+// aside; another reads while he reads the recovery's box; some rounds run as
+// a user who may not list the send folder, on a share whose send files
+// cannot be opened now, or on one that keeps no birth time and shows the two
+// names a link gives one file as two nodes; between rounds a backup puts
+// marks back.
 // What must hold whatever happened, as the bank sees it (every file that
 // ever stood under a send name, those it took included, by the remittances
 // it carries): each remittance is in at most one of them; nothing told done
 // is marked; a send marked for anything but doubt has no file holding its
 // bytes under its name; no export starts while an earlier send is in
-// progress; no send is left in progress without a box; the clerk's chosen
-// file is never lost; once the faults stop, every send ends named, marked or
-// taken back.
+// progress (one completed and told done is not, whether or not its row could
+// go); no send is left in progress without a box; the clerk's chosen file is
+// never lost; once the faults stop, every send ends named, marked or taken
+// back.
 //
 // The seed is printed; ZVI_FALLOS_SEMILLA runs it again, ZVI_FALLOS_VUELTAS
 // runs more rounds than the default.
@@ -31,6 +35,7 @@
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
 #include "LecturaAbierta.h"
+#include "PasosRecuperacion.h"
 #include "SinSaltarPermisos.h"
 #include "TablaTextos.h"
 
@@ -160,14 +165,21 @@ int enlazar(const char* origen, const char* destino)
 // The send folder as a share lists it to a user who may not, where the
 // thread's rights to pass permissions by could not be let go.
 QString g_sinListar;
+// The send folder of a share whose files cannot be opened now.
+QString g_sinAbrir;
 
 /// An open as a share may answer it: an input/output error, a permission
-/// refused; a folder that cannot be listed.
+/// refused; a folder that cannot be listed, files that cannot be opened.
 int abrir(const char* ruta, int flags)
 {
     if (!g_sinListar.isEmpty() && (flags & O_DIRECTORY) && !(flags & O_PATH)
         && QFile::decodeName(ruta) == g_sinListar) {
         errno = EACCES;
+        return -1;
+    }
+    if (!g_sinAbrir.isEmpty() && !(flags & (O_DIRECTORY | O_PATH))
+        && QFileInfo(QFile::decodeName(ruta)).absolutePath() == g_sinAbrir) {
+        errno = g_fallos.bounded(2) ? EIO : EACCES;
         return -1;
     }
     if (cada(8)) {
@@ -203,6 +215,7 @@ protected:
         CExportImport::alPaso() = {};
         g_sinNacimiento = false;
         g_sinListar.clear();
+        g_sinAbrir.clear();
         g_segundosNombres.clear();
         sql("DROP TRIGGER IF EXISTS temp.envio_rehusado_UPDATE");
         sql("DROP TRIGGER IF EXISTS temp.envio_rehusado_DELETE");
@@ -432,7 +445,33 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     } actores;
     LecturaAbierta lectura(rutaBD, clave());
     const int esperaDeSiempre = gdbDatos->esperaConexion();
+    // Another workstation's read while the clerk reads a box of the
+    // recovery, ended by the next step of what runs here.
+    LecturaAbierta lecturaAlAviso(rutaBD, clave());
+    int esperaAntesDelAviso = esperaDeSiempre;
+    const auto abrirLecturaAlAviso = [&] {
+        if (lecturaAlAviso.abierta())
+            return;
+        try {
+            lecturaAlAviso.abrir();
+            esperaAntesDelAviso = gdbDatos->esperaConexion();
+            gdbDatos->fijarEsperaConexion(50);
+        } catch (const Failure&) {
+            // The database held by this run as the box shows.
+        }
+    };
+    const auto acabarLecturaAlAviso = [&] {
+        if (!lecturaAlAviso.abierta())
+            return;
+        try {
+            lecturaAlAviso.cerrar();
+        } catch (const Failure&) {
+        }
+        if (!lectura.abierta())
+            gdbDatos->fijarEsperaConexion(esperaAntesDelAviso);
+    };
     bool sinListar = false;     // run as a user who may not list the send folder
+    bool sinAbrir = false;      // on a share whose send files cannot be opened now
     bool sinNacimiento = false; // on a share that keeps no birth time
     int llevadas = 0;
     // The bank takes every send file of the folder but the clerk's own.
@@ -477,6 +516,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             QDir(QDir(carpetaExport).filePath(d)).removeRecursively();
     };
     const auto enElPaso = [&](const char*) {
+        acabarLecturaAlAviso();
         if (actores.hecho || actores.paso < 0 || actores.paso-- > 0)
             return;
         actores.hecho = true;
@@ -507,6 +547,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     };
     const auto acabarActores = [&] {
         CExportImport::alPaso() = {};
+        acabarLecturaAlAviso();
         try {
             lectura.cerrar();
         } catch (const Failure&) {
@@ -524,6 +565,10 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             FicheroEnvioTemporal::fijarEnlazar(&enlazar);
             FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
         }
+        if (sinAbrir) {
+            g_sinAbrir = QFileInfo(carpetaExport).absoluteFilePath();
+            ArchivosEnvio::fijarAbrir(&abrir);
+        }
         if (!sinListar) {
             f();
         } else {
@@ -538,6 +583,10 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             }
             g_sinListar.clear();
             ::chmod(QFile::encodeName(carpetaExport).constData(), 0755);
+            ArchivosEnvio::fijarAbrir(g_activos ? &abrir : nullptr);
+        }
+        if (sinAbrir) {
+            g_sinAbrir.clear();
             ArchivosEnvio::fijarAbrir(g_activos ? &abrir : nullptr);
         }
         if (sinNacimiento) {
@@ -582,21 +631,52 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         gdbDatos->fijarEsperaConexion(antes);
         otro->ejecutar(QStringLiteral("ROLLBACK"));
     };
+    // The clerk's list as his window showed it before the sends still in
+    // progress were recorded: their remittances with those never sent.
+    const auto conLasEnCurso = [&] {
+        std::set<qint64> ids;
+        for (const QString& id : sinEnviar().split(QLatin1Char('~'), Qt::SkipEmptyParts))
+            ids.insert(id.toLongLong());
+        if (EnviosEnCurso::hayTabla(*gdbDatos))
+            for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+                if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado))
+                    for (const QString& r : f.remesas)
+                        ids.insert(r.trimmed().toLongLong());
+        QString lista;
+        for (const qint64 id : ids)
+            lista += QString::number(id) + QLatin1Char('~');
+        return lista;
+    };
+    // Whether a box asks to end a send that cannot be finished, its
+    // remittances then going in the new one.
+    const auto preguntaSalida = [](const MsgBox::Shown& s) {
+        const QString texto = LoadResString(11593);
+        return s.text.startsWith(texto.left(texto.indexOf(QLatin1Char('%'))));
+    };
     // An export in this process, the clerk answering Yes to every box that
-    // asks: it starts no send while an earlier one stays in progress.
-    const auto exportarAqui = [&](bool elegida) {
+    // asks (but to end an earlier send whose remittances his list still
+    // shows, `antigua`): it starts no send while an earlier one stays in
+    // progress.
+    const auto exportarAqui = [&](bool elegida, bool antigua = false, bool leeAlAviso = false) {
         const std::set<QString> antes = enCursoAhora();
         const std::set<QString> filasAntes = filasAhora();
+        const QString lista = antigua ? conLasEnCurso() : sinEnviar();
         MsgBox::reset();
         MsgBox::setStrict(false);
         for (int i = 0; i < 8; ++i)
-            MsgBox::nextAnswer([](const MsgBox::Shown& s) {
-                return s.text.contains(QLatin1Char('?')) ? vb::vbYes : vb::vbOK;
+            MsgBox::nextAnswer([&, antigua, leeAlAviso](const MsgBox::Shown& s) {
+                if (antigua && preguntaSalida(s))
+                    return vb::vbNo;
+                if (s.text.contains(QLatin1Char('?')))
+                    return vb::vbYes;
+                if (leeAlAviso)
+                    abrirLecturaAlAviso();
+                return vb::vbOK;
             });
         std::optional<CExportImport::TotalesExportacion> r;
         comoLaVuelta([&] {
             try {
-                r = exportar(sinEnviar(), false, elegida ? elegido : QString(), elegida);
+                r = exportar(lista, false, elegida ? elegido : QString(), elegida);
             } catch (const Failure&) {
             }
         });
@@ -606,10 +686,22 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             for (const QString& t : filasAhora())
                 if (filasAntes.count(t) == 0)
                     dichos.insert(t);
-            const std::set<QString> ahora = enCursoAhora();
-            for (const QString& t : antes)
-                EXPECT_EQ(ahora.count(t), 0u) << "an export started while the send " << t.toStdString()
-                                              << " stayed in progress";
+            // A send completed and told done is settled, whether or not
+            // its row could go; one told pending is not.
+            const auto dichoPendiente = [](const EnviosEnCurso::Fila& f) {
+                const QString pendiente = LoadResString(recuperacion::TextoPendiente)
+                                              .arg(recuperacion::cualEnvio(f.fecha, f.descripciones));
+                const QList<MsgBox::Shown> cajas = MsgBox::shown();
+                return std::any_of(cajas.cbegin(), cajas.cend(),
+                                   [&pendiente](const MsgBox::Shown& c) { return c.text.contains(pendiente); });
+            };
+            if (EnviosEnCurso::hayTabla(*gdbDatos))
+                for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+                    if (antes.count(f.token) > 0 && f.etapa != QLatin1String(EnviosEnCurso::kMarcado)) {
+                        EXPECT_TRUE(f.etapa == QLatin1String(EnviosEnCurso::kCompletado) && !dichoPendiente(f))
+                            << "an export started while the send " << f.token.toStdString()
+                            << " stayed in progress (stage '" << f.etapa.toStdString() << "')";
+                    }
         }
         MsgBox::reset();
         MsgBox::setStrict(false);
@@ -622,6 +714,11 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         nueva();
         nueva();
         const bool conElegido = azar.bounded(3) == 0;
+        // His list shown before the sends still in progress were recorded.
+        const bool listaAntigua = azar.bounded(2) == 0;
+        // Another workstation reads the database while he reads the
+        // recovery's box.
+        const bool leeAlAviso = azar.bounded(2) == 0;
         if (conElegido && !QFileInfo::exists(elegido)) {
             if (anterior >= 0) {
                 EXPECT_TRUE(guardado(anterior)) << "the clerk's file of round " << anterior << " lost";
@@ -641,6 +738,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             actores.respaldo = azar.bounded(3) == 0;
         }
         sinListar = azar.bounded(8) == 0;
+        sinAbrir = azar.bounded(6) == 0;
         sinNacimiento = azar.bounded(4) == 0;
         if (!respaldo.empty() && azar.bounded(5) == 0)
             reponer();
@@ -672,7 +770,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         case 1:
             // A Generar click on the failing share.
             ponerFallos();
-            exportarAqui(conElegido);
+            exportarAqui(conElegido, listaAntigua, leeAlAviso);
             quitarFallos();
             break;
         case 2:
@@ -687,7 +785,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             break;
         case 3:
             // A Generar click while another workstation holds the database.
-            conBaseOcupada([&] { exportarAqui(conElegido); });
+            conBaseOcupada([&] { exportarAqui(conElegido, listaAntigua, leeAlAviso); });
             break;
         default: {
             // A Generar click, another workstation taking the database at
@@ -711,7 +809,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             };
             const int antes = gdbDatos->esperaConexion();
             gdbDatos->fijarEsperaConexion(50);
-            exportarAqui(conElegido);
+            exportarAqui(conElegido, listaAntigua, leeAlAviso);
             gdbDatos->fijarEsperaConexion(antes);
             CExportImport::alPaso() = {};
             FicheroEnvioTemporal::fijarRenombrar(nullptr);
@@ -739,6 +837,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     // The faults stop: every send ends named, marked or taken back, and
     // what was sent, was sent once.
     sinListar = false;
+    sinAbrir = false;
     sinNacimiento = false;
     conMarcas();
     for (int i = 0; i < 3 && !enCursoAhora().empty(); ++i)
