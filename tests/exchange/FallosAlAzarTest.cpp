@@ -16,14 +16,14 @@
 // names a link gives one file as two nodes; between rounds a backup puts
 // marks back.
 // What must hold whatever happened, as the bank sees it (every file that
-// ever stood under a send name, those it took included, by the remittances
-// it carries): each remittance is in at most one of them; nothing told done
-// is marked; a send marked for anything but doubt has no file holding its
-// bytes under its name; no export starts while an earlier send is in
-// progress (one completed and told done is not, whether or not its row could
-// go); no send is left in progress without a box; the clerk's chosen file is
-// never lost; once the faults stop, every send ends named, marked or taken
-// back.
+// ever stood under a send name, those it took included, one file under two
+// names at once under each, by the remittances it carries): each remittance
+// is in at most one of them; nothing told done is marked; a send marked for
+// anything but doubt has no file holding its bytes under its name; no export
+// starts while an earlier send is in progress (one completed and told done
+// is not, whether or not its row could go); no send is left in progress
+// without a box; the clerk's chosen file is never lost; once the faults
+// stop, every send ends named, marked or taken back.
 //
 // The seed is printed; ZVI_FALLOS_SEMILLA runs it again, ZVI_FALLOS_VUELTAS
 // runs more rounds than the default.
@@ -307,6 +307,8 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     // second delivery, kept with its bytes and where it was seen.
     std::set<std::pair<quint64, qint64>> llevados;
     std::vector<std::pair<QString, QByteArray>> otraVez;
+    // The second names of files seen under two at once, counted there once.
+    std::set<std::pair<std::pair<quint64, qint64>, QString>> dobles;
     const auto llevar = [&](const QString& ruta, const QString& a) {
         const auto clave = elFichero(nodoYNacimiento(ruta));
         if (QFile::rename(ruta, a))
@@ -319,11 +321,20 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     const auto recoger = [&] {
         if (anterior >= 0 && QFileInfo::exists(elegido) && !leer(elegido).startsWith("el anterior"))
             anterior = -1; // he agreed: the send took its name
+        std::map<std::pair<quint64, qint64>, QString> aLaVez;
         for (const QString& n : visibles(carpetaExport))
             if (n != QFileInfo(elegido).fileName() || !leer(elegido).startsWith("el anterior")) {
                 const QString ruta = QDir(carpetaExport).filePath(n);
                 const auto clave = elFichero(nodoYNacimiento(ruta));
                 const QString donde = n + QStringLiteral(" round ") + QString::number(vueltaAhora);
+                // Two names of one file standing at once: the bank takes it
+                // under each.
+                const auto [primero, solo] = aLaVez.emplace(clave, n);
+                if (!solo) {
+                    if (dobles.emplace(clave, n).second)
+                        otraVez.emplace_back(donde + QStringLiteral(" beside ") + primero->second, leer(ruta));
+                    continue;
+                }
                 if (llevados.erase(clave) > 0)
                     otraVez.emplace_back(donde + QStringLiteral(" again"), leer(ruta));
                 else if (escritos.emplace(clave, leer(ruta)).second)
