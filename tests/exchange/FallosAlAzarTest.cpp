@@ -1,8 +1,9 @@
 // Exports and recoveries on a share and a database that fail at random: each
 // seam a naming passes (rename, exchange, link, an open, the look at a
-// file's identity) answers now and then with what a share gives (EIO, EACCES, an
-// ENOENT that is not true, a rename or exchange done and answered with an
-// error, a node numbered anew, no birth time), the database is held by
+// file's identity, a no-link mark's move or removal) answers now and then
+// with what a share gives (EIO, EACCES, an ENOENT that is not true, a rename,
+// an exchange or a removal done and answered with an error, a node numbered
+// anew, no birth time), the database is held by
 // another workstation for a while or from one of an export's steps, exports
 // are killed at random steps, and recoveries, the clerk's Yes and new
 // Generar clicks run in between, some with his list as his window showed it
@@ -69,6 +70,42 @@ bool g_activos = false;
 
 /// One in `n` of the calls while the faults are on.
 bool cada(quint32 n) { return g_activos && g_fallos.bounded(n) == 0; }
+
+/// Whether `ruta` is a no-link mark beside a temporary file, set aside or not.
+bool esMarca(const char* ruta)
+{
+    const QByteArrayView r(ruta);
+    return r.endsWith(".sinenlace") || r.endsWith(".sinenlace.apartada");
+}
+
+} // namespace
+
+// The no-link marks as a share moves and removes them: done now and then,
+// and answered with an input/output error. Every call of this test program
+// reaches these; only a mark's, while the faults are on, is answered so.
+extern "C" int rename(const char* origen, const char* destino) noexcept
+{
+    if (::renameat(AT_FDCWD, origen, AT_FDCWD, destino) != 0)
+        return -1;
+    if (esMarca(origen) && cada(3)) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
+extern "C" int unlink(const char* ruta) noexcept
+{
+    if (::unlinkat(AT_FDCWD, ruta, 0) != 0)
+        return -1;
+    if (esMarca(ruta) && cada(3)) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
 
 /// A rename or an exchange as a share may answer it.
 int comoUnShare(int (*real)(const char*, const char*), const char* origen, const char* destino)
