@@ -1,25 +1,30 @@
 // Exports and recoveries on a share and a database that fail at random: each
 // seam a naming passes (rename, exchange, link, an open, the look at a
-// file's identity) answers now and then with what a share gives (EIO, EACCES, an
-// ENOENT that is not true, a rename or exchange done and answered with an
-// error, a node numbered anew, no birth time), the database is held by
+// file's identity, a no-link mark's move or removal) answers now and then
+// with what a share gives (EIO, EACCES, an ENOENT that is not true, a rename,
+// an exchange or a removal done and answered with an error, a node numbered
+// anew, no birth time), the database is held by
 // another workstation for a while or from one of an export's steps, exports
 // are killed at random steps, and recoveries, the clerk's Yes and new
-// Generar clicks run in between. At a random step of what runs here, another
-// workstation opens a read (every commit refused while it lasts), the
-// journal's writes are refused, the bank takes the send files, a backup is
-// taken, or the no-link marks can be neither made nor set aside; some
-// rounds run as a user who may not list the send folder, or on a share that
-// keeps no birth time and shows the two names a link gives one file as two
-// nodes; between rounds a backup puts temporary send files and marks back.
+// Generar clicks run in between, some with his list as his window showed it
+// before the sends still in progress were recorded. At a random step of
+// what runs here, another workstation opens a read (every commit refused
+// while it lasts), the journal's writes are refused, the bank takes the send
+// files, a backup is taken, or the no-link marks can be neither made nor set
+// aside; another reads while he reads the recovery's box; some rounds run as
+// a user who may not list the send folder, on a share whose send files
+// cannot be opened now, or on one that keeps no birth time and shows the two
+// names a link gives one file as two nodes; between rounds a backup puts
+// temporary send files and marks back.
 // What must hold whatever happened, as the bank sees it (every file that
-// ever stood under a send name, those it took included, by the remittances
-// it carries): each remittance is in at most one of them; nothing told done
-// is marked; a send marked for anything but doubt has no file holding its
-// bytes under its name; no export starts while an earlier send is in
-// progress; no send is left in progress without a box; the clerk's chosen
-// file is never lost; once the faults stop, every send ends named, marked or
-// taken back.
+// ever stood under a send name, those it took included, one file under two
+// names at once under each, by the remittances it carries): each remittance
+// is in at most one of them; nothing told done is marked; a send marked for
+// anything but doubt has no file holding its bytes under its name; no export
+// starts while an earlier send is in progress (one completed and told done
+// is not, whether or not its row could go); no send is left in progress
+// without a box; the clerk's chosen file is never lost; once the faults
+// stop, every send ends named, marked or taken back.
 //
 // The seed is printed; ZVI_FALLOS_SEMILLA runs it again, ZVI_FALLOS_VUELTAS
 // runs more rounds than the default.
@@ -31,6 +36,7 @@
 #include "Failure.h"
 #include "FicheroEnvioTemporal.h"
 #include "LecturaAbierta.h"
+#include "PasosRecuperacion.h"
 #include "SinSaltarPermisos.h"
 #include "TablaTextos.h"
 
@@ -64,6 +70,42 @@ bool g_activos = false;
 
 /// One in `n` of the calls while the faults are on.
 bool cada(quint32 n) { return g_activos && g_fallos.bounded(n) == 0; }
+
+/// Whether `ruta` is a no-link mark beside a temporary file, set aside or not.
+bool esMarca(const char* ruta)
+{
+    const QByteArrayView r(ruta);
+    return r.endsWith(".sinenlace") || r.endsWith(".sinenlace.apartada");
+}
+
+} // namespace
+
+// The no-link marks as a share moves and removes them: done now and then,
+// and answered with an input/output error. Every call of this test program
+// reaches these; only a mark's, while the faults are on, is answered so.
+extern "C" int rename(const char* origen, const char* destino) noexcept
+{
+    if (::renameat(AT_FDCWD, origen, AT_FDCWD, destino) != 0)
+        return -1;
+    if (esMarca(origen) && cada(3)) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
+extern "C" int unlink(const char* ruta) noexcept
+{
+    if (::unlinkat(AT_FDCWD, ruta, 0) != 0)
+        return -1;
+    if (esMarca(ruta) && cada(3)) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
 
 /// A rename or an exchange as a share may answer it.
 int comoUnShare(int (*real)(const char*, const char*), const char* origen, const char* destino)
@@ -160,14 +202,21 @@ int enlazar(const char* origen, const char* destino)
 // The send folder as a share lists it to a user who may not, where the
 // thread's rights to pass permissions by could not be let go.
 QString g_sinListar;
+// The send folder of a share whose files cannot be opened now.
+QString g_sinAbrir;
 
 /// An open as a share may answer it: an input/output error, a permission
-/// refused; a folder that cannot be listed.
+/// refused; a folder that cannot be listed, files that cannot be opened.
 int abrir(const char* ruta, int flags)
 {
     if (!g_sinListar.isEmpty() && (flags & O_DIRECTORY) && !(flags & O_PATH)
         && QFile::decodeName(ruta) == g_sinListar) {
         errno = EACCES;
+        return -1;
+    }
+    if (!g_sinAbrir.isEmpty() && !(flags & (O_DIRECTORY | O_PATH))
+        && QFileInfo(QFile::decodeName(ruta)).absolutePath() == g_sinAbrir) {
+        errno = g_fallos.bounded(2) ? EIO : EACCES;
         return -1;
     }
     if (cada(8)) {
@@ -203,6 +252,7 @@ protected:
         CExportImport::alPaso() = {};
         g_sinNacimiento = false;
         g_sinListar.clear();
+        g_sinAbrir.clear();
         g_segundosNombres.clear();
         sql("DROP TRIGGER IF EXISTS temp.envio_rehusado_UPDATE");
         sql("DROP TRIGGER IF EXISTS temp.envio_rehusado_DELETE");
@@ -294,6 +344,8 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     // second delivery, kept with its bytes and where it was seen.
     std::set<std::pair<quint64, qint64>> llevados;
     std::vector<std::pair<QString, QByteArray>> otraVez;
+    // The second names of files seen under two at once, counted there once.
+    std::set<std::pair<std::pair<quint64, qint64>, QString>> dobles;
     const auto llevar = [&](const QString& ruta, const QString& a) {
         const auto clave = elFichero(nodoYNacimiento(ruta));
         if (QFile::rename(ruta, a))
@@ -306,11 +358,20 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     const auto recoger = [&] {
         if (anterior >= 0 && QFileInfo::exists(elegido) && !leer(elegido).startsWith("el anterior"))
             anterior = -1; // he agreed: the send took its name
+        std::map<std::pair<quint64, qint64>, QString> aLaVez;
         for (const QString& n : visibles(carpetaExport))
             if (n != QFileInfo(elegido).fileName() || !leer(elegido).startsWith("el anterior")) {
                 const QString ruta = QDir(carpetaExport).filePath(n);
                 const auto clave = elFichero(nodoYNacimiento(ruta));
                 const QString donde = n + QStringLiteral(" round ") + QString::number(vueltaAhora);
+                // Two names of one file standing at once: the bank takes it
+                // under each.
+                const auto [primero, solo] = aLaVez.emplace(clave, n);
+                if (!solo) {
+                    if (dobles.emplace(clave, n).second)
+                        otraVez.emplace_back(donde + QStringLiteral(" beside ") + primero->second, leer(ruta));
+                    continue;
+                }
                 if (llevados.erase(clave) > 0)
                     otraVez.emplace_back(donde + QStringLiteral(" again"), leer(ruta));
                 else if (escritos.emplace(clave, leer(ruta)).second)
@@ -432,7 +493,33 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     } actores;
     LecturaAbierta lectura(rutaBD, clave());
     const int esperaDeSiempre = gdbDatos->esperaConexion();
+    // Another workstation's read while the clerk reads a box of the
+    // recovery, ended by the next step of what runs here.
+    LecturaAbierta lecturaAlAviso(rutaBD, clave());
+    int esperaAntesDelAviso = esperaDeSiempre;
+    const auto abrirLecturaAlAviso = [&] {
+        if (lecturaAlAviso.abierta())
+            return;
+        try {
+            lecturaAlAviso.abrir();
+            esperaAntesDelAviso = gdbDatos->esperaConexion();
+            gdbDatos->fijarEsperaConexion(50);
+        } catch (const Failure&) {
+            // The database held by this run as the box shows.
+        }
+    };
+    const auto acabarLecturaAlAviso = [&] {
+        if (!lecturaAlAviso.abierta())
+            return;
+        try {
+            lecturaAlAviso.cerrar();
+        } catch (const Failure&) {
+        }
+        if (!lectura.abierta())
+            gdbDatos->fijarEsperaConexion(esperaAntesDelAviso);
+    };
     bool sinListar = false;     // run as a user who may not list the send folder
+    bool sinAbrir = false;      // on a share whose send files cannot be opened now
     bool sinNacimiento = false; // on a share that keeps no birth time
     int llevadas = 0;
     // The bank takes every send file of the folder but the clerk's own.
@@ -477,6 +564,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             QDir(QDir(carpetaExport).filePath(d)).removeRecursively();
     };
     const auto enElPaso = [&](const char*) {
+        acabarLecturaAlAviso();
         if (actores.hecho || actores.paso < 0 || actores.paso-- > 0)
             return;
         actores.hecho = true;
@@ -507,6 +595,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     };
     const auto acabarActores = [&] {
         CExportImport::alPaso() = {};
+        acabarLecturaAlAviso();
         try {
             lectura.cerrar();
         } catch (const Failure&) {
@@ -524,6 +613,10 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             FicheroEnvioTemporal::fijarEnlazar(&enlazar);
             FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
         }
+        if (sinAbrir) {
+            g_sinAbrir = QFileInfo(carpetaExport).absoluteFilePath();
+            ArchivosEnvio::fijarAbrir(&abrir);
+        }
         if (!sinListar) {
             f();
         } else {
@@ -538,6 +631,10 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             }
             g_sinListar.clear();
             ::chmod(QFile::encodeName(carpetaExport).constData(), 0755);
+            ArchivosEnvio::fijarAbrir(g_activos ? &abrir : nullptr);
+        }
+        if (sinAbrir) {
+            g_sinAbrir.clear();
             ArchivosEnvio::fijarAbrir(g_activos ? &abrir : nullptr);
         }
         if (sinNacimiento) {
@@ -582,21 +679,52 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         gdbDatos->fijarEsperaConexion(antes);
         otro->ejecutar(QStringLiteral("ROLLBACK"));
     };
+    // The clerk's list as his window showed it before the sends still in
+    // progress were recorded: their remittances with those never sent.
+    const auto conLasEnCurso = [&] {
+        std::set<qint64> ids;
+        for (const QString& id : sinEnviar().split(QLatin1Char('~'), Qt::SkipEmptyParts))
+            ids.insert(id.toLongLong());
+        if (EnviosEnCurso::hayTabla(*gdbDatos))
+            for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+                if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado))
+                    for (const QString& r : f.remesas)
+                        ids.insert(r.trimmed().toLongLong());
+        QString lista;
+        for (const qint64 id : ids)
+            lista += QString::number(id) + QLatin1Char('~');
+        return lista;
+    };
+    // Whether a box asks to end a send that cannot be finished, its
+    // remittances then going in the new one.
+    const auto preguntaSalida = [](const MsgBox::Shown& s) {
+        const QString texto = LoadResString(11593);
+        return s.text.startsWith(texto.left(texto.indexOf(QLatin1Char('%'))));
+    };
     // An export in this process, the clerk answering Yes to every box that
-    // asks: it starts no send while an earlier one stays in progress.
-    const auto exportarAqui = [&](bool elegida) {
+    // asks (but to end an earlier send whose remittances his list still
+    // shows, `antigua`): it starts no send while an earlier one stays in
+    // progress.
+    const auto exportarAqui = [&](bool elegida, bool antigua = false, bool leeAlAviso = false) {
         const std::set<QString> antes = enCursoAhora();
         const std::set<QString> filasAntes = filasAhora();
+        const QString lista = antigua ? conLasEnCurso() : sinEnviar();
         MsgBox::reset();
         MsgBox::setStrict(false);
         for (int i = 0; i < 8; ++i)
-            MsgBox::nextAnswer([](const MsgBox::Shown& s) {
-                return s.text.contains(QLatin1Char('?')) ? vb::vbYes : vb::vbOK;
+            MsgBox::nextAnswer([&, antigua, leeAlAviso](const MsgBox::Shown& s) {
+                if (antigua && preguntaSalida(s))
+                    return vb::vbNo;
+                if (s.text.contains(QLatin1Char('?')))
+                    return vb::vbYes;
+                if (leeAlAviso)
+                    abrirLecturaAlAviso();
+                return vb::vbOK;
             });
         std::optional<CExportImport::TotalesExportacion> r;
         comoLaVuelta([&] {
             try {
-                r = exportar(sinEnviar(), false, elegida ? elegido : QString(), elegida);
+                r = exportar(lista, false, elegida ? elegido : QString(), elegida);
             } catch (const Failure&) {
             }
         });
@@ -606,10 +734,22 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             for (const QString& t : filasAhora())
                 if (filasAntes.count(t) == 0)
                     dichos.insert(t);
-            const std::set<QString> ahora = enCursoAhora();
-            for (const QString& t : antes)
-                EXPECT_EQ(ahora.count(t), 0u) << "an export started while the send " << t.toStdString()
-                                              << " stayed in progress";
+            // A send completed and told done is settled, whether or not
+            // its row could go; one told pending is not.
+            const auto dichoPendiente = [](const EnviosEnCurso::Fila& f) {
+                const QString pendiente = LoadResString(recuperacion::TextoPendiente)
+                                              .arg(recuperacion::cualEnvio(f.fecha, f.descripciones));
+                const QList<MsgBox::Shown> cajas = MsgBox::shown();
+                return std::any_of(cajas.cbegin(), cajas.cend(),
+                                   [&pendiente](const MsgBox::Shown& c) { return c.text.contains(pendiente); });
+            };
+            if (EnviosEnCurso::hayTabla(*gdbDatos))
+                for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+                    if (antes.count(f.token) > 0 && f.etapa != QLatin1String(EnviosEnCurso::kMarcado)) {
+                        EXPECT_TRUE(f.etapa == QLatin1String(EnviosEnCurso::kCompletado) && !dichoPendiente(f))
+                            << "an export started while the send " << f.token.toStdString()
+                            << " stayed in progress (stage '" << f.etapa.toStdString() << "')";
+                    }
         }
         MsgBox::reset();
         MsgBox::setStrict(false);
@@ -622,6 +762,11 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         nueva();
         nueva();
         const bool conElegido = azar.bounded(3) == 0;
+        // His list shown before the sends still in progress were recorded.
+        const bool listaAntigua = azar.bounded(2) == 0;
+        // Another workstation reads the database while he reads the
+        // recovery's box.
+        const bool leeAlAviso = azar.bounded(2) == 0;
         if (conElegido && !QFileInfo::exists(elegido)) {
             if (anterior >= 0) {
                 EXPECT_TRUE(guardado(anterior)) << "the clerk's file of round " << anterior << " lost";
@@ -641,6 +786,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             actores.respaldo = azar.bounded(3) == 0;
         }
         sinListar = azar.bounded(8) == 0;
+        sinAbrir = azar.bounded(6) == 0;
         sinNacimiento = azar.bounded(4) == 0;
         if (!respaldo.empty() && azar.bounded(5) == 0)
             reponer();
@@ -672,7 +818,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         case 1:
             // A Generar click on the failing share.
             ponerFallos();
-            exportarAqui(conElegido);
+            exportarAqui(conElegido, listaAntigua, leeAlAviso);
             quitarFallos();
             break;
         case 2:
@@ -687,7 +833,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             break;
         case 3:
             // A Generar click while another workstation holds the database.
-            conBaseOcupada([&] { exportarAqui(conElegido); });
+            conBaseOcupada([&] { exportarAqui(conElegido, listaAntigua, leeAlAviso); });
             break;
         default: {
             // A Generar click, another workstation taking the database at
@@ -711,7 +857,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             };
             const int antes = gdbDatos->esperaConexion();
             gdbDatos->fijarEsperaConexion(50);
-            exportarAqui(conElegido);
+            exportarAqui(conElegido, listaAntigua, leeAlAviso);
             gdbDatos->fijarEsperaConexion(antes);
             CExportImport::alPaso() = {};
             FicheroEnvioTemporal::fijarRenombrar(nullptr);
@@ -739,6 +885,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     // The faults stop: every send ends named, marked or taken back, and
     // what was sent, was sent once.
     sinListar = false;
+    sinAbrir = false;
     sinNacimiento = false;
     conMarcas();
     for (int i = 0; i < 3 && !enCursoAhora().empty(); ++i)
