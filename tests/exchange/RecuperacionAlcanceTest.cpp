@@ -94,6 +94,10 @@ TEST_F(RecuperacionAlcance, AnUnreachableFolderOrTemporaryFileLeavesTheSendPendi
         {"the send folder not to be searched, the copy named", "copia", false, false, Como::SinPermiso},
         {"the history folder not to be searched, the copy not named", "registrado", true, false, Como::SinPermiso},
         {"the temporary send file not to be opened, the copy named", "copia", false, true, Como::SinPermiso},
+        // Named without its copy, the send file would be made again from it
+        // by a later recovery once its name were empty (taken to the bank).
+        {"the temporary history copy not to be opened, the copy not named", "registrado", true, true,
+         Como::SinPermiso},
     };
     ArchivosEnvio::fijarAbrir(&abrirSalvoVedadas);
     for (const Caso& c : casos) {
@@ -107,8 +111,10 @@ TEST_F(RecuperacionAlcance, AnUnreachableFolderOrTemporaryFileLeavesTheSendPendi
         const QString aparte = carpetaVedada + QStringLiteral(".fuera");
         QString motivo;
         if (c.fichero) {
-            vedadas() << temporal;
-            motivo = QStringLiteral("no se puede abrir su fichero temporal %1: este usuario no tiene permiso").arg(temporal);
+            const QString vedado =
+                c.historico ? QDir(carpetaHist).filePath(temporales(carpetaHist).value(0)) : temporal;
+            vedadas() << vedado;
+            motivo = QStringLiteral("no se puede abrir su fichero temporal %1: este usuario no tiene permiso").arg(vedado);
         } else if (c.como == Como::SinPermiso) {
             vedadas() << carpetaVedada;
             motivo = QStringLiteral("no se puede acceder a la carpeta %1: este usuario no tiene permiso").arg(carpetaVedada);
@@ -161,6 +167,37 @@ TEST_F(RecuperacionAlcance, AnUnreachableFolderOrTemporaryFileLeavesTheSendPendi
         EXPECT_EQ(enCurso(), 0);
         sql("DELETE FROM Remesas_Historico WHERE IdRemesa = 12");
     }
+}
+
+// Its history copy still under its temporary name, whose identity the share
+// gives otherwise for a while (another node, no birth time): the send file
+// does not take its name before the copy. Named first, a later recovery
+// that found the copy its own again would take the send for one never
+// named and make it once more, its first file maybe at the bank already.
+TEST_F(RecuperacionAlcance, ASendWhoseTemporaryCopyCannotBeConfirmedNowWaitsForItBeforeItsName)
+{
+    ASSERT_TRUE(matadaEn("registrado"));
+    ASSERT_EQ(temporales(carpetaHist).size(), 1);
+    const QString temporalCopia = QDir(carpetaHist).filePath(temporales(carpetaHist).first());
+    const quint64 nodo = FicheroEnvioTemporal::Identidad::de(temporalCopia).nodo;
+    ASSERT_NE(nodo, 0u);
+    FicheroEnvioTemporal::fijarIdentidadLeida([nodo](const FicheroEnvioTemporal::Identidad& i) {
+        return i.nodo == nodo ? FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo + 7919, 0} : i;
+    });
+    const RecuperacionEnvios antes = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    EXPECT_TRUE(antes.texto().contains(temporalCopia)) << antes.texto().toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+    EXPECT_EQ(temporales(carpetaExport).size(), 1);
+    EXPECT_EQ(enCurso(), 1);
+    EXPECT_EQ(marcados(), 0);
+
+    const RecuperacionEnvios despues = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(despues.texto(), textoTerminado());
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+    EXPECT_EQ(leer(copiaRegistrada()), completo);
+    EXPECT_EQ(temporales(carpetaHist), QStringList());
+    EXPECT_EQ(enCurso(), 0);
 }
 
 TEST_F(RecuperacionAlcance, ATemporaryFileAnotherProcessHoldsIsWaitedForAFewSecondsThenToldPending)

@@ -321,6 +321,13 @@ private:
     Desenlace nombrar()
     {
         nombrarCopia();
+        // The copy takes its name before the send file: a recovery that
+        // finds the copy still temporary takes the send file for one never
+        // named, and makes it again. One there that cannot be told its own
+        // now is waited for.
+        if (m_copiaNombrada.isEmpty() && m_copiaTemporal.mirada.contenido == Contenido::SinConfirmar)
+            return Desenlace::pendiente(
+                LoadResString(MotivoCopiaSinConfirmar).arg(QDir::toNativeSeparators(m_temporalCopia)));
         if (m_copiaNombrada.isEmpty() && m_copiaTemporal.mirada.contenido == Contenido::Nada
             && !QFileInfo::exists(m_copia)) {
             if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
