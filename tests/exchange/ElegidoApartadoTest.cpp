@@ -299,8 +299,8 @@ TEST_F(ElegidoApartado, ANewerFileUnderHisNameMarksTheSendForThatReason)
 // takes the name again (the bank may have the earlier send already). Where
 // the share keeps no birth time nothing tells the copy from the file that
 // came out: that is doubt; the later send keeps the name, never marked
-// while it has it, and the copy takes no name but is kept beside it, for
-// the clerk, who is told where.
+// while it has it, and the copy takes no name but is kept hidden beside it,
+// for the clerk, who is told where.
 TEST_F(ElegidoApartado, ACopyOfWhatCameOutOfTheNameNeverTakesItAgain)
 {
     const QString elegido = QDir(carpetaExport).filePath(QStringLiteral("envio.csb"));
@@ -346,14 +346,11 @@ TEST_F(ElegidoApartado, ACopyOfWhatCameOutOfTheNameNeverTakesItAgain)
         EXPECT_EQ(enviosDe(13), 1);
         EXPECT_EQ(enCurso(), 0) << texto;
         EXPECT_EQ(marcados(), 0) << texto;
+        EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("envio.csb")});
         if (c.sinNacimiento) {
-            EXPECT_EQ(visibles(carpetaExport),
-                      (QStringList{QStringLiteral("envio.csb"), QStringLiteral("envio.csb.otro")}));
-            EXPECT_EQ(leer(elegido + QStringLiteral(".otro")), antes);
-            EXPECT_TRUE(luego.texto().contains(QDir::toNativeSeparators(elegido + QStringLiteral(".otro"))))
-                << texto;
-        } else {
-            EXPECT_EQ(visibles(carpetaExport), QStringList{QStringLiteral("envio.csb")});
+            const QString aparte = QDir(carpetaExport).filePath(QStringLiteral(".envio.csb.dudoso"));
+            EXPECT_EQ(leer(aparte), antes);
+            EXPECT_TRUE(luego.texto().contains(QDir::toNativeSeparators(aparte))) << texto;
         }
     }
 }

@@ -19,8 +19,10 @@
 // What must hold whatever happened, as the bank sees it (every file that
 // ever stood under a send name, those it took included, one file under two
 // names at once under each, by the remittances it carries): each remittance
-// is in at most one of them; nothing told done is marked; a send marked for
-// anything but doubt has no file holding its bytes under its name; no export
+// is in at most one of them; nothing told done is marked (while the database
+// is the one that told it, not one taken for a backup put back since); a
+// send marked for anything but doubt has no file holding its bytes under its
+// name; no export
 // starts while an earlier send is in progress (one completed and told done
 // is not, whether or not its row could go); no send is left in progress
 // without a box; the clerk's chosen file is never lost; once the faults
@@ -331,8 +333,21 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     const QString banco = QDir(carpetaExport).absoluteFilePath(QStringLiteral("../banco"));
     ASSERT_TRUE(QDir().mkpath(banco));
     g_carpetaExport = carpetaExport;
-    // The sends told done, by their rows.
-    std::set<QString> dichos;
+    // The sends told done, by their rows, with the id the database had
+    // then. One the program takes for another database since (put back
+    // from a backup: the share showed its file as another node without a
+    // birth time) judges them as that backup's, where a row told done long
+    // ago and kept comes back: marked there, never told done again.
+    std::map<QString, QString> dichos;
+    const auto idBase = [] {
+        try {
+            if (const std::optional<EnviosEnCurso::Lugar> l = EnviosEnCurso::lugar(*gdbDatos))
+                return l->id;
+        } catch (const Failure&) {
+        }
+        return QString();
+    };
+    const auto decir = [&](const QString& token) { dichos.insert_or_assign(token, idBase()); };
     qint64 siguiente = 100;
     // Every send file ever written, by its node and birth (taking it to the
     // bank keeps them; a second name a link gave it counts as the file it
@@ -454,7 +469,9 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos)) {
             if (f.etapa != QLatin1String(EnviosEnCurso::kMarcado))
                 continue;
-            EXPECT_EQ(dichos.count(f.token), 0u) << "told done and marked (" << f.motivo.toStdString() << ")";
+            const auto dicho = dichos.find(f.token);
+            EXPECT_FALSE(dicho != dichos.end() && dicho->second == idBase())
+                << "told done and marked (" << f.motivo.toStdString() << ")";
             if (esDuda(f.motivo) || f.envio.isEmpty() || f.huella.isEmpty())
                 continue;
             const QString nombre = QDir(carpetaExport).filePath(QFileInfo(f.envio).fileName());
@@ -654,7 +671,8 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         for (const RecuperacionEnvios::Terminado& t : hecho.terminados)
             if (!t.token.isEmpty())
                 terminados.insert(t.token);
-        dichos.insert(terminados.cbegin(), terminados.cend());
+        for (const QString& t : terminados)
+            decir(t);
         recoger();
         QStringList etapas;
         qsizetype quedan = 0;
@@ -665,9 +683,13 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
                     if (terminados.count(f.token) == 0)
                         ++quedan;
                 }
-        EXPECT_GE(hecho.pendientes.size() + qsizetype(hecho.sinComprobar.isEmpty() ? 0 : 1), quedan)
-            << "left in progress without a box (stages: " << etapas.join(QLatin1Char(',')).toStdString() << "):\n"
-            << hecho.texto().toStdString();
+        // Sends that could not be read at all are all told by one box.
+        if (hecho.sinComprobar.isEmpty()) {
+            EXPECT_GE(hecho.pendientes.size(), quedan)
+                << "left in progress without a box (stages: " << etapas.join(QLatin1Char(',')).toStdString()
+                << "):\n"
+                << hecho.texto().toStdString();
+        }
     };
     // The database held by another workstation while `f` runs.
     const auto conBaseOcupada = [&](const std::function<void()>& f) {
@@ -733,7 +755,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             // Told done: its row, should it have stayed, is this send's.
             for (const QString& t : filasAhora())
                 if (filasAntes.count(t) == 0)
-                    dichos.insert(t);
+                    decir(t);
             // A send completed and told done is settled, whether or not
             // its row could go; one told pending is not.
             const auto dichoPendiente = [](const EnviosEnCurso::Fila& f) {

@@ -96,11 +96,12 @@ void SondaRevision::probar(bool sinNota, bool sinNacimiento) {
   EXPECT_TRUE(otroQueda) << dir.entryList(QDir::Files | QDir::Hidden)
                                 .join(QLatin1Char(' '))
                                 .toStdString();
-  // Kept off the name, the clerk hears where it is.
-  if (nombrado && QFileInfo::exists(elegido + QStringLiteral(".otro"))) {
-    EXPECT_EQ(leer(elegido + QStringLiteral(".otro")), otro);
-    EXPECT_TRUE(hecho.texto().contains(
-        QDir::toNativeSeparators(elegido + QStringLiteral(".otro"))))
+  // Named, the file in doubt is kept hidden beside it (it may be a copy of
+  // a send the bank has), and the clerk hears where.
+  if (nombrado) {
+    const QString aparte = dir.filePath(QStringLiteral(".envio.csb.dudoso"));
+    EXPECT_EQ(leer(aparte), otro);
+    EXPECT_TRUE(hecho.texto().contains(QDir::toNativeSeparators(aparte)))
         << hecho.texto().toStdString();
   }
   // Nothing that came out of his name takes it again in a later run.

@@ -1034,7 +1034,7 @@ bool FicheroEnvioTemporal::sustituir(const QString& destino, const QString& acep
             // It cannot go back: this file has the name now, and the one that
             // came out is kept beside it under a name of its own, never
             // removed as this temporary file would be.
-            m_apartado = alLado(m_ruta, destino);
+            m_apartado = alLado(m_ruta, destino, QStringLiteral(".otro"));
             if (m_apartado.isEmpty())
                 m_apartado = m_ruta;
             else
@@ -1130,10 +1130,10 @@ QString FicheroEnvioTemporal::devolverApartado(const QString& temporal, const QS
     return aparte;
 }
 
-QString FicheroEnvioTemporal::alLado(const QString& ruta, const QString& destino)
+QString FicheroEnvioTemporal::alLado(const QString& ruta, const QString& base, const QString& sufijo)
 {
     for (int n = 0; n < 100; ++n) {
-        const QString otro = destino + QStringLiteral(".otro") + (n ? QString::number(n) : QString());
+        const QString otro = base + sufijo + (n ? QString::number(n) : QString());
         if (renombrar()(nativa(ruta).constData(), nativa(otro).constData()) == 0)
             return otro;
         if (errno != EEXIST)
@@ -1144,7 +1144,11 @@ QString FicheroEnvioTemporal::alLado(const QString& ruta, const QString& destino
 
 QString FicheroEnvioTemporal::dejarDudoso(const QString& temporal, const QString& destino)
 {
-    const QString otro = alLado(temporal, destino);
+    // Hidden, as the temporary file was: it may be a copy of a send the
+    // bank has already, and is no send file to be taken there.
+    const QFileInfo nombre(destino);
+    const QString otro =
+        alLado(temporal, nombre.dir().filePath(QLatin1Char('.') + nombre.fileName()), QStringLiteral(".dudoso"));
     if (otro.isEmpty())
         return QString();
     quitarSalido(temporal);

@@ -238,7 +238,8 @@ public:
     static FinSustitucion acabarSustitucion(const QString& temporal, const QString& destino, const QString& aceptada);
     /// The file in doubt under `temporal` after a replacement cut short:
     /// it never takes the name `destino`, which the send file keeps, and is
-    /// kept beside it under a name of its own that no clean-up removes.
+    /// kept beside it under a hidden name of its own that no clean-up
+    /// removes.
     /// Where it is now, or "" when it could not be moved.
     static QString dejarDudoso(const QString& temporal, const QString& destino);
     /// Where the file that had the name `destino` is moved aside while the
@@ -333,9 +334,9 @@ private:
     static bool darNombre(const QString& ruta, const Identidad& identidad, int fd, const QString& destino,
                           const std::function<void(const char*)>& etapa);
     void nombrado(const QString& destino);
-    /// Moves the file at `ruta` beside the name `destino`, under a name of
-    /// its own that no other file has; where it is now, or "".
-    static QString alLado(const QString& ruta, const QString& destino);
+    /// Moves the file at `ruta` to `base` + `sufijo` (and a number, where
+    /// another file has that name); where it is now, or "".
+    static QString alLado(const QString& ruta, const QString& base, const QString& sufijo);
 
     QString m_ruta;
     QFile m_archivo;
