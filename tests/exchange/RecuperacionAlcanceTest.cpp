@@ -171,33 +171,55 @@ TEST_F(RecuperacionAlcance, AnUnreachableFolderOrTemporaryFileLeavesTheSendPendi
 
 // Its history copy still under its temporary name, whose identity the share
 // gives otherwise for a while (another node, no birth time): the send file
-// does not take its name before the copy. Named first, a later recovery
-// that found the copy its own again would take the send for one never
-// named and make it once more, its first file maybe at the bank already.
-TEST_F(RecuperacionAlcance, ASendWhoseTemporaryCopyCannotBeConfirmedNowWaitsForItBeforeItsName)
+// never takes its name before the copy. Named first, a later recovery that
+// found the copy its own again would take the send for one never named and
+// make it once more, its first file maybe at the bank already. The copy,
+// with the send's bytes, takes its name; where another file has that name
+// the send waits.
+TEST_F(RecuperacionAlcance, ASendWhoseTemporaryCopyCannotBeConfirmedNowIsNamedOnlyAfterItsCopy)
 {
-    ASSERT_TRUE(matadaEn("registrado"));
-    ASSERT_EQ(temporales(carpetaHist).size(), 1);
-    const QString temporalCopia = QDir(carpetaHist).filePath(temporales(carpetaHist).first());
-    const quint64 nodo = FicheroEnvioTemporal::Identidad::de(temporalCopia).nodo;
-    ASSERT_NE(nodo, 0u);
-    FicheroEnvioTemporal::fijarIdentidadLeida([nodo](const FicheroEnvioTemporal::Identidad& i) {
-        return i.nodo == nodo ? FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo + 7919, 0} : i;
-    });
-    const RecuperacionEnvios antes = CExportImport::completarEnviosPendientes();
-    FicheroEnvioTemporal::fijarIdentidadLeida({});
-    EXPECT_TRUE(antes.texto().contains(temporalCopia)) << antes.texto().toStdString();
-    EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
-    EXPECT_EQ(temporales(carpetaExport).size(), 1);
-    EXPECT_EQ(enCurso(), 1);
-    EXPECT_EQ(marcados(), 0);
-
-    const RecuperacionEnvios despues = CExportImport::completarEnviosPendientes();
-    EXPECT_EQ(despues.texto(), textoTerminado());
-    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
-    EXPECT_EQ(leer(copiaRegistrada()), completo);
-    EXPECT_EQ(temporales(carpetaHist), QStringList());
-    EXPECT_EQ(enCurso(), 0);
+    const struct {
+        const char* nombre;
+        bool nombreOcupado;
+    } casos[] = {
+        {"the copy's name free", false},
+        {"another file under the copy's name", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vaciar();
+        ASSERT_TRUE(matadaEn("registrado"));
+        ASSERT_EQ(temporales(carpetaHist).size(), 1);
+        const QString temporalCopia = QDir(carpetaHist).filePath(temporales(carpetaHist).first());
+        const QString copia = copiaRegistrada();
+        if (c.nombreOcupado) {
+            QFile f(copia);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("otro fichero\r\n");
+        }
+        const quint64 nodo = FicheroEnvioTemporal::Identidad::de(temporalCopia).nodo;
+        ASSERT_NE(nodo, 0u);
+        FicheroEnvioTemporal::fijarIdentidadLeida([nodo](const FicheroEnvioTemporal::Identidad& i) {
+            return i.nodo == nodo ? FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo + 7919, 0} : i;
+        });
+        const RecuperacionEnvios antes = CExportImport::completarEnviosPendientes();
+        FicheroEnvioTemporal::fijarIdentidadLeida({});
+        if (!c.nombreOcupado) {
+            EXPECT_EQ(antes.texto(), textoTerminado());
+        } else {
+            EXPECT_TRUE(antes.texto().contains(temporalCopia)) << antes.texto().toStdString();
+            EXPECT_EQ(conElEnvio(carpetaExport), QStringList());
+            EXPECT_EQ(temporales(carpetaExport).size(), 1);
+            EXPECT_EQ(enCurso(), 1);
+            EXPECT_EQ(marcados(), 0);
+            ASSERT_TRUE(QFile::remove(copia));
+            EXPECT_EQ(CExportImport::completarEnviosPendientes().texto(), textoTerminado());
+        }
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")});
+        EXPECT_EQ(leer(copia), completo);
+        EXPECT_EQ(temporales(carpetaHist), QStringList());
+        EXPECT_EQ(enCurso(), 0);
+    }
 }
 
 TEST_F(RecuperacionAlcance, ATemporaryFileAnotherProcessHoldsIsWaitedForAFewSecondsThenToldPending)

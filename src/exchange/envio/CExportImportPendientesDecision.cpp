@@ -323,11 +323,20 @@ private:
         nombrarCopia();
         // The copy takes its name before the send file: a recovery that
         // finds the copy still temporary takes the send file for one never
-        // named, and makes it again. One there that cannot be told its own
-        // now is waited for.
-        if (m_copiaNombrada.isEmpty() && m_copiaTemporal.mirada.contenido == Contenido::SinConfirmar)
-            return Desenlace::pendiente(
-                LoadResString(MotivoCopiaSinConfirmar).arg(QDir::toNativeSeparators(m_temporalCopia)));
+        // named, and makes it again. One there with its bytes that cannot
+        // be told its own (a share that shows another node) still holds
+        // them, and is the history's, never the bank's: it takes the name.
+        if (m_copiaNombrada.isEmpty() && m_copiaTemporal.mirada.contenido == Contenido::SinConfirmar) {
+            try {
+                if (FicheroEnvioTemporal::nombrarSinSustituir(m_temporalCopia, m_copia))
+                    m_copiaNombrada = m_copia;
+            } catch (const FicheroEnvioTemporal::Fallo&) {
+                // Not named: the send waits for it.
+            }
+            if (m_copiaNombrada.isEmpty())
+                return Desenlace::pendiente(
+                    LoadResString(MotivoCopiaSinConfirmar).arg(QDir::toNativeSeparators(m_temporalCopia)));
+        }
         if (m_copiaNombrada.isEmpty() && m_copiaTemporal.mirada.contenido == Contenido::Nada
             && !QFileInfo::exists(m_copia)) {
             if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
