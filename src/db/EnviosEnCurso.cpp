@@ -28,7 +28,7 @@ const QStringList& columnas()
         QStringLiteral("Envio"),        QStringLiteral("Etapa"),          QStringLiteral("Motivo"),
         QStringLiteral("Reclamado"),    QStringLiteral("IdBD"),           QStringLiteral("IdCarpeta"),
         QStringLiteral("IdCarpetaCopia"), QStringLiteral("Equipo"),    QStringLiteral("CopiaEn"),
-        QStringLiteral("ApartadoDicho"), QStringLiteral("Intento"),
+        QStringLiteral("ApartadoDicho"), QStringLiteral("Intento"), QStringLiteral("CompletadoEn"),
     };
     return c;
 }
@@ -66,7 +66,8 @@ QVariantList valores(const EnviosEnCurso::Fila& f)
             f.equipo,
             f.copiaEn,
             f.apartadoDicho,
-            f.intento};
+            f.intento,
+            f.completadoEn};
 }
 
 // The columns later builds added: a table made by an earlier build lacks
@@ -75,7 +76,7 @@ const QStringList& anadidas()
 {
     static const QStringList c{QStringLiteral("IdBD"), QStringLiteral("IdCarpeta"), QStringLiteral("IdCarpetaCopia"),
                                QStringLiteral("Equipo"), QStringLiteral("CopiaEn"), QStringLiteral("ApartadoDicho"),
-                               QStringLiteral("Intento")};
+                               QStringLiteral("Intento"), QStringLiteral("CompletadoEn")};
     return c;
 }
 
@@ -108,7 +109,7 @@ void EnviosEnCurso::crearTabla(BaseDatos& bd)
         "TemporalId TEXT, TemporalCopia TEXT, CopiaId TEXT, Huella TEXT, Copia TEXT, CarpetaCopia TEXT, "
         "RaizCopia TEXT, ExtensionCopia TEXT, Carpeta TEXT, Raiz TEXT, Extension TEXT, Elegido INTEGER, "
         "Sustituible TEXT, Envio TEXT, Etapa TEXT, Motivo TEXT, Reclamado TEXT, IdBD TEXT, IdCarpeta TEXT, "
-        "IdCarpetaCopia TEXT, Equipo TEXT, CopiaEn TEXT, ApartadoDicho TEXT, Intento TEXT)"));
+        "IdCarpetaCopia TEXT, Equipo TEXT, CopiaEn TEXT, ApartadoDicho TEXT, Intento TEXT, CompletadoEn TEXT)"));
     for (const QString& c : sinColumnas(bd))
         bd.ejecutar(QStringLiteral("ALTER TABLE EnviosEnCurso ADD COLUMN %1 TEXT").arg(c));
 }
@@ -160,6 +161,7 @@ std::vector<EnviosEnCurso::Fila> filas(Recordset rs)
         f.copiaEn = texto(rs, QStringLiteral("CopiaEn"));
         f.apartadoDicho = texto(rs, QStringLiteral("ApartadoDicho"));
         f.intento = texto(rs, QStringLiteral("Intento"));
+        f.completadoEn = texto(rs, QStringLiteral("CompletadoEn"));
         filas.push_back(std::move(f));
     }
     return filas;

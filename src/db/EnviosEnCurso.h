@@ -89,6 +89,11 @@ public:
         /// The naming in two steps that noted the stage kEnlace: its mark
         /// beside the temporary file speaks for it alone.
         QString intento;
+        /// Under which of the database's ids (the one its temporary files
+        /// are named by) it was completed ("" before this was noted): one
+        /// taken for another database since judges it afresh only when it
+        /// was completed before.
+        QString completadoEn;
     };
     /// Who the database is: its id, and the machine, file identity and real
     /// path where it was last known to live.

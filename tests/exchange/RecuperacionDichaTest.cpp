@@ -203,13 +203,16 @@ TEST_F(RecuperacionDicha, ASendToldDoneWhoseRowTheDatabaseKeptIsNeverMarkedOnceI
     const QString banco = carpeta.file(QStringLiteral("banco"));
     ASSERT_TRUE(QDir().mkpath(banco));
     const QString hecho = LoadResString(11500).arg(envio, QStringLiteral("160326.csb"), carpetaExport);
+    const QString respaldo = carpeta.file(QStringLiteral("respaldo.bd"));
     struct Caso {
         const char* nombre;
         bool otroFichero; // another file takes the name once it went to the bank
+        bool repuesta;    // the database put back from a backup before: it takes an id of its own
     };
     const Caso casos[] = {
-        {"its file taken to the bank", false},
-        {"its file taken to the bank, another file under its name since", true},
+        {"its file taken to the bank", false, false},
+        {"its file taken to the bank, another file under its name since", true, false},
+        {"completed by a database put back from a backup, its file taken to the bank", false, true},
     };
     // Another workstation's lock is met soon.
     gdbDatos->fijarEsperaConexion(50);
@@ -219,6 +222,15 @@ TEST_F(RecuperacionDicha, ASendToldDoneWhoseRowTheDatabaseKeptIsNeverMarkedOnceI
         vaciar();
         MsgBox::reset();
         ASSERT_TRUE(matadaEn("registrado"));
+        if (c.repuesta) {
+            ASSERT_TRUE(gobjConexion->closeConnection());
+            QFile::remove(respaldo);
+            ASSERT_TRUE(QFile::copy(rutaBD, respaldo));
+            ASSERT_TRUE(QFile::remove(rutaBD));
+            ASSERT_TRUE(QFile::copy(respaldo, rutaBD));
+            ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+            gdbDatos->fijarEsperaConexion(50);
+        }
         // The other workstation takes the write lock while he reads the box.
         std::unique_ptr<BaseDatos> otra;
         MsgBox::nextAnswer([&](const MsgBox::Shown&) {

@@ -160,8 +160,10 @@ void PasosRecuperacion::guardar(Fila& f, Decision& r, const Vista& v)
             if (porDecir && !r.desenlace.ruta.isEmpty()) {
                 f.etapa = QLatin1String(EnviosEnCurso::kCompletado);
                 f.envio = r.desenlace.ruta;
-                estado = EnviosEnCurso::guardar(*gdbDatos, f, {QStringLiteral("Etapa"), QStringLiteral("Envio")},
-                                                v.proceso);
+                f.completadoEn = PuestoEnvio::idTemporales(gdbDatos->ruta());
+                estado = EnviosEnCurso::guardar(
+                    *gdbDatos, f, {QStringLiteral("Etapa"), QStringLiteral("Envio"), QStringLiteral("CompletadoEn")},
+                    v.proceso);
                 if (estado == EnviosEnCurso::Estado::Suya)
                     *porDecir << f.token;
                 break;

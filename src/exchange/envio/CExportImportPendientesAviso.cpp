@@ -173,7 +173,7 @@ void PasosRecuperacion::contar(const Fila& f, const Decision& r, const Marcado& 
                 .fecha = f.fecha,
                 .remesas = f.descripciones,
                 .aviso = d.motivo,
-                .otraCopia = deOtroId(f, rutaBD),
+                .otraCopia = completadoEnOtra(f, rutaBD),
                 .token = f.token};
         break;
     case Desenlace::Tipo::Terminado:

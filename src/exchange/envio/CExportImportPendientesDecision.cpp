@@ -115,7 +115,9 @@ public:
             case Contenido::SinConfirmar:
             case Contenido::Nada:
             case Contenido::Otro:
-                if (!deOtroId(f, m_rutaBD))
+                // Completed by this very database, under the id it has
+                // now, its clerk may have been told already.
+                if (!completadoEnOtra(f, m_rutaBD))
                     return Desenlace::yaNombrado(nombrado);
                 // Never told done as a file it cannot confirm: judged as a
                 // send whose file it may be.
@@ -357,8 +359,11 @@ private:
             destino = CExportImport::nombrarEnvio(envio, f, m_carpeta, false, [this](const char* e) {
                 if (std::strcmp(e, "nombrado") == 0) {
                     f.etapa = QLatin1String(EnviosEnCurso::kCompletado);
-                    EnviosEnCurso::guardar(*gdbDatos, f, {QStringLiteral("Etapa"), QStringLiteral("Envio")},
-                                           f.reclamado);
+                    f.completadoEn = PuestoEnvio::idTemporales(m_rutaBD);
+                    EnviosEnCurso::guardar(
+                        *gdbDatos, f,
+                        {QStringLiteral("Etapa"), QStringLiteral("Envio"), QStringLiteral("CompletadoEn")},
+                        f.reclamado);
                 }
                 if (CExportImport::alPaso())
                     CExportImport::alPaso()(e);

@@ -167,6 +167,11 @@ bool deOtroId(const Fila& fila, const QString& rutaBD)
     return !id.isEmpty() && id != PuestoEnvio::idTemporales(rutaBD) && id != PuestoEnvio::idTemporalesAnterior(rutaBD);
 }
 
+bool completadoEnOtra(const Fila& fila, const QString& rutaBD)
+{
+    return deOtroId(fila, rutaBD) && fila.completadoEn != PuestoEnvio::idTemporales(rutaBD);
+}
+
 } // namespace recuperacion
 
 std::optional<std::vector<PasosRecuperacion::Fila>>

@@ -176,6 +176,10 @@ bool dePropia(const Fila& fila, const Vista& v);
 /// Whether the send of `fila` was recorded under an id that the database at
 /// `rutaBD` no longer has (its temporary files' names carry it).
 bool deOtroId(const Fila& fila, const QString& rutaBD);
+/// A completed row `fila` whose send was completed under another of the
+/// database's ids than the one it has now (deOtroId, unless this database
+/// completed it since it took that id).
+bool completadoEnOtra(const Fila& fila, const QString& rutaBD);
 
 // Act: the one marking.
 
