@@ -305,6 +305,12 @@ void revisar()
     }
 }
 
+bool clicEspera(const QObject* boton)
+{
+    const SeguidorTeclas* s = SeguidorTeclas::instancia(false);
+    return s && s->ruta().clicEspera(boton);
+}
+
 qint64 pulsadaEn(const QKeyEvent* tecla)
 {
     if (const SeguidorTeclas* s = SeguidorTeclas::instancia(false))

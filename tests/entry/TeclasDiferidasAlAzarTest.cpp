@@ -97,6 +97,12 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
            {Accion::ErrorLectora, 2, 230}, {Accion::ErrorLectora, 0, 1340}, {Accion::Digito, 6, 965}},
           115}},
         {"a reader's box with 1 typed as it shows, Tab", {{{Accion::ErrorLectora, 1, 250}, {Accion::Tab, 0, 22}}, 211}},
+        // A busy machine: Qt's timers run ahead of the clock in the late run.
+        {"two reads, Esc, Sí: the read that waited is refused once his moment after the box is over, busy",
+         {{{Accion::Lectura, 0, 212}, {Accion::Lectura, 2, 21}, {Accion::Esc, 0, 51, 12}}, 250, 0, true}},
+        {"12, Alt+A, busy while Aceptar shows its press, 3",
+         {{{Accion::Digito, 1, 200}, {Accion::Digito, 2, 150}, {Accion::Aceptar, 0, 200, 30}, {Accion::Digito, 3, 50}},
+          30}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
