@@ -97,6 +97,9 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
            {Accion::ErrorLectora, 2, 230}, {Accion::ErrorLectora, 0, 1340}, {Accion::Digito, 6, 965}},
           115}},
         {"a reader's box with 1 typed as it shows, Tab", {{{Accion::ErrorLectora, 1, 250}, {Accion::Tab, 0, 22}}, 211}},
+        {"5, Alt+A, another as its button shows its press, a third as the second one's shows, its copy behind that box",
+         {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
+          240}},
         // A busy machine: Qt's timers run ahead of the clock in the late run.
         {"two reads, Esc, Sí: the read that waited is refused once his moment after the box is over, busy",
          {{{Accion::Lectura, 0, 212}, {Accion::Lectura, 2, 21}, {Accion::Esc, 0, 51, 12}}, 250, 0, true}},
@@ -121,10 +124,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         // Fails: a read that waited only for the copy of a key counts as one that waited, so the next read waits for the document instead of replacing it.
         {"Return, a read 150 ms later, another read",
          {{{Accion::Retorno, 0, 250}, {Accion::Lectura, 0, 150}, {Accion::Lectura, 1, 220}}, 200}},
-        // Fails: late, a second Alt+A while the first one's button shows its press types an "a" into the entity, and the box of an invalid account never shows.
-        {"5, Alt+A, Alt+A 66 ms later, Alt+A",
-         {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
-          240}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
