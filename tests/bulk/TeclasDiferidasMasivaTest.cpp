@@ -70,6 +70,24 @@ TEST_F(TeclasDiferidasMasiva, OneSequencePlayedAtOnceAndLateGivesTheSameOutcome)
     rondasAlAzar();
 }
 
+// Sequences the random rounds found, shrunk to what tells the runs apart.
+TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
+{
+    const struct {
+        const char* que;
+        Ronda ronda;
+    } casos[] = {
+        {"a read without an account, Tab showing a reader's box with 1 and 2 typed as it shows, Tab",
+         {{{Accion::Lectura, 1, 170}, {Accion::ErrorLectora, 2, 140}, {Accion::Tab, 0, 190}, {Accion::Tab, 0, 60}},
+          190}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const std::string d = diferencia(c.ronda);
+        EXPECT_TRUE(d.empty()) << d;
+    }
+}
+
 // Found sequences that still tell the runs apart, each with why.
 TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
 {
@@ -77,10 +95,14 @@ TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: late, the first digit typed as the reader's box shows is left in an editor still open after his two Tabs; at once, neither digit shows anywhere.
-        {"a read without an account, a reader's box with 1 and 2 typed as it shows, Tab, Tab",
-         {{{Accion::Lectura, 1, 170}, {Accion::ErrorLectora, 2, 140}, {Accion::Tab, 0, 190}, {Accion::Tab, 0, 60}},
-          190}},
+        // Fails: at once, his click on the first row's account stores the read row and raises its box while the click is still held, and his click on that box's Aceptar leaves it up; late, the click waits for the copy of the 7 and the box is answered.
+        {"a read without an account, 7, a click on the first row's account",
+         {{{Accion::Lectura, 1, 112}, {Accion::Digito, 7, 196}, {Accion::Clic, 1, 68}}, 130, 14, true, 3137822724}},
+        // Fails: at once three boxes of a row stored without an account, late two; the grid ends alike (cause not found).
+        {"a read without an account, Tab, Tab, 0, Tab, 7",
+         {{{Accion::Lectura, 1, 75}, {Accion::Tab, 0, 921}, {Accion::Tab, 0, 222}, {Accion::Digito, 0, 36},
+           {Accion::Tab, 0, 155}, {Accion::Digito, 7, 165}},
+          234, 10, true, 1559204417}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);

@@ -631,8 +631,12 @@ protected:
     void programarSiguiente(const Paso& p)
     {
         const qint64 ahora = Reloj::msTranscurridos();
+        // A reader's box that waits for his moment shows once the key that
+        // ends it has come: late, as late as its copy. He goes on once both
+        // runs have shown it.
+        const bool cajaTrasTecla = !m_teclasEnCaja.isEmpty() && siguienteEsTecla(m_siguiente - 1);
         const bool asentar = p.accion == Accion::Esc || p.accion == Accion::ErrorLectora
-                             || p.accion == Accion::Lectura || p.accion == Accion::Cierre;
+                             || p.accion == Accion::Lectura || p.accion == Accion::Cierre || cajaTrasTecla;
         if (p.accion == Accion::Aceptar)
             m_aceptarEn = ahora;
         m_cuando = ahora + (asentar ? kAsientoMs : 0)
@@ -645,12 +649,13 @@ protected:
         if (m_cuando >= tras && m_cuando < tras + kAsientoMs)
             m_cuando = tras + kAsientoMs;
     }
-    /// The next step is a key (the box with the keyboard takes it).
-    bool siguienteEsTecla() const
+    /// The next step (the `i`th) is a key (the box with the keyboard takes it).
+    bool siguienteEsTecla() const { return siguienteEsTecla(m_siguiente); }
+    bool siguienteEsTecla(qsizetype i) const
     {
-        if (m_siguiente >= m_pasos.size())
+        if (i < 0 || i >= m_pasos.size())
             return false;
-        switch (m_pasos.at(m_siguiente).accion) {
+        switch (m_pasos.at(i).accion) {
         case Accion::Digito:
         case Accion::Tab:
         case Accion::Retorno:

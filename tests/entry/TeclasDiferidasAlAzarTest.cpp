@@ -100,6 +100,23 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"5, Alt+A, another as its button shows its press, a third as the second one's shows, its copy behind that box",
          {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
           240}},
+        // A reader's box waiting for his moment shows once the key that ends it came.
+        {"two reader's boxes, the second shown by the 2 that ends his moment, 1 typed as it shows, 4",
+         {{{Accion::ErrorLectora, 0, 1261}, {Accion::ErrorLectora, 1, 166}, {Accion::Digito, 2, 126},
+           {Accion::Digito, 4, 55}},
+          189, 0, true}},
+        {"two reader's boxes, the second shown by the 8 that ends his moment, 1 and 2 typed as it shows, 7",
+         {{{Accion::ErrorLectora, 0, 109}, {Accion::ErrorLectora, 2, 156}, {Accion::Digito, 8, 63},
+           {Accion::Digito, 7, 213}},
+          163, 9, false, 612179820}},
+        {"Return, Alt+A, a reader's box with 1 typed as it shows, 4, 0",
+         {{{Accion::Retorno, 0, 194}, {Accion::Aceptar, 0, 104}, {Accion::ErrorLectora, 1, 217},
+           {Accion::Digito, 4, 133}, {Accion::Digito, 0, 224}},
+          49, 6, false, 2305832192}},
+        {"6, Alt+A, a reader's box, 7, the window manager's close",
+         {{{Accion::Digito, 6, 229}, {Accion::Aceptar, 0, 118}, {Accion::ErrorLectora, 0, 126},
+           {Accion::Digito, 7, 56}, {Accion::Cierre, 0, 48}},
+          76, 17, false, 676859358}},
         // A busy machine: Qt's timers run ahead of the clock in the late run.
         {"two reads, Esc, Sí: the read that waited is refused once his moment after the box is over, busy",
          {{{Accion::Lectura, 0, 212}, {Accion::Lectura, 2, 21}, {Accion::Esc, 0, 51, 12}}, 250, 0, true}},
@@ -124,6 +141,10 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         // Fails: a read that waited only for the copy of a key counts as one that waited, so the next read waits for the document instead of replacing it.
         {"Return, a read 150 ms later, another read",
          {{{Accion::Retorno, 0, 250}, {Accion::Lectura, 0, 150}, {Accion::Lectura, 1, 220}}, 200}},
+        // Fails: as above, the read that waited only for the copy of his Alt+A counts as one that waited: late, the next read waits for the document (two reads refused together at the end, one still waiting) where at once each read replaces the one before.
+        {"a read, Alt+A, a read 54 ms later, another read",
+         {{{Accion::Lectura, 2, 990}, {Accion::Aceptar, 0, 159}, {Accion::Lectura, 0, 54}, {Accion::Lectura, 2, 179}},
+          104, 7, false, 676859459}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
