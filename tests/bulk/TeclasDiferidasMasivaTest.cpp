@@ -80,6 +80,8 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"a read without an account, Tab showing a reader's box with 1 and 2 typed as it shows, Tab",
          {{{Accion::Lectura, 1, 170}, {Accion::ErrorLectora, 2, 140}, {Accion::Tab, 0, 190}, {Accion::Tab, 0, 60}},
           190}},
+        {"a read without an account, 7, a click on the first row's account raising a box as it goes down",
+         {{{Accion::Lectura, 1, 112}, {Accion::Digito, 7, 196}, {Accion::Clic, 1, 68}}, 130, 14, true, 3137822724}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -95,10 +97,7 @@ TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: at once, his click on the first row's account stores the read row and raises its box while the click is still held, and his click on that box's Aceptar leaves it up; late, the click waits for the copy of the 7 and the box is answered.
-        {"a read without an account, 7, a click on the first row's account",
-         {{{Accion::Lectura, 1, 112}, {Accion::Digito, 7, 196}, {Accion::Clic, 1, 68}}, 130, 14, true, 3137822724}},
-        // Fails: at once three boxes of a row stored without an account, late two; the grid ends alike (cause not found).
+        // Fails: at once, the 7 typed in the moment after the box his Tab raised (storing the row he changed) goes at once into the grid under the box, opening an editor in the next cell; answering the box stores the row again, a second box, and the 7 is lost. Late, that box shows once the Tab's copy came, after the 7, which waits for it and lands after it.
         {"a read without an account, Tab, Tab, 0, Tab, 7",
          {{{Accion::Lectura, 1, 75}, {Accion::Tab, 0, 921}, {Accion::Tab, 0, 222}, {Accion::Digito, 0, 36},
            {Accion::Tab, 0, 155}, {Accion::Digito, 7, 165}},

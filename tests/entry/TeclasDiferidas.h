@@ -457,11 +457,24 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, hasta.remainingTime())));
     }
     /// A box of the program's gone, the window manager gives the keyboard
-    /// back to the window under it, as the window system tells it.
+    /// back to the window under it, as the window system tells it. Only
+    /// then: a window the program left without the keyboard otherwise stays
+    /// so, as under X.
     void tecladoDeVuelta()
     {
+        if (QApplication::activeModalWidget()) {
+            m_cajaSinTeclado = true;
+            return;
+        }
         QWidget* suya = ventana();
-        if (!suya || !suya->isVisible() || QGuiApplication::focusWindow() || QApplication::activeModalWidget())
+        if (!suya || !suya->isVisible())
+            return;
+        if (const QWindow* con = QGuiApplication::focusWindow()) {
+            if (con == suya->windowHandle())
+                m_cajaSinTeclado = false;
+            return;
+        }
+        if (!m_cajaSinTeclado)
             return;
         QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
             suya->windowHandle(), Qt::ActiveWindowFocusReason);
@@ -550,6 +563,9 @@ protected:
                 notas << QStringLiteral("(answered by another)");
                 return;
             }
+            // His hand let go of a click that raised it long before he answers
+            // it: X sends that release to the window it went down in.
+            EntradaX::soltarBoton();
             for (QPushButton* b : cuadro->findChildren<QPushButton*>())
                 if (b->text() == MsgBox::textoBoton(quiere)) {
                     EntradaX::clic(b);
@@ -675,6 +691,7 @@ protected:
         m_vaiven = r.vaivenMs;
         m_ocupada = 0;
         m_tarde = tarde;
+        m_cajaSinTeclado = false;
         m_azarCapa.seed(r.semilla);
         m_siguienteDigito = 1;
         m_teclasEnCaja.clear();
@@ -757,6 +774,8 @@ protected:
     QList<Tabla> m_inicial;
     std::optional<CapaAccesible> m_capa;
     std::optional<Botones> m_botones;
+    /// A box was up since his window last had the keyboard.
+    bool m_cajaSinTeclado = false;
     /// When the copy of each key the layer holds comes (Reloj), in order.
     QList<qint64> m_debidas;
     std::mt19937 m_azarCapa;
