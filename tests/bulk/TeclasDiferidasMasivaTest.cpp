@@ -102,6 +102,10 @@ TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
          {{{Accion::Lectura, 1, 75}, {Accion::Tab, 0, 921}, {Accion::Tab, 0, 222}, {Accion::Digito, 0, 36},
            {Accion::Tab, 0, 155}, {Accion::Digito, 7, 165}},
           234, 10, true, 1559204417}},
+        // Fails: late, the active cell ends on the first row where at once it stays on the read's row.
+        {"a reader's box, a read without an account, Return, 4",
+         {{{Accion::ErrorLectora, 0, 249}, {Accion::Lectura, 1, 116}, {Accion::Retorno, 0, 201}, {Accion::Digito, 4, 183}},
+          191, 4, false, 4128784481}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);

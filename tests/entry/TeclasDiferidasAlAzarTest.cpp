@@ -117,6 +117,8 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 6, 229}, {Accion::Aceptar, 0, 118}, {Accion::ErrorLectora, 0, 126},
            {Accion::Digito, 7, 56}, {Accion::Cierre, 0, 48}},
           76, 17, false, 676859358}},
+        {"33, the keyboard away and back while their copies are on their way",
+         {{{Accion::Digito, 3, 76}, {Accion::Digito, 3, 80}, {Accion::FueraYVuelta, 0, 222}}, 240, 16, false, 20261233}},
         // A busy machine: Qt's timers run ahead of the clock in the late run.
         {"two reads, Esc, Sí: the read that waited is refused once his moment after the box is over, busy",
          {{{Accion::Lectura, 0, 212}, {Accion::Lectura, 2, 21}, {Accion::Esc, 0, 51, 12}}, 250, 0, true}},
@@ -145,6 +147,15 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         {"a read, Alt+A, a read 54 ms later, another read",
          {{{Accion::Lectura, 2, 990}, {Accion::Aceptar, 0, 159}, {Accion::Lectura, 0, 54}, {Accion::Lectura, 2, 179}},
           104, 7, false, 676859459}},
+        // Fails: at once, the 1 typed as the reader's box shows goes to the document number his Tab left (full, it refuses it), then on to the document type's list, and is lost; late it lands in the check digit, where the Tab put him.
+        {"a click into the document number, 0, Tab, a reader's box with 1 typed as it shows",
+         {{{Accion::Clic, 1, 212}, {Accion::Digito, 0, 113}, {Accion::Tab, 0, 1010}, {Accion::ErrorLectora, 1, 70}},
+          167, 14, false, 612179880}},
+        // Fails: late, the last 7 lands in the branch where at once it lands in the check digits; in both runs one Alt+A types an "a" into the entity (a379).
+        {"Alt+A, 3, 7, 9, Alt+A, Alt+A, 7",
+         {{{Accion::Aceptar, 0, 120}, {Accion::Digito, 3, 122}, {Accion::Digito, 7, 833}, {Accion::Digito, 9, 189},
+           {Accion::Aceptar, 0, 70}, {Accion::Aceptar, 0, 1015}, {Accion::Digito, 7, 44}},
+          264, 11, false, 676859544}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
