@@ -56,8 +56,9 @@ enum class Accion { Digito, Tab, Retorno, Esc, Aceptar, Clic, FueraYVuelta, Erro
 
 struct Paso {
     Accion accion;
-    /// The digit; the box clicked; the kind of read; for a reader's box,
-    /// the digits typed in the moment after it shows.
+    /// The digit; the box clicked; the kind of read (0-2; 3-5 the same with
+    /// a digit typed in the moment after it fills); for a reader's box, the
+    /// digits typed in the moment after it shows.
     int valor = 0;
     /// Ms after the step before.
     int antesMs = 100;
@@ -119,7 +120,9 @@ inline QString describir(const Paso& p)
         que = QStringLiteral("reader's box, %1 digit(s) as it shows").arg(p.valor);
         break;
     case Accion::Lectura:
-        que = QStringLiteral("read #%1").arg(p.valor);
+        que = QStringLiteral("read #%1").arg(p.valor % 3);
+        if (p.valor >= 3)
+            que += QStringLiteral(", a digit as it fills");
         break;
     case Accion::Cierre:
         que = QStringLiteral("window manager's close");
@@ -176,7 +179,7 @@ inline Ronda alAzar(quint32 semilla, int clicables)
             p.valor = entre(0, 2);
             break;
         case Accion::Lectura:
-            p.valor = entre(0, 2);
+            p.valor = entre(0, 5);
             break;
         default:
             break;
@@ -443,6 +446,10 @@ protected:
             this->entregarPendientes();
             soltarBotones();
             tecladoDeVuelta();
+            while (!m_digitoTrasLlenar.isEmpty() && m_digitoTrasLlenar.constFirst() <= Reloj::msTranscurridos()) {
+                m_digitoTrasLlenar.removeFirst();
+                digito(m_siguienteDigito++ % 10);
+            }
             anotar();
         }
     }
@@ -630,7 +637,8 @@ protected:
             leer();
             break;
         case Accion::Lectura:
-            this->lectora()->documento(lectura(p.valor, m_lecturas++));
+            m_digitoAlLlenar.append(p.valor >= 3);
+            this->lectora()->documento(lectura(p.valor % 3, m_lecturas++));
             leer();
             break;
         case Accion::Cierre:
@@ -700,9 +708,18 @@ protected:
         m_botones.emplace();
         for (int i = 0; i < 200; ++i)
             MsgBox::nextAnswer([this](const MsgBox::Shown& s) { return caja(s); });
+        m_digitoAlLlenar.clear();
+        m_digitoTrasLlenar.clear();
         abrirVentana();
         if (!QTest::qWaitForWindowActive(ventana()))
             ADD_FAILURE() << "the window did not take the keyboard";
+        // A read fills the document when the program lets it: the digit he
+        // types before he can have seen it comes that long after, in both runs.
+        if (this->lectora())
+            QObject::connect(this->lectora(), &Comunica::LectoraDatos, this->lectora(), [this] {
+                if (!m_digitoAlLlenar.isEmpty() && m_digitoAlLlenar.takeFirst())
+                    m_digitoTrasLlenar.append(Reloj::msTranscurridos() + kDigitoTrasLlenarMs);
+            });
         this->entregarPendientes();
         if (tarde)
             m_capa.emplace();
@@ -794,6 +811,11 @@ protected:
     int m_lecturas = 0;
     /// The digits he types as each reader's box still to come shows.
     QList<int> m_teclasEnCaja;
+    /// Whether he types a digit as each read still to fill fills, and when
+    /// each such digit is due (Reloj).
+    QList<bool> m_digitoAlLlenar;
+    QList<qint64> m_digitoTrasLlenar;
+    static constexpr qint64 kDigitoTrasLlenarMs = 50;
     int m_siguienteDigito = 1;
     Resultado m_resultado;
 

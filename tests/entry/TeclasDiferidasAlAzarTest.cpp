@@ -119,6 +119,8 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
           76, 17, false, 676859358}},
         {"33, the keyboard away and back while their copies are on their way",
          {{{Accion::Digito, 3, 76}, {Accion::Digito, 3, 80}, {Accion::FueraYVuelta, 0, 222}}, 240, 16, false, 20261233}},
+        {"a read without a due date for a customer's account, a digit as it fills, another",
+         {{{Accion::Lectura, 4, 200}, {Accion::Digito, 5, 300}}, 150}},
         // A busy machine: Qt's timers run ahead of the clock in the late run.
         {"two reads, Esc, Sí: the read that waited is refused once his moment after the box is over, busy",
          {{{Accion::Lectura, 0, 212}, {Accion::Lectura, 2, 21}, {Accion::Esc, 0, 51, 12}}, 250, 0, true}},
