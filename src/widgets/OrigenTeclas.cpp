@@ -191,7 +191,9 @@ void Entrega::copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla)
         m_atendida = true;
         return;
     case Via::TrasCaja:
-        ruta.propias().retener(*t, receptor);
+        // A shortcut is judged once its window has the keyboard back.
+        ruta.propias().retener(*t, receptor,
+                               tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         m_atendida = true;
         return;
     case Via::TrasClic: {
@@ -303,6 +305,12 @@ void revisar()
         s->ruta().soltarActivacionDeCaja();
         s->cola().soltar();
     }
+}
+
+bool clicEspera(const QObject* boton)
+{
+    const SeguidorTeclas* s = SeguidorTeclas::instancia(false);
+    return s && s->ruta().clicEspera(boton);
 }
 
 qint64 pulsadaEn(const QKeyEvent* tecla)

@@ -114,6 +114,11 @@ QWidget* dondeCae();
 /// program's timers do it).
 void revisar();
 
+/// True while the click a shortcut made on `boton` waits for the keys typed
+/// before it that are on their way (Qt's timer clicks it at its next tick
+/// after).
+bool clicEspera(const QObject* boton);
+
 /// When the key of the press `tecla`, being delivered now, went down
 /// (Reloj::msTranscurridos()): a copy's key before its copy came; any
 /// other key now.

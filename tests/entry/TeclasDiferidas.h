@@ -2,6 +2,7 @@
 
 #include "CapaAccesible.h"
 #include "Coleccion.h"
+#include "Comunica.h"
 #include "DialogosQt.h"
 #include "EntradaX.h"
 #include "LectoraPrueba.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHash>
@@ -45,18 +47,25 @@
 // ZVI_TECLAS_SEMILLA sets the first round's seed (each round takes the
 // next; "azar" draws it), ZVI_TECLAS_RONDAS the number of rounds,
 // ZVI_TECLAS_TRAZA=1 (2) prints each step (and each key a widget gets), and
-// ZVI_TECLAS_QUITAR=2,5 leaves those steps out, to shrink a round.
+// ZVI_TECLAS_QUITAR=2,5 leaves those steps out, to shrink a round, and
+// ZVI_TECLAS_OCUPADA=ms keeps the late run's machine busy that long on each
+// step of the clock, as a loaded machine would.
 namespace TeclasDiferidas {
 
 enum class Accion { Digito, Tab, Retorno, Esc, Aceptar, Clic, FueraYVuelta, ErrorLectora, Lectura, Cierre };
 
 struct Paso {
     Accion accion;
-    /// The digit; the box clicked; the kind of read; for a reader's box,
-    /// the digits typed in the moment after it shows.
+    /// The digit; the box clicked; the kind of read (0-2; 3-5 the same with
+    /// a digit typed in the moment after it fills); for a reader's box, the
+    /// digits typed in the moment after it shows.
     int valor = 0;
     /// Ms after the step before.
     int antesMs = 100;
+    /// From this step to the next, the late run's machine is busy this long
+    /// on each step of the clock (real ms), as a loaded one: Qt's own timers
+    /// run on real time meanwhile.
+    int ocupadaMs = 0;
 };
 
 /// One round: the steps and how the late run hands the copies on.
@@ -111,12 +120,16 @@ inline QString describir(const Paso& p)
         que = QStringLiteral("reader's box, %1 digit(s) as it shows").arg(p.valor);
         break;
     case Accion::Lectura:
-        que = QStringLiteral("read #%1").arg(p.valor);
+        que = QStringLiteral("read #%1").arg(p.valor % 3);
+        if (p.valor >= 3)
+            que += QStringLiteral(", a digit as it fills");
         break;
     case Accion::Cierre:
         que = QStringLiteral("window manager's close");
         break;
     }
+    if (p.ocupadaMs > 0)
+        que += QStringLiteral(" (busy %1 ms a step)").arg(p.ocupadaMs);
     return QStringLiteral("+%1ms %2").arg(p.antesMs).arg(que);
 }
 
@@ -166,7 +179,7 @@ inline Ronda alAzar(quint32 semilla, int clicables)
             p.valor = entre(0, 2);
             break;
         case Accion::Lectura:
-            p.valor = entre(0, 2);
+            p.valor = entre(0, 5);
             break;
         default:
             break;
@@ -177,8 +190,78 @@ inline Ronda alAzar(quint32 semilla, int clicables)
     }
     if (entre(0, 5) == 0)
         r.pasos << Paso{Accion::Cierre, 0, entre(20, 250)};
+    const int ocupada = qEnvironmentVariableIntValue("ZVI_TECLAS_OCUPADA");
+    for (Paso& p : r.pasos)
+        p.ocupadaMs = ocupada;
     return r;
 }
+
+/// Qt clicks a button a shortcut pressed on its own timer, on real time,
+/// which a busy machine runs ahead of the program's clock: its ticks are held
+/// until the press has shown `kPulsacionMs` on the program's clock.
+class Botones : public QObject {
+public:
+    static constexpr qint64 kPulsacionMs = OrigenTeclas::kPulsacionBotonMs;
+
+    Botones() { qApp->installEventFilter(this); }
+
+    /// Each button whose press has shown its time, and whose click waits for
+    /// no key on its way, clicks now: a tick held is told again, or Qt's
+    /// next one is waited for, the clock standing.
+    void soltar()
+    {
+        const qint64 ahora = Reloj::msTranscurridos();
+        // Its click may raise a box, which plays on: what is due is taken first.
+        QList<Pulsado> debidos;
+        for (auto p = m_pulsados.begin(); p != m_pulsados.end();) {
+            if (!p->boton || !p->boton->isDown()) {
+                p = m_pulsados.erase(p);
+            } else if (ahora - p->desde < kPulsacionMs || OrigenTeclas::clicEspera(p->boton)) {
+                ++p;
+            } else {
+                debidos << *p;
+                p = m_pulsados.erase(p);
+            }
+        }
+        for (const Pulsado& p : std::as_const(debidos)) {
+            const QPointer<QAbstractButton> b = p.boton;
+            if (b && b->isDown() && p.tic) {
+                QTimerEvent evento(p.tic);
+                QCoreApplication::sendEvent(b, &evento);
+            }
+            if (!QTest::qWaitFor([b] { return !b || !b->isDown(); }, 2000))
+                ADD_FAILURE() << b->objectName().toStdString() << " stays pressed";
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* boton = qobject_cast<QAbstractButton*>(o);
+        if (!boton)
+            return false;
+        if (e->type() == QEvent::Shortcut && !boton->isDown())
+            m_pulsados.insert(boton, {boton, Reloj::msTranscurridos(), 0});
+        if (e->type() == QEvent::Timer && boton->isDown()) {
+            const auto p = m_pulsados.find(boton);
+            if (p != m_pulsados.end() && Reloj::msTranscurridos() - p->desde < kPulsacionMs) {
+                p->tic = static_cast<QTimerEvent*>(e)->timerId();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Pulsado {
+        QPointer<QAbstractButton> boton;
+        /// When its press began to show (Reloj).
+        qint64 desde = 0;
+        /// Qt's tick held (0: none).
+        int tic = 0;
+    };
+    QHash<const QObject*, Pulsado> m_pulsados;
+};
 
 class Espia : public QObject {
 public:
@@ -247,8 +330,7 @@ protected:
     /// How long he reads a box before he answers it.
     static constexpr int kLeeLaCajaMs = 600;
     static constexpr int kPasoMs = 10;
-    /// How long a shortcut's button shows its press (QAbstractButton::animateClick).
-    static constexpr qint64 kPulsacionMs = 100;
+    static constexpr qint64 kPulsacionMs = Botones::kPulsacionMs;
 
     /// The tables as the test found them, to put back after each run.
     void guardarTablas()
@@ -355,18 +437,51 @@ protected:
                 m_capa->responderUna();
                 anotar();
             }
+            ocupada();
             this->dejarPasar(0);
+            // His moment after a box ends on the clock too when no reader
+            // is left to look at it (a box that waited for it, for a window
+            // gone).
+            Comunica::revisarMomento();
+            this->entregarPendientes();
             soltarBotones();
             tecladoDeVuelta();
+            while (!m_digitoTrasLlenar.isEmpty() && m_digitoTrasLlenar.constFirst() <= Reloj::msTranscurridos()) {
+                m_digitoTrasLlenar.removeFirst();
+                digito(m_siguienteDigito++ % 10);
+            }
             anotar();
         }
     }
+    /// The machine is busy a while: real time passes, and Qt's own timers
+    /// with it, while the program's clock stands.
+    void ocupada()
+    {
+        if (m_ocupada <= 0)
+            return;
+        const QDeadlineTimer hasta(m_ocupada);
+        while (!hasta.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, hasta.remainingTime())));
+    }
     /// A box of the program's gone, the window manager gives the keyboard
-    /// back to the window under it, as the window system tells it.
+    /// back to the window under it, as the window system tells it. Only
+    /// then: a window the program left without the keyboard otherwise stays
+    /// so, as under X.
     void tecladoDeVuelta()
     {
+        if (QApplication::activeModalWidget()) {
+            m_cajaSinTeclado = true;
+            return;
+        }
         QWidget* suya = ventana();
-        if (!suya || !suya->isVisible() || QGuiApplication::focusWindow() || QApplication::activeModalWidget())
+        if (!suya || !suya->isVisible())
+            return;
+        if (const QWindow* con = QGuiApplication::focusWindow()) {
+            if (con == suya->windowHandle())
+                m_cajaSinTeclado = false;
+            return;
+        }
+        if (!m_cajaSinTeclado)
             return;
         QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
             suya->windowHandle(), Qt::ActiveWindowFocusReason);
@@ -375,29 +490,11 @@ protected:
     /// A shortcut's button shows its press for a while before it clicks:
     /// on the program's clock here, as the clerk sees it, so that what he
     /// does meanwhile comes before the click in both runs. The click also
-    /// waits while copies are on their way.
+    /// waits while the keys before it are on their way.
     void soltarBotones()
     {
-        QWidget* suya = ventana();
-        if (!suya)
-            return;
-        const qint64 ahora = Reloj::msTranscurridos();
-        for (QAbstractButton* b : suya->findChildren<QAbstractButton*>()) {
-            if (!b->isDown()) {
-                m_abajoDesde.remove(b);
-                continue;
-            }
-            const qint64 desde = m_abajoDesde.value(b, -1);
-            if (desde < 0) {
-                m_abajoDesde.insert(b, ahora);
-                continue;
-            }
-            if (ahora - desde < kPulsacionMs || !m_debidas.isEmpty())
-                continue;
-            if (!QTest::qWaitFor([b] { return !b->isDown(); }, 2000))
-                ADD_FAILURE() << b->objectName().toStdString() << " stays pressed";
-            m_abajoDesde.remove(b);
-        }
+        if (m_botones)
+            m_botones->soltar();
     }
     /// One key event as X sends it to `ventana` (the one with the keyboard
     /// when null): handed over at once, or queued for Qt to read late.
@@ -473,6 +570,9 @@ protected:
                 notas << QStringLiteral("(answered by another)");
                 return;
             }
+            // His hand let go of a click that raised it long before he answers
+            // it: X sends that release to the window it went down in.
+            EntradaX::soltarBoton();
             for (QPushButton* b : cuadro->findChildren<QPushButton*>())
                 if (b->text() == MsgBox::textoBoton(quiere)) {
                     EntradaX::clic(b);
@@ -499,6 +599,7 @@ protected:
     {
         const Paso& p = m_pasos.at(m_siguiente++);
         programarSiguiente(p);
+        m_ocupada = m_tarde ? p.ocupadaMs : 0;
         switch (p.accion) {
         case Accion::Digito:
             digito(p.valor);
@@ -536,7 +637,8 @@ protected:
             leer();
             break;
         case Accion::Lectura:
-            this->lectora()->documento(lectura(p.valor, m_lecturas++));
+            m_digitoAlLlenar.append(p.valor >= 3);
+            this->lectora()->documento(lectura(p.valor % 3, m_lecturas++));
             leer();
             break;
         case Accion::Cierre:
@@ -553,8 +655,12 @@ protected:
     void programarSiguiente(const Paso& p)
     {
         const qint64 ahora = Reloj::msTranscurridos();
+        // A reader's box that waits for his moment shows once the key that
+        // ends it has come: late, as late as its copy. He goes on once both
+        // runs have shown it.
+        const bool cajaTrasTecla = !m_teclasEnCaja.isEmpty() && siguienteEsTecla(m_siguiente - 1);
         const bool asentar = p.accion == Accion::Esc || p.accion == Accion::ErrorLectora
-                             || p.accion == Accion::Lectura || p.accion == Accion::Cierre;
+                             || p.accion == Accion::Lectura || p.accion == Accion::Cierre || cajaTrasTecla;
         if (p.accion == Accion::Aceptar)
             m_aceptarEn = ahora;
         m_cuando = ahora + (asentar ? kAsientoMs : 0)
@@ -567,12 +673,13 @@ protected:
         if (m_cuando >= tras && m_cuando < tras + kAsientoMs)
             m_cuando = tras + kAsientoMs;
     }
-    /// The next step is a key (the box with the keyboard takes it).
-    bool siguienteEsTecla() const
+    /// The next step (the `i`th) is a key (the box with the keyboard takes it).
+    bool siguienteEsTecla() const { return siguienteEsTecla(m_siguiente); }
+    bool siguienteEsTecla(qsizetype i) const
     {
-        if (m_siguiente >= m_pasos.size())
+        if (i < 0 || i >= m_pasos.size())
             return false;
-        switch (m_pasos.at(m_siguiente).accion) {
+        switch (m_pasos.at(i).accion) {
         case Accion::Digito:
         case Accion::Tab:
         case Accion::Retorno:
@@ -590,17 +697,29 @@ protected:
         m_siAlSalir = r.siAlSalir;
         m_latencia = r.latenciaMs;
         m_vaiven = r.vaivenMs;
+        m_ocupada = 0;
+        m_tarde = tarde;
+        m_cajaSinTeclado = false;
         m_azarCapa.seed(r.semilla);
         m_siguienteDigito = 1;
         m_teclasEnCaja.clear();
         m_debidas.clear();
-        m_abajoDesde.clear();
         MsgBox::reset();
+        m_botones.emplace();
         for (int i = 0; i < 200; ++i)
             MsgBox::nextAnswer([this](const MsgBox::Shown& s) { return caja(s); });
+        m_digitoAlLlenar.clear();
+        m_digitoTrasLlenar.clear();
         abrirVentana();
         if (!QTest::qWaitForWindowActive(ventana()))
             ADD_FAILURE() << "the window did not take the keyboard";
+        // A read fills the document when the program lets it: the digit he
+        // types before he can have seen it comes that long after, in both runs.
+        if (this->lectora())
+            QObject::connect(this->lectora(), &Comunica::LectoraDatos, this->lectora(), [this] {
+                if (!m_digitoAlLlenar.isEmpty() && m_digitoAlLlenar.takeFirst())
+                    m_digitoTrasLlenar.append(Reloj::msTranscurridos() + kDigitoTrasLlenarMs);
+            });
         this->entregarPendientes();
         if (tarde)
             m_capa.emplace();
@@ -623,13 +742,18 @@ protected:
                 break;
             hacer();
         }
-        // He stops: whatever was on its way comes.
-        pasar(1500);
+        // He stops: whatever was on its way comes, and each box that waited
+        // for his moment after the one before.
+        for (qsizetype cajas = -1; cajas != m_resultado.cajas.size();) {
+            cajas = m_resultado.cajas.size();
+            pasar(Comunica::kMomentoMs + kLeeLaCajaMs);
+        }
         m_teclasEnCaja.clear();
         m_enJuego = false;
         if (m_capa && m_capa->esperando() > 0)
             m_resultado.pantalla << QStringLiteral("copies never handed on: %1").arg(m_capa->esperando());
         m_capa.reset();
+        m_botones.reset();
         m_resultado.pantalla << QStringLiteral("window shown: %1").arg(ventana()->isVisible());
         if (ventana()->isVisible())
             m_resultado.pantalla << pantalla();
@@ -666,12 +790,16 @@ protected:
 
     QList<Tabla> m_inicial;
     std::optional<CapaAccesible> m_capa;
+    std::optional<Botones> m_botones;
+    /// A box was up since his window last had the keyboard.
+    bool m_cajaSinTeclado = false;
     /// When the copy of each key the layer holds comes (Reloj), in order.
     QList<qint64> m_debidas;
-    QHash<const QAbstractButton*, qint64> m_abajoDesde;
     std::mt19937 m_azarCapa;
     int m_latencia = 100;
     int m_vaiven = 0;
+    int m_ocupada = 0;
+    bool m_tarde = false;
     bool m_siAlSalir = false;
     bool m_enJuego = false;
     QList<Paso> m_pasos;
@@ -683,6 +811,11 @@ protected:
     int m_lecturas = 0;
     /// The digits he types as each reader's box still to come shows.
     QList<int> m_teclasEnCaja;
+    /// Whether he types a digit as each read still to fill fills, and when
+    /// each such digit is due (Reloj).
+    QList<bool> m_digitoAlLlenar;
+    QList<qint64> m_digitoTrasLlenar;
+    static constexpr qint64 kDigitoTrasLlenarMs = 50;
     int m_siguienteDigito = 1;
     Resultado m_resultado;
 

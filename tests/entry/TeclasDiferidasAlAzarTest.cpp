@@ -97,6 +97,36 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
            {Accion::ErrorLectora, 2, 230}, {Accion::ErrorLectora, 0, 1340}, {Accion::Digito, 6, 965}},
           115}},
         {"a reader's box with 1 typed as it shows, Tab", {{{Accion::ErrorLectora, 1, 250}, {Accion::Tab, 0, 22}}, 211}},
+        {"5, Alt+A, another as its button shows its press, a third as the second one's shows, its copy behind that box",
+         {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
+          240}},
+        // A reader's box waiting for his moment shows once the key that ends it came.
+        {"two reader's boxes, the second shown by the 2 that ends his moment, 1 typed as it shows, 4",
+         {{{Accion::ErrorLectora, 0, 1261}, {Accion::ErrorLectora, 1, 166}, {Accion::Digito, 2, 126},
+           {Accion::Digito, 4, 55}},
+          189, 0, true}},
+        {"two reader's boxes, the second shown by the 8 that ends his moment, 1 and 2 typed as it shows, 7",
+         {{{Accion::ErrorLectora, 0, 109}, {Accion::ErrorLectora, 2, 156}, {Accion::Digito, 8, 63},
+           {Accion::Digito, 7, 213}},
+          163, 9, false, 612179820}},
+        {"Return, Alt+A, a reader's box with 1 typed as it shows, 4, 0",
+         {{{Accion::Retorno, 0, 194}, {Accion::Aceptar, 0, 104}, {Accion::ErrorLectora, 1, 217},
+           {Accion::Digito, 4, 133}, {Accion::Digito, 0, 224}},
+          49, 6, false, 2305832192}},
+        {"6, Alt+A, a reader's box, 7, the window manager's close",
+         {{{Accion::Digito, 6, 229}, {Accion::Aceptar, 0, 118}, {Accion::ErrorLectora, 0, 126},
+           {Accion::Digito, 7, 56}, {Accion::Cierre, 0, 48}},
+          76, 17, false, 676859358}},
+        {"33, the keyboard away and back while their copies are on their way",
+         {{{Accion::Digito, 3, 76}, {Accion::Digito, 3, 80}, {Accion::FueraYVuelta, 0, 222}}, 240, 16, false, 20261233}},
+        {"a read without a due date for a customer's account, a digit as it fills, another",
+         {{{Accion::Lectura, 4, 200}, {Accion::Digito, 5, 300}}, 150}},
+        // A busy machine: Qt's timers run ahead of the clock in the late run.
+        {"two reads, Esc, Sí: the read that waited is refused once his moment after the box is over, busy",
+         {{{Accion::Lectura, 0, 212}, {Accion::Lectura, 2, 21}, {Accion::Esc, 0, 51, 12}}, 250, 0, true}},
+        {"12, Alt+A, busy while Aceptar shows its press, 3",
+         {{{Accion::Digito, 1, 200}, {Accion::Digito, 2, 150}, {Accion::Aceptar, 0, 200, 30}, {Accion::Digito, 3, 50}},
+          30}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -115,10 +145,26 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         // Fails: a read that waited only for the copy of a key counts as one that waited, so the next read waits for the document instead of replacing it.
         {"Return, a read 150 ms later, another read",
          {{{Accion::Retorno, 0, 250}, {Accion::Lectura, 0, 150}, {Accion::Lectura, 1, 220}}, 200}},
-        // Fails: late, a second Alt+A while the first one's button shows its press types an "a" into the entity, and the box of an invalid account never shows.
-        {"5, Alt+A, Alt+A 66 ms later, Alt+A",
-         {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
-          240}},
+        // Fails: as above, the read that waited only for the copy of his Alt+A counts as one that waited: late, the next read waits for the document (two reads refused together at the end, one still waiting) where at once each read replaces the one before.
+        {"a read, Alt+A, a read 54 ms later, another read",
+         {{{Accion::Lectura, 2, 990}, {Accion::Aceptar, 0, 159}, {Accion::Lectura, 0, 54}, {Accion::Lectura, 2, 179}},
+          104, 7, false, 676859459}},
+        // Fails: at once, the 1 typed as the reader's box shows goes to the document number his Tab left (full, it refuses it), then on to the document type's list, and is lost; late it lands in the check digit, where the Tab put him.
+        {"a click into the document number, 0, Tab, a reader's box with 1 typed as it shows",
+         {{{Accion::Clic, 1, 212}, {Accion::Digito, 0, 113}, {Accion::Tab, 0, 1010}, {Accion::ErrorLectora, 1, 70}},
+          167, 14, false, 612179880}},
+        // Fails: late, the last 7 lands in the branch where at once it lands in the check digits; in both runs one Alt+A types an "a" into the entity (a379).
+        {"Alt+A, 3, 7, 9, Alt+A, Alt+A, 7",
+         {{{Accion::Aceptar, 0, 120}, {Accion::Digito, 3, 122}, {Accion::Digito, 7, 833}, {Accion::Digito, 9, 189},
+           {Accion::Aceptar, 0, 70}, {Accion::Aceptar, 0, 1015}, {Accion::Digito, 7, 44}},
+          264, 11, false, 676859544}},
+        // Fails: at once, his click into the account number after the digit typed as a read without a due date filled leaves the keyboard in the amount, shown unformatted (40000,00); late it moves to the account number.
+        {"a read with a digit as it fills, a click into the account number, Esc",
+         {{{Accion::Lectura, 4, 651}, {Accion::Clic, 3, 152}, {Accion::Esc, 0, 241}}, 240, 15, false, 2305832325}},
+        // Fails: the 3 typed as the second reader's box shows and the 6 typed before it land in opposite orders: 1236 at once, 1263 late.
+        {"a reader's box with 1 and 2 typed as it shows, Esc, another with 3, 6",
+         {{{Accion::ErrorLectora, 2, 99}, {Accion::Esc, 0, 95}, {Accion::ErrorLectora, 1, 248}, {Accion::Digito, 6, 653}},
+          67, 16, false, 612180115}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
