@@ -317,6 +317,44 @@ TEST_F(SondaMarcaEnlace, AMarkPutBackFromABackupOfItsOwnTryNeverNamesTheSendAgai
     registradasUnaVez();
 }
 
+// The same on a share that shows no birth time now, where the mark put
+// back is given the freed node of the one its try left: nothing tells the
+// two apart, and the send is never named again. Once births show, the mark
+// is another file: the send is marked.
+TEST_F(SondaMarcaEnlace, AMarkPutBackUnderTheFreedNodeOfItsTrysOwnNeverNamesTheSendAgain)
+{
+    const QString respaldo = carpeta.file(QStringLiteral("respaldo"));
+    ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaEnlazado,
+                         {{QStringLiteral("ZVI_EXPORTAR_SIN_RENOMBRAR"), QStringLiteral("1")},
+                          {QStringLiteral("ZVI_EXPORTAR_RESPALDO_EN"), QLatin1String(FicheroEnvioTemporal::kEtapaEnlace)},
+                          {QStringLiteral("ZVI_EXPORTAR_RESPALDO"), respaldo}}));
+    const QStringList marcas = entradas(respaldo).filter(kMarca);
+    ASSERT_EQ(marcas.size(), 1);
+    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    ASSERT_EQ(leer(nombrado), completo);
+    ASSERT_TRUE(QFile::remove(nombrado));
+    const QString marca = QDir(carpetaExport).filePath(marcas.at(0));
+    ASSERT_TRUE(QFile::copy(QDir(respaldo).filePath(marcas.at(0)), marca));
+    const QString intento =
+        gdbDatos->consulta(QStringLiteral("SELECT Intento FROM EnviosEnCurso")).value(0).toString();
+    const quint64 suyo = FicheroEnvioTemporal::Identidad::leer(intento.section(QLatin1Char('@'), 1)).nodo;
+    const quint64 puesta = FicheroEnvioTemporal::Identidad::de(marca).nodo;
+    ASSERT_NE(suyo, 0u);
+    FicheroEnvioTemporal::fijarIdentidadLeida([suyo, puesta](const FicheroEnvioTemporal::Identidad& i) {
+        return FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo == puesta ? suyo : i.nodo, 0};
+    });
+    const RecuperacionEnvios antes = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << antes.texto().toStdString();
+    EXPECT_EQ(marcados(), 0) << antes.texto().toStdString();
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+}
+
 // Someone else gives the temporary file a second name (a backup tool's hard
 // link) while the mark is there: whatever the recovery makes of it, the
 // send is in one send file at most, never both named and marked, and the
