@@ -15,11 +15,11 @@
 // a user who may not list the send folder, on a share whose send files
 // cannot be opened now, or on one that keeps no birth time and shows the two
 // names a link gives one file as two nodes; between rounds a backup puts
-// temporary send files and marks back. The bank moves the send files away,
-// or copies and removes them. An export killed may have had a backup taken
-// at its step before, put back once the bank took its files and before
-// anything else runs; right after a kill, another may log on as a user who
-// may not list the send folder.
+// temporary send files and marks back. The bank copies the send files and
+// removes them; the clerk moves them to it or does the same. An export
+// killed may have had a backup taken at its step before, put back once the
+// bank took its files and before anything else runs; right after a kill,
+// another may log on as a user who may not list the send folder.
 // What must hold whatever happened, as the bank sees it (every file that
 // ever stood under a send name, those it took included, one file under two
 // names at once under each, by the remittances it carries): each remittance
@@ -351,11 +351,12 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     std::vector<std::pair<QString, QByteArray>> otraVez;
     // The second names of files seen under two at once, counted there once.
     std::set<std::pair<std::pair<quint64, qint64>, QString>> dobles;
-    // The bank moves a file away, or copies it and removes it: then a
-    // second name a link gave it, still there, is its only one.
-    const auto llevar = [&](const QString& ruta, const QString& a) {
+    // A file is moved away, or copied and removed (`copiando`, as the bank
+    // takes it): then a second name a link gave it, still there, is its
+    // only one.
+    const auto llevar = [&](const QString& ruta, const QString& a, bool copiando) {
         const auto clave = elFichero(nodoYNacimiento(ruta));
-        if (azar.bounded(2) ? QFile::rename(ruta, a) : QFile::copy(ruta, a) && QFile::remove(ruta))
+        if (copiando ? QFile::copy(ruta, a) && QFile::remove(ruta) : QFile::rename(ruta, a))
             llevados.insert(clave);
     };
     int vueltaAhora = 0;
@@ -534,7 +535,8 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         recoger();
         for (const QString& n : visibles(carpetaExport))
             if (n != QFileInfo(elegido).fileName())
-                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QStringLiteral("p%1").arg(llevadas++) + n));
+                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QStringLiteral("p%1").arg(llevadas++) + n),
+                       true);
     };
     // The temporary send files of the send folder and the marks beside them
     // as a backup keeps them (taken here, or a copy of the folder another
@@ -820,7 +822,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
                                          [paso](const char* p) { return std::strcmp(p, paso) == 0; });
             const QString suRespaldo = QDir(carpetaExport).absoluteFilePath(QStringLiteral("../respaldo"));
             QDir(suRespaldo).removeRecursively();
-            const bool conRespaldo = en != std::begin(pasos) && azar.bounded(2) == 0;
+            const bool conRespaldo = en != std::begin(pasos) && azar.bounded(3) != 0;
             if (conRespaldo) {
                 extra[QStringLiteral("ZVI_EXPORTAR_RESPALDO_EN")] = QString::fromLatin1(*(en - 1));
                 extra[QStringLiteral("ZVI_EXPORTAR_RESPALDO")] = suRespaldo;
@@ -916,7 +918,8 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         // The clerk takes some send files to the bank.
         for (const QString& n : visibles(carpetaExport))
             if (n != QFileInfo(elegido).fileName() && azar.bounded(2))
-                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QString::number(vuelta) + n));
+                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QString::number(vuelta) + n),
+                       azar.bounded(2) == 0);
         if (azar.bounded(4) == 0)
             respaldar();
         if (azar.bounded(2))
