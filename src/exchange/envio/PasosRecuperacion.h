@@ -62,7 +62,7 @@ enum Texto : qint32 {
     MotivoCambiado = 11551,
     MotivoCarpeta = 11552,
     MotivoTemporal = 11553,
-    MotivoCopiaSinConfirmar = 11600,
+    MotivoCopiaSinConfirmar = 11406,
     RazonNoEsta = 11554,
     RazonSinPermiso = 11555,
     TextoApartado = 11556,
