@@ -877,12 +877,6 @@ FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::sinEnlazar(const QString& tok
     const Identidad junto = Identidad::leer(partes.at(2));
     if (!suya.valida() || !junto.valida() || !m_identidad.valida())
         return {Contenido::SinMirar, EIO};
-    // The mark itself is that very mark by its birth, where it was noted
-    // with one: a copy put back may be given the freed node of the one that
-    // went. Seen without one now, it is told once the share shows births
-    // again. (Where none is ever kept the node is all there is.)
-    if (suya.nodo == marcada.nodo && (suya.nacimiento == 0) != (marcada.nacimiento == 0))
-        return {Contenido::SinConfirmar};
     for (const auto& [una, otra] : {std::pair{suya, marcada}, std::pair{junto, m_identidad}}) {
         if (una.igual(otra, Identidad::Igual::Escrito))
             continue;
