@@ -191,9 +191,7 @@ void Entrega::copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla)
         m_atendida = true;
         return;
     case Via::TrasCaja:
-        // A shortcut is judged once its window has the keyboard back.
-        ruta.propias().retener(*t, receptor,
-                               tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        ruta.propias().retener(*t, receptor);
         m_atendida = true;
         return;
     case Via::TrasClic: {
