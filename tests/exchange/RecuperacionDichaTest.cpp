@@ -21,7 +21,20 @@
 
 namespace {
 
-class RecuperacionDicha : public ExportacionConHijas {};
+class RecuperacionDicha : public ExportacionConHijas {
+protected:
+    /// The database put back from a backup at `respaldo`: every file a new
+    /// one, which the database's own upkeep did not put there.
+    void reponerBase(const QString& respaldo)
+    {
+        ASSERT_TRUE(gobjConexion->closeConnection());
+        QFile::remove(respaldo);
+        ASSERT_TRUE(QFile::copy(rutaBD, respaldo));
+        ASSERT_TRUE(QFile::remove(rutaBD));
+        ASSERT_TRUE(QFile::copy(respaldo, rutaBD));
+        ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+    }
+};
 
 TEST_F(RecuperacionDicha, ASendNamedByAProcessKilledBeforeItToldIsToldAtTheNextLogon)
 {
@@ -112,13 +125,7 @@ TEST_F(RecuperacionDicha, ACompletedSendIsToldDoneHereAndInACopyOnlyWhileItsFile
         case Base::Misma:
             break;
         case Base::Repuesta:
-            // Every file a new one: the database's own upkeep did not put it there.
-            ASSERT_TRUE(gobjConexion->closeConnection());
-            QFile::remove(respaldo);
-            ASSERT_TRUE(QFile::copy(rutaBD, respaldo));
-            ASSERT_TRUE(QFile::remove(rutaBD));
-            ASSERT_TRUE(QFile::copy(respaldo, rutaBD));
-            ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+            ASSERT_NO_FATAL_FAILURE(reponerBase(respaldo));
             break;
         case Base::CopiaAlLado:
             ASSERT_TRUE(gobjConexion->closeConnection());
@@ -223,12 +230,7 @@ TEST_F(RecuperacionDicha, ASendToldDoneWhoseRowTheDatabaseKeptIsNeverMarkedOnceI
         MsgBox::reset();
         ASSERT_TRUE(matadaEn("registrado"));
         if (c.repuesta) {
-            ASSERT_TRUE(gobjConexion->closeConnection());
-            QFile::remove(respaldo);
-            ASSERT_TRUE(QFile::copy(rutaBD, respaldo));
-            ASSERT_TRUE(QFile::remove(rutaBD));
-            ASSERT_TRUE(QFile::copy(respaldo, rutaBD));
-            ASSERT_TRUE(gobjConexion->openConnection(rutaBD));
+            ASSERT_NO_FATAL_FAILURE(reponerBase(respaldo));
             gdbDatos->fijarEsperaConexion(50);
         }
         // The other workstation takes the write lock while he reads the box.
