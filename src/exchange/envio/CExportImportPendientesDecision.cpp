@@ -685,7 +685,22 @@ private:
             if (m_envio.mirada.contenido != Contenido::Nada && FicheroEnvioTemporal::huella(m_temporal) == f.huella)
                 return Desenlace::yaNombrado(elegido);
             using Fin = FicheroEnvioTemporal::FinSustitucion;
-            switch (FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible)) {
+            Fin fin = Fin::SinMirar;
+            try {
+                fin = FicheroEnvioTemporal::acabarSustitucion(m_temporal, elegido, f.sustituible);
+            } catch (const FicheroEnvioTemporal::Fallo& fallo) {
+                // Another file came out and could not get his name back (a
+                // file system reached from here that cannot exchange two
+                // files, or one that answered an error): the send file was
+                // just seen under its name, so it is never marked for that.
+                // A run that can give the name back ends it. A right this
+                // user lacks or a folder gone are told as anywhere else.
+                if (fallo.error == EPERM || fallo.error == EACCES || fallo.error == ENOENT || fallo.error == ENOTDIR)
+                    throw;
+                cerrojo.soltar();
+                return Desenlace::pendiente(fallo.description());
+            }
+            switch (fin) {
             case Fin::Nombrado:
                 return Desenlace::yaNombrado(elegido);
             case Fin::SinMirar:
