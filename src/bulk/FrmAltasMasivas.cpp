@@ -433,10 +433,12 @@ void FrmAltasMasivas::SoltarLectora(QList<Coleccion>& rechazadas)
     // The component goes first: it reads nothing more while the boxes of
     // what it held are up. What waits becomes rows, as each read does; a
     // box still open over the window (the countdown ended the run under it)
-    // holds it, and then it is refused.
+    // holds it, and then it is refused. An error it raised before his close
+    // is shown, not dropped with it.
     Comunica::liberar(
         objLectora, [&rechazadas](const Coleccion& dato) { rechazadas << dato; },
-        [this](const Coleccion& dato) { objLectora_LectoraDatos(dato); });
+        [this](const Coleccion& dato) { objLectora_LectoraDatos(dato); },
+        [this](qint32 error, const QString& descripcion) { objLectora_LectoraError(error, descripcion); });
 }
 
 void FrmAltasMasivas::SoltarLecturas()

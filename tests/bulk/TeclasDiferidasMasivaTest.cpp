@@ -82,6 +82,9 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
           190}},
         {"a read without an account, 7, a click on the first row's account raising a box as it goes down",
          {{{Accion::Lectura, 1, 112}, {Accion::Digito, 7, 196}, {Accion::Clic, 1, 68}}, 130, 14, true, 3137822724}},
+        {"a read with a digit as it fills, a click on row 1's amount, a reader's box, the window manager's close",
+         {{{Accion::Lectura, 4, 235}, {Accion::Clic, 0, 139}, {Accion::ErrorLectora, 0, 925}, {Accion::Cierre, 0, 122}},
+          242, 5, true, 1559204503}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -116,10 +119,6 @@ TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
          {{{Accion::Digito, 1, 641}, {Accion::ErrorLectora, 0, 83}, {Accion::ErrorLectora, 2, 113},
            {Accion::Retorno, 0, 1105}},
           210, 3, true, 4128784683}},
-        // Fails: at once, the reader's error raised before his close never shows: the window goes first and takes it along untold; late its box shows before he closes.
-        {"a read with a digit as it fills, a click on row 1's amount, a reader's box, the window manager's close",
-         {{{Accion::Lectura, 4, 235}, {Accion::Clic, 0, 139}, {Accion::ErrorLectora, 0, 925}, {Accion::Cierre, 0, 122}},
-          242, 5, true, 1559204503}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
