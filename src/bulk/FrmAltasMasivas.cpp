@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -84,6 +85,7 @@ FrmAltasMasivas::~FrmAltasMasivas()
     // The base class hides the window as it goes: the grid's focus events
     // must not reach this half-destroyed window.
     QObject::disconnect(sprOrdenes, nullptr, this, nullptr);
+    sprOrdenes->removeEventFilter(this);
     // The reader goes with the window and reads nothing more; what it still
     // holds was read after every row. A window that goes without a close
     // refuses, as a close does, the reads it took and no save could store,
@@ -106,6 +108,7 @@ void FrmAltasMasivas::construir()
 
     sprOrdenes = new fpSpread(this);
     sprOrdenes->setObjectName(QStringLiteral("sprOrdenes"));
+    sprOrdenes->installEventFilter(this);
     // Rows appended below leave the rows shown where they are, to the pixel,
     // also at the grid's very end.
     sprOrdenes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -681,6 +684,8 @@ void FrmAltasMasivas::changeEvent(QEvent* event)
 
 bool FrmAltasMasivas::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == sprOrdenes && event->type() == QEvent::KeyPress)
+        teclaTrasLectura(static_cast<const QKeyEvent*>(event));
     // The image buttons show their border while the pointer is over them.
     if (auto* b = qobject_cast<QPushButton*>(watched)) {
         if (event->type() == QEvent::Enter)

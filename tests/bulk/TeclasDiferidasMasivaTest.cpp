@@ -93,6 +93,9 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Clic, 2, 55}, {Accion::ErrorLectora, 1, 136}, {Accion::Lectura, 5, 56}, {Accion::Digito, 2, 198},
            {Accion::Digito, 9, 178}},
           232, 5, true, 4128784447}},
+        {"a reader's box, a read without an account, Return, 4",
+         {{{Accion::ErrorLectora, 0, 249}, {Accion::Lectura, 1, 116}, {Accion::Retorno, 0, 201}, {Accion::Digito, 4, 183}},
+          191, 4, false, 4128784481}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -108,10 +111,6 @@ TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: late, the active cell ends on the first row where at once it stays on the read's row.
-        {"a reader's box, a read without an account, Return, 4",
-         {{{Accion::ErrorLectora, 0, 249}, {Accion::Lectura, 1, 116}, {Accion::Retorno, 0, 201}, {Accion::Digito, 4, 183}},
-          191, 4, false, 4128784481}},
         // Fails: late, the second reader's box is answered by one of his keys (the digits typed as it shows, or his Return), a box raised after them; at once he answers it.
         {"1, a reader's box, another with 1 and 2 typed as it shows, Return",
          {{{Accion::Digito, 1, 641}, {Accion::ErrorLectora, 0, 83}, {Accion::ErrorLectora, 2, 113},
