@@ -111,7 +111,7 @@ TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: late, the second reader's box is answered by one of his keys (the digits typed as it shows, or his Return), a box raised after them; at once he answers it.
+        // Fails: the runs put the second reader's box at different places among his steps. Late the first box waits for the copy of his 1 and is answered 117 ms later; the second shows 1500 ms after that answer in both runs, but his steps after it keep their times, so late it comes 205 ms before his Return (308 at once). Typed while it is up and after its moment, his Return answers it late, as a key he typed after seeing it should; at once he types it only after answering the box himself.
         {"1, a reader's box, another with 1 and 2 typed as it shows, Return",
          {{{Accion::Digito, 1, 641}, {Accion::ErrorLectora, 0, 83}, {Accion::ErrorLectora, 2, 113},
            {Accion::Retorno, 0, 1105}},
