@@ -71,7 +71,11 @@ int nivelBucle()
 
 void SeguidorTeclas::cajaVista(const QWidget* caja)
 {
-    m_nivelCaja.insert(caja, nivelBucle());
+    // A box shown as deep as one gone, or less, shows after that one's loop
+    // ended.
+    const int nivel = nivelBucle();
+    m_volviendo.removeIf([nivel](const Volviendo& v) { return !v.caja || nivel <= v.nivel; });
+    m_nivelCaja.insert(caja, nivel);
 }
 
 void SeguidorTeclas::cajaIda(const QWidget* caja)
