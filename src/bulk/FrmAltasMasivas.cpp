@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -84,6 +85,7 @@ FrmAltasMasivas::~FrmAltasMasivas()
     // The base class hides the window as it goes: the grid's focus events
     // must not reach this half-destroyed window.
     QObject::disconnect(sprOrdenes, nullptr, this, nullptr);
+    sprOrdenes->removeEventFilter(this);
     // The reader goes with the window and reads nothing more; what it still
     // holds was read after every row. A window that goes without a close
     // refuses, as a close does, the reads it took and no save could store,
@@ -106,6 +108,7 @@ void FrmAltasMasivas::construir()
 
     sprOrdenes = new fpSpread(this);
     sprOrdenes->setObjectName(QStringLiteral("sprOrdenes"));
+    sprOrdenes->installEventFilter(this);
     // Rows appended below leave the rows shown where they are, to the pixel,
     // also at the grid's very end.
     sprOrdenes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -433,10 +436,12 @@ void FrmAltasMasivas::SoltarLectora(QList<Coleccion>& rechazadas)
     // The component goes first: it reads nothing more while the boxes of
     // what it held are up. What waits becomes rows, as each read does; a
     // box still open over the window (the countdown ended the run under it)
-    // holds it, and then it is refused.
+    // holds it, and then it is refused. An error it raised before his close
+    // is shown, not dropped with it.
     Comunica::liberar(
         objLectora, [&rechazadas](const Coleccion& dato) { rechazadas << dato; },
-        [this](const Coleccion& dato) { objLectora_LectoraDatos(dato); });
+        [this](const Coleccion& dato) { objLectora_LectoraDatos(dato); },
+        [this](qint32 error, const QString& descripcion) { objLectora_LectoraError(error, descripcion); });
 }
 
 void FrmAltasMasivas::SoltarLecturas()
@@ -679,6 +684,8 @@ void FrmAltasMasivas::changeEvent(QEvent* event)
 
 bool FrmAltasMasivas::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == sprOrdenes && event->type() == QEvent::KeyPress)
+        teclaTrasLectura(static_cast<const QKeyEvent*>(event));
     // The image buttons show their border while the pointer is over them.
     if (auto* b = qobject_cast<QPushButton*>(watched)) {
         if (event->type() == QEvent::Enter)

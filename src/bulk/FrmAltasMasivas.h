@@ -8,6 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QKeyEvent;
 
 class QCheckBox;
 class QFrame;
@@ -147,8 +150,24 @@ private:
     void sprOrdenes_LostFocus();
     void sprOrdenes_TopLeftChange(int oldLeft, int oldTop, int newLeft, int newTop);
     void CargarComboClientes(int col, int fila);
+    /// A key of his on the grid that went down sooner after the last read
+    /// took him along than he can have seen it was typed on the cell he saw:
+    /// he goes back there for it to act. After that moment the read is his.
+    void teclaTrasLectura(const QKeyEvent* tecla);
 
     std::unique_ptr<AltaMasiva> m_logica;
+    /// Where the last read he followed took him from, and when (Reloj), and
+    /// where it left him; while the moment after it may still matter.
+    struct Seguida {
+        int col = 0;
+        int fila = 0;
+        int vertical = 0;
+        int horizontal = 0;
+        qint64 en = 0;
+        int colTras = 0;
+        int filaTras = 0;
+    };
+    std::optional<Seguida> m_seguida;
     /// The window has closed (or is going): its pending row was stored and
     /// its reads ended; nothing more opens over it or reads into it.
     bool m_cerrada = false;

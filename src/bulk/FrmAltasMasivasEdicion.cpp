@@ -5,6 +5,9 @@
 #include "ImageList.h"
 #include "Lectora.h"
 #include "MsgBox.h"
+#include "OrigenTeclas.h"
+#include "Reloj.h"
+#include "Teclas.h"
 #include "TablaTextos.h"
 #include "TeclasTrasLectura.h"
 #include "VariablesGlobales.h"
@@ -12,9 +15,11 @@
 #include "fpSpread.h"
 #include "frmSelCliente.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 // Reader deliveries and the grid's own editing: picker button, keys, edit
 // mode, the row header's double click.
@@ -30,9 +35,38 @@ void FrmAltasMasivas::objLectora_LectoraDatos(const Coleccion& Dato)
     // A read he follows scrolls the rows; his hand at rest over them aims at
     // the rows he saw for as long as his keys do at the document he saw.
     sprOrdenes->RecordarFilasVistas(TeclasTrasLectura::kSinVerMs);
+    Seguida seguida{sprOrdenes->ActiveCol(), sprOrdenes->ActiveRow(), sprOrdenes->verticalScrollBar()->value(),
+                    sprOrdenes->horizontalScrollBar()->value(), Reloj::msTranscurridos()};
     const AltaMasiva::Pasos p = logica().MuestraDatos(Dato);
     cmdxAceptar->setEnabled(true);
     aplicar(p);
+    // So do his keys: one typed before he can have seen where it took him
+    // was typed where he was.
+    m_seguida.reset();
+    if (sprOrdenes->ActiveCol() != seguida.col || sprOrdenes->ActiveRow() != seguida.fila) {
+        seguida.colTras = sprOrdenes->ActiveCol();
+        seguida.filaTras = sprOrdenes->ActiveRow();
+        m_seguida = seguida;
+    }
+}
+
+void FrmAltasMasivas::teclaTrasLectura(const QKeyEvent* tecla)
+{
+    if (!m_seguida || tecla->isAutoRepeat() || Teclas::modificador(tecla->key()))
+        return;
+    // What the program sends itself was judged already.
+    if (!tecla->spontaneous() && !Teclas::delSistema(tecla))
+        return;
+    const Seguida s = *std::exchange(m_seguida, std::nullopt);
+    // One that went down before the read, or in the moment after it, came
+    // before it for him; the read, had it come after, would have found him
+    // at work and left him there.
+    if (OrigenTeclas::pulsadaEn(tecla) - s.en > TeclasTrasLectura::kSinVerMs || sprOrdenes->EditMode()
+        || sprOrdenes->ActiveCol() != s.colTras || sprOrdenes->ActiveRow() != s.filaTras)
+        return;
+    sprOrdenes->SetActiveCell(s.col, s.fila);
+    sprOrdenes->verticalScrollBar()->setValue(s.vertical);
+    sprOrdenes->horizontalScrollBar()->setValue(s.horizontal);
 }
 
 void FrmAltasMasivas::objLectora_LectoraError(qint32 Error, const QString& Descripcion)

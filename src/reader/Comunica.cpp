@@ -376,7 +376,8 @@ void Comunica::entregarTodo()
             return;
 }
 
-void Comunica::liberar(QPointer<Comunica>& lectora, const Rechazo& rechazar, const Rechazo& tomar)
+void Comunica::liberar(QPointer<Comunica>& lectora, const Rechazo& rechazar, const Rechazo& tomar,
+                       const Aviso& avisar)
 {
     QPointer<Comunica> vivo = std::exchange(lectora, nullptr);
     if (!vivo)
@@ -391,9 +392,12 @@ void Comunica::liberar(QPointer<Comunica>& lectora, const Rechazo& rechazar, con
         return;
     const QQueue<Evento> pendientes = std::exchange(vivo->m_pendientes, {});
     delete vivo.data();
-    for (const Evento& evento : pendientes)
+    for (const Evento& evento : pendientes) {
         if (evento.tipo == Evento::Tipo::Datos)
             ManejoFallos::ejecutar([&] { (tomarlas ? tomar : rechazar)(evento.dato); });
+        else if (evento.tipo == Evento::Tipo::Error && avisar)
+            ManejoFallos::ejecutar([&] { avisar(evento.error, evento.descripcion); });
+    }
 }
 
 void Comunica::programar()

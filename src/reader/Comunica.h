@@ -105,9 +105,13 @@ public:
     /// queued yet) is handed over in the order read: to `tomar`, when given
     /// and the window could take a delivery as the reader went (a window
     /// that stores each read as it comes), else to `rechazar`; none is
-    /// delivered. Errors and changes of availability still waiting go with
-    /// the component. The one way a window releases its reader.
-    static void liberar(QPointer<Comunica>& lectora, const Rechazo& rechazar, const Rechazo& tomar = {});
+    /// delivered. Errors still waiting go to `avisar`, when given, in the
+    /// order raised (a window that closes tells them); without it they go
+    /// with the component, as changes of availability do. The one way a
+    /// window releases its reader.
+    using Aviso = std::function<void(qint32 error, const QString& descripcion)>;
+    static void liberar(QPointer<Comunica>& lectora, const Rechazo& rechazar, const Rechazo& tomar = {},
+                        const Aviso& avisar = {});
 
 signals:
     /// One document read; its image files exist already. A failed read is a

@@ -93,9 +93,10 @@ QString EntregasPropias::tomarNoEscritas()
     return std::exchange(m_noEscritas, {});
 }
 
-/// The widget it went down in (his click said which), else its window,
-/// while they are shown; else where X sends keys now, the window with the
-/// focus. Nowhere while a box that came after its key holds the keyboard.
+/// The widget it went down in (his click said which; the one in it with the
+/// focus now, a grid's editor it opened since), else its window, while they
+/// are shown; else where X sends keys now, the window with the focus.
+/// Nowhere while a box that came after its key holds the keyboard.
 QObject* EntregasPropias::destinoPropia() const
 {
     const Propia& p = m_propias.constFirst();
@@ -106,8 +107,11 @@ QObject* EntregasPropias::destinoPropia() const
         return nullptr;
     if (p.conSuTeclado && p.ventana && QGuiApplication::focusWindow() != p.ventana.data())
         return nullptr;
-    if (auto* w = qobject_cast<QWidget*>(p.t.en.data()); w && w->isVisible())
+    if (auto* w = qobject_cast<QWidget*>(p.t.en.data()); w && w->isVisible()) {
+        if (QWidget* dentro = w->window()->focusWidget(); dentro && w->isAncestorOf(dentro))
+            return dentro;
         return w;
+    }
     if (auto* v = qobject_cast<QWindow*>(p.ventana.data()); v && v->isVisible())
         return v;
     return QGuiApplication::focusWindow();

@@ -98,11 +98,13 @@ bool Entrega::deCaja(SeguidorTeclas& s, QObject* receptor, const QEvent* evento)
     auto* caja = static_cast<QWidget*>(receptor);
     // A box closed: what waited for it may go.
     if (evento->type() == QEvent::Hide) {
+        s.cajaIda(caja);
         s.ruta().cajaIda(caja);
         s.programarPropias();
         return true;
     }
     if (evento->type() == QEvent::Show) {
+        s.cajaVista(caja);
         if (caja->property(kCajaDelPrograma).toBool())
             s.ruta().cajaVista(caja);
         s.cola().cajaVista(caja);

@@ -8,6 +8,7 @@
 #include "Pulsaciones.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -32,6 +33,14 @@ bool esCaracter(const QKeyEvent& e)
     const QString texto = e.text();
     return e.type() == QEvent::KeyPress && !texto.isEmpty() && texto.front().isPrint()
            && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+/// A character typed before a box may land in `w` under it: a grid starts
+/// an edit on it instead, which what raised the box (a row stored as he
+/// left it) would then act on again; there it waits for the box to go.
+bool caracterBajoCaja(const QWidget* w)
+{
+    return !qobject_cast<const QAbstractItemView*>(w);
 }
 } // namespace
 
@@ -196,8 +205,8 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
         return false;
     // A character goes on where he types (a click still to come clicks
     // after it, as it would have without the box).
-    if (esCaracter(e) && QGuiApplication::focusWindow() == destino && !esperaTeclas(destino, m_orden)
-        && !m_propias.esperaPropias(destino, m_orden)) {
+    if (esCaracter(e) && caracterBajoCaja(foco) && QGuiApplication::focusWindow() == destino
+        && !esperaTeclas(destino, m_orden) && !m_propias.esperaPropias(destino, m_orden)) {
         entregarCopia(foco, e);
         m_sueltaEn.insert(codigo, foco);
         // Where it leaves the focus (a full box moves on) is his doing: the
@@ -399,7 +408,8 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
     // still: a character lands where he types, as it would have.
     if (t.debajo && QGuiApplication::focusWindow() == t.debajo && tipo == QEvent::KeyPress
         && esCaracter(*t.evento) && !m_propias.hayRetenidas() && !m_propias.esperaPropias(t.debajo, t.orden))
-        if (auto* escribe = qobject_cast<QWidget*>(t.en ? t.en.data() : t.debajo->focusObject()))
+        if (auto* escribe = qobject_cast<QWidget*>(t.en ? t.en.data() : t.debajo->focusObject());
+            escribe && caracterBajoCaja(escribe))
             return {Via::DondeBajo, escribe, true};
     // Its release follows its press to where he was typing, not to the box:
     // there the key would stay down.

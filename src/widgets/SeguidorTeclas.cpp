@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QTimer>
+#include <QtCore/private/qthread_p.h>
 
 namespace OrigenTeclas {
 
@@ -59,6 +61,41 @@ SeguidorTeclas* SeguidorTeclas::instancia(bool crear)
     return s;
 }
 
+namespace {
+/// How deep the event loops run now (a box's exec adds one).
+int nivelBucle()
+{
+    return QThreadData::get2(QThread::currentThread())->loopLevel;
+}
+} // namespace
+
+void SeguidorTeclas::cajaVista(const QWidget* caja)
+{
+    // A box shown as deep as one gone, or less, shows after that one's loop
+    // ended.
+    const int nivel = nivelBucle();
+    m_volviendo.removeIf([nivel](const Volviendo& v) { return !v.caja || nivel <= v.nivel; });
+    m_nivelCaja.insert(caja, nivel);
+}
+
+void SeguidorTeclas::cajaIda(const QWidget* caja)
+{
+    const auto nivel = m_nivelCaja.constFind(caja);
+    if (nivel == m_nivelCaja.cend())
+        return;
+    m_volviendo.append({caja, *nivel});
+    m_nivelCaja.erase(nivel);
+}
+
+/// A box gone still runs its loop (what raised it goes on once it ends):
+/// the keys that waited for it act after that code, as typed after it.
+bool SeguidorTeclas::cajaVolviendo()
+{
+    const int ahora = nivelBucle();
+    m_volviendo.removeIf([ahora](const Volviendo& v) { return !v.caja || ahora <= v.nivel; });
+    return !m_volviendo.isEmpty();
+}
+
 void SeguidorTeclas::programarPropias()
 {
     if ((!m_ruta.propias().hayPropias() && !m_ruta.propias().hayNoEscritas() && m_cola.vacia())
@@ -77,6 +114,10 @@ void SeguidorTeclas::entregarPropias()
 {
     m_propiasProgramadas = false;
     EntregasPropias& propias = m_ruta.propias();
+    if (propias.hayPropias() && cajaVolviendo()) {
+        QTimer::singleShot(0, this, &SeguidorTeclas::programarPropias);
+        return;
+    }
     while (propias.hayPropias()) {
         // His pointer before this key goes before it.
         m_cola.soltar();

@@ -4,7 +4,11 @@
 #include "RegistroX.h"
 #include "RutaCopias.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 namespace OrigenTeclas {
 
@@ -27,15 +31,29 @@ public:
 
     /// What waits goes once the event loop comes back.
     void programarPropias();
+    /// The box `caja` shows, or is gone: once gone, what waited for it goes
+    /// after the code that raised it ran on, not within its loop.
+    void cajaVista(const QWidget* caja);
+    void cajaIda(const QWidget* caja);
 
 private:
     void entregarPropias();
     void avisarNoEscritas();
+    bool cajaVolviendo();
 
     RegistroX m_registro;
     RutaCopias m_ruta;
     ColaRetenidos m_cola;
     bool m_propiasProgramadas = false;
+    /// The boxes up, and the event loop's depth as each showed.
+    QHash<const QWidget*, int> m_nivelCaja;
+    /// Boxes gone whose loop may still run: the code that raised them has
+    /// not gone on yet.
+    struct Volviendo {
+        QPointer<const QWidget> caja;
+        int nivel = 0;
+    };
+    QList<Volviendo> m_volviendo;
 };
 
 } // namespace OrigenTeclas

@@ -13,6 +13,7 @@
 #include "FrmAltasMasivas.h"
 #include "FrmMantenimientoTalones.h"
 #include "MsgBox.h"
+#include "OrigenTeclas.h"
 #include "Reloj.h"
 #include "TeclaSostenida.h"
 #include "VariablesGlobales.h"
@@ -179,6 +180,9 @@ protected:
     /// He opens a window some time after the last box he answered: the
     /// moment after it, the application's, is over.
     static void pasadoElMomento() { Reloj::avanzar(Comunica::kMomentoMs); }
+    /// He has seen where the last read took him before his next key: a key
+    /// sooner than that was typed on the cell he saw before it.
+    static void vistaLaLectura() { Reloj::avanzar(OrigenTeclas::kSinVerMs + 1); }
 
     /// The clerk's hand off the mouse: no button held (a test elsewhere may
     /// have left one down), the pointer away from every window.

@@ -6,11 +6,14 @@
 
 #include "FrmAltasMasivas.h"
 
+#include "../entry/TeclasX.h"
+
 #include "PunteroRejillaFixture.h"
 #include "Coleccion.h"
 #include "Comunica.h"
 #include "LectoraPrueba.h"
 #include "MsgBox.h"
+#include "OrigenTeclas.h"
 #include "Reloj.h"
 #include "VentanaTest.h"
 #include "Ventanas.h"
@@ -461,6 +464,7 @@ TEST_F(CapturaSiguiendoLaLectora, OpenedUnderAPointerAtRestTheFirstReadIsFollowe
     entregar(1701);
     const int fila = grid()->MaxRows();
     ASSERT_EQ(grid()->ActiveRow(), fila) << "the read he watched come is not the row he is on";
+    vistaLaLectura();
     for (int i = 0; i < 5; ++i)
         tecla(Qt::Key_Right);
     ASSERT_EQ(grid()->ActiveCol(), AltaMasiva::ColImporte);
@@ -579,5 +583,41 @@ TEST_F(CapturaSiguiendoLaLectora, AClickJustAfterAReadScrolledTheRowsUnderAHandA
         EXPECT_TRUE(MsgBox::shown().isEmpty());
         w.reset();
         punteroFuera();
+    }
+}
+
+// He follows the reader, and a read takes him to its row's account. Up,
+// typed sooner after the read than he can have seen it, was typed on the row
+// he saw: it moves him up from there, and the read leaves him where he went.
+// Typed after that moment, it moves him up from the read's row.
+TEST_F(CapturaSiguiendoLaLectora, AKeyTypedJustAfterAReadMovedHimActsOnTheCellHeSaw)
+{
+    const struct {
+        const char* que;
+        int trasLectura; // ms
+        int filasArriba; // from the row he followed before the read
+    } casos[] = {
+        {"Up just after the read", 50, 1},
+        {"Up once he can have seen it", int(OrigenTeclas::kSinVerMs) + 50, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        abrir();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        contestarTodo();
+        entregar(911);
+        const int vista = grid()->MaxRows();
+        ASSERT_EQ(grid()->ActiveRow(), vista) << "he follows the reader";
+        pasadoElMomento();
+        entregar(912);
+        ASSERT_EQ(grid()->ActiveRow(), vista + 1) << "the read took him along";
+        Reloj::avanzar(c.trasLectura);
+        TeclasX::tecla(true, Qt::Key_Up, {}, w->windowHandle());
+        TeclasX::tecla(false, Qt::Key_Up, {}, w->windowHandle());
+        entregarPendientes();
+        EXPECT_EQ(grid()->ActiveRow(), vista - c.filasArriba);
+        EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
+        w.reset();
+        dejarDeContestar();
     }
 }

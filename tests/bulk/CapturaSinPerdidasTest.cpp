@@ -597,6 +597,7 @@ TEST_F(CapturaSinPerdidas, WhileTheClerkFollowsTheReaderEachDeliverySelectsItsRo
     EXPECT_GT(grid()->TopRow(), 1) << "the grid scrolls with the deliveries";
     EXPECT_TRUE(focoEnGrid());
     // Up, and back down to the account of the last row: he follows again.
+    vistaLaLectura();
     tecla(Qt::Key_Up);
     tecla(Qt::Key_Down);
     entregar(1, 221);
@@ -604,6 +605,7 @@ TEST_F(CapturaSinPerdidas, WhileTheClerkFollowsTheReaderEachDeliverySelectsItsRo
     EXPECT_EQ(grid()->ActiveCol(), int(AltaMasiva::ColCuenta));
     // A key typed there (the read account takes none): he works where he is.
     const int fila = grid()->MaxRows();
+    vistaLaLectura();
     tecla(Qt::Key_5);
     if (grid()->EditMode())
         tecla(Qt::Key_Escape);

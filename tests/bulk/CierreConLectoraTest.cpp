@@ -164,3 +164,32 @@ TEST_F(CierreConLectora, AWindowDestroyedRefusesItsReadsInTheOrderRead)
     EXPECT_EQ(nombradas, QStringList({primero, segundo}));
     EXPECT_TRUE(QDir(rutaImagenes).entryList(QDir::Files).isEmpty()) << "the refused reads' scans go";
 }
+
+// A reader's error that waits for his moment after a box as he closes the
+// window, with the window manager's close or Salir: it is shown as the
+// window goes, never dropped with the reader.
+TEST_F(CierreConLectora, AReadersErrorWaitingAsHeClosesIsShown)
+{
+    const QString primero = QStringLiteral("Error: 12 Atasco de papel");
+    const QString segundo = QStringLiteral("Error: 13 Sin papel");
+    for (const bool salir : {false, true}) {
+        SCOPED_TRACE(salir ? "Salir" : "the window manager's close");
+        abrir();
+        contestarTodo();
+        lectora()->error(12, QStringLiteral("Atasco de papel"));
+        entregarPendientes();
+        ASSERT_EQ(veces(primero), 1);
+        lectora()->error(13, QStringLiteral("Sin papel"));
+        entregarPendientes();
+        ASSERT_EQ(veces(segundo), 0) << "the second waits for his moment after the first";
+        if (salir)
+            QTest::mouseClick(w->CmdxSalir, Qt::LeftButton);
+        else
+            EntradaX::cerrar(w.get());
+        entregarPendientes();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(veces(segundo), 1) << "the error raised before his close is shown";
+        w.reset();
+        dejarDeContestar();
+    }
+}

@@ -132,6 +132,7 @@ TEST_F(LecturasBajoLaFicha, AReadUnderTheBoxOfTheSaveBeforeTheDocumentWindowCome
     ASSERT_GT(id(fila), 0);
     ASSERT_TRUE(celda(AltaMasiva::ColCuenta, fila).isEmpty());
     // Still in the cell as he double-clicks.
+    vistaLaLectura();
     ASSERT_NE(empezarATeclear(grid(), AltaMasiva::ColCuenta, fila, QStringLiteral("2100040006400000005")), nullptr);
     bool bajoLaCaja = false;
     dejarDeContestar();

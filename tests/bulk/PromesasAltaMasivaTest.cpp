@@ -166,6 +166,7 @@ TEST_F(PromesasAltaMasiva, AReadWhoseAccountHeTypedKeepsItsImagesAndGoesWhole)
     const double suyo = id(fila);
     ASSERT_GT(suyo, 0);
     ASSERT_TRUE(celda(AltaMasiva::ColCuenta, fila).isEmpty());
+    vistaLaLectura();
     QLineEdit* e = empezarATeclear(grid(), AltaMasiva::ColCuenta, fila, QStringLiteral("21000400064000000055"));
     ASSERT_NE(e, nullptr);
     QTest::keyClick(e, Qt::Key_Return);

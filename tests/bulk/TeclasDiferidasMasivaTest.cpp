@@ -82,6 +82,20 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
           190}},
         {"a read without an account, 7, a click on the first row's account raising a box as it goes down",
          {{{Accion::Lectura, 1, 112}, {Accion::Digito, 7, 196}, {Accion::Clic, 1, 68}}, 130, 14, true, 3137822724}},
+        {"a read with a digit as it fills, a click on row 1's amount, a reader's box, the window manager's close",
+         {{{Accion::Lectura, 4, 235}, {Accion::Clic, 0, 139}, {Accion::ErrorLectora, 0, 925}, {Accion::Cierre, 0, 122}},
+          242, 5, true, 1559204503}},
+        {"a read without an account, Tab, Tab, 0, Tab, 7",
+         {{{Accion::Lectura, 1, 75}, {Accion::Tab, 0, 921}, {Accion::Tab, 0, 222}, {Accion::Digito, 0, 36},
+           {Accion::Tab, 0, 155}, {Accion::Digito, 7, 165}},
+          234, 10, true, 1559204417}},
+        {"a click on row 2's amount, a reader's box with 1, a read with a digit as it fills, 2, 9",
+         {{{Accion::Clic, 2, 55}, {Accion::ErrorLectora, 1, 136}, {Accion::Lectura, 5, 56}, {Accion::Digito, 2, 198},
+           {Accion::Digito, 9, 178}},
+          232, 5, true, 4128784447}},
+        {"a reader's box, a read without an account, Return, 4",
+         {{{Accion::ErrorLectora, 0, 249}, {Accion::Lectura, 1, 116}, {Accion::Retorno, 0, 201}, {Accion::Digito, 4, 183}},
+          191, 4, false, 4128784481}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -97,29 +111,11 @@ TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: at once, the 7 typed in the moment after the box his Tab raised (storing the row he changed) goes at once into the grid under the box, opening an editor in the next cell; answering the box stores the row again, a second box, and the 7 is lost. Late, that box shows once the Tab's copy came, after the 7, which waits for it and lands after it.
-        {"a read without an account, Tab, Tab, 0, Tab, 7",
-         {{{Accion::Lectura, 1, 75}, {Accion::Tab, 0, 921}, {Accion::Tab, 0, 222}, {Accion::Digito, 0, 36},
-           {Accion::Tab, 0, 155}, {Accion::Digito, 7, 165}},
-          234, 10, true, 1559204417}},
-        // Fails: late, the active cell ends on the first row where at once it stays on the read's row.
-        {"a reader's box, a read without an account, Return, 4",
-         {{{Accion::ErrorLectora, 0, 249}, {Accion::Lectura, 1, 116}, {Accion::Retorno, 0, 201}, {Accion::Digito, 4, 183}},
-          191, 4, false, 4128784481}},
-        // Fails: the digit typed as the read fills and the 2 and 9 typed after it land in another order late: the editor shows 1229 at once, 1292 late.
-        {"a click on row 2's amount, a reader's box with 1, a read with a digit as it fills, 2, 9",
-         {{{Accion::Clic, 2, 55}, {Accion::ErrorLectora, 1, 136}, {Accion::Lectura, 5, 56}, {Accion::Digito, 2, 198},
-           {Accion::Digito, 9, 178}},
-          232, 5, true, 4128784447}},
-        // Fails: late, the second reader's box is answered by one of his keys (the digits typed as it shows, or his Return), a box raised after them; at once he answers it.
+        // Fails: the runs put the second reader's box at different places among his steps. Late the first box waits for the copy of his 1 and is answered 117 ms later; the second shows 1500 ms after that answer in both runs, but his steps after it keep their times, so late it comes 205 ms before his Return (308 at once). Typed while it is up and after its moment, his Return answers it late, as a key he typed after seeing it should; at once he types it only after answering the box himself.
         {"1, a reader's box, another with 1 and 2 typed as it shows, Return",
          {{{Accion::Digito, 1, 641}, {Accion::ErrorLectora, 0, 83}, {Accion::ErrorLectora, 2, 113},
            {Accion::Retorno, 0, 1105}},
           210, 3, true, 4128784683}},
-        // Fails: at once, the reader's error raised before his close never shows: the window goes first and takes it along untold; late its box shows before he closes.
-        {"a read with a digit as it fills, a click on row 1's amount, a reader's box, the window manager's close",
-         {{{Accion::Lectura, 4, 235}, {Accion::Clic, 0, 139}, {Accion::ErrorLectora, 0, 925}, {Accion::Cierre, 0, 122}},
-          242, 5, true, 1559204503}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
