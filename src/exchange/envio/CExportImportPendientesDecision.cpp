@@ -581,7 +581,7 @@ private:
         // the send waits.
         const Mirada marca = m_envio.mirada.contenido == Contenido::Propio
                                  ? m_envio.fichero->sinEnlazar(f.token, f.intento.section(QLatin1Char('@'), 0, 0),
-                                                               Identidad::leer(f.intento.section(QLatin1Char('@'), 1)))
+                                                               f.intento.section(QLatin1Char('@'), 1))
                                  : Mirada{Contenido::Nada};
         switch (marca.contenido) {
         case Contenido::SinMirar:

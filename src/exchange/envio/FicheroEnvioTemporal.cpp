@@ -760,8 +760,19 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& ruta, const QStrin
     return true;
 }
 
-FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal, const QString& token,
-                                                                      const QString& intento, const Identidad& identidad)
+namespace {
+
+/// When the file `st` describes last changed (its inode, not its bytes):
+/// user space cannot set it, so a copy or a file put back has another.
+QString cambioDe(const struct stat& st)
+{
+    return QStringLiteral("%1.%2").arg(qint64(st.st_ctim.tv_sec)).arg(qint64(st.st_ctim.tv_nsec), 9, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal, const QString& token, const QString& intento,
+                                              const Identidad& identidad)
 {
     const QString marca = marcaSinEnlace(temporal);
     const int fd = ::open(nativa(marca).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -775,8 +786,11 @@ FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::marcarSinEnlace(const QStr
     int error = escrito < 0 ? errno : (escrito != texto.size() ? ENOSPC : 0);
     if (!error && ::fsync(fd) != 0)
         error = errno;
+    // Read once it is written: nothing of this try changes it afterwards
+    // while it stands under its name.
     const Identidad propia = error ? Identidad() : Identidad::deAbierto(fd);
-    if (!error && !propia.valida())
+    struct stat st {};
+    if (!error && (!propia.valida() || ::fstat(fd, &st) != 0))
         error = EIO;
     ::close(fd);
     // Half written it would speak for nobody; not made, nothing beside the
@@ -786,7 +800,7 @@ FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::marcarSinEnlace(const QStr
         throw MarcaSinHacer(error, marca);
     }
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
-    return propia;
+    return propia.texto() + QLatin1Char('@') + cambioDe(st);
 }
 
 namespace {
@@ -845,8 +859,10 @@ bool FicheroEnvioTemporal::reponerMarcaSinEnlace(const QString& temporal)
 }
 
 FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::sinEnlazar(const QString& token, const QString& intento,
-                                                               const Identidad& marcada) const
+                                                               const QString& nota) const
 {
+    const Identidad marcada = Identidad::leer(nota.section(QLatin1Char('@'), 0, 0));
+    const QString cambio = nota.section(QLatin1Char('@'), 1);
     Mirada m;
     const int fd = abrirNombrado(marcaSinEnlace(m_ruta), m);
     if (fd < 0)
@@ -883,6 +899,12 @@ FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::sinEnlazar(const QString& tok
         return una.nacimiento == 0 || otra.nacimiento == 0 ? Mirada{Contenido::SinConfirmar}
                                                            : Mirada{Contenido::Otro};
     }
+    // Where births are not kept, a node freed by the try's own mark may be
+    // given to one put back since, the same bytes: only the very mark, never
+    // moved or rewritten, still shows the change it had once placed. A row
+    // that noted none keeps the node's word.
+    if ((suya.nacimiento == 0 || marcada.nacimiento == 0) && !cambio.isEmpty() && cambio != cambioDe(marca))
+        return {Contenido::Otro};
     struct stat propio {};
     const int r = m_cerrojo >= 0 ? ::fstat(m_cerrojo, &propio) : ::lstat(nativa(m_ruta).constData(), &propio);
     if (r != 0)

@@ -184,11 +184,12 @@ public:
     /// names the send (`token`), the try (`intento`, which the send's row
     /// notes with the stage) and the file `identidad` it was made beside, and
     /// speaks for them alone. Only a mark found proves anything; its look
-    /// failing proves nothing. The mark's own identity, for the row to note;
+    /// failing proves nothing. What the row notes of the mark: its identity
+    /// and its last change as placed (`identidad@segundos.nanosegundos`);
     /// MarcaSinHacer raised when it cannot be made, and then nothing may be
     /// linked.
-    static Identidad marcarSinEnlace(const QString& temporal, const QString& token, const QString& intento,
-                                     const Identidad& identidad);
+    static QString marcarSinEnlace(const QString& temporal, const QString& token, const QString& intento,
+                                   const Identidad& identidad);
     /// Removes that mark, and the mark set aside: raised when one may still
     /// be there (an error, and the mark seen there or not looked at).
     static void quitarMarcaSinEnlace(const QString& temporal);
@@ -201,11 +202,12 @@ public:
     /// was never linked.
     [[nodiscard]] static bool reponerMarcaSinEnlace(const QString& temporal);
     /// Whether this file was never linked since the try `intento` of the
-    /// send `token` noted its stage: Propio when that try's very mark (of
-    /// identity `marcada`), made beside this very file, is there and the
-    /// file has this one name; Nada or Otro when no such mark proves it;
-    /// SinConfirmar or SinMirar when the mark cannot be told or looked at.
-    Mirada sinEnlazar(const QString& token, const QString& intento, const Identidad& marcada) const;
+    /// send `token` noted its stage: Propio when that try's very mark (as
+    /// `marcada`, what marcarSinEnlace answered, notes it), made beside this
+    /// very file and untouched since, is there and the file has this one
+    /// name; Nada or Otro when no such mark proves it; SinConfirmar or
+    /// SinMirar when the mark cannot be told or looked at.
+    Mirada sinEnlazar(const QString& token, const QString& intento, const QString& marcada) const;
     /// Names the file `destino`, replacing only the file whose signature
     /// (firma) is `aceptada`: the file there is exchanged with this one and
     /// what came out is checked, and put back when it is another; where the
