@@ -238,15 +238,17 @@ FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::deAbierto(int f
 
 QString FicheroEnvioTemporal::Identidad::texto() const
 {
-    return QStringLiteral("%1:%2:%3").arg(dispositivo).arg(nodo).arg(nacimiento);
+    const QString t = QStringLiteral("%1:%2:%3").arg(dispositivo).arg(nodo).arg(nacimiento);
+    return cambio ? t + QLatin1Char(':') + QString::number(cambio) : t;
 }
 
 FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::leer(const QString& texto)
 {
     const QStringList partes = texto.split(QLatin1Char(':'));
-    if (partes.size() != 2 && partes.size() != 3)
+    if (partes.size() < 2 || partes.size() > 4)
         return {};
-    return {partes[0].toULongLong(), partes[1].toULongLong(), partes.value(2).toLongLong()};
+    return {partes[0].toULongLong(), partes[1].toULongLong(), partes.value(2).toLongLong(),
+            partes.value(3).toLongLong()};
 }
 
 QString FicheroEnvioTemporal::firma(const QString& ruta)
@@ -288,6 +290,11 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(const QString& destino, const QString
         ArchivosEnvio::comoLaBaseDeDatos(fd);
         m_cerrojo = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         m_identidad = Identidad::deAbierto(fd);
+        // Once made: a file born later (a copy put back at its place, even
+        // under its freed node) is not this one.
+        struct stat hecho {};
+        if (::fstat(fd, &hecho) == 0)
+            m_identidad.cambio = qint64(hecho.st_ctim.tv_sec) * 1000000000 + hecho.st_ctim.tv_nsec;
         if (m_cerrojo < 0 || !m_identidad.valida()) {
             const int error = errno;
             ::close(fd);
@@ -314,7 +321,11 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(Adoptado, const QString& ruta, int ce
 bool FicheroEnvioTemporal::Identidad::igual(const Identidad& o, Igual como) const
 {
     const bool nacimientos = nacimiento != 0 && o.nacimiento != 0;
-    const bool nacidos = !nacimientos || nacimiento == o.nacimiento;
+    const auto nacidoDespues = [](const Identidad& a, const Identidad& b) {
+        return a.nacimiento != 0 && b.cambio != 0 && a.nacimiento > b.cambio;
+    };
+    const bool nacidos =
+        nacimientos ? nacimiento == o.nacimiento : !nacidoDespues(*this, o) && !nacidoDespues(o, *this);
     switch (como) {
     case Igual::Aqui:
         return dispositivo == o.dispositivo && nodo == o.nodo && nacidos;

@@ -33,12 +33,17 @@ public:
         quint64 dispositivo = 0;
         quint64 nodo = 0;
         qint64 nacimiento = 0; // birth time in ns where the file system keeps it, else 0
+        /// When the file last changed as this identity was noted (ns), where
+        /// noted: a file born after it is another, even where the noting
+        /// saw no birth.
+        qint64 cambio = 0;
         bool valida() const { return nodo != 0; }
         /// How two identities are taken for one file. Each asks for the same
         /// node, born at the same time where both births are known (a node
-        /// number reused by a later file differs in its birth), and tells
-        /// what else: the device above all, which another machine or a file
-        /// system mounted again may number anew.
+        /// number reused by a later file differs in its birth), and not born
+        /// after the other was noted to change, and tells what else: the
+        /// device above all, which another machine or a file system mounted
+        /// again may number anew.
         enum class Igual {
             Aqui,       ///< on the same device: the file as this machine sees it now
             Montada,    ///< on the same device unless both births are known
