@@ -191,4 +191,36 @@ TEST_F(RecuperacionCarpetaSustituida, AFolderWhoseIdentityCannotBeReadIsNotToldA
     EXPECT_EQ(visibles(carpetaExport), QStringList());
 }
 
+// The export noted its folder from a look that numbered the folder's node
+// anew and showed no birth (a share that numbers its own nodes); the share
+// answers rightly since. The send file took its name, the export was
+// killed, and the file went to the bank. Nothing tells the folder for the
+// one written in or another made at its path: the send is never named
+// again, nor left pending for good once the share answers.
+// Fails: the folder is taken for another made at its path, and the send
+// waits for good (the clerk alone can end it).
+TEST_F(RecuperacionCarpetaSustituida, DISABLED_AFolderNotedUnderANodeNumberedAnewNeverLeavesItsSendPendingForGood)
+{
+    MsgBox::setStrict(false);
+    ASSERT_TRUE(matadaEn("nombrado"));
+    ASSERT_EQ(enCurso(), 1);
+    const Identidad vista = Identidad::deCarpeta(carpetaExport);
+    ASSERT_TRUE(vista.valida());
+    gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET IdCarpeta = ?"),
+                       {Identidad{vista.dispositivo, vista.nodo + 7919, 0}.texto()});
+    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    ASSERT_EQ(leer(nombrado), completo);
+    ASSERT_TRUE(QFile::copy(nombrado, carpeta.file(QStringLiteral("banco.csb"))));
+    ASSERT_TRUE(QFile::remove(nombrado));
+
+    QString dicho;
+    for (int i = 0; i < 3 && enCurso() > 0; ++i)
+        dicho = CExportImport::completarEnviosPendientes().texto();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << dicho.toStdString();
+    EXPECT_EQ(enCurso(), 0) << dicho.toStdString();
+    EXPECT_EQ(marcados(), 1) << dicho.toStdString();
+    EXPECT_EQ(enviosDe(10), 1);
+    EXPECT_EQ(enviosDe(11), 1);
+}
+
 } // namespace
