@@ -139,7 +139,12 @@ TEST(CarpetaDelEnvio, AFolderLookGivesOneOfTheFiveAnswers)
         Identidad registrada;
         Contenido esperado;
         int error;
+        qint64 escritoEn = 0; // when the send wrote a file in it
     };
+    // Kept from a look that showed no birth, under a node given anew.
+    const auto sinNacimiento = [](const Identidad& i) { return Identidad{i.dispositivo, i.nodo + 7919, 0}; };
+    const Identidad rehechaAhora = Identidad::deCarpeta(rehecha);
+    ASSERT_NE(deSuya.nacimiento, 0) << "births are not kept here";
     const Caso casos[] = {
         {"the very folder", suya, deSuya, Contenido::Propio, 0},
         {"another made at its path", rehecha, deRehecha, Contenido::Otro, 0},
@@ -148,10 +153,16 @@ TEST(CarpetaDelEnvio, AFolderLookGivesOneOfTheFiveAnswers)
         {"a loop of links", dir.filePath(QStringLiteral("bucle")), deSuya, Contenido::SinMirar, ELOOP},
         {"a row that never kept it, not looked at", dir.filePath(QStringLiteral("nada")), Identidad{},
          Contenido::SinConfirmar, 0},
+        {"kept without birth, there when the send wrote", suya, sinNacimiento(deSuya), Contenido::SinConfirmar, 0,
+         deSuya.nacimiento},
+        {"kept without birth, born since", rehecha, sinNacimiento(deRehecha), Contenido::Otro, 0,
+         rehechaAhora.nacimiento - 1},
+        {"kept without birth, no time of the send", suya, sinNacimiento(deSuya), Contenido::Otro, 0, 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        const FicheroEnvioTemporal::Mirada m = FicheroEnvioTemporal::examinarCarpeta(c.carpeta, c.registrada);
+        const FicheroEnvioTemporal::Mirada m =
+            FicheroEnvioTemporal::examinarCarpeta(c.carpeta, c.registrada, c.escritoEn);
         EXPECT_EQ(m.contenido, c.esperado);
         EXPECT_EQ(m.error, c.error);
     }
@@ -195,11 +206,10 @@ TEST_F(RecuperacionCarpetaSustituida, AFolderWhoseIdentityCannotBeReadIsNotToldA
 // anew and showed no birth (a share that numbers its own nodes); the share
 // answers rightly since. The send file took its name, the export was
 // killed, and the file went to the bank. Nothing tells the folder for the
-// one written in or another made at its path: the send is never named
-// again, nor left pending for good once the share answers.
-// Fails: the folder is taken for another made at its path, and the send
-// waits for good (the clerk alone can end it).
-TEST_F(RecuperacionCarpetaSustituida, DISABLED_AFolderNotedUnderANodeNumberedAnewNeverLeavesItsSendPendingForGood)
+// one written in or another made at its path but its birth, before the send
+// wrote in it: the send is never named again, nor left pending for good
+// once the share answers.
+TEST_F(RecuperacionCarpetaSustituida, AFolderNotedUnderANodeNumberedAnewNeverLeavesItsSendPendingForGood)
 {
     MsgBox::setStrict(false);
     ASSERT_TRUE(matadaEn("nombrado"));

@@ -414,7 +414,7 @@ int abrirNombrado(const QString& ruta, Mirada& mirada)
 } // namespace
 
 FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::examinarCarpeta(const QString& carpeta,
-                                                                   const Identidad& registrada)
+                                                                   const Identidad& registrada, qint64 escritoEn)
 {
     if (!registrada.valida())
         return {Contenido::SinConfirmar};
@@ -424,7 +424,14 @@ FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::examinarCarpeta(const QString
     const Identidad ahora = Identidad::deCarpeta(carpeta);
     if (!ahora.valida())
         return {Contenido::SinMirar, EIO};
-    return {ahora.igual(registrada, Identidad::Igual::Nacida) ? Contenido::Propio : Contenido::Otro};
+    if (ahora.igual(registrada, Identidad::Igual::Nacida))
+        return {Contenido::Propio};
+    // Its node kept from a look that showed no birth: born before the send
+    // wrote in it, it was there then, and nothing tells it from that one.
+    if (registrada.nacimiento == 0 && ahora.nacimiento != 0 && escritoEn != 0
+        && ahora.dispositivo == registrada.dispositivo && ahora.nacimiento <= escritoEn)
+        return {Contenido::SinConfirmar};
+    return {Contenido::Otro};
 }
 
 FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::examinar(const QString& ruta, const Identidad& identidad,

@@ -115,7 +115,11 @@ public:
     /// another made or mounted at its place (Otro), no folder (Nada), one
     /// whose identity was never kept (SinConfirmar, an earlier build's row:
     /// it is not looked at) or one that cannot be looked at (SinMirar).
-    static Mirada examinarCarpeta(const QString& carpeta, const Identidad& registrada);
+    /// Kept from a look that showed no birth, under a node the folder no
+    /// longer shows, on its device: another made at its place when born
+    /// after the send wrote a file in it at `escritoEn`, else SinConfirmar
+    /// (a share that numbers its own nodes may have given it anew).
+    static Mirada examinarCarpeta(const QString& carpeta, const Identidad& registrada, qint64 escritoEn = 0);
     /// A temporary file left by an export that ended, taken over under its
     /// lock to be named when it is the send's own (Propio).
     struct Adopcion {
