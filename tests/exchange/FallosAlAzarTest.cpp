@@ -15,7 +15,11 @@
 // a user who may not list the send folder, on a share whose send files
 // cannot be opened now, or on one that keeps no birth time and shows the two
 // names a link gives one file as two nodes; between rounds a backup puts
-// temporary send files and marks back.
+// temporary send files and marks back. The bank copies the send files and
+// removes them; the clerk moves them to it or does the same. An export
+// killed may have had a backup taken at its step before, put back once the
+// bank took its files and before anything else runs; right after a kill,
+// another may log on as a user who may not list the send folder.
 // What must hold whatever happened, as the bank sees it (every file that
 // ever stood under a send name, those it took included, one file under two
 // names at once under each, by the remittances it carries): each remittance
@@ -47,6 +51,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -361,9 +366,12 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     std::vector<std::pair<QString, QByteArray>> otraVez;
     // The second names of files seen under two at once, counted there once.
     std::set<std::pair<std::pair<quint64, qint64>, QString>> dobles;
-    const auto llevar = [&](const QString& ruta, const QString& a) {
+    // A file is moved away, or copied and removed (`copiando`, as the bank
+    // takes it): then a second name a link gave it, still there, is its
+    // only one.
+    const auto llevar = [&](const QString& ruta, const QString& a, bool copiando) {
         const auto clave = elFichero(nodoYNacimiento(ruta));
-        if (QFile::rename(ruta, a))
+        if (copiando ? QFile::copy(ruta, a) && QFile::remove(ruta) : QFile::rename(ruta, a))
             llevados.insert(clave);
     };
     int vueltaAhora = 0;
@@ -544,23 +552,26 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         recoger();
         for (const QString& n : visibles(carpetaExport))
             if (n != QFileInfo(elegido).fileName())
-                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QStringLiteral("p%1").arg(llevadas++) + n));
+                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QStringLiteral("p%1").arg(llevadas++) + n),
+                       true);
     };
     // The temporary send files of the send folder and the marks beside them
-    // as a backup keeps them, and put back where they are missing: copies,
-    // other files with the same bytes at the same paths.
+    // as a backup keeps them (taken here, or a copy of the folder another
+    // took), and put back where they are missing: copies, other files with
+    // the same bytes at the same paths.
     std::map<QString, QByteArray> respaldo;
-    const auto respaldar = [&] {
+    const auto respaldarDe = [&](const QString& de) {
         respaldo.clear();
-        const QStringList suyos = temporales(carpetaExport);
-        for (const QString& n : entradas(carpetaExport)) {
-            QFile f(QDir(carpetaExport).filePath(n));
+        const QStringList suyos = temporales(de);
+        for (const QString& n : entradas(de)) {
+            QFile f(QDir(de).filePath(n));
             const bool marca = n.endsWith(QLatin1String(".sinenlace")) || n.endsWith(QLatin1String(".sinenlace.apartada"))
                                || n.endsWith(QLatin1String(".salido"));
             if (n.startsWith(QLatin1Char('.')) && (marca || suyos.contains(n)) && f.open(QIODevice::ReadOnly))
                 respaldo[n] = f.readAll();
         }
     };
+    const auto respaldar = [&] { respaldarDe(carpetaExport); };
     const auto reponer = [&] {
         for (const auto& [n, bytes] : respaldo)
             if (!QFileInfo::exists(QDir(carpetaExport).filePath(n)))
@@ -664,9 +675,12 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     };
     // A recovery: every send it leaves in progress is told pending, or
     // told done (its row may have been kept from going).
+    // What the last recovery said.
+    QString dichoAlFinal;
     const auto recuperar = [&] {
         RecuperacionEnvios hecho;
         comoLaVuelta([&] { hecho = CExportImport::completarEnviosPendientes(CExportImport::Momento::Exportacion); });
+        dichoAlFinal = hecho.texto();
         std::set<QString> terminados;
         for (const RecuperacionEnvios::Terminado& t : hecho.terminados)
             if (!t.token.isEmpty())
@@ -818,9 +832,23 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         CExportImport::alPaso() = enElPaso;
         switch (azar.bounded(5)) {
         case 0: {
-            // An export killed at a step, on a share that may fail it.
-            const char* paso = pasos[azar.bounded(int(std::size(pasos)))];
+            // An export killed at a step, on a share that may fail it; one
+            // time in three right after its file had a second name (a link)
+            // or its name.
+            const char* const trasNombre[] = {"enlazado", "nombrado"};
+            const char* paso = azar.bounded(3) == 0 ? trasNombre[azar.bounded(2)]
+                                                    : pasos[azar.bounded(int(std::size(pasos)))];
             std::map<QString, QString> extra{{QStringLiteral("ZVI_EXPORTAR_REMESAS"), sinEnviar()}};
+            // A backup of the send folder taken by it at the step before.
+            const auto en = std::find_if(std::begin(pasos), std::end(pasos),
+                                         [paso](const char* p) { return std::strcmp(p, paso) == 0; });
+            const QString suRespaldo = QDir(carpetaExport).absoluteFilePath(QStringLiteral("../respaldo"));
+            QDir(suRespaldo).removeRecursively();
+            const bool conRespaldo = en != std::begin(pasos) && azar.bounded(3) != 0;
+            if (conRespaldo) {
+                extra[QStringLiteral("ZVI_EXPORTAR_RESPALDO_EN")] = QString::fromLatin1(*(en - 1));
+                extra[QStringLiteral("ZVI_EXPORTAR_RESPALDO")] = suRespaldo;
+            }
             if (conElegido || std::strcmp(paso, "aparte") == 0 || std::strcmp(paso, "intercambiado") == 0)
                 extra[QStringLiteral("ZVI_EXPORTAR_ELEGIDO")] = elegido;
             if (std::strcmp(paso, "aparte") == 0 || azar.bounded(3) == 0)
@@ -835,6 +863,21 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
             for (auto& h : hijas)
                 h->waitForFinished();
             recoger();
+            // Before anything else runs: the bank takes the send files and
+            // that backup is put back, its no-link marks with it.
+            if (conRespaldo && QFileInfo::exists(suRespaldo)) {
+                respaldarDe(suRespaldo);
+                alBanco();
+                reponer();
+            }
+            // Then, now and then, another logs on as a user who may not
+            // list the send folder.
+            if (azar.bounded(3)) {
+                const bool listaba = sinListar;
+                sinListar = true;
+                recuperar();
+                sinListar = listaba;
+            }
             break;
         }
         case 1:
@@ -897,7 +940,8 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
         // The clerk takes some send files to the bank.
         for (const QString& n : visibles(carpetaExport))
             if (n != QFileInfo(elegido).fileName() && azar.bounded(2))
-                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QString::number(vuelta) + n));
+                llevar(QDir(carpetaExport).filePath(n), QDir(banco).filePath(QString::number(vuelta) + n),
+                       azar.bounded(2) == 0);
         if (azar.bounded(4) == 0)
             respaldar();
         if (azar.bounded(2))
@@ -912,7 +956,7 @@ TEST_F(FallosAlAzar, NoRemittanceIsSentTwiceNorASendLeftUntoldWhateverTheShareAn
     conMarcas();
     for (int i = 0; i < 3 && !enCursoAhora().empty(); ++i)
         recuperar();
-    EXPECT_TRUE(enCursoAhora().empty());
+    EXPECT_TRUE(enCursoAhora().empty()) << dichoAlFinal.toStdString();
     exportarAqui(false);
     unaVez();
     registradas();

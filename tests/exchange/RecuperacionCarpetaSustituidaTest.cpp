@@ -139,7 +139,12 @@ TEST(CarpetaDelEnvio, AFolderLookGivesOneOfTheFiveAnswers)
         Identidad registrada;
         Contenido esperado;
         int error;
+        qint64 escritoEn = 0; // when the send wrote a file in it
     };
+    // Kept from a look that showed no birth, under a node given anew.
+    const auto sinNacimiento = [](const Identidad& i) { return Identidad{i.dispositivo, i.nodo + 7919, 0}; };
+    const Identidad rehechaAhora = Identidad::deCarpeta(rehecha);
+    ASSERT_NE(deSuya.nacimiento, 0) << "births are not kept here";
     const Caso casos[] = {
         {"the very folder", suya, deSuya, Contenido::Propio, 0},
         {"another made at its path", rehecha, deRehecha, Contenido::Otro, 0},
@@ -148,10 +153,16 @@ TEST(CarpetaDelEnvio, AFolderLookGivesOneOfTheFiveAnswers)
         {"a loop of links", dir.filePath(QStringLiteral("bucle")), deSuya, Contenido::SinMirar, ELOOP},
         {"a row that never kept it, not looked at", dir.filePath(QStringLiteral("nada")), Identidad{},
          Contenido::SinConfirmar, 0},
+        {"kept without birth, there when the send wrote", suya, sinNacimiento(deSuya), Contenido::SinConfirmar, 0,
+         deSuya.nacimiento},
+        {"kept without birth, born since", rehecha, sinNacimiento(deRehecha), Contenido::Otro, 0,
+         rehechaAhora.nacimiento - 1},
+        {"kept without birth, no time of the send", suya, sinNacimiento(deSuya), Contenido::Otro, 0, 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        const FicheroEnvioTemporal::Mirada m = FicheroEnvioTemporal::examinarCarpeta(c.carpeta, c.registrada);
+        const FicheroEnvioTemporal::Mirada m =
+            FicheroEnvioTemporal::examinarCarpeta(c.carpeta, c.registrada, c.escritoEn);
         EXPECT_EQ(m.contenido, c.esperado);
         EXPECT_EQ(m.error, c.error);
     }
@@ -189,6 +200,37 @@ TEST_F(RecuperacionCarpetaSustituida, AFolderWhoseIdentityCannotBeReadIsNotToldA
     EXPECT_TRUE(r.sinFichero.isEmpty());
     EXPECT_TRUE(r.terminados.isEmpty());
     EXPECT_EQ(visibles(carpetaExport), QStringList());
+}
+
+// The export noted its folder from a look that numbered the folder's node
+// anew and showed no birth (a share that numbers its own nodes); the share
+// answers rightly since. The send file took its name, the export was
+// killed, and the file went to the bank. Nothing tells the folder for the
+// one written in or another made at its path but its birth, before the send
+// wrote in it: the send is never named again, nor left pending for good
+// once the share answers.
+TEST_F(RecuperacionCarpetaSustituida, AFolderNotedUnderANodeNumberedAnewNeverLeavesItsSendPendingForGood)
+{
+    MsgBox::setStrict(false);
+    ASSERT_TRUE(matadaEn("nombrado"));
+    ASSERT_EQ(enCurso(), 1);
+    const Identidad vista = Identidad::deCarpeta(carpetaExport);
+    ASSERT_TRUE(vista.valida());
+    gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET IdCarpeta = ?"),
+                       {Identidad{vista.dispositivo, vista.nodo + 7919, 0}.texto()});
+    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    ASSERT_EQ(leer(nombrado), completo);
+    ASSERT_TRUE(QFile::copy(nombrado, carpeta.file(QStringLiteral("banco.csb"))));
+    ASSERT_TRUE(QFile::remove(nombrado));
+
+    QString dicho;
+    for (int i = 0; i < 3 && enCurso() > 0; ++i)
+        dicho = CExportImport::completarEnviosPendientes().texto();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << dicho.toStdString();
+    EXPECT_EQ(enCurso(), 0) << dicho.toStdString();
+    EXPECT_EQ(marcados(), 1) << dicho.toStdString();
+    EXPECT_EQ(enviosDe(10), 1);
+    EXPECT_EQ(enviosDe(11), 1);
 }
 
 } // namespace

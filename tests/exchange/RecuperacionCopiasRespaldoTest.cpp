@@ -4,9 +4,11 @@
 // where its history copy is.
 
 #include "ExportacionHijasFixture.h"
+#include "FicheroEnvioTemporal.h"
 #include "PuestoEnvio.h"
 
 #include <QFileInfo>
+
 
 namespace {
 
@@ -152,5 +154,45 @@ INSTANTIATE_TEST_SUITE_P(Carpetas, CopiasRespaldoConCarpetaFuera, ::testing::Boo
                          [](const ::testing::TestParamInfo<bool>& i) {
                              return std::string(i.param ? "HistoryFolderAway" : "SendFolderAway");
                          });
+
+// The export ran where the share showed no birth time, so its row knows its
+// file by node alone. The file took its name, the export was killed, and the
+// file went to the bank (copied and removed); a copy of it, taken from a
+// backup while it was still temporary, is put back under its temporary name
+// and given the freed node, and the share shows births again: the copy,
+// born after the send's file was written, is never named.
+TEST_F(RecuperacionCopiasRespaldo, ASendFilePutBackUnderItsFreedNodeIsNeverNamedAgainWhereItsRowKnewNoBirth)
+{
+    using Id = FicheroEnvioTemporal::Identidad;
+    const QString respaldo = carpeta.file(QStringLiteral("respaldo"));
+    ASSERT_TRUE(matadaEn("nombrado", {{QStringLiteral("ZVI_EXPORTAR_RESPALDO_EN"), QStringLiteral("registrado")},
+                                      {QStringLiteral("ZVI_EXPORTAR_RESPALDO"), respaldo}}));
+    ASSERT_EQ(enCurso(), 1);
+    const QStringList copias = temporales(respaldo);
+    ASSERT_EQ(copias.size(), 1);
+    Id escrita = Id::leer(
+        gdbDatos->consulta(QStringLiteral("SELECT TemporalId FROM EnviosEnCurso")).value(0).toString());
+    ASSERT_TRUE(escrita.valida());
+    escrita.nacimiento = 0;
+    gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET TemporalId = ?"), {escrita.texto()});
+
+    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    ASSERT_EQ(leer(nombrado), completo);
+    ASSERT_TRUE(QFile::copy(nombrado, carpeta.file(QStringLiteral("banco.csb"))));
+    ASSERT_TRUE(QFile::remove(nombrado));
+    const QString temporal = QDir(carpetaExport).filePath(copias.at(0));
+    ASSERT_TRUE(QFile::copy(QDir(respaldo).filePath(copias.at(0)), temporal));
+    const quint64 puesta = Id::de(temporal).nodo;
+    FicheroEnvioTemporal::fijarIdentidadLeida([suyo = escrita.nodo, puesta](const Id& i) {
+        return Id{i.dispositivo, i.nodo == puesta ? suyo : i.nodo, i.nacimiento};
+    });
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    EXPECT_EQ(enviosDe(10), 1);
+    EXPECT_EQ(enviosDe(11), 1);
+}
 
 } // namespace

@@ -317,14 +317,11 @@ TEST_F(SondaMarcaEnlace, AMarkPutBackFromABackupOfItsOwnTryNeverNamesTheSendAgai
     registradasUnaVez();
 }
 
-// The same on a share that shows no birth time now, where the mark put
-// back is given the freed node of the one its try left: nothing tells the
-// two apart, and the send is never named again. Once births show, the mark
-// is another file: the send is marked.
-// Fails: the node is taken for the mark's own and the send is named again.
-// Waiting for births to show again may wait for good on a share that lost
-// them, and marking it as perhaps named marks sends never named.
-TEST_F(SondaMarcaEnlace, DISABLED_AMarkPutBackUnderTheFreedNodeOfItsTrysOwnNeverNamesTheSendAgain)
+// The same on a share that shows no birth time, where the mark put back is
+// given the freed node of the one its try left: the same node and bytes,
+// but not the change time the try's own kept. The send is never named
+// again: it is marked.
+TEST_F(SondaMarcaEnlace, AMarkPutBackUnderTheFreedNodeOfItsTrysOwnNeverNamesTheSendAgain)
 {
     const QString respaldo = carpeta.file(QStringLiteral("respaldo"));
     ASSERT_TRUE(matadaEn(FicheroEnvioTemporal::kEtapaEnlazado,
@@ -340,22 +337,42 @@ TEST_F(SondaMarcaEnlace, DISABLED_AMarkPutBackUnderTheFreedNodeOfItsTrysOwnNever
     ASSERT_TRUE(QFile::copy(QDir(respaldo).filePath(marcas.at(0)), marca));
     const QString intento =
         gdbDatos->consulta(QStringLiteral("SELECT Intento FROM EnviosEnCurso")).value(0).toString();
-    const quint64 suyo = FicheroEnvioTemporal::Identidad::leer(intento.section(QLatin1Char('@'), 1)).nodo;
+    const quint64 suyo = FicheroEnvioTemporal::Identidad::leer(intento.section(QLatin1Char('@'), 1, 1)).nodo;
     const quint64 puesta = FicheroEnvioTemporal::Identidad::de(marca).nodo;
     ASSERT_NE(suyo, 0u);
     FicheroEnvioTemporal::fijarIdentidadLeida([suyo, puesta](const FicheroEnvioTemporal::Identidad& i) {
         return FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo == puesta ? suyo : i.nodo, 0};
     });
-    const RecuperacionEnvios antes = CExportImport::completarEnviosPendientes();
-    FicheroEnvioTemporal::fijarIdentidadLeida({});
-    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << antes.texto().toStdString();
-    EXPECT_EQ(marcados(), 0) << antes.texto().toStdString();
-
     const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
     EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
     EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
     registradasUnaVez();
+}
+
+// On such a share the mark its try left, untouched, still says the file
+// was never linked: the send is named once, nothing marked.
+TEST_F(SondaMarcaEnlace, TheMarkItsTryLeftOnAShareWithoutBirthsNamesTheSendOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    const QString aviso = pendienteEnElEnlace();
+    ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+    ASSERT_EQ(entradas(carpetaExport).filter(kMarca).size(), 1);
+    cerrado();
+
+    FicheroEnvioTemporal::fijarIdentidadLeida([](const FicheroEnvioTemporal::Identidad& i) {
+        return FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo, 0};
+    });
+    FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    sinRestos(carpetaExport);
 }
 
 // Someone else gives the temporary file a second name (a backup tool's hard

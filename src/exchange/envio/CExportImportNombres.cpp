@@ -253,9 +253,8 @@ QString CExportImport::nombrarEnvio(FicheroEnvioTemporal& envio, EnviosEnCurso::
         if (enlace) {
             const QString intento =
                 QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-            const FicheroEnvioTemporal::Identidad marca =
-                FicheroEnvioTemporal::marcarSinEnlace(envio.ruta(), fila.token, intento, envio.identidad());
-            fila.intento = intento + QLatin1Char('@') + marca.texto();
+            fila.intento = intento + QLatin1Char('@')
+                + FicheroEnvioTemporal::marcarSinEnlace(envio.ruta(), fila.token, intento, envio.identidad());
         }
         cerrojo.reset();
         fila.etapa = enlace ? QLatin1String(EnviosEnCurso::kEnlace) : QString();

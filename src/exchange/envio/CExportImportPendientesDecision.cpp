@@ -205,7 +205,7 @@ private:
         // export wrote in (not mounted, made again): no mark goes there, and
         // the send waits for the folder, to be marked beside its copy.
         if (m_copiaNombrada.isEmpty() && !QFileInfo::exists(m_copia) && !QFileInfo::exists(m_temporalCopia))
-            if (std::optional<Desenlace> d = otraCarpeta(m_copia, f.idCarpetaCopia))
+            if (std::optional<Desenlace> d = otraCarpeta(m_copia, f.idCarpetaCopia, m_idCopia.cambio))
                 return *d;
         return Desenlace::marcar(motivo, m_copiaNombrada);
     }
@@ -341,7 +341,7 @@ private:
         }
         if (m_copiaNombrada.isEmpty() && m_copiaTemporal.mirada.contenido == Contenido::Nada
             && !QFileInfo::exists(m_copia)) {
-            if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia, m_idCopia.cambio))
                 return *d;
             if (std::optional<Desenlace> d = desmontada(m_temporalCopia, m_idCopia, m_envio.fichero->ruta(), m_idEnvio))
                 return *d;
@@ -394,7 +394,7 @@ private:
     Desenlace sinTemporal()
     {
         if (m_copiaTemporal.fichero) {
-            if (std::optional<Desenlace> d = otraCarpeta(m_temporal, f.idCarpeta))
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporal, f.idCarpeta, m_idEnvio.cambio))
                 return *d;
             FicheroEnvioTemporal& copia = *m_copiaTemporal.fichero;
             auto envio = std::make_unique<FicheroEnvioTemporal>(QDir(m_carpeta).filePath(f.raiz + f.extension),
@@ -403,7 +403,7 @@ private:
             // new file is in the very folder its export wrote in only while
             // the folder at that path is that one and holds it under its
             // name. The naming then finds it only there.
-            if (std::optional<Desenlace> d = otraCarpeta(envio->ruta(), f.idCarpeta))
+            if (std::optional<Desenlace> d = otraCarpeta(envio->ruta(), f.idCarpeta, m_idEnvio.cambio))
                 return *d;
             if (!ArchivosEnvio::mismoFichero(envio->archivo().handle(), envio->ruta()))
                 return Desenlace::sinAlcance(
@@ -437,7 +437,7 @@ private:
         switch (en.mirada.contenido) {
         case Contenido::Propio:
             if (m_copiaNombrada.isEmpty())
-                if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+                if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia, m_idCopia.cambio))
                     return *d;
             return Desenlace::yaNombrado(en.ruta);
         case Contenido::SinConfirmar:
@@ -453,10 +453,10 @@ private:
         case Contenido::Nada:
             break;
         }
-        if (std::optional<Desenlace> d = otraCarpeta(m_temporal, f.idCarpeta))
+        if (std::optional<Desenlace> d = otraCarpeta(m_temporal, f.idCarpeta, m_idEnvio.cambio))
             return *d;
         if (m_copiaNombrada.isEmpty()) {
-            if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia))
+            if (std::optional<Desenlace> d = otraCarpeta(m_temporalCopia, f.idCarpetaCopia, m_idCopia.cambio))
                 return *d;
             return marcar(LoadResString(MotivoSinConfirmar));
         }
@@ -544,16 +544,16 @@ private:
     }
 
     /// The folder of `ruta`, where its export wrote in the folder of
-    /// identity `registrada` (its row's; "" for a row of an earlier build):
-    /// pending with its way out, naming it, when it is not that folder now (an
-    /// empty mount point, a folder made again, another file system) or cannot
-    /// be looked at.
-    static std::optional<Desenlace> otraCarpeta(const QString& ruta, const QString& registrada)
+    /// identity `registrada` (its row's; "" for a row of an earlier build)
+    /// a file made at `escritoEn` (0 when unknown): pending with its way
+    /// out, naming it, when it is not that folder now (an empty mount point,
+    /// a folder made again, another file system) or cannot be looked at.
+    static std::optional<Desenlace> otraCarpeta(const QString& ruta, const QString& registrada, qint64 escritoEn)
     {
         if (ruta.isEmpty())
             return std::nullopt;
         const QString carpeta = QFileInfo(ruta).absolutePath();
-        const Mirada m = FicheroEnvioTemporal::examinarCarpeta(carpeta, Identidad::leer(registrada));
+        const Mirada m = FicheroEnvioTemporal::examinarCarpeta(carpeta, Identidad::leer(registrada), escritoEn);
         switch (m.contenido) {
         case Contenido::Propio:
         case Contenido::SinConfirmar:
@@ -581,7 +581,7 @@ private:
         // the send waits.
         const Mirada marca = m_envio.mirada.contenido == Contenido::Propio
                                  ? m_envio.fichero->sinEnlazar(f.token, f.intento.section(QLatin1Char('@'), 0, 0),
-                                                               Identidad::leer(f.intento.section(QLatin1Char('@'), 1)))
+                                                               f.intento.section(QLatin1Char('@'), 1))
                                  : Mirada{Contenido::Nada};
         switch (marca.contenido) {
         case Contenido::SinMirar:

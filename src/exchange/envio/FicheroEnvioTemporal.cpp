@@ -238,15 +238,17 @@ FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::deAbierto(int f
 
 QString FicheroEnvioTemporal::Identidad::texto() const
 {
-    return QStringLiteral("%1:%2:%3").arg(dispositivo).arg(nodo).arg(nacimiento);
+    const QString t = QStringLiteral("%1:%2:%3").arg(dispositivo).arg(nodo).arg(nacimiento);
+    return cambio ? t + QLatin1Char(':') + QString::number(cambio) : t;
 }
 
 FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::Identidad::leer(const QString& texto)
 {
     const QStringList partes = texto.split(QLatin1Char(':'));
-    if (partes.size() != 2 && partes.size() != 3)
+    if (partes.size() < 2 || partes.size() > 4)
         return {};
-    return {partes[0].toULongLong(), partes[1].toULongLong(), partes.value(2).toLongLong()};
+    return {partes[0].toULongLong(), partes[1].toULongLong(), partes.value(2).toLongLong(),
+            partes.value(3).toLongLong()};
 }
 
 QString FicheroEnvioTemporal::firma(const QString& ruta)
@@ -288,6 +290,11 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(const QString& destino, const QString
         ArchivosEnvio::comoLaBaseDeDatos(fd);
         m_cerrojo = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         m_identidad = Identidad::deAbierto(fd);
+        // Once made: a file born later (a copy put back at its place, even
+        // under its freed node) is not this one.
+        struct stat hecho {};
+        if (::fstat(fd, &hecho) == 0)
+            m_identidad.cambio = qint64(hecho.st_ctim.tv_sec) * 1000000000 + hecho.st_ctim.tv_nsec;
         if (m_cerrojo < 0 || !m_identidad.valida()) {
             const int error = errno;
             ::close(fd);
@@ -314,7 +321,11 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(Adoptado, const QString& ruta, int ce
 bool FicheroEnvioTemporal::Identidad::igual(const Identidad& o, Igual como) const
 {
     const bool nacimientos = nacimiento != 0 && o.nacimiento != 0;
-    const bool nacidos = !nacimientos || nacimiento == o.nacimiento;
+    const auto nacidoDespues = [](const Identidad& a, const Identidad& b) {
+        return a.nacimiento != 0 && b.cambio != 0 && a.nacimiento > b.cambio;
+    };
+    const bool nacidos =
+        nacimientos ? nacimiento == o.nacimiento : !nacidoDespues(*this, o) && !nacidoDespues(o, *this);
     switch (como) {
     case Igual::Aqui:
         return dispositivo == o.dispositivo && nodo == o.nodo && nacidos;
@@ -403,7 +414,7 @@ int abrirNombrado(const QString& ruta, Mirada& mirada)
 } // namespace
 
 FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::examinarCarpeta(const QString& carpeta,
-                                                                   const Identidad& registrada)
+                                                                   const Identidad& registrada, qint64 escritoEn)
 {
     if (!registrada.valida())
         return {Contenido::SinConfirmar};
@@ -413,7 +424,14 @@ FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::examinarCarpeta(const QString
     const Identidad ahora = Identidad::deCarpeta(carpeta);
     if (!ahora.valida())
         return {Contenido::SinMirar, EIO};
-    return {ahora.igual(registrada, Identidad::Igual::Nacida) ? Contenido::Propio : Contenido::Otro};
+    if (ahora.igual(registrada, Identidad::Igual::Nacida))
+        return {Contenido::Propio};
+    // Its node kept from a look that showed no birth: born before the send
+    // wrote in it, it was there then, and nothing tells it from that one.
+    if (registrada.nacimiento == 0 && ahora.nacimiento != 0 && escritoEn != 0
+        && ahora.dispositivo == registrada.dispositivo && ahora.nacimiento <= escritoEn)
+        return {Contenido::SinConfirmar};
+    return {Contenido::Otro};
 }
 
 FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::examinar(const QString& ruta, const Identidad& identidad,
@@ -760,8 +778,19 @@ bool FicheroEnvioTemporal::nombrarSinSustituir(const QString& ruta, const QStrin
     return true;
 }
 
-FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal, const QString& token,
-                                                                      const QString& intento, const Identidad& identidad)
+namespace {
+
+/// When the file `st` describes last changed (its inode, not its bytes):
+/// user space cannot set it, so a copy or a file put back has another.
+QString cambioDe(const struct stat& st)
+{
+    return QStringLiteral("%1.%2").arg(qint64(st.st_ctim.tv_sec)).arg(qint64(st.st_ctim.tv_nsec), 9, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString FicheroEnvioTemporal::marcarSinEnlace(const QString& temporal, const QString& token, const QString& intento,
+                                              const Identidad& identidad)
 {
     const QString marca = marcaSinEnlace(temporal);
     const int fd = ::open(nativa(marca).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -775,8 +804,11 @@ FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::marcarSinEnlace(const QStr
     int error = escrito < 0 ? errno : (escrito != texto.size() ? ENOSPC : 0);
     if (!error && ::fsync(fd) != 0)
         error = errno;
+    // Read once it is written: nothing of this try changes it afterwards
+    // while it stands under its name.
     const Identidad propia = error ? Identidad() : Identidad::deAbierto(fd);
-    if (!error && !propia.valida())
+    struct stat st {};
+    if (!error && (!propia.valida() || ::fstat(fd, &st) != 0))
         error = EIO;
     ::close(fd);
     // Half written it would speak for nobody; not made, nothing beside the
@@ -786,7 +818,7 @@ FicheroEnvioTemporal::Identidad FicheroEnvioTemporal::marcarSinEnlace(const QStr
         throw MarcaSinHacer(error, marca);
     }
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
-    return propia;
+    return propia.texto() + QLatin1Char('@') + cambioDe(st);
 }
 
 namespace {
@@ -845,8 +877,10 @@ bool FicheroEnvioTemporal::reponerMarcaSinEnlace(const QString& temporal)
 }
 
 FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::sinEnlazar(const QString& token, const QString& intento,
-                                                               const Identidad& marcada) const
+                                                               const QString& nota) const
 {
+    const Identidad marcada = Identidad::leer(nota.section(QLatin1Char('@'), 0, 0));
+    const QString cambio = nota.section(QLatin1Char('@'), 1);
     Mirada m;
     const int fd = abrirNombrado(marcaSinEnlace(m_ruta), m);
     if (fd < 0)
@@ -883,6 +917,12 @@ FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::sinEnlazar(const QString& tok
         return una.nacimiento == 0 || otra.nacimiento == 0 ? Mirada{Contenido::SinConfirmar}
                                                            : Mirada{Contenido::Otro};
     }
+    // Where births are not kept, a node freed by the try's own mark may be
+    // given to one put back since, the same bytes: only the very mark, never
+    // moved or rewritten, still shows the change it had once placed. A row
+    // that noted none keeps the node's word.
+    if ((suya.nacimiento == 0 || marcada.nacimiento == 0) && !cambio.isEmpty() && cambio != cambioDe(marca))
+        return {Contenido::Otro};
     struct stat propio {};
     const int r = m_cerrojo >= 0 ? ::fstat(m_cerrojo, &propio) : ::lstat(nativa(m_ruta).constData(), &propio);
     if (r != 0)

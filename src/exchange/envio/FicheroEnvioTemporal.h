@@ -33,12 +33,17 @@ public:
         quint64 dispositivo = 0;
         quint64 nodo = 0;
         qint64 nacimiento = 0; // birth time in ns where the file system keeps it, else 0
+        /// When the file last changed as this identity was noted (ns), where
+        /// noted: a file born after it is another, even where the noting
+        /// saw no birth.
+        qint64 cambio = 0;
         bool valida() const { return nodo != 0; }
         /// How two identities are taken for one file. Each asks for the same
         /// node, born at the same time where both births are known (a node
-        /// number reused by a later file differs in its birth), and tells
-        /// what else: the device above all, which another machine or a file
-        /// system mounted again may number anew.
+        /// number reused by a later file differs in its birth), and not born
+        /// after the other was noted to change, and tells what else: the
+        /// device above all, which another machine or a file system mounted
+        /// again may number anew.
         enum class Igual {
             Aqui,       ///< on the same device: the file as this machine sees it now
             Montada,    ///< on the same device unless both births are known
@@ -110,7 +115,11 @@ public:
     /// another made or mounted at its place (Otro), no folder (Nada), one
     /// whose identity was never kept (SinConfirmar, an earlier build's row:
     /// it is not looked at) or one that cannot be looked at (SinMirar).
-    static Mirada examinarCarpeta(const QString& carpeta, const Identidad& registrada);
+    /// Kept from a look that showed no birth, under a node the folder no
+    /// longer shows, on its device: another made at its place when born
+    /// after the send wrote a file in it at `escritoEn`, else SinConfirmar
+    /// (a share that numbers its own nodes may have given it anew).
+    static Mirada examinarCarpeta(const QString& carpeta, const Identidad& registrada, qint64 escritoEn = 0);
     /// A temporary file left by an export that ended, taken over under its
     /// lock to be named when it is the send's own (Propio).
     struct Adopcion {
@@ -184,11 +193,12 @@ public:
     /// names the send (`token`), the try (`intento`, which the send's row
     /// notes with the stage) and the file `identidad` it was made beside, and
     /// speaks for them alone. Only a mark found proves anything; its look
-    /// failing proves nothing. The mark's own identity, for the row to note;
+    /// failing proves nothing. What the row notes of the mark: its identity
+    /// and its last change as placed (`identidad@segundos.nanosegundos`);
     /// MarcaSinHacer raised when it cannot be made, and then nothing may be
     /// linked.
-    static Identidad marcarSinEnlace(const QString& temporal, const QString& token, const QString& intento,
-                                     const Identidad& identidad);
+    static QString marcarSinEnlace(const QString& temporal, const QString& token, const QString& intento,
+                                   const Identidad& identidad);
     /// Removes that mark, and the mark set aside: raised when one may still
     /// be there (an error, and the mark seen there or not looked at).
     static void quitarMarcaSinEnlace(const QString& temporal);
@@ -201,11 +211,12 @@ public:
     /// was never linked.
     [[nodiscard]] static bool reponerMarcaSinEnlace(const QString& temporal);
     /// Whether this file was never linked since the try `intento` of the
-    /// send `token` noted its stage: Propio when that try's very mark (of
-    /// identity `marcada`), made beside this very file, is there and the
-    /// file has this one name; Nada or Otro when no such mark proves it;
-    /// SinConfirmar or SinMirar when the mark cannot be told or looked at.
-    Mirada sinEnlazar(const QString& token, const QString& intento, const Identidad& marcada) const;
+    /// send `token` noted its stage: Propio when that try's very mark (as
+    /// `marcada`, what marcarSinEnlace answered, notes it), made beside this
+    /// very file and untouched since, is there and the file has this one
+    /// name; Nada or Otro when no such mark proves it; SinConfirmar or
+    /// SinMirar when the mark cannot be told or looked at.
+    Mirada sinEnlazar(const QString& token, const QString& intento, const QString& marcada) const;
     /// Names the file `destino`, replacing only the file whose signature
     /// (firma) is `aceptada`: the file there is exchanged with this one and
     /// what came out is checked, and put back when it is another; where the
