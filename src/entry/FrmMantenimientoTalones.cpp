@@ -718,7 +718,6 @@ void FrmMantenimientoTalones::IniciarLectora()
         lectora = objLectora.data();
         if (objLectora) {
             objLectora->fijarEspera([this](const Coleccion& dato) { return LecturaEnEspera(dato); });
-            connect(objLectora.data(), &Comunica::LecturasEnEspera, this, [this](int n) { m_lecturasRetenidas = n; });
             Ventanas::conectar(objLectora.data(), &Comunica::LectoraDatos, this,
                                &FrmMantenimientoTalones::objLectora_LectoraDatos);
             Ventanas::conectar(objLectora.data(), &Comunica::LectoraError, this,

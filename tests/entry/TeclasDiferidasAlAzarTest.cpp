@@ -124,6 +124,11 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"12, Alt+A, busy while Aceptar shows its press, 3",
          {{{Accion::Digito, 1, 200}, {Accion::Digito, 2, 150}, {Accion::Aceptar, 0, 200, 30}, {Accion::Digito, 3, 50}},
           30}},
+        {"Return, a read 150 ms later, another read",
+         {{{Accion::Retorno, 0, 250}, {Accion::Lectura, 0, 150}, {Accion::Lectura, 1, 220}}, 200}},
+        {"a read, Alt+A, a read 54 ms later, another read",
+         {{{Accion::Lectura, 2, 990}, {Accion::Aceptar, 0, 159}, {Accion::Lectura, 0, 54}, {Accion::Lectura, 2, 179}},
+          104, 7, false, 676859459}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -139,13 +144,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: a read that waited only for the copy of a key counts as one that waited, so the next read waits for the document instead of replacing it.
-        {"Return, a read 150 ms later, another read",
-         {{{Accion::Retorno, 0, 250}, {Accion::Lectura, 0, 150}, {Accion::Lectura, 1, 220}}, 200}},
-        // Fails: as above, the read that waited only for the copy of his Alt+A counts as one that waited: late, the next read waits for the document (two reads refused together at the end, one still waiting) where at once each read replaces the one before.
-        {"a read, Alt+A, a read 54 ms later, another read",
-         {{{Accion::Lectura, 2, 990}, {Accion::Aceptar, 0, 159}, {Accion::Lectura, 0, 54}, {Accion::Lectura, 2, 179}},
-          104, 7, false, 676859459}},
         // Fails: at once, the 1 typed as the reader's box shows goes to the document number his Tab left (full, it refuses it), then on to the document type's list, and is lost; late it lands in the check digit, where the Tab put him.
         {"a click into the document number, 0, Tab, a reader's box with 1 typed as it shows",
          {{{Accion::Clic, 1, 212}, {Accion::Digito, 0, 113}, {Accion::Tab, 0, 1010}, {Accion::ErrorLectora, 1, 70}},
@@ -175,3 +173,4 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
 }
 
 } // namespace
+
