@@ -841,6 +841,9 @@ void FrmMantenimientoTalones::AvanzarDesde(QWidget* caja, int veces, std::functi
         if (sigue && !sigue())
             return;
         tabular(this, veces);
+        // The move finishes what his key did: a key he typed before a box
+        // that came meanwhile lands where it took him.
+        OrigenTeclas::movidoPorSuTecla(*this);
     });
 }
 

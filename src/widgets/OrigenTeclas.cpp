@@ -305,6 +305,13 @@ void revisar()
     }
 }
 
+void movidoPorSuTecla(const QWidget& ventana)
+{
+    if (SeguidorTeclas* s = SeguidorTeclas::instancia(false))
+        if (const QWindow* v = ventana.window()->windowHandle())
+            s->ruta().escribe(v);
+}
+
 bool clicEspera(const QObject* boton)
 {
     const SeguidorTeclas* s = SeguidorTeclas::instancia(false);

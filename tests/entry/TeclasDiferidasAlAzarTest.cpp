@@ -129,6 +129,13 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"a read, Alt+A, a read 54 ms later, another read",
          {{{Accion::Lectura, 2, 990}, {Accion::Aceptar, 0, 159}, {Accion::Lectura, 0, 54}, {Accion::Lectura, 2, 179}},
           104, 7, false, 676859459}},
+        {"a click into the document number, 0, Tab, a reader's box with 1 typed as it shows",
+         {{{Accion::Clic, 1, 212}, {Accion::Digito, 0, 113}, {Accion::Tab, 0, 1010}, {Accion::ErrorLectora, 1, 70}},
+          167, 14, false, 612179880}},
+        {"Alt+A, 3, 7, 9, Alt+A, Alt+A, 7",
+         {{{Accion::Aceptar, 0, 120}, {Accion::Digito, 3, 122}, {Accion::Digito, 7, 833}, {Accion::Digito, 9, 189},
+           {Accion::Aceptar, 0, 70}, {Accion::Aceptar, 0, 1015}, {Accion::Digito, 7, 44}},
+          264, 11, false, 676859544}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -144,15 +151,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: at once, the 1 typed as the reader's box shows goes to the document number his Tab left (full, it refuses it), then on to the document type's list, and is lost; late it lands in the check digit, where the Tab put him.
-        {"a click into the document number, 0, Tab, a reader's box with 1 typed as it shows",
-         {{{Accion::Clic, 1, 212}, {Accion::Digito, 0, 113}, {Accion::Tab, 0, 1010}, {Accion::ErrorLectora, 1, 70}},
-          167, 14, false, 612179880}},
-        // Fails: late, the last 7 lands in the branch where at once it lands in the check digits; in both runs one Alt+A types an "a" into the entity (a379).
-        {"Alt+A, 3, 7, 9, Alt+A, Alt+A, 7",
-         {{{Accion::Aceptar, 0, 120}, {Accion::Digito, 3, 122}, {Accion::Digito, 7, 833}, {Accion::Digito, 9, 189},
-           {Accion::Aceptar, 0, 70}, {Accion::Aceptar, 0, 1015}, {Accion::Digito, 7, 44}},
-          264, 11, false, 676859544}},
         // Fails: at once, his click into the account number after the digit typed as a read without a due date filled leaves the keyboard in the amount, shown unformatted (40000,00); late it moves to the account number.
         {"a read with a digit as it fills, a click into the account number, Esc",
          {{{Accion::Lectura, 4, 651}, {Accion::Clic, 3, 152}, {Accion::Esc, 0, 241}}, 240, 15, false, 2305832325}},
