@@ -516,6 +516,23 @@ protected:
     }
     void pulsarYSoltar(int codigo, const QString& texto, QWindow* ventana = nullptr)
     {
+        if (!m_capa) {
+            // X hands both over together: a box the press raises finds the
+            // release in the queue behind it, as the late run does, not
+            // after he answered it.
+            if (!ventana)
+                if (const QWidget* modal = QApplication::activeModalWidget())
+                    ventana = modal->windowHandle();
+            if (!ventana)
+                ventana = EntradaX::ventanaConTeclado();
+            if (ventana) {
+                TeclasX::encolar(true, codigo, texto, ventana);
+                TeclasX::encolar(false, codigo, texto, ventana);
+                QWindowSystemInterface::flushWindowSystemEvents();
+            }
+            leer();
+            return;
+        }
         tecla(true, codigo, texto, Qt::NoModifier, ventana);
         tecla(false, codigo, texto, Qt::NoModifier, ventana);
         leer();

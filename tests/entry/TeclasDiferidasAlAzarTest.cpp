@@ -136,6 +136,8 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Aceptar, 0, 120}, {Accion::Digito, 3, 122}, {Accion::Digito, 7, 833}, {Accion::Digito, 9, 189},
            {Accion::Aceptar, 0, 70}, {Accion::Aceptar, 0, 1015}, {Accion::Digito, 7, 44}},
           264, 11, false, 676859544}},
+        {"a read with a digit as it fills, a click into the account number, Esc",
+         {{{Accion::Lectura, 4, 651}, {Accion::Clic, 3, 152}, {Accion::Esc, 0, 241}}, 240, 15, false, 2305832325}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -151,9 +153,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: at once, his click into the account number after the digit typed as a read without a due date filled leaves the keyboard in the amount, shown unformatted (40000,00); late it moves to the account number.
-        {"a read with a digit as it fills, a click into the account number, Esc",
-         {{{Accion::Lectura, 4, 651}, {Accion::Clic, 3, 152}, {Accion::Esc, 0, 241}}, 240, 15, false, 2305832325}},
         // Fails: the 3 typed as the second reader's box shows and the 6 typed before it land in opposite orders: 1236 at once, 1263 late.
         {"a reader's box with 1 and 2 typed as it shows, Esc, another with 3, 6",
          {{{Accion::ErrorLectora, 2, 99}, {Accion::Esc, 0, 95}, {Accion::ErrorLectora, 1, 248}, {Accion::Digito, 6, 653}},
