@@ -570,8 +570,17 @@ protected:
             cuadro->activateWindow();
             QCoreApplication::processEvents();
             for (int i = 0; i < enSuMomento && cuadro; ++i) {
-                pasar(40);
-                digito(m_siguienteDigito++ % 10, cuadro->windowHandle());
+                // A key of his due before this one comes first in X's order,
+                // as the run where the box came later plays it.
+                const qint64 esta = Reloj::msTranscurridos() + 40;
+                while (cuadro && cuadro->isVisible() && siguienteEsTecla() && m_cuando <= esta) {
+                    pasar(int(std::max<qint64>(0, m_cuando - Reloj::msTranscurridos())));
+                    if (cuadro && cuadro->isVisible() && siguienteEsTecla())
+                        hacer();
+                }
+                pasar(int(std::max<qint64>(0, esta - Reloj::msTranscurridos())));
+                if (cuadro)
+                    digito(m_siguienteDigito++ % 10, cuadro->windowHandle());
             }
             // What he typed before he can have seen it: X gives it to the box.
             const qint64 vista = Reloj::msTranscurridos();

@@ -138,6 +138,9 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
           264, 11, false, 676859544}},
         {"a read with a digit as it fills, a click into the account number, Esc",
          {{{Accion::Lectura, 4, 651}, {Accion::Clic, 3, 152}, {Accion::Esc, 0, 241}}, 240, 15, false, 2305832325}},
+        {"a reader's box with 1 and 2 typed as it shows, Esc, another with 3, 6",
+         {{{Accion::ErrorLectora, 2, 99}, {Accion::Esc, 0, 95}, {Accion::ErrorLectora, 1, 248}, {Accion::Digito, 6, 653}},
+          67, 16, false, 612180115}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -153,10 +156,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: the 3 typed as the second reader's box shows and the 6 typed before it land in opposite orders: 1236 at once, 1263 late.
-        {"a reader's box with 1 and 2 typed as it shows, Esc, another with 3, 6",
-         {{{Accion::ErrorLectora, 2, 99}, {Accion::Esc, 0, 95}, {Accion::ErrorLectora, 1, 248}, {Accion::Digito, 6, 653}},
-          67, 16, false, 612180115}},
         // Fails: late, a third Alt+A whose copy waited behind the box the second one raised is replayed before its window has the keyboard back and types an "a" into the entity. Holding it for the keyboard was taken back while the X check of Esc right after Alt+A with the accessibility on failed, until it is shown not to change it.
         {"5, Alt+A, Alt+A 66 ms later, Alt+A",
          {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
