@@ -191,7 +191,9 @@ void Entrega::copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla)
         m_atendida = true;
         return;
     case Via::TrasCaja:
-        ruta.propias().retener(*t, receptor);
+        // A shortcut is judged once its window has the keyboard back.
+        ruta.propias().retener(*t, receptor,
+                               tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         m_atendida = true;
         return;
     case Via::TrasClic: {

@@ -141,6 +141,9 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"a reader's box with 1 and 2 typed as it shows, Esc, another with 3, 6",
          {{{Accion::ErrorLectora, 2, 99}, {Accion::Esc, 0, 95}, {Accion::ErrorLectora, 1, 248}, {Accion::Digito, 6, 653}},
           67, 16, false, 612180115}},
+        {"5, Alt+A, another as its button shows its press, a third as the second one's shows, its copy behind that box",
+         {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
+          240}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -156,10 +159,16 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: late, a third Alt+A whose copy waited behind the box the second one raised is replayed before its window has the keyboard back and types an "a" into the entity. Holding it for the keyboard was taken back while the X check of Esc right after Alt+A with the accessibility on failed, until it is shown not to change it.
-        {"5, Alt+A, Alt+A 66 ms later, Alt+A",
-         {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
-          240}},
+        // Fails: at once the reader's box comes while Aceptar shows the press of his Alt+A, and its click fires under that box, raising the box of an invalid account over it; late the reader's box waits for the copy of his Alt+A and comes after that box. His Alt+A went down before the reader's box: its click and its box should come first.
+        {"Return, Return, 06, Alt+A, a reader's box as Aceptar shows its press with 1 and 2 typed as it shows, Tab, Return",
+         {{{Accion::Retorno, 0, 908}, {Accion::Retorno, 0, 1442}, {Accion::Digito, 0, 21}, {Accion::Digito, 6, 181},
+           {Accion::Aceptar, 0, 117}, {Accion::ErrorLectora, 2, 65}, {Accion::Tab, 0, 118}, {Accion::Retorno, 0, 54}},
+          274, 5, true, 2122}},
+        // Fails: late, the question to leave comes between the two boxes of an invalid account, though his close came after his second Alt+A in X's order; at once it comes after both.
+        {"9, a click into the invoice number, Alt+A, Alt+A 60 ms later, the window manager's close",
+         {{{Accion::Digito, 9, 967}, {Accion::Clic, 5, 209}, {Accion::Aceptar, 0, 1384}, {Accion::Aceptar, 0, 60},
+           {Accion::Cierre, 0, 193}},
+          93, 7, false, 1131}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
