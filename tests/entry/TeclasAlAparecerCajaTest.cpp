@@ -283,6 +283,41 @@ TEST_F(TeclasAlAparecerCaja, EscOrCancelTypedRightAfterAceptarActsOnceItsBoxIsAn
     }
 }
 
+// "12" in the amount and Alt+A (Aceptar, whose click raises the box of an
+// invalid account); a reader's error comes while Aceptar shows its press,
+// before it clicks. His Alt+A went down first: its click and its box come
+// first, never under the reader's box, and the reader's box after it.
+TEST_F(TeclasAlAparecerCaja, AReadersErrorWhileAceptarShowsHisPressComesAfterItsBox)
+{
+    ASSERT_TRUE(enElImporte());
+    TeclasX::escribir(QStringLiteral("12"));
+    entregarPendientes();
+    QStringList vistas;
+    for (int i = 0; i < 2; ++i)
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            vistas.append(s.text);
+            QTimer::singleShot(0, qApp, [&] {
+                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    d->accept();
+            });
+            DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+            return vb::vbOK;
+        });
+    TeclasX::conAlt('a');
+    ASSERT_TRUE(w->CmdxAceptar->isDown()) << "his shortcut pressed Aceptar";
+    lectora()->error(12, QStringLiteral("Atasco de papel"));
+    entregarPendientes();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+    entregarPendientes();
+    deVuelta();
+    dejarPasar(Comunica::kMomentoMs);
+    EXPECT_EQ(vistas, QStringList({QStringLiteral("La Cuenta Bancaria introducida no es una Cuenta válida."),
+                                   QStringLiteral("Error: 12 Atasco de papel")}));
+    while (MsgBox::pendingAnswers() > 0)
+        MsgBox::Show(QString());
+    cerrarVentana();
+}
+
 // "12" in the amount, Alt+A (Aceptar, whose click raises the box of an
 // invalid account) and "34" while its press shows, before it clicks: he is
 // still typing in the amount, and "34" lands there, as it would without the
