@@ -148,6 +148,10 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Retorno, 0, 908}, {Accion::Retorno, 0, 1442}, {Accion::Digito, 0, 21}, {Accion::Digito, 6, 181},
            {Accion::Aceptar, 0, 117}, {Accion::ErrorLectora, 2, 65}, {Accion::Tab, 0, 118}, {Accion::Retorno, 0, 54}},
           274, 5, true, 2122}},
+        {"9, a click into the invoice number, Alt+A, Alt+A 60 ms later, the window manager's close",
+         {{{Accion::Digito, 9, 967}, {Accion::Clic, 5, 209}, {Accion::Aceptar, 0, 1384}, {Accion::Aceptar, 0, 60},
+           {Accion::Cierre, 0, 193}},
+          93, 7, false, 1131}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -163,11 +167,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: late, the question to leave comes between the two boxes of an invalid account, though his close came after his second Alt+A in X's order; at once it comes after both.
-        {"9, a click into the invoice number, Alt+A, Alt+A 60 ms later, the window manager's close",
-         {{{Accion::Digito, 9, 967}, {Accion::Clic, 5, 209}, {Accion::Aceptar, 0, 1384}, {Accion::Aceptar, 0, 60},
-           {Accion::Cierre, 0, 193}},
-          93, 7, false, 1131}},
         // Fails: late, the second read fills only once the box his Return raised is answered, so the digit he types as it fills comes after his last Tab and the keyboard ends in the due date; at once it fills before that box and the keyboard ends on the multi-reference button.
         {"a read, another with a digit as it fills, Alt+A, the keyboard away and back, Tab, 5, a read with a digit as it fills, Return, Tab",
          {{{Accion::Lectura, 0, 176}, {Accion::Lectura, 3, 223}, {Accion::Aceptar, 0, 1485}, {Accion::FueraYVuelta, 0, 53},
