@@ -718,7 +718,6 @@ void FrmMantenimientoTalones::IniciarLectora()
         lectora = objLectora.data();
         if (objLectora) {
             objLectora->fijarEspera([this](const Coleccion& dato) { return LecturaEnEspera(dato); });
-            connect(objLectora.data(), &Comunica::LecturasEnEspera, this, [this](int n) { m_lecturasRetenidas = n; });
             Ventanas::conectar(objLectora.data(), &Comunica::LectoraDatos, this,
                                &FrmMantenimientoTalones::objLectora_LectoraDatos);
             Ventanas::conectar(objLectora.data(), &Comunica::LectoraError, this,
@@ -842,6 +841,9 @@ void FrmMantenimientoTalones::AvanzarDesde(QWidget* caja, int veces, std::functi
         if (sigue && !sigue())
             return;
         tabular(this, veces);
+        // The move finishes what his key did: a key he typed before a box
+        // that came meanwhile lands where it took him.
+        OrigenTeclas::movidoPorSuTecla(*this);
     });
 }
 

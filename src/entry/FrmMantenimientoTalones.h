@@ -435,9 +435,6 @@ private:
     /// The read the boxes show had waited: the next one waits until he
     /// stores or leaves this document.
     bool m_tomadaTrasEspera = false;
-    /// How many reads the reader last said it holds back: a read delivered
-    /// while it says some is one that waited.
-    int m_lecturasRetenidas = 0;
     /// Boxes of deliveries not shown yet, in the order they were raised.
     QList<AvisoPendiente> m_avisosLectura;
     bool m_avisosProgramados = false;

@@ -314,7 +314,7 @@ void FrmMantenimientoTalones::objLectora_LectoraDatos(const Coleccion& Dato)
         RechazarEnCola(m_lecturaTomada);
     }
     m_lecturaTomada = Dato;
-    m_tomadaTrasEspera = m_lecturasRetenidas > 0;
+    m_tomadaTrasEspera = objLectora && objLectora->lecturasRetenidas();
     mstrEntidadImagen = entidad;
     mstrOficinaImagen = oficina;
     mstrCuentaImagen = cuenta;

@@ -349,7 +349,7 @@ bool Comunica::entregarSiguiente()
     // replaces it) reads that waited come one at a time: the next after the
     // user's moment, so that he can store each. A window that stores each
     // read as it comes takes them back to back.
-    const bool otraDetras = m_espera && m_retenidas && evento.tipo == Evento::Tipo::Datos && lecturasEnCola() > 0;
+    const bool otraDetras = m_espera && m_esperaron && evento.tipo == Evento::Tipo::Datos && lecturasEnCola() > 0;
     m_segundoTurno = false;
     m_entregando = true;
     ManejoFallos::ejecutar([&] { emitir(evento); });
@@ -414,8 +414,14 @@ void Comunica::repartir()
     if (m_pendientes.isEmpty() || !puedeEntregar()) {
         // Held back by the window, a box (one a handler raised too) or the
         // user's moment, not merely behind a handler that runs.
-        if ((!m_entregando || Ocupacion::dialogos() > 0) && !m_liberando && lecturasEnCola() > 0)
+        if ((!m_entregando || Ocupacion::dialogos() > 0) && !m_liberando && lecturasEnCola() > 0) {
             m_retenidas = true;
+            // One held only for a key of his on its way comes as it would
+            // have come had the key reached the window first: it waited for
+            // nothing he could see.
+            if (!soloPorTecla())
+                m_esperaron = true;
+        }
         avisarEspera();
         // The end of what holds it calls programar again: the user's next
         // event or the end of his moment among them.
@@ -441,12 +447,19 @@ int Comunica::lecturasEnCola() const
                              [](const Evento& e) { return e.tipo == Evento::Tipo::Datos; }));
 }
 
+bool Comunica::soloPorTecla() const
+{
+    return !m_entregando && !m_liberando && ventanaLibre() && !momentoDelUsuario() && teclaEnCamino();
+}
+
 int Comunica::lecturasEnEspera() const { return m_retenidas ? lecturasEnCola() : 0; }
 
 void Comunica::avisarEspera()
 {
-    if (lecturasEnCola() == 0)
+    if (lecturasEnCola() == 0) {
         m_retenidas = false;
+        m_esperaron = false;
+    }
     const int n = lecturasEnEspera();
     if (n != m_avisadas) {
         m_avisadas = n;

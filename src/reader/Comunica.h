@@ -31,7 +31,8 @@
 /// reader made just after the box keeps it. A modifier alone, a held key's
 /// repeats (marked, or a press with the stamp of the key's last release, as
 /// X sends them) and the key that answered the box end none. In a window
-/// that holds reads back, reads that waited come one at a time, the next
+/// that holds reads back, reads that waited (for more than a key of his on
+/// its way) come one at a time, the next
 /// after his moment; while reads are held back the window is told how many
 /// (LecturasEnEspera).
 /// No delivery runs the event loop.
@@ -93,6 +94,11 @@ public:
     /// Reads held back (by the window, a box, a transaction or the user's
     /// moment) and not delivered yet; 0 while none was held.
     int lecturasEnEspera() const;
+    /// True while reads are queued and one of them was held back by the
+    /// window, a box, a transaction or the user's moment, not only by a key
+    /// of his on its way: in a window that holds reads back the next comes
+    /// after the document the one before filled.
+    bool lecturasRetenidas() const { return m_esperaron; }
     /// True when an event could be delivered now.
     bool puedeEntregar() const;
     /// Delivers now, in order, the events waiting (also those raised from
@@ -163,6 +169,8 @@ private:
     void repartir();
     /// Reads waiting in the queue.
     int lecturasEnCola() const;
+    /// Held back by nothing but a key of his on its way.
+    bool soloPorTecla() const;
     /// Tells the window when the number of reads held back changed.
     void avisarEspera();
 
@@ -174,10 +182,13 @@ private:
     bool m_segundoTurno = false;
     /// Being let go: nothing more is delivered.
     bool m_liberando = false;
-    /// A read was held back and reads are still queued: in a window that
+    /// A read was held back and reads are still queued: the window shows
+    /// how many.
+    bool m_retenidas = false;
+    /// As m_retenidas, held by more than a key on its way: in a window that
     /// holds reads back they come one at a time, the next after the user's
     /// moment.
-    bool m_retenidas = false;
+    bool m_esperaron = false;
     int m_avisadas = 0;
     QTimer m_momento;
     Espera m_espera;

@@ -40,8 +40,13 @@ bool ColaRetenidos::retenerDelSistema(QWindow* ventana, const QEvent* e)
         if (volvio)
             soltar();
     }
-    // What waits for a box to go holds none of the box's own.
-    if (!m_ruta.esperaTeclas(ventana, m_ruta.orden())) {
+    // What waits for a box to go holds none of the box's own; a key of his
+    // the program delivers itself once a box goes holds what came after it
+    // for its window.
+    const QWidget* caja = QApplication::activeModalWidget();
+    const bool propiasDelante = m_ruta.propias().esperaPropias(ventana, m_ruta.orden())
+                                && !(caja && caja->windowHandle() == ventana);
+    if (!m_ruta.esperaTeclas(ventana, m_ruta.orden()) && !propiasDelante) {
         const Juicio juicio = juzgarCajas(false);
         notarCajas(juicio);
         if (juicio.primero == m_retenidos.size())

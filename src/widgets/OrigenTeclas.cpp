@@ -193,7 +193,9 @@ void Entrega::copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla)
         m_atendida = true;
         return;
     case Via::TrasCaja:
-        ruta.propias().retener(*t, receptor);
+        // A shortcut is judged once its window has the keyboard back.
+        ruta.propias().retener(*t, receptor,
+                               tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         m_atendida = true;
         return;
     case Via::TrasClic: {
@@ -305,6 +307,13 @@ void revisar()
         s->ruta().soltarActivacionDeCaja();
         s->cola().soltar();
     }
+}
+
+void movidoPorSuTecla(const QWidget& ventana)
+{
+    if (SeguidorTeclas* s = SeguidorTeclas::instancia(false))
+        if (const QWindow* v = ventana.window()->windowHandle())
+            s->ruta().escribe(v);
 }
 
 bool clicEspera(const QObject* boton)

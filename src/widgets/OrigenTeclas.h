@@ -114,6 +114,11 @@ QWidget* dondeCae();
 /// program's timers do it).
 void revisar();
 
+/// `ventana` moved the focus on for his key once the key was done (a box
+/// his key filled or left moves on after it): where it is now is where he
+/// types, as if the move had come with the key.
+void movidoPorSuTecla(const QWidget& ventana);
+
 /// True while the click a shortcut made on `boton` waits for the keys typed
 /// before it that are on their way (Qt's timer clicks it at its next tick
 /// after).

@@ -330,9 +330,11 @@ void RutaCopias::clicPendiente(QAbstractButton* boton)
         boton, &QAbstractButton::released, this,
         [this] {
             m_clicPendiente = nullptr;
+            avisarEnCamino();
             m_programar();
         },
         Qt::SingleShotConnection);
+    avisarEnCamino();
 }
 
 bool RutaCopias::clicEspera(const QObject* boton) const
@@ -367,13 +369,18 @@ QWidget* RutaCopias::dondeEscribe(const QWindow* ventana) const
 
 /// Tells whoever waits for the keys on their way (the reads) until when they
 /// are: the copy of a key taken comes within the layer's time-out, or never
-/// (a listener kept it).
+/// (a listener kept it); the click his shortcut pressed comes once its press
+/// has shown.
 void RutaCopias::avisarEnCamino()
 {
     qint64 ultima = m_propias.ultimaDesde();
     for (const TeclaTomada& t : std::as_const(m_tomadas))
         ultima = std::max(ultima, t.desde);
-    const qint64 hasta = ultima < 0 ? 0 : ultima + kEnCaminoMs;
+    qint64 hasta = ultima < 0 ? 0 : ultima + kEnCaminoMs;
+    // The click his shortcut pressed has still to act: what the program
+    // raises meanwhile (a reader's box) comes after it, as after his key.
+    if (m_clicPendiente && m_clicPendiente->isDown())
+        hasta = std::max(hasta, m_clicDesde + kPulsacionBotonMs + kEnCaminoMs);
     if (hasta != m_enCaminoHasta) {
         m_enCaminoHasta = hasta;
         Ocupacion::fijarTeclasEnCamino(hasta);

@@ -85,6 +85,7 @@ TEST_F(TeclasAlAparecerCaja, AKeyTypedAsAReadersBoxAppearsLandsWhereHeWasTypingO
         int trasCaja; // ms after the box showed
         QString importe;
         QString siguiente; // what the box his Tab took him to holds (the number, padded); null: no Tab
+        const char* desde = nullptr; // the box he clicks into first; null: the amount
     } casos[] = {
         {"25, then 0 as the box shows", QStringLiteral("25"), '0', Via::LaCaja, 0, QStringLiteral("250,00"), {}},
         {"25, then 0 just after the box", QStringLiteral("25"), '0', Via::LaCaja, 120, QStringLiteral("250,00"), {}},
@@ -98,12 +99,23 @@ TEST_F(TeclasAlAparecerCaja, AKeyTypedAsAReadersBoxAppearsLandsWhereHeWasTypingO
          QStringLiteral("0000007")},
         {"1, Tab, then 7 read once the box is up", QStringLiteral("1\t"), '7', Via::SuVentana, 0,
          QStringLiteral("1,00"), QStringLiteral("0000007")},
+        // The number padded as he leaves it takes him back, and the window
+        // moves him on once his Tab is done: there he types.
+        {"in the number, 0, Tab, then 1 just after the box", QStringLiteral("0\t"), '1', Via::LaCaja, 40, QString(),
+         QStringLiteral("1"), "txtNumDoc"},
     };
     for (const auto& c : casos)
     for (const bool conCapa : {false, true}) {
         SCOPED_TRACE(c.que);
         SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
         ASSERT_TRUE(enElImporte());
+        if (c.desde) {
+            auto* caja = w->findChild<QWidget*>(QLatin1String(c.desde));
+            ASSERT_NE(caja, nullptr);
+            QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(4, caja->height() / 2));
+            entregarPendientes();
+            ASSERT_EQ(nombre(foco()), QLatin1String(c.desde));
+        }
         std::optional<CapaAccesible> capa;
         if (conCapa)
             capa.emplace();
@@ -269,6 +281,41 @@ TEST_F(TeclasAlAparecerCaja, EscOrCancelTypedRightAfterAceptarActsOnceItsBoxIsAn
             MsgBox::Show(QString());
         cerrarVentana();
     }
+}
+
+// "12" in the amount and Alt+A (Aceptar, whose click raises the box of an
+// invalid account); a reader's error comes while Aceptar shows its press,
+// before it clicks. His Alt+A went down first: its click and its box come
+// first, never under the reader's box, and the reader's box after it.
+TEST_F(TeclasAlAparecerCaja, AReadersErrorWhileAceptarShowsHisPressComesAfterItsBox)
+{
+    ASSERT_TRUE(enElImporte());
+    TeclasX::escribir(QStringLiteral("12"));
+    entregarPendientes();
+    QStringList vistas;
+    for (int i = 0; i < 2; ++i)
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            vistas.append(s.text);
+            QTimer::singleShot(0, qApp, [&] {
+                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    d->accept();
+            });
+            DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+            return vb::vbOK;
+        });
+    TeclasX::conAlt('a');
+    ASSERT_TRUE(w->CmdxAceptar->isDown()) << "his shortcut pressed Aceptar";
+    lectora()->error(12, QStringLiteral("Atasco de papel"));
+    entregarPendientes();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+    entregarPendientes();
+    deVuelta();
+    dejarPasar(Comunica::kMomentoMs);
+    EXPECT_EQ(vistas, QStringList({QStringLiteral("La Cuenta Bancaria introducida no es una Cuenta válida."),
+                                   QStringLiteral("Error: 12 Atasco de papel")}));
+    while (MsgBox::pendingAnswers() > 0)
+        MsgBox::Show(QString());
+    cerrarVentana();
 }
 
 // "12" in the amount, Alt+A (Aceptar, whose click raises the box of an

@@ -119,6 +119,34 @@ TEST_F(TeclasConLaCapa, AReadWaitsForTheKeyOnItsWay)
     }
 }
 
+// A read that waited only for a key of his on its way came as it would have
+// come had the key reached the window before it: it is no read that waited
+// unseen, so the next read replaces it, its refusal told, as with the
+// accessibility off.
+TEST_F(TeclasConLaCapa, AReadThatWaitedOnlyForHisKeyIsReplacedByTheNext)
+{
+    abrir(kOEN);
+    ASSERT_NE(lectora(), nullptr);
+    CapaAccesible capa;
+    TeclasX::tecla(true, Qt::Key_Return, QStringLiteral("\r"));
+    TeclasX::tecla(false, Qt::Key_Return, QStringLiteral("\r"));
+    lectora()->documento(lecturaDeCuenta(QStringLiteral("0000778")));
+    entregarPendientes();
+    ASSERT_EQ(lectora()->pendientes(), 1) << "the read waits for his key";
+    capa.responder();
+    entregarPendientes();
+    ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000778"));
+    espera(QStringLiteral("El talón número 0000778 de 40.000,00 euros leído por la lectora no se ha grabado. Vuelva a "
+                          "pasarlo por la lectora."),
+           vb::vbOK, QStringLiteral("Mantenimiento de Talones"));
+    lectora()->documento(lecturaDeCuenta(QStringLiteral("0000779")));
+    entregarPendientes();
+    EXPECT_EQ(lectora()->pendientes(), 0) << "the next read is not held for the document";
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("0000779"));
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "the replaced read is told";
+    cerrarVentana();
+}
+
 // He types a digit and at once clicks Lectura, which takes the focus, before
 // the layer hands the digit on; the read comes before the copy or after it.
 // His click waits for his key; a listener so slow that the click goes

@@ -516,6 +516,23 @@ protected:
     }
     void pulsarYSoltar(int codigo, const QString& texto, QWindow* ventana = nullptr)
     {
+        if (!m_capa) {
+            // X hands both over together: a box the press raises finds the
+            // release in the queue behind it, as the late run does, not
+            // after he answered it.
+            if (!ventana)
+                if (const QWidget* modal = QApplication::activeModalWidget())
+                    ventana = modal->windowHandle();
+            if (!ventana)
+                ventana = EntradaX::ventanaConTeclado();
+            if (ventana) {
+                TeclasX::encolar(true, codigo, texto, ventana);
+                TeclasX::encolar(false, codigo, texto, ventana);
+                QWindowSystemInterface::flushWindowSystemEvents();
+            }
+            leer();
+            return;
+        }
         tecla(true, codigo, texto, Qt::NoModifier, ventana);
         tecla(false, codigo, texto, Qt::NoModifier, ventana);
         leer();
@@ -553,8 +570,17 @@ protected:
             cuadro->activateWindow();
             QCoreApplication::processEvents();
             for (int i = 0; i < enSuMomento && cuadro; ++i) {
-                pasar(40);
-                digito(m_siguienteDigito++ % 10, cuadro->windowHandle());
+                // A key of his due before this one comes first in X's order,
+                // as the run where the box came later plays it.
+                const qint64 esta = Reloj::msTranscurridos() + 40;
+                while (cuadro && cuadro->isVisible() && siguienteEsTecla() && m_cuando <= esta) {
+                    pasar(int(std::max<qint64>(0, m_cuando - Reloj::msTranscurridos())));
+                    if (cuadro && cuadro->isVisible() && siguienteEsTecla())
+                        hacer();
+                }
+                pasar(int(std::max<qint64>(0, esta - Reloj::msTranscurridos())));
+                if (cuadro)
+                    digito(m_siguienteDigito++ % 10, cuadro->windowHandle());
             }
             // What he typed before he can have seen it: X gives it to the box.
             const qint64 vista = Reloj::msTranscurridos();

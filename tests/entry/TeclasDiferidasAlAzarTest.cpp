@@ -124,6 +124,34 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"12, Alt+A, busy while Aceptar shows its press, 3",
          {{{Accion::Digito, 1, 200}, {Accion::Digito, 2, 150}, {Accion::Aceptar, 0, 200, 30}, {Accion::Digito, 3, 50}},
           30}},
+        {"Return, a read 150 ms later, another read",
+         {{{Accion::Retorno, 0, 250}, {Accion::Lectura, 0, 150}, {Accion::Lectura, 1, 220}}, 200}},
+        {"a read, Alt+A, a read 54 ms later, another read",
+         {{{Accion::Lectura, 2, 990}, {Accion::Aceptar, 0, 159}, {Accion::Lectura, 0, 54}, {Accion::Lectura, 2, 179}},
+          104, 7, false, 676859459}},
+        {"a click into the document number, 0, Tab, a reader's box with 1 typed as it shows",
+         {{{Accion::Clic, 1, 212}, {Accion::Digito, 0, 113}, {Accion::Tab, 0, 1010}, {Accion::ErrorLectora, 1, 70}},
+          167, 14, false, 612179880}},
+        {"Alt+A, 3, 7, 9, Alt+A, Alt+A, 7",
+         {{{Accion::Aceptar, 0, 120}, {Accion::Digito, 3, 122}, {Accion::Digito, 7, 833}, {Accion::Digito, 9, 189},
+           {Accion::Aceptar, 0, 70}, {Accion::Aceptar, 0, 1015}, {Accion::Digito, 7, 44}},
+          264, 11, false, 676859544}},
+        {"a read with a digit as it fills, a click into the account number, Esc",
+         {{{Accion::Lectura, 4, 651}, {Accion::Clic, 3, 152}, {Accion::Esc, 0, 241}}, 240, 15, false, 2305832325}},
+        {"a reader's box with 1 and 2 typed as it shows, Esc, another with 3, 6",
+         {{{Accion::ErrorLectora, 2, 99}, {Accion::Esc, 0, 95}, {Accion::ErrorLectora, 1, 248}, {Accion::Digito, 6, 653}},
+          67, 16, false, 612180115}},
+        {"5, Alt+A, another as its button shows its press, a third as the second one's shows, its copy behind that box",
+         {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
+          240}},
+        {"Return, Return, 06, Alt+A, a reader's box as Aceptar shows its press with 1 and 2 typed as it shows, Tab, Return",
+         {{{Accion::Retorno, 0, 908}, {Accion::Retorno, 0, 1442}, {Accion::Digito, 0, 21}, {Accion::Digito, 6, 181},
+           {Accion::Aceptar, 0, 117}, {Accion::ErrorLectora, 2, 65}, {Accion::Tab, 0, 118}, {Accion::Retorno, 0, 54}},
+          274, 5, true, 2122}},
+        {"9, a click into the invoice number, Alt+A, Alt+A 60 ms later, the window manager's close",
+         {{{Accion::Digito, 9, 967}, {Accion::Clic, 5, 209}, {Accion::Aceptar, 0, 1384}, {Accion::Aceptar, 0, 60},
+           {Accion::Cierre, 0, 193}},
+          93, 7, false, 1131}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -139,33 +167,12 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: a read that waited only for the copy of a key counts as one that waited, so the next read waits for the document instead of replacing it.
-        {"Return, a read 150 ms later, another read",
-         {{{Accion::Retorno, 0, 250}, {Accion::Lectura, 0, 150}, {Accion::Lectura, 1, 220}}, 200}},
-        // Fails: as above, the read that waited only for the copy of his Alt+A counts as one that waited: late, the next read waits for the document (two reads refused together at the end, one still waiting) where at once each read replaces the one before.
-        {"a read, Alt+A, a read 54 ms later, another read",
-         {{{Accion::Lectura, 2, 990}, {Accion::Aceptar, 0, 159}, {Accion::Lectura, 0, 54}, {Accion::Lectura, 2, 179}},
-          104, 7, false, 676859459}},
-        // Fails: at once, the 1 typed as the reader's box shows goes to the document number his Tab left (full, it refuses it), then on to the document type's list, and is lost; late it lands in the check digit, where the Tab put him.
-        {"a click into the document number, 0, Tab, a reader's box with 1 typed as it shows",
-         {{{Accion::Clic, 1, 212}, {Accion::Digito, 0, 113}, {Accion::Tab, 0, 1010}, {Accion::ErrorLectora, 1, 70}},
-          167, 14, false, 612179880}},
-        // Fails: late, the last 7 lands in the branch where at once it lands in the check digits; in both runs one Alt+A types an "a" into the entity (a379).
-        {"Alt+A, 3, 7, 9, Alt+A, Alt+A, 7",
-         {{{Accion::Aceptar, 0, 120}, {Accion::Digito, 3, 122}, {Accion::Digito, 7, 833}, {Accion::Digito, 9, 189},
-           {Accion::Aceptar, 0, 70}, {Accion::Aceptar, 0, 1015}, {Accion::Digito, 7, 44}},
-          264, 11, false, 676859544}},
-        // Fails: at once, his click into the account number after the digit typed as a read without a due date filled leaves the keyboard in the amount, shown unformatted (40000,00); late it moves to the account number.
-        {"a read with a digit as it fills, a click into the account number, Esc",
-         {{{Accion::Lectura, 4, 651}, {Accion::Clic, 3, 152}, {Accion::Esc, 0, 241}}, 240, 15, false, 2305832325}},
-        // Fails: the 3 typed as the second reader's box shows and the 6 typed before it land in opposite orders: 1236 at once, 1263 late.
-        {"a reader's box with 1 and 2 typed as it shows, Esc, another with 3, 6",
-         {{{Accion::ErrorLectora, 2, 99}, {Accion::Esc, 0, 95}, {Accion::ErrorLectora, 1, 248}, {Accion::Digito, 6, 653}},
-          67, 16, false, 612180115}},
-        // Fails: late, a third Alt+A whose copy waited behind the box the second one raised is replayed before its window has the keyboard back and types an "a" into the entity. Holding it for the keyboard was taken back while the X check of Esc right after Alt+A with the accessibility on failed, until it is shown not to change it.
-        {"5, Alt+A, Alt+A 66 ms later, Alt+A",
-         {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
-          240}},
+        // Fails: late, the second read fills only once the box his Return raised is answered, so the digit he types as it fills comes after his last Tab and the keyboard ends in the due date; at once it fills before that box and the keyboard ends on the multi-reference button.
+        {"a read, another with a digit as it fills, Alt+A, the keyboard away and back, Tab, 5, a read with a digit as it fills, Return, Tab",
+         {{{Accion::Lectura, 0, 176}, {Accion::Lectura, 3, 223}, {Accion::Aceptar, 0, 1485}, {Accion::FueraYVuelta, 0, 53},
+           {Accion::Tab, 0, 80}, {Accion::Digito, 5, 161}, {Accion::Lectura, 4, 131}, {Accion::Retorno, 0, 93},
+           {Accion::Tab, 0, 220}},
+          205, 7, false, 1182}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -175,3 +182,4 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
 }
 
 } // namespace
+
