@@ -166,6 +166,11 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         {"5, Alt+A, Alt+A 66 ms later, Alt+A",
          {{{Accion::Digito, 5, 175}, {Accion::Aceptar, 0, 35}, {Accion::Aceptar, 0, 65}, {Accion::Aceptar, 0, 690}},
           240}},
+        // Fails: late, a digit typed just after his close, its copy held behind the question to leave, reaches the main window once he answers Sí and his window goes.
+        {"a reader's box with 1 and 2 typed as it shows, 6, Tab, the window manager's close, 0, 5, 0",
+         {{{Accion::ErrorLectora, 2, 220}, {Accion::Digito, 6, 887}, {Accion::Tab, 0, 107}, {Accion::Cierre, 0, 78},
+           {Accion::Digito, 0, 62}, {Accion::Digito, 5, 65}, {Accion::Digito, 0, 26}},
+          144, 2, true, 936619910, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
