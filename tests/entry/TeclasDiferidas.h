@@ -97,6 +97,7 @@ struct Resultado {
 };
 
 inline const QString kErrorLectora = QStringLiteral("Error: 12 Atasco de papel");
+inline const QString kSalir = QStringLiteral("¿Desea salir sin grabar?");
 
 
 inline QString describir(const Paso& p)
@@ -255,6 +256,14 @@ public:
             if (!QTest::qWaitFor([b] { return !b || !b->isDown(); }, 2000))
                 ADD_FAILURE() << b->objectName().toStdString() << " stays pressed";
         }
+    }
+
+    /// A button his shortcut pressed shows its press still: its click is
+    /// to come.
+    bool pulsado() const
+    {
+        return std::any_of(m_pulsados.cbegin(), m_pulsados.cend(),
+                           [](const Pulsado& p) { return p.boton && p.boton->isDown(); });
     }
 
 protected:
@@ -472,6 +481,10 @@ protected:
     void pasar(int ms)
     {
         for (int hecho = 0; hecho < ms; hecho += kPasoMs) {
+            // Closed, it goes, as the program's windows go once closed, once
+            // nothing of it is on the screen.
+            if (m_idaEnX && ventana() && !ventana()->isVisible() && !QApplication::activeModalWidget())
+                cerrarVentana();
             const int paso = std::min(kPasoMs, ms - hecho);
             EntradaX::reloj() += ulong(paso);
             Reloj::avanzar(paso);
@@ -586,6 +599,10 @@ protected:
         const int quiere = botones.contains(vb::vbYes) && botones.contains(vb::vbNo)
                                ? (m_siAlSalir ? vb::vbYes : vb::vbNo)
                                : MsgBox::botonPredeterminado(s.style);
+        // Asked by his Esc (he did not close it), after what he typed before
+        // it acted: his shortcut's click is never still to come.
+        if (m_enJuego && s.text.contains(kSalir) && !m_cerro && m_botones && m_botones->pulsado())
+            m_resultado.fallos << QStringLiteral("the question to leave showed before the click of his shortcut");
         if (!m_enJuego) {
             m_resultado.cajas << s.text + QStringLiteral(" -> ") + MsgBox::textoBoton(quiere);
             return quiere;
@@ -718,6 +735,7 @@ protected:
             leer();
             break;
         case Accion::Cierre:
+            m_cerro = true;
             if (ventana())
                 EntradaX::cerrar(ventana());
             leer();
@@ -781,6 +799,7 @@ protected:
         m_azarCajas.seed(r.semilla ^ 0x2545f491u);
         m_variaRespuestas = r.variaRespuestas;
         m_retornoEn = -1000000;
+        m_cerro = false;
         m_siguienteDigito = 1;
         m_teclasEnCaja.clear();
         m_debidas.clear();
@@ -809,16 +828,8 @@ protected:
         });
         abrirVentana();
         m_vigiaVentana.emplace(ventana(), [this](const QEvent* e) {
-            if (e->type() != QEvent::Hide || m_idaEnX)
-                return;
-            m_idaEnX = EntradaX::reloj();
-            // Closed, it goes, as the program's windows go once closed.
-            QMetaObject::invokeMethod(
-                qApp, [this] {
-                    if (ventana() && !ventana()->isVisible())
-                        cerrarVentana();
-                },
-                Qt::QueuedConnection);
+            if (e->type() == QEvent::Hide && !m_idaEnX)
+                m_idaEnX = EntradaX::reloj();
         });
         if (!QTest::qWaitForWindowActive(ventana()))
             ADD_FAILURE() << "the window did not take the keyboard";
@@ -929,6 +940,8 @@ protected:
     /// How he answers each box, when the round varies it.
     std::mt19937 m_azarCajas;
     bool m_variaRespuestas = false;
+    /// He asked the window manager to close his window.
+    bool m_cerro = false;
     /// When he last answered a box with Return (Reloj).
     qint64 m_retornoEn = -1000000;
     int m_latencia = 100;
