@@ -171,6 +171,9 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
          {{{Accion::ErrorLectora, 2, 220}, {Accion::Digito, 6, 887}, {Accion::Tab, 0, 107}, {Accion::Cierre, 0, 78},
            {Accion::Digito, 0, 62}, {Accion::Digito, 5, 65}, {Accion::Digito, 0, 26}},
           144, 2, true, 936619910, true}},
+        // Fails: late, the 9 typed just after his Esc, its copy held behind the question to leave, reaches the main window once he answers Sí and his window goes: closed by his Esc, not by the window manager, what he typed there is neither kept from other windows nor named.
+        {"Return, Esc, 9 typed 24 ms later, Sí",
+         {{{Accion::Retorno, 0, 1199}, {Accion::Esc, 0, 113}, {Accion::Digito, 9, 24}}, 238, 5, true, 861898930, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
