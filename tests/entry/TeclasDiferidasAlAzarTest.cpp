@@ -174,6 +174,9 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         // Fails: late, the 9 typed just after his Esc, its copy held behind the question to leave, reaches the main window once he answers Sí and his window goes: closed by his Esc, not by the window manager, what he typed there is neither kept from other windows nor named.
         {"Return, Esc, 9 typed 24 ms later, Sí",
          {{{Accion::Retorno, 0, 1199}, {Accion::Esc, 0, 113}, {Accion::Digito, 9, 24}}, 238, 5, true, 861898930, true}},
+        // Fails: the box naming the digit typed as the read filled, and the question his Esc asks, answered the same in both runs, leave the keyboard in the branch at once and in the entity late.
+        {"a read with a digit typed 75 ms after it fills, Esc, No",
+         {{{Accion::Lectura, 5, 55, 0, 75}, {Accion::Esc, 0, 814}}, 190, 4, false, 861899005, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
