@@ -59,7 +59,8 @@ struct Paso {
     Accion accion;
     /// The digit; the box clicked; the kind of read (0-2; 3-5 the same with
     /// a digit typed in the moment after it fills); for a reader's box, the
-    /// digits typed in the moment after it shows.
+    /// digits typed in the moment after it shows; for the keyboard away, the
+    /// ms he works in another program before he comes back (0: at once).
     int valor = 0;
     /// Ms after the step before.
     int antesMs = 100;
@@ -123,7 +124,8 @@ inline QString describir(const Paso& p)
         que = QStringLiteral("click #%1").arg(p.valor);
         break;
     case Accion::FueraYVuelta:
-        que = QStringLiteral("keyboard away and back");
+        que = p.valor > 0 ? QStringLiteral("keyboard away, back %1 ms later").arg(p.valor)
+                          : QStringLiteral("keyboard away and back");
         break;
     case Accion::ErrorLectora:
         que = QStringLiteral("reader's box, %1 digit(s) as it shows").arg(p.valor);
@@ -211,9 +213,24 @@ inline Ronda alAzar(quint32 semilla, int clicables)
     // What the rounds gained since is drawn apart, so that a seed keeps
     // the steps it always had.
     std::mt19937 mas(semilla ^ 0x5bd1e995u);
-    for (Paso& p : r.pasos)
+    const auto tambien = [&mas](int a, int b) { return std::uniform_int_distribution<int>(a, b)(mas); };
+    QList<Paso> pasos;
+    for (Paso p : std::as_const(r.pasos)) {
         if (p.accion == Accion::Lectura && p.valor >= 3)
-            p.momentoMs = std::uniform_int_distribution<int>(10, 190)(mas);
+            p.momentoMs = tambien(10, 190);
+        // Now and then he works a while in another program.
+        if (p.accion == Accion::FueraYVuelta && tambien(0, 1) == 0)
+            p.valor = tambien(300, 1500);
+        pasos << p;
+        // Esc right after Alt+A, before its box can show.
+        if (p.accion == Accion::Aceptar && tambien(0, 3) == 0)
+            pasos << Paso{Accion::Esc, 0, tambien(20, 90)};
+        // Another read right after one, replacing it, a digit typed as it
+        // fills, as its refusal box shows.
+        if (p.accion == Accion::Lectura && tambien(0, 3) == 0)
+            pasos << Paso{Accion::Lectura, tambien(3, 5), tambien(20, 250), 0, tambien(15, 60)};
+    }
+    r.pasos = pasos;
     const int ocupada = qEnvironmentVariableIntValue("ZVI_TECLAS_OCUPADA");
     for (Paso& p : r.pasos)
         p.ocupadaMs = ocupada;
@@ -501,6 +518,7 @@ protected:
             Comunica::revisarMomento();
             this->entregarPendientes();
             soltarBotones();
+            volverDeOtroPrograma();
             tecladoDeVuelta();
             while (!m_digitoTrasLlenar.isEmpty() && m_digitoTrasLlenar.constFirst() <= Reloj::msTranscurridos()) {
                 m_digitoTrasLlenar.removeFirst();
@@ -549,6 +567,22 @@ protected:
             return;
         QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
             suya->windowHandle(), Qt::ActiveWindowFocusReason);
+        leer();
+    }
+    /// He comes back from another program: he gives his window (or the box
+    /// up over it) the keyboard.
+    void volverDeOtroPrograma()
+    {
+        if (m_vueltaEn < 0 || Reloj::msTranscurridos() < m_vueltaEn)
+            return;
+        m_vueltaEn = -1;
+        QWidget* a = QApplication::activeModalWidget();
+        if (!a)
+            a = ventana();
+        if (!a || !a->isVisible())
+            return;
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+            a->windowHandle(), Qt::ActiveWindowFocusReason);
         leer();
     }
     /// A shortcut's button shows its press for a while before it clicks:
@@ -719,6 +753,15 @@ protected:
             break;
         }
         case Accion::FueraYVuelta:
+            if (p.valor > 0) {
+                // He goes on once he is back.
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                    nullptr, Qt::ActiveWindowFocusReason);
+                m_vueltaEn = Reloj::msTranscurridos() + p.valor;
+                m_cuando = std::max(m_cuando, m_vueltaEn + kPasoMs);
+                leer();
+                break;
+            }
             for (QWindow* toma : {static_cast<QWindow*>(nullptr), ventana() ? ventana()->windowHandle() : nullptr})
                 QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
                     toma, Qt::ActiveWindowFocusReason);
@@ -800,6 +843,7 @@ protected:
         m_variaRespuestas = r.variaRespuestas;
         m_retornoEn = -1000000;
         m_cerro = false;
+        m_vueltaEn = -1;
         m_siguienteDigito = 1;
         m_teclasEnCaja.clear();
         m_debidas.clear();
@@ -940,6 +984,8 @@ protected:
     /// How he answers each box, when the round varies it.
     std::mt19937 m_azarCajas;
     bool m_variaRespuestas = false;
+    /// When he comes back from another program (Reloj; -1: he is here).
+    qint64 m_vueltaEn = -1;
     /// He asked the window manager to close his window.
     bool m_cerro = false;
     /// When he last answered a box with Return (Reloj).
