@@ -177,6 +177,11 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         // Fails: the box naming the digit typed as the read filled, and the question his Esc asks, answered the same in both runs, leave the keyboard in the branch at once and in the entity late.
         {"a read with a digit typed 75 ms after it fills, Esc, No",
          {{{Accion::Lectura, 5, 55, 0, 75}, {Accion::Esc, 0, 814}}, 190, 4, false, 861899005, true}},
+        // Fails: at once, the question his Esc typed 39 ms after Alt+A asks comes before Aceptar's box, and his second Esc asks it again; late, the first question is answered by his second Esc and asked once.
+        {"6, Alt+A, Esc 39 ms later, 3, Esc",
+         {{{Accion::Digito, 6, 194}, {Accion::Aceptar, 0, 94}, {Accion::Esc, 0, 39}, {Accion::Digito, 3, 108},
+           {Accion::Esc, 0, 167}},
+          92, 19, false, 3038203880, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
