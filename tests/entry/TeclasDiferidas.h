@@ -230,6 +230,17 @@ inline Ronda alAzar(quint32 semilla, int clicables)
         if (p.accion == Accion::Lectura && tambien(0, 3) == 0)
             pasos << Paso{Accion::Lectura, tambien(3, 5), tambien(20, 250), 0, tambien(15, 60)};
     }
+    // Now and then he types an amount and at once goes to another program,
+    // as the listener hands his digits on.
+    if (tambien(0, 3) == 0) {
+        const qsizetype donde = tambien(0, int(pasos.size()));
+        QList<Paso> importe{{Accion::Clic, 0, tambien(100, 400)}};
+        for (int i = tambien(2, 4); i > 0; --i)
+            importe << Paso{Accion::Digito, tambien(0, 9), tambien(20, 80)};
+        importe << Paso{Accion::FueraYVuelta, tambien(300, 1500), tambien(20, 80)};
+        for (qsizetype i = 0; i < importe.size(); ++i)
+            pasos.insert(donde + i, importe.at(i));
+    }
     r.pasos = pasos;
     const int ocupada = qEnvironmentVariableIntValue("ZVI_TECLAS_OCUPADA");
     for (Paso& p : r.pasos)
