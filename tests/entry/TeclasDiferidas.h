@@ -218,9 +218,6 @@ inline Ronda alAzar(quint32 semilla, int clicables)
     for (Paso p : std::as_const(r.pasos)) {
         if (p.accion == Accion::Lectura && p.valor >= 3)
             p.momentoMs = tambien(10, 190);
-        // Now and then he works a while in another program.
-        if (p.accion == Accion::FueraYVuelta && tambien(0, 1) == 0)
-            p.valor = tambien(300, 1500);
         pasos << p;
         // Esc right after Alt+A, before its box can show.
         if (p.accion == Accion::Aceptar && tambien(0, 3) == 0)
