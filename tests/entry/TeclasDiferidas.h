@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -58,7 +59,8 @@ struct Paso {
     Accion accion;
     /// The digit; the box clicked; the kind of read (0-2; 3-5 the same with
     /// a digit typed in the moment after it fills); for a reader's box, the
-    /// digits typed in the moment after it shows.
+    /// digits typed in the moment after it shows; for the keyboard away, the
+    /// ms he works in another program before he comes back (0: at once).
     int valor = 0;
     /// Ms after the step before.
     int antesMs = 100;
@@ -66,6 +68,9 @@ struct Paso {
     /// on each step of the clock (real ms), as a loaded one: Qt's own timers
     /// run on real time meanwhile.
     int ocupadaMs = 0;
+    /// For a read with a digit typed as it fills: that digit goes this many
+    /// ms after it fills, inside the moment before he can have seen it.
+    int momentoMs = 50;
 };
 
 /// One round: the steps and how the late run hands the copies on.
@@ -78,6 +83,8 @@ struct Ronda {
     /// The question to leave without saving is answered Sí (else No).
     bool siAlSalir = false;
     quint32 semilla = 0;
+    /// He answers some boxes with Return and reads some long.
+    bool variaRespuestas = false;
 };
 
 /// What the clerk is left with.
@@ -85,10 +92,13 @@ struct Resultado {
     QStringList documentos;
     QStringList cajas;
     QStringList pantalla;
+    /// What must hold in every run, at once or late, and did not.
+    QStringList fallos;
     bool operator==(const Resultado&) const = default;
 };
 
 inline const QString kErrorLectora = QStringLiteral("Error: 12 Atasco de papel");
+inline const QString kSalir = QStringLiteral("¿Desea salir sin grabar?");
 
 
 inline QString describir(const Paso& p)
@@ -114,7 +124,8 @@ inline QString describir(const Paso& p)
         que = QStringLiteral("click #%1").arg(p.valor);
         break;
     case Accion::FueraYVuelta:
-        que = QStringLiteral("keyboard away and back");
+        que = p.valor > 0 ? QStringLiteral("keyboard away, back %1 ms later").arg(p.valor)
+                          : QStringLiteral("keyboard away and back");
         break;
     case Accion::ErrorLectora:
         que = QStringLiteral("reader's box, %1 digit(s) as it shows").arg(p.valor);
@@ -122,7 +133,7 @@ inline QString describir(const Paso& p)
     case Accion::Lectura:
         que = QStringLiteral("read #%1").arg(p.valor % 3);
         if (p.valor >= 3)
-            que += QStringLiteral(", a digit as it fills");
+            que += QStringLiteral(", a digit %1 ms after it fills").arg(p.momentoMs);
         break;
     case Accion::Cierre:
         que = QStringLiteral("window manager's close");
@@ -136,11 +147,12 @@ inline QString describir(const Paso& p)
 inline QString describir(const Ronda& r)
 {
     QStringList lineas;
-    lineas << QStringLiteral("seed %1, listener %2±%3 ms, leave unsaved: %4")
+    lineas << QStringLiteral("seed %1, listener %2±%3 ms, leave unsaved: %4%5")
                   .arg(r.semilla)
                   .arg(r.latenciaMs)
                   .arg(r.vaivenMs)
-                  .arg(r.siAlSalir ? QStringLiteral("Sí") : QStringLiteral("No"));
+                  .arg(r.siAlSalir ? QStringLiteral("Sí") : QStringLiteral("No"))
+                  .arg(r.variaRespuestas ? QStringLiteral(", some boxes answered with Return") : QString());
     for (const Paso& p : r.pasos)
         lineas << QStringLiteral("  ") + describir(p);
     return lineas.join(QLatin1Char('\n'));
@@ -150,7 +162,9 @@ inline QString describir(const Resultado& r)
 {
     return QStringLiteral("  documents:\n    ") + r.documentos.join(QStringLiteral("\n    "))
            + QStringLiteral("\n  boxes:\n    ") + r.cajas.join(QStringLiteral("\n    "))
-           + QStringLiteral("\n  screen:\n    ") + r.pantalla.join(QStringLiteral("\n    "));
+           + QStringLiteral("\n  screen:\n    ") + r.pantalla.join(QStringLiteral("\n    "))
+           + (r.fallos.isEmpty() ? QString()
+                                 : QStringLiteral("\n  broken:\n    ") + r.fallos.join(QStringLiteral("\n    ")));
 }
 
 /// A round drawn from `semilla`, clicking on one of `clicables` boxes.
@@ -163,6 +177,7 @@ inline Ronda alAzar(quint32 semilla, int clicables)
     r.latenciaMs = entre(10, 280);
     r.vaivenMs = entre(0, 20);
     r.siAlSalir = entre(0, 1) == 1;
+    r.variaRespuestas = true;
     const int n = entre(4, 14);
     // Weights of each action, in the order of Accion (the close comes last).
     const std::discrete_distribution<int> cual({36, 10, 6, 5, 8, 10, 5, 7, 7});
@@ -188,8 +203,42 @@ inline Ronda alAzar(quint32 semilla, int clicables)
         p.antesMs = entre(0, 4) == 0 ? entre(600, 1500) : entre(20, 250);
         r.pasos << p;
     }
-    if (entre(0, 5) == 0)
+    if (entre(0, 5) == 0) {
         r.pasos << Paso{Accion::Cierre, 0, entre(20, 250)};
+        // Now and then his hand is still typing as he closes it.
+        if (entre(0, 1) == 0)
+            for (int i = entre(1, 3); i > 0; --i)
+                r.pasos << Paso{Accion::Digito, entre(0, 9), entre(20, 150)};
+    }
+    // What the rounds gained since is drawn apart, so that a seed keeps
+    // the steps it always had.
+    std::mt19937 mas(semilla ^ 0x5bd1e995u);
+    const auto tambien = [&mas](int a, int b) { return std::uniform_int_distribution<int>(a, b)(mas); };
+    QList<Paso> pasos;
+    for (Paso p : std::as_const(r.pasos)) {
+        if (p.accion == Accion::Lectura && p.valor >= 3)
+            p.momentoMs = tambien(10, 190);
+        pasos << p;
+        // Esc right after Alt+A, before its box can show.
+        if (p.accion == Accion::Aceptar && tambien(0, 3) == 0)
+            pasos << Paso{Accion::Esc, 0, tambien(20, 90)};
+        // Another read right after one, replacing it, a digit typed as it
+        // fills, as its refusal box shows.
+        if (p.accion == Accion::Lectura && tambien(0, 3) == 0)
+            pasos << Paso{Accion::Lectura, tambien(3, 5), tambien(20, 250), 0, tambien(15, 60)};
+    }
+    // Now and then he types an amount and at once goes to another program,
+    // as the listener hands his digits on.
+    if (tambien(0, 3) == 0) {
+        const qsizetype donde = tambien(0, int(pasos.size()));
+        QList<Paso> importe{{Accion::Clic, 0, tambien(100, 400)}};
+        for (int i = tambien(2, 4); i > 0; --i)
+            importe << Paso{Accion::Digito, tambien(0, 9), tambien(20, 80)};
+        importe << Paso{Accion::FueraYVuelta, tambien(300, 1500), tambien(20, 80)};
+        for (qsizetype i = 0; i < importe.size(); ++i)
+            pasos.insert(donde + i, importe.at(i));
+    }
+    r.pasos = pasos;
     const int ocupada = qEnvironmentVariableIntValue("ZVI_TECLAS_OCUPADA");
     for (Paso& p : r.pasos)
         p.ocupadaMs = ocupada;
@@ -232,6 +281,14 @@ public:
             if (!QTest::qWaitFor([b] { return !b || !b->isDown(); }, 2000))
                 ADD_FAILURE() << b->objectName().toStdString() << " stays pressed";
         }
+    }
+
+    /// A button his shortcut pressed shows its press still: its click is
+    /// to come.
+    bool pulsado() const
+    {
+        return std::any_of(m_pulsados.cbegin(), m_pulsados.cend(),
+                           [](const Pulsado& p) { return p.boton && p.boton->isDown(); });
     }
 
 protected:
@@ -284,6 +341,25 @@ protected:
     }
 };
 
+/// Calls back on each event an object gets.
+class Vigia : public QObject {
+public:
+    Vigia(QObject* objeto, std::function<void(const QEvent*)> ver) : m_ver(std::move(ver))
+    {
+        objeto->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        m_ver(e);
+        return false;
+    }
+
+private:
+    std::function<void(const QEvent*)> m_ver;
+};
+
 /// The first round's seed: ZVI_TECLAS_SEMILLA, a number, or "azar" for one
 /// drawn now; without it the normal run's, so that it plays the same rounds
 /// every time.
@@ -312,7 +388,8 @@ protected:
     virtual QWidget* ventana() const = 0;
     /// Opens it, shown and with the keyboard.
     virtual void abrirVentana() = 0;
-    /// Destroys it.
+    /// Destroys it: as the program's own windows, once closed (and at the
+    /// end of a run).
     virtual void cerrarVentana() = 0;
     /// What it shows at the end.
     virtual QStringList pantalla() const = 0;
@@ -429,6 +506,10 @@ protected:
     void pasar(int ms)
     {
         for (int hecho = 0; hecho < ms; hecho += kPasoMs) {
+            // Closed, it goes, as the program's windows go once closed, once
+            // nothing of it is on the screen.
+            if (m_idaEnX && ventana() && !ventana()->isVisible() && !QApplication::activeModalWidget())
+                cerrarVentana();
             const int paso = std::min(kPasoMs, ms - hecho);
             EntradaX::reloj() += ulong(paso);
             Reloj::avanzar(paso);
@@ -445,6 +526,7 @@ protected:
             Comunica::revisarMomento();
             this->entregarPendientes();
             soltarBotones();
+            volverDeOtroPrograma();
             tecladoDeVuelta();
             while (!m_digitoTrasLlenar.isEmpty() && m_digitoTrasLlenar.constFirst() <= Reloj::msTranscurridos()) {
                 m_digitoTrasLlenar.removeFirst();
@@ -474,8 +556,16 @@ protected:
             return;
         }
         QWidget* suya = ventana();
-        if (!suya || !suya->isVisible())
+        if (!suya || !suya->isVisible()) {
+            // His window gone, the window manager gives the keyboard to the
+            // one under it.
+            if (m_principal && m_principal->isVisible() && !QGuiApplication::focusWindow()) {
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                    m_principal->windowHandle(), Qt::ActiveWindowFocusReason);
+                leer();
+            }
             return;
+        }
         if (const QWindow* con = QGuiApplication::focusWindow()) {
             if (con == suya->windowHandle())
                 m_cajaSinTeclado = false;
@@ -485,6 +575,22 @@ protected:
             return;
         QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
             suya->windowHandle(), Qt::ActiveWindowFocusReason);
+        leer();
+    }
+    /// He comes back from another program: he gives his window (or the box
+    /// up over it) the keyboard.
+    void volverDeOtroPrograma()
+    {
+        if (m_vueltaEn < 0 || Reloj::msTranscurridos() < m_vueltaEn)
+            return;
+        m_vueltaEn = -1;
+        QWidget* a = QApplication::activeModalWidget();
+        if (!a)
+            a = ventana();
+        if (!a || !a->isVisible())
+            return;
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+            a->windowHandle(), Qt::ActiveWindowFocusReason);
         leer();
     }
     /// A shortcut's button shows its press for a while before it clicks:
@@ -552,6 +658,10 @@ protected:
         const int quiere = botones.contains(vb::vbYes) && botones.contains(vb::vbNo)
                                ? (m_siAlSalir ? vb::vbYes : vb::vbNo)
                                : MsgBox::botonPredeterminado(s.style);
+        // Asked by his Esc (he did not close it), after what he typed before
+        // it acted: his shortcut's click is never still to come.
+        if (m_enJuego && s.text.contains(kSalir) && !m_cerro && m_botones && m_botones->pulsado())
+            m_resultado.fallos << QStringLiteral("the question to leave showed before the click of his shortcut");
         if (!m_enJuego) {
             m_resultado.cajas << s.text + QStringLiteral(" -> ") + MsgBox::textoBoton(quiere);
             return quiere;
@@ -560,6 +670,16 @@ protected:
         // turn comes.
         const int enSuMomento =
             s.text == kErrorLectora && !m_teclasEnCaja.isEmpty() ? m_teclasEnCaja.takeFirst() : 0;
+        // Now and then he answers with Return, his hand going on at once;
+        // a box that shows as he does he reads long, past the time a key
+        // of a window gone was once kept.
+        bool conRetorno = false;
+        int leeMs = kLeeLaCajaMs;
+        if (m_variaRespuestas) {
+            conRetorno = quiere == MsgBox::botonPredeterminado(s.style) && m_azarCajas() % 3 == 0;
+            if (Reloj::msTranscurridos() - m_retornoEn < kLeeLaCajaMs)
+                leeMs = 2100 + int(m_azarCajas() % 500);
+        }
         QStringList notas;
         QTimer::singleShot(0, qApp, [&] {
             const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
@@ -589,7 +709,7 @@ protected:
                 if (cuadro && cuadro->isVisible() && siguienteEsTecla())
                     hacer();
             }
-            pasar(kLeeLaCajaMs);
+            pasar(leeMs);
             // He goes on once he answered it.
             const qint64 hastaLeer = Reloj::msTranscurridos();
             if (!cuadro || !cuadro->isVisible()) {
@@ -599,11 +719,26 @@ protected:
             // His hand let go of a click that raised it long before he answers
             // it: X sends that release to the window it went down in.
             EntradaX::soltarBoton();
-            for (QPushButton* b : cuadro->findChildren<QPushButton*>())
-                if (b->text() == MsgBox::textoBoton(quiere)) {
-                    EntradaX::clic(b);
-                    break;
+            if (conRetorno) {
+                m_retornoEn = hastaLeer;
+                pulsarYSoltar(Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
+                // The keys after it come their time after it, to the box
+                // while it stays up (its copy late), until it goes.
+                if (m_siguiente < m_pasos.size())
+                    m_cuando = std::max(m_cuando, hastaLeer + m_pasos.at(m_siguiente).antesMs);
+                for (int ms = 0; cuadro && cuadro->isVisible() && ms < kAsientoMs; ms += kPasoMs) {
+                    if (siguienteEsTecla() && Reloj::msTranscurridos() >= m_cuando)
+                        hacer();
+                    else
+                        pasar(kPasoMs);
                 }
+            } else {
+                for (QPushButton* b : cuadro->findChildren<QPushButton*>())
+                    if (b->text() == MsgBox::textoBoton(quiere)) {
+                        EntradaX::clic(b);
+                        break;
+                    }
+            }
             leer();
             m_cuando = std::max(m_cuando, hastaLeer);
             if (auto* d = qobject_cast<QDialog*>(cuadro.data()); d && d->isVisible()) {
@@ -652,7 +787,16 @@ protected:
             break;
         }
         case Accion::FueraYVuelta:
-            for (QWindow* toma : {static_cast<QWindow*>(nullptr), ventana()->windowHandle()})
+            if (p.valor > 0) {
+                // He goes on once he is back.
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                    nullptr, Qt::ActiveWindowFocusReason);
+                m_vueltaEn = Reloj::msTranscurridos() + p.valor;
+                m_cuando = std::max(m_cuando, m_vueltaEn + kPasoMs);
+                leer();
+                break;
+            }
+            for (QWindow* toma : {static_cast<QWindow*>(nullptr), ventana() ? ventana()->windowHandle() : nullptr})
                 QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
                     toma, Qt::ActiveWindowFocusReason);
             leer();
@@ -663,17 +807,19 @@ protected:
             leer();
             break;
         case Accion::Lectura:
-            m_digitoAlLlenar.append(p.valor >= 3);
+            m_digitoAlLlenar.append(p.valor >= 3 ? p.momentoMs : 0);
             this->lectora()->documento(lectura(p.valor % 3, m_lecturas++));
             leer();
             break;
         case Accion::Cierre:
-            EntradaX::cerrar(ventana());
+            m_cerro = true;
+            if (ventana())
+                EntradaX::cerrar(ventana());
             leer();
             break;
         }
         if (qEnvironmentVariableIsSet("ZVI_TECLAS_TRAZA"))
-            std::printf("%s | %s\n", qPrintable(describir(p)), qPrintable(pantalla().join(QStringLiteral(", "))));
+            std::printf("%s | %s\n", qPrintable(describir(p)), qPrintable(ventana() ? pantalla().join(QStringLiteral(", ")) : QStringLiteral("(gone)")));
     }
     /// When the step after `p`, done now, is due: its time after it, and
     /// after what it waits for when `p` may close the window or raise a box.
@@ -686,7 +832,7 @@ protected:
         // runs have shown it.
         const bool cajaTrasTecla = !m_teclasEnCaja.isEmpty() && siguienteEsTecla(m_siguiente - 1);
         const bool asentar = p.accion == Accion::Esc || p.accion == Accion::ErrorLectora
-                             || p.accion == Accion::Lectura || p.accion == Accion::Cierre || cajaTrasTecla;
+                             || p.accion == Accion::Lectura || cajaTrasTecla;
         if (p.accion == Accion::Aceptar)
             m_aceptarEn = ahora;
         m_cuando = ahora + (asentar ? kAsientoMs : 0)
@@ -727,6 +873,11 @@ protected:
         m_tarde = tarde;
         m_cajaSinTeclado = false;
         m_azarCapa.seed(r.semilla);
+        m_azarCajas.seed(r.semilla ^ 0x2545f491u);
+        m_variaRespuestas = r.variaRespuestas;
+        m_retornoEn = -1000000;
+        m_cerro = false;
+        m_vueltaEn = -1;
         m_siguienteDigito = 1;
         m_teclasEnCaja.clear();
         m_debidas.clear();
@@ -736,15 +887,40 @@ protected:
             MsgBox::nextAnswer([this](const MsgBox::Shown& s) { return caja(s); });
         m_digitoAlLlenar.clear();
         m_digitoTrasLlenar.clear();
+        // The main window stays under his window: what he typed while his
+        // window was up never reaches it.
+        m_principal.emplace();
+        m_principal->setObjectName(QStringLiteral("principal"));
+        m_principal->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_cajaPrincipal = new QLineEdit(m_principal.operator->());
+        m_principal->resize(300, 100);
+        m_principal->show();
+        m_ajenas.clear();
+        m_idaEnX.reset();
+        m_vigiaPrincipal.emplace(m_cajaPrincipal, [this](const QEvent* e) {
+            if (e->type() != QEvent::KeyPress)
+                return;
+            const auto* k = static_cast<const QKeyEvent*>(e);
+            if (!k->text().isEmpty() && (!m_idaEnX || k->timestamp() <= *m_idaEnX))
+                m_ajenas += k->text();
+        });
         abrirVentana();
+        m_vigiaVentana.emplace(ventana(), [this](const QEvent* e) {
+            if (e->type() == QEvent::Hide && !m_idaEnX)
+                m_idaEnX = EntradaX::reloj();
+        });
         if (!QTest::qWaitForWindowActive(ventana()))
             ADD_FAILURE() << "the window did not take the keyboard";
         // A read fills the document when the program lets it: the digit he
         // types before he can have seen it comes that long after, in both runs.
         if (this->lectora())
             QObject::connect(this->lectora(), &Comunica::LectoraDatos, this->lectora(), [this] {
-                if (!m_digitoAlLlenar.isEmpty() && m_digitoAlLlenar.takeFirst())
-                    m_digitoTrasLlenar.append(Reloj::msTranscurridos() + kDigitoTrasLlenarMs);
+                const int ms = m_digitoAlLlenar.isEmpty() ? 0 : m_digitoAlLlenar.takeFirst();
+                if (ms > 0) {
+                    const qint64 cuando = Reloj::msTranscurridos() + ms;
+                    m_digitoTrasLlenar.insert(
+                        std::upper_bound(m_digitoTrasLlenar.cbegin(), m_digitoTrasLlenar.cend(), cuando), cuando);
+                }
             });
         this->entregarPendientes();
         if (tarde)
@@ -764,7 +940,7 @@ protected:
             // A box may take the steps due while it is up.
             while (m_siguiente < m_pasos.size() && Reloj::msTranscurridos() < m_cuando)
                 pasar(int(std::min<qint64>(kPasoMs, m_cuando - Reloj::msTranscurridos())));
-            if (m_siguiente >= m_pasos.size() || !ventana()->isVisible())
+            if (m_siguiente >= m_pasos.size() || !ventana() || !ventana()->isVisible())
                 break;
             hacer();
         }
@@ -780,17 +956,25 @@ protected:
             m_resultado.pantalla << QStringLiteral("copies never handed on: %1").arg(m_capa->esperando());
         m_capa.reset();
         m_botones.reset();
-        m_resultado.pantalla << QStringLiteral("window shown: %1").arg(ventana()->isVisible());
-        if (ventana()->isVisible())
+        const bool vista = ventana() && ventana()->isVisible();
+        m_resultado.pantalla << QStringLiteral("window shown: %1").arg(vista);
+        if (vista)
             m_resultado.pantalla << pantalla();
         m_resultado.pantalla << QStringLiteral("reads waiting: %1")
                                     .arg(this->lectora() ? this->lectora()->pendientes() : 0);
         m_resultado.documentos = documentos();
+        // What he typed into his window never reaches another.
+        if (!m_ajenas.isEmpty())
+            m_resultado.fallos << QStringLiteral("keys typed while his window was up reached the main window: ")
+                                      + m_ajenas;
+        m_vigiaVentana.reset();
+        m_vigiaPrincipal.reset();
         // The window goes: what it still tells is recorded too.
         m_resultado.cajas << QStringLiteral("-- closing");
         cerrarVentana();
         this->entregarPendientes();
         MsgBox::reset();
+        m_principal.reset();
         reponer();
         // The next run starts long after this one, as a fresh process would:
         // nothing the program follows of his input is left.
@@ -807,7 +991,7 @@ protected:
     {
         const Resultado deGolpe = jugar(r, false);
         const Resultado tarde = jugar(r, true);
-        if (deGolpe == tarde)
+        if (deGolpe == tarde && deGolpe.fallos.isEmpty())
             return {};
         return (describir(r) + QStringLiteral("\nhanded over at once:\n") + describir(deGolpe)
                 + QStringLiteral("\nlate, through the layer:\n") + describir(tarde))
@@ -817,11 +1001,29 @@ protected:
     QList<Tabla> m_inicial;
     std::optional<CapaAccesible> m_capa;
     std::optional<Botones> m_botones;
+    /// The program's main window, under his.
+    std::optional<QWidget> m_principal;
+    QLineEdit* m_cajaPrincipal = nullptr;
+    std::optional<Vigia> m_vigiaPrincipal;
+    std::optional<Vigia> m_vigiaVentana;
+    /// When his window went (X's time), and what keys typed before that
+    /// the main window got.
+    std::optional<ulong> m_idaEnX;
+    QString m_ajenas;
     /// A box was up since his window last had the keyboard.
     bool m_cajaSinTeclado = false;
     /// When the copy of each key the layer holds comes (Reloj), in order.
     QList<qint64> m_debidas;
     std::mt19937 m_azarCapa;
+    /// How he answers each box, when the round varies it.
+    std::mt19937 m_azarCajas;
+    bool m_variaRespuestas = false;
+    /// When he comes back from another program (Reloj; -1: he is here).
+    qint64 m_vueltaEn = -1;
+    /// He asked the window manager to close his window.
+    bool m_cerro = false;
+    /// When he last answered a box with Return (Reloj).
+    qint64 m_retornoEn = -1000000;
     int m_latencia = 100;
     int m_vaiven = 0;
     int m_ocupada = 0;
@@ -837,11 +1039,10 @@ protected:
     int m_lecturas = 0;
     /// The digits he types as each reader's box still to come shows.
     QList<int> m_teclasEnCaja;
-    /// Whether he types a digit as each read still to fill fills, and when
-    /// each such digit is due (Reloj).
-    QList<bool> m_digitoAlLlenar;
+    /// How long after each read still to fill he types a digit (0: none),
+    /// and when each such digit is due (Reloj).
+    QList<int> m_digitoAlLlenar;
     QList<qint64> m_digitoTrasLlenar;
-    static constexpr qint64 kDigitoTrasLlenarMs = 50;
     int m_siguienteDigito = 1;
     Resultado m_resultado;
 

@@ -173,6 +173,22 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
            {Accion::Tab, 0, 80}, {Accion::Digito, 5, 161}, {Accion::Lectura, 4, 131}, {Accion::Retorno, 0, 93},
            {Accion::Tab, 0, 220}},
           205, 7, false, 1182}},
+        // Fails: late, a digit typed just after his close, its copy held behind the question to leave, reaches the main window once he answers Sí and his window goes.
+        {"a reader's box with 1 and 2 typed as it shows, 6, Tab, the window manager's close, 0, 5, 0",
+         {{{Accion::ErrorLectora, 2, 220}, {Accion::Digito, 6, 887}, {Accion::Tab, 0, 107}, {Accion::Cierre, 0, 78},
+           {Accion::Digito, 0, 62}, {Accion::Digito, 5, 65}, {Accion::Digito, 0, 26}},
+          144, 2, true, 936619910, true}},
+        // Fails: late, the 9 typed just after his Esc, its copy held behind the question to leave, reaches the main window once he answers Sí and his window goes: closed by his Esc, not by the window manager, what he typed there is neither kept from other windows nor named.
+        {"Return, Esc, 9 typed 24 ms later, Sí",
+         {{{Accion::Retorno, 0, 1199}, {Accion::Esc, 0, 113}, {Accion::Digito, 9, 24}}, 238, 5, true, 861898930, true}},
+        // Fails: the box naming the digit typed as the read filled, and the question his Esc asks, answered the same in both runs, leave the keyboard in the branch at once and in the entity late.
+        {"a read with a digit typed 75 ms after it fills, Esc, No",
+         {{{Accion::Lectura, 5, 55, 0, 75}, {Accion::Esc, 0, 814}}, 190, 4, false, 861899005, true}},
+        // Fails: at once, the question his Esc typed 39 ms after Alt+A asks comes before Aceptar's box, and his second Esc asks it again; late, the first question is answered by his second Esc and asked once.
+        {"6, Alt+A, Esc 39 ms later, 3, Esc",
+         {{{Accion::Digito, 6, 194}, {Accion::Aceptar, 0, 94}, {Accion::Esc, 0, 39}, {Accion::Digito, 3, 108},
+           {Accion::Esc, 0, 167}},
+          92, 19, false, 3038203880, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
