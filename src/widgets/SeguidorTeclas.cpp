@@ -14,7 +14,6 @@
 #include <QString>
 #include <QThread>
 #include <QTimer>
-#include <QtCore/private/qthread_p.h>
 
 namespace OrigenTeclas {
 
@@ -65,7 +64,7 @@ namespace {
 /// How deep the event loops run now (a box's exec adds one).
 int nivelBucle()
 {
-    return QThreadData::get2(QThread::currentThread())->loopLevel;
+    return QThread::currentThread()->loopLevel();
 }
 } // namespace
 
