@@ -268,6 +268,11 @@ void RutaCopias::cajaVista(QWidget* caja)
     QWindow* debajo = QGuiApplication::focusWindow();
     if (!debajo || debajo == caja->windowHandle() || !debajo->isVisible())
         debajo = caja->parentWidget() ? caja->parentWidget()->window()->windowHandle() : nullptr;
+    // None (a box with no window of its own, raised as the one before it
+    // went and before the keyboard is back): the window that box stood over.
+    if ((!debajo || !debajo->isVisible()) && m_debajoDeLaIda && m_debajoDeLaIda->isVisible()
+        && m_debajoDeLaIda != caja->windowHandle() && Reloj::msTranscurridos() - m_idaEn < kSinVerMs)
+        debajo = m_debajoDeLaIda;
     m_cajasVistas.append({caja, Reloj::msTranscurridos(), debajo});
 }
 
@@ -276,6 +281,11 @@ void RutaCopias::cajaIda(const QWidget* caja)
     escribeDondeDejaron();
     if (m_activacionCaja && caja->windowHandle() == m_activacionCaja)
         m_activacionCaja = nullptr;
+    m_debajoDeLaIda = caja->parentWidget() ? caja->parentWidget()->window()->windowHandle() : nullptr;
+    m_idaEn = Reloj::msTranscurridos();
+    for (const CajaVista& c : std::as_const(m_cajasVistas))
+        if (c.caja == caja && c.debajo)
+            m_debajoDeLaIda = c.debajo;
     m_cajasVistas.removeIf([caja](const CajaVista& c) { return !c.caja || c.caja == caja; });
 }
 
@@ -525,6 +535,7 @@ void RutaCopias::reiniciar()
     m_escribeAlFoco.clear();
     m_sueltaEn.clear();
     m_cajasVistas.clear();
+    m_debajoDeLaIda = nullptr;
     m_activacionCaja = nullptr;
     m_clicPendiente = nullptr;
     m_cerradas.clear();

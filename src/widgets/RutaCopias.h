@@ -204,6 +204,9 @@ private:
         QPointer<QWindow> debajo;
     };
     QList<CajaVista> m_cajasVistas;
+    /// The window the last box gone stood over, and when it went (Reloj).
+    QPointer<QWindow> m_debajoDeLaIda;
+    qint64 m_idaEn = 0;
     /// The activation of a box in its moment, held.
     QPointer<QWindow> m_activacionCaja;
     Qt::FocusReason m_razonCaja = Qt::ActiveWindowFocusReason;

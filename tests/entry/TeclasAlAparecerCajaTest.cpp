@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
@@ -276,6 +277,93 @@ TEST_F(TeclasAlAparecerCaja, EscOrCancelTypedRightAfterAceptarActsOnceItsBoxIsAn
         EXPECT_FALSE(sobreLaCaja) << "the question came under the box of Aceptar";
         EXPECT_TRUE(w->isVisible()) << "answered No, the window stays";
         EXPECT_EQ(QGuiApplication::focusWindow(), w->windowHandle()) << "a stale change of the keyboard came last";
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        while (MsgBox::pendingAnswers() > 0)
+            MsgBox::Show(QString());
+        cerrarVentana();
+    }
+}
+
+// "6" in the entity, Alt+A (the box of an invalid account) and Esc before
+// that box shows: once it is answered, his Esc asks whether to leave
+// unsaved. That question has no window of its own to stand over, and none
+// has the keyboard yet, the box before it just gone; in its moment, before
+// he can have seen it, X gives it his "3" and another Esc. They were typed
+// before it: neither answers it; answered No, the "3" takes the place of
+// the entity the box of the invalid account left selected, and the Esc
+// asks again.
+TEST_F(TeclasAlAparecerCaja, KeysInTheMomentOfAQuestionRaisedAsTheBoxBeforeItWentWaitForIt)
+{
+    const QString invalida = QStringLiteral("La Cuenta Bancaria introducida no es una Cuenta válida.");
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTest::mouseClick(w->txtEntidad, Qt::LeftButton, {}, QPoint(4, w->txtEntidad->height() / 2));
+        entregarPendientes();
+        ASSERT_EQ(foco(), w->txtEntidad);
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(QStringLiteral("6"), responder);
+        entregarPendientes();
+        QStringList orden;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            orden.append(s.text);
+            QTimer::singleShot(0, qApp, [&] {
+                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    d->accept();
+            });
+            DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+            return vb::vbOK;
+        });
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            orden.append(s.text);
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no question up";
+                    return;
+                }
+                tecla(Qt::Key_3, QStringLiteral("3"), caja->windowHandle());
+                if (caja)
+                    tecla(Qt::Key_Escape, QStringLiteral("\x1b"), caja->windowHandle());
+                responder();
+                entregarPendientes();
+                EXPECT_TRUE(caja && caja->isVisible()) << "a key of his moment answered the question";
+                if (caja)
+                    for (QPushButton* b : caja->findChildren<QPushButton*>())
+                        if (b->text() == MsgBox::textoBoton(vb::vbNo)) {
+                            b->click();
+                            break;
+                        }
+            });
+            // Raised with no window to stand over, as when the keyboard is
+            // between windows.
+            return DialogosQt().mensaje(s.text, s.style, s.title, nullptr);
+        });
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            orden.append(s.text);
+            return vb::vbNo;
+        });
+        TeclasX::conAlt('a');
+        responder();
+        tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+        responder();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+        entregarPendientes();
+        for (int i = 0; i < 3; ++i) {
+            deVuelta();
+            responder();
+            entregarPendientes();
+        }
+        EXPECT_EQ(orden, QStringList({invalida, LoadResString(11142), LoadResString(11142)}));
+        EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("3"));
+        EXPECT_TRUE(w->isVisible()) << "answered No, the window stays";
         EXPECT_EQ(MsgBox::pendingAnswers(), 0);
         while (MsgBox::pendingAnswers() > 0)
             MsgBox::Show(QString());

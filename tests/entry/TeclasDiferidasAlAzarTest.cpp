@@ -152,6 +152,14 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 9, 967}, {Accion::Clic, 5, 209}, {Accion::Aceptar, 0, 1384}, {Accion::Aceptar, 0, 60},
            {Accion::Cierre, 0, 193}},
           93, 7, false, 1131}},
+        // A box with no window of its own, raised while the keyboard is
+        // between windows: what he types in its moment waits for it.
+        {"a read with a digit typed 75 ms after it fills, Esc, No",
+         {{{Accion::Lectura, 5, 55, 0, 75}, {Accion::Esc, 0, 814}}, 190, 4, false, 861899005, true}},
+        {"6, Alt+A, Esc 39 ms later, 3, Esc",
+         {{{Accion::Digito, 6, 194}, {Accion::Aceptar, 0, 94}, {Accion::Esc, 0, 39}, {Accion::Digito, 3, 108},
+           {Accion::Esc, 0, 167}},
+          92, 19, false, 3038203880, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -181,14 +189,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         // Fails: late, the 9 typed just after his Esc, its copy held behind the question to leave, reaches the main window once he answers Sí and his window goes: closed by his Esc, not by the window manager, what he typed there is neither kept from other windows nor named.
         {"Return, Esc, 9 typed 24 ms later, Sí",
          {{{Accion::Retorno, 0, 1199}, {Accion::Esc, 0, 113}, {Accion::Digito, 9, 24}}, 238, 5, true, 861898930, true}},
-        // Fails: the box naming the digit typed as the read filled, and the question his Esc asks, answered the same in both runs, leave the keyboard in the branch at once and in the entity late.
-        {"a read with a digit typed 75 ms after it fills, Esc, No",
-         {{{Accion::Lectura, 5, 55, 0, 75}, {Accion::Esc, 0, 814}}, 190, 4, false, 861899005, true}},
-        // Fails: at once, the question his Esc typed 39 ms after Alt+A asks comes before Aceptar's box, and his second Esc asks it again; late, the first question is answered by his second Esc and asked once.
-        {"6, Alt+A, Esc 39 ms later, 3, Esc",
-         {{{Accion::Digito, 6, 194}, {Accion::Aceptar, 0, 94}, {Accion::Esc, 0, 39}, {Accion::Digito, 3, 108},
-           {Accion::Esc, 0, 167}},
-          92, 19, false, 3038203880, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
