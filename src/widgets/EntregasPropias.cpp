@@ -24,15 +24,15 @@ void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana, bool conSu
 {
     const auto despues = std::find_if(m_propias.cbegin(), m_propias.cend(),
                                       [&t](const Propia& p) { return p.t.orden > t.orden; });
-    m_propias.insert(despues, {.t = t, .ventana = ventana, .llegada = true, .conSuTeclado = conSuTeclado});
+    m_propias.insert(despues, {.t = t, .ventana = ventana, .llegada = true, .conSuTeclado = conSuTeclado, .bajo = {}});
     m_programar();
 }
 
 /// They go where X sends keys now, in their order.
-void EntregasPropias::deVentanaIda(const QList<TeclaTomada>& suyas)
+void EntregasPropias::deVentanaIda(const QList<TeclaTomada>& suyas, QObject* bajo)
 {
     for (const TeclaTomada& t : suyas)
-        m_propias.append({.t = t, .ventana = nullptr, .llegada = false});
+        m_propias.append({.t = t, .ventana = nullptr, .llegada = false, .bajo = bajo});
     m_programar();
 }
 
@@ -65,8 +65,10 @@ bool EntregasPropias::primeraTrasEnCamino(const RutaCopias& ruta) const
 
 bool EntregasPropias::primeraSinVentana(const RutaCopias& ruta) const
 {
+    // Typed for the window under the box it went to, he closed that window.
     const Propia& p = m_propias.constFirst();
-    return p.sinVentana || (p.ventana && ruta.cerradaPorEl(p.ventana));
+    return p.sinVentana || (p.ventana && ruta.cerradaPorEl(p.ventana))
+           || (p.t.debajo && ruta.cerradaPorEl(p.t.debajo)) || (p.bajo && ruta.cerradaPorEl(p.bajo));
 }
 
 void EntregasPropias::cerrada(const QObject* ventana)

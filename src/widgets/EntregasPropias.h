@@ -30,8 +30,9 @@ public:
     /// `espera` says whether a window's keys wait for something still to
     /// come there (his shortcut's click).
     void fijarEspera(std::function<bool(const QObject* ventana)> espera) { m_espera = std::move(espera); }
-    /// The keys the layer took from a window gone, whose copies never come.
-    void deVentanaIda(const QList<TeclaTomada>& suyas);
+    /// The keys the layer took from a window gone, whose copies never come;
+    /// `bajo`: the window under it, when it was a box.
+    void deVentanaIda(const QList<TeclaTomada>& suyas, QObject* bajo = nullptr);
 
     bool hayPropias() const { return !m_propias.isEmpty(); }
     /// One known for his key (its copy came, or a box blocked it) waits.
@@ -82,6 +83,8 @@ private:
         bool sinVentana = false;
         /// It goes once its window has the keyboard.
         bool conSuTeclado = false;
+        /// It went to a box gone: the window under that box.
+        QPointer<QObject> bajo;
     };
 
     std::function<void()> m_programar;

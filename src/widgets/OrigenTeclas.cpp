@@ -32,6 +32,19 @@ Entrega::Entrega(QObject*& receptor, QEvent* evento)
     SeguidorTeclas* s = SeguidorTeclas::instancia(false);
     if (!s || !receptor)
         return;
+    switch (evento->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        if (Teclas::delSistema(evento)) {
+            m_suya = true;
+            s->ruta().suyaEnCurso(1);
+        }
+        break;
+    default:
+        break;
+    }
     // The click his shortcut made comes after the keys he typed before it.
     if (evento->type() == QEvent::Timer && s->ruta().clicEspera(receptor)) {
         m_atendida = true;
@@ -235,6 +248,9 @@ void Entrega::copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla)
 
 Entrega::~Entrega()
 {
+    if (m_suya)
+        if (SeguidorTeclas* s = SeguidorTeclas::instancia(false))
+            s->ruta().suyaEnCurso(-1);
     if (m_cierre && m_cierre->isVisible())
         if (SeguidorTeclas* s = SeguidorTeclas::instancia(false))
             s->ruta().noCerro(m_cerrando);

@@ -104,6 +104,8 @@ private:
     /// stands, and its address (it may go with the close).
     QPointer<QWindow> m_cierre;
     const QObject* m_cerrando = nullptr;
+    /// It is his key or click.
+    bool m_suya = false;
 };
 
 /// While a copy is delivered to the widget its key went down in, not to the

@@ -137,7 +137,8 @@ void RutaCopias::cierra(QObject* ventana)
     vigilar(ventana);
 }
 
-/// A copy for `ventana` goes nowhere: the window manager closed it.
+/// A copy for `ventana` goes nowhere: he closed it, by the window manager
+/// or by a key of his (Esc, Alt+C, the question to leave answered).
 bool RutaCopias::cerradaPorEl(const QObject* ventana) const
 {
     const auto* v = qobject_cast<const QWindow*>(ventana);
@@ -539,6 +540,7 @@ void RutaCopias::reiniciar()
     m_activacionCaja = nullptr;
     m_clicPendiente = nullptr;
     m_cerradas.clear();
+    m_bajoCaja.clear();
     m_enCaminoHasta = 0;
 }
 
@@ -549,6 +551,27 @@ void RutaCopias::vigilar(QObject* ventana)
         return;
     m_ventanas.insert(ventana);
     connect(ventana, &QObject::destroyed, this, [this, ventana] { perdidas(ventana); });
+    auto* v = qobject_cast<QWindow*>(ventana);
+    if (!v)
+        return;
+    // A window of his that hides as his key or click acts (Esc, the
+    // question to leave answered) he closed, as by the window manager.
+    connect(v, &QWindow::visibleChanged, this, [this, v](bool visible) {
+        if (visible)
+            return;
+        if (m_suyasEnCurso > 0 && ventanaSuya(v))
+            m_cerradas.insert(v);
+    });
+    // The window under a box: once the box is gone, its keys were typed
+    // for that window.
+    if (v->modality() != Qt::NonModal && v->transientParent())
+        m_bajoCaja.insert(v, v->transientParent());
+}
+
+/// A window he types in and leaves himself: neither a box nor a menu.
+bool RutaCopias::ventanaSuya(const QWindow* v)
+{
+    return v->modality() == Qt::NonModal && (v->type() == Qt::Window || v->type() == Qt::Dialog);
 }
 
 /// The layer sends no copy to a window that is gone: the keys it took from
@@ -558,6 +581,7 @@ void RutaCopias::perdidas(const QObject* ventana)
 {
     m_ventanas.remove(ventana);
     const bool cerradaAntes = m_cerradas.remove(ventana);
+    const QPointer<QWindow> bajo = m_bajoCaja.take(ventana);
     QList<TeclaTomada> suyas;
     for (auto t = m_tomadas.begin(); t != m_tomadas.end();) {
         if (t->ventana == ventana) {
@@ -580,7 +604,7 @@ void RutaCopias::perdidas(const QObject* ventana)
     }
     if (suyas.isEmpty())
         return;
-    m_propias.deVentanaIda(suyas);
+    m_propias.deVentanaIda(suyas, bajo);
 }
 
 } // namespace OrigenTeclas

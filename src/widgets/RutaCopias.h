@@ -25,7 +25,7 @@ struct CopiaEnCurso;
 /// The keys the layer took and whose copies are still on their way, and
 /// where each copy goes when it comes: to the window it was meant for while
 /// it stands, to the widget it went down in, after a box that came since,
-/// or nowhere (the window manager closed its window). Keys whose copy the
+/// or nowhere (he closed its window). Keys whose copy the
 /// layer never sends, or that a box keeps, go to its EntregasPropias. A
 /// copy is told by the X key it matches and counts as the window system's
 /// (Teclas::delSistema); from its take to its copy a key is on its way
@@ -67,8 +67,11 @@ public:
     void clic() { clic(m_orden); }
 
     void cierra(QObject* ventana);
-    /// The window manager closed `ventana`, at his request, and it is
-    /// hidden: a key of its acts nowhere.
+    /// His key or click (the window system's, or its copy) is delivered
+    /// now (+1) or no longer (-1): a window of his it hides he closed.
+    void suyaEnCurso(int paso) { m_suyasEnCurso += paso; }
+    /// He closed `ventana` (the window manager's close, or his key), and
+    /// it is hidden: a key of its acts nowhere.
     bool cerradaPorEl(const QObject* ventana) const;
     /// A key taken may still come: its copy is on its way.
     bool hayEnCamino() const;
@@ -105,7 +108,7 @@ public:
         enum class Via {
             /// To its own window.
             Suya,
-            /// Nowhere: the window manager closed its window, or a release
+            /// Nowhere: he closed its window, or a release
             /// with nothing left to do has no window to go to.
             Ninguna,
             /// To the widget `a` (its window's, past a menu opened since).
@@ -169,6 +172,7 @@ private:
     bool esperaClic(const QWindow* ventana) const;
     void retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco);
     void vigilar(QObject* ventana);
+    static bool ventanaSuya(const QWindow* v);
     void perdidas(const QObject* ventana);
 
     std::function<void()> m_programar;
@@ -179,8 +183,13 @@ private:
     quint32 m_atajoPorJuzgar = 0;
     qint64 m_enCaminoHasta = 0;
     QSet<const QObject*> m_ventanas;
-    /// Windows the window manager closed, while they are.
+    /// Windows the window manager closed, or his that hid as he acted,
+    /// while they are.
     QSet<const QObject*> m_cerradas;
+    /// The window under each box whose keys are followed.
+    QHash<const QObject*, QPointer<QWindow>> m_bajoCaja;
+    /// How many of his keys or clicks are being delivered now.
+    int m_suyasEnCurso = 0;
     /// The press of a copy being delivered now, and when its key went down.
     const QKeyEvent* m_copiaPulsada = nullptr;
     qint64 m_desdeCopia = 0;

@@ -372,6 +372,50 @@ TEST_F(TeclasConLaCapa, AKeyTypedAfterHisCloseReachesNoOtherWindowAndIsNamed)
     cerrarVentana();
 }
 
+// He types "12", presses Esc and types "3" at once; the question to leave
+// shows once his Esc's copy comes, the copy of his "3" coming while it is up.
+// He answers Sí: his Esc closed the window as the window manager's close
+// would, so the "3" reaches no other window and is named.
+TEST_F(TeclasConLaCapa, AKeyTypedAfterHisEscClosedTheWindowReachesNoOtherWindowAndIsNamed)
+{
+    QWidget debajo;
+    const QLineEdit* suyo = otraVentana(debajo);
+    ASSERT_TRUE(enElImporte());
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("12"));
+    TeclasX::tecla(true, Qt::Key_Escape, QStringLiteral("\x1b"));
+    TeclasX::tecla(false, Qt::Key_Escape, QStringLiteral("\x1b"));
+    TeclasX::escribir(QStringLiteral("3"));
+    bool pregunta = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        EXPECT_EQ(s.text, QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"));
+        pregunta = true;
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+            capa.responder();
+            ASSERT_TRUE(cuadro && cuadro->isVisible()) << "his \"3\" answered the question";
+            for (QPushButton* b : cuadro->findChildren<QPushButton*>())
+                if (b->text() == MsgBox::textoBoton(vb::vbYes))
+                    b->click();
+        });
+        DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        return vb::vbYes;
+    });
+    espera(LoadResString(11546).arg(QStringLiteral("3")), vb::vbOK);
+    // His "1", "2" and Esc land: the Esc asks.
+    for (int i = 0; i < 5 && !pregunta; ++i)
+        capa.responderUna();
+    EXPECT_TRUE(pregunta);
+    EXPECT_TRUE(w->isHidden());
+    debajo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+    entregarPendientes();
+    EXPECT_EQ(suyo->text(), QString()) << "his key reached the window under it";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his key was not named";
+    MsgBox::reset();
+    cerrarVentana();
+}
+
 // He types "12", Alt+A (Aceptar, whose click raises a box), "3", Return and
 // "4" at once, with the accessibility on or off. Qt shows the box before it
 // reads the last three: X gave them to his window before the box took the

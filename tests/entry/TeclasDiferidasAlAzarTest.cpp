@@ -181,12 +181,12 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
            {Accion::Tab, 0, 80}, {Accion::Digito, 5, 161}, {Accion::Lectura, 4, 131}, {Accion::Retorno, 0, 93},
            {Accion::Tab, 0, 220}},
           205, 7, false, 1182}},
-        // Fails: late, a digit typed just after his close, its copy held behind the question to leave, reaches the main window once he answers Sí and his window goes.
+        // Fails: at once, the digits typed as the question his close raised shows land in his window before he answers Sí, and nothing names them; late, the first, typed before it showed, is named.
         {"a reader's box with 1 and 2 typed as it shows, 6, Tab, the window manager's close, 0, 5, 0",
          {{{Accion::ErrorLectora, 2, 220}, {Accion::Digito, 6, 887}, {Accion::Tab, 0, 107}, {Accion::Cierre, 0, 78},
            {Accion::Digito, 0, 62}, {Accion::Digito, 5, 65}, {Accion::Digito, 0, 26}},
           144, 2, true, 936619910, true}},
-        // Fails: late, the 9 typed just after his Esc, its copy held behind the question to leave, reaches the main window once he answers Sí and his window goes: closed by his Esc, not by the window manager, what he typed there is neither kept from other windows nor named.
+        // Fails: late, the 9 he types to the question to leave after his Return answered it Sí, its copy coming once his window is gone, is named to him; at once his window goes with his Return and he never types it.
         {"Return, Esc, 9 typed 24 ms later, Sí",
          {{{Accion::Retorno, 0, 1199}, {Accion::Esc, 0, 113}, {Accion::Digito, 9, 24}}, 238, 5, true, 861898930, true}},
     };
