@@ -375,6 +375,63 @@ TEST_F(SondaMarcaEnlace, TheMarkItsTryLeftOnAShareWithoutBirthsNamesTheSendOnce)
     sinRestos(carpetaExport);
 }
 
+// On such a share the mark its try left, its node and bytes untouched but
+// its change time moved (the naming's own setting aside and putting back,
+// or a mode written again as it was), still says the file was never linked:
+// the send is named once, nothing marked.
+class MarcaTocada : public SondaMarcaEnlace {
+protected:
+    void nombradaUnaVezTras(const std::function<void(const QString& temporal)>& tocar)
+    {
+        ASSERT_NO_FATAL_FAILURE(esperaCorta());
+        const QString aviso = pendienteEnElEnlace();
+        ASSERT_TRUE(aviso.contains(QStringLiteral("queda pendiente"))) << aviso.toStdString();
+        ASSERT_EQ(entradas(carpetaExport).filter(kMarca).size(), 1);
+        const QString temporal = temporalEn(carpetaExport);
+        ASSERT_FALSE(temporal.isEmpty());
+        const FicheroEnvioTemporal::Identidad antes = FicheroEnvioTemporal::Identidad::de(temporal + kMarca);
+        tocar(temporal);
+        ASSERT_EQ(FicheroEnvioTemporal::Identidad::de(temporal + kMarca).nodo, antes.nodo);
+        cerrado();
+
+        FicheroEnvioTemporal::fijarIdentidadLeida([](const FicheroEnvioTemporal::Identidad& i) {
+            return FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo, 0};
+        });
+        FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+        const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+        FicheroEnvioTemporal::fijarRenombrar(nullptr);
+        FicheroEnvioTemporal::fijarIdentidadLeida({});
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")})
+            << luego.texto().toStdString();
+        EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
+        EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+        registradasUnaVez();
+    }
+};
+
+// Fails: the mark's change time, moved by the rename, no longer matches the
+// one its row noted, so the recovery takes the very mark for another and
+// marks a send whose file was never linked.
+TEST_F(MarcaTocada, DISABLED_SetAsideAndPutBackByTheNamingItselfNamesTheSendOnce)
+{
+    nombradaUnaVezTras([](const QString& temporal) {
+        FicheroEnvioTemporal::apartarMarcaSinEnlace(temporal);
+        ASSERT_TRUE(FicheroEnvioTemporal::reponerMarcaSinEnlace(temporal));
+    });
+}
+
+// Fails: the same with a mode written again unchanged (a share or a backup
+// tool setting permissions): the change time moves, the send is marked.
+TEST_F(MarcaTocada, DISABLED_ItsModeWrittenAgainNamesTheSendOnce)
+{
+    nombradaUnaVezTras([](const QString& temporal) {
+        const QByteArray marca = QFile::encodeName(temporal + kMarca);
+        struct stat st {};
+        ASSERT_EQ(::stat(marca.constData(), &st), 0);
+        ASSERT_EQ(::chmod(marca.constData(), st.st_mode & 07777), 0);
+    });
+}
+
 // Someone else gives the temporary file a second name (a backup tool's hard
 // link) while the mark is there: whatever the recovery makes of it, the
 // send is in one send file at most, never both named and marked, and the
