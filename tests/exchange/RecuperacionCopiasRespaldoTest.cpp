@@ -159,11 +159,16 @@ INSTANTIATE_TEST_SUITE_P(Carpetas, CopiasRespaldoConCarpetaFuera, ::testing::Boo
 // file by node alone. The file took its name, the export was killed, and the
 // file went to the bank (copied and removed); a copy of it, taken from a
 // backup while it was still temporary, is put back under its temporary name
-// and given the freed node, and the share shows births again: the copy,
-// born after the send's file was written, is never named.
-TEST_F(RecuperacionCopiasRespaldo, ASendFilePutBackUnderItsFreedNodeIsNeverNamedAgainWhereItsRowKnewNoBirth)
+// and given the freed node. Whether the share shows births again or still
+// none, the copy is never named: born, or changed, after the send's file was
+// written, it is not that file.
+class CopiaBajoNodoLiberado : public RecuperacionCopiasRespaldo,
+                              public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CopiaBajoNodoLiberado, ASendFilePutBackUnderItsFreedNodeIsNeverNamedAgainWhereItsRowKnewNoBirth)
 {
     using Id = FicheroEnvioTemporal::Identidad;
+    const bool conNacimientos = GetParam();
     const QString respaldo = carpeta.file(QStringLiteral("respaldo"));
     ASSERT_TRUE(matadaEn("nombrado", {{QStringLiteral("ZVI_EXPORTAR_RESPALDO_EN"), QStringLiteral("registrado")},
                                       {QStringLiteral("ZVI_EXPORTAR_RESPALDO"), respaldo}}));
@@ -183,8 +188,8 @@ TEST_F(RecuperacionCopiasRespaldo, ASendFilePutBackUnderItsFreedNodeIsNeverNamed
     const QString temporal = QDir(carpetaExport).filePath(copias.at(0));
     ASSERT_TRUE(QFile::copy(QDir(respaldo).filePath(copias.at(0)), temporal));
     const quint64 puesta = Id::de(temporal).nodo;
-    FicheroEnvioTemporal::fijarIdentidadLeida([suyo = escrita.nodo, puesta](const Id& i) {
-        return Id{i.dispositivo, i.nodo == puesta ? suyo : i.nodo, i.nacimiento};
+    FicheroEnvioTemporal::fijarIdentidadLeida([suyo = escrita.nodo, puesta, conNacimientos](const Id& i) {
+        return Id{i.dispositivo, i.nodo == puesta ? suyo : i.nodo, conNacimientos ? i.nacimiento : 0};
     });
     const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
     FicheroEnvioTemporal::fijarIdentidadLeida({});
@@ -194,5 +199,10 @@ TEST_F(RecuperacionCopiasRespaldo, ASendFilePutBackUnderItsFreedNodeIsNeverNamed
     EXPECT_EQ(enviosDe(10), 1);
     EXPECT_EQ(enviosDe(11), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Recuperacion, CopiaBajoNodoLiberado, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "BirthsShownAgain" : "StillNoBirths");
+                         });
 
 } // namespace

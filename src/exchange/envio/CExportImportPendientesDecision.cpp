@@ -152,6 +152,11 @@ public:
         if (f.elegido && !m_envio.fichero)
             if (std::optional<Desenlace> d = acabarSustitucion())
                 return *d;
+        // Changed since it was written, with no birth to tell: the send's
+        // file as a backup kept it may have been put back under the freed
+        // node of the file its export named and that was taken away.
+        if (m_envio.fichero && m_envio.fichero->cambiadoTrasEscrito(m_idEnvio))
+            m_envio.mirada = {Contenido::SinConfirmar};
         switch (m_envio.mirada.contenido) {
         case Contenido::Propio:
             return nombrar();
@@ -577,8 +582,10 @@ private:
     {
         // Stopped before its link, as the very mark its try left beside it
         // says: named now as any send whose file is still temporary.
-        // A mark that cannot be looked at or told proves nothing either way:
-        // the send waits.
+        // A mark that cannot be looked at proves nothing either way: the
+        // send waits. One that cannot be told from a copy put back (the
+        // same bytes on another node, no birth) proves nothing for good:
+        // doubt, as if there were none.
         const Mirada marca = m_envio.mirada.contenido == Contenido::Propio
                                  ? m_envio.fichero->sinEnlazar(f.token, f.intento.section(QLatin1Char('@'), 0, 0),
                                                                f.intento.section(QLatin1Char('@'), 1))
@@ -587,7 +594,6 @@ private:
         case Contenido::SinMirar:
             return sinMirar(m_temporal, marca);
         case Contenido::SinConfirmar:
-            return sinMirar(m_temporal, {Contenido::SinMirar, EIO});
         case Contenido::Propio:
         case Contenido::Otro:
         case Contenido::Nada:
@@ -643,7 +649,8 @@ private:
             // again it would be a second send.
             QFile::remove(m_envio.fichero->ruta());
             cerrojo.soltar();
-            return marcar(LoadResString(MotivoPudoTenerNombre));
+            return marcar(LoadResString(marca.contenido == Contenido::SinConfirmar ? MotivoMarcaSinConfirmar
+                                                                                   : MotivoPudoTenerNombre));
         case Contenido::Otro:
         case Contenido::SinConfirmar:
             cerrojo.soltar();

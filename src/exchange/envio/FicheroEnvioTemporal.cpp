@@ -654,7 +654,20 @@ void FicheroEnvioTemporal::asentar()
         fallar(m_archivo.error() == QFileDevice::ResourceError ? ENOSPC : EIO, m_ruta);
     if (::fsync(m_archivo.handle()) != 0)
         fallar(errno, m_ruta);
+    struct stat escrito {};
+    if (::fstat(m_archivo.handle(), &escrito) == 0)
+        m_identidad.cambio = qint64(escrito.st_ctim.tv_sec) * 1000000000 + escrito.st_ctim.tv_nsec;
     m_archivo.close();
+}
+
+bool FicheroEnvioTemporal::cambiadoTrasEscrito(const Identidad& escrita) const
+{
+    if (escrita.cambio == 0 || (escrita.nacimiento != 0 && m_identidad.nacimiento != 0))
+        return false;
+    struct stat st {};
+    if (m_cerrojo < 0 || ::fstat(m_cerrojo, &st) != 0)
+        return true;
+    return qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec > escrita.cambio;
 }
 
 void FicheroEnvioTemporal::nombrado(const QString& destino)

@@ -165,8 +165,13 @@ public:
     Identidad identidad() const { return m_identidad; }
 
     /// Flushes, writes to the disk and closes; raised on failure. The lock
-    /// stays until the object goes.
+    /// stays until the object goes. Its identity then notes the change its
+    /// last write made.
     void asentar();
+    /// Whether this file, taken up again, changed after `escrita` was noted
+    /// as it was written, where a birth is missing on either side: a copy
+    /// put back under its freed node then shows nothing else to tell it.
+    bool cambiadoTrasEscrito(const Identidad& escrita) const;
     /// The stages of a naming by hard link, as `etapa` hears them.
     static constexpr const char* kEtapaEnlace = "enlace";       // the link is about to be made
     static constexpr const char* kEtapaSinEnlace = "sinenlace"; // it failed

@@ -60,6 +60,7 @@ enum Texto : qint32 {
     MotivoOtroProceso = 11541,
     MotivoCopiado = 11550,
     MotivoCambiado = 11551,
+    MotivoMarcaSinConfirmar = 11559,
     MotivoCarpeta = 11552,
     MotivoTemporal = 11553,
     MotivoCopiaSinConfirmar = 11406,
