@@ -640,10 +640,11 @@ private:
             return ausente();
         case Contenido::Propio:
             // It may have had its name and been taken away since: made
-            // again it would be a second send.
+            // again it would be a second send. A mark that may be the very
+            // one, touched since, is told as doubt, not as a link.
             QFile::remove(m_envio.fichero->ruta());
             cerrojo.soltar();
-            return marcar(LoadResString(MotivoPudoTenerNombre));
+            return marcar(LoadResString(marca.cambiado ? MotivoMarcaTocada : MotivoPudoTenerNombre));
         case Contenido::Otro:
         case Contenido::SinConfirmar:
             cerrojo.soltar();

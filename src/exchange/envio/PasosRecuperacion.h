@@ -94,6 +94,7 @@ enum Texto : qint32 {
     TextoDeshechoFuera = 11598,
     TextoNombreIncierto = 11599,
     TextoSinNombreOtraVez = 11558,
+    MotivoMarcaTocada = 11559,
     TextoMarcadoSinConfirmar = 11573,
     TextoNombradoSinAnotar = 11542,
     MotivoNombradoSinAnotar = 11543,
