@@ -7,6 +7,7 @@
 // remittance is in one send file at most, nothing is both named and marked,
 // the clerk's file stays, and no mark outlives its send.
 
+#include "ArchivosEnvio.h"
 #include "BaseDatos.h"
 #include "MarcaEnlaceFixture.h"
 #include "FicheroEnvioTemporal.h"
@@ -446,6 +447,55 @@ TEST_F(MarcaTocada, ItsModeWrittenAgainLeavesTheSendMarkedAsDoubtNeverNamed)
     EXPECT_FALSE(luego.texto().contains(LoadResString(11517))) << luego.texto().toStdString();
     registradasUnaVez();
     EXPECT_EQ(temporales(carpetaExport), QStringList());
+}
+
+// Another file takes the send's name as its link is about to be made: the
+// link is refused, and the name cannot be looked at to believe it, so the
+// naming stops unsure, its mark set aside. The recovery finds that file
+// under the name and no mark: a name holding another file is doubt, the
+// send marked and the clerk told so, never told its own file had the name
+// and went, and that file keeps its name and bytes.
+// Fails: the missing mark is taken for a link made and the send is marked
+// "pudo llegar a tener su nombre" though no file of it ever had its name.
+TEST_F(SondaMarcaEnlace, DISABLED_ALinkRefusedByAnotherFileUnderItsNameIsNeverToldNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    MsgBox::setStrict(false);
+    const QString nombre = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    const QByteArray otro = QByteArrayLiteral("otro fichero\r\n");
+    FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+    FicheroEnvioTemporal::fijarIdentidadLeida([](const FicheroEnvioTemporal::Identidad& i) {
+        return FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo, 0};
+    });
+    CExportImport::alPaso() = [&](const char* paso) {
+        if (std::strcmp(paso, FicheroEnvioTemporal::kEtapaEnlace) == 0) {
+            escribir(nombre, otro);
+            ArchivosEnvio::fijarAbrir([](const char* ruta, int flags) {
+                if (QByteArrayView(ruta).endsWith("/160326.csb")) {
+                    errno = EIO;
+                    return -1;
+                }
+                return ::open(ruta, flags);
+            });
+        }
+    };
+    const QString aviso = intentarExportar(QStringLiteral("10~11~")).aviso;
+    CExportImport::alPaso() = {};
+    ArchivosEnvio::fijarAbrir(nullptr);
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    ASSERT_FALSE(aviso.isEmpty());
+    ASSERT_EQ(leer(nombre), otro) << aviso.toStdString();
+    cerrado();
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(leer(nombre), otro) << luego.texto().toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+        EXPECT_NE(f.motivo, LoadResString(11517)) << luego.texto().toStdString();
+    registradasUnaVez();
 }
 
 // Someone else gives the temporary file a second name (a backup tool's hard
