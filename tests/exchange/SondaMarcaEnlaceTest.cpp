@@ -455,9 +455,7 @@ TEST_F(MarcaTocada, ItsModeWrittenAgainLeavesTheSendMarkedAsDoubtNeverNamed)
 // under the name and no mark: a name holding another file is doubt, the
 // send marked and the clerk told so, never told its own file had the name
 // and went, and that file keeps its name and bytes.
-// Fails: the missing mark is taken for a link made and the send is marked
-// "pudo llegar a tener su nombre" though no file of it ever had its name.
-TEST_F(SondaMarcaEnlace, DISABLED_ALinkRefusedByAnotherFileUnderItsNameIsNeverToldNamed)
+TEST_F(SondaMarcaEnlace, ALinkRefusedByAnotherFileUnderItsNameIsNeverToldNamed)
 {
     ASSERT_NO_FATAL_FAILURE(esperaCorta());
     MsgBox::setStrict(false);
@@ -493,8 +491,11 @@ TEST_F(SondaMarcaEnlace, DISABLED_ALinkRefusedByAnotherFileUnderItsNameIsNeverTo
     EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
     EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
     EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    const QString ocupado = LoadResString(11544).arg(QDir::toNativeSeparators(nombre));
     for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
-        EXPECT_NE(f.motivo, LoadResString(11517)) << luego.texto().toStdString();
+        EXPECT_EQ(f.motivo, ocupado) << luego.texto().toStdString();
+    EXPECT_TRUE(luego.texto().contains(ocupado)) << luego.texto().toStdString();
+    EXPECT_FALSE(luego.texto().contains(LoadResString(11517))) << luego.texto().toStdString();
     registradasUnaVez();
 }
 
