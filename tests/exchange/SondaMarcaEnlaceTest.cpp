@@ -7,6 +7,7 @@
 // remittance is in one send file at most, nothing is both named and marked,
 // the clerk's file stays, and no mark outlives its send.
 
+#include "ArchivosEnvio.h"
 #include "BaseDatos.h"
 #include "MarcaEnlaceFixture.h"
 #include "FicheroEnvioTemporal.h"
@@ -376,12 +377,13 @@ TEST_F(SondaMarcaEnlace, TheMarkItsTryLeftOnAShareWithoutBirthsNamesTheSendOnce)
 }
 
 // On such a share the mark its try left, its node and bytes untouched but
-// its change time moved (the naming's own setting aside and putting back,
-// or a mode written again as it was), still says the file was never linked:
-// the send is named once, nothing marked.
+// its change time moved, and what the recovery makes of it.
 class MarcaTocada : public SondaMarcaEnlace {
 protected:
-    void nombradaUnaVezTras(const std::function<void(const QString& temporal)>& tocar)
+    /// The recovery on a share without births that names only by a link,
+    /// once `tocar` touched the mark beside the temporary file, keeping its
+    /// node.
+    void recuperadaTras(const std::function<void(const QString& temporal)>& tocar)
     {
         ASSERT_NO_FATAL_FAILURE(esperaCorta());
         const QString aviso = pendienteEnElEnlace();
@@ -390,7 +392,7 @@ protected:
         const QString temporal = temporalEn(carpetaExport);
         ASSERT_FALSE(temporal.isEmpty());
         const FicheroEnvioTemporal::Identidad antes = FicheroEnvioTemporal::Identidad::de(temporal + kMarca);
-        tocar(temporal);
+        ASSERT_NO_FATAL_FAILURE(tocar(temporal));
         ASSERT_EQ(FicheroEnvioTemporal::Identidad::de(temporal + kMarca).nodo, antes.nodo);
         cerrado();
 
@@ -398,38 +400,103 @@ protected:
             return FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo, 0};
         });
         FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
-        const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+        luego = CExportImport::completarEnviosPendientes();
         FicheroEnvioTemporal::fijarRenombrar(nullptr);
         FicheroEnvioTemporal::fijarIdentidadLeida({});
-        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")})
-            << luego.texto().toStdString();
-        EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
-        EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
-        registradasUnaVez();
     }
+    RecuperacionEnvios luego;
 };
 
-// Fails: the mark's change time, moved by the rename, no longer matches the
-// one its row noted, so the recovery takes the very mark for another and
-// marks a send whose file was never linked.
-TEST_F(MarcaTocada, DISABLED_SetAsideAndPutBackByTheNamingItselfNamesTheSendOnce)
+// The naming's own setting aside and putting back (a link that failed where
+// its row could not say so) notes the change the move gave the mark: it
+// still says the file was never linked, and the send is named once.
+TEST_F(MarcaTocada, SetAsideAndPutBackByTheNamingItselfNamesTheSendOnce)
 {
-    nombradaUnaVezTras([](const QString& temporal) {
+    ASSERT_NO_FATAL_FAILURE(recuperadaTras([](const QString& temporal) {
         FicheroEnvioTemporal::apartarMarcaSinEnlace(temporal);
         ASSERT_TRUE(FicheroEnvioTemporal::reponerMarcaSinEnlace(temporal));
-    });
+    }));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    sinRestos(carpetaExport);
 }
 
-// Fails: the same with a mode written again unchanged (a share or a backup
-// tool setting permissions): the change time moves, the send is marked.
-TEST_F(MarcaTocada, DISABLED_ItsModeWrittenAgainNamesTheSendOnce)
+// Its mode written again as it was (a share or a backup tool setting
+// permissions) moves its change time as a copy put back under its freed
+// node would: node, bytes, times and mode are the same, and a share without
+// births shows nothing else. The mark proves nothing then, nor that a link
+// was made: the send is never named, and is marked as doubt, the clerk told
+// to check with the bank, never told its file had its name.
+TEST_F(MarcaTocada, ItsModeWrittenAgainLeavesTheSendMarkedAsDoubtNeverNamed)
 {
-    nombradaUnaVezTras([](const QString& temporal) {
+    ASSERT_NO_FATAL_FAILURE(recuperadaTras([](const QString& temporal) {
         const QByteArray marca = QFile::encodeName(temporal + kMarca);
         struct stat st {};
         ASSERT_EQ(::stat(marca.constData(), &st), 0);
         ASSERT_EQ(::chmod(marca.constData(), st.st_mode & 07777), 0);
+    }));
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    const QString duda = LoadResString(11559);
+    for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+        EXPECT_EQ(f.motivo, duda);
+    EXPECT_TRUE(luego.texto().contains(duda)) << luego.texto().toStdString();
+    EXPECT_FALSE(luego.texto().contains(LoadResString(11517))) << luego.texto().toStdString();
+    registradasUnaVez();
+    EXPECT_EQ(temporales(carpetaExport), QStringList());
+}
+
+// Another file takes the send's name as its link is about to be made: the
+// link is refused, and the name cannot be looked at to believe it, so the
+// naming stops unsure, its mark set aside. The recovery finds that file
+// under the name and no mark: a name holding another file is doubt, the
+// send marked and the clerk told so, never told its own file had the name
+// and went, and that file keeps its name and bytes.
+TEST_F(SondaMarcaEnlace, ALinkRefusedByAnotherFileUnderItsNameIsNeverToldNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    MsgBox::setStrict(false);
+    const QString nombre = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    const QByteArray otro = QByteArrayLiteral("otro fichero\r\n");
+    FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+    FicheroEnvioTemporal::fijarIdentidadLeida([](const FicheroEnvioTemporal::Identidad& i) {
+        return FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo, 0};
     });
+    CExportImport::alPaso() = [&](const char* paso) {
+        if (std::strcmp(paso, FicheroEnvioTemporal::kEtapaEnlace) == 0) {
+            escribir(nombre, otro);
+            ArchivosEnvio::fijarAbrir([](const char* ruta, int flags) {
+                if (QByteArrayView(ruta).endsWith("/160326.csb")) {
+                    errno = EIO;
+                    return -1;
+                }
+                return ::open(ruta, flags);
+            });
+        }
+    };
+    const QString aviso = intentarExportar(QStringLiteral("10~11~")).aviso;
+    CExportImport::alPaso() = {};
+    ArchivosEnvio::fijarAbrir(nullptr);
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    ASSERT_FALSE(aviso.isEmpty());
+    ASSERT_EQ(leer(nombre), otro) << aviso.toStdString();
+    cerrado();
+
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    EXPECT_EQ(leer(nombre), otro) << luego.texto().toStdString();
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    const QString ocupado = LoadResString(11544).arg(QDir::toNativeSeparators(nombre));
+    for (const EnviosEnCurso::Fila& f : EnviosEnCurso::leer(*gdbDatos))
+        EXPECT_EQ(f.motivo, ocupado) << luego.texto().toStdString();
+    EXPECT_TRUE(luego.texto().contains(ocupado)) << luego.texto().toStdString();
+    EXPECT_FALSE(luego.texto().contains(LoadResString(11517))) << luego.texto().toStdString();
+    registradasUnaVez();
 }
 
 // Someone else gives the temporary file a second name (a backup tool's hard

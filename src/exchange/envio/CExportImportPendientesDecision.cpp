@@ -646,11 +646,16 @@ private:
             return ausente();
         case Contenido::Propio:
             // It may have had its name and been taken away since: made
-            // again it would be a second send.
+            // again it would be a second send. Another file under its one
+            // name, or a mark that may be the very one touched since, is
+            // told as doubt, not as a link made.
             QFile::remove(m_envio.fichero->ruta());
             cerrojo.soltar();
-            return marcar(LoadResString(marca.contenido == Contenido::SinConfirmar ? MotivoMarcaSinConfirmar
-                                                                                   : MotivoPudoTenerNombre));
+            if (alli.contenido == Contenido::Otro && !alli.cambiado)
+                return marcar(LoadResString(MotivoNombreOcupado).arg(QDir::toNativeSeparators(f.envio)));
+            return marcar(LoadResString(marca.cambiado || marca.contenido == Contenido::SinConfirmar
+                                            ? MotivoMarcaSinConfirmar
+                                            : MotivoPudoTenerNombre));
         case Contenido::Otro:
         case Contenido::SinConfirmar:
             cerrojo.soltar();

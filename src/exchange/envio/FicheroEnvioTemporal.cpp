@@ -35,6 +35,10 @@ QString marcaSinEnlace(const QString& temporal) { return temporal + kSinEnlace; 
 /// put back should the link fail.
 const QLatin1String kApartada(".sinenlace.apartada");
 QString marcaApartada(const QString& temporal) { return temporal + kApartada; }
+/// Beside it once the naming put that mark back itself: the change the
+/// move gave it, which no copy put back from a backup can show.
+const QLatin1String kRepuesta(".sinenlace.repuesta");
+QString marcaRepuesta(const QString& temporal) { return temporal + kRepuesta; }
 /// Beside a temporary file while it replaces the file that has its name:
 /// that file's identity, noted before the exchange, so that only the very
 /// file that came out of the name is ever given it back.
@@ -587,6 +591,7 @@ void quitarMarcasSueltas(const QStringList& temporales)
         if (::lstat(nativa(t).constData(), &st) != 0 && errno == ENOENT) {
             ::unlink(nativa(marcaSinEnlace(t)).constData());
             ::unlink(nativa(marcaApartada(t)).constData());
+            ::unlink(nativa(marcaRepuesta(t)).constData());
             ::unlink(nativa(marcaSalido(t)).constData());
         }
     }
@@ -613,6 +618,8 @@ void FicheroEnvioTemporal::limpiarRestos(const QString& carpeta, const QString& 
             marcados << dir.filePath(nombre.chopped(kSinEnlace.size()));
         else if (nombre.endsWith(kApartada) && resto.match(nombre.chopped(kApartada.size())).hasMatch())
             marcados << dir.filePath(nombre.chopped(kApartada.size()));
+        else if (nombre.endsWith(kRepuesta) && resto.match(nombre.chopped(kRepuesta.size())).hasMatch())
+            marcados << dir.filePath(nombre.chopped(kRepuesta.size()));
         else if (nombre.endsWith(kSalido) && resto.match(nombre.chopped(kSalido.size())).hasMatch())
             marcados << dir.filePath(nombre.chopped(kSalido.size()));
     }
@@ -861,6 +868,9 @@ void FicheroEnvioTemporal::quitarMarcaSinEnlace(const QString& temporal)
         quitadaOFallar(error, marca);
         quitada = quitada || error != ENOENT;
     }
+    // Without its mark the note of its change says nothing; left, the
+    // clean-up takes it with its file.
+    quitada = ::unlink(nativa(marcaRepuesta(temporal)).constData()) == 0 || quitada;
     if (quitada)
         ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
 }
@@ -877,16 +887,61 @@ void FicheroEnvioTemporal::apartarMarcaSinEnlace(const QString& temporal)
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
 }
 
+namespace {
+
+/// Notes beside the temporary file `temporal` the change its mark, put back
+/// by the naming itself, shows now (`st`): the move changed it, and the
+/// row that noted the mark's first one may not be written now. Not noted,
+/// the mark proves nothing more.
+void anotarRepuesta(const QString& temporal, const struct stat& st)
+{
+    const QByteArray nota = nativa(marcaRepuesta(temporal));
+    const QByteArray texto = cambioDe(st).toLatin1();
+    const int fd = ::open(nota.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ArchivosEnvio::comoLaBaseDeDatos(fd);
+    const bool escrito = ::write(fd, texto.constData(), size_t(texto.size())) == texto.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!escrito)
+        ::unlink(nota.constData());
+}
+
+/// What was noted beside the temporary file `temporal` of its mark put back
+/// (anotarRepuesta); "" when nothing is.
+QString repuesta(const QString& temporal)
+{
+    const int fd = ::open(nativa(marcaRepuesta(temporal)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray texto(64, Qt::Uninitialized);
+    const ssize_t leido = ::read(fd, texto.data(), size_t(texto.size()));
+    ::close(fd);
+    return leido > 0 ? QString::fromLatin1(texto.left(leido)) : QString();
+}
+
+} // namespace
+
 bool FicheroEnvioTemporal::reponerMarcaSinEnlace(const QString& temporal)
 {
-    if (::rename(nativa(marcaApartada(temporal)).constData(), nativa(marcaSinEnlace(temporal)).constData()) == 0) {
-        ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
-        return true;
-    }
+    const QByteArray apartada = nativa(marcaApartada(temporal));
+    const QByteArray marca = nativa(marcaSinEnlace(temporal));
+    struct stat aparte {};
+    const bool habia = ::lstat(apartada.constData(), &aparte) == 0 && S_ISREG(aparte.st_mode);
+    const bool movida = ::rename(apartada.constData(), marca.constData()) == 0;
     // Never set aside, or a share that moved it and answered an error: only
     // a mark seen under its name says the file was never linked.
     struct stat st {};
-    return ::lstat(nativa(marcaSinEnlace(temporal)).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::lstat(marca.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return movida;
+    // The very mark set aside, and no other, is noted as put back: the
+    // node it had aside, with nothing left there.
+    struct stat sigue {};
+    if (habia && st.st_dev == aparte.st_dev && st.st_ino == aparte.st_ino
+        && (movida || (::lstat(apartada.constData(), &sigue) != 0 && errno == ENOENT)))
+        anotarRepuesta(temporal, st);
+    ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
+    return true;
 }
 
 FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::sinEnlazar(const QString& token, const QString& intento,
@@ -931,11 +986,14 @@ FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::sinEnlazar(const QString& tok
                                                            : Mirada{Contenido::Otro};
     }
     // Where births are not kept, a node freed by the try's own mark may be
-    // given to one put back since, the same bytes: only the very mark, never
-    // moved or rewritten, still shows the change it had once placed. A row
-    // that noted none keeps the node's word.
-    if ((suya.nacimiento == 0 || marcada.nacimiento == 0) && !cambio.isEmpty() && cambio != cambioDe(marca))
-        return {Contenido::Otro};
+    // given to one put back since, the same bytes: only the very mark still
+    // shows the change it had once placed, or the one the naming noted as
+    // it put it back itself. Touched otherwise (its mode written again, or
+    // put back from a backup: nothing tells which), it is doubt. A row that
+    // noted none keeps the node's word.
+    if ((suya.nacimiento == 0 || marcada.nacimiento == 0) && !cambio.isEmpty() && cambio != cambioDe(marca)
+        && repuesta(m_ruta) != cambioDe(marca))
+        return {Contenido::Otro, 0, true};
     struct stat propio {};
     const int r = m_cerrojo >= 0 ? ::fstat(m_cerrojo, &propio) : ::lstat(nativa(m_ruta).constData(), &propio);
     if (r != 0)

@@ -211,16 +211,20 @@ public:
     /// that a link that failed where its row cannot say so puts it back:
     /// raised when it may still be under its name.
     static void apartarMarcaSinEnlace(const QString& temporal);
-    /// Puts back the mark set aside, where there is one. False when no mark
-    /// stands under its name afterwards: nothing beside the file says it
-    /// was never linked.
+    /// Puts back the mark set aside, where there is one, and notes beside
+    /// it the change the move gave it: the very mark still proves what its
+    /// row notes. False when no mark stands under its name afterwards:
+    /// nothing beside the file says it was never linked.
     [[nodiscard]] static bool reponerMarcaSinEnlace(const QString& temporal);
     /// Whether this file was never linked since the try `intento` of the
     /// send `token` noted its stage: Propio when that try's very mark (as
     /// `marcada`, what marcarSinEnlace answered, notes it), made beside this
-    /// very file and untouched since, is there and the file has this one
-    /// name; Nada or Otro when no such mark proves it; SinConfirmar or
-    /// SinMirar when the mark cannot be told or looked at.
+    /// very file and untouched since (but for its putting back), is there
+    /// and the file has this one name; Nada or Otro when no such mark proves
+    /// it, Otro `cambiado` when it is that mark as its node and bytes tell
+    /// but touched since, on a file system that keeps no birth time (its
+    /// mode written again, or a copy put back under its freed node);
+    /// SinConfirmar or SinMirar when the mark cannot be told or looked at.
     Mirada sinEnlazar(const QString& token, const QString& intento, const QString& marcada) const;
     /// Names the file `destino`, replacing only the file whose signature
     /// (firma) is `aceptada`: the file there is exchanged with this one and
