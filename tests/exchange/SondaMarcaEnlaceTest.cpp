@@ -449,6 +449,36 @@ TEST_F(MarcaTocada, ItsModeWrittenAgainLeavesTheSendMarkedAsDoubtNeverNamed)
     EXPECT_EQ(temporales(carpetaExport), QStringList());
 }
 
+// The naming's own setting aside and putting back, where the note of the
+// change the move gave the mark cannot be written (a full disk, a share's
+// error; here something else holds its name for the moment). The putting
+// back answers that the mark stands, so the clerk hears the send will be
+// completed; only the program's own move changed the mark. Either the send
+// is named once, nothing marked, or the putting back says the mark proves
+// nothing, and he hears it may be marked instead.
+// Fails: the putting back answers true though nothing beside the mark notes
+// its new change, and the recovery takes the very mark for one touched
+// since: the send, never linked, is marked as doubt for the clerk to check
+// with the bank after he was told it would be completed.
+TEST_F(MarcaTocada, DISABLED_PutBackByTheNamingWhereItsNoteCannotBeWrittenKeepsWhatTheClerkWasTold)
+{
+    bool repuesta = false;
+    ASSERT_NO_FATAL_FAILURE(recuperadaTras([&repuesta](const QString& temporal) {
+        const QString nota = temporal + kMarca + QStringLiteral(".repuesta");
+        ASSERT_TRUE(QDir().mkpath(nota));
+        FicheroEnvioTemporal::apartarMarcaSinEnlace(temporal);
+        repuesta = FicheroEnvioTemporal::reponerMarcaSinEnlace(temporal);
+        ASSERT_TRUE(QDir(nota).removeRecursively());
+    }));
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    registradasUnaVez();
+    if (repuesta) {
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << luego.texto().toStdString();
+        EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
+        sinRestos(carpetaExport);
+    }
+}
+
 // Another file takes the send's name as its link is about to be made: the
 // link is refused, and the name cannot be looked at to believe it, so the
 // naming stops unsure, its mark set aside. The recovery finds that file
