@@ -449,33 +449,70 @@ TEST_F(MarcaTocada, ItsModeWrittenAgainLeavesTheSendMarkedAsDoubtNeverNamed)
     EXPECT_EQ(temporales(carpetaExport), QStringList());
 }
 
-// The naming's own setting aside and putting back, where the note of the
-// change the move gave the mark cannot be written (a full disk, a share's
-// error; here something else holds its name for the moment). The putting
-// back answers that the mark stands, so the clerk hears the send will be
-// completed; only the program's own move changed the mark. Either the send
-// is named once, nothing marked, or the putting back says the mark proves
-// nothing, and he hears it may be marked instead.
-// Fails: the putting back answers true though nothing beside the mark notes
-// its new change, and the recovery takes the very mark for one touched
-// since: the send, never linked, is marked as doubt for the clerk to check
-// with the bank after he was told it would be completed.
-TEST_F(MarcaTocada, DISABLED_PutBackByTheNamingWhereItsNoteCannotBeWrittenKeepsWhatTheClerkWasTold)
+// Where the note of the mark put back would go, held by something else
+// for the moment.
+QString g_nota;
+
+/// A link of the send file the share answers with an error and does not
+/// make; the history copy is linked.
+int enlaceFallido(const char* origen, const char* destino)
 {
-    bool repuesta = false;
-    ASSERT_NO_FATAL_FAILURE(recuperadaTras([&repuesta](const QString& temporal) {
-        const QString nota = temporal + kMarca + QStringLiteral(".repuesta");
-        ASSERT_TRUE(QDir().mkpath(nota));
-        FicheroEnvioTemporal::apartarMarcaSinEnlace(temporal);
-        repuesta = FicheroEnvioTemporal::reponerMarcaSinEnlace(temporal);
-        ASSERT_TRUE(QDir(nota).removeRecursively());
-    }));
-    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+    if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+        return ::link(origen, destino);
+    g_nota = QFile::decodeName(origen) + kMarca + QStringLiteral(".repuesta");
+    QDir().mkpath(g_nota);
+    errno = EIO;
+    return -1;
+}
+
+// A link the share answers with an error and does not make, the database
+// not writable from then on (a full disk), so neither the failed link nor
+// the taking back can be noted: the naming puts back the mark it set aside,
+// but the note of the change that move gave it cannot be written. The
+// putting back answers that the mark stands, and the clerk hears the send
+// will be completed; only the program's own move touched the mark. The
+// recovery must name it once, nothing marked.
+// Fails: the putting back answers true though nothing notes the mark's new
+// change, and the recovery takes the very mark for one touched since: the
+// send, never linked, is marked as doubt (check with the bank) after the
+// clerk was told it would be completed.
+TEST_F(SondaMarcaEnlace, DISABLED_ALinkThatFailedUnnotedWhoseMarksNoteCannotBeWrittenIsNamedOnceAsTheClerkWasTold)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    MsgBox::setStrict(false);
+    gdbDatos->ejecutar(QStringLiteral(
+        "CREATE TRIGGER sinEscribir BEFORE UPDATE OF Etapa ON EnviosEnCurso "
+        "WHEN OLD.Etapa = 'enlace' AND IFNULL(NEW.Etapa, '') = '' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+    gdbDatos->ejecutar(QStringLiteral("CREATE TRIGGER sinQuitar BEFORE DELETE ON EnviosEnCurso "
+                                      "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+    FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+    FicheroEnvioTemporal::fijarEnlazar(&enlaceFallido);
+    const QString aviso = intentarExportar(QStringLiteral("10~11~")).aviso;
+    FicheroEnvioTemporal::fijarEnlazar(nullptr);
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    gdbDatos->ejecutar(QStringLiteral("DROP TRIGGER sinEscribir"));
+    gdbDatos->ejecutar(QStringLiteral("DROP TRIGGER sinQuitar"));
+    ASSERT_FALSE(g_nota.isEmpty());
+    ASSERT_TRUE(QDir(g_nota).removeRecursively());
+    ASSERT_EQ(enCurso(), 1) << aviso.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(temporalEn(carpetaExport) + kMarca)) << aviso.toStdString();
+    const bool prometido = aviso.contains(QStringLiteral("se completará"));
+    cerrado();
+
+    FicheroEnvioTemporal::fijarIdentidadLeida([](const FicheroEnvioTemporal::Identidad& i) {
+        return FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo, 0};
+    });
+    FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    const std::string dicho = (aviso + QStringLiteral(" / ") + luego.texto()).toStdString();
+    EXPECT_EQ(enCurso(), 0) << dicho;
     registradasUnaVez();
-    if (repuesta) {
-        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << luego.texto().toStdString();
-        EXPECT_EQ(marcados(), 0) << luego.texto().toStdString();
-        sinRestos(carpetaExport);
+    EXPECT_TRUE(prometido) << dicho;
+    if (prometido) {
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << dicho;
+        EXPECT_EQ(marcados(), 0) << dicho;
     }
 }
 
