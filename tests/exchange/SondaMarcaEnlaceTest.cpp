@@ -449,6 +449,73 @@ TEST_F(MarcaTocada, ItsModeWrittenAgainLeavesTheSendMarkedAsDoubtNeverNamed)
     EXPECT_EQ(temporales(carpetaExport), QStringList());
 }
 
+// Where the note of the mark put back would go, held by something else
+// for the moment.
+QString g_nota;
+
+/// A link of the send file the share answers with an error and does not
+/// make; the history copy is linked.
+int enlaceFallido(const char* origen, const char* destino)
+{
+    if (QFileInfo(QFile::decodeName(destino)).fileName().startsWith(QLatin1String("hist")))
+        return ::link(origen, destino);
+    g_nota = QFile::decodeName(origen) + kMarca + QStringLiteral(".repuesta");
+    QDir().mkpath(g_nota);
+    errno = EIO;
+    return -1;
+}
+
+// A link the share answers with an error and does not make, the database
+// not writable from then on (a full disk), so neither the failed link nor
+// the taking back can be noted: the naming puts back the mark it set aside,
+// but the note of the change that move gave it cannot be written. The
+// putting back answers that the mark stands, and the clerk hears the send
+// will be completed; only the program's own move touched the mark. The
+// recovery must name it once, nothing marked.
+// Fails: the putting back answers true though nothing notes the mark's new
+// change, and the recovery takes the very mark for one touched since: the
+// send, never linked, is marked as doubt (check with the bank) after the
+// clerk was told it would be completed.
+TEST_F(SondaMarcaEnlace, DISABLED_ALinkThatFailedUnnotedWhoseMarksNoteCannotBeWrittenIsNamedOnceAsTheClerkWasTold)
+{
+    ASSERT_NO_FATAL_FAILURE(esperaCorta());
+    MsgBox::setStrict(false);
+    gdbDatos->ejecutar(QStringLiteral(
+        "CREATE TRIGGER sinEscribir BEFORE UPDATE OF Etapa ON EnviosEnCurso "
+        "WHEN OLD.Etapa = 'enlace' AND IFNULL(NEW.Etapa, '') = '' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+    gdbDatos->ejecutar(QStringLiteral("CREATE TRIGGER sinQuitar BEFORE DELETE ON EnviosEnCurso "
+                                      "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+    FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+    FicheroEnvioTemporal::fijarEnlazar(&enlaceFallido);
+    const QString aviso = intentarExportar(QStringLiteral("10~11~")).aviso;
+    FicheroEnvioTemporal::fijarEnlazar(nullptr);
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    gdbDatos->ejecutar(QStringLiteral("DROP TRIGGER sinEscribir"));
+    gdbDatos->ejecutar(QStringLiteral("DROP TRIGGER sinQuitar"));
+    ASSERT_FALSE(g_nota.isEmpty());
+    ASSERT_TRUE(QDir(g_nota).removeRecursively());
+    ASSERT_EQ(enCurso(), 1) << aviso.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(temporalEn(carpetaExport) + kMarca)) << aviso.toStdString();
+    const bool prometido = aviso.contains(QStringLiteral("se completará"));
+    cerrado();
+
+    FicheroEnvioTemporal::fijarIdentidadLeida([](const FicheroEnvioTemporal::Identidad& i) {
+        return FicheroEnvioTemporal::Identidad{i.dispositivo, i.nodo, 0};
+    });
+    FicheroEnvioTemporal::fijarRenombrar(&sinNoReemplazo);
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarRenombrar(nullptr);
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    const std::string dicho = (aviso + QStringLiteral(" / ") + luego.texto()).toStdString();
+    EXPECT_EQ(enCurso(), 0) << dicho;
+    registradasUnaVez();
+    EXPECT_TRUE(prometido) << dicho;
+    if (prometido) {
+        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << dicho;
+        EXPECT_EQ(marcados(), 0) << dicho;
+    }
+}
+
 // Another file takes the send's name as its link is about to be made: the
 // link is refused, and the name cannot be looked at to believe it, so the
 // naming stops unsure, its mark set aside. The recovery finds that file
