@@ -214,10 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Recuperacion, CopiaBajoNodoLiberado, ::testing::Bool(),
 class CopiaTrasRelojAtrasado : public RecuperacionCopiasRespaldo,
                                public ::testing::WithParamInterface<bool> {};
 
-// Fails: the row's change time is compared with the copy's as a later-than
-// on the wall clock; stepped back, the copy's reads earlier, is taken for
-// the very file and named: the bank gets the remittances twice.
-TEST_P(CopiaTrasRelojAtrasado, DISABLED_ASendFilePutBackAfterTheClockSteppedBackIsNeverNamedAgain)
+TEST_P(CopiaTrasRelojAtrasado, ASendFilePutBackAfterTheClockSteppedBackIsNeverNamedAgain)
 {
     using Id = FicheroEnvioTemporal::Identidad;
     const bool conNacimientos = GetParam();

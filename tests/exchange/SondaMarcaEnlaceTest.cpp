@@ -12,6 +12,7 @@
 #include "MarcaEnlaceFixture.h"
 #include "FicheroEnvioTemporal.h"
 #include "OtroPuesto.h"
+#include "PasosRecuperacion.h"
 #include "TablaTextos.h"
 
 #include <QDir>
@@ -468,15 +469,11 @@ int enlaceFallido(const char* origen, const char* destino)
 // A link the share answers with an error and does not make, the database
 // not writable from then on (a full disk), so neither the failed link nor
 // the taking back can be noted: the naming puts back the mark it set aside,
-// but the note of the change that move gave it cannot be written. The
-// putting back answers that the mark stands, and the clerk hears the send
-// will be completed; only the program's own move touched the mark. The
-// recovery must name it once, nothing marked.
-// Fails: the putting back answers true though nothing notes the mark's new
-// change, and the recovery takes the very mark for one touched since: the
-// send, never linked, is marked as doubt (check with the bank) after the
-// clerk was told it would be completed.
-TEST_F(SondaMarcaEnlace, DISABLED_ALinkThatFailedUnnotedWhoseMarksNoteCannotBeWrittenIsNamedOnceAsTheClerkWasTold)
+// but the note of the change that move gave it cannot be written. Nothing
+// then tells the very mark from a copy where births are not kept: the
+// clerk is not promised the send's completion, and whatever the recovery
+// makes of it, what he was told holds and the send is in one file at most.
+TEST_F(SondaMarcaEnlace, ALinkThatFailedUnnotedWhoseMarksNoteCannotBeWrittenEndsAsTheClerkWasTold)
 {
     ASSERT_NO_FATAL_FAILURE(esperaCorta());
     MsgBox::setStrict(false);
@@ -509,11 +506,9 @@ TEST_F(SondaMarcaEnlace, DISABLED_ALinkThatFailedUnnotedWhoseMarksNoteCannotBeWr
     const std::string dicho = (aviso + QStringLiteral(" / ") + luego.texto()).toStdString();
     EXPECT_EQ(enCurso(), 0) << dicho;
     registradasUnaVez();
-    EXPECT_TRUE(prometido) << dicho;
-    if (prometido) {
-        EXPECT_EQ(conElEnvio(carpetaExport), QStringList{QStringLiteral("160326.csb")}) << dicho;
-        EXPECT_EQ(marcados(), 0) << dicho;
-    }
+    EXPECT_FALSE(prometido) << dicho;
+    EXPECT_TRUE(aviso.contains(LoadResString(recuperacion::TextoPendienteSinMarca).left(40))) << dicho;
+    EXPECT_NE(conElEnvio(carpetaExport).isEmpty(), marcados() == 0) << dicho;
 }
 
 // Another file takes the send's name as its link is about to be made: the

@@ -674,7 +674,8 @@ bool FicheroEnvioTemporal::cambiadoTrasEscrito(const Identidad& escrita) const
     struct stat st {};
     if (m_cerrojo < 0 || ::fstat(m_cerrojo, &st) != 0)
         return true;
-    return qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec > escrita.cambio;
+    // Any other change time, earlier too: a clock set back since.
+    return qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec != escrita.cambio;
 }
 
 void FicheroEnvioTemporal::nombrado(const QString& destino)
@@ -893,18 +894,19 @@ namespace {
 /// by the naming itself, shows now (`st`): the move changed it, and the
 /// row that noted the mark's first one may not be written now. Not noted,
 /// the mark proves nothing more.
-void anotarRepuesta(const QString& temporal, const struct stat& st)
+bool anotarRepuesta(const QString& temporal, const struct stat& st)
 {
     const QByteArray nota = nativa(marcaRepuesta(temporal));
     const QByteArray texto = cambioDe(st).toLatin1();
     const int fd = ::open(nota.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return;
+        return false;
     ArchivosEnvio::comoLaBaseDeDatos(fd);
     const bool escrito = ::write(fd, texto.constData(), size_t(texto.size())) == texto.size() && ::fsync(fd) == 0;
     ::close(fd);
     if (!escrito)
         ::unlink(nota.constData());
+    return escrito;
 }
 
 /// What was noted beside the temporary file `temporal` of its mark put back
@@ -937,9 +939,12 @@ bool FicheroEnvioTemporal::reponerMarcaSinEnlace(const QString& temporal)
     // The very mark set aside, and no other, is noted as put back: the
     // node it had aside, with nothing left there.
     struct stat sigue {};
+    // Without its note, its moved change time proves nothing where births
+    // are not kept: no promise rests on it.
     if (habia && st.st_dev == aparte.st_dev && st.st_ino == aparte.st_ino
-        && (movida || (::lstat(apartada.constData(), &sigue) != 0 && errno == ENOENT)))
-        anotarRepuesta(temporal, st);
+        && (movida || (::lstat(apartada.constData(), &sigue) != 0 && errno == ENOENT))
+        && !anotarRepuesta(temporal, st))
+        return false;
     ArchivosEnvio::sincronizarCarpeta(QFileInfo(temporal).absolutePath());
     return true;
 }
