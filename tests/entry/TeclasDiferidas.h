@@ -284,6 +284,17 @@ inline Ronda alAzar(quint32 semilla, int clicables, bool preguntaAlSalir)
         if (donde + errores.size() < pasos.size())
             pasos[donde + errores.size()].antesMs += 3500;
     }
+    // Now and then, last, he types in his window, closes it with the title
+    // bar's X and his hand goes on with a Tab as the question to leave comes:
+    // answered Sí, that Tab reaches no other window (a Tab is named to no
+    // one, wherever it waited).
+    std::mt19937 cierra(semilla ^ 0x85ebca6bu);
+    const auto alCerrar = [&cierra](int a, int b) { return std::uniform_int_distribution<int>(a, b)(cierra); };
+    const bool conCierre = std::any_of(pasos.cbegin(), pasos.cend(),
+                                       [](const Paso& p) { return p.accion == Accion::Cierre; });
+    if (r.siAlSalir && !conCierre && alCerrar(0, 2) != 0)
+        pasos << Paso{Accion::Digito, alCerrar(0, 9), alCerrar(100, 300)}
+              << Paso{Accion::Cierre, 0, alCerrar(20, 250)} << Paso{Accion::Tab, 0, alCerrar(10, 150)};
     r.pasos = pasos;
     const int ocupada = qEnvironmentVariableIntValue("ZVI_TECLAS_OCUPADA");
     for (Paso& p : r.pasos)
