@@ -284,6 +284,23 @@ inline Ronda alAzar(quint32 semilla, int clicables, bool preguntaAlSalir)
         if (donde + errores.size() < pasos.size())
             pasos[donde + errores.size()].antesMs += 3500;
     }
+    // Now and then, first, he types a digit, Alt+A and Esc before its box
+    // shows, then a digit and Esc again: the question his first Esc raises
+    // comes as Aceptar's box goes, the keyboard between windows, and keeps
+    // the keys of its moment.
+    std::mt19937 escapa(semilla ^ 0xc2b2ae35u);
+    const auto yEsc = [&escapa](int a, int b) { return std::uniform_int_distribution<int>(a, b)(escapa); };
+    if (yEsc(0, 5) != 0 && preguntaAlSalir && !r.siAlSalir) {
+        const QList<Paso> escs{{Accion::Digito, yEsc(0, 9), yEsc(100, 300)},
+                               {Accion::Aceptar, 0, yEsc(80, 200)},
+                               {Accion::Esc, 0, yEsc(20, 60)},
+                               {Accion::Digito, yEsc(0, 9), yEsc(60, 160)},
+                               {Accion::Esc, 0, yEsc(100, 250)}};
+        // He looks a while before he goes on.
+        if (!pasos.isEmpty())
+            pasos.first().antesMs += 1500;
+        pasos = escs + pasos;
+    }
     // Now and then, last, he types in his window, closes it with the title
     // bar's X and his hand goes on with a Tab as the question to leave comes:
     // answered Sí, that Tab reaches no other window (a Tab is named to no
