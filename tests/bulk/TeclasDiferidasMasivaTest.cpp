@@ -42,6 +42,8 @@ protected:
     }
     /// The amount and the account of the first rows.
     int clicables() const override { return 4; }
+    /// Rows are stored as he goes: Esc leaves at once.
+    bool preguntaAlSalir() const override { return false; }
     void hacerClic(int i) override
     {
         const int col = i % 2 == 0 ? AltaMasiva::ColImporte : AltaMasiva::ColCuenta;

@@ -53,7 +53,20 @@
 // step of the clock, as a loaded machine would.
 namespace TeclasDiferidas {
 
-enum class Accion { Digito, Tab, Retorno, Esc, Aceptar, Clic, FueraYVuelta, ErrorLectora, Lectura, Cierre };
+enum class Accion {
+    Digito,
+    Tab,
+    Retorno,
+    Esc,
+    Aceptar,
+    Clic,
+    FueraYVuelta,
+    ErrorLectora,
+    Lectura,
+    Cierre,
+    // Drawn apart (see alAzar): a reader's box he answers with Return.
+    ErrorConRetorno,
+};
 
 struct Paso {
     Accion accion;
@@ -71,6 +84,9 @@ struct Paso {
     /// For a read with a digit typed as it fills: that digit goes this many
     /// ms after it fills, inside the moment before he can have seen it.
     int momentoMs = 50;
+    /// The step after it comes its own time after it, not once what this
+    /// one may raise has settled: his hand goes on.
+    bool sinAsentar = false;
 };
 
 /// One round: the steps and how the late run hands the copies on.
@@ -138,7 +154,12 @@ inline QString describir(const Paso& p)
     case Accion::Cierre:
         que = QStringLiteral("window manager's close");
         break;
+    case Accion::ErrorConRetorno:
+        que = QStringLiteral("reader's box answered with Return");
+        break;
     }
+    if (p.sinAsentar)
+        que += QStringLiteral(" (his hand goes on)");
     if (p.ocupadaMs > 0)
         que += QStringLiteral(" (busy %1 ms a step)").arg(p.ocupadaMs);
     return QStringLiteral("+%1ms %2").arg(p.antesMs).arg(que);
@@ -167,8 +188,10 @@ inline QString describir(const Resultado& r)
                                  : QStringLiteral("\n  broken:\n    ") + r.fallos.join(QStringLiteral("\n    ")));
 }
 
-/// A round drawn from `semilla`, clicking on one of `clicables` boxes.
-inline Ronda alAzar(quint32 semilla, int clicables)
+/// A round drawn from `semilla`, clicking on one of `clicables` boxes; in
+/// a window whose Esc asks before it leaves a document he typed when
+/// `preguntaAlSalir`.
+inline Ronda alAzar(quint32 semilla, int clicables, bool preguntaAlSalir)
 {
     std::mt19937 azar(semilla);
     const auto entre = [&azar](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
@@ -238,6 +261,57 @@ inline Ronda alAzar(quint32 semilla, int clicables)
         for (qsizetype i = 0; i < importe.size(); ++i)
             pasos.insert(donde + i, importe.at(i));
     }
+    // Now and then he answers a reader's box with Return in a document he
+    // typed and at once types a digit, Esc and another: the question to
+    // leave shows as the box goes, before the copies of his keys come, and
+    // he reads it long. (Answered Sí, a digit typed as the question shows is
+    // still told apart, as in the found sequences that still differ.)
+    std::mt19937 seguidos(semilla ^ 0x9e3779b9u);
+    const auto yOtro = [&seguidos](int a, int b) { return std::uniform_int_distribution<int>(a, b)(seguidos); };
+    if (yOtro(0, 2) != 0 && preguntaAlSalir && !r.siAlSalir) {
+        // First, while the window is his.
+        const qsizetype donde = 0;
+        const QList<Paso> errores{{Accion::Digito, yOtro(0, 9), yOtro(100, 300)},
+                                  {Accion::ErrorConRetorno, 0, yOtro(100, 600)},
+                                  {Accion::Digito, yOtro(0, 9), yOtro(15, 45)},
+                                  {Accion::Esc, 0, yOtro(15, 35), 0, 50, true},
+                                  {Accion::Digito, yOtro(0, 9), yOtro(15, 35)}};
+        for (qsizetype i = 0; i < errores.size(); ++i)
+            pasos.insert(donde + i, errores.at(i));
+        // He looks a while once he answered the question. (A key typed as
+        // he answers it still comes before the last digit, late: see the
+        // found sequences that still differ.)
+        if (donde + errores.size() < pasos.size())
+            pasos[donde + errores.size()].antesMs += 3500;
+    }
+    // Now and then, first, he types a digit, Alt+A and Esc before its box
+    // shows, then a digit and Esc again: the question his first Esc raises
+    // comes as Aceptar's box goes, the keyboard between windows, and keeps
+    // the keys of its moment.
+    std::mt19937 escapa(semilla ^ 0xc2b2ae35u);
+    const auto yEsc = [&escapa](int a, int b) { return std::uniform_int_distribution<int>(a, b)(escapa); };
+    if (yEsc(0, 5) != 0 && preguntaAlSalir && !r.siAlSalir) {
+        const QList<Paso> escs{{Accion::Digito, yEsc(0, 9), yEsc(100, 300)},
+                               {Accion::Aceptar, 0, yEsc(80, 200)},
+                               {Accion::Esc, 0, yEsc(20, 60)},
+                               {Accion::Digito, yEsc(0, 9), yEsc(60, 160)},
+                               {Accion::Esc, 0, yEsc(100, 250)}};
+        // He looks a while before he goes on.
+        if (!pasos.isEmpty())
+            pasos.first().antesMs += 1500;
+        pasos = escs + pasos;
+    }
+    // Now and then, last, he types in his window, closes it with the title
+    // bar's X and his hand goes on with a Tab as the question to leave comes:
+    // answered Sí, that Tab reaches no other window (a Tab is named to no
+    // one, wherever it waited).
+    std::mt19937 cierra(semilla ^ 0x85ebca6bu);
+    const auto alCerrar = [&cierra](int a, int b) { return std::uniform_int_distribution<int>(a, b)(cierra); };
+    const bool conCierre = std::any_of(pasos.cbegin(), pasos.cend(),
+                                       [](const Paso& p) { return p.accion == Accion::Cierre; });
+    if (r.siAlSalir && !conCierre && alCerrar(0, 2) != 0)
+        pasos << Paso{Accion::Digito, alCerrar(0, 9), alCerrar(100, 300)}
+              << Paso{Accion::Cierre, 0, alCerrar(20, 250)} << Paso{Accion::Tab, 0, alCerrar(10, 150)};
     r.pasos = pasos;
     const int ocupada = qEnvironmentVariableIntValue("ZVI_TECLAS_OCUPADA");
     for (Paso& p : r.pasos)
@@ -396,6 +470,8 @@ protected:
     /// How many places a step clicks, and a click on the `i`th, as X gives it.
     virtual int clicables() const = 0;
     virtual void hacerClic(int i) = 0;
+    /// Esc asks before it leaves a document he typed.
+    virtual bool preguntaAlSalir() const { return true; }
     /// A read of kind `tipo` (0-2), the `numero`th of the run.
     virtual Coleccion lectura(int tipo, int numero) = 0;
     /// The tables its documents touch.
@@ -670,6 +746,9 @@ protected:
         // turn comes.
         const int enSuMomento =
             s.text == kErrorLectora && !m_teclasEnCaja.isEmpty() ? m_teclasEnCaja.takeFirst() : 0;
+        const bool forzarRetorno = s.text == kErrorLectora && m_erroresConRetorno > 0;
+        if (forzarRetorno)
+            --m_erroresConRetorno;
         // Now and then he answers with Return, his hand going on at once;
         // a box that shows as he does he reads long, past the time a key
         // of a window gone was once kept.
@@ -680,6 +759,8 @@ protected:
             if (Reloj::msTranscurridos() - m_retornoEn < kLeeLaCajaMs)
                 leeMs = 2100 + int(m_azarCajas() % 500);
         }
+        if (forzarRetorno)
+            conRetorno = true;
         QStringList notas;
         QTimer::singleShot(0, qApp, [&] {
             const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
@@ -801,6 +882,12 @@ protected:
                     toma, Qt::ActiveWindowFocusReason);
             leer();
             break;
+        case Accion::ErrorConRetorno:
+            ++m_erroresConRetorno;
+            m_teclasEnCaja.append(0);
+            this->lectora()->error(12, QStringLiteral("Atasco de papel"));
+            leer();
+            break;
         case Accion::ErrorLectora:
             m_teclasEnCaja.append(p.valor);
             this->lectora()->error(12, QStringLiteral("Atasco de papel"));
@@ -831,7 +918,8 @@ protected:
         // ends it has come: late, as late as its copy. He goes on once both
         // runs have shown it.
         const bool cajaTrasTecla = !m_teclasEnCaja.isEmpty() && siguienteEsTecla(m_siguiente - 1);
-        const bool asentar = p.accion == Accion::Esc || p.accion == Accion::ErrorLectora
+        const bool asentar = (p.accion == Accion::Esc && !p.sinAsentar) || p.accion == Accion::ErrorLectora
+                             || p.accion == Accion::ErrorConRetorno
                              || p.accion == Accion::Lectura || cajaTrasTecla;
         if (p.accion == Accion::Aceptar)
             m_aceptarEn = ahora;
@@ -880,6 +968,7 @@ protected:
         m_vueltaEn = -1;
         m_siguienteDigito = 1;
         m_teclasEnCaja.clear();
+        m_erroresConRetorno = 0;
         m_debidas.clear();
         MsgBox::reset();
         m_botones.emplace();
@@ -1039,6 +1128,8 @@ protected:
     int m_lecturas = 0;
     /// The digits he types as each reader's box still to come shows.
     QList<int> m_teclasEnCaja;
+    /// Reader's boxes still to come he answers with Return.
+    int m_erroresConRetorno = 0;
     /// How long after each read still to fill he types a digit (0: none),
     /// and when each such digit is due (Reloj).
     QList<int> m_digitoAlLlenar;
@@ -1062,7 +1153,7 @@ protected:
         std::sort(quitar.begin(), quitar.end(), std::greater<>());
         QStringList distintas;
         for (int i = 0; i < n; ++i) {
-            Ronda r = alAzar(primera + quint32(i), clicables());
+            Ronda r = alAzar(primera + quint32(i), clicables(), preguntaAlSalir());
             for (const int q : quitar)
                 if (q >= 0 && q < r.pasos.size())
                     r.pasos.removeAt(q);

@@ -189,6 +189,11 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         // Fails: late, the 9 he types to the question to leave after his Return answered it Sí, its copy coming once his window is gone, is named to him; at once his window goes with his Return and he never types it.
         {"Return, Esc, 9 typed 24 ms later, Sí",
          {{{Accion::Retorno, 0, 1199}, {Accion::Esc, 0, 113}, {Accion::Digito, 9, 24}}, 238, 5, true, 861898930, true}},
+        // Fails: late, the 8 typed before the question showed (his keys then went to the reader's box his Return answered, which went before their copies came) lands after the 5 he types as he answers No; at once it lands first.
+        {"1, a reader's box answered with Return, 1, Esc, 8, No, 5 as he answers",
+         {{{Accion::Digito, 1, 172}, {Accion::ErrorConRetorno, 0, 147}, {Accion::Digito, 1, 44},
+           {Accion::Esc, 0, 22, 0, 50, true}, {Accion::Digito, 8, 26}, {Accion::Digito, 5, 212}},
+          148, 12, false, 5019, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
