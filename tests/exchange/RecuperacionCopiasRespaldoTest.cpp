@@ -160,64 +160,24 @@ INSTANTIATE_TEST_SUITE_P(Carpetas, CopiasRespaldoConCarpetaFuera, ::testing::Boo
 // file went to the bank (copied and removed); a copy of it, taken from a
 // backup while it was still temporary, is put back under its temporary name
 // and given the freed node. Whether the share shows births again or still
-// none, the copy is never named: born, or changed, after the send's file was
-// written, it is not that file.
+// none, and whether the clock was an hour ahead as the send was written and
+// set back since (by the network time at the restart after the crash, so
+// that the copy's change time and birth read earlier than what the row
+// noted), the copy is never named: born, or changed, after the send's file
+// was written, it is not that file.
+struct CasoCopia {
+    const char* nombre;
+    bool conNacimientos;
+    bool relojAtrasado;
+};
+
 class CopiaBajoNodoLiberado : public RecuperacionCopiasRespaldo,
-                              public ::testing::WithParamInterface<bool> {};
+                              public ::testing::WithParamInterface<CasoCopia> {};
 
 TEST_P(CopiaBajoNodoLiberado, ASendFilePutBackUnderItsFreedNodeIsNeverNamedAgainWhereItsRowKnewNoBirth)
 {
     using Id = FicheroEnvioTemporal::Identidad;
-    const bool conNacimientos = GetParam();
-    const QString respaldo = carpeta.file(QStringLiteral("respaldo"));
-    ASSERT_TRUE(matadaEn("nombrado", {{QStringLiteral("ZVI_EXPORTAR_RESPALDO_EN"), QStringLiteral("registrado")},
-                                      {QStringLiteral("ZVI_EXPORTAR_RESPALDO"), respaldo}}));
-    ASSERT_EQ(enCurso(), 1);
-    const QStringList copias = temporales(respaldo);
-    ASSERT_EQ(copias.size(), 1);
-    Id escrita = Id::leer(
-        gdbDatos->consulta(QStringLiteral("SELECT TemporalId FROM EnviosEnCurso")).value(0).toString());
-    ASSERT_TRUE(escrita.valida());
-    escrita.nacimiento = 0;
-    gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET TemporalId = ?"), {escrita.texto()});
-
-    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
-    ASSERT_EQ(leer(nombrado), completo);
-    ASSERT_TRUE(QFile::copy(nombrado, carpeta.file(QStringLiteral("banco.csb"))));
-    ASSERT_TRUE(QFile::remove(nombrado));
-    const QString temporal = QDir(carpetaExport).filePath(copias.at(0));
-    ASSERT_TRUE(QFile::copy(QDir(respaldo).filePath(copias.at(0)), temporal));
-    const quint64 puesta = Id::de(temporal).nodo;
-    FicheroEnvioTemporal::fijarIdentidadLeida([suyo = escrita.nodo, puesta, conNacimientos](const Id& i) {
-        return Id{i.dispositivo, i.nodo == puesta ? suyo : i.nodo, conNacimientos ? i.nacimiento : 0};
-    });
-    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
-    FicheroEnvioTemporal::fijarIdentidadLeida({});
-    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
-    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
-    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
-    EXPECT_EQ(enviosDe(10), 1);
-    EXPECT_EQ(enviosDe(11), 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Recuperacion, CopiaBajoNodoLiberado, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) {
-                             return std::string(i.param ? "BirthsShownAgain" : "StillNoBirths");
-                         });
-
-// The same, the clock an hour ahead as the send was written and stepped
-// back since (set right by the network time at the restart after the
-// crash): the copy put back under the freed node changed after the send's
-// file was written, though its change time, and its birth where the share
-// shows one again, read earlier than what the row noted. It is still not
-// that file, and is never named.
-class CopiaTrasRelojAtrasado : public RecuperacionCopiasRespaldo,
-                               public ::testing::WithParamInterface<bool> {};
-
-TEST_P(CopiaTrasRelojAtrasado, ASendFilePutBackAfterTheClockSteppedBackIsNeverNamedAgain)
-{
-    using Id = FicheroEnvioTemporal::Identidad;
-    const bool conNacimientos = GetParam();
+    const bool conNacimientos = GetParam().conNacimientos;
     constexpr qint64 kHora = qint64(3600) * 1000000000;
     const QString respaldo = carpeta.file(QStringLiteral("respaldo"));
     ASSERT_TRUE(matadaEn("nombrado", {{QStringLiteral("ZVI_EXPORTAR_RESPALDO_EN"), QStringLiteral("registrado")},
@@ -225,7 +185,6 @@ TEST_P(CopiaTrasRelojAtrasado, ASendFilePutBackAfterTheClockSteppedBackIsNeverNa
     ASSERT_EQ(enCurso(), 1);
     const QStringList copias = temporales(respaldo);
     ASSERT_EQ(copias.size(), 1);
-    // What the export noted, as the clock an hour ahead gave it.
     Id escrita = Id::leer(
         gdbDatos->consulta(QStringLiteral("SELECT TemporalId FROM EnviosEnCurso")).value(0).toString());
     Id copiaEscrita =
@@ -233,9 +192,12 @@ TEST_P(CopiaTrasRelojAtrasado, ASendFilePutBackAfterTheClockSteppedBackIsNeverNa
     ASSERT_TRUE(escrita.valida());
     ASSERT_NE(escrita.cambio, 0);
     escrita.nacimiento = 0;
-    escrita.cambio += kHora;
-    if (copiaEscrita.cambio)
-        copiaEscrita.cambio += kHora;
+    if (GetParam().relojAtrasado) {
+        // What the export noted, as the clock an hour ahead gave it.
+        escrita.cambio += kHora;
+        if (copiaEscrita.cambio)
+            copiaEscrita.cambio += kHora;
+    }
     gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET TemporalId = ?, CopiaId = ?"),
                        {escrita.texto(), copiaEscrita.texto()});
 
@@ -258,9 +220,11 @@ TEST_P(CopiaTrasRelojAtrasado, ASendFilePutBackAfterTheClockSteppedBackIsNeverNa
     EXPECT_EQ(enviosDe(11), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Recuperacion, CopiaTrasRelojAtrasado, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) {
-                             return std::string(i.param ? "BirthsShownAgain" : "StillNoBirths");
-                         });
+INSTANTIATE_TEST_SUITE_P(Recuperacion, CopiaBajoNodoLiberado,
+                         ::testing::Values(CasoCopia{"StillNoBirths", false, false},
+                                           CasoCopia{"BirthsShownAgain", true, false},
+                                           CasoCopia{"StillNoBirthsClockSetBack", false, true},
+                                           CasoCopia{"BirthsShownAgainClockSetBack", true, true}),
+                         [](const ::testing::TestParamInfo<CasoCopia>& i) { return std::string(i.param.nombre); });
 
 } // namespace
