@@ -155,8 +155,10 @@ public:
         // Changed since it was written, with no birth to tell: the send's
         // file as a backup kept it may have been put back under the freed
         // node of the file its export named and that was taken away.
-        if (m_envio.fichero && m_envio.fichero->cambiadoTrasEscrito(m_idEnvio))
-            m_envio.mirada = {Contenido::SinConfirmar};
+        if (m_envio.fichero)
+            if (const Mirada escrito = m_envio.fichero->trasEscrito(m_idEnvio);
+                escrito.contenido != Contenido::Propio)
+                m_envio.mirada = escrito;
         switch (m_envio.mirada.contenido) {
         case Contenido::Propio:
             return nombrar();

@@ -31,6 +31,10 @@ using ArchivosEnvio::mismoFichero;
 const QLatin1String kSinEnlace(".sinenlace");
 
 QString marcaSinEnlace(const QString& temporal) { return temporal + kSinEnlace; }
+/// When the file `st` describes last changed (its inode, not its bytes), in
+/// nanoseconds: user space cannot set it, so a copy or a file put back has
+/// another.
+qint64 cambioNs(const struct stat& st) { return qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec; }
 /// Where that mark is set aside right before the link: the very mark, to be
 /// put back should the link fail.
 const QLatin1String kApartada(".sinenlace.apartada");
@@ -294,11 +298,6 @@ FicheroEnvioTemporal::FicheroEnvioTemporal(const QString& destino, const QString
         ArchivosEnvio::comoLaBaseDeDatos(fd);
         m_cerrojo = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         m_identidad = Identidad::deAbierto(fd);
-        // Once made: a file born later (a copy put back at its place, even
-        // under its freed node) is not this one.
-        struct stat hecho {};
-        if (::fstat(fd, &hecho) == 0)
-            m_identidad.cambio = qint64(hecho.st_ctim.tv_sec) * 1000000000 + hecho.st_ctim.tv_nsec;
         if (m_cerrojo < 0 || !m_identidad.valida()) {
             const int error = errno;
             ::close(fd);
@@ -661,21 +660,23 @@ void FicheroEnvioTemporal::asentar()
         fallar(m_archivo.error() == QFileDevice::ResourceError ? ENOSPC : EIO, m_ruta);
     if (::fsync(m_archivo.handle()) != 0)
         fallar(errno, m_ruta);
+    // A file born after it (a copy put back at its place, even under its
+    // freed node) is not this one.
     struct stat escrito {};
     if (::fstat(m_archivo.handle(), &escrito) == 0)
-        m_identidad.cambio = qint64(escrito.st_ctim.tv_sec) * 1000000000 + escrito.st_ctim.tv_nsec;
+        m_identidad.cambio = cambioNs(escrito);
     m_archivo.close();
 }
 
-bool FicheroEnvioTemporal::cambiadoTrasEscrito(const Identidad& escrita) const
+FicheroEnvioTemporal::Mirada FicheroEnvioTemporal::trasEscrito(const Identidad& escrita) const
 {
     if (escrita.cambio == 0 || (escrita.nacimiento != 0 && m_identidad.nacimiento != 0))
-        return false;
+        return {Contenido::Propio};
     struct stat st {};
     if (m_cerrojo < 0 || ::fstat(m_cerrojo, &st) != 0)
-        return true;
+        return {Contenido::SinMirar, m_cerrojo < 0 ? EBADF : errno};
     // Any other change time, earlier too: a clock set back since.
-    return qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec != escrita.cambio;
+    return {cambioNs(st) == escrita.cambio ? Contenido::Propio : Contenido::SinConfirmar};
 }
 
 void FicheroEnvioTemporal::nombrado(const QString& destino)

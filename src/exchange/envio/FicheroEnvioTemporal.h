@@ -168,10 +168,11 @@ public:
     /// stays until the object goes. Its identity then notes the change its
     /// last write made.
     void asentar();
-    /// Whether this file, taken up again, changed after `escrita` was noted
-    /// as it was written, where a birth is missing on either side: a copy
-    /// put back under its freed node then shows nothing else to tell it.
-    bool cambiadoTrasEscrito(const Identidad& escrita) const;
+    /// This file, taken up again, against `escrita` as noted when it was
+    /// written, where a birth is missing on either side: SinConfirmar when it
+    /// changed since (a copy put back under its freed node shows nothing
+    /// else to tell it), SinMirar when it cannot be looked at, else Propio.
+    Mirada trasEscrito(const Identidad& escrita) const;
     /// The stages of a naming by hard link, as `etapa` hears them.
     static constexpr const char* kEtapaEnlace = "enlace";       // the link is about to be made
     static constexpr const char* kEtapaSinEnlace = "sinenlace"; // it failed
