@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 
 namespace {
 
@@ -226,5 +228,53 @@ INSTANTIATE_TEST_SUITE_P(Recuperacion, CopiaBajoNodoLiberado,
                                            CasoCopia{"StillNoBirthsClockSetBack", false, true},
                                            CasoCopia{"BirthsShownAgainClockSetBack", true, true}),
                          [](const ::testing::TestParamInfo<CasoCopia>& i) { return std::string(i.param.nombre); });
+
+// The same where the change time the medium reports is coarse or follows
+// the times a copy keeps (a FAT-formatted stick carrying the send to the
+// bank: no birth, a two-second clock), so that the copy, put back with its
+// times kept (cp -p) under the send's temporary name and its freed node,
+// shows the very change the row noted as the send was written. Nothing
+// tells it from the send's own file, which was named and went to the bank:
+// it is never named again.
+// Fails: an equal change time is taken as proof the file was not touched
+// since it was written; where the medium cannot give that proof, the copy
+// put back is named a second time.
+TEST_F(RecuperacionCopiasRespaldo, DISABLED_ASendFilePutBackWithItsTimesWhereTheChangeTimeCanBeSetIsNeverNamedAgain)
+{
+    using Id = FicheroEnvioTemporal::Identidad;
+    const QString respaldo = carpeta.file(QStringLiteral("respaldo"));
+    ASSERT_TRUE(matadaEn("nombrado", {{QStringLiteral("ZVI_EXPORTAR_RESPALDO_EN"), QStringLiteral("registrado")},
+                                      {QStringLiteral("ZVI_EXPORTAR_RESPALDO"), respaldo}}));
+    ASSERT_EQ(enCurso(), 1);
+    const QStringList copias = temporales(respaldo);
+    ASSERT_EQ(copias.size(), 1);
+    Id escrita = Id::leer(
+        gdbDatos->consulta(QStringLiteral("SELECT TemporalId FROM EnviosEnCurso")).value(0).toString());
+    ASSERT_TRUE(escrita.valida());
+    ASSERT_NE(escrita.cambio, 0);
+
+    const QString nombrado = QDir(carpetaExport).filePath(QStringLiteral("160326.csb"));
+    ASSERT_EQ(leer(nombrado), completo);
+    ASSERT_TRUE(QFile::copy(nombrado, carpeta.file(QStringLiteral("banco.csb"))));
+    ASSERT_TRUE(QFile::remove(nombrado));
+    const QString temporal = QDir(carpetaExport).filePath(copias.at(0));
+    ASSERT_TRUE(QFile::copy(QDir(respaldo).filePath(copias.at(0)), temporal));
+    // The medium reports the copy's change as the one the send's file had
+    // when written: the row noted what the copy shows.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(temporal).constData(), &st), 0);
+    escrita.nacimiento = 0;
+    escrita.cambio = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    gdbDatos->ejecutar(QStringLiteral("UPDATE EnviosEnCurso SET TemporalId = ?"), {escrita.texto()});
+    const quint64 puesta = Id::de(temporal).nodo;
+    FicheroEnvioTemporal::fijarIdentidadLeida([suyo = escrita.nodo, puesta](const Id& i) {
+        return Id{i.dispositivo, i.nodo == puesta ? suyo : i.nodo, 0};
+    });
+    const RecuperacionEnvios luego = CExportImport::completarEnviosPendientes();
+    FicheroEnvioTemporal::fijarIdentidadLeida({});
+    EXPECT_EQ(conElEnvio(carpetaExport), QStringList()) << luego.texto().toStdString();
+    EXPECT_EQ(marcados(), 1) << luego.texto().toStdString();
+    EXPECT_EQ(enCurso(), 0) << luego.texto().toStdString();
+}
 
 } // namespace

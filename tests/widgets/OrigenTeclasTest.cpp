@@ -343,4 +343,50 @@ TEST_F(OrigenTeclasTest, EachPressTellsWhenItsKeyWentDown)
     EXPECT_EQ(bajadas, (QList<qint64>{antes, antes + 120}));
 }
 
+
+// Alt with a letter that reaches a box as the layer's copy, late, is
+// judged as a shortcut as he typed it: it presses Aceptar once if Aceptar
+// was enabled then, nothing if the program enabled it while the copy was on
+// its way, and is never typed into the box. Without Alt the copy types the
+// letter as ever.
+TEST_F(OrigenTeclasTest, AnAltLetterTheLayerHeldIsAShortcutAsTypedAndTypesNothing)
+{
+    struct Caso {
+        const char* nombre;
+        Qt::KeyboardModifiers mods;
+        bool activo;           // Aceptar as he typed it
+        bool activaEntretanto; // enabled while the copy is on its way
+        QString queda;
+        int pulsaciones;
+    };
+    for (const Caso& c : {Caso{"Alt, Aceptar disabled", Qt::AltModifier, false, false, QString(), 0},
+                          Caso{"Alt, Aceptar enabled meanwhile", Qt::AltModifier, false, true, QString(), 0},
+                          Caso{"Alt, Aceptar enabled", Qt::AltModifier, true, true, QString(), 1},
+                          Caso{"no Alt", Qt::NoModifier, false, false, QStringLiteral("a"), 0}}) {
+        SCOPED_TRACE(c.nombre);
+        QWidget ventana;
+        auto* caja = new QLineEdit(&ventana);
+        auto* aceptar = new QPushButton(QStringLiteral("&Aceptar"), &ventana);
+        auto* d = new QVBoxLayout(&ventana);
+        d->addWidget(caja);
+        d->addWidget(aceptar);
+        aceptar->setEnabled(c.activo);
+        int clics = 0;
+        QObject::connect(aceptar, &QPushButton::clicked, [&clics] { ++clics; });
+        ventana.show();
+        ventana.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+        caja->setFocus();
+        CapaAccesible capa;
+        enviarX(ventana.windowHandle(), {true, Qt::Key_A, 38, 5000, c.mods});
+        aceptar->setEnabled(c.activaEntretanto);
+        capa.responderUna();
+        enviarX(ventana.windowHandle(), {false, Qt::Key_A, 38, 5080, c.mods});
+        capa.responder();
+        EXPECT_EQ(caja->text(), c.queda);
+        // A button's key presses it once its press has been shown.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clics == c.pulsaciones; }, 2000));
+        EXPECT_EQ(clics, c.pulsaciones);
+    }
+}
 } // namespace
