@@ -5,6 +5,7 @@
 #include "TeclasSostenidas.h"
 
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,8 +26,10 @@ bool altSinAtajo(const QObject* receptor, const QEvent* evento)
     const QString texto = tecla->text();
     if (texto.size() != 1 || texto.at(0).unicode() > 0x7f || !texto.at(0).isLetterOrNumber())
         return false;
+    // A list hands the key on to its own box, or picks an item by it.
     return qobject_cast<const QLineEdit*>(receptor) || qobject_cast<const QAbstractSpinBox*>(receptor)
-           || qobject_cast<const QTextEdit*>(receptor) || qobject_cast<const QPlainTextEdit*>(receptor);
+           || qobject_cast<const QTextEdit*>(receptor) || qobject_cast<const QPlainTextEdit*>(receptor)
+           || qobject_cast<const QComboBox*>(receptor);
 }
 } // namespace
 

@@ -67,12 +67,9 @@ INSTANTIATE_TEST_SUITE_P(Teclas, ListaSinAlt,
 
 class AltSinAtajoLista : public ::testing::TestWithParam<CasoLista> {};
 
-// Fails: the Alt key is stripped of its text only when the focus widget is
-// itself a line edit, spin box or text edit; a combo box keeps the focus for
-// its own line edit and hands it the key directly, so Alt+A types a raw "a"
-// into an editable list (not even completed), and a list he cannot type
-// into searches its items by the letter and picks "Apellidos".
-TEST_P(AltSinAtajoLista, DISABLED_TypesAndPicksNothing) { EXPECT_EQ(trasTecla(GetParam()), GetParam().queda); }
+// Alt+A, Aceptar greyed: the editable list types nothing, the other picks
+// nothing by the letter.
+TEST_P(AltSinAtajoLista, TypesAndPicksNothing) { EXPECT_EQ(trasTecla(GetParam()), GetParam().queda); }
 
 INSTANTIATE_TEST_SUITE_P(Teclas, AltSinAtajoLista,
                          ::testing::Values(CasoLista{"Editable", true, Qt::AltModifier, ""},
