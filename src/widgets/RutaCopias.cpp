@@ -145,6 +145,14 @@ bool RutaCopias::cerradaPorEl(const QObject* ventana) const
     return v && m_cerradas.contains(v) && !v->isVisible();
 }
 
+/// He asked the window manager to close `ventana` and it stands still: the
+/// close is under way (its question to leave is up).
+bool RutaCopias::cierraEnCurso(const QObject* ventana) const
+{
+    const auto* v = qobject_cast<const QWindow*>(ventana);
+    return v && m_cerradas.contains(v) && v->isVisible();
+}
+
 /// A copy for a window he closed may come as long as the layer's copies do.
 bool RutaCopias::hayEnCamino() const
 {
@@ -205,9 +213,10 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     if (!foco)
         return false;
     // A character goes on where he types (a click still to come clicks
-    // after it, as it would have without the box).
+    // after it, as it would have without the box); not into a window whose
+    // close he asked for, which his answer to the box may yet close.
     if (esCaracter(e) && caracterBajoCaja(foco) && QGuiApplication::focusWindow() == destino
-        && !esperaTeclas(destino, m_orden) && !m_propias.esperaPropias(destino, m_orden)) {
+        && !cierraEnCurso(destino) && !esperaTeclas(destino, m_orden) && !m_propias.esperaPropias(destino, m_orden)) {
         entregarCopia(foco, e);
         m_sueltaEn.insert(codigo, foco);
         // Where it leaves the focus (a full box moves on) is his doing: the
@@ -423,9 +432,11 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
         && (!modal || suyo->window() == modal))
         return {Via::Widget, suyo};
     // Typed before the box it went to, while his window has the keyboard
-    // still: a character lands where he types, as it would have.
+    // still: a character lands where he types, as it would have, unless a
+    // key he typed before it waits (one of a box gone too) or he asked to
+    // close that window: then it waits for his answer.
     if (t.debajo && QGuiApplication::focusWindow() == t.debajo && tipo == QEvent::KeyPress
-        && esCaracter(*t.evento) && !m_propias.hayRetenidas() && !m_propias.esperaPropias(t.debajo, t.orden))
+        && esCaracter(*t.evento) && !cierraEnCurso(t.debajo) && !m_propias.hayPropias())
         if (auto* escribe = qobject_cast<QWidget*>(t.en ? t.en.data() : t.debajo->focusObject());
             escribe && caracterBajoCaja(escribe))
             return {Via::DondeBajo, escribe, true};

@@ -73,6 +73,8 @@ public:
     /// He closed `ventana` (the window manager's close, or his key), and
     /// it is hidden: a key of its acts nowhere.
     bool cerradaPorEl(const QObject* ventana) const;
+    /// He asked the window manager to close `ventana`, which stands still.
+    bool cierraEnCurso(const QObject* ventana) const;
     /// A key taken may still come: its copy is on its way.
     bool hayEnCamino() const;
     /// The window refused its close: it stays, and takes its keys.

@@ -1,6 +1,8 @@
 #include "EntradaFixture.h"
 
+#include "CapaAccesible.h"
 #include "DialogosQt.h"
+#include "EntradaX.h"
 #include "LectoraPrueba.h"
 #include "OrigenTeclas.h"
 #include "Reloj.h"
@@ -14,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -559,6 +562,98 @@ TEST_F(TeclasAlAparecerCaja, EscRightAfterReturnOnAReadersBoxReachesTheEntry)
             capa->responder();
         entregarPendientes();
         EXPECT_FALSE(w->isVisible()) << "his Esc did not reach the entry";
+        cerrarVentana();
+    }
+}
+
+// He types "6" into the entity and closes the window with the title bar's X;
+// the question to leave shows, and X gives it his "05" in its moment, before
+// he can have seen it (the layer's copies coming while it is up). They were
+// typed after his close: neither answers the question, and both wait for
+// it. Answered Sí, they can no longer act where he typed them: they reach
+// no other window and one box names them. Answered No, they land after his
+// "6".
+TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForHisAnswer)
+{
+    for (const bool sale : {true, false})
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(sale ? "answered Sí" : "answered No");
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        QWidget debajo;
+        auto* suyo = new QLineEdit(&debajo);
+        (new QVBoxLayout(&debajo))->addWidget(suyo);
+        debajo.setAttribute(Qt::WA_ShowWithoutActivating);
+        debajo.show();
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTest::mouseClick(w->txtEntidad, Qt::LeftButton, {}, QPoint(4, w->txtEntidad->height() / 2));
+        entregarPendientes();
+        ASSERT_EQ(foco(), w->txtEntidad);
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(QStringLiteral("6"), responder);
+        entregarPendientes();
+        bool pregunta = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, LoadResString(11142));
+            pregunta = true;
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no question up";
+                    return;
+                }
+                caja->activateWindow();
+                QCoreApplication::processEvents();
+                Reloj::avanzar(40);
+                TeclasX::escribir(QStringLiteral("05"), {}, caja->windowHandle());
+                responder();
+                EXPECT_TRUE(caja && caja->isVisible()) << "a key of his moment answered the question";
+                // He reads it and answers.
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                OrigenTeclas::revisar();
+                if (caja)
+                    for (QPushButton* b : caja->findChildren<QPushButton*>())
+                        if (b->text() == MsgBox::textoBoton(sale ? vb::vbYes : vb::vbNo)) {
+                            EntradaX::clic(b);
+                            break;
+                        }
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
+                    ADD_FAILURE() << "the question stayed up";
+                    d->reject();
+                }
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        });
+        if (sale)
+            espera(LoadResString(11547).arg(QStringLiteral("05")));
+        EntradaX::cerrar(w.get());
+        responder();
+        entregarPendientes();
+        EXPECT_TRUE(pregunta);
+        if (sale) {
+            EXPECT_TRUE(w->isHidden());
+            debajo.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&debajo));
+            responder();
+            entregarPendientes();
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+            entregarPendientes();
+            EXPECT_EQ(suyo->text(), QString()) << "his keys reached the window under it";
+        } else {
+            deVuelta();
+            responder();
+            entregarPendientes();
+            EXPECT_FALSE(w->isHidden());
+            EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("605"));
+        }
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his keys were not named";
+        MsgBox::reset();
         cerrarVentana();
     }
 }
