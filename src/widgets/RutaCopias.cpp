@@ -225,14 +225,16 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
         return true;
     }
     // The first of his keys to wait goes where he was typing; each after it
-    // where the one before left the focus.
-    retenerAntesDeCaja(e, destino, m_propias.esperaPropias(destino, m_orden) ? nullptr : foco);
+    // where the one before left the focus. Into a window he asked to close,
+    // once it has the keyboard back: kept, it takes them as X gives them.
+    retenerAntesDeCaja(e, destino, m_propias.esperaPropias(destino, m_orden) ? nullptr : foco,
+                       cierraEnCurso(destino));
     m_sueltaEn.insert(codigo, destino);
     return true;
 }
 
 /// `e` waits for the boxes that came after it, in order, for `ventana`.
-void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco)
+void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco, bool conSuTeclado)
 {
     // The boxes it belongs to are its own; the one blocking it came after.
     QList<QPointer<QWidget>> suyas;
@@ -250,7 +252,8 @@ void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidge
     t.orden = ++m_orden;
     t.porJuzgar = e.type() == QEvent::KeyPress;
     // A shortcut is judged once its window has the keyboard back.
-    m_propias.retener(t, ventana, e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    m_propias.retener(t, ventana,
+                      conSuTeclado || (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
     avisarEnCamino();
 }
 

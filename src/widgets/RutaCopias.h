@@ -172,7 +172,7 @@ public:
 private:
     QWindow* debajoDeCajaEnSuMomento(const QWindow* ventana);
     bool esperaClic(const QWindow* ventana) const;
-    void retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco);
+    void retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco, bool conSuTeclado = false);
     void vigilar(QObject* ventana);
     static bool ventanaSuya(const QWindow* v);
     void perdidas(const QObject* ventana);

@@ -566,17 +566,31 @@ TEST_F(TeclasAlAparecerCaja, EscRightAfterReturnOnAReadersBoxReachesTheEntry)
     }
 }
 
-// He types "6" into the entity and closes the window with the title bar's X;
-// the question to leave shows, and X gives it his "05" in its moment, before
-// he can have seen it (the layer's copies coming while it is up). They were
-// typed after his close: neither answers the question, and both wait for
-// it. Answered Sí, they can no longer act where he typed them: they reach
-// no other window and one box names them. Answered No, they land after his
-// "6".
+// He types "6" into the entity, maybe clicks into the document's check
+// digit, and closes the window with the title bar's X; the question to leave
+// shows, and X gives it two digits in its moment, before he can have seen it
+// (the layer's copies coming while it is up). They were typed after his
+// close: neither answers the question, and both wait for it. Answered Sí,
+// they can no longer act where he typed them: they reach no other window
+// and one box names them. Answered No, they land where he was typing once
+// his window has the keyboard back: after his "6", or the first in the
+// check digit and the second, carried on, in the code.
 TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForHisAnswer)
 {
+    const struct {
+        const char* que;
+        const char* en; // the box he clicks into before his close; null: the entity
+        QString teclas;
+        QString entidad, control, codigo; // what each holds, answered No
+    } casos[] = {
+        {"in the entity", nullptr, QStringLiteral("05"), QStringLiteral("605"), QString(), QString()},
+        {"in the check digit", "txtChkDocumento", QStringLiteral("78"), QStringLiteral("6"), QStringLiteral("7"),
+         QStringLiteral("8")},
+    };
+    for (const auto& c : casos)
     for (const bool sale : {true, false})
     for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(c.que);
         SCOPED_TRACE(sale ? "answered Sí" : "answered No");
         SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
         QWidget debajo;
@@ -598,6 +612,13 @@ TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForH
         };
         TeclasX::escribir(QStringLiteral("6"), responder);
         entregarPendientes();
+        if (c.en) {
+            auto* caja = w->findChild<QWidget*>(QLatin1String(c.en));
+            ASSERT_NE(caja, nullptr);
+            EntradaX::clic(caja);
+            entregarPendientes();
+            ASSERT_EQ(nombre(foco()), QLatin1String(c.en));
+        }
         bool pregunta = false;
         MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
             EXPECT_EQ(s.text, LoadResString(11142));
@@ -611,7 +632,7 @@ TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForH
                 caja->activateWindow();
                 QCoreApplication::processEvents();
                 Reloj::avanzar(40);
-                TeclasX::escribir(QStringLiteral("05"), {}, caja->windowHandle());
+                TeclasX::escribir(c.teclas, {}, caja->windowHandle());
                 responder();
                 EXPECT_TRUE(caja && caja->isVisible()) << "a key of his moment answered the question";
                 // He reads it and answers.
@@ -631,7 +652,7 @@ TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForH
             return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
         });
         if (sale)
-            espera(LoadResString(11547).arg(QStringLiteral("05")));
+            espera(LoadResString(11547).arg(c.teclas));
         EntradaX::cerrar(w.get());
         responder();
         entregarPendientes();
@@ -650,7 +671,9 @@ TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForH
             responder();
             entregarPendientes();
             EXPECT_FALSE(w->isHidden());
-            EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("605"));
+            EXPECT_EQ(w->txtEntidad->text(), c.entidad);
+            EXPECT_EQ(w->txtChkDocumento->text(), c.control);
+            EXPECT_EQ(w->cboCodDoc->currentText(), c.codigo);
         }
         EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his keys were not named";
         MsgBox::reset();
