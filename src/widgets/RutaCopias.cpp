@@ -202,8 +202,9 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     const bool bloqueada = QWindowPrivate::get(ventana)->blockedByModalWindow;
     if (capaOye && !bloqueada)
         return false;
+    // Keys he typed before it that wait for its window go first.
     QWindow* destino = debajoDeCajaEnSuMomento(ventana);
-    if (!destino && (bloqueada || esperaClic(ventana)))
+    if (!destino && (bloqueada || esperaClic(ventana) || m_propias.esperaPropias(ventana, m_orden)))
         destino = ventana;
     if (!destino || !destino->isVisible())
         return false;

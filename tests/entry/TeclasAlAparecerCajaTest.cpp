@@ -566,26 +566,35 @@ TEST_F(TeclasAlAparecerCaja, EscRightAfterReturnOnAReadersBoxReachesTheEntry)
     }
 }
 
-// He types "6" into the entity, maybe clicks into the document's check
-// digit, and closes the window with the title bar's X; the question to leave
-// shows, and X gives it two digits in its moment, before he can have seen it
-// (the layer's copies coming while it is up). They were typed after his
-// close: neither answers the question, and both wait for it. Answered Sí,
-// they can no longer act where he typed them: they reach no other window
-// and one box names them. Answered No, they land where he was typing once
-// his window has the keyboard back: after his "6", or the first in the
-// check digit and the second, carried on, in the code.
+// He types into the entity, maybe clicks into another box (the entity
+// full, its check digit), and closes the window with the title bar's X; the
+// question to leave shows, and X gives it one or two digits in its moment,
+// before he can have seen it (the layer's copies coming while it is up).
+// They were typed after his close: neither answers the question, and both
+// wait for it. Answered Sí, they can no longer act where he typed them: they
+// reach no other window and one box names them. Answered No, they land
+// where he was typing once his window has the keyboard back, a full box
+// carrying its digit into the next, and before a digit he types as he
+// answers, which X gives his window before Qt knows it has the keyboard.
 TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForHisAnswer)
 {
     const struct {
         const char* que;
-        const char* en; // the box he clicks into before his close; null: the entity
+        QString antes;
+        const char* en; // the box he clicks into before his close; null: none
         QString teclas;
-        QString entidad, control, codigo; // what each holds, answered No
+        QMap<QString, QString> quedan; // what the boxes hold, answered No
+        QString alResponder = {};      // typed as he answers No
     } casos[] = {
-        {"in the entity", nullptr, QStringLiteral("05"), QStringLiteral("605"), QString(), QString()},
-        {"in the check digit", "txtChkDocumento", QStringLiteral("78"), QStringLiteral("6"), QStringLiteral("7"),
-         QStringLiteral("8")},
+        {"in the entity", QStringLiteral("6"), nullptr, QStringLiteral("05"),
+         {{QStringLiteral("txtEntidad"), QStringLiteral("605")}}},
+        {"in the entity, and a digit as he answers", QStringLiteral("6"), nullptr, QStringLiteral("05"),
+         {{QStringLiteral("txtEntidad"), QStringLiteral("6059")}}, QStringLiteral("9")},
+        {"in the full entity", QStringLiteral("1234"), "txtEntidad", QStringLiteral("5"),
+         {{QStringLiteral("txtEntidad"), QStringLiteral("1234")}, {QStringLiteral("txtOficina"), QStringLiteral("5")}}},
+        {"in the check digit", QStringLiteral("6"), "txtChkDocumento", QStringLiteral("78"),
+         {{QStringLiteral("txtEntidad"), QStringLiteral("6")}, {QStringLiteral("txtChkDocumento"), QStringLiteral("7")},
+          {QStringLiteral("cboCodDoc"), QStringLiteral("8")}}},
     };
     for (const auto& c : casos)
     for (const bool sale : {true, false})
@@ -600,7 +609,7 @@ TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForH
         debajo.show();
         abrir(kOEN);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        QTest::mouseClick(w->txtEntidad, Qt::LeftButton, {}, QPoint(4, w->txtEntidad->height() / 2));
+        EntradaX::clic(w->txtEntidad);
         entregarPendientes();
         ASSERT_EQ(foco(), w->txtEntidad);
         std::optional<CapaAccesible> capa;
@@ -610,7 +619,7 @@ TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForH
             if (capa)
                 capa->responder();
         };
-        TeclasX::escribir(QStringLiteral("6"), responder);
+        TeclasX::escribir(c.antes, responder);
         entregarPendientes();
         if (c.en) {
             auto* caja = w->findChild<QWidget*>(QLatin1String(c.en));
@@ -648,11 +657,13 @@ TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForH
                     ADD_FAILURE() << "the question stayed up";
                     d->reject();
                 }
+                if (!sale && !c.alResponder.isEmpty())
+                    TeclasX::escribir(c.alResponder, {}, w->windowHandle());
             });
             return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
         });
         if (sale)
-            espera(LoadResString(11547).arg(c.teclas));
+            espera(LoadResString(c.teclas.size() == 1 ? 11546 : 11547).arg(c.teclas));
         EntradaX::cerrar(w.get());
         responder();
         entregarPendientes();
@@ -671,9 +682,9 @@ TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForH
             responder();
             entregarPendientes();
             EXPECT_FALSE(w->isHidden());
-            EXPECT_EQ(w->txtEntidad->text(), c.entidad);
-            EXPECT_EQ(w->txtChkDocumento->text(), c.control);
-            EXPECT_EQ(w->cboCodDoc->currentText(), c.codigo);
+            const QMap<QString, QString> textos = textosDeLasCajas();
+            for (auto q = c.quedan.cbegin(); q != c.quedan.cend(); ++q)
+                EXPECT_EQ(textos.value(q.key()), q.value()) << q.key().toStdString();
         }
         EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his keys were not named";
         MsgBox::reset();
