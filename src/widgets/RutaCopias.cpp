@@ -165,15 +165,17 @@ bool RutaCopias::hayEnCamino() const
 /// A key of the window system the program takes before Qt sees it, since
 /// it was typed before a box: X gave it to a window a box blocks (before the
 /// box took the keyboard), to a box of the program's in the moment after it
-/// showed (before he can have seen it), or to his window while his shortcut's
-/// click is still to come. It acts where he was typing in the window it
-/// belongs to, in order: a character that nothing of his waits for lands at
-/// once, before the box takes the keyboard or the click comes; anything else
-/// (a command, a key behind others) once the box is gone. None answers the
-/// box. While the layer hears his keys it takes only what Qt would drop (a
-/// window a box blocks): the rest reaches the layer, and its copy goes the
-/// same way (tomada, ruta). A held key's repeat stays where Qt sends it. True
-/// when it is taken.
+/// showed (before he can have seen it), to his window while his shortcut's
+/// click is still to come, or to a window his keys held for it wait for. It
+/// acts where he was typing in the window it belongs to, in order: a
+/// character that nothing of his waits for lands at once, before the box
+/// takes the keyboard or the click comes, unless he asked to close that
+/// window; anything else (a command, a key behind others, a key typed after
+/// his close) once the box is gone. None answers the box. While the layer
+/// hears his keys it takes only what Qt would drop (a window a box blocks):
+/// the rest reaches the layer, and its copy goes the same way (tomada,
+/// ruta). A held key's repeat stays where Qt sends it. True when it is
+/// taken.
 bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool capaOye)
 {
     soltarActivacionDeCaja();
@@ -202,7 +204,7 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     const bool bloqueada = QWindowPrivate::get(ventana)->blockedByModalWindow;
     if (capaOye && !bloqueada)
         return false;
-    // Keys he typed before it that wait for its window go first.
+    // X gives it to a window his held keys wait for: it goes behind them.
     QWindow* destino = debajoDeCajaEnSuMomento(ventana);
     if (!destino && (bloqueada || esperaClic(ventana) || m_propias.esperaPropias(ventana, m_orden)))
         destino = ventana;
