@@ -206,6 +206,13 @@ void Entrega::copia(SeguidorTeclas& s, QObject*& receptor, QKeyEvent* tecla)
         m_atendida = true;
         return;
     case Via::TrasCaja:
+        // Typed for a window whose close he asked for, as its question
+        // showed: there, once it has the keyboard back (answered No).
+        if (t->debajo && ruta.cierraEnCurso(t->debajo)) {
+            ruta.propias().retener(*t, t->debajo, true);
+            m_atendida = true;
+            return;
+        }
         // A shortcut is judged once its window has the keyboard back.
         ruta.propias().retener(*t, receptor,
                                tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));

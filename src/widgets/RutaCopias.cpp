@@ -145,6 +145,14 @@ bool RutaCopias::cerradaPorEl(const QObject* ventana) const
     return v && m_cerradas.contains(v) && !v->isVisible();
 }
 
+/// He asked the window manager to close `ventana` and it stands still: the
+/// close is under way (its question to leave is up).
+bool RutaCopias::cierraEnCurso(const QObject* ventana) const
+{
+    const auto* v = qobject_cast<const QWindow*>(ventana);
+    return v && m_cerradas.contains(v) && v->isVisible();
+}
+
 /// A copy for a window he closed may come as long as the layer's copies do.
 bool RutaCopias::hayEnCamino() const
 {
@@ -157,15 +165,17 @@ bool RutaCopias::hayEnCamino() const
 /// A key of the window system the program takes before Qt sees it, since
 /// it was typed before a box: X gave it to a window a box blocks (before the
 /// box took the keyboard), to a box of the program's in the moment after it
-/// showed (before he can have seen it), or to his window while his shortcut's
-/// click is still to come. It acts where he was typing in the window it
-/// belongs to, in order: a character that nothing of his waits for lands at
-/// once, before the box takes the keyboard or the click comes; anything else
-/// (a command, a key behind others) once the box is gone. None answers the
-/// box. While the layer hears his keys it takes only what Qt would drop (a
-/// window a box blocks): the rest reaches the layer, and its copy goes the
-/// same way (tomada, ruta). A held key's repeat stays where Qt sends it. True
-/// when it is taken.
+/// showed (before he can have seen it), to his window while his shortcut's
+/// click is still to come, or to a window his keys held for it wait for. It
+/// acts where he was typing in the window it belongs to, in order: a
+/// character that nothing of his waits for lands at once, before the box
+/// takes the keyboard or the click comes, unless he asked to close that
+/// window; anything else (a command, a key behind others, a key typed after
+/// his close) once the box is gone. None answers the box. While the layer
+/// hears his keys it takes only what Qt would drop (a window a box blocks):
+/// the rest reaches the layer, and its copy goes the same way (tomada,
+/// ruta). A held key's repeat stays where Qt sends it. True when it is
+/// taken.
 bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool capaOye)
 {
     soltarActivacionDeCaja();
@@ -194,8 +204,9 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     const bool bloqueada = QWindowPrivate::get(ventana)->blockedByModalWindow;
     if (capaOye && !bloqueada)
         return false;
+    // X gives it to a window his held keys wait for: it goes behind them.
     QWindow* destino = debajoDeCajaEnSuMomento(ventana);
-    if (!destino && (bloqueada || esperaClic(ventana)))
+    if (!destino && (bloqueada || esperaClic(ventana) || m_propias.esperaPropias(ventana, m_orden)))
         destino = ventana;
     if (!destino || !destino->isVisible())
         return false;
@@ -205,9 +216,10 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     if (!foco)
         return false;
     // A character goes on where he types (a click still to come clicks
-    // after it, as it would have without the box).
+    // after it, as it would have without the box); not into a window whose
+    // close he asked for, which his answer to the box may yet close.
     if (esCaracter(e) && caracterBajoCaja(foco) && QGuiApplication::focusWindow() == destino
-        && !esperaTeclas(destino, m_orden) && !m_propias.esperaPropias(destino, m_orden)) {
+        && !cierraEnCurso(destino) && !esperaTeclas(destino, m_orden) && !m_propias.esperaPropias(destino, m_orden)) {
         entregarCopia(foco, e);
         m_sueltaEn.insert(codigo, foco);
         // Where it leaves the focus (a full box moves on) is his doing: the
@@ -216,14 +228,16 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
         return true;
     }
     // The first of his keys to wait goes where he was typing; each after it
-    // where the one before left the focus.
-    retenerAntesDeCaja(e, destino, m_propias.esperaPropias(destino, m_orden) ? nullptr : foco);
+    // where the one before left the focus. Into a window he asked to close,
+    // once it has the keyboard back: kept, it takes them as X gives them.
+    retenerAntesDeCaja(e, destino, m_propias.esperaPropias(destino, m_orden) ? nullptr : foco,
+                       cierraEnCurso(destino));
     m_sueltaEn.insert(codigo, destino);
     return true;
 }
 
 /// `e` waits for the boxes that came after it, in order, for `ventana`.
-void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco)
+void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco, bool conSuTeclado)
 {
     // The boxes it belongs to are its own; the one blocking it came after.
     QList<QPointer<QWidget>> suyas;
@@ -241,7 +255,8 @@ void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidge
     t.orden = ++m_orden;
     t.porJuzgar = e.type() == QEvent::KeyPress;
     // A shortcut is judged once its window has the keyboard back.
-    m_propias.retener(t, ventana, e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    m_propias.retener(t, ventana,
+                      conSuTeclado || (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
     avisarEnCamino();
 }
 
@@ -423,9 +438,11 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
         && (!modal || suyo->window() == modal))
         return {Via::Widget, suyo};
     // Typed before the box it went to, while his window has the keyboard
-    // still: a character lands where he types, as it would have.
+    // still: a character lands where he types, as it would have, unless a
+    // key he typed before it waits (one of a box gone too) or he asked to
+    // close that window: then it waits for his answer.
     if (t.debajo && QGuiApplication::focusWindow() == t.debajo && tipo == QEvent::KeyPress
-        && esCaracter(*t.evento) && !m_propias.hayRetenidas() && !m_propias.esperaPropias(t.debajo, t.orden))
+        && esCaracter(*t.evento) && !cierraEnCurso(t.debajo) && !m_propias.hayPropias())
         if (auto* escribe = qobject_cast<QWidget*>(t.en ? t.en.data() : t.debajo->focusObject());
             escribe && caracterBajoCaja(escribe))
             return {Via::DondeBajo, escribe, true};

@@ -39,10 +39,11 @@ struct CopiaEnCurso;
 /// the window it blocks, and one X gives the box itself in the moment after
 /// it showed (kSinVerMs), were typed before it. Each acts where he was
 /// typing (where his last key or click left the focus), in order: a
-/// character that nothing waits for at once, the rest once the box is gone;
-/// none answers it. A button his shortcut pressed clicks after the keys on
-/// their way to its window; what he types until it clicks goes before it if
-/// a character, after it and its box if a command (Esc, Alt+C).
+/// character that nothing waits for at once, the rest once the box is gone
+/// (all of them, under the question his close raised: his answer may close
+/// the window); none answers it. A button his shortcut pressed clicks after
+/// the keys on their way to its window; what he types until it clicks goes
+/// before it if a character, after it and its box if a command (Esc, Alt+C).
 class RutaCopias : public QObject {
 public:
     /// `programar` asks for the keys the program delivers itself to go once
@@ -73,6 +74,8 @@ public:
     /// He closed `ventana` (the window manager's close, or his key), and
     /// it is hidden: a key of its acts nowhere.
     bool cerradaPorEl(const QObject* ventana) const;
+    /// He asked the window manager to close `ventana`, which stands still.
+    bool cierraEnCurso(const QObject* ventana) const;
     /// A key taken may still come: its copy is on its way.
     bool hayEnCamino() const;
     /// The window refused its close: it stays, and takes its keys.
@@ -170,7 +173,7 @@ public:
 private:
     QWindow* debajoDeCajaEnSuMomento(const QWindow* ventana);
     bool esperaClic(const QWindow* ventana) const;
-    void retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco);
+    void retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco, bool conSuTeclado = false);
     void vigilar(QObject* ventana);
     static bool ventanaSuya(const QWindow* v);
     void perdidas(const QObject* ventana);

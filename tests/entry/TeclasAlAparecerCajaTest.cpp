@@ -1,6 +1,8 @@
 #include "EntradaFixture.h"
 
+#include "CapaAccesible.h"
 #include "DialogosQt.h"
+#include "EntradaX.h"
 #include "LectoraPrueba.h"
 #include "OrigenTeclas.h"
 #include "Reloj.h"
@@ -14,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -559,6 +562,132 @@ TEST_F(TeclasAlAparecerCaja, EscRightAfterReturnOnAReadersBoxReachesTheEntry)
             capa->responder();
         entregarPendientes();
         EXPECT_FALSE(w->isVisible()) << "his Esc did not reach the entry";
+        cerrarVentana();
+    }
+}
+
+// He types into the entity, maybe clicks into another box (the entity
+// full, its check digit), and closes the window with the title bar's X; the
+// question to leave shows, and X gives it one or two digits in its moment,
+// before he can have seen it (the layer's copies coming while it is up).
+// They were typed after his close: neither answers the question, and both
+// wait for it. Answered Sí, they can no longer act where he typed them: they
+// reach no other window and one box names them. Answered No, they land
+// where he was typing once his window has the keyboard back, a full box
+// carrying its digit into the next, and before a digit he types as he
+// answers, which X gives his window before Qt knows it has the keyboard.
+TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForHisAnswer)
+{
+    const struct {
+        const char* que;
+        QString antes;
+        const char* en; // the box he clicks into before his close; null: none
+        QString teclas;
+        QMap<QString, QString> quedan; // what the boxes hold, answered No
+        QString alResponder = {};      // typed as he answers No
+    } casos[] = {
+        {"in the entity", QStringLiteral("6"), nullptr, QStringLiteral("05"),
+         {{QStringLiteral("txtEntidad"), QStringLiteral("605")}}},
+        {"in the entity, and a digit as he answers", QStringLiteral("6"), nullptr, QStringLiteral("05"),
+         {{QStringLiteral("txtEntidad"), QStringLiteral("6059")}}, QStringLiteral("9")},
+        {"in the full entity", QStringLiteral("1234"), "txtEntidad", QStringLiteral("5"),
+         {{QStringLiteral("txtEntidad"), QStringLiteral("1234")}, {QStringLiteral("txtOficina"), QStringLiteral("5")}}},
+        {"in the check digit", QStringLiteral("6"), "txtChkDocumento", QStringLiteral("78"),
+         {{QStringLiteral("txtEntidad"), QStringLiteral("6")}, {QStringLiteral("txtChkDocumento"), QStringLiteral("7")},
+          {QStringLiteral("cboCodDoc"), QStringLiteral("8")}}},
+    };
+    for (const auto& c : casos)
+    for (const bool sale : {true, false})
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(c.que);
+        SCOPED_TRACE(sale ? "answered Sí" : "answered No");
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        QWidget debajo;
+        auto* suyo = new QLineEdit(&debajo);
+        (new QVBoxLayout(&debajo))->addWidget(suyo);
+        debajo.setAttribute(Qt::WA_ShowWithoutActivating);
+        debajo.show();
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        EntradaX::clic(w->txtEntidad);
+        entregarPendientes();
+        ASSERT_EQ(foco(), w->txtEntidad);
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(c.antes, responder);
+        entregarPendientes();
+        if (c.en) {
+            auto* caja = w->findChild<QWidget*>(QLatin1String(c.en));
+            ASSERT_NE(caja, nullptr);
+            EntradaX::clic(caja);
+            entregarPendientes();
+            ASSERT_EQ(nombre(foco()), QLatin1String(c.en));
+        }
+        bool pregunta = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, LoadResString(11142));
+            pregunta = true;
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no question up";
+                    return;
+                }
+                caja->activateWindow();
+                QCoreApplication::processEvents();
+                Reloj::avanzar(40);
+                TeclasX::escribir(c.teclas, {}, caja->windowHandle());
+                responder();
+                EXPECT_TRUE(caja && caja->isVisible()) << "a key of his moment answered the question";
+                // He reads it and answers.
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                OrigenTeclas::revisar();
+                if (caja)
+                    for (QPushButton* b : caja->findChildren<QPushButton*>())
+                        if (b->text() == MsgBox::textoBoton(sale ? vb::vbYes : vb::vbNo)) {
+                            EntradaX::clic(b);
+                            break;
+                        }
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
+                    ADD_FAILURE() << "the question stayed up";
+                    d->reject();
+                }
+                if (!sale && !c.alResponder.isEmpty())
+                    TeclasX::escribir(c.alResponder, {}, w->windowHandle());
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        });
+        if (sale)
+            espera(LoadResString(c.teclas.size() == 1 ? 11546 : 11547).arg(c.teclas));
+        EntradaX::cerrar(w.get());
+        responder();
+        entregarPendientes();
+        EXPECT_TRUE(pregunta);
+        if (sale) {
+            EXPECT_TRUE(w->isHidden());
+            debajo.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&debajo));
+            responder();
+            entregarPendientes();
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs));
+            entregarPendientes();
+            EXPECT_EQ(suyo->text(), QString()) << "his keys reached the window under it";
+        } else {
+            deVuelta();
+            responder();
+            entregarPendientes();
+            EXPECT_FALSE(w->isHidden());
+            const QMap<QString, QString> textos = textosDeLasCajas();
+            for (auto q = c.quedan.cbegin(); q != c.quedan.cend(); ++q)
+                EXPECT_EQ(textos.value(q.key()), q.value()) << q.key().toStdString();
+        }
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his keys were not named";
+        MsgBox::reset();
         cerrarVentana();
     }
 }

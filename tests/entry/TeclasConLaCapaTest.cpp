@@ -1,7 +1,9 @@
 #include "EntradaFixture.h"
 
 #include "TeclasX.h"
+#include "CapaAccesible.h"
 #include "DialogosQt.h"
+#include "EntradaX.h"
 #include "EventosCaja.h"
 #include "LectoraPrueba.h"
 #include "OrigenTeclas.h"
@@ -12,6 +14,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QMap>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -883,6 +886,99 @@ TEST_F(TeclasConLaCapa, EscRightAfterReturnOnABoxReachesTheWindowUnderIt)
         entregarPendientes();
         EXPECT_EQ(salidas, 1) << "his Esc never reached his window";
     }
+}
+
+// "1" in the entity, then a reader's box: he answers it with Return and at
+// once types "1", Esc and "8", all while the box has the keyboard; it goes
+// with Return's copy, before the others' come. His "1" lands and his Esc
+// asks whether to leave unsaved; in that question's moment, before he can
+// have seen it, X gives it his "5". The "8" and the "5" were both typed
+// before it: answered No, they land in the order he typed them.
+TEST_F(TeclasConLaCapa, KeysOfABoxGoneAndOfTheQuestionsMomentLandInTheOrderHeTypedThem)
+{
+    abrir(kOEN);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    entrarEn(w->txtEntidad);
+    ASSERT_EQ(foco(), w->txtEntidad);
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("1"), [&] { capa.responder(); });
+    entregarPendientes();
+    ASSERT_EQ(w->txtEntidad->text(), QStringLiteral("1"));
+    QStringList vistas;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        vistas.append(s.text);
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> caja = QApplication::activeModalWidget();
+            if (!qobject_cast<QMessageBox*>(caja.data())) {
+                ADD_FAILURE() << "no box up";
+                return;
+            }
+            caja->activateWindow();
+            QCoreApplication::processEvents();
+            // He reads it.
+            Reloj::avanzar(1000);
+            OrigenTeclas::revisar();
+            QWindow* suya = caja->windowHandle();
+            TeclasX::tecla(true, Qt::Key_Return, QStringLiteral("\r"), suya);
+            TeclasX::tecla(false, Qt::Key_Return, QStringLiteral("\r"), suya);
+            TeclasX::escribir(QStringLiteral("1"), {}, suya);
+            TeclasX::tecla(true, Qt::Key_Escape, QStringLiteral("\x1b"), suya);
+            TeclasX::tecla(false, Qt::Key_Escape, QStringLiteral("\x1b"), suya);
+            TeclasX::escribir(QStringLiteral("8"), {}, suya);
+            // Return's press and release.
+            capa.responderUna();
+            capa.responderUna();
+            EXPECT_FALSE(caja && caja->isVisible()) << "his Return did not answer the box";
+        });
+        DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        return vb::vbOK;
+    });
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        vistas.append(s.text);
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> caja = QApplication::activeModalWidget();
+            if (!qobject_cast<QMessageBox*>(caja.data())) {
+                ADD_FAILURE() << "no question up";
+                return;
+            }
+            caja->activateWindow();
+            QCoreApplication::processEvents();
+            Reloj::avanzar(40);
+            TeclasX::escribir(QStringLiteral("5"), {}, caja->windowHandle());
+            capa.responder();
+            EXPECT_TRUE(caja && caja->isVisible()) << "a key of his moment answered the question";
+            // He reads it and answers No.
+            Reloj::avanzar(OrigenTeclas::kSinVerMs);
+            OrigenTeclas::revisar();
+            if (caja)
+                for (QPushButton* b : caja->findChildren<QPushButton*>())
+                    if (b->text() == MsgBox::textoBoton(vb::vbNo)) {
+                        EntradaX::clic(b);
+                        break;
+                    }
+            if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
+                ADD_FAILURE() << "the question stayed up";
+                d->reject();
+            }
+        });
+        return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+    });
+    lectora()->error(12, QStringLiteral("Atasco de papel"));
+    entregarPendientes();
+    for (int i = 0; i < 3; ++i) {
+        if (w->isVisible() && !w->isActiveWindow()) {
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        }
+        capa.responder();
+        entregarPendientes();
+    }
+    EXPECT_EQ(vistas, QStringList({QStringLiteral("Error: 12 Atasco de papel"), LoadResString(11142)}));
+    EXPECT_TRUE(w->isVisible()) << "answered No, the window stays";
+    EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("1185"));
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+    MsgBox::reset();
+    cerrarVentana();
 }
 
 // He types an amount and at once clicks into the document number while the

@@ -278,9 +278,9 @@ inline Ronda alAzar(quint32 semilla, int clicables, bool preguntaAlSalir)
                                   {Accion::Digito, yOtro(0, 9), yOtro(15, 35)}};
         for (qsizetype i = 0; i < errores.size(); ++i)
             pasos.insert(donde + i, errores.at(i));
-        // He looks a while once he answered the question. (A key typed as
-        // he answers it still comes before the last digit, late: see the
-        // found sequences that still differ.)
+        // He looks a while once he answered the question. (Without it, a
+        // Tab or Esc among the keys he types as he answers it still tells
+        // the runs apart.)
         if (donde + errores.size() < pasos.size())
             pasos[donde + errores.size()].antesMs += 3500;
     }

@@ -160,6 +160,16 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 6, 194}, {Accion::Aceptar, 0, 94}, {Accion::Esc, 0, 39}, {Accion::Digito, 3, 108},
            {Accion::Esc, 0, 167}},
           92, 19, false, 3038203880, true}},
+        // Typed after his close, as its question shows: answered Sí, named.
+        {"a reader's box with 1 and 2 typed as it shows, 6, Tab, the window manager's close, 0, 5, 0",
+         {{{Accion::ErrorLectora, 2, 220}, {Accion::Digito, 6, 887}, {Accion::Tab, 0, 107}, {Accion::Cierre, 0, 78},
+           {Accion::Digito, 0, 62}, {Accion::Digito, 5, 65}, {Accion::Digito, 0, 26}},
+          144, 2, true, 936619910, true}},
+        // The keys of a box gone and of the question's moment, in order.
+        {"1, a reader's box answered with Return, 1, Esc, 8, No, 5 as he answers",
+         {{{Accion::Digito, 1, 172}, {Accion::ErrorConRetorno, 0, 147}, {Accion::Digito, 1, 44},
+           {Accion::Esc, 0, 22, 0, 50, true}, {Accion::Digito, 8, 26}, {Accion::Digito, 5, 212}},
+          148, 12, false, 5019, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -181,19 +191,9 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
            {Accion::Tab, 0, 80}, {Accion::Digito, 5, 161}, {Accion::Lectura, 4, 131}, {Accion::Retorno, 0, 93},
            {Accion::Tab, 0, 220}},
           205, 7, false, 1182}},
-        // Fails: at once, the digits typed as the question his close raised shows land in his window before he answers Sí, and nothing names them; late, the first, typed before it showed, is named.
-        {"a reader's box with 1 and 2 typed as it shows, 6, Tab, the window manager's close, 0, 5, 0",
-         {{{Accion::ErrorLectora, 2, 220}, {Accion::Digito, 6, 887}, {Accion::Tab, 0, 107}, {Accion::Cierre, 0, 78},
-           {Accion::Digito, 0, 62}, {Accion::Digito, 5, 65}, {Accion::Digito, 0, 26}},
-          144, 2, true, 936619910, true}},
         // Fails: late, the 9 he types to the question to leave after his Return answered it Sí, its copy coming once his window is gone, is named to him; at once his window goes with his Return and he never types it.
         {"Return, Esc, 9 typed 24 ms later, Sí",
          {{{Accion::Retorno, 0, 1199}, {Accion::Esc, 0, 113}, {Accion::Digito, 9, 24}}, 238, 5, true, 861898930, true}},
-        // Fails: late, the 8 typed before the question showed (his keys then went to the reader's box his Return answered, which went before their copies came) lands after the 5 he types as he answers No; at once it lands first.
-        {"1, a reader's box answered with Return, 1, Esc, 8, No, 5 as he answers",
-         {{{Accion::Digito, 1, 172}, {Accion::ErrorConRetorno, 0, 147}, {Accion::Digito, 1, 44},
-           {Accion::Esc, 0, 22, 0, 50, true}, {Accion::Digito, 8, 26}, {Accion::Digito, 5, 212}},
-          148, 12, false, 5019, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -203,4 +203,3 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
 }
 
 } // namespace
-
