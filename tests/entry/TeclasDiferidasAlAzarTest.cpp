@@ -160,6 +160,11 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 6, 194}, {Accion::Aceptar, 0, 94}, {Accion::Esc, 0, 39}, {Accion::Digito, 3, 108},
            {Accion::Esc, 0, 167}},
           92, 19, false, 3038203880, true}},
+        // The 9 he types right after his Return answered the question Sí
+        // was typed for his window, gone: it is named, whether X gave it to
+        // the question or, once that went, to the window under it.
+        {"Return, Esc, 9 typed 24 ms after his Return answers Sí",
+         {{{Accion::Retorno, 0, 1199}, {Accion::Esc, 0, 113}, {Accion::Digito, 9, 24}}, 238, 5, true, 861898930, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -186,9 +191,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
          {{{Accion::ErrorLectora, 2, 220}, {Accion::Digito, 6, 887}, {Accion::Tab, 0, 107}, {Accion::Cierre, 0, 78},
            {Accion::Digito, 0, 62}, {Accion::Digito, 5, 65}, {Accion::Digito, 0, 26}},
           144, 2, true, 936619910, true}},
-        // Fails: late, the 9 he types to the question to leave after his Return answered it Sí, its copy coming once his window is gone, is named to him; at once his window goes with his Return and he never types it.
-        {"Return, Esc, 9 typed 24 ms later, Sí",
-         {{{Accion::Retorno, 0, 1199}, {Accion::Esc, 0, 113}, {Accion::Digito, 9, 24}}, 238, 5, true, 861898930, true}},
         // Fails: late, the 8 typed before the question showed (his keys then went to the reader's box his Return answered, which went before their copies came) lands after the 5 he types as he answers No; at once it lands first.
         {"1, a reader's box answered with Return, 1, Esc, 8, No, 5 as he answers",
          {{{Accion::Digito, 1, 172}, {Accion::ErrorConRetorno, 0, 147}, {Accion::Digito, 1, 44},
