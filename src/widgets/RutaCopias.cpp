@@ -122,6 +122,7 @@ void RutaCopias::atajo()
 /// down where the focus of their window is now, before the click moves it.
 void RutaCopias::clic(quint64 tras)
 {
+    m_suCierre = {};
     for (TeclaTomada& t : m_tomadas)
         if (!t.en && t.orden <= tras)
             if (const auto* ventana = qobject_cast<const QWindow*>(t.ventana))
@@ -189,9 +190,10 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
         || Teclas::modificador(e.key()) || QApplication::activePopupWidget())
         return false;
     vigilar(ventana);
-    // Typed as the window he closed went, before he can have seen it go: it
-    // was typed for that window, and acts nowhere else.
-    if (trasSuCierre(ventana)) {
+    // A character typed as the window he closed went, before he can have
+    // seen it go, was typed for that window: it writes nowhere else. (His
+    // click since is his answer to what he saw.)
+    if (esCaracter(e) && trasSuCierre(ventana)) {
         m_propias.noActua(deX(e, ventana));
         m_sueltaEn.insert(codigo, nullptr);
         return true;

@@ -191,8 +191,8 @@ private:
     /// while they are.
     QSet<const QObject*> m_cerradas;
     /// The last window he closed, when it went (Reloj) and the windows it
-    /// left shown: a key X gives one of them in the moment after was typed
-    /// for it.
+    /// left shown: a character X gives one of them in the moment after,
+    /// before his next click, was typed for it.
     struct SuCierre {
         qint64 en = 0;
         QList<QPointer<QWindow>> debajo;
