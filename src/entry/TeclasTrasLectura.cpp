@@ -66,6 +66,7 @@ void TeclasTrasLectura::olvidar()
     m_escritas.clear();
     m_antes = nullptr;
     m_puesta = nullptr;
+    m_antesTrasSuTecla = false;
 }
 
 bool TeclasTrasLectura::escrita(const QWidget* w) const
@@ -153,21 +154,30 @@ bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
         return true;
     }
     m_retenidas.remove(tecla->key());
-    // His characters, and the keys that would erase what the read brought,
-    // which had nothing to erase in the empty document he saw; a command
-    // (Tab, Esc, a shortcut) acts as it comes.
-    const QString texto = tecla->text();
-    const bool borra = tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Delete;
-    if ((!borra && (texto.isEmpty() || !texto.front().isPrint()))
-        || (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return false;
     // A key that went down before the read is of the document before it; one
     // after the moment answers what he saw.
     const qint64 bajada = OrigenTeclas::pulsadaEn(tecla);
-    if (bajada < m_leidaEn || bajada - m_leidaEn > kSinVerMs) {
-        if (bajada - m_leidaEn > kSinVerMs)
-            olvidar();
+    const bool enElMomento = bajada >= m_leidaEn && bajada - m_leidaEn <= kSinVerMs;
+    if (!enElMomento && bajada - m_leidaEn > kSinVerMs)
+        olvidar();
+    // His characters, and the keys that would erase what the read brought,
+    // which had nothing to erase in the empty document he saw; a command
+    // (Tab, Esc, a shortcut) acts as it comes. From the box he was in, the
+    // read leaving it to him, it takes him where he went himself.
+    const QString texto = tecla->text();
+    const bool borra = tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Delete;
+    if ((!borra && (texto.isEmpty() || !texto.front().isPrint()))
+        || (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        if (enElMomento && !aLaCaja && m_antes && (m_antes == destino || m_antes->isAncestorOf(destino)))
+            m_antesTrasSuTecla = true;
         return false;
+    }
+    if (!enElMomento)
+        return false;
+    // Where his own key of the moment left him is where he is.
+    if (m_antesTrasSuTecla) {
+        m_antesTrasSuTecla = false;
+        m_antes = m_ventana->focusWidget();
     }
     if (aLaCaja) {
         destino = m_ventana->focusWidget();
@@ -185,9 +195,11 @@ bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
     QWidget* caja = cajaDeTexto(destino);
     if (caja && !escrita(caja) && (caja == cajaDeTexto(m_antes) || caja != m_puesta))
         return aLaCaja ? aplazar(destino, false) : false;
-    // Outside the boxes (a grid of his own) it is his, unless the read took
-    // the keyboard there from the box he was in.
-    if (!caja && !escrita(destino) && (!m_antes || m_antes == destino || m_antes->isAncestorOf(destino)))
+    // Outside the boxes (a grid of his own, a button his Tab took him to) it
+    // is his, unless the read took the keyboard there from the box he was
+    // in; so is what the widget he is in lets pass on to the ones around it.
+    const bool pasada = m_antes && destino->isAncestorOf(m_antes) && m_ventana->focusWidget() == m_antes;
+    if (!caja && !escrita(destino) && (!m_antes || m_antes == destino || m_antes->isAncestorOf(destino) || pasada))
         return aLaCaja ? aplazar(destino, false) : false;
     // An erasing key is not written where the read filled, and not told:
     // in the document he saw it erased nothing.

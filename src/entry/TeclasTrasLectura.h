@@ -74,8 +74,13 @@ private:
     /// When the read filled the document (Reloj); -1: none did.
     qint64 m_leidaEn = -1;
     QList<QPointer<QWidget>> m_escritas;
-    /// The box that took text he was in before the read; null: none.
+    /// The box that took text he was in before the read; null: none. Once
+    /// a command of his in the moment moved him on from it, where it left
+    /// the focus.
     QPointer<QWidget> m_antes;
+    /// A command of his in the moment acted from `m_antes`: where the focus
+    /// is when his next character comes is where he went.
+    bool m_antesTrasSuTecla = false;
     /// The box that takes text the read put the keyboard in; null: none.
     QPointer<QWidget> m_puesta;
     /// The keys of the moment not written where they went down, while they

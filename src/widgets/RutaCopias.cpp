@@ -122,6 +122,7 @@ void RutaCopias::atajo()
 /// down where the focus of their window is now, before the click moves it.
 void RutaCopias::clic(quint64 tras)
 {
+    m_suCierre = {};
     for (TeclaTomada& t : m_tomadas)
         if (!t.en && t.orden <= tras)
             if (const auto* ventana = qobject_cast<const QWindow*>(t.ventana))
@@ -198,6 +199,15 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     if (e.type() != QEvent::KeyPress || e.isAutoRepeat() || Pulsaciones::repeticion(&e)
         || Teclas::modificador(e.key()) || QApplication::activePopupWidget())
         return false;
+    vigilar(ventana);
+    // A character typed as the window he closed went, before he can have
+    // seen it go, was typed for that window: it writes nowhere else. (His
+    // click since is his answer to what he saw.)
+    if (esCaracter(e) && trasSuCierre(ventana)) {
+        m_propias.noActua(deX(e, ventana));
+        m_sueltaEn.insert(codigo, nullptr);
+        return true;
+    }
     // Qt hands it to a window no box blocks: the layer, which hears each of
     // his keys (a listener may keep one), takes it, and its copy goes in
     // its turn (tomada, ruta).
@@ -236,6 +246,19 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     return true;
 }
 
+/// The window system's key `e`, given to `ventana`, taken by the program
+/// before Qt saw it.
+TeclaTomada RutaCopias::deX(const QKeyEvent& e, const QWindow* ventana)
+{
+    TeclaTomada t;
+    t.x = {e.type() == QEvent::KeyPress, e.nativeScanCode(), quint32(e.timestamp())};
+    t.desde = Reloj::msTranscurridos();
+    t.ventana = ventana;
+    t.evento = std::make_shared<CopiaTecla>(e);
+    t.porJuzgar = e.type() == QEvent::KeyPress;
+    return t;
+}
+
 /// `e` waits for the boxes that came after it, in order, for `ventana`.
 void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco, bool conSuTeclado)
 {
@@ -245,15 +268,10 @@ void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidge
         for (const QWindow* v = ventana; v; v = v->transientParent())
             if (v == caja->windowHandle())
                 suyas.append(caja);
-    TeclaTomada t;
-    t.x = {e.type() == QEvent::KeyPress, e.nativeScanCode(), quint32(e.timestamp())};
-    t.desde = Reloj::msTranscurridos();
-    t.ventana = ventana;
-    t.evento = std::make_shared<CopiaTecla>(e);
+    TeclaTomada t = deX(e, ventana);
     t.cajas = suyas;
     t.en = foco;
     t.orden = ++m_orden;
-    t.porJuzgar = e.type() == QEvent::KeyPress;
     // A shortcut is judged once its window has the keyboard back.
     m_propias.retener(t, ventana,
                       conSuTeclado || (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
@@ -557,6 +575,7 @@ void RutaCopias::reiniciar()
     m_activacionCaja = nullptr;
     m_clicPendiente = nullptr;
     m_cerradas.clear();
+    m_suCierre = {};
     m_bajoCaja.clear();
     m_enCaminoHasta = 0;
 }
@@ -578,11 +597,26 @@ void RutaCopias::vigilar(QObject* ventana)
             return;
         if (m_suyasEnCurso > 0 && ventanaSuya(v))
             m_cerradas.insert(v);
+        if (!m_cerradas.contains(v) || !ventanaSuya(v))
+            return;
+        // The window manager gives the keyboard to one of those it left:
+        // one the program opens since is none of them.
+        m_suCierre = {Reloj::msTranscurridos(), {}};
+        for (QWindow* otra : QGuiApplication::topLevelWindows())
+            if (otra != v && otra->isVisible())
+                m_suCierre.debajo.append(otra);
     });
     // The window under a box: once the box is gone, its keys were typed
     // for that window.
     if (v->modality() != Qt::NonModal && v->transientParent())
         m_bajoCaja.insert(v, v->transientParent());
+}
+
+bool RutaCopias::trasSuCierre(const QWindow* ventana) const
+{
+    return Reloj::msTranscurridos() - m_suCierre.en < kSinVerMs
+           && std::any_of(m_suCierre.debajo.cbegin(), m_suCierre.debajo.cend(),
+                          [ventana](const QPointer<QWindow>& v) { return v.data() == ventana; });
 }
 
 /// A window he types in and leaves himself: neither a box nor a menu.

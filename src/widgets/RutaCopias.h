@@ -173,9 +173,13 @@ public:
 private:
     QWindow* debajoDeCajaEnSuMomento(const QWindow* ventana);
     bool esperaClic(const QWindow* ventana) const;
+    static TeclaTomada deX(const QKeyEvent& e, const QWindow* ventana);
     void retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco, bool conSuTeclado = false);
     void vigilar(QObject* ventana);
     static bool ventanaSuya(const QWindow* v);
+    /// `ventana` is one his closed window left shown, and it went a moment
+    /// ago.
+    bool trasSuCierre(const QWindow* ventana) const;
     void perdidas(const QObject* ventana);
 
     std::function<void()> m_programar;
@@ -189,6 +193,14 @@ private:
     /// Windows the window manager closed, or his that hid as he acted,
     /// while they are.
     QSet<const QObject*> m_cerradas;
+    /// The last window he closed, when it went (Reloj) and the windows it
+    /// left shown: a character X gives one of them in the moment after,
+    /// before his next click, was typed for it.
+    struct SuCierre {
+        qint64 en = 0;
+        QList<QPointer<QWindow>> debajo;
+    };
+    SuCierre m_suCierre;
     /// The window under each box whose keys are followed.
     QHash<const QObject*, QPointer<QWindow>> m_bajoCaja;
     /// How many of his keys or clicks are being delivered now.

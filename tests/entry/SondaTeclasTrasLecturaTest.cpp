@@ -35,6 +35,7 @@ protected:
 #endif
     }
     QMap<QString, QString> cajas() const { return textosDeLasCajas(); }
+    static QString nombre(const QWidget* c) { return c ? c->objectName() : QStringLiteral("(none)"); }
     static Coleccion conVencimiento()
     {
         return lecturaDeCuenta(QStringLiteral("0000778"), QStringLiteral("40.000,00"), QStringLiteral("4200"),
@@ -164,6 +165,54 @@ TEST_F(SondaTeclasTrasLectura, TabThenADigitInTheMomentLandsWhereHeWasOrIsTold)
         EXPECT_EQ(avisos, 1);
     }
     cerrarVentana();
+}
+
+// He is in the due date he typed; a read that lacks one fills the boxes
+// around it and leaves him there. Tab (out of the date) and a digit, all
+// within the moment, the accessibility off or on: the Tab moves on from his
+// own box, so his digit, typed after it, acts where the Tab put him; it is
+// not pulled back into the due date, and the keyboard stays where he took
+// it.
+TEST_F(SondaTeclasTrasLectura, TabFromHisOwnBoxThenADigitInTheMomentActsWhereTheTabPutHim)
+{
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->dtpFecha->setFocus();
+        entregarPendientes();
+        TecladoX::escribir(QStringLiteral("2"));
+        dejarPasar(Comunica::kMomentoMs);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        lectora()->documento(lecturaDeCuenta(QStringLiteral("0000778")));
+        entregarPendientes();
+        ASSERT_EQ(w->txtNumDoc->text(), QStringLiteral("0000778"));
+        ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha")) << "the read left him in his box";
+        // Through the date's last section and out of it.
+        for (int i = 0; i < 3 && nombre(foco()) == QStringLiteral("dtpFecha"); ++i) {
+            pasan(30);
+            teclaX(true, Qt::Key_Tab, {});
+            teclaX(false, Qt::Key_Tab, {});
+            if (capa)
+                capa->responder();
+            entregarPendientes();
+        }
+        const QString tras = nombre(foco());
+        ASSERT_NE(tras, QStringLiteral("dtpFecha"));
+        const QMap<QString, QString> antes = cajas();
+        pasan(30);
+        TeclasX::escribir(QStringLiteral("2"));
+        if (capa)
+            capa->responder();
+        entregarPendientes();
+        EXPECT_EQ(nombre(foco()), tras) << "his digit took the keyboard back";
+        EXPECT_EQ(cambiadas(antes, cajas()), QString());
+        capa.reset();
+        cerrarVentana();
+    }
 }
 
 // Characters typed with AltGr, or from the keypad, in the moment: not written

@@ -419,6 +419,78 @@ TEST_F(TeclasConLaCapa, AKeyTypedAfterHisEscClosedTheWindowReachesNoOtherWindowA
     cerrarVentana();
 }
 
+// He types "12", presses Esc, reads the question to leave and answers Sí with
+// Return; his window goes with it, and the window manager gives the keyboard
+// to the one under it. His hand goes on with a "3", with the accessibility
+// on or off: typed in the moment after his window went, before he can have
+// seen it go, it was typed for that window; it reaches no other window and
+// is named to him. Typed once he can have seen it go, it is the other
+// window's.
+TEST_F(TeclasConLaCapa, AKeyTypedAsHisAnswerClosesHisWindowReachesNoOtherWindowAndIsNamed)
+{
+    const struct {
+        bool conCapa;
+        qint64 trasMs;
+        bool nombrada;
+    } casos[] = {
+        {false, 24, true},
+        {true, 24, true},
+        {false, OrigenTeclas::kSinVerMs + 1, false},
+        {true, OrigenTeclas::kSinVerMs + 1, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.conCapa ? "the accessibility on" : "the accessibility off");
+        SCOPED_TRACE("his \"3\" " + std::to_string(c.trasMs) + " ms after his window went");
+        QWidget debajo;
+        const QLineEdit* suyo = otraVentana(debajo);
+        ASSERT_TRUE(enElImporte());
+        std::optional<CapaAccesible> capa;
+        if (c.conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        bool pregunta = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"));
+            pregunta = true;
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+                ASSERT_TRUE(cuadro);
+                // He reads it, and answers with Return.
+                dejarPasar(600);
+                responder();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(cuadro->windowHandle()));
+                TeclasX::tecla(true, Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
+                TeclasX::tecla(false, Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
+                responder();
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        });
+        TeclasX::escribir(QStringLiteral("12"));
+        TeclasX::tecla(true, Qt::Key_Escape, QStringLiteral("\x1b"));
+        TeclasX::tecla(false, Qt::Key_Escape, QStringLiteral("\x1b"));
+        responder();
+        entregarPendientes();
+        ASSERT_TRUE(pregunta);
+        ASSERT_TRUE(w->isHidden());
+        debajo.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+        Reloj::avanzar(c.trasMs);
+        if (c.nombrada)
+            espera(LoadResString(11546).arg(QStringLiteral("3")), vb::vbOK);
+        TeclasX::escribir(QStringLiteral("3"), {}, debajo.windowHandle());
+        responder();
+        dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
+        EXPECT_EQ(suyo->text(), c.nombrada ? QString() : QStringLiteral("3"));
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his key was not named";
+        MsgBox::reset();
+        cerrarVentana();
+        Reloj::avanzar(OrigenTeclas::kEnCaminoMs);
+    }
+}
+
 // He types "12", Alt+A (Aceptar, whose click raises a box), "3", Return and
 // "4" at once, with the accessibility on or off. Qt shows the box before it
 // reads the last three: X gave them to his window before the box took the

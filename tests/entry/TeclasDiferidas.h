@@ -803,12 +803,17 @@ protected:
             if (conRetorno) {
                 m_retornoEn = hastaLeer;
                 pulsarYSoltar(Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
-                // The keys after it come their time after it, to the box
-                // while it stays up (its copy late), until it goes.
+                // The keys after it come their time after it. Those due
+                // before he can have seen what it did go wherever X sends
+                // them then: to the box while it stays up (its copy late),
+                // else where the keyboard went once what raised the box
+                // ran on, his window gone or not. The rest once it went in
+                // both runs, as he saw it go.
                 if (m_siguiente < m_pasos.size())
                     m_cuando = std::max(m_cuando, hastaLeer + m_pasos.at(m_siguiente).antesMs);
+                m_aCiegasHasta = hastaLeer + OrigenTeclas::kSinVerMs;
                 for (int ms = 0; cuadro && cuadro->isVisible() && ms < kAsientoMs; ms += kPasoMs) {
-                    if (siguienteEsTecla() && Reloj::msTranscurridos() >= m_cuando)
+                    if (siguienteEsTecla() && m_cuando < m_aCiegasHasta && Reloj::msTranscurridos() >= m_cuando)
                         hacer();
                     else
                         pasar(kPasoMs);
@@ -964,6 +969,7 @@ protected:
         m_azarCajas.seed(r.semilla ^ 0x2545f491u);
         m_variaRespuestas = r.variaRespuestas;
         m_retornoEn = -1000000;
+        m_aCiegasHasta = -1000000;
         m_cerro = false;
         m_vueltaEn = -1;
         m_siguienteDigito = 1;
@@ -1029,7 +1035,9 @@ protected:
             // A box may take the steps due while it is up.
             while (m_siguiente < m_pasos.size() && Reloj::msTranscurridos() < m_cuando)
                 pasar(int(std::min<qint64>(kPasoMs, m_cuando - Reloj::msTranscurridos())));
-            if (m_siguiente >= m_pasos.size() || !ventana() || !ventana()->isVisible())
+            // His window gone, he stops once he can have seen it go.
+            if (m_siguiente >= m_pasos.size()
+                || ((!ventana() || !ventana()->isVisible()) && !(siguienteEsTecla() && m_cuando < m_aCiegasHasta)))
                 break;
             hacer();
         }
@@ -1111,8 +1119,10 @@ protected:
     qint64 m_vueltaEn = -1;
     /// He asked the window manager to close his window.
     bool m_cerro = false;
-    /// When he last answered a box with Return (Reloj).
+    /// When he last answered a box with Return (Reloj), and until when he
+    /// cannot have seen what it did.
     qint64 m_retornoEn = -1000000;
+    qint64 m_aCiegasHasta = -1000000;
     int m_latencia = 100;
     int m_vaiven = 0;
     int m_ocupada = 0;

@@ -170,29 +170,19 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 1, 172}, {Accion::ErrorConRetorno, 0, 147}, {Accion::Digito, 1, 44},
            {Accion::Esc, 0, 22, 0, 50, true}, {Accion::Digito, 8, 26}, {Accion::Digito, 5, 212}},
           148, 12, false, 5019, true}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.que);
-        const std::string d = diferencia(c.ronda);
-        EXPECT_TRUE(d.empty()) << d;
-    }
-}
-
-// Found sequences that still tell the runs apart, each with why.
-TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
-{
-    const struct {
-        const char* que;
-        Ronda ronda;
-    } casos[] = {
-        // Fails: late, the second read fills only once the box his Return raised is answered, so the digit he types as it fills comes after his last Tab and the keyboard ends in the due date; at once it fills before that box and the keyboard ends on the multi-reference button.
-        {"a read, another with a digit as it fills, Alt+A, the keyboard away and back, Tab, 5, a read with a digit as it fills, Return, Tab",
-         {{{Accion::Lectura, 0, 176}, {Accion::Lectura, 3, 223}, {Accion::Aceptar, 0, 1485}, {Accion::FueraYVuelta, 0, 53},
-           {Accion::Tab, 0, 80}, {Accion::Digito, 5, 161}, {Accion::Lectura, 4, 131}, {Accion::Retorno, 0, 93},
-           {Accion::Tab, 0, 220}},
+        // Late, the read his Return lets in fills as its copy comes, so his
+        // Tab and the digit he types as it fills both come in its moment,
+        // the Tab first: the digit acts where the Tab took him, as at once.
+        {"a read, another with a digit as it fills, Alt+A, the keyboard away and back, Tab, 5, a read with a digit as "
+         "it fills, Return, Tab",
+         {{{Accion::Lectura, 0, 176}, {Accion::Lectura, 3, 223}, {Accion::Aceptar, 0, 1485},
+           {Accion::FueraYVuelta, 0, 53}, {Accion::Tab, 0, 80}, {Accion::Digito, 5, 161}, {Accion::Lectura, 4, 131},
+           {Accion::Retorno, 0, 93}, {Accion::Tab, 0, 220}},
           205, 7, false, 1182}},
-        // Fails: late, the 9 he types to the question to leave after his Return answered it Sí, its copy coming once his window is gone, is named to him; at once his window goes with his Return and he never types it.
-        {"Return, Esc, 9 typed 24 ms later, Sí",
+        // The 9 he types right after his Return answered the question Sí
+        // was typed for his window, gone: it is named, whether X gave it to
+        // the question or, once that went, to the window under it.
+        {"Return, Esc, 9 typed 24 ms after his Return answers Sí",
          {{{Accion::Retorno, 0, 1199}, {Accion::Esc, 0, 113}, {Accion::Digito, 9, 24}}, 238, 5, true, 861898930, true}},
     };
     for (const auto& c : casos) {
