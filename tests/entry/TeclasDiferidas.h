@@ -14,7 +14,9 @@
 #include "cConexion.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QGuiApplication>
@@ -190,8 +192,9 @@ inline QString describir(const Resultado& r)
 
 /// A round drawn from `semilla`, clicking on one of `clicables` boxes; in
 /// a window whose Esc asks before it leaves a document he typed when
-/// `preguntaAlSalir`.
-inline Ronda alAzar(quint32 semilla, int clicables, bool preguntaAlSalir)
+/// `preguntaAlSalir`, and where a read without a due date moves the
+/// keyboard into it, its default shown, when `vencimientoPorDefecto`.
+inline Ronda alAzar(quint32 semilla, int clicables, bool preguntaAlSalir, bool vencimientoPorDefecto = false)
 {
     std::mt19937 azar(semilla);
     const auto entre = [&azar](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
@@ -312,6 +315,14 @@ inline Ronda alAzar(quint32 semilla, int clicables, bool preguntaAlSalir)
     if (r.siAlSalir && !conCierre && alCerrar(0, 2) != 0)
         pasos << Paso{Accion::Digito, alCerrar(0, 9), alCerrar(100, 300)}
               << Paso{Accion::Cierre, 0, alCerrar(20, 250)} << Paso{Accion::Tab, 0, alCerrar(10, 150)};
+    // Now and then, first of all, a read without a due date for a
+    // customer's account fills the empty document and moves the keyboard
+    // into the due date, which shows its default: he types a digit in the
+    // moment after it fills.
+    std::mt19937 vence(semilla ^ 0x27d4eb2fu);
+    const auto alVencer = [&vence](int a, int b) { return std::uniform_int_distribution<int>(a, b)(vence); };
+    if (vencimientoPorDefecto && alVencer(0, 2) == 0)
+        pasos.prepend(Paso{Accion::Lectura, 4, alVencer(100, 600), 0, alVencer(20, 190)});
     r.pasos = pasos;
     const int ocupada = qEnvironmentVariableIntValue("ZVI_TECLAS_OCUPADA");
     for (Paso& p : r.pasos)
@@ -472,6 +483,9 @@ protected:
     virtual void hacerClic(int i) = 0;
     /// Esc asks before it leaves a document he typed.
     virtual bool preguntaAlSalir() const { return true; }
+    /// A read of kind 1 (no due date) moves the keyboard into the due date,
+    /// which shows its default.
+    virtual bool vencimientoPorDefecto() const { return false; }
     /// A read of kind `tipo` (0-2), the `numero`th of the run.
     virtual Coleccion lectura(int tipo, int numero) = 0;
     /// The tables its documents touch.
@@ -605,12 +619,82 @@ protected:
             volverDeOtroPrograma();
             tecladoDeVuelta();
             while (!m_digitoTrasLlenar.isEmpty() && m_digitoTrasLlenar.constFirst() <= Reloj::msTranscurridos()) {
-                m_digitoTrasLlenar.removeFirst();
+                const qint64 debida = m_digitoTrasLlenar.takeFirst();
+                const std::optional<Puesta> puesta = puestaAntesDe(debida);
                 digito(m_siguienteDigito++ % 10);
+                if (puesta)
+                    comprobar(*puesta);
             }
             anotar();
         }
     }
+    /// The box that takes text `w` belongs to (a date's line edit is the
+    /// date's); null when it takes none.
+    static QWidget* cajaConTexto(QWidget* w)
+    {
+        if (!w || !w->isVisible() || !w->isEnabled())
+            return nullptr;
+        for (QWidget* padre = w->parentWidget(); padre; padre = padre->parentWidget())
+            if (qobject_cast<QAbstractSpinBox*>(padre) || qobject_cast<QComboBox*>(padre)) {
+                w = padre;
+                break;
+            }
+        if (const auto* linea = qobject_cast<QLineEdit*>(w))
+            return linea->isReadOnly() ? nullptr : w;
+        if (const auto* combo = qobject_cast<QComboBox*>(w))
+            return combo->isEditable() ? w : nullptr;
+        if (const auto* giro = qobject_cast<QAbstractSpinBox*>(w))
+            return giro->isReadOnly() ? nullptr : w;
+        return nullptr;
+    }
+    static QString textoDe(const QWidget* caja)
+    {
+        if (const auto* linea = qobject_cast<const QLineEdit*>(caja))
+            return linea->text();
+        if (const auto* combo = qobject_cast<const QComboBox*>(caja))
+            return combo->currentText();
+        if (const auto* giro = qobject_cast<const QAbstractSpinBox*>(caja))
+            return giro->text();
+        return {};
+    }
+    /// The box with the keyboard in his window, when it takes text.
+    QWidget* cajaConFoco() const { return ventana() ? cajaConTexto(ventana()->focusWidget()) : nullptr; }
+
+    /// A read moved the keyboard from the box he was in to `caja`, which
+    /// holds what the read left there (a due date's default): the digit he
+    /// types in the moment after the fill, due `tecla`, was meant for the
+    /// document he saw, and does not change it.
+    struct Puesta {
+        QPointer<QWidget> caja;
+        qint64 tecla = 0;
+        QString nombre;
+        QString texto;
+    };
+    /// The box the read whose digit is due `debida` left the keyboard in,
+    /// with its text now, while nothing else of his came since the fill.
+    std::optional<Puesta> puestaAntesDe(qint64 debida)
+    {
+        for (qsizetype i = 0; i < m_puestas.size(); ++i) {
+            if (m_puestas.at(i).tecla != debida)
+                continue;
+            Puesta p = m_puestas.takeAt(i);
+            // Checked where he typed it at once, no box of the program's up:
+            // late, or under a box, it acts later.
+            if (m_tarde || !p.caja || !p.caja->isVisible() || QApplication::activeModalWidget())
+                return std::nullopt;
+            p.texto = textoDe(p.caja);
+            return p;
+        }
+        return std::nullopt;
+    }
+    void comprobar(const Puesta& p)
+    {
+        if (p.caja && textoDe(p.caja) != p.texto)
+            m_resultado.fallos << QStringLiteral("the digit typed in the moment after a read changed %1, the box the "
+                                                 "read left the keyboard in: %2 -> %3")
+                                      .arg(p.nombre, p.texto, textoDe(p.caja));
+    }
+
     /// The machine is busy a while: real time passes, and Qt's own timers
     /// with it, while the program's clock stands.
     void ocupada()
@@ -730,6 +814,7 @@ protected:
     /// shows, read and answered with a click on its button; recorded.
     int caja(const MsgBox::Shown& s)
     {
+        m_puestas.clear();
         const QList<int> botones = MsgBox::botones(s.style);
         const int quiere = botones.contains(vb::vbYes) && botones.contains(vb::vbNo)
                                ? (m_siAlSalir ? vb::vbYes : vb::vbNo)
@@ -841,6 +926,8 @@ protected:
     {
         const Paso& p = m_pasos.at(m_siguiente++);
         programarSiguiente(p);
+        // What he does next may change the box the read left him in.
+        m_puestas.clear();
         m_ocupada = m_tarde ? p.ocupadaMs : 0;
         switch (p.accion) {
         case Accion::Digito:
@@ -976,6 +1063,7 @@ protected:
             MsgBox::nextAnswer([this](const MsgBox::Shown& s) { return caja(s); });
         m_digitoAlLlenar.clear();
         m_digitoTrasLlenar.clear();
+        m_puestas.clear();
         // The main window stays under his window: what he typed while his
         // window was up never reaches it.
         m_principal.emplace();
@@ -1001,16 +1089,22 @@ protected:
         if (!QTest::qWaitForWindowActive(ventana()))
             ADD_FAILURE() << "the window did not take the keyboard";
         // A read fills the document when the program lets it: the digit he
-        // types before he can have seen it comes that long after, in both runs.
-        if (this->lectora())
+        // types before he can have seen it comes that long after, in both
+        // runs. Where he was as it came is noted before the window has it.
+        if (this->lectora()) {
+            this->lectora()->antesDeEntregar = [this](const Coleccion&) { m_antesDeLeer = cajaConFoco(); };
             QObject::connect(this->lectora(), &Comunica::LectoraDatos, this->lectora(), [this] {
                 const int ms = m_digitoAlLlenar.isEmpty() ? 0 : m_digitoAlLlenar.takeFirst();
                 if (ms > 0) {
                     const qint64 cuando = Reloj::msTranscurridos() + ms;
                     m_digitoTrasLlenar.insert(
                         std::upper_bound(m_digitoTrasLlenar.cbegin(), m_digitoTrasLlenar.cend(), cuando), cuando);
+                    QWidget* puesta = cajaConFoco();
+                    if (puesta && puesta != m_antesDeLeer)
+                        m_puestas.append({puesta, cuando, puesta->objectName(), {}});
                 }
             });
+        }
         this->entregarPendientes();
         if (tarde)
             m_capa.emplace();
@@ -1134,6 +1228,9 @@ protected:
     /// and when each such digit is due (Reloj).
     QList<int> m_digitoAlLlenar;
     QList<qint64> m_digitoTrasLlenar;
+    /// The box he was in as the last read came.
+    QPointer<QWidget> m_antesDeLeer;
+    QList<Puesta> m_puestas;
     int m_siguienteDigito = 1;
     Resultado m_resultado;
 
@@ -1153,7 +1250,7 @@ protected:
         std::sort(quitar.begin(), quitar.end(), std::greater<>());
         QStringList distintas;
         for (int i = 0; i < n; ++i) {
-            Ronda r = alAzar(primera + quint32(i), clicables(), preguntaAlSalir());
+            Ronda r = alAzar(primera + quint32(i), clicables(), preguntaAlSalir(), vencimientoPorDefecto());
             for (const int q : quitar)
                 if (q >= 0 && q < r.pasos.size())
                     r.pasos.removeAt(q);

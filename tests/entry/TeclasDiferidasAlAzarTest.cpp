@@ -37,6 +37,7 @@ protected:
     static constexpr const char* kClicables[] = {"txtNumImporte", "txtNumDoc", "txtOficina", "txtNumCuenta",
                                                   "txtChkDocumento", "txtNumFactura"};
     int clicables() const override { return int(std::size(kClicables)); }
+    bool vencimientoPorDefecto() const override { return true; }
     void hacerClic(int i) override
     {
         auto* destino = w && i >= 0 && i < clicables() ? w->findChild<QWidget*>(QLatin1String(kClicables[i])) : nullptr;
@@ -194,6 +195,14 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
          {{{Accion::Digito, 1, 172}, {Accion::ErrorConRetorno, 0, 147}, {Accion::Digito, 1, 44},
            {Accion::Esc, 0, 22, 0, 50, true}, {Accion::Digito, 8, 26}, {Accion::Digito, 5, 212}},
           148, 12, false, 5019, true}},
+        // Fails: at once, the Tab he types after his Esc, before the question it raises shows, waits behind the box naming the digit of the read's moment and Aceptar's; answered Sí, his window goes and the Tab reaches the main window. Late it reaches none.
+        {"a read without a due date with a digit as it fills, Alt+A, Esc 42 ms later, Tab, Sí",
+         {{{Accion::Lectura, 4, 325, 0, 123}, {Accion::Aceptar, 0, 77}, {Accion::Esc, 0, 42}, {Accion::Tab, 0, 94}},
+          90, 14, true, 7000036, true}},
+        // Fails: late, his click on Sí in the question his Esc raised, the keyboard away and back just before, does not close it (the test leaves it up and dismisses it); at once it closes his window.
+        {"a read without a due date with a digit as it fills, Alt+A, Esc 60 ms later, the keyboard away and back, Sí",
+         {{{Accion::Lectura, 4, 449, 0, 145}, {Accion::Aceptar, 0, 53}, {Accion::Esc, 0, 60}, {Accion::FueraYVuelta, 0, 90}},
+          257, 8, true, 7000034, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
