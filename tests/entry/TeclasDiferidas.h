@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -321,7 +322,7 @@ inline Ronda alAzar(quint32 semilla, int clicables, bool preguntaAlSalir, bool v
     // moment after it fills.
     std::mt19937 vence(semilla ^ 0x27d4eb2fu);
     const auto alVencer = [&vence](int a, int b) { return std::uniform_int_distribution<int>(a, b)(vence); };
-    if (vencimientoPorDefecto && alVencer(0, 2) == 0)
+    if (vencimientoPorDefecto && alVencer(0, 3) == 0)
         pasos.prepend(Paso{Accion::Lectura, 4, alVencer(100, 600), 0, alVencer(20, 190)});
     r.pasos = pasos;
     const int ocupada = qEnvironmentVariableIntValue("ZVI_TECLAS_OCUPADA");
@@ -426,23 +427,28 @@ protected:
     }
 };
 
-/// Calls back on each event an object gets.
+/// Calls back on each event an object gets (every object's, given the
+/// application).
 class Vigia : public QObject {
 public:
-    Vigia(QObject* objeto, std::function<void(const QEvent*)> ver) : m_ver(std::move(ver))
+    Vigia(QObject* objeto, std::function<void(const QEvent*)> ver)
+        : Vigia(objeto, [ver = std::move(ver)](QObject*, const QEvent* e) { ver(e); })
+    {
+    }
+    Vigia(QObject* objeto, std::function<void(QObject*, const QEvent*)> ver) : m_ver(std::move(ver))
     {
         objeto->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
-        m_ver(e);
+        m_ver(o, e);
         return false;
     }
 
 private:
-    std::function<void(const QEvent*)> m_ver;
+    std::function<void(QObject*, const QEvent*)> m_ver;
 };
 
 /// The first round's seed: ZVI_TECLAS_SEMILLA, a number, or "azar" for one
@@ -497,6 +503,8 @@ protected:
     /// How long he reads a box before he answers it.
     static constexpr int kLeeLaCajaMs = 600;
     static constexpr int kPasoMs = 10;
+    /// How long after a box shows the window manager gives it the keyboard.
+    static constexpr int kTomaTecladoMs = 40;
     static constexpr qint64 kPulsacionMs = Botones::kPulsacionMs;
 
     /// The tables as the test found them, to put back after each run.
@@ -621,7 +629,14 @@ protected:
             while (!m_digitoTrasLlenar.isEmpty() && m_digitoTrasLlenar.constFirst() <= Reloj::msTranscurridos()) {
                 const qint64 debida = m_digitoTrasLlenar.takeFirst();
                 const std::optional<Puesta> puesta = puestaAntesDe(debida);
-                digito(m_siguienteDigito++ % 10);
+                const int d = m_siguienteDigito++ % 10;
+                // Its press takes X's next stamp.
+                const ulong pulsada = EntradaX::reloj() + TecladoX::kPasoMs;
+                if (seguirTecla())
+                    m_sinLlegar.insert(pulsada, QString::number(d));
+                digito(d);
+                if (EntradaX::reloj() < pulsada)
+                    m_sinLlegar.remove(pulsada);
                 if (puesta)
                     comprobar(*puesta);
             }
@@ -686,6 +701,34 @@ protected:
             return p;
         }
         return std::nullopt;
+    }
+    /// The digit of a read's moment about to be typed is followed to where
+    /// it lands: typed at once, into his window, with no box up but one the
+    /// program raised since the read filled (which it never answers).
+    bool seguirTecla() const
+    {
+        if (m_tarde || !ventana() || !ventana()->isVisible() || m_cerro
+            || QGuiApplication::focusWindow() == nullptr)
+            return false;
+        const QWidget* modal = QApplication::activeModalWidget();
+        return !modal || std::any_of(m_cajasTrasLlenar.cbegin(), m_cajasTrasLlenar.cend(),
+                                     [modal](const QPointer<QWidget>& c) { return c == modal; });
+    }
+    /// Each digit of a read's moment reached his window (to be written, or
+    /// named there), or a box named it: none is lost under a box the
+    /// program raised after it.
+    void comprobarLlegadas()
+    {
+        for (auto t = m_sinLlegar.cbegin(); t != m_sinLlegar.cend(); ++t) {
+            const QRegularExpression nombrada(QStringLiteral("«[^»]*") + t.value() + QStringLiteral("[^»]*»"));
+            const bool dicha = std::any_of(m_resultado.cajas.cbegin(), m_resultado.cajas.cend(),
+                                           [&](const QString& c) { return c.contains(nombrada); });
+            if (!dicha)
+                m_resultado.fallos << QStringLiteral("the digit %1 typed in the moment after a read was neither "
+                                                     "written nor named")
+                                          .arg(t.value());
+        }
+        m_sinLlegar.clear();
     }
     void comprobar(const Puesta& p)
     {
@@ -762,17 +805,26 @@ protected:
         if (m_botones)
             m_botones->soltar();
     }
+    /// The window X gives his keys to: a box up has the keyboard, whatever
+    /// Qt was told of it yet, once the window manager gave it to it; until
+    /// then (kTomaTecladoMs after it showed) the window that had it does.
+    QWindow* ventanaDeX() const
+    {
+        if (const QWidget* modal = QApplication::activeModalWidget()) {
+            if (modal == m_cajaVista && Reloj::msTranscurridos() - m_cajaVistaEn < kTomaTecladoMs && m_bajoLaCaja
+                && m_bajoLaCaja->isVisible())
+                return m_bajoLaCaja;
+            return modal->windowHandle();
+        }
+        return EntradaX::ventanaConTeclado();
+    }
     /// One key event as X sends it to `ventana` (the one with the keyboard
     /// when null): handed over at once, or queued for Qt to read late.
     void tecla(bool pulsa, int codigo, const QString& texto, Qt::KeyboardModifiers mods = Qt::NoModifier,
                QWindow* ventana = nullptr)
     {
-        // A box up has the keyboard, whatever Qt was told of it yet.
         if (!ventana)
-            if (const QWidget* modal = QApplication::activeModalWidget())
-                ventana = modal->windowHandle();
-        if (!ventana)
-            ventana = EntradaX::ventanaConTeclado();
+            ventana = ventanaDeX();
         if (!ventana)
             return;
         if (m_capa)
@@ -787,10 +839,7 @@ protected:
             // release in the queue behind it, as the late run does, not
             // after he answered it.
             if (!ventana)
-                if (const QWidget* modal = QApplication::activeModalWidget())
-                    ventana = modal->windowHandle();
-            if (!ventana)
-                ventana = EntradaX::ventanaConTeclado();
+                ventana = ventanaDeX();
             if (ventana) {
                 TeclasX::encolar(true, codigo, texto, ventana);
                 TeclasX::encolar(false, codigo, texto, ventana);
@@ -1064,6 +1113,32 @@ protected:
         m_digitoAlLlenar.clear();
         m_digitoTrasLlenar.clear();
         m_puestas.clear();
+        m_sinLlegar.clear();
+        m_cajasTrasLlenar.clear();
+        m_llenadaEn = -1;
+        m_cajaVista = nullptr;
+        m_bajoLaCaja = nullptr;
+        // Where each key of his lands, and which boxes came after a read
+        // filled, in its moment.
+        m_vigiaTeclas.emplace(qApp, [this](QObject* o, const QEvent* e) {
+            if (!o->isWidgetType())
+                return;
+            auto* widget = static_cast<QWidget*>(o);
+            if (e->type() == QEvent::Show && widget->isWindow() && widget->isModal()) {
+                if (m_llenadaEn >= 0 && Reloj::msTranscurridos() - m_llenadaEn <= OrigenTeclas::kSinVerMs)
+                    m_cajasTrasLlenar.append(widget);
+                m_cajaVista = widget;
+                m_cajaVistaEn = Reloj::msTranscurridos();
+                m_bajoLaCaja = QGuiApplication::focusWindow();
+                if (m_bajoLaCaja == widget->windowHandle())
+                    m_bajoLaCaja = nullptr;
+            }
+            if (e->type() != QEvent::KeyPress || m_sinLlegar.isEmpty() || !ventana())
+                return;
+            const QWidget* suya = widget->window();
+            if (suya == ventana() || (ventana()->isAncestorOf(widget) && !suya->isModal()))
+                m_sinLlegar.remove(static_cast<const QKeyEvent*>(e)->timestamp());
+        });
         // The main window stays under his window: what he typed while his
         // window was up never reaches it.
         m_principal.emplace();
@@ -1099,6 +1174,7 @@ protected:
                     const qint64 cuando = Reloj::msTranscurridos() + ms;
                     m_digitoTrasLlenar.insert(
                         std::upper_bound(m_digitoTrasLlenar.cbegin(), m_digitoTrasLlenar.cend(), cuando), cuando);
+                    m_llenadaEn = Reloj::msTranscurridos();
                     QWidget* puesta = cajaConFoco();
                     if (puesta && puesta != m_antesDeLeer)
                         m_puestas.append({puesta, cuando, puesta->objectName(), {}});
@@ -1135,6 +1211,8 @@ protected:
         }
         m_teclasEnCaja.clear();
         m_enJuego = false;
+        m_vigiaTeclas.reset();
+        comprobarLlegadas();
         if (m_capa && m_capa->esperando() > 0)
             m_resultado.pantalla << QStringLiteral("copies never handed on: %1").arg(m_capa->esperando());
         m_capa.reset();
@@ -1231,6 +1309,19 @@ protected:
     /// The box he was in as the last read came.
     QPointer<QWidget> m_antesDeLeer;
     QList<Puesta> m_puestas;
+    /// The digits of a read's moment that reached neither his window nor
+    /// any widget yet, by the time X stamped their press.
+    QHash<ulong, QString> m_sinLlegar;
+    std::optional<Vigia> m_vigiaTeclas;
+    /// When the last read with a digit of its moment filled (Reloj), and the
+    /// boxes of the program's shown in that moment.
+    qint64 m_llenadaEn = -1;
+    QList<QPointer<QWidget>> m_cajasTrasLlenar;
+    /// The last box shown, when (Reloj), and the window that had the
+    /// keyboard as it showed.
+    QPointer<QWidget> m_cajaVista;
+    qint64 m_cajaVistaEn = -1;
+    QPointer<QWindow> m_bajoLaCaja;
     int m_siguienteDigito = 1;
     Resultado m_resultado;
 
