@@ -1309,8 +1309,8 @@ protected:
     /// The box he was in as the last read came.
     QPointer<QWidget> m_antesDeLeer;
     QList<Puesta> m_puestas;
-    /// The digits of a read's moment that reached neither his window nor
-    /// any widget yet, by the time X stamped their press.
+    /// The digits of a read's moment followed that have not reached his
+    /// window yet, by the time X stamped their press.
     QHash<ulong, QString> m_sinLlegar;
     std::optional<Vigia> m_vigiaTeclas;
     /// When the last read with a digit of its moment filled (Reloj), and the
