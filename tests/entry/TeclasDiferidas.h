@@ -14,7 +14,9 @@
 #include "cConexion.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QGuiApplication>
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -190,8 +193,9 @@ inline QString describir(const Resultado& r)
 
 /// A round drawn from `semilla`, clicking on one of `clicables` boxes; in
 /// a window whose Esc asks before it leaves a document he typed when
-/// `preguntaAlSalir`.
-inline Ronda alAzar(quint32 semilla, int clicables, bool preguntaAlSalir)
+/// `preguntaAlSalir`, and where a read without a due date moves the
+/// keyboard into it, its default shown, when `vencimientoPorDefecto`.
+inline Ronda alAzar(quint32 semilla, int clicables, bool preguntaAlSalir, bool vencimientoPorDefecto = false)
 {
     std::mt19937 azar(semilla);
     const auto entre = [&azar](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
@@ -312,6 +316,14 @@ inline Ronda alAzar(quint32 semilla, int clicables, bool preguntaAlSalir)
     if (r.siAlSalir && !conCierre && alCerrar(0, 2) != 0)
         pasos << Paso{Accion::Digito, alCerrar(0, 9), alCerrar(100, 300)}
               << Paso{Accion::Cierre, 0, alCerrar(20, 250)} << Paso{Accion::Tab, 0, alCerrar(10, 150)};
+    // Now and then, first of all, a read without a due date for a
+    // customer's account fills the empty document and moves the keyboard
+    // into the due date, which shows its default: he types a digit in the
+    // moment after it fills.
+    std::mt19937 vence(semilla ^ 0x27d4eb2fu);
+    const auto alVencer = [&vence](int a, int b) { return std::uniform_int_distribution<int>(a, b)(vence); };
+    if (vencimientoPorDefecto && alVencer(0, 3) == 0)
+        pasos.prepend(Paso{Accion::Lectura, 4, alVencer(100, 600), 0, alVencer(20, 190)});
     r.pasos = pasos;
     const int ocupada = qEnvironmentVariableIntValue("ZVI_TECLAS_OCUPADA");
     for (Paso& p : r.pasos)
@@ -415,23 +427,28 @@ protected:
     }
 };
 
-/// Calls back on each event an object gets.
+/// Calls back on each event an object gets (every object's, given the
+/// application).
 class Vigia : public QObject {
 public:
-    Vigia(QObject* objeto, std::function<void(const QEvent*)> ver) : m_ver(std::move(ver))
+    Vigia(QObject* objeto, std::function<void(const QEvent*)> ver)
+        : Vigia(objeto, [ver = std::move(ver)](QObject*, const QEvent* e) { ver(e); })
+    {
+    }
+    Vigia(QObject* objeto, std::function<void(QObject*, const QEvent*)> ver) : m_ver(std::move(ver))
     {
         objeto->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
-        m_ver(e);
+        m_ver(o, e);
         return false;
     }
 
 private:
-    std::function<void(const QEvent*)> m_ver;
+    std::function<void(QObject*, const QEvent*)> m_ver;
 };
 
 /// The first round's seed: ZVI_TECLAS_SEMILLA, a number, or "azar" for one
@@ -472,6 +489,9 @@ protected:
     virtual void hacerClic(int i) = 0;
     /// Esc asks before it leaves a document he typed.
     virtual bool preguntaAlSalir() const { return true; }
+    /// A read of kind 1 (no due date) moves the keyboard into the due date,
+    /// which shows its default.
+    virtual bool vencimientoPorDefecto() const { return false; }
     /// A read of kind `tipo` (0-2), the `numero`th of the run.
     virtual Coleccion lectura(int tipo, int numero) = 0;
     /// The tables its documents touch.
@@ -483,6 +503,8 @@ protected:
     /// How long he reads a box before he answers it.
     static constexpr int kLeeLaCajaMs = 600;
     static constexpr int kPasoMs = 10;
+    /// How long after a box shows the window manager gives it the keyboard.
+    static constexpr int kTomaTecladoMs = 40;
     static constexpr qint64 kPulsacionMs = Botones::kPulsacionMs;
 
     /// The tables as the test found them, to put back after each run.
@@ -605,12 +627,117 @@ protected:
             volverDeOtroPrograma();
             tecladoDeVuelta();
             while (!m_digitoTrasLlenar.isEmpty() && m_digitoTrasLlenar.constFirst() <= Reloj::msTranscurridos()) {
-                m_digitoTrasLlenar.removeFirst();
-                digito(m_siguienteDigito++ % 10);
+                const qint64 debida = m_digitoTrasLlenar.takeFirst();
+                const std::optional<Puesta> puesta = puestaAntesDe(debida);
+                const int d = m_siguienteDigito++ % 10;
+                // Its press takes X's next stamp.
+                const ulong pulsada = EntradaX::reloj() + TecladoX::kPasoMs;
+                if (seguirTecla())
+                    m_sinLlegar.insert(pulsada, QString::number(d));
+                digito(d);
+                if (EntradaX::reloj() < pulsada)
+                    m_sinLlegar.remove(pulsada);
+                if (puesta)
+                    comprobar(*puesta);
             }
             anotar();
         }
     }
+    /// The box that takes text `w` belongs to (a date's line edit is the
+    /// date's); null when it takes none.
+    static QWidget* cajaConTexto(QWidget* w)
+    {
+        if (!w || !w->isVisible() || !w->isEnabled())
+            return nullptr;
+        for (QWidget* padre = w->parentWidget(); padre; padre = padre->parentWidget())
+            if (qobject_cast<QAbstractSpinBox*>(padre) || qobject_cast<QComboBox*>(padre)) {
+                w = padre;
+                break;
+            }
+        if (const auto* linea = qobject_cast<QLineEdit*>(w))
+            return linea->isReadOnly() ? nullptr : w;
+        if (const auto* combo = qobject_cast<QComboBox*>(w))
+            return combo->isEditable() ? w : nullptr;
+        if (const auto* giro = qobject_cast<QAbstractSpinBox*>(w))
+            return giro->isReadOnly() ? nullptr : w;
+        return nullptr;
+    }
+    static QString textoDe(const QWidget* caja)
+    {
+        if (const auto* linea = qobject_cast<const QLineEdit*>(caja))
+            return linea->text();
+        if (const auto* combo = qobject_cast<const QComboBox*>(caja))
+            return combo->currentText();
+        if (const auto* giro = qobject_cast<const QAbstractSpinBox*>(caja))
+            return giro->text();
+        return {};
+    }
+    /// The box with the keyboard in his window, when it takes text.
+    QWidget* cajaConFoco() const { return ventana() ? cajaConTexto(ventana()->focusWidget()) : nullptr; }
+
+    /// A read moved the keyboard from the box he was in to `caja`, which
+    /// holds what the read left there (a due date's default): the digit he
+    /// types in the moment after the fill, due `tecla`, was meant for the
+    /// document he saw, and does not change it.
+    struct Puesta {
+        QPointer<QWidget> caja;
+        qint64 tecla = 0;
+        QString nombre;
+        QString texto;
+    };
+    /// The box the read whose digit is due `debida` left the keyboard in,
+    /// with its text now, while nothing else of his came since the fill.
+    std::optional<Puesta> puestaAntesDe(qint64 debida)
+    {
+        for (qsizetype i = 0; i < m_puestas.size(); ++i) {
+            if (m_puestas.at(i).tecla != debida)
+                continue;
+            Puesta p = m_puestas.takeAt(i);
+            // Checked where he typed it at once, no box of the program's up:
+            // late, or under a box, it acts later.
+            if (m_tarde || !p.caja || !p.caja->isVisible() || QApplication::activeModalWidget())
+                return std::nullopt;
+            p.texto = textoDe(p.caja);
+            return p;
+        }
+        return std::nullopt;
+    }
+    /// The digit of a read's moment about to be typed is followed to where
+    /// it lands: typed at once, into his window, with no box up but one the
+    /// program raised since the read filled (which it never answers).
+    bool seguirTecla() const
+    {
+        if (m_tarde || !ventana() || !ventana()->isVisible() || m_cerro
+            || QGuiApplication::focusWindow() == nullptr)
+            return false;
+        const QWidget* modal = QApplication::activeModalWidget();
+        return !modal || std::any_of(m_cajasTrasLlenar.cbegin(), m_cajasTrasLlenar.cend(),
+                                     [modal](const QPointer<QWidget>& c) { return c == modal; });
+    }
+    /// Each digit of a read's moment reached his window (to be written, or
+    /// named there), or a box named it: none is lost under a box the
+    /// program raised after it.
+    void comprobarLlegadas()
+    {
+        for (auto t = m_sinLlegar.cbegin(); t != m_sinLlegar.cend(); ++t) {
+            const QRegularExpression nombrada(QStringLiteral("«[^»]*") + t.value() + QStringLiteral("[^»]*»"));
+            const bool dicha = std::any_of(m_resultado.cajas.cbegin(), m_resultado.cajas.cend(),
+                                           [&](const QString& c) { return c.contains(nombrada); });
+            if (!dicha)
+                m_resultado.fallos << QStringLiteral("the digit %1 typed in the moment after a read was neither "
+                                                     "written nor named")
+                                          .arg(t.value());
+        }
+        m_sinLlegar.clear();
+    }
+    void comprobar(const Puesta& p)
+    {
+        if (p.caja && textoDe(p.caja) != p.texto)
+            m_resultado.fallos << QStringLiteral("the digit typed in the moment after a read changed %1, the box the "
+                                                 "read left the keyboard in: %2 -> %3")
+                                      .arg(p.nombre, p.texto, textoDe(p.caja));
+    }
+
     /// The machine is busy a while: real time passes, and Qt's own timers
     /// with it, while the program's clock stands.
     void ocupada()
@@ -678,17 +805,26 @@ protected:
         if (m_botones)
             m_botones->soltar();
     }
+    /// The window X gives his keys to: a box up has the keyboard, whatever
+    /// Qt was told of it yet, once the window manager gave it to it; until
+    /// then (kTomaTecladoMs after it showed) the window that had it does.
+    QWindow* ventanaDeX() const
+    {
+        if (const QWidget* modal = QApplication::activeModalWidget()) {
+            if (modal == m_cajaVista && Reloj::msTranscurridos() - m_cajaVistaEn < kTomaTecladoMs && m_bajoLaCaja
+                && m_bajoLaCaja->isVisible())
+                return m_bajoLaCaja;
+            return modal->windowHandle();
+        }
+        return EntradaX::ventanaConTeclado();
+    }
     /// One key event as X sends it to `ventana` (the one with the keyboard
     /// when null): handed over at once, or queued for Qt to read late.
     void tecla(bool pulsa, int codigo, const QString& texto, Qt::KeyboardModifiers mods = Qt::NoModifier,
                QWindow* ventana = nullptr)
     {
-        // A box up has the keyboard, whatever Qt was told of it yet.
         if (!ventana)
-            if (const QWidget* modal = QApplication::activeModalWidget())
-                ventana = modal->windowHandle();
-        if (!ventana)
-            ventana = EntradaX::ventanaConTeclado();
+            ventana = ventanaDeX();
         if (!ventana)
             return;
         if (m_capa)
@@ -703,10 +839,7 @@ protected:
             // release in the queue behind it, as the late run does, not
             // after he answered it.
             if (!ventana)
-                if (const QWidget* modal = QApplication::activeModalWidget())
-                    ventana = modal->windowHandle();
-            if (!ventana)
-                ventana = EntradaX::ventanaConTeclado();
+                ventana = ventanaDeX();
             if (ventana) {
                 TeclasX::encolar(true, codigo, texto, ventana);
                 TeclasX::encolar(false, codigo, texto, ventana);
@@ -730,6 +863,7 @@ protected:
     /// shows, read and answered with a click on its button; recorded.
     int caja(const MsgBox::Shown& s)
     {
+        m_puestas.clear();
         const QList<int> botones = MsgBox::botones(s.style);
         const int quiere = botones.contains(vb::vbYes) && botones.contains(vb::vbNo)
                                ? (m_siAlSalir ? vb::vbYes : vb::vbNo)
@@ -846,6 +980,8 @@ protected:
     {
         const Paso& p = m_pasos.at(m_siguiente++);
         programarSiguiente(p);
+        // What he does next may change the box the read left him in.
+        m_puestas.clear();
         m_ocupada = m_tarde ? p.ocupadaMs : 0;
         switch (p.accion) {
         case Accion::Digito:
@@ -982,6 +1118,33 @@ protected:
             MsgBox::nextAnswer([this](const MsgBox::Shown& s) { return caja(s); });
         m_digitoAlLlenar.clear();
         m_digitoTrasLlenar.clear();
+        m_puestas.clear();
+        m_sinLlegar.clear();
+        m_cajasTrasLlenar.clear();
+        m_llenadaEn = -1;
+        m_cajaVista = nullptr;
+        m_bajoLaCaja = nullptr;
+        // Where each key of his lands, and which boxes came after a read
+        // filled, in its moment.
+        m_vigiaTeclas.emplace(qApp, [this](QObject* o, const QEvent* e) {
+            if (!o->isWidgetType())
+                return;
+            auto* widget = static_cast<QWidget*>(o);
+            if (e->type() == QEvent::Show && widget->isWindow() && widget->isModal()) {
+                if (m_llenadaEn >= 0 && Reloj::msTranscurridos() - m_llenadaEn <= OrigenTeclas::kSinVerMs)
+                    m_cajasTrasLlenar.append(widget);
+                m_cajaVista = widget;
+                m_cajaVistaEn = Reloj::msTranscurridos();
+                m_bajoLaCaja = QGuiApplication::focusWindow();
+                if (m_bajoLaCaja == widget->windowHandle())
+                    m_bajoLaCaja = nullptr;
+            }
+            if (e->type() != QEvent::KeyPress || m_sinLlegar.isEmpty() || !ventana())
+                return;
+            const QWidget* suya = widget->window();
+            if (suya == ventana() || (ventana()->isAncestorOf(widget) && !suya->isModal()))
+                m_sinLlegar.remove(static_cast<const QKeyEvent*>(e)->timestamp());
+        });
         // The main window stays under his window: what he typed while his
         // window was up never reaches it.
         m_principal.emplace();
@@ -1007,16 +1170,23 @@ protected:
         if (!QTest::qWaitForWindowActive(ventana()))
             ADD_FAILURE() << "the window did not take the keyboard";
         // A read fills the document when the program lets it: the digit he
-        // types before he can have seen it comes that long after, in both runs.
-        if (this->lectora())
+        // types before he can have seen it comes that long after, in both
+        // runs. Where he was as it came is noted before the window has it.
+        if (this->lectora()) {
+            this->lectora()->antesDeEntregar = [this](const Coleccion&) { m_antesDeLeer = cajaConFoco(); };
             QObject::connect(this->lectora(), &Comunica::LectoraDatos, this->lectora(), [this] {
                 const int ms = m_digitoAlLlenar.isEmpty() ? 0 : m_digitoAlLlenar.takeFirst();
                 if (ms > 0) {
                     const qint64 cuando = Reloj::msTranscurridos() + ms;
                     m_digitoTrasLlenar.insert(
                         std::upper_bound(m_digitoTrasLlenar.cbegin(), m_digitoTrasLlenar.cend(), cuando), cuando);
+                    m_llenadaEn = Reloj::msTranscurridos();
+                    QWidget* puesta = cajaConFoco();
+                    if (puesta && puesta != m_antesDeLeer)
+                        m_puestas.append({puesta, cuando, puesta->objectName(), {}});
                 }
             });
+        }
         this->entregarPendientes();
         if (tarde)
             m_capa.emplace();
@@ -1049,6 +1219,8 @@ protected:
         }
         m_teclasEnCaja.clear();
         m_enJuego = false;
+        m_vigiaTeclas.reset();
+        comprobarLlegadas();
         if (m_capa && m_capa->esperando() > 0)
             m_resultado.pantalla << QStringLiteral("copies never handed on: %1").arg(m_capa->esperando());
         m_capa.reset();
@@ -1144,6 +1316,22 @@ protected:
     /// and when each such digit is due (Reloj).
     QList<int> m_digitoAlLlenar;
     QList<qint64> m_digitoTrasLlenar;
+    /// The box he was in as the last read came.
+    QPointer<QWidget> m_antesDeLeer;
+    QList<Puesta> m_puestas;
+    /// The digits of a read's moment followed that have not reached his
+    /// window yet, by the time X stamped their press.
+    QHash<ulong, QString> m_sinLlegar;
+    std::optional<Vigia> m_vigiaTeclas;
+    /// When the last read with a digit of its moment filled (Reloj), and the
+    /// boxes of the program's shown in that moment.
+    qint64 m_llenadaEn = -1;
+    QList<QPointer<QWidget>> m_cajasTrasLlenar;
+    /// The last box shown, when (Reloj), and the window that had the
+    /// keyboard as it showed.
+    QPointer<QWidget> m_cajaVista;
+    qint64 m_cajaVistaEn = -1;
+    QPointer<QWindow> m_bajoLaCaja;
     int m_siguienteDigito = 1;
     Resultado m_resultado;
 
@@ -1163,7 +1351,7 @@ protected:
         std::sort(quitar.begin(), quitar.end(), std::greater<>());
         QStringList distintas;
         for (int i = 0; i < n; ++i) {
-            Ronda r = alAzar(primera + quint32(i), clicables(), preguntaAlSalir());
+            Ronda r = alAzar(primera + quint32(i), clicables(), preguntaAlSalir(), vencimientoPorDefecto());
             for (const int q : quitar)
                 if (q >= 0 && q < r.pasos.size())
                     r.pasos.removeAt(q);

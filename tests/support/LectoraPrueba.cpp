@@ -32,6 +32,15 @@ private:
 
 } // namespace
 
+LectoraPrueba::LectoraPrueba(QObject* parent) : Comunica(parent)
+{
+    // Connected before any window's handler, so it runs first.
+    connect(this, &Comunica::LectoraDatos, this, [this](const Coleccion& dato) {
+        if (antesDeEntregar)
+            antesDeEntregar(dato);
+    });
+}
+
 void LectoraPrueba::documentoAl(QObject* objeto, QEvent::Type tipo, const Coleccion& dato)
 {
     new Momento(this, objeto, tipo, dato);

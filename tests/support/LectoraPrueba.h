@@ -4,13 +4,15 @@
 
 #include <QEvent>
 
+#include <functional>
+
 /// The reader the window tests give the windows: the test raises its events
 /// (which then wait their turn like a real reader's) and counts the calls
 /// the window makes.
 class LectoraPrueba : public Comunica {
     Q_OBJECT
 public:
-    using Comunica::Comunica;
+    explicit LectoraPrueba(QObject* parent = nullptr);
 
     void Leer() override { ++lecturas; }
     void Configurar() override { ++configuraciones; }
@@ -26,6 +28,10 @@ public:
     void error(qint32 numero, const QString& descripcion) { entregarError(numero, descripcion); }
     /// Raises LectoraActiva and changes blnLectoraActiva to match.
     void cambiarActiva(bool onOff);
+
+    /// Runs as each read is handed over, before the window has it: what the
+    /// window showed just before the read.
+    std::function<void(const Coleccion& dato)> antesDeEntregar;
 
     int lecturas = 0;
     int configuraciones = 0;
