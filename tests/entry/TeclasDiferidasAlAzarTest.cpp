@@ -192,6 +192,15 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         // the question or, once that went, to the window under it.
         {"Return, Esc, 9 typed 24 ms after his Return answers Sí",
          {{{Accion::Retorno, 0, 1199}, {Accion::Esc, 0, 113}, {Accion::Digito, 9, 24}}, 238, 5, true, 861898930, true}},
+        // The Tab typed before the question his Esc raised shows, held behind
+        // two boxes, reaches no other window once Sí closes his.
+        {"a read without a due date with a digit as it fills, Alt+A, Esc 42 ms later, Tab, Sí",
+         {{{Accion::Lectura, 4, 325, 0, 123}, {Accion::Aceptar, 0, 77}, {Accion::Esc, 0, 42}, {Accion::Tab, 0, 94}},
+          90, 14, true, 7000036, true}},
+        // A digit typed under the question to leave is named once Sí closes
+        // his window, whenever its copy comes.
+        {"a read without a due date with a digit as it fills, Esc, 2, Sí",
+         {{{Accion::Lectura, 4, 552, 0, 90}, {Accion::Esc, 0, 212}, {Accion::Digito, 2, 150}}, 213, 7, true, 8000028, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -207,17 +216,10 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: at once, the Tab he types after his Esc, before the question it raises shows, waits behind the box naming the digit of the read's moment and Aceptar's; answered Sí, his window goes and the Tab reaches the main window. Late it reaches none.
-        {"a read without a due date with a digit as it fills, Alt+A, Esc 42 ms later, Tab, Sí",
-         {{{Accion::Lectura, 4, 325, 0, 123}, {Accion::Aceptar, 0, 77}, {Accion::Esc, 0, 42}, {Accion::Tab, 0, 94}},
-          90, 14, true, 7000036, true}},
         // Fails: late, his click on Sí in the question his Esc raised, the keyboard away and back just before, does not close it (the test leaves it up and dismisses it); at once it closes his window.
         {"a read without a due date with a digit as it fills, Alt+A, Esc 60 ms later, the keyboard away and back, Sí",
          {{{Accion::Lectura, 4, 449, 0, 145}, {Accion::Aceptar, 0, 53}, {Accion::Esc, 0, 60}, {Accion::FueraYVuelta, 0, 90}},
           257, 8, true, 7000034, true}},
-        // Fails: late, the 2 he types 150 ms after his Esc is named to him (his window closed before its copy came); at once nothing names it and nothing wrote it.
-        {"a read without a due date with a digit as it fills, Esc, 2, Sí",
-         {{{Accion::Lectura, 4, 552, 0, 90}, {Accion::Esc, 0, 212}, {Accion::Digito, 2, 150}}, 213, 7, true, 8000028, true}},
         // Fails: late, the question his Esc raises shows before the click of his Alt+A, whose button still shows its press behind the box naming the digit of the read's moment.
         {"a read without a due date with a digit as it fills, Alt+A, Esc 23 ms later, Sí",
          {{{Accion::Lectura, 4, 177, 0, 185}, {Accion::Aceptar, 0, 129}, {Accion::Esc, 0, 23}}, 254, 18, true, 8000038, true}},
