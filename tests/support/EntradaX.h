@@ -219,9 +219,13 @@ inline void raton(QEvent::Type tipo, Qt::MouseButton boton = Qt::NoButton, ulong
 /// brings it. There it rests: a query of the pointer answers that place.
 inline void mover(QWidget* control, QPoint punto = {}, int pasos = 1)
 {
-    // He aims at the window as it shows: what it laid out meanwhile is done.
+    // He aims at the window as it shows: what it laid out meanwhile is done,
+    // and may have closed it under his hand.
+    const QPointer<QWidget> apuntado(control);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    if (!apuntado)
+        return;
     if (punto.isNull())
         punto = control->rect().center();
     QWindow* ventana = control->window()->windowHandle();
