@@ -98,22 +98,8 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"a reader's box, a read without an account, Return, 4",
          {{{Accion::ErrorLectora, 0, 249}, {Accion::Lectura, 1, 116}, {Accion::Retorno, 0, 201}, {Accion::Digito, 4, 183}},
           191, 4, false, 4128784481}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.que);
-        const std::string d = diferencia(c.ronda);
-        EXPECT_TRUE(d.empty()) << d;
-    }
-}
-
-// Found sequences that still tell the runs apart, each with why.
-TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
-{
-    const struct {
-        const char* que;
-        Ronda ronda;
-    } casos[] = {
-        // Fails: the runs put the second reader's box at different places among his steps. Late the first box waits for the copy of his 1 and is answered 117 ms later; the second shows 1500 ms after that answer in both runs, but his steps after it keep their times, so late it comes 205 ms before his Return (308 at once). Typed while it is up and after its moment, his Return answers it late, as a key he typed after seeing it should; at once he types it only after answering the box himself.
+        // The second box shows its moment after his answer to the first, not
+        // its step's time after the step.
         {"1, a reader's box, another with 1 and 2 typed as it shows, Return",
          {{{Accion::Digito, 1, 641}, {Accion::ErrorLectora, 0, 83}, {Accion::ErrorLectora, 2, 113},
            {Accion::Retorno, 0, 1105}},

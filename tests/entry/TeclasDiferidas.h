@@ -819,6 +819,12 @@ protected:
                         EntradaX::clic(b);
                         break;
                     }
+                // His next step comes its own time after his answer, as after
+                // a Return: a box the program raises a time after that answer
+                // (the next reader's box, after his moment) keeps its place
+                // among his steps however late the box he answered showed.
+                if (m_siguiente < m_pasos.size())
+                    m_cuando = std::max(m_cuando, hastaLeer + m_pasos.at(m_siguiente).antesMs);
             }
             leer();
             m_cuando = std::max(m_cuando, hastaLeer);
@@ -840,6 +846,7 @@ protected:
     void hacer()
     {
         const Paso& p = m_pasos.at(m_siguiente++);
+        const qint64 empezado = Reloj::msTranscurridos();
         programarSiguiente(p);
         m_ocupada = m_tarde ? p.ocupadaMs : 0;
         switch (p.accion) {
@@ -906,7 +913,8 @@ protected:
             break;
         }
         if (qEnvironmentVariableIsSet("ZVI_TECLAS_TRAZA"))
-            std::printf("%s | %s\n", qPrintable(describir(p)), qPrintable(ventana() ? pantalla().join(QStringLiteral(", ")) : QStringLiteral("(gone)")));
+            std::printf("%lld %s | %s\n", empezado, qPrintable(describir(p)),
+                        qPrintable(ventana() ? pantalla().join(QStringLiteral(", ")) : QStringLiteral("(gone)")));
     }
     /// When the step after `p`, done now, is due: its time after it, and
     /// after what it waits for when `p` may close the window or raise a box.
