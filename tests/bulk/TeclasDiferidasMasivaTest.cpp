@@ -104,6 +104,12 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 1, 641}, {Accion::ErrorLectora, 0, 83}, {Accion::ErrorLectora, 2, 113},
            {Accion::Retorno, 0, 1105}},
           210, 3, true, 4128784683}},
+        // The read behind the box waits for his moment: the 1 that ends it
+        // fills it, late as late as its copy, before his Tab in both runs.
+        {"a read without an account, another with a digit as it fills, 1, Tab",
+         {{{Accion::Lectura, 1, 210}, {Accion::Lectura, 5, 127, 0, 19}, {Accion::Digito, 1, 220},
+           {Accion::Tab, 0, 154}},
+          264, 1, false, 4186792754, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);

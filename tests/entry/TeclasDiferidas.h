@@ -926,9 +926,12 @@ protected:
         // ends it has come: late, as late as its copy. He goes on once both
         // runs have shown it.
         const bool cajaTrasTecla = !m_teclasEnCaja.isEmpty() && siguienteEsTecla(m_siguiente - 1);
+        // So does a read that waits for it: it fills right after that key,
+        // as late as its copy.
+        const bool lecturaTrasTecla = !m_digitoAlLlenar.isEmpty() && siguienteEsTecla(m_siguiente - 1);
         const bool asentar = (p.accion == Accion::Esc && !p.sinAsentar) || p.accion == Accion::ErrorLectora
                              || p.accion == Accion::ErrorConRetorno
-                             || p.accion == Accion::Lectura || cajaTrasTecla;
+                             || p.accion == Accion::Lectura || cajaTrasTecla || lecturaTrasTecla;
         if (p.accion == Accion::Aceptar)
             m_aceptarEn = ahora;
         m_cuando = ahora + (asentar ? kAsientoMs : 0)

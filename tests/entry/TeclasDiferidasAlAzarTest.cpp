@@ -160,6 +160,13 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 6, 194}, {Accion::Aceptar, 0, 94}, {Accion::Esc, 0, 39}, {Accion::Digito, 3, 108},
            {Accion::Esc, 0, 167}},
           92, 19, false, 3038203880, true}},
+        // The read that waits for his moment fills right after the key that
+        // ends it, in both runs before the digit and the Tab that follow.
+        {"a read, another with a digit as it fills, Alt+A, the keyboard away and back, Tab, 5, a read with a digit as it fills, Return, Tab",
+         {{{Accion::Lectura, 0, 176}, {Accion::Lectura, 3, 223}, {Accion::Aceptar, 0, 1485}, {Accion::FueraYVuelta, 0, 53},
+           {Accion::Tab, 0, 80}, {Accion::Digito, 5, 161}, {Accion::Lectura, 4, 131}, {Accion::Retorno, 0, 93},
+           {Accion::Tab, 0, 220}},
+          205, 7, false, 1182}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -175,12 +182,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: late, the second read fills only once the box his Return raised is answered, so the digit he types as it fills comes after his last Tab and the keyboard ends in the due date; at once it fills before that box and the keyboard ends on the multi-reference button.
-        {"a read, another with a digit as it fills, Alt+A, the keyboard away and back, Tab, 5, a read with a digit as it fills, Return, Tab",
-         {{{Accion::Lectura, 0, 176}, {Accion::Lectura, 3, 223}, {Accion::Aceptar, 0, 1485}, {Accion::FueraYVuelta, 0, 53},
-           {Accion::Tab, 0, 80}, {Accion::Digito, 5, 161}, {Accion::Lectura, 4, 131}, {Accion::Retorno, 0, 93},
-           {Accion::Tab, 0, 220}},
-          205, 7, false, 1182}},
         // Fails: at once, the digits typed as the question his close raised shows land in his window before he answers Sí, and nothing names them; late, the first, typed before it showed, is named.
         {"a reader's box with 1 and 2 typed as it shows, 6, Tab, the window manager's close, 0, 5, 0",
          {{{Accion::ErrorLectora, 2, 220}, {Accion::Digito, 6, 887}, {Accion::Tab, 0, 107}, {Accion::Cierre, 0, 78},
