@@ -167,6 +167,11 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
            {Accion::Tab, 0, 80}, {Accion::Digito, 5, 161}, {Accion::Lectura, 4, 131}, {Accion::Retorno, 0, 93},
            {Accion::Tab, 0, 220}},
           205, 7, false, 1182}},
+        // His second Alt+A reaches the question his Esc raised in its moment:
+        // answered No, it presses Aceptar.
+        {"3, Alt+A, Esc 65 ms later, Alt+A as the question to leave shows",
+         {{{Accion::Digito, 3, 229}, {Accion::Aceptar, 0, 179}, {Accion::Esc, 0, 65}, {Accion::Aceptar, 0, 107}},
+          84, 10, false, 339486654, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
