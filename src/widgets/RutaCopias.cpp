@@ -243,6 +243,9 @@ void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidge
     t.en = foco;
     t.orden = ++m_orden;
     t.porJuzgar = e.type() == QEvent::KeyPress;
+    // A window of his that hides as he answers the box (the question to
+    // leave) is one he closed: what waits for it acts nowhere.
+    vigilar(ventana);
     // A shortcut is judged once its window has the keyboard back.
     m_propias.retener(t, ventana, e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     avisarEnCamino();

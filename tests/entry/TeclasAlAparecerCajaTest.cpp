@@ -9,6 +9,7 @@
 #include "TeclasX.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -451,6 +452,73 @@ TEST_F(TeclasAlAparecerCaja, AShortcutInTheMomentOfAQuestionActsInHisWindowOnceI
         EXPECT_EQ(MsgBox::pendingAnswers(), 0);
         while (MsgBox::pendingAnswers() > 0)
             MsgBox::Show(QString());
+        cerrarVentana();
+    }
+}
+
+// "12" in the amount and Esc: the question to leave shows, and in its
+// moment, before he can have seen it, X gives it his Return. Typed before
+// it, the Return does not answer it; he answers Sí and his window goes: the
+// Return can no longer act where he typed it, and reaches no other window
+// (never the one the window manager gives the keyboard to).
+TEST_F(TeclasAlAparecerCaja, AReturnInTheMomentOfTheQuestionToLeaveReachesNoOtherWindowOnceHeLeaves)
+{
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        QWidget debajo;
+        auto* suyo = new QLineEdit(&debajo);
+        int retornos = 0;
+        QObject::connect(suyo, &QLineEdit::returnPressed, suyo, [&] { ++retornos; });
+        debajo.setAttribute(Qt::WA_ShowWithoutActivating);
+        debajo.show();
+        ASSERT_TRUE(enElImporte());
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(QStringLiteral("12"), responder);
+        entregarPendientes();
+        bool pregunta = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, LoadResString(11142));
+            pregunta = true;
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no question up";
+                    return;
+                }
+                caja->activateWindow();
+                QCoreApplication::processEvents();
+                tecla(Qt::Key_Return, QStringLiteral("\r"), caja->windowHandle());
+                responder();
+                entregarPendientes();
+                EXPECT_TRUE(caja && caja->isVisible()) << "his Return answered the question";
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                if (caja)
+                    for (QPushButton* b : caja->findChildren<QPushButton*>())
+                        if (b->text() == MsgBox::textoBoton(vb::vbYes)) {
+                            EntradaX::clic(b);
+                            break;
+                        }
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        });
+        tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+        responder();
+        entregarPendientes();
+        EXPECT_TRUE(pregunta);
+        EXPECT_TRUE(w->isHidden()) << "answered Sí, his window goes";
+        debajo.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+        responder();
+        entregarPendientes();
+        EXPECT_EQ(retornos, 0) << "his Return reached the window under it";
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        MsgBox::reset();
         cerrarVentana();
     }
 }

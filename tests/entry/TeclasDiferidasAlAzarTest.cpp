@@ -172,6 +172,11 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"3, Alt+A, Esc 65 ms later, Alt+A as the question to leave shows",
          {{{Accion::Digito, 3, 229}, {Accion::Aceptar, 0, 179}, {Accion::Esc, 0, 65}, {Accion::Aceptar, 0, 107}},
           84, 10, false, 339486654, true}},
+        // His Return reaches the question his Esc raised in its moment:
+        // answered Sí, it reaches no other window.
+        {"5, Alt+A, Esc 46 ms later, Return as the question to leave shows, Sí",
+         {{{Accion::Digito, 5, 882}, {Accion::Aceptar, 0, 999}, {Accion::Esc, 0, 46}, {Accion::Retorno, 0, 66}},
+          17, 18, true, 17227600, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
