@@ -118,4 +118,28 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
     }
 }
 
+// Found sequences that still tell the runs apart, each with why.
+TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
+{
+    const struct {
+        const char* que;
+        Ronda ronda;
+    } casos[] = {
+        // Fails: at once his window goes with the close and the run plays no step after it, so his 2 is never typed; late the close waits behind the copy of his 4, X gives the 2 to his window and, its copy coming once the window is gone, it is named. Typed in the moment after his window went, it counts as typed before it and should be named in both runs: the player stops once the window is gone, and at once the program lets a key X gives the window under it in that moment act there.
+        {"4, the window manager's close, 2 typed 107 ms later",
+         {{{Accion::Digito, 4, 986}, {Accion::Cierre, 0, 49}, {Accion::Digito, 2, 107}}, 239, 5, false, 3706062545,
+          true}},
+        // Fails: the reader's box waits for his moment after the box he answered with Return, and the program starts that moment when the Return's copy comes: late it ends 257 ms later than his Return on X's clock, so his 4, typed 1.7 s after his Return, ends it and lands before the box; at once the moment has passed, the box shows first and the 4 waits for it behind his 1 and 2. His moment should start when his Return went down.
+        {"a read without an account answered with Return, a reader's box with 1 and 2 typed as it shows, a read with a digit as it fills, 4",
+         {{{Accion::Lectura, 1, 37}, {Accion::ErrorLectora, 2, 220}, {Accion::Lectura, 4, 101, 0, 98},
+           {Accion::Digito, 4, 162}},
+          257, 16, true, 3706062562, true}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const std::string d = diferencia(c.ronda);
+        EXPECT_TRUE(d.empty()) << d;
+    }
+}
+
 } // namespace
