@@ -110,6 +110,13 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Lectura, 1, 210}, {Accion::Lectura, 5, 127, 0, 19}, {Accion::Digito, 1, 220},
            {Accion::Tab, 0, 154}},
           264, 1, false, 4186792754, true}},
+        // His moment after the box he answered with Return starts as his
+        // Return went down, and the reader's box after it takes the same
+        // place among his steps however late its copy came.
+        {"a read without an account answered with Return, a reader's box with 1 and 2 typed as it shows, a read with a digit as it fills, 4",
+         {{{Accion::Lectura, 1, 37}, {Accion::ErrorLectora, 2, 220}, {Accion::Lectura, 4, 101, 0, 98},
+           {Accion::Digito, 4, 162}},
+          257, 16, true, 3706062562, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -129,11 +136,6 @@ TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
         {"4, the window manager's close, 2 typed 107 ms later",
          {{{Accion::Digito, 4, 986}, {Accion::Cierre, 0, 49}, {Accion::Digito, 2, 107}}, 239, 5, false, 3706062545,
           true}},
-        // Fails: the reader's box waits for his moment after the box he answered with Return, and the program starts that moment when the Return's copy comes: late it ends 257 ms later than his Return on X's clock, so his 4, typed 1.7 s after his Return, ends it and lands before the box; at once the moment has passed, the box shows first and the 4 waits for it behind his 1 and 2. His moment should start when his Return went down.
-        {"a read without an account answered with Return, a reader's box with 1 and 2 typed as it shows, a read with a digit as it fills, 4",
-         {{{Accion::Lectura, 1, 37}, {Accion::ErrorLectora, 2, 220}, {Accion::Lectura, 4, 101, 0, 98},
-           {Accion::Digito, 4, 162}},
-          257, 16, true, 3706062562, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);

@@ -804,11 +804,13 @@ protected:
                 m_retornoEn = hastaLeer;
                 pulsarYSoltar(Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
                 // The keys after it come their time after it, to the box
-                // while it stays up (its copy late), until it goes.
+                // while it stays up (its copy late), until it goes; so does
+                // what the reader raises, which waits for the box as it does
+                // once the box went at once.
                 if (m_siguiente < m_pasos.size())
                     m_cuando = std::max(m_cuando, hastaLeer + m_pasos.at(m_siguiente).antesMs);
                 for (int ms = 0; cuadro && cuadro->isVisible() && ms < kAsientoMs; ms += kPasoMs) {
-                    if (siguienteEsTecla() && Reloj::msTranscurridos() >= m_cuando)
+                    if ((siguienteEsTecla() || siguienteEsDelLector()) && Reloj::msTranscurridos() >= m_cuando)
                         hacer();
                     else
                         pasar(kPasoMs);
@@ -943,6 +945,15 @@ protected:
         const qint64 tras = m_aceptarEn + kPulsacionMs;
         if (m_cuando >= tras && m_cuando < tras + kAsientoMs)
             m_cuando = tras + kAsientoMs;
+    }
+    /// The next step is the reader's: an error or a read, which waits while
+    /// a box is up.
+    bool siguienteEsDelLector() const
+    {
+        if (m_siguiente >= m_pasos.size())
+            return false;
+        const Accion a = m_pasos.at(m_siguiente).accion;
+        return a == Accion::ErrorLectora || a == Accion::ErrorConRetorno || a == Accion::Lectura;
     }
     /// The next step (the `i`th) is a key (the box with the keyboard takes it).
     bool siguienteEsTecla() const { return siguienteEsTecla(m_siguiente); }
