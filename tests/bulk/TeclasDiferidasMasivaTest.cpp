@@ -136,6 +136,9 @@ TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
         {"4, the window manager's close, 2 typed 107 ms later",
          {{{Accion::Digito, 4, 986}, {Accion::Cierre, 0, 49}, {Accion::Digito, 2, 107}}, 239, 5, false, 3706062545,
           true}},
+        // Fails: late the box of the read without an account stays up until the copy of the Return that answered it comes, so X gives the 1 he types 51 ms after that Return to the box; his click on row 2's amount, given once the box went, acts before that 1's copy comes, and the 1 starts an edit there, row 3 never left. At once the 1 lands in row 3 and his click leaves it: it is stored again and warns again. The click comes after that key in X's order and should wait for it.
+        {"a read without an account answered with Return, a digit as it fills, a click on row 2's amount",
+         {{{Accion::Lectura, 4, 173, 0, 51}, {Accion::Clic, 2, 204}}, 253, 3, true, 2262316750, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
