@@ -810,7 +810,9 @@ protected:
                 if (m_siguiente < m_pasos.size())
                     m_cuando = std::max(m_cuando, hastaLeer + m_pasos.at(m_siguiente).antesMs);
                 for (int ms = 0; cuadro && cuadro->isVisible() && ms < kAsientoMs; ms += kPasoMs) {
-                    if ((siguienteEsTecla() || siguienteEsDelLector()) && Reloj::msTranscurridos() >= m_cuando)
+                    const bool suyaVista = ventana() && ventana()->isVisible();
+                    if ((siguienteEsTecla() || (siguienteEsDelLector() && suyaVista))
+                        && Reloj::msTranscurridos() >= m_cuando)
                         hacer();
                     else
                         pasar(kPasoMs);
