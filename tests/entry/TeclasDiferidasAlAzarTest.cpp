@@ -205,7 +205,7 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
          {{{Accion::Digito, 1, 172}, {Accion::ErrorConRetorno, 0, 147}, {Accion::Digito, 1, 44},
            {Accion::Esc, 0, 22, 0, 50, true}, {Accion::Digito, 8, 26}, {Accion::Digito, 5, 212}},
           148, 12, false, 5019, true}},
-        // Fails: late, the copy of the release of his last Esc, whose press raised the question to leave, waits under that question and, once he answers No, reaches the entity he filled (the box of the invalid account put him back there): a full box moves on at a key's release, and the focus ends in the office. At once that release went to the question with its press, and the focus stays in the entity.
+        // Fails: late, right after the release of his last Esc reaches the full entity (the box of the invalid account put him back there) once he answers No to the question that Esc raised, a Tab with no text, none of his, reaches the entity and the focus ends in the office; at once the same release reaches it, nothing follows, and the focus stays in the entity. What sends that Tab late is not pinned down yet.
         {"9, Alt+A, Esc, 2, 9, 8, Esc, 5 filling the entity, Alt+A, Esc, No",
          {{{Accion::Digito, 9, 273}, {Accion::Aceptar, 0, 114}, {Accion::Esc, 0, 47}, {Accion::Digito, 2, 72},
            {Accion::Digito, 9, 1681}, {Accion::Digito, 8, 21}, {Accion::Esc, 0, 33, 0, 50, true},
