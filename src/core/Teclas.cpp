@@ -1,5 +1,7 @@
 #include "Teclas.h"
 
+#include "Reloj.h"
+
 #include <QEvent>
 #include <Qt>
 #include <QtGlobal>
@@ -64,6 +66,26 @@ const QEvent* tomadaEnEntrega(const QEvent* original)
 bool tomadaPorLaCapa(const QEvent* evento)
 {
     return evento && evento == tomada();
+}
+
+namespace {
+
+PulsadaEn& cuandoPulsada()
+{
+    static PulsadaEn cuando = nullptr;
+    return cuando;
+}
+
+} // namespace
+
+qint64 pulsadaEn(const QEvent* evento)
+{
+    return cuandoPulsada() ? cuandoPulsada()(evento) : Reloj::msTranscurridos();
+}
+
+void fijarPulsadaEn(PulsadaEn cuando)
+{
+    cuandoPulsada() = cuando;
 }
 
 } // namespace Teclas

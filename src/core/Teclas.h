@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QEvent;
 
 /// What the keys of a keyboard are to the program, whatever widget gets them.
@@ -31,5 +33,14 @@ const QEvent* tomadaEnEntrega(const QEvent* original);
 /// True for the key the accessibility layer takes now (see above): whoever
 /// follows the keys waits for its copy.
 bool tomadaPorLaCapa(const QEvent* evento);
+
+/// When the key of `evento`, being delivered now, went down, on the
+/// program's steady clock (Reloj): the copy of a key the layer held comes
+/// after its key went down. Told by whoever follows the keys; without one,
+/// now.
+qint64 pulsadaEn(const QEvent* evento);
+/// Who tells when a key went down (null: no one).
+using PulsadaEn = qint64 (*)(const QEvent* evento);
+void fijarPulsadaEn(PulsadaEn cuando);
 
 } // namespace Teclas

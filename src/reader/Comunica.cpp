@@ -78,10 +78,11 @@ public:
         }
     }
     /// A box closed, or a read that waited was delivered with more behind it.
-    void abrir()
+    void abrir() { abrir(Reloj::msTranscurridos()); }
+    void abrir(qint64 desde)
     {
         m_abierto = true;
-        m_inicio = Reloj::msTranscurridos();
+        m_inicio = desde;
     }
     /// A box closed on his key or click and what his answer does still
     /// runs: the event loop has not turned since.
@@ -108,8 +109,10 @@ protected:
         const QEvent::Type tipo = evento->type();
         // What he gives while a box is up answers it.
         if ((tipo == QEvent::KeyPress || tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonRelease)
-            && Ocupacion::dialogos() > 0 && !Ocupacion::ventanaSuperior())
+            && Ocupacion::dialogos() > 0 && !Ocupacion::ventanaSuperior()) {
             m_respondida = true;
+            m_respuestaEn = Teclas::pulsadaEn(evento);
+        }
         switch (tipo) {
         case QEvent::KeyPress:
             if (m_abierto && deEl(static_cast<const QKeyEvent*>(evento)))
@@ -131,8 +134,10 @@ private:
     {
         // A box closed while no reader served a window holds no read back.
         connect(&Ocupacion::instancia(), &Ocupacion::cuadroCerrado, this, [this] {
+            // His moment starts as he answered: the copy of the key that
+            // answered may come a while after it went down.
             if (!lectoras().isEmpty() || !m_esperas.isEmpty() || m_enCamino > 0)
-                abrir();
+                abrir(m_respondida ? m_respuestaEn : Reloj::msTranscurridos());
             if (std::exchange(m_respondida, false) && !std::exchange(m_enRespuesta, true))
                 QMetaObject::invokeMethod(this, [this] { m_enRespuesta = false; }, Qt::QueuedConnection);
         });
@@ -196,8 +201,10 @@ private:
 
     bool m_abierto = false;
     bool m_enRespuesta = false;
-    /// The box up has had a key or click of his.
+    /// The box up has had a key or click of his, and when it went down
+    /// (Reloj).
     bool m_respondida = false;
+    qint64 m_respuestaEn = 0;
     qint64 m_inicio = 0; // Reloj::msTranscurridos()
     QPointer<QCoreApplication> m_app;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> m_esperas;

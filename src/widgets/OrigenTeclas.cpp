@@ -20,6 +20,10 @@ constexpr char kCajaDelPrograma[] = "zviCajaDelPrograma";
 void seguir()
 {
     SeguidorTeclas::instancia(true);
+    Teclas::fijarPulsadaEn([](const QEvent* e) {
+        const bool tecla = e && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease);
+        return tecla ? pulsadaEn(static_cast<const QKeyEvent*>(e)) : Reloj::msTranscurridos();
+    });
 }
 
 void cajaDelPrograma(QWidget& caja)

@@ -81,7 +81,10 @@ void RutaCopias::tomada(const TeclaX& x, const QKeyEvent* e, QObject* ventana)
             t.debajo = debajo;
         }
     t.orden = ++m_orden;
-    t.porJuzgar = x.pulsada && std::exchange(m_atajoPorJuzgar, 0) == x.codigo;
+    // Qt judged one X gave a box in its moment there, not in the window it
+    // was typed for: its copy is judged where it acts.
+    const bool sinJuzgar = std::exchange(m_atajoPorJuzgar, 0) == x.codigo;
+    t.porJuzgar = x.pulsada && (sinJuzgar || t.debajo);
     m_tomadas.append(std::move(t));
     vigilar(ventana);
     avisarEnCamino();
@@ -272,6 +275,9 @@ void RutaCopias::retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidge
     t.cajas = suyas;
     t.en = foco;
     t.orden = ++m_orden;
+    // A window of his that hides as he answers the box (the question to
+    // leave) is one he closed: what waits for it acts nowhere.
+    vigilar(ventana);
     // A shortcut is judged once its window has the keyboard back.
     m_propias.retener(t, ventana,
                       conSuTeclado || (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));

@@ -129,4 +129,60 @@ TEST_F(TeclasAlAparecerCajaMasiva, ACharacterTypedAsTheGridsBoxAppearsActsOnceIt
     }
 }
 
+// Two reader's errors; he answers the first box with Return, whose copy the
+// layer hands on 250 ms after it went down. The second box waits for his
+// moment after that answer, which starts as he answered: once it has passed,
+// measured from his Return, the box shows without a key of his, as it does
+// with the accessibility off.
+TEST_F(TeclasAlAparecerCajaMasiva, HisMomentAfterABoxStartsWhenTheKeyThatAnsweredItWentDown)
+{
+    constexpr int kCopiaMs = 250;
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        abrir();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        int cajas = 0;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            ++cajas;
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(cuadro.data())) {
+                    ADD_FAILURE() << "no box up";
+                    return;
+                }
+                cuadro->activateWindow();
+                QCoreApplication::processEvents();
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                TeclasX::tecla(true, Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
+                TeclasX::tecla(false, Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
+                if (capa) {
+                    Reloj::avanzar(kCopiaMs);
+                    capa->responder();
+                }
+                EXPECT_TRUE(!cuadro || !cuadro->isVisible()) << "his Return answered the box";
+                if (auto* d = qobject_cast<QDialog*>(cuadro.data()); d && d->isVisible())
+                    d->reject();
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        });
+        MsgBox::nextAnswer([&](const MsgBox::Shown&) {
+            ++cajas;
+            return vb::vbOK;
+        });
+        lectora()->error(12, QStringLiteral("Atasco de papel"));
+        lectora()->error(12, QStringLiteral("Atasco de papel"));
+        entregarPendientes();
+        ASSERT_EQ(cajas, 1);
+        // A little past his moment after his Return went down.
+        dejarPasar(Comunica::kMomentoMs - (capa ? kCopiaMs : 0) + 10);
+        EXPECT_EQ(cajas, 2) << "the second box waited past his moment";
+        capa.reset();
+        w.reset();
+        MsgBox::reset();
+    }
+}
+
 } // namespace

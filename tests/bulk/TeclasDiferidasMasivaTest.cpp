@@ -98,6 +98,25 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"a reader's box, a read without an account, Return, 4",
          {{{Accion::ErrorLectora, 0, 249}, {Accion::Lectura, 1, 116}, {Accion::Retorno, 0, 201}, {Accion::Digito, 4, 183}},
           191, 4, false, 4128784481}},
+        // The second box shows its moment after his answer to the first, not
+        // its step's time after the step.
+        {"1, a reader's box, another with 1 and 2 typed as it shows, Return",
+         {{{Accion::Digito, 1, 641}, {Accion::ErrorLectora, 0, 83}, {Accion::ErrorLectora, 2, 113},
+           {Accion::Retorno, 0, 1105}},
+          210, 3, true, 4128784683}},
+        // The read behind the box waits for his moment: the 1 that ends it
+        // fills it, late as late as its copy, before his Tab in both runs.
+        {"a read without an account, another with a digit as it fills, 1, Tab",
+         {{{Accion::Lectura, 1, 210}, {Accion::Lectura, 5, 127, 0, 19}, {Accion::Digito, 1, 220},
+           {Accion::Tab, 0, 154}},
+          264, 1, false, 4186792754, true}},
+        // His moment after the box he answered with Return starts as his
+        // Return went down, and the reader's box after it takes the same
+        // place among his steps however late its copy came.
+        {"a read without an account answered with Return, a reader's box with 1 and 2 typed as it shows, a read with a digit as it fills, 4",
+         {{{Accion::Lectura, 1, 37}, {Accion::ErrorLectora, 2, 220}, {Accion::Lectura, 4, 101, 0, 98},
+           {Accion::Digito, 4, 162}},
+          257, 16, true, 3706062562, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -113,11 +132,16 @@ TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: the runs put the second reader's box at different places among his steps. Late the first box waits for the copy of his 1 and is answered 117 ms later; the second shows 1500 ms after that answer in both runs, but his steps after it keep their times, so late it comes 205 ms before his Return (308 at once). Typed while it is up and after its moment, his Return answers it late, as a key he typed after seeing it should; at once he types it only after answering the box himself.
-        {"1, a reader's box, another with 1 and 2 typed as it shows, Return",
-         {{{Accion::Digito, 1, 641}, {Accion::ErrorLectora, 0, 83}, {Accion::ErrorLectora, 2, 113},
-           {Accion::Retorno, 0, 1105}},
-          210, 3, true, 4128784683}},
+        // Fails: at once his window goes with the close and the run plays no step after it, so his 2 is never typed; late the close waits behind the copy of his 4, X gives the 2 to his window and, its copy coming once the window is gone, it is named. Typed in the moment after his window went, it counts as typed before it and should be named in both runs: the player stops once the window is gone, and at once the program lets a key X gives the window under it in that moment act there.
+        {"4, the window manager's close, 2 typed 107 ms later",
+         {{{Accion::Digito, 4, 986}, {Accion::Cierre, 0, 49}, {Accion::Digito, 2, 107}}, 239, 5, false, 3706062545,
+          true}},
+        // Fails, in the run: the digit typed as the read fills is timed from when the window's handler of the read returns, once the box the read raises is answered; late that box waits 253 ms for the copy of the Return that answered it, so the 1 comes after his click on row 2's amount on X's clock and starts an edit there, row 3 never left; at once the 1 lands in row 3 before the click, which leaves it: row 3 is stored again and warns again. The digit should keep its time from the fill (or from his Return) in both runs.
+        {"a read without an account answered with Return, a digit as it fills, a click on row 2's amount",
+         {{{Accion::Lectura, 4, 173, 0, 51}, {Accion::Clic, 2, 204}}, 253, 3, true, 2262316750, true}},
+        // Fails, in the run: the digit typed as the read fills is timed from when the window's handler of the read returns, which is once the box the read raises is answered; late that box waits for the copy of the Return that answered it, so the digit comes 115 ms later on X's clock than at once and after his 4, typed its time after that Return: "41" late, "14" at once. The digit should keep its time from the fill (or from his Return) in both runs.
+        {"a read without an account answered with Return, a digit as it fills, 4",
+         {{{Accion::Lectura, 4, 201, 0, 64}, {Accion::Digito, 4, 124}}, 115, 2, true, 1707663742, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);

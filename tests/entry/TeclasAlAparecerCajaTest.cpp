@@ -11,6 +11,7 @@
 #include "TeclasX.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -370,6 +371,157 @@ TEST_F(TeclasAlAparecerCaja, KeysInTheMomentOfAQuestionRaisedAsTheBoxBeforeItWen
         EXPECT_EQ(MsgBox::pendingAnswers(), 0);
         while (MsgBox::pendingAnswers() > 0)
             MsgBox::Show(QString());
+        cerrarVentana();
+    }
+}
+
+// "6" in the entity, Alt+A (the box of an invalid account) and Esc before
+// that box shows; once it is answered, his Esc asks whether to leave
+// unsaved, and in the moment after that question shows X gives it his next
+// Alt+A. Typed before it, that shortcut does not answer it: answered No, it
+// presses Aceptar in his window, as it would have there, and the box of the
+// invalid account comes again.
+TEST_F(TeclasAlAparecerCaja, AShortcutInTheMomentOfAQuestionActsInHisWindowOnceItIsAnswered)
+{
+    const QString invalida = QStringLiteral("La Cuenta Bancaria introducida no es una Cuenta válida.");
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTest::mouseClick(w->txtEntidad, Qt::LeftButton, {}, QPoint(4, w->txtEntidad->height() / 2));
+        entregarPendientes();
+        ASSERT_EQ(foco(), w->txtEntidad);
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(QStringLiteral("6"), responder);
+        entregarPendientes();
+        QStringList orden;
+        const auto aceptar = [&](const MsgBox::Shown& s) {
+            orden.append(s.text);
+            QTimer::singleShot(0, qApp, [&] {
+                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    d->accept();
+            });
+            DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+            return vb::vbOK;
+        };
+        MsgBox::nextAnswer(aceptar);
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            orden.append(s.text);
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no question up";
+                    return;
+                }
+                QWindow* v = caja->windowHandle();
+                TeclasX::tecla(true, Qt::Key_Alt, {}, v);
+                TeclasX::tecla(true, Qt::Key_A, QStringLiteral("a"), v, Qt::AltModifier);
+                TeclasX::tecla(false, Qt::Key_A, QStringLiteral("a"), v, Qt::AltModifier);
+                TeclasX::tecla(false, Qt::Key_Alt, {}, v, Qt::AltModifier);
+                responder();
+                entregarPendientes();
+                EXPECT_TRUE(caja && caja->isVisible()) << "his shortcut answered the question";
+                if (caja)
+                    for (QPushButton* b : caja->findChildren<QPushButton*>())
+                        if (b->text() == MsgBox::textoBoton(vb::vbNo)) {
+                            b->click();
+                            break;
+                        }
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, nullptr);
+        });
+        MsgBox::nextAnswer(aceptar);
+        TeclasX::conAlt('a');
+        responder();
+        tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+        responder();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+        entregarPendientes();
+        for (int i = 0; i < 3; ++i) {
+            deVuelta();
+            responder();
+            entregarPendientes();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+            entregarPendientes();
+        }
+        EXPECT_EQ(orden, QStringList({invalida, LoadResString(11142), invalida}));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        while (MsgBox::pendingAnswers() > 0)
+            MsgBox::Show(QString());
+        cerrarVentana();
+    }
+}
+
+// "12" in the amount and Esc: the question to leave shows, and in its
+// moment, before he can have seen it, X gives it his Return. Typed before
+// it, the Return does not answer it; he answers Sí and his window goes: the
+// Return can no longer act where he typed it, and reaches no other window
+// (never the one the window manager gives the keyboard to).
+TEST_F(TeclasAlAparecerCaja, AReturnInTheMomentOfTheQuestionToLeaveReachesNoOtherWindowOnceHeLeaves)
+{
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        QWidget debajo;
+        auto* suyo = new QLineEdit(&debajo);
+        int retornos = 0;
+        QObject::connect(suyo, &QLineEdit::returnPressed, suyo, [&] { ++retornos; });
+        debajo.setAttribute(Qt::WA_ShowWithoutActivating);
+        debajo.show();
+        ASSERT_TRUE(enElImporte());
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(QStringLiteral("12"), responder);
+        entregarPendientes();
+        bool pregunta = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, LoadResString(11142));
+            pregunta = true;
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no question up";
+                    return;
+                }
+                caja->activateWindow();
+                QCoreApplication::processEvents();
+                tecla(Qt::Key_Return, QStringLiteral("\r"), caja->windowHandle());
+                responder();
+                entregarPendientes();
+                EXPECT_TRUE(caja && caja->isVisible()) << "his Return answered the question";
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                if (caja)
+                    for (QPushButton* b : caja->findChildren<QPushButton*>())
+                        if (b->text() == MsgBox::textoBoton(vb::vbYes)) {
+                            EntradaX::clic(b);
+                            break;
+                        }
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        });
+        tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+        responder();
+        entregarPendientes();
+        EXPECT_TRUE(pregunta);
+        EXPECT_TRUE(w->isHidden()) << "answered Sí, his window goes";
+        debajo.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+        responder();
+        entregarPendientes();
+        EXPECT_EQ(retornos, 0) << "his Return reached the window under it";
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        MsgBox::reset();
         cerrarVentana();
     }
 }

@@ -942,12 +942,16 @@ protected:
                 // them then: to the box while it stays up (its copy late),
                 // else where the keyboard went once what raised the box
                 // ran on, his window gone or not. The rest once it went in
-                // both runs, as he saw it go.
+                // both runs, as he saw it go. What the reader raises comes
+                // at its time, and waits for the box as it does once the box
+                // went at once.
                 if (m_siguiente < m_pasos.size())
                     m_cuando = std::max(m_cuando, hastaLeer + m_pasos.at(m_siguiente).antesMs);
                 m_aCiegasHasta = hastaLeer + OrigenTeclas::kSinVerMs;
                 for (int ms = 0; cuadro && cuadro->isVisible() && ms < kAsientoMs; ms += kPasoMs) {
-                    if (siguienteEsTecla() && m_cuando < m_aCiegasHasta && Reloj::msTranscurridos() >= m_cuando)
+                    const bool suyaVista = ventana() && ventana()->isVisible();
+                    if (((siguienteEsTecla() && m_cuando < m_aCiegasHasta) || (siguienteEsDelLector() && suyaVista))
+                        && Reloj::msTranscurridos() >= m_cuando)
                         hacer();
                     else
                         pasar(kPasoMs);
@@ -958,6 +962,12 @@ protected:
                         EntradaX::clic(b);
                         break;
                     }
+                // His next step comes its own time after his answer, as after
+                // a Return: a box the program raises a time after that answer
+                // (the next reader's box, after his moment) keeps its place
+                // among his steps however late the box he answered showed.
+                if (m_siguiente < m_pasos.size())
+                    m_cuando = std::max(m_cuando, hastaLeer + m_pasos.at(m_siguiente).antesMs);
             }
             leer();
             m_cuando = std::max(m_cuando, hastaLeer);
@@ -979,6 +989,7 @@ protected:
     void hacer()
     {
         const Paso& p = m_pasos.at(m_siguiente++);
+        const qint64 empezado = Reloj::msTranscurridos();
         programarSiguiente(p);
         // What he does next may change the box the read left him in.
         m_puestas.clear();
@@ -1047,7 +1058,8 @@ protected:
             break;
         }
         if (qEnvironmentVariableIsSet("ZVI_TECLAS_TRAZA"))
-            std::printf("%s | %s\n", qPrintable(describir(p)), qPrintable(ventana() ? pantalla().join(QStringLiteral(", ")) : QStringLiteral("(gone)")));
+            std::printf("%lld %s | %s\n", empezado, qPrintable(describir(p)),
+                        qPrintable(ventana() ? pantalla().join(QStringLiteral(", ")) : QStringLiteral("(gone)")));
     }
     /// When the step after `p`, done now, is due: its time after it, and
     /// after what it waits for when `p` may close the window or raise a box.
@@ -1059,9 +1071,12 @@ protected:
         // ends it has come: late, as late as its copy. He goes on once both
         // runs have shown it.
         const bool cajaTrasTecla = !m_teclasEnCaja.isEmpty() && siguienteEsTecla(m_siguiente - 1);
+        // So does a read that waits for it: it fills right after that key,
+        // as late as its copy.
+        const bool lecturaTrasTecla = !m_digitoAlLlenar.isEmpty() && siguienteEsTecla(m_siguiente - 1);
         const bool asentar = (p.accion == Accion::Esc && !p.sinAsentar) || p.accion == Accion::ErrorLectora
                              || p.accion == Accion::ErrorConRetorno
-                             || p.accion == Accion::Lectura || cajaTrasTecla;
+                             || p.accion == Accion::Lectura || cajaTrasTecla || lecturaTrasTecla;
         if (p.accion == Accion::Aceptar)
             m_aceptarEn = ahora;
         m_cuando = ahora + (asentar ? kAsientoMs : 0)
@@ -1073,6 +1088,15 @@ protected:
         const qint64 tras = m_aceptarEn + kPulsacionMs;
         if (m_cuando >= tras && m_cuando < tras + kAsientoMs)
             m_cuando = tras + kAsientoMs;
+    }
+    /// The next step is the reader's: an error or a read, which waits while
+    /// a box is up.
+    bool siguienteEsDelLector() const
+    {
+        if (m_siguiente >= m_pasos.size())
+            return false;
+        const Accion a = m_pasos.at(m_siguiente).accion;
+        return a == Accion::ErrorLectora || a == Accion::ErrorConRetorno || a == Accion::Lectura;
     }
     /// The next step (the `i`th) is a key (the box with the keyboard takes it).
     bool siguienteEsTecla() const { return siguienteEsTecla(m_siguiente); }
