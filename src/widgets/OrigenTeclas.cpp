@@ -167,6 +167,12 @@ void Entrega::deTecla(SeguidorTeclas& s, QObject*& receptor, QEvent* evento)
 void Entrega::alcanzada(SeguidorTeclas& s, QObject* receptor, const QKeyEvent* tecla)
 {
     s.registro().alcanza(tecla);
+    // Taken for the layer's as it reached its window, it is the window
+    // system's key after all: what follows his keys sees it as his.
+    if (Teclas::tomadaPorLaCapa(tecla)) {
+        m_tomada = true;
+        m_anteriorTomada = Teclas::tomadaEnEntrega(nullptr);
+    }
     auto* w = qobject_cast<QWidget*>(receptor);
     QWindow* ventana = w ? w->window()->windowHandle() : nullptr;
     if (!ventana)

@@ -184,4 +184,63 @@ TEST_F(TeclasAlIrseLaCapa, HisFirstKeyAfterTheLayerStopsOrStartsActsAsTyped)
     }
 }
 
+// A box up over the document: the screen reader stops while he reads it
+// (or stays on, or was never on) and his Return answers it. His answer is
+// his whether the layer heard it or not: while what it does runs (a window
+// closing on his Sí), the program knows the box closed on his key, and
+// what would come inside his answer (a read's refusal) waits for his
+// moment.
+TEST_F(TeclasAlIrseLaCapa, HisAnswerToABoxIsHisOnceTheLayerStopped)
+{
+    enum class Capa { Apagada, Encendida, SeVa };
+    for (const Capa cambio : {Capa::Apagada, Capa::Encendida, Capa::SeVa}) {
+        SCOPED_TRACE(cambio == Capa::Apagada     ? "the accessibility off all along"
+                     : cambio == Capa::Encendida ? "the screen reader on all along"
+                                                 : "the screen reader stops as he reads the box");
+        ASSERT_TRUE(enElImporte());
+        std::optional<CapaAccesible> capa;
+        if (cambio != Capa::Apagada)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(QStringLiteral("12"), responder);
+        entregarPendientes();
+        bool respondida = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no box up";
+                    return;
+                }
+                caja->activateWindow();
+                QCoreApplication::processEvents();
+                // He reads it; the screen reader may stop meanwhile.
+                Reloj::avanzar(1000);
+                OrigenTeclas::revisar();
+                QCoreApplication::processEvents();
+                if (cambio == Capa::SeVa)
+                    capa.reset();
+                for (const bool pulsa : {true, false}) {
+                    TeclasX::tecla(pulsa, Qt::Key_Return, QStringLiteral("\r"), caja->windowHandle());
+                    responder();
+                }
+                respondida = !caja || !caja->isVisible();
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible())
+                    d->reject();
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        });
+        MsgBox::Show(QStringLiteral("Error: 12 Atasco de papel"), vb::vbOKOnly, QStringLiteral("Talvenor"), w.get());
+        EXPECT_TRUE(respondida) << "his Return answered the box";
+        EXPECT_TRUE(Comunica::enSuRespuesta()) << "the box is not known to have closed on his key";
+        entregarPendientes();
+        if (MsgBox::pendingAnswers() > 0)
+            MsgBox::reset();
+        cerrarVentana();
+    }
+}
+
 } // namespace
