@@ -171,10 +171,27 @@ void Entrega::deTecla(SeguidorTeclas& s, QObject*& receptor, QEvent* evento)
 void Entrega::alcanzada(SeguidorTeclas& s, QObject* receptor, const QKeyEvent* tecla)
 {
     s.registro().alcanza(tecla);
+    // Taken for the layer's as it reached its window, it is the window
+    // system's key after all: what follows his keys sees it as his.
+    if (Teclas::tomadaPorLaCapa(tecla)) {
+        m_tomada = true;
+        m_anteriorTomada = Teclas::tomadaEnEntrega(nullptr);
+    }
+    auto* w = qobject_cast<QWidget*>(receptor);
+    QWindow* ventana = w ? w->window()->windowHandle() : nullptr;
+    if (!ventana)
+        return;
+    // The program left his key to the layer, which the last key showed
+    // listening: it listens no longer (the screen reader stopped), and the
+    // key is taken as without it, before the widget acts on it (one typed
+    // into a box in its moment would answer it).
+    if (tecla->spontaneous() && s.registro().capaActiva() && s.ruta().tomarAntesDeCaja(ventana, *tecla, false)) {
+        m_atendida = true;
+        return;
+    }
     // Where it leaves the focus (a full box moves on at its release) is
     // where he is typing.
-    if (auto* w = qobject_cast<QWidget*>(receptor); w && w->window()->windowHandle())
-        m_escribe = w->window()->windowHandle();
+    m_escribe = ventana;
 }
 
 /// Each key of the window system reaches its window first.

@@ -81,7 +81,9 @@ public:
     /// The window refused its close: it stays, and takes its keys.
     void noCerro(const QObject* ventana) { m_cerradas.remove(ventana); }
 
-    /// `capaOye`: the accessibility layer takes the keys Qt hands over.
+    /// `capaOye`: the accessibility layer takes the keys Qt hands over, as
+    /// the last key showed; a key left to it that reaches a widget is judged
+    /// again without it.
     bool tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool capaOye);
 
     /// The program's box `caja` (a message or input box) shows now: it takes
