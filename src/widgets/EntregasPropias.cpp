@@ -95,11 +95,26 @@ QString EntregasPropias::tomarNoEscritas()
     return std::exchange(m_noEscritas, {});
 }
 
+/// Where the first one goes, unless a click still to come there holds it: a
+/// key of a window gone acts where X sends keys now, as typed there, after
+/// the click his shortcut made there before it (Alt+A's click before his
+/// Esc), as the window's own keys wait for it.
+QObject* EntregasPropias::destinoPropia(const RutaCopias& ruta) const
+{
+    QObject* destino = destinoSinEspera();
+    const QWindow* ventana = qobject_cast<QWindow*>(destino);
+    if (const auto* w = qobject_cast<QWidget*>(destino))
+        ventana = w->window()->windowHandle();
+    if (ventana && ruta.trasClic(ventana, m_propias.constFirst().t))
+        return nullptr;
+    return destino;
+}
+
 /// The widget it went down in (his click said which; the one in it with the
 /// focus now, a grid's editor it opened since), else its window, while they
 /// are shown; else where X sends keys now, the window with the focus.
 /// Nowhere while a box that came after its key holds the keyboard.
-QObject* EntregasPropias::destinoPropia() const
+QObject* EntregasPropias::destinoSinEspera() const
 {
     const Propia& p = m_propias.constFirst();
     const QWidget* caja = QApplication::activeModalWidget();

@@ -59,8 +59,9 @@ public:
     QString tomarNoEscritas();
 
     /// Where the first one goes now; null while a box that came after it
-    /// holds the keyboard or there is nowhere to go.
-    QObject* destinoPropia() const;
+    /// holds the keyboard, it waits there for his shortcut's click (as
+    /// `ruta` judges it), or there is nowhere to go.
+    QObject* destinoPropia(const RutaCopias& ruta) const;
     /// The first one goes to `receptor`; `ruta` knows it for the copy being
     /// delivered meanwhile.
     void entregarPropia(QObject* receptor, RutaCopias& ruta);
@@ -86,6 +87,8 @@ private:
         /// It went to a box gone: the window under that box.
         QPointer<QObject> bajo;
     };
+
+    QObject* destinoSinEspera() const;
 
     std::function<void()> m_programar;
     std::function<bool(const QObject*)> m_espera;
