@@ -197,6 +197,12 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"a read without a due date with a digit as it fills, Alt+A, Esc 42 ms later, Tab, Sí",
          {{{Accion::Lectura, 4, 325, 0, 123}, {Accion::Aceptar, 0, 77}, {Accion::Esc, 0, 42}, {Accion::Tab, 0, 94}},
           90, 14, true, 7000036, true}},
+        // Late, his Alt+A and Esc reach the box naming the digit of the
+        // read's moment, answered with Return before its copy came: once it
+        // is gone, Aceptar's click and its box come before his Esc's
+        // question, as at once.
+        {"a read without a due date with a digit as it fills, Alt+A, Esc 23 ms later, Sí",
+         {{{Accion::Lectura, 4, 177, 0, 185}, {Accion::Aceptar, 0, 129}, {Accion::Esc, 0, 23}}, 254, 18, true, 8000038, true}},
         // A digit typed under the question to leave is named once Sí closes
         // his window, whenever its copy comes.
         {"a read without a due date with a digit as it fills, Esc, 2, Sí",
@@ -220,9 +226,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         {"a read without a due date with a digit as it fills, Alt+A, Esc 60 ms later, the keyboard away and back, Sí",
          {{{Accion::Lectura, 4, 449, 0, 145}, {Accion::Aceptar, 0, 53}, {Accion::Esc, 0, 60}, {Accion::FueraYVuelta, 0, 90}},
           257, 8, true, 7000034, true}},
-        // Fails: late, the question his Esc raises shows before the click of his Alt+A, whose button still shows its press behind the box naming the digit of the read's moment.
-        {"a read without a due date with a digit as it fills, Alt+A, Esc 23 ms later, Sí",
-         {{{Accion::Lectura, 4, 177, 0, 185}, {Accion::Aceptar, 0, 129}, {Accion::Esc, 0, 23}}, 254, 18, true, 8000038, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
