@@ -42,11 +42,25 @@ bool EntregasPropias::hayRetenidas() const
 }
 
 /// Keys given to `ventana` up to `tras` the program delivers itself still
-/// (after a box).
+/// (after a box). A release whose press acted already (Esc's, under the
+/// question its press raised) has nothing left to do there: nothing of his
+/// waits behind it.
 bool EntregasPropias::esperaPropias(const QObject* ventana, quint64 tras) const
 {
-    return std::any_of(m_propias.cbegin(), m_propias.cend(),
-                       [&](const Propia& p) { return p.ventana == ventana && p.t.orden <= tras; });
+    for (qsizetype i = 0; i < m_propias.size(); ++i) {
+        const Propia& p = m_propias.at(i);
+        if (p.ventana == ventana && p.t.orden <= tras && (p.t.x.pulsada || pulsadaEspera(i)))
+            return true;
+    }
+    return false;
+}
+
+/// The press of the release `i` waits before it still.
+bool EntregasPropias::pulsadaEspera(qsizetype i) const
+{
+    const quint32 codigo = m_propias.at(i).t.x.codigo;
+    return std::any_of(m_propias.cbegin(), m_propias.cbegin() + i,
+                       [codigo](const Propia& p) { return p.t.x.pulsada && p.t.x.codigo == codigo; });
 }
 
 qint64 EntregasPropias::ultimaDesde() const

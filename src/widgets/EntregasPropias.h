@@ -89,6 +89,7 @@ private:
     };
 
     QObject* destinoSinEspera() const;
+    bool pulsadaEspera(qsizetype i) const;
 
     std::function<void()> m_programar;
     std::function<bool(const QObject*)> m_espera;

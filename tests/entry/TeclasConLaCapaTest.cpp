@@ -1130,6 +1130,89 @@ TEST_F(TeclasConLaCapa, EscTypedAfterAltAUnderABoxGoneAsksOnlyAfterAceptarsClick
     cerrarVentana();
 }
 
+// "1" in the entity, Alt+A and Esc before Aceptar clicks: Esc waits for the
+// click and the box it raises, and once he answers it, asks whether to leave.
+// The keyboard went to another program and came back as he answered, before
+// the question showed, Qt reading both changes once it was up: his click on
+// Sí closes the window, whatever Esc's release still waits for.
+TEST_F(TeclasConLaCapa, HisSiClosesTheWindowWhenTheKeyboardLeftAndCameBackAsHisEscAsked)
+{
+    abrir(kOEN);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    entrarEn(w->txtEntidad);
+    ASSERT_EQ(foco(), w->txtEntidad);
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("1"), [&] { capa.responder(); });
+    entregarPendientes();
+    ASSERT_EQ(w->txtEntidad->text(), QStringLiteral("1"));
+    QStringList vistas;
+    bool quedo = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        vistas.append(s.text);
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> caja = QApplication::activeModalWidget();
+            if (!caja) {
+                ADD_FAILURE() << "no box up";
+                return;
+            }
+            caja->activateWindow();
+            QCoreApplication::processEvents();
+            Reloj::avanzar(600);
+            OrigenTeclas::revisar();
+            if (auto* b = caja->findChild<QPushButton*>())
+                EntradaX::clic(b);
+            // The window manager gives his window the keyboard back, then
+            // the changes away and back, queued before the question shows.
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                w->windowHandle(), Qt::ActiveWindowFocusReason);
+            QWindowSystemInterface::flushWindowSystemEvents();
+            for (QWindow* toma : {static_cast<QWindow*>(nullptr), w->windowHandle()})
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                    toma, Qt::ActiveWindowFocusReason);
+        });
+        DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        return vb::vbOK;
+    });
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        vistas.append(s.text);
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> caja = QApplication::activeModalWidget();
+            if (!caja) {
+                ADD_FAILURE() << "no question up";
+                return;
+            }
+            caja->activateWindow();
+            QCoreApplication::processEvents();
+            Reloj::avanzar(1000);
+            OrigenTeclas::revisar();
+            for (QPushButton* b : caja->findChildren<QPushButton*>())
+                if (b->text() == MsgBox::textoBoton(vb::vbYes)) {
+                    EntradaX::clic(b);
+                    break;
+                }
+            QCoreApplication::processEvents();
+            if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
+                quedo = true;
+                d->reject();
+            }
+        });
+        return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+    });
+    TeclasX::conAlt('a');
+    TeclasX::tecla(true, Qt::Key_Escape, QStringLiteral("\x1b"));
+    TeclasX::tecla(false, Qt::Key_Escape, QStringLiteral("\x1b"));
+    capa.responder();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+    capa.responder();
+    entregarPendientes();
+    ASSERT_EQ(vistas.size(), 2) << vistas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(vistas.constLast(), LoadResString(11142));
+    EXPECT_FALSE(quedo) << "his click on Sí left the question up";
+    EXPECT_FALSE(w->isVisible()) << "answered Sí, the window stays";
+    MsgBox::reset();
+    cerrarVentana();
+}
+
 // He types an amount and at once clicks into the document number while the
 // layer still holds his digits; before their copies come, a box comes up
 // (it came after his click, as X gave them). His digits land in the amount,
