@@ -203,6 +203,12 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         // question, as at once.
         {"a read without a due date with a digit as it fills, Alt+A, Esc 23 ms later, Sí",
          {{{Accion::Lectura, 4, 177, 0, 185}, {Accion::Aceptar, 0, 129}, {Accion::Esc, 0, 23}}, 254, 18, true, 8000038, true}},
+        // Late, the keyboard leaves and comes back as he answers the box of
+        // Aceptar's click, read once his Esc's question is up: his click on
+        // Sí closes the window, as at once, whatever Esc's release waits for.
+        {"a read without a due date with a digit as it fills, Alt+A, Esc 60 ms later, the keyboard away and back, Sí",
+         {{{Accion::Lectura, 4, 449, 0, 145}, {Accion::Aceptar, 0, 53}, {Accion::Esc, 0, 60}, {Accion::FueraYVuelta, 0, 90}},
+          257, 8, true, 7000034, true}},
         // A digit typed under the question to leave is named once Sí closes
         // his window, whenever its copy comes.
         {"a read without a due date with a digit as it fills, Esc, 2, Sí",
@@ -218,15 +224,12 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
 // Found sequences that still tell the runs apart, each with why.
 TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
 {
-    const struct {
+    struct Caso {
         const char* que;
         Ronda ronda;
-    } casos[] = {
-        // Fails: late, his click on Sí in the question his Esc raised, the keyboard away and back just before, does not close it (the test leaves it up and dismisses it); at once it closes his window.
-        {"a read without a due date with a digit as it fills, Alt+A, Esc 60 ms later, the keyboard away and back, Sí",
-         {{{Accion::Lectura, 4, 449, 0, 145}, {Accion::Aceptar, 0, 53}, {Accion::Esc, 0, 60}, {Accion::FueraYVuelta, 0, 90}},
-          257, 8, true, 7000034, true}},
     };
+    // None left.
+    const QList<Caso> casos;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
         const std::string d = diferencia(c.ronda);
