@@ -42,10 +42,16 @@ bool EntregasPropias::hayRetenidas() const
 }
 
 /// Keys given to `ventana` up to `tras` the program delivers itself still
-/// (after a box). A release whose press acted already (Esc's, under the
-/// question its press raised) has nothing left to do there: nothing of his
-/// waits behind it.
+/// (after a box).
 bool EntregasPropias::esperaPropias(const QObject* ventana, quint64 tras) const
+{
+    return std::any_of(m_propias.cbegin(), m_propias.cend(),
+                       [&](const Propia& p) { return p.ventana == ventana && p.t.orden <= tras; });
+}
+
+/// A release whose press acted already (Esc's, under the question its press
+/// raised) has nothing left to do there.
+bool EntregasPropias::porActuar(const QObject* ventana, quint64 tras) const
 {
     for (qsizetype i = 0; i < m_propias.size(); ++i) {
         const Propia& p = m_propias.at(i);

@@ -38,6 +38,9 @@ public:
     /// One known for his key (its copy came, or a box blocked it) waits.
     bool hayRetenidas() const;
     bool esperaPropias(const QObject* ventana, quint64 tras) const;
+    /// Of those, one still has something to do there: the window system's
+    /// events he gave after it wait for it (ColaRetenidos).
+    bool porActuar(const QObject* ventana, quint64 tras) const;
     /// When the last of their keys went down (Reloj); -1 with none.
     qint64 ultimaDesde() const;
 
