@@ -44,7 +44,7 @@ bool ColaRetenidos::retenerDelSistema(QWindow* ventana, const QEvent* e)
     // the program delivers itself once a box goes holds what came after it
     // for its window.
     const QWidget* caja = QApplication::activeModalWidget();
-    const bool propiasDelante = m_ruta.propias().esperaPropias(ventana, m_ruta.orden())
+    const bool propiasDelante = m_ruta.propias().porActuar(ventana, m_ruta.orden())
                                 && !(caja && caja->windowHandle() == ventana);
     if (!m_ruta.esperaTeclas(ventana, m_ruta.orden()) && !propiasDelante) {
         const Juicio juicio = juzgarCajas(false);
@@ -80,7 +80,7 @@ bool ColaRetenidos::retenerActivacion(QWindow* ventana, Qt::FocusReason razon)
         return false;
     const bool delante = otraDelante || std::any_of(m_retenidos.cbegin(), m_retenidos.cend(),
                                                     [](const Retenido& r) { return r.ventana != nullptr; });
-    if (!delante && !m_ruta.esperaTeclas(deja, m_ruta.orden()) && !m_ruta.propias().esperaPropias(deja, m_ruta.orden()))
+    if (!delante && !m_ruta.esperaTeclas(deja, m_ruta.orden()) && !m_ruta.propias().porActuar(deja, m_ruta.orden()))
         return false;
     m_retenidos.append(
         {deja, nullptr, Activacion{ventana, ventana == nullptr, razon}, m_ruta.orden(), cajasAbiertas()});
@@ -100,7 +100,7 @@ void ColaRetenidos::soltar()
         if (i == m_retenidos.size())
             return;
         const Retenido& p = m_retenidos.at(i);
-        if (p.ventana && (m_ruta.esperaTeclas(p.ventana, p.tras) || m_ruta.propias().esperaPropias(p.ventana, p.tras)))
+        if (p.ventana && (m_ruta.esperaTeclas(p.ventana, p.tras) || m_ruta.propias().porActuar(p.ventana, p.tras)))
             return;
         devolver(m_retenidos.takeAt(i));
     }

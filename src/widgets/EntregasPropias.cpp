@@ -49,6 +49,26 @@ bool EntregasPropias::esperaPropias(const QObject* ventana, quint64 tras) const
                        [&](const Propia& p) { return p.ventana == ventana && p.t.orden <= tras; });
 }
 
+/// A release whose press acted already (Esc's, under the question its press
+/// raised) has nothing left to do there.
+bool EntregasPropias::porActuar(const QObject* ventana, quint64 tras) const
+{
+    for (qsizetype i = 0; i < m_propias.size(); ++i) {
+        const Propia& p = m_propias.at(i);
+        if (p.ventana == ventana && p.t.orden <= tras && (p.t.x.pulsada || pulsadaEspera(i)))
+            return true;
+    }
+    return false;
+}
+
+/// The press of the release `i` waits before it still.
+bool EntregasPropias::pulsadaEspera(qsizetype i) const
+{
+    const quint32 codigo = m_propias.at(i).t.x.codigo;
+    return std::any_of(m_propias.cbegin(), m_propias.cbegin() + i,
+                       [codigo](const Propia& p) { return p.t.x.pulsada && p.t.x.codigo == codigo; });
+}
+
 qint64 EntregasPropias::ultimaDesde() const
 {
     qint64 ultima = -1;
@@ -95,11 +115,26 @@ QString EntregasPropias::tomarNoEscritas()
     return std::exchange(m_noEscritas, {});
 }
 
+/// Where the first one goes, unless a click still to come there holds it: a
+/// key of a window gone acts where X sends keys now, as typed there, after
+/// the click his shortcut made there before it (Alt+A's click before his
+/// Esc), as the window's own keys wait for it.
+QObject* EntregasPropias::destinoPropia(const RutaCopias& ruta) const
+{
+    QObject* destino = destinoSinEspera();
+    const QWindow* ventana = qobject_cast<QWindow*>(destino);
+    if (const auto* w = qobject_cast<QWidget*>(destino))
+        ventana = w->window()->windowHandle();
+    if (ventana && ruta.trasClic(ventana, m_propias.constFirst().t))
+        return nullptr;
+    return destino;
+}
+
 /// The widget it went down in (his click said which; the one in it with the
 /// focus now, a grid's editor it opened since), else its window, while they
 /// are shown; else where X sends keys now, the window with the focus.
 /// Nowhere while a box that came after its key holds the keyboard.
-QObject* EntregasPropias::destinoPropia() const
+QObject* EntregasPropias::destinoSinEspera() const
 {
     const Propia& p = m_propias.constFirst();
     const QWidget* caja = QApplication::activeModalWidget();

@@ -38,6 +38,9 @@ public:
     /// One known for his key (its copy came, or a box blocked it) waits.
     bool hayRetenidas() const;
     bool esperaPropias(const QObject* ventana, quint64 tras) const;
+    /// Of those, one still has something to do there: the window system's
+    /// events he gave after it wait for it (ColaRetenidos).
+    bool porActuar(const QObject* ventana, quint64 tras) const;
     /// When the last of their keys went down (Reloj); -1 with none.
     qint64 ultimaDesde() const;
 
@@ -59,8 +62,9 @@ public:
     QString tomarNoEscritas();
 
     /// Where the first one goes now; null while a box that came after it
-    /// holds the keyboard or there is nowhere to go.
-    QObject* destinoPropia() const;
+    /// holds the keyboard, it waits there for his shortcut's click (as
+    /// `ruta` judges it), or there is nowhere to go.
+    QObject* destinoPropia(const RutaCopias& ruta) const;
     /// The first one goes to `receptor`; `ruta` knows it for the copy being
     /// delivered meanwhile.
     void entregarPropia(QObject* receptor, RutaCopias& ruta);
@@ -86,6 +90,9 @@ private:
         /// It went to a box gone: the window under that box.
         QPointer<QObject> bajo;
     };
+
+    QObject* destinoSinEspera() const;
+    bool pulsadaEspera(qsizetype i) const;
 
     std::function<void()> m_programar;
     std::function<bool(const QObject*)> m_espera;

@@ -395,6 +395,12 @@ bool RutaCopias::clicEspera(const QObject* boton) const
     return ventana && esperaTeclas(ventana, m_orden);
 }
 
+bool RutaCopias::trasClic(const QWindow* ventana, const TeclaTomada& t) const
+{
+    return ventana && t.x.pulsada && t.evento && esperaClic(ventana) && !Teclas::modificador(t.tecla())
+           && (!esCaracter(*t.evento) || t.desde - m_clicDesde >= kPulsacionBotonMs);
+}
+
 bool RutaCopias::esperaClic(const QWindow* ventana) const
 {
     return m_clicPendiente && m_clicPendiente->isDown() && m_clicPendiente->isVisible()
@@ -493,8 +499,7 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
     // where he types, a command (Return, Esc, Tab, a shortcut) after that
     // click and its box. So does a character typed once the button's press
     // had shown, when the click came for him: only its copy is late.
-    if (tipo == QEvent::KeyPress && esperaClic(ventana) && !Teclas::modificador(t.tecla())
-        && (!esCaracter(*t.evento) || t.desde - m_clicDesde >= kPulsacionBotonMs))
+    if (tipo == QEvent::KeyPress && trasClic(ventana, t))
         return {Via::TrasClic, dondeEscribe(ventana)};
     // He clicked elsewhere before its copy came: it goes where it went down,
     // and what it does there leaves his caret where he put it. Its release

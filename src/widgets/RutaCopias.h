@@ -105,6 +105,12 @@ public:
     /// keys he typed in its window before it are on their way, and it waits.
     bool clicEspera(const QObject* boton) const;
 
+    /// `t`, pressed for `ventana`, is a command (Return, Esc, Tab, a shortcut)
+    /// typed while his shortcut's click there is still to come, or a
+    /// character typed once that button's press had shown: it acts after
+    /// that click and the box it raises.
+    bool trasClic(const QWindow* ventana, const TeclaTomada& t) const;
+
     void avisarEnCamino();
     bool esperaTeclas(const QObject* ventana, quint64 tras) const;
 

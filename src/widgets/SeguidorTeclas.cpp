@@ -128,7 +128,7 @@ void SeguidorTeclas::entregarPropias()
         }
         if (propias.primeraTrasEnCamino(m_ruta))
             break;
-        QObject* receptor = propias.destinoPropia();
+        QObject* receptor = propias.destinoPropia(m_ruta);
         if (!receptor)
             break;
         propias.entregarPropia(receptor, m_ruta);

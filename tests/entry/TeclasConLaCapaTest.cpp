@@ -1053,6 +1053,166 @@ TEST_F(TeclasConLaCapa, KeysOfABoxGoneAndOfTheQuestionsMomentLandInTheOrderHeTyp
     cerrarVentana();
 }
 
+// "1" in the entity, then a reader's box: he answers it with Return and at
+// once types Alt+A and Esc, all while the box has the keyboard; it goes with
+// Return's copy, and the others' never come. Alt+A presses Aceptar, whose
+// click and the box it raises come before his Esc asks whether to leave, as
+// they would had the box gone at once.
+TEST_F(TeclasConLaCapa, EscTypedAfterAltAUnderABoxGoneAsksOnlyAfterAceptarsClick)
+{
+    abrir(kOEN);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    entrarEn(w->txtEntidad);
+    ASSERT_EQ(foco(), w->txtEntidad);
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("1"), [&] { capa.responder(); });
+    entregarPendientes();
+    ASSERT_EQ(w->txtEntidad->text(), QStringLiteral("1"));
+    QStringList vistas;
+    QStringList conAceptarPulsado;
+    const auto anotar = [&](const MsgBox::Shown& s) {
+        vistas.append(s.text);
+        if (w && w->CmdxAceptar->isDown())
+            conAceptarPulsado.append(s.text);
+    };
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        anotar(s);
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> caja = QApplication::activeModalWidget();
+            if (!qobject_cast<QMessageBox*>(caja.data())) {
+                ADD_FAILURE() << "no box up";
+                return;
+            }
+            caja->activateWindow();
+            QCoreApplication::processEvents();
+            Reloj::avanzar(1000);
+            OrigenTeclas::revisar();
+            QWindow* suya = caja->windowHandle();
+            TeclasX::tecla(true, Qt::Key_Return, QStringLiteral("\r"), suya);
+            TeclasX::tecla(false, Qt::Key_Return, QStringLiteral("\r"), suya);
+            TeclasX::tecla(true, Qt::Key_Alt, {}, suya);
+            TeclasX::tecla(true, Qt::Key_A, QStringLiteral("a"), suya, Qt::AltModifier);
+            TeclasX::tecla(false, Qt::Key_A, QStringLiteral("a"), suya, Qt::AltModifier);
+            TeclasX::tecla(false, Qt::Key_Alt, {}, suya, Qt::AltModifier);
+            TeclasX::tecla(true, Qt::Key_Escape, QStringLiteral("\x1b"), suya);
+            TeclasX::tecla(false, Qt::Key_Escape, QStringLiteral("\x1b"), suya);
+            // Return's press and release.
+            capa.responderUna();
+            capa.responderUna();
+            EXPECT_FALSE(caja && caja->isVisible()) << "his Return did not answer the box";
+        });
+        DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        return vb::vbOK;
+    });
+    for (int i = 0; i < 2; ++i)
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            anotar(s);
+            return s.text == LoadResString(11142) ? int(vb::vbNo) : MsgBox::botonPredeterminado(s.style);
+        });
+    lectora()->error(12, QStringLiteral("Atasco de papel"));
+    entregarPendientes();
+    for (int i = 0; i < 3 && vistas.size() < 3; ++i) {
+        if (w->isVisible() && !w->isActiveWindow() && !QApplication::activeModalWidget()) {
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+        capa.responder();
+        entregarPendientes();
+    }
+    ASSERT_EQ(vistas.size(), 3) << vistas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(vistas.constFirst(), QStringLiteral("Error: 12 Atasco de papel"));
+    EXPECT_NE(vistas.at(1), LoadResString(11142)) << "his Esc asked before Aceptar's click";
+    EXPECT_EQ(vistas.constLast(), LoadResString(11142));
+    EXPECT_TRUE(conAceptarPulsado.isEmpty()) << conAceptarPulsado.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+    MsgBox::reset();
+    cerrarVentana();
+}
+
+// "1" in the entity, Alt+A and Esc before Aceptar clicks: Esc waits for the
+// click and the box it raises, and once he answers it, asks whether to leave.
+// The keyboard went to another program and came back as he answered, before
+// the question showed, Qt reading both changes once it was up: his click on
+// Sí closes the window, whatever Esc's release still waits for.
+TEST_F(TeclasConLaCapa, HisSiClosesTheWindowWhenTheKeyboardLeftAndCameBackAsHisEscAsked)
+{
+    abrir(kOEN);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    entrarEn(w->txtEntidad);
+    ASSERT_EQ(foco(), w->txtEntidad);
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("1"), [&] { capa.responder(); });
+    entregarPendientes();
+    ASSERT_EQ(w->txtEntidad->text(), QStringLiteral("1"));
+    QStringList vistas;
+    bool quedo = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        vistas.append(s.text);
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> caja = QApplication::activeModalWidget();
+            if (!caja) {
+                ADD_FAILURE() << "no box up";
+                return;
+            }
+            caja->activateWindow();
+            QCoreApplication::processEvents();
+            Reloj::avanzar(600);
+            OrigenTeclas::revisar();
+            if (auto* b = caja->findChild<QPushButton*>())
+                EntradaX::clic(b);
+            // The window manager gives his window the keyboard back, then
+            // the changes away and back, queued before the question shows.
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                w->windowHandle(), Qt::ActiveWindowFocusReason);
+            QWindowSystemInterface::flushWindowSystemEvents();
+            for (QWindow* toma : {static_cast<QWindow*>(nullptr), w->windowHandle()})
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                    toma, Qt::ActiveWindowFocusReason);
+        });
+        DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        return vb::vbOK;
+    });
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        vistas.append(s.text);
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> caja = QApplication::activeModalWidget();
+            if (!caja) {
+                ADD_FAILURE() << "no question up";
+                return;
+            }
+            caja->activateWindow();
+            QCoreApplication::processEvents();
+            Reloj::avanzar(1000);
+            OrigenTeclas::revisar();
+            for (QPushButton* b : caja->findChildren<QPushButton*>())
+                if (b->text() == MsgBox::textoBoton(vb::vbYes)) {
+                    EntradaX::clic(b);
+                    break;
+                }
+            QCoreApplication::processEvents();
+            if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
+                quedo = true;
+                d->reject();
+            }
+        });
+        return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+    });
+    TeclasX::conAlt('a');
+    TeclasX::tecla(true, Qt::Key_Escape, QStringLiteral("\x1b"));
+    TeclasX::tecla(false, Qt::Key_Escape, QStringLiteral("\x1b"));
+    capa.responder();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+    capa.responder();
+    entregarPendientes();
+    ASSERT_EQ(vistas.size(), 2) << vistas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(vistas.constLast(), LoadResString(11142));
+    EXPECT_FALSE(quedo) << "his click on Sí left the question up";
+    EXPECT_FALSE(w->isVisible()) << "answered Sí, the window stays";
+    MsgBox::reset();
+    cerrarVentana();
+}
+
 // He types an amount and at once clicks into the document number while the
 // layer still holds his digits; before their copies come, a box comes up
 // (it came after his click, as X gave them). His digits land in the amount,

@@ -197,6 +197,18 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"a read without a due date with a digit as it fills, Alt+A, Esc 42 ms later, Tab, Sí",
          {{{Accion::Lectura, 4, 325, 0, 123}, {Accion::Aceptar, 0, 77}, {Accion::Esc, 0, 42}, {Accion::Tab, 0, 94}},
           90, 14, true, 7000036, true}},
+        // Late, his Alt+A and Esc reach the box naming the digit of the
+        // read's moment, answered with Return before its copy came: once it
+        // is gone, Aceptar's click and its box come before his Esc's
+        // question, as at once.
+        {"a read without a due date with a digit as it fills, Alt+A, Esc 23 ms later, Sí",
+         {{{Accion::Lectura, 4, 177, 0, 185}, {Accion::Aceptar, 0, 129}, {Accion::Esc, 0, 23}}, 254, 18, true, 8000038, true}},
+        // Late, the keyboard leaves and comes back as he answers the box of
+        // Aceptar's click, read once his Esc's question is up: his click on
+        // Sí closes the window, as at once, whatever Esc's release waits for.
+        {"a read without a due date with a digit as it fills, Alt+A, Esc 60 ms later, the keyboard away and back, Sí",
+         {{{Accion::Lectura, 4, 449, 0, 145}, {Accion::Aceptar, 0, 53}, {Accion::Esc, 0, 60}, {Accion::FueraYVuelta, 0, 90}},
+          257, 8, true, 7000034, true}},
         // A digit typed under the question to leave is named once Sí closes
         // his window, whenever its copy comes.
         {"a read without a due date with a digit as it fills, Esc, 2, Sí",
@@ -226,13 +238,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: late, his click on Sí in the question his Esc raised, the keyboard away and back just before, does not close it (the test leaves it up and dismisses it); at once it closes his window.
-        {"a read without a due date with a digit as it fills, Alt+A, Esc 60 ms later, the keyboard away and back, Sí",
-         {{{Accion::Lectura, 4, 449, 0, 145}, {Accion::Aceptar, 0, 53}, {Accion::Esc, 0, 60}, {Accion::FueraYVuelta, 0, 90}},
-          257, 8, true, 7000034, true}},
-        // Fails: late, the question his Esc raises shows before the click of his Alt+A, whose button still shows its press behind the box naming the digit of the read's moment.
-        {"a read without a due date with a digit as it fills, Alt+A, Esc 23 ms later, Sí",
-         {{{Accion::Lectura, 4, 177, 0, 185}, {Accion::Aceptar, 0, 129}, {Accion::Esc, 0, 23}}, 254, 18, true, 8000038, true}},
         // Fails: late, right after the release of his last Esc reaches the full entity (the box of the invalid account put him back there) once he answers No to the question that Esc raised, a Tab with no text, none of his, reaches the entity and the focus ends in the office; at once the same release reaches it, nothing follows, and the focus stays in the entity. What sends that Tab late is not pinned down yet.
         {"9, Alt+A, Esc, 2, 9, 8, Esc, 5 filling the entity, Alt+A, Esc, No",
          {{{Accion::Digito, 9, 273}, {Accion::Aceptar, 0, 114}, {Accion::Esc, 0, 47}, {Accion::Digito, 2, 72},
