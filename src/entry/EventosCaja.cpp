@@ -170,14 +170,12 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         // a later press of a key that went down here and was let go where
         // the box never saw (under a box). A held key comes with a release
         // before each repeat; only the last one lets it go.
-        const auto pulsada = m_pulsadas.constFind(ke->key());
-        const quint64 suya = TeclasSostenidas::pulsacion(ke);
-        const bool pulsadaAqui =
-            pulsada != m_pulsadas.cend() && (*pulsada == 0 || suya == 0 || *pulsada == suya);
         if (ke->isAutoRepeat())
             return false;
+        const quint64 pulsada = m_pulsadas.value(ke->key(), 0);
+        const quint64 suya = TeclasSostenidas::pulsacion(ke);
         // Either way the key is up now.
-        m_pulsadas.remove(ke->key());
+        const bool pulsadaAqui = m_pulsadas.remove(ke->key()) && (pulsada == 0 || suya == 0 || pulsada == suya);
         if (!pulsadaAqui) {
             m_caracteres.remove(ke->key());
             return false;
