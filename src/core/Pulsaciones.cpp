@@ -81,6 +81,9 @@ struct TeclaEnEntrega {
     Pulsaciones::Origen origen = Pulsaciones::Origen::Propia;
     /// Where its key went down, with Origen::En: a copy may come after it has gone.
     QPointer<QObject> en;
+    /// The stamp of the press its key is held since (for a release, the
+    /// press it lets go); 0 when that press was not seen.
+    quint64 desde = 0;
 
     Pulsaciones::Pulsada pulsada() const
     {
@@ -231,8 +234,9 @@ public:
             const Pulsaciones::Pulsada p = pulsada(*e);
             entrega.origen = p.origen;
             entrega.en = p.en;
+            entrega.desde = m_sostenidas.value(claveDe(*e)).desde;
         } else if (e->keyType == QEvent::KeyRelease) {
-            soltada(*e);
+            entrega.desde = soltada(*e);
         }
         recordar(entrega);
         // A box the key opens runs the keys that follow inside its delivery.
@@ -273,12 +277,15 @@ private:
         m_orden.enqueue(entrega.instante);
     }
 
-    void soltada(const TeclaSistema& e)
+    /// Ends the key `e` lets go; answers the stamp of its press (0: not seen).
+    quint64 soltada(const TeclaSistema& e)
     {
         const quint64 clave = claveDe(e);
         olvidarSueltasX(clave, e.timestamp);
         // Kept for X's repeat pair: its press comes with this stamp.
-        m_soltadas.insert(clave, {e.timestamp, m_sostenidas.take(clave)});
+        const Sostenida s = m_sostenidas.take(clave);
+        m_soltadas.insert(clave, {e.timestamp, s});
+        return s.desde;
     }
 
     /// X's releases of the key up to `hasta` are told already.
@@ -412,6 +419,13 @@ Pulsada de(const QKeyEvent* tecla)
     if (const TeclaEnEntrega* entrega = s ? s->delSistema(tecla) : nullptr)
         return entrega->pulsada();
     return tecla->isAutoRepeat() ? Pulsada{Origen::Desconocido, nullptr} : Pulsada{};
+}
+
+quint64 pulsacion(const QKeyEvent* tecla)
+{
+    const TeclasDelSistema* s = teclasDelSistema();
+    const TeclaEnEntrega* entrega = s ? s->delSistema(tecla) : nullptr;
+    return entrega ? entrega->desde : 0;
 }
 
 int retardoRepeticion()

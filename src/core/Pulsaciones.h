@@ -59,6 +59,13 @@ Pulsada de(const QKeyEvent* tecla);
 /// True when `tecla` (a press) is a repeat of a key held down.
 inline bool repeticion(const QKeyEvent* tecla) { return de(tecla).repeticion(); }
 
+/// Which press of its key `tecla` belongs to: the stamp of the window
+/// system's press its key is held since (for a repeat, the first press; for
+/// a release, the press it lets go). A press and the release that ends it
+/// answer the same; 0 when the event is none of the window system's or its
+/// press was not seen.
+quint64 pulsacion(const QKeyEvent* tecla);
+
 /// The keyboard's auto-repeat as the platform sets it: the delay before the
 /// first repeat and the interval between repeats, in ms.
 int retardoRepeticion();

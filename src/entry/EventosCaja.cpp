@@ -119,7 +119,7 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
             // A held key stops at the full box: its repeats are dropped,
             // and the box moves on at its release.
             if (esLlena && m_repeticion) {
-                m_pulsadas.insert(ke->key());
+                m_pulsadas.insert(ke->key(), TeclasSostenidas::pulsacion(ke));
                 m_caracteres.insert(ke->key());
                 return true;
             }
@@ -132,7 +132,7 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
             }
         }
         // A held key's repeats type here too: its release is this box's.
-        m_pulsadas.insert(ke->key());
+        m_pulsadas.insert(ke->key(), TeclasSostenidas::pulsacion(ke));
         if (caracter >= 32)
             m_caracteres.insert(ke->key());
         const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());
@@ -166,13 +166,20 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(event);
         // A key pressed in another box (the Tab that brought the focus here,
-        // the key that filled the box before) is no key of this one. A held
-        // key comes with a release before each repeat; only the last one
-        // lets it go.
-        const bool pulsadaAqui =
-            ke->isAutoRepeat() ? m_pulsadas.contains(ke->key()) : m_pulsadas.remove(ke->key());
-        if (ke->isAutoRepeat() || !pulsadaAqui)
+        // the key that filled the box before) is no key of this one, nor is
+        // a later press of a key that went down here and was let go where
+        // the box never saw (under a box). A held key comes with a release
+        // before each repeat; only the last one lets it go.
+        if (ke->isAutoRepeat())
             return false;
+        const quint64 pulsada = m_pulsadas.value(ke->key(), 0);
+        const quint64 suya = TeclasSostenidas::pulsacion(ke);
+        // Either way the key is up now.
+        const bool pulsadaAqui = m_pulsadas.remove(ke->key()) && (pulsada == 0 || suya == 0 || pulsada == suya);
+        if (!pulsadaAqui) {
+            m_caracteres.remove(ke->key());
+            return false;
+        }
         if (keyUp) {
             const int codigo = CodigosTecla::codigoTecla(ke);
             const int shift = CodigosTecla::estadoMayusculas(ke->modifiers());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -72,8 +73,9 @@ private:
 
     QWidget* m_control;
     bool m_activo = true;
-    /// Keys pressed in this box and not released yet; those that type.
-    QSet<int> m_pulsadas;
+    /// Keys pressed in this box and not released yet, each with its press
+    /// (TeclasSostenidas::pulsacion); those that type.
+    QHash<int, quint64> m_pulsadas;
     QSet<int> m_caracteres;
     bool m_repeticion = false;
     bool m_propia = false;

@@ -49,6 +49,11 @@ QWidget* pulsadaEn(const QKeyEvent* tecla)
     return p.origen == Pulsaciones::Origen::En && p.en && p.en->isWidgetType() ? static_cast<QWidget*>(p.en) : nullptr;
 }
 
+quint64 pulsacion(const QKeyEvent* tecla)
+{
+    return Pulsaciones::pulsacion(tecla);
+}
+
 bool repeticionAjena(const QKeyEvent* tecla, const QWidget& caja)
 {
     if (!repeticion(tecla))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QKeyEvent;
 class QWidget;
 
@@ -19,6 +21,12 @@ bool repeticion(const QKeyEvent* tecla);
 /// The widget that had the focus when the held key of `tecla` (a repeat)
 /// was pressed; null when it is not known or has gone.
 QWidget* pulsadaEn(const QKeyEvent* tecla);
+
+/// Which press of its key `tecla` (a press, a repeat or a release) belongs
+/// to: a press and the release that lets it go answer the same, a later
+/// press of the key another. 0 when the window system's press of it is not
+/// known (a key the program sent): it is told apart by its key alone.
+quint64 pulsacion(const QKeyEvent* tecla);
 
 /// True when `tecla` is a repeat of a key that did not go down in `caja`
 /// (or a widget inside it): pressed in another one, with the focus

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 // Keys whose release X sends while a box of the application holds the
 // window the key was pressed in.
 namespace {
@@ -102,6 +104,50 @@ TEST_F(TeclaSoltadaBajoCaja, AKeyReleasedAfterABoxClosedIsNotHeld)
     TecladoX::escribir(QStringLiteral("121"));
     entregarPendientes();
     EXPECT_EQ(w->txtNumCuenta->text(), QStringLiteral("121"));
+}
+
+// He holds Left in the full entity while a box opens and closes (its release
+// lost under it), and presses Left again on the next box, which puts him
+// back in the entity as it goes; that press's release reaches the entity:
+// it is no release of a key pressed there, and the entity does not move on.
+TEST_F(TeclaSoltadaBajoCaja, AReleaseMovesAFullBoxOnOnlyForTheKeyPressedInIt)
+{
+    abrir(kOEN);
+    entrarEn(w->txtEntidad);
+    TecladoX::escribir(QStringLiteral("2985"));
+    entregarPendientes();
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtOficina"));
+    entrarEn(w->txtEntidad);
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtEntidad"));
+
+    TecladoX::tecla(true, Qt::Key_Left);
+    entregarPendientes();
+    const auto bajoUnaCaja = [this](const std::function<void(QDialog&)>& mientras) {
+        QDialog caja(w.get());
+        caja.setWindowModality(Qt::ApplicationModal);
+        caja.show();
+        QApplication::processEvents();
+        mientras(caja);
+        caja.close();
+        QApplication::processEvents();
+        w->activateWindow();
+        QApplication::processEvents();
+        entregarPendientes();
+    };
+    bajoUnaCaja([this](QDialog&) {
+        TecladoX::tecla(false, Qt::Key_Left, Qt::NoModifier, {}, false, w->windowHandle());
+        QApplication::processEvents();
+    });
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtEntidad"));
+    bajoUnaCaja([](QDialog& caja) {
+        TecladoX::tecla(true, Qt::Key_Left, Qt::NoModifier, {}, false, caja.windowHandle());
+        QApplication::processEvents();
+    });
+    ASSERT_EQ(nombre(foco()), QStringLiteral("txtEntidad"));
+    TecladoX::tecla(false, Qt::Key_Left);
+    entregarPendientes();
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtEntidad"));
+    EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("2985"));
 }
 
 } // namespace

@@ -223,22 +223,10 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"5, Alt+A, Esc 46 ms later, Return as the question to leave shows, Sí",
          {{{Accion::Digito, 5, 882}, {Accion::Aceptar, 0, 999}, {Accion::Esc, 0, 46}, {Accion::Retorno, 0, 66}},
           17, 18, true, 17227600, true}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.que);
-        const std::string d = diferencia(c.ronda);
-        EXPECT_TRUE(d.empty()) << d;
-    }
-}
-
-// Found sequences that still tell the runs apart, each with why.
-TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
-{
-    const struct {
-        const char* que;
-        Ronda ronda;
-    } casos[] = {
-        // Fails: late, right after the release of his last Esc reaches the full entity (the box of the invalid account put him back there) once he answers No to the question that Esc raised, a Tab with no text, none of his, reaches the entity and the focus ends in the office; at once the same release reaches it, nothing follows, and the focus stays in the entity. What sends that Tab late is not pinned down yet.
+        // His Esc in the entity is let go under the question it raises; the
+        // release of his last Esc, pressed in the office, reaches the full
+        // entity the box of the invalid account put him back in: it lets go
+        // no press of the entity's, which does not move on.
         {"9, Alt+A, Esc, 2, 9, 8, Esc, 5 filling the entity, Alt+A, Esc, No",
          {{{Accion::Digito, 9, 273}, {Accion::Aceptar, 0, 114}, {Accion::Esc, 0, 47}, {Accion::Digito, 2, 72},
            {Accion::Digito, 9, 1681}, {Accion::Digito, 8, 21}, {Accion::Esc, 0, 33, 0, 50, true},

@@ -216,6 +216,66 @@ TEST_F(TeclasSostenidasTest, ACopyDeliveredLaterWithItsTimeStampIsTheKeyItCopies
     }
 }
 
+// Which press each key event belongs to: a release lets go the press of
+// its key held then, whether the widget saw that press or not; a key the
+// program sends belongs to none known.
+TEST_F(TeclasSostenidasTest, AReleaseBelongsToThePressOfItsKeyHeldThen)
+{
+    const struct {
+        const char* caso;
+        QList<Tecla> teclas;
+        QList<int> de; // per event, the index of the press it belongs to
+    } casos[] = {
+        {"typed and let go", {{true, Qt::Key_1, 100, false}, {false, Qt::Key_1, 180, false}}, {0, 0}},
+        {"typed twice",
+         {{true, Qt::Key_1, 100, false}, {false, Qt::Key_1, 180, false}, {true, Qt::Key_1, 260, false},
+          {false, Qt::Key_1, 300, false}},
+         {0, 0, 2, 2}},
+        {"held, its repeats",
+         {{true, Qt::Key_1, 100, false}, {false, Qt::Key_1, 760, true}, {true, Qt::Key_1, 760, true},
+          {false, Qt::Key_1, 800, false}},
+         {0, 0, 0, 0}},
+        {"its release lost, pressed again",
+         {{true, Qt::Key_Escape, 100, false}, {true, Qt::Key_Escape, 5000, false},
+          {false, Qt::Key_Escape, 5040, false}},
+         {0, 1, 1}},
+    };
+    QLineEdit caja;
+    caja.show();
+    caja.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&caja));
+    TeclasSostenidas::seguir();
+    QList<quint64> vistas;
+    struct Espia : QObject {
+        QList<quint64>* vistas;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
+                *vistas << TeclasSostenidas::pulsacion(static_cast<QKeyEvent*>(e));
+            return false;
+        }
+    } espia;
+    espia.vistas = &vistas;
+    caja.installEventFilter(&espia);
+    quint64 base = 1000000;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        vistas.clear();
+        base += 100000;
+        for (const Tecla& t : c.teclas)
+            EntradaX::teclaA(caja.windowHandle(), t.pulsa ? QEvent::KeyPress : QEvent::KeyRelease, t.tecla,
+                             Qt::NoModifier, QString(QChar(t.tecla)), t.marcada, ulong(base + t.instante));
+        QList<int> de;
+        for (const quint64 v : std::as_const(vistas)) {
+            EXPECT_NE(v, 0u);
+            de << int(vistas.indexOf(v));
+        }
+        EXPECT_EQ(de, c.de);
+    }
+    const QKeyEvent enviada(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    EXPECT_EQ(TeclasSostenidas::pulsacion(&enviada), 0u);
+}
+
 // A key sent to a widget by the program itself is known only by its mark.
 TEST_F(TeclasSostenidasTest, AKeyTheProgramSendsIsARepeatOnlyByItsMark)
 {
