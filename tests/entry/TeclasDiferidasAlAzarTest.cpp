@@ -258,10 +258,9 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
            {Accion::Digito, 1, 32}},
           239, 5, false, 1695352755, true}},
         // Fails: after the window manager's close is answered No, at once the held 6 carries from the amount into the document number and the 9 follows it there ("69"); late both held keys are handed to the amount, the 6 carries on as at once, and the 9 is carried from the amount again, moving the focus past the document number ("0000006", the 9 lost). Each key acts once, in the box it would have reached.
-        {"1, Esc, No, 6, 54, Return, 0, a click into the amount, 7, the window manager's close, No, 6, 9",
-         {{{Accion::Digito, 1, 251}, {Accion::Esc, 0, 22}, {Accion::Digito, 6, 97}, {Accion::Digito, 5, 1648},
-           {Accion::Digito, 4, 110}, {Accion::Retorno, 0, 234}, {Accion::Digito, 0, 97}, {Accion::Clic, 0, 220},
-           {Accion::Digito, 7, 60}, {Accion::Cierre, 0, 105}, {Accion::Digito, 6, 93}, {Accion::Digito, 9, 139}},
+        {"a click into the amount, 7, the window manager's close, No, 6, 9",
+         {{{Accion::Clic, 0, 220}, {Accion::Digito, 7, 60}, {Accion::Cierre, 0, 105}, {Accion::Digito, 6, 93},
+           {Accion::Digito, 9, 139}},
           199, 18, false, 1695352702, true}},
     };
     for (const auto& c : casos) {
