@@ -232,6 +232,29 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
            {Accion::Digito, 9, 1681}, {Accion::Digito, 8, 21}, {Accion::Esc, 0, 33, 0, 50, true},
            {Accion::Digito, 5, 22}, {Accion::Aceptar, 0, 208}, {Accion::Esc, 0, 72}},
           80, 20, false, 4054107113, true}},
+        // Fails: late, his Return, typed under the question his Esc raised in the moment after Alt+A, has its copy come once Sí closed his window, and it reaches the main window; at once it reaches nothing. What he typed while his window was up reaches no other window.
+        {"2, Alt+A, Esc 21 ms later, Return, Sí, slow listener",
+         {{{Accion::Digito, 2, 170}, {Accion::Aceptar, 0, 157}, {Accion::Esc, 0, 21}, {Accion::Retorno, 0, 97}},
+          264, 0, true, 1695352716, true}},
+        // Fails, in the run: at once the player waits for the question his Esc raised to be answered Sí before the read due 104 ms after that Esc, finds the window gone and never delivers it; late the Esc's copy has not come when the read is due, so it is delivered under the question and refused with its box. The read takes one place in X's order in both runs.
+        {"7, Esc, a read with a digit as it fills 104 ms later, Sí",
+         {{{Accion::Digito, 7, 1475}, {Accion::Esc, 0, 135}, {Accion::Lectura, 5, 104, 0, 76}},
+          266, 6, true, 1695352899, true}},
+        // Fails: 497, Alt+A, 7 (the entity full, on to the office) as the box of the invalid account comes, then a reader's box with 1 and 2 typed as it shows: at once both land in the entity ("12"), late the 1 lands in the office and the 2 in the entity. Keys typed in the moment after a box act in order, in the box they would have reached.
+        {"497, Alt+A, 7, a reader's box with 1 and 2 typed as it shows",
+         {{{Accion::Digito, 4, 146}, {Accion::Digito, 9, 16}, {Accion::Digito, 7, 32}, {Accion::Aceptar, 0, 87},
+           {Accion::Digito, 7, 66}, {Accion::ErrorLectora, 2, 217}},
+          103, 12, false, 1695352662, true}},
+        // Fails: at once the 0, typed under the question his Esc raised and held there, is handed to the due date as No closes it, and the 1 typed right after replaces it ("1/03/2026"); late both act in order ("01/03/2026"). A held key acts as typed: the next one does not undo it.
+        {"a read without a due date with a digit as it fills, Alt+A, Esc 57 ms later, No, 0, 1",
+         {{{Accion::Lectura, 4, 181, 0, 50}, {Accion::Aceptar, 0, 1602}, {Accion::Esc, 0, 57}, {Accion::Digito, 0, 199},
+           {Accion::Digito, 1, 32}},
+          239, 5, false, 1695352755, true}},
+        // Fails: after the window manager's close is answered No, at once the held 6 carries from the amount into the document number and the 9 follows it there ("69"); late both held keys are handed to the amount, the 6 carries on as at once, and the 9 is carried from the amount again, moving the focus past the document number ("0000006", the 9 lost). Each key acts once, in the box it would have reached.
+        {"a click into the amount, 7, the window manager's close, No, 6, 9",
+         {{{Accion::Clic, 0, 220}, {Accion::Digito, 7, 60}, {Accion::Cierre, 0, 105}, {Accion::Digito, 6, 93},
+           {Accion::Digito, 9, 139}},
+          199, 18, false, 1695352702, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
