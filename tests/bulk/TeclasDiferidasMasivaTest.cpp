@@ -117,6 +117,15 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Lectura, 1, 37}, {Accion::ErrorLectora, 2, 220}, {Accion::Lectura, 4, 101, 0, 98},
            {Accion::Digito, 4, 162}},
           257, 16, true, 3706062562, true}},
+        // The digit typed as the read fills goes its time after the fill,
+        // under the box the read raises, whatever he answers it with and
+        // however late that answer's copy comes: typed before he can have
+        // seen the read, it acts where he was once the box is gone, before
+        // what he does after it.
+        {"a read without an account answered with Return, a digit as it fills, a click on row 2's amount",
+         {{{Accion::Lectura, 4, 173, 0, 51}, {Accion::Clic, 2, 204}}, 253, 3, true, 2262316750, true}},
+        {"a read without an account answered with Return, a digit as it fills, 4",
+         {{{Accion::Lectura, 4, 201, 0, 64}, {Accion::Digito, 4, 124}}, 115, 2, true, 1707663742, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -136,12 +145,6 @@ TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
         {"4, the window manager's close, 2 typed 107 ms later",
          {{{Accion::Digito, 4, 986}, {Accion::Cierre, 0, 49}, {Accion::Digito, 2, 107}}, 239, 5, false, 3706062545,
           true}},
-        // Fails, in the run: the digit typed as the read fills is timed from when the window's handler of the read returns, once the box the read raises is answered; late that box waits 253 ms for the copy of the Return that answered it, so the 1 comes after his click on row 2's amount on X's clock and starts an edit there, row 3 never left; at once the 1 lands in row 3 before the click, which leaves it: row 3 is stored again and warns again. The digit should keep its time from the fill (or from his Return) in both runs.
-        {"a read without an account answered with Return, a digit as it fills, a click on row 2's amount",
-         {{{Accion::Lectura, 4, 173, 0, 51}, {Accion::Clic, 2, 204}}, 253, 3, true, 2262316750, true}},
-        // Fails, in the run: the digit typed as the read fills is timed from when the window's handler of the read returns, which is once the box the read raises is answered; late that box waits for the copy of the Return that answered it, so the digit comes 115 ms later on X's clock than at once and after his 4, typed its time after that Return: "41" late, "14" at once. The digit should keep its time from the fill (or from his Return) in both runs.
-        {"a read without an account answered with Return, a digit as it fills, 4",
-         {{{Accion::Lectura, 4, 201, 0, 64}, {Accion::Digito, 4, 124}}, 115, 2, true, 1707663742, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
