@@ -126,22 +126,10 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Lectura, 4, 173, 0, 51}, {Accion::Clic, 2, 204}}, 253, 3, true, 2262316750, true}},
         {"a read without an account answered with Return, a digit as it fills, 4",
          {{{Accion::Lectura, 4, 201, 0, 64}, {Accion::Digito, 4, 124}}, 115, 2, true, 1707663742, true}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.que);
-        const std::string d = diferencia(c.ronda);
-        EXPECT_TRUE(d.empty()) << d;
-    }
-}
-
-// Found sequences that still tell the runs apart, each with why.
-TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
-{
-    const struct {
-        const char* que;
-        Ronda ronda;
-    } casos[] = {
-        // Fails: at once his window goes with the close and the run plays no step after it, so his 2 is never typed; late the close waits behind the copy of his 4, X gives the 2 to his window and, its copy coming once the window is gone, it is named. Typed in the moment after his window went, it counts as typed before it and should be named in both runs: the player stops once the window is gone, and at once the program lets a key X gives the window under it in that moment act there.
+        // His hand goes on after he closes his window until he can have
+        // seen it go: at once X gives his 2 to the window under it, late
+        // to his window, its copy coming once it is gone. Typed for the
+        // window he closed, it is named in both runs.
         {"4, the window manager's close, 2 typed 107 ms later",
          {{{Accion::Digito, 4, 986}, {Accion::Cierre, 0, 49}, {Accion::Digito, 2, 107}}, 239, 5, false, 3706062545,
           true}},

@@ -1189,8 +1189,12 @@ protected:
         });
         abrirVentana();
         m_vigiaVentana.emplace(ventana(), [this](const QEvent* e) {
-            if (e->type() == QEvent::Hide && !m_idaEnX)
+            if (e->type() == QEvent::Hide && !m_idaEnX) {
                 m_idaEnX = EntradaX::reloj();
+                // He types on until he can have seen it go: X gives those
+                // keys to the window under it.
+                m_aCiegasHasta = std::max(m_aCiegasHasta, Reloj::msTranscurridos() + OrigenTeclas::kSinVerMs);
+            }
         });
         if (!QTest::qWaitForWindowActive(ventana()))
             ADD_FAILURE() << "the window did not take the keyboard";
