@@ -219,6 +219,13 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
         return false;
     // X gives it to a window his held keys wait for: it goes behind them.
     QWindow* destino = debajoDeCajaEnSuMomento(ventana);
+    // A box that showed in its moment over a window his close left shown:
+    // it was typed for the window he closed all the same.
+    if (esCaracter(e) && destino && trasSuCierre(destino)) {
+        m_propias.noActua(deX(e, ventana));
+        m_sueltaEn.insert(codigo, nullptr);
+        return true;
+    }
     if (!destino && (bloqueada || esperaClic(ventana) || m_propias.esperaPropias(ventana, m_orden)))
         destino = ventana;
     if (!destino || !destino->isVisible())

@@ -133,6 +133,12 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"4, the window manager's close, 2 typed 107 ms later",
          {{{Accion::Digito, 4, 986}, {Accion::Cierre, 0, 49}, {Accion::Digito, 2, 107}}, 239, 5, false, 3706062545,
           true}},
+        // The box naming his 9 shows at once as his window goes; his 1,
+        // typed before he can have seen either, is X's for that box at
+        // once and his window's late: named in both runs, as the 9.
+        {"4, the window manager's close, 9 and 1 typed as his window goes",
+         {{{Accion::Digito, 4, 986}, {Accion::Cierre, 0, 173}, {Accion::Digito, 9, 22}, {Accion::Digito, 1, 46}},
+          110, 15, false, 2886116482, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
