@@ -492,23 +492,27 @@ TEST_F(TeclasConLaCapa, AKeyTypedAsHisAnswerClosesHisWindowReachesNoOtherWindowA
 }
 
 // He closes an untouched document with the title bar's X, with the
-// accessibility off; his window goes at once and the window manager gives
-// the keyboard to the one under it. His hand goes on with a "3", named as
-// typed for the window he closed, and a "4" that X gives the box naming
-// the "3" as it shows. Typed in the moment after his window went, before he
-// can have seen it go, the "4" was typed for that window too: it reaches no
-// other window and is named. Typed once he can have seen it go, it is the
-// other window's, typed before he saw the box.
+// accessibility on or off; his window goes at once and the window manager
+// gives the keyboard to the one under it. His hand goes on with a "3",
+// named as typed for the window he closed, and a "4" that X gives the box
+// naming the "3" as it shows. Typed in the moment after his window went,
+// before he can have seen it go, the "4" was typed for that window too: it
+// reaches no other window and is named. Typed once he can have seen it go,
+// it is the other window's, typed before he saw the box.
 TEST_F(TeclasConLaCapa, AKeyTypedIntoABoxShownAsHisClosedWindowWentIsNamed)
 {
     const struct {
+        bool conCapa;
         qint64 trasMs;
         bool nombrada;
     } casos[] = {
-        {60, true},
-        {OrigenTeclas::kSinVerMs + 1, false},
+        {false, 60, true},
+        {true, 60, true},
+        {false, OrigenTeclas::kSinVerMs + 1, false},
+        {true, OrigenTeclas::kSinVerMs + 1, false},
     };
     for (const auto& c : casos) {
+        SCOPED_TRACE(c.conCapa ? "the accessibility on" : "the accessibility off");
         SCOPED_TRACE("his \"4\" " + std::to_string(c.trasMs) + " ms after his window went");
         QWidget debajo;
         const QLineEdit* suyo = otraVentana(debajo);
@@ -520,6 +524,13 @@ TEST_F(TeclasConLaCapa, AKeyTypedIntoABoxShownAsHisClosedWindowWentIsNamed)
         debajo.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
         const qint64 ida = Reloj::msTranscurridos();
+        std::optional<CapaAccesible> capa;
+        if (c.conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
         bool caja = false;
         MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
             EXPECT_EQ(s.text, LoadResString(11546).arg(QStringLiteral("3")));
@@ -531,6 +542,9 @@ TEST_F(TeclasConLaCapa, AKeyTypedIntoABoxShownAsHisClosedWindowWentIsNamed)
                 ASSERT_TRUE(QTest::qWaitForWindowActive(cuadro->windowHandle()));
                 Reloj::avanzar(c.trasMs - (Reloj::msTranscurridos() - ida));
                 TeclasX::escribir(QStringLiteral("4"), {}, cuadro->windowHandle());
+                // Its copy comes once the box's moment is over.
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                responder();
                 entregarPendientes();
                 ASSERT_TRUE(cuadro && cuadro->isVisible()) << "his \"4\" answered the box";
                 for (QPushButton* b : cuadro->findChildren<QPushButton*>())
@@ -543,6 +557,7 @@ TEST_F(TeclasConLaCapa, AKeyTypedIntoABoxShownAsHisClosedWindowWentIsNamed)
             espera(LoadResString(11546).arg(QStringLiteral("4")), vb::vbOK);
         Reloj::avanzar(20);
         TeclasX::escribir(QStringLiteral("3"), {}, debajo.windowHandle());
+        responder();
         dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
         EXPECT_TRUE(caja) << "his \"3\" was not named";
         EXPECT_EQ(suyo->text(), c.nombrada ? QString() : QStringLiteral("4"));
