@@ -207,6 +207,7 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     // seen it go, was typed for that window: it writes nowhere else. (His
     // click since is his answer to what he saw.)
     if (esCaracter(e) && trasSuCierre(ventana)) {
+        m_suCierre.tomada = true;
         m_propias.noActua(deX(e, ventana));
         m_sueltaEn.insert(codigo, nullptr);
         return true;
@@ -623,6 +624,11 @@ void RutaCopias::vigilar(QObject* ventana)
     // for that window.
     if (v->modality() != Qt::NonModal && v->transientParent())
         m_bajoCaja.insert(v, v->transientParent());
+}
+
+bool RutaCopias::enMomentoDeSuCierre() const
+{
+    return m_suCierre.tomada && Reloj::msTranscurridos() - m_suCierre.en < kSinVerMs;
 }
 
 bool RutaCopias::trasSuCierre(const QWindow* ventana) const

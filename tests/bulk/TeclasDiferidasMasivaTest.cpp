@@ -139,6 +139,13 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"4, the window manager's close, 9 and 1 typed as his window goes",
          {{{Accion::Digito, 4, 986}, {Accion::Cierre, 0, 173}, {Accion::Digito, 9, 22}, {Accion::Digito, 1, 46}},
           110, 15, false, 2886116482, true}},
+        // At once each key typed for the window he closed, in the moment
+        // after it went, is taken as it comes; late their copies come
+        // together once it is gone: one box names them in both runs.
+        {"5, 1, the window manager's close, 5 and 1 typed as his window goes",
+         {{{Accion::Digito, 5, 1096}, {Accion::Digito, 1, 40}, {Accion::Cierre, 0, 62}, {Accion::Digito, 5, 115},
+           {Accion::Digito, 1, 67}},
+          265, 10, false, 2886116706, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);

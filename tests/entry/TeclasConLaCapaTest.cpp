@@ -568,6 +568,44 @@ TEST_F(TeclasConLaCapa, AKeyTypedIntoABoxShownAsHisClosedWindowWentIsNamed)
     }
 }
 
+// He closes an untouched document with the title bar's X, his window going
+// at once, and his hand goes on with "3" and "4" into the window the window
+// manager gave the keyboard to, before he can have seen his go. Both were
+// typed for the window he closed: one box names them, in order, with the
+// accessibility on or off.
+TEST_F(TeclasConLaCapa, KeysTypedAsHisClosedWindowWentAreNamedInOneBox)
+{
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        QWidget debajo;
+        const QLineEdit* suyo = otraVentana(debajo);
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        EntradaX::cerrar(w.get());
+        entregarPendientes();
+        ASSERT_TRUE(w->isHidden());
+        debajo.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+        espera(LoadResString(11547).arg(QStringLiteral("34")), vb::vbOK);
+        for (const QString& tecla : {QStringLiteral("3"), QStringLiteral("4")}) {
+            Reloj::avanzar(40);
+            TeclasX::escribir(tecla, {}, debajo.windowHandle());
+            entregarPendientes();
+        }
+        if (capa)
+            capa->responder();
+        dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
+        EXPECT_EQ(suyo->text(), QString());
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his keys were not named together";
+        MsgBox::reset();
+        cerrarVentana();
+        Reloj::avanzar(OrigenTeclas::kEnCaminoMs);
+    }
+}
+
 // He types "12", Alt+A (Aceptar, whose click raises a box), "3", Return and
 // "4" at once, with the accessibility on or off. Qt shows the box before it
 // reads the last three: X gave them to his window before the box took the
