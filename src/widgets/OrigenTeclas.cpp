@@ -350,6 +350,9 @@ void revisar()
     if (SeguidorTeclas* s = SeguidorTeclas::instancia(false)) {
         s->ruta().soltarActivacionDeCaja();
         s->cola().soltar();
+        // The keys that could no longer act, once his moment is over.
+        if (s->ruta().propias().hayNoEscritas())
+            s->programarPropias();
     }
 }
 

@@ -207,6 +207,7 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     // seen it go, was typed for that window: it writes nowhere else. (His
     // click since is his answer to what he saw.)
     if (esCaracter(e) && trasSuCierre(ventana)) {
+        m_suCierre.tomada = true;
         m_propias.noActua(deX(e, ventana));
         m_sueltaEn.insert(codigo, nullptr);
         return true;
@@ -219,6 +220,13 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
         return false;
     // X gives it to a window his held keys wait for: it goes behind them.
     QWindow* destino = debajoDeCajaEnSuMomento(ventana);
+    // A box that showed in its moment over a window his close left shown:
+    // it was typed for the window he closed all the same.
+    if (esCaracter(e) && destino && trasSuCierre(destino)) {
+        m_propias.noActua(deX(e, ventana));
+        m_sueltaEn.insert(codigo, nullptr);
+        return true;
+    }
     if (!destino && (bloqueada || esperaClic(ventana) || m_propias.esperaPropias(ventana, m_orden)))
         destino = ventana;
     if (!destino || !destino->isVisible())
@@ -621,6 +629,11 @@ void RutaCopias::vigilar(QObject* ventana)
     // for that window.
     if (v->modality() != Qt::NonModal && v->transientParent())
         m_bajoCaja.insert(v, v->transientParent());
+}
+
+bool RutaCopias::enMomentoDeSuCierre() const
+{
+    return m_suCierre.tomada && Reloj::msTranscurridos() - m_suCierre.en < kSinVerMs;
 }
 
 bool RutaCopias::trasSuCierre(const QWindow* ventana) const

@@ -139,7 +139,8 @@ void SeguidorTeclas::entregarPropias()
 }
 
 /// What the keys that could no longer act typed, in one box, once none of
-/// his keys is on its way and no box is up.
+/// his keys is on its way, no box is up and he is no longer typing for the
+/// window he closed.
 void SeguidorTeclas::avisarNoEscritas()
 {
     EntregasPropias& propias = m_ruta.propias();
@@ -147,6 +148,10 @@ void SeguidorTeclas::avisarNoEscritas()
         return;
     if (m_ruta.hayEnCamino()) {
         QTimer::singleShot(kEnCaminoMs + 1, this, &SeguidorTeclas::programarPropias);
+        return;
+    }
+    if (m_ruta.enMomentoDeSuCierre()) {
+        QTimer::singleShot(kSinVerMs + 1, this, &SeguidorTeclas::programarPropias);
         return;
     }
     const QString teclas = propias.tomarNoEscritas();

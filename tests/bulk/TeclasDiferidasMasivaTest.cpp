@@ -117,31 +117,35 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Lectura, 1, 37}, {Accion::ErrorLectora, 2, 220}, {Accion::Lectura, 4, 101, 0, 98},
            {Accion::Digito, 4, 162}},
           257, 16, true, 3706062562, true}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.que);
-        const std::string d = diferencia(c.ronda);
-        EXPECT_TRUE(d.empty()) << d;
-    }
-}
-
-// Found sequences that still tell the runs apart, each with why.
-TEST_F(TeclasDiferidasMasiva, DISABLED_FoundSequencesThatStillDiffer)
-{
-    const struct {
-        const char* que;
-        Ronda ronda;
-    } casos[] = {
-        // Fails: at once his window goes with the close and the run plays no step after it, so his 2 is never typed; late the close waits behind the copy of his 4, X gives the 2 to his window and, its copy coming once the window is gone, it is named. Typed in the moment after his window went, it counts as typed before it and should be named in both runs: the player stops once the window is gone, and at once the program lets a key X gives the window under it in that moment act there.
+        // The digit typed as the read fills goes its time after the fill,
+        // under the box the read raises, whatever he answers it with and
+        // however late that answer's copy comes: typed before he can have
+        // seen the read, it acts where he was once the box is gone, before
+        // what he does after it.
+        {"a read without an account answered with Return, a digit as it fills, a click on row 2's amount",
+         {{{Accion::Lectura, 4, 173, 0, 51}, {Accion::Clic, 2, 204}}, 253, 3, true, 2262316750, true}},
+        {"a read without an account answered with Return, a digit as it fills, 4",
+         {{{Accion::Lectura, 4, 201, 0, 64}, {Accion::Digito, 4, 124}}, 115, 2, true, 1707663742, true}},
+        // His hand goes on after he closes his window until he can have
+        // seen it go: at once X gives his 2 to the window under it, late
+        // to his window, its copy coming once it is gone. Typed for the
+        // window he closed, it is named in both runs.
         {"4, the window manager's close, 2 typed 107 ms later",
          {{{Accion::Digito, 4, 986}, {Accion::Cierre, 0, 49}, {Accion::Digito, 2, 107}}, 239, 5, false, 3706062545,
           true}},
-        // Fails, in the run: the digit typed as the read fills is timed from when the window's handler of the read returns, once the box the read raises is answered; late that box waits 253 ms for the copy of the Return that answered it, so the 1 comes after his click on row 2's amount on X's clock and starts an edit there, row 3 never left; at once the 1 lands in row 3 before the click, which leaves it: row 3 is stored again and warns again. The digit should keep its time from the fill (or from his Return) in both runs.
-        {"a read without an account answered with Return, a digit as it fills, a click on row 2's amount",
-         {{{Accion::Lectura, 4, 173, 0, 51}, {Accion::Clic, 2, 204}}, 253, 3, true, 2262316750, true}},
-        // Fails, in the run: the digit typed as the read fills is timed from when the window's handler of the read returns, which is once the box the read raises is answered; late that box waits for the copy of the Return that answered it, so the digit comes 115 ms later on X's clock than at once and after his 4, typed its time after that Return: "41" late, "14" at once. The digit should keep its time from the fill (or from his Return) in both runs.
-        {"a read without an account answered with Return, a digit as it fills, 4",
-         {{{Accion::Lectura, 4, 201, 0, 64}, {Accion::Digito, 4, 124}}, 115, 2, true, 1707663742, true}},
+        // The box naming his 9 shows at once as his window goes; his 1,
+        // typed before he can have seen either, is X's for that box at
+        // once and his window's late: named in both runs, as the 9.
+        {"4, the window manager's close, 9 and 1 typed as his window goes",
+         {{{Accion::Digito, 4, 986}, {Accion::Cierre, 0, 173}, {Accion::Digito, 9, 22}, {Accion::Digito, 1, 46}},
+          110, 15, false, 2886116482, true}},
+        // At once each key typed for the window he closed, in the moment
+        // after it went, is taken as it comes; late their copies come
+        // together once it is gone: one box names them in both runs.
+        {"5, 1, the window manager's close, 5 and 1 typed as his window goes",
+         {{{Accion::Digito, 5, 1096}, {Accion::Digito, 1, 40}, {Accion::Cierre, 0, 62}, {Accion::Digito, 5, 115},
+           {Accion::Digito, 1, 67}},
+          265, 10, false, 2886116706, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);

@@ -491,6 +491,121 @@ TEST_F(TeclasConLaCapa, AKeyTypedAsHisAnswerClosesHisWindowReachesNoOtherWindowA
     }
 }
 
+// He closes an untouched document with the title bar's X, with the
+// accessibility on or off; his window goes at once and the window manager
+// gives the keyboard to the one under it. His hand goes on with a "3",
+// named as typed for the window he closed, and a "4" that X gives the box
+// naming the "3" as it shows. Typed in the moment after his window went,
+// before he can have seen it go, the "4" was typed for that window too: it
+// reaches no other window and is named. Typed once he can have seen it go,
+// it is the other window's, typed before he saw the box.
+TEST_F(TeclasConLaCapa, AKeyTypedIntoABoxShownAsHisClosedWindowWentIsNamed)
+{
+    const struct {
+        bool conCapa;
+        qint64 trasMs;
+        bool nombrada;
+    } casos[] = {
+        {false, 60, true},
+        {true, 60, true},
+        {false, OrigenTeclas::kSinVerMs + 1, false},
+        {true, OrigenTeclas::kSinVerMs + 1, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.conCapa ? "the accessibility on" : "the accessibility off");
+        SCOPED_TRACE("his \"4\" " + std::to_string(c.trasMs) + " ms after his window went");
+        QWidget debajo;
+        const QLineEdit* suyo = otraVentana(debajo);
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        EntradaX::cerrar(w.get());
+        entregarPendientes();
+        ASSERT_TRUE(w->isHidden());
+        debajo.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+        const qint64 ida = Reloj::msTranscurridos();
+        std::optional<CapaAccesible> capa;
+        if (c.conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        bool caja = false;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, LoadResString(11546).arg(QStringLiteral("3")));
+            caja = true;
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+                ASSERT_TRUE(cuadro);
+                cuadro->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(cuadro->windowHandle()));
+                Reloj::avanzar(c.trasMs - (Reloj::msTranscurridos() - ida));
+                TeclasX::escribir(QStringLiteral("4"), {}, cuadro->windowHandle());
+                // Its copy comes once the box's moment is over.
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                responder();
+                entregarPendientes();
+                ASSERT_TRUE(cuadro && cuadro->isVisible()) << "his \"4\" answered the box";
+                for (QPushButton* b : cuadro->findChildren<QPushButton*>())
+                    if (b->text() == MsgBox::textoBoton(vb::vbOK))
+                        b->click();
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, nullptr);
+        });
+        if (c.nombrada)
+            espera(LoadResString(11546).arg(QStringLiteral("4")), vb::vbOK);
+        Reloj::avanzar(20);
+        TeclasX::escribir(QStringLiteral("3"), {}, debajo.windowHandle());
+        responder();
+        dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
+        EXPECT_TRUE(caja) << "his \"3\" was not named";
+        EXPECT_EQ(suyo->text(), c.nombrada ? QString() : QStringLiteral("4"));
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his \"4\" was not named";
+        MsgBox::reset();
+        cerrarVentana();
+        Reloj::avanzar(OrigenTeclas::kEnCaminoMs);
+    }
+}
+
+// He closes an untouched document with the title bar's X, his window going
+// at once, and his hand goes on with "3" and "4" into the window the window
+// manager gave the keyboard to, before he can have seen his go. Both were
+// typed for the window he closed: one box names them, in order, with the
+// accessibility on or off.
+TEST_F(TeclasConLaCapa, KeysTypedAsHisClosedWindowWentAreNamedInOneBox)
+{
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        QWidget debajo;
+        const QLineEdit* suyo = otraVentana(debajo);
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        EntradaX::cerrar(w.get());
+        entregarPendientes();
+        ASSERT_TRUE(w->isHidden());
+        debajo.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+        espera(LoadResString(11547).arg(QStringLiteral("34")), vb::vbOK);
+        for (const QString& tecla : {QStringLiteral("3"), QStringLiteral("4")}) {
+            Reloj::avanzar(40);
+            TeclasX::escribir(tecla, {}, debajo.windowHandle());
+            entregarPendientes();
+        }
+        if (capa)
+            capa->responder();
+        dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
+        EXPECT_EQ(suyo->text(), QString());
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his keys were not named together";
+        MsgBox::reset();
+        cerrarVentana();
+        Reloj::avanzar(OrigenTeclas::kEnCaminoMs);
+    }
+}
+
 // He types "12", Alt+A (Aceptar, whose click raises a box), "3", Return and
 // "4" at once, with the accessibility on or off. Qt shows the box before it
 // reads the last three: X gave them to his window before the box took the

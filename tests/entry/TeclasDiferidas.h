@@ -1142,6 +1142,7 @@ protected:
             MsgBox::nextAnswer([this](const MsgBox::Shown& s) { return caja(s); });
         m_digitoAlLlenar.clear();
         m_digitoTrasLlenar.clear();
+        m_digitoDeLaLectura = -1;
         m_puestas.clear();
         m_sinLlegar.clear();
         m_cajasTrasLlenar.clear();
@@ -1188,27 +1189,41 @@ protected:
         });
         abrirVentana();
         m_vigiaVentana.emplace(ventana(), [this](const QEvent* e) {
-            if (e->type() == QEvent::Hide && !m_idaEnX)
+            if (e->type() == QEvent::Hide && !m_idaEnX) {
                 m_idaEnX = EntradaX::reloj();
+                // He types on until he can have seen it go: X gives those
+                // keys to the window under it.
+                m_aCiegasHasta = std::max(m_aCiegasHasta, Reloj::msTranscurridos() + OrigenTeclas::kSinVerMs);
+            }
         });
         if (!QTest::qWaitForWindowActive(ventana()))
             ADD_FAILURE() << "the window did not take the keyboard";
         // A read fills the document when the program lets it: the digit he
-        // types before he can have seen it comes that long after, in both
-        // runs. Where he was as it came is noted before the window has it.
+        // types before he can have seen it comes that long after the fill,
+        // in both runs, whatever the window does with the read (a box it
+        // raises and he answers). Where he was as it came is noted before
+        // the window has it, where it left him once it has.
         if (this->lectora()) {
-            this->lectora()->antesDeEntregar = [this](const Coleccion&) { m_antesDeLeer = cajaConFoco(); };
-            QObject::connect(this->lectora(), &Comunica::LectoraDatos, this->lectora(), [this] {
+            this->lectora()->antesDeEntregar = [this](const Coleccion&) {
+                m_antesDeLeer = cajaConFoco();
                 const int ms = m_digitoAlLlenar.isEmpty() ? 0 : m_digitoAlLlenar.takeFirst();
+                m_digitoDeLaLectura = -1;
                 if (ms > 0) {
                     const qint64 cuando = Reloj::msTranscurridos() + ms;
                     m_digitoTrasLlenar.insert(
                         std::upper_bound(m_digitoTrasLlenar.cbegin(), m_digitoTrasLlenar.cend(), cuando), cuando);
                     m_llenadaEn = Reloj::msTranscurridos();
-                    QWidget* puesta = cajaConFoco();
-                    if (puesta && puesta != m_antesDeLeer)
-                        m_puestas.append({puesta, cuando, puesta->objectName(), {}});
+                    m_digitoDeLaLectura = cuando;
                 }
+            };
+            QObject::connect(this->lectora(), &Comunica::LectoraDatos, this->lectora(), [this] {
+                // Typed already (under a box the read raised): it was not
+                // meant for where the read left him once handled.
+                if (m_digitoDeLaLectura < 0 || !m_digitoTrasLlenar.contains(m_digitoDeLaLectura))
+                    return;
+                QWidget* puesta = cajaConFoco();
+                if (puesta && puesta != m_antesDeLeer)
+                    m_puestas.append({puesta, m_digitoDeLaLectura, puesta->objectName(), {}});
             });
         }
         this->entregarPendientes();
@@ -1340,6 +1355,8 @@ protected:
     /// and when each such digit is due (Reloj).
     QList<int> m_digitoAlLlenar;
     QList<qint64> m_digitoTrasLlenar;
+    /// When the digit of the read being handed over is due (Reloj; -1: none).
+    qint64 m_digitoDeLaLectura = -1;
     /// The box he was in as the last read came.
     QPointer<QWidget> m_antesDeLeer;
     QList<Puesta> m_puestas;
