@@ -73,8 +73,10 @@ void RutaCopias::tomada(const TeclaX& x, const QKeyEvent* e, QObject* ventana)
     if (ventana->isWindowType())
         if (QWindow* debajo = debajoDeCajaEnSuMomento(static_cast<QWindow*>(ventana))) {
             t.cajas.removeIf([ventana](const QPointer<QWidget>& c) { return c && c->windowHandle() == ventana; });
+            // Keys X gave the window under it before the box, on their way
+            // still, land first: this one goes where they leave the focus.
             const bool primera = !m_propias.hayRetenidas() && std::none_of(m_tomadas.cbegin(), m_tomadas.cend(), [&](const TeclaTomada& o) {
-                return o.ventana == ventana;
+                return o.ventana == ventana || o.ventana == debajo;
             });
             if (primera)
                 t.en = dondeEscribe(debajo);

@@ -1168,6 +1168,69 @@ TEST_F(TeclasConLaCapa, KeysOfABoxGoneAndOfTheQuestionsMomentLandInTheOrderHeTyp
     cerrarVentana();
 }
 
+// "7" in the amount, then the title bar's X while the layer still holds
+// his digit, and "6" before the question to leave takes the keyboard; in
+// that question's moment, before he can have seen it, X gives it his "9".
+// Both were typed before it: answered No, the "6" lands in the amount,
+// whose full cents move him on to the number, and the "9" follows it
+// there, as typed.
+TEST_F(TeclasConLaCapa, KeysHeldUnderTheQuestionToLeaveFollowWhereTheFirstMovedHim)
+{
+    ASSERT_TRUE(enElImporte());
+    CapaAccesible capa;
+    TeclasX::escribir(QStringLiteral("7"));
+    EntradaX::cerrar(w.get());
+    TeclasX::escribir(QStringLiteral("6"), {}, w->windowHandle());
+    bool vista = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        EXPECT_EQ(s.text, LoadResString(11142));
+        vista = true;
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> caja = QApplication::activeModalWidget();
+            if (!qobject_cast<QMessageBox*>(caja.data())) {
+                ADD_FAILURE() << "no question up";
+                return;
+            }
+            caja->activateWindow();
+            QCoreApplication::processEvents();
+            Reloj::avanzar(40);
+            TeclasX::escribir(QStringLiteral("9"), {}, caja->windowHandle());
+            capa.responder();
+            EXPECT_TRUE(caja && caja->isVisible()) << "a key typed before it answered the question";
+            // He reads it and answers No.
+            Reloj::avanzar(OrigenTeclas::kSinVerMs);
+            OrigenTeclas::revisar();
+            if (caja)
+                for (QPushButton* b : caja->findChildren<QPushButton*>())
+                    if (b->text() == MsgBox::textoBoton(vb::vbNo)) {
+                        EntradaX::clic(b);
+                        break;
+                    }
+            if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
+                ADD_FAILURE() << "the question stayed up";
+                d->reject();
+            }
+        });
+        return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+    });
+    for (int i = 0; i < 3; ++i) {
+        capa.responder();
+        entregarPendientes();
+        if (w->isVisible() && !w->isActiveWindow()) {
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        }
+    }
+    EXPECT_TRUE(vista) << "the question came";
+    EXPECT_TRUE(w->isVisible()) << "answered No, the window stays";
+    EXPECT_EQ(w->txtNumImporte->text(), QStringLiteral("7,00"));
+    EXPECT_EQ(w->txtNumDoc->text(), QStringLiteral("69"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumDoc"));
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+    MsgBox::reset();
+    cerrarVentana();
+}
+
 // "1" in the entity, then a reader's box: he answers it with Return and at
 // once types Alt+A and Esc, all while the box has the keyboard; it goes with
 // Return's copy, and the others' never come. Alt+A presses Aceptar, whose

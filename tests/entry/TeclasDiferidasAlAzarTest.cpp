@@ -232,6 +232,14 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
            {Accion::Digito, 9, 1681}, {Accion::Digito, 8, 21}, {Accion::Esc, 0, 33, 0, 50, true},
            {Accion::Digito, 5, 22}, {Accion::Aceptar, 0, 208}, {Accion::Esc, 0, 72}},
           80, 20, false, 4054107113, true}},
+        // Late, his 6 and 9 are both held under the question to leave, the 9
+        // given to the question in its moment while the 6's copy was on its
+        // way still: answered No, the 6 lands in the amount and moves him on,
+        // and the 9 follows it into the number, as at once.
+        {"a click into the amount, 7, the window manager's close, No, 6, 9",
+         {{{Accion::Clic, 0, 220}, {Accion::Digito, 7, 60}, {Accion::Cierre, 0, 105}, {Accion::Digito, 6, 93},
+           {Accion::Digito, 9, 139}},
+          199, 18, false, 1695352702, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -265,11 +273,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
          {{{Accion::Lectura, 4, 181, 0, 50}, {Accion::Aceptar, 0, 1602}, {Accion::Esc, 0, 57}, {Accion::Digito, 0, 199},
            {Accion::Digito, 1, 32}},
           239, 5, false, 1695352755, true}},
-        // Fails: after the window manager's close is answered No, at once the held 6 carries from the amount into the document number and the 9 follows it there ("69"); late both held keys are handed to the amount, the 6 carries on as at once, and the 9 is carried from the amount again, moving the focus past the document number ("0000006", the 9 lost). Each key acts once, in the box it would have reached.
-        {"a click into the amount, 7, the window manager's close, No, 6, 9",
-         {{{Accion::Clic, 0, 220}, {Accion::Digito, 7, 60}, {Accion::Cierre, 0, 105}, {Accion::Digito, 6, 93},
-           {Accion::Digito, 9, 139}},
-          199, 18, false, 1695352702, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
