@@ -49,6 +49,8 @@ TeclasTrasLectura::TeclasTrasLectura(QWidget* ventana, std::function<void(const 
 void TeclasTrasLectura::leyendo()
 {
     m_antes = cajaDeTexto(m_ventana->focusWidget());
+    // What he did in an earlier read's moment says nothing of this one.
+    m_antesTrasSuTecla = false;
 }
 
 void TeclasTrasLectura::leida(const QSet<QWidget*>& escritas)
@@ -168,7 +170,9 @@ bool TeclasTrasLectura::eventFilter(QObject* objeto, QEvent* evento)
     const bool borra = tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Delete;
     if ((!borra && (texto.isEmpty() || !texto.front().isPrint()))
         || (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        if (enElMomento && !aLaCaja && m_antes && (m_antes == destino || m_antes->isAncestorOf(destino)))
+        // A modifier pressed alone takes him nowhere.
+        if (enElMomento && !aLaCaja && !Teclas::modificador(tecla->key()) && m_antes
+            && (m_antes == destino || m_antes->isAncestorOf(destino)))
             m_antesTrasSuTecla = true;
         return false;
     }

@@ -388,6 +388,66 @@ TEST_F(SondaTeclasTrasLectura, AReturnInTheMomentDoesNotStoreTheReadUnseen)
     cerrarVentana();
 }
 
+// A key of one read's moment that is no character (Shift alone, Tab) from
+// the box he was in, the due date the read then filled; he stores that document with a click, and the next
+// read, without a due date, moves the keyboard into the due date's default:
+// a digit in that read's moment is not written there. What he did in the
+// first read's moment says nothing of where he is in the second's.
+TEST_F(SondaTeclasTrasLectura, AKeyOfOneReadsMomentLeavesTheNextReadsDefaultAlone)
+{
+    const struct {
+        const char* que;
+        int tecla;
+        QString texto;
+    } casos[] = {
+        {"Tab", Qt::Key_Tab, QStringLiteral("\t")},
+        {"Shift alone", Qt::Key_Shift, QString()},
+    };
+    int numero = 778;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const QString primero = QStringLiteral("%1").arg(numero++, 7, 10, QLatin1Char('0'));
+        const QString segundo = QStringLiteral("%1").arg(numero++, 7, 10, QLatin1Char('0'));
+        Coleccion primera = guardable();
+        primera.Remove(QStringLiteral("NumDoc"));
+        primera.Add(primero, QStringLiteral("NumDoc"));
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        entregarPendientes();
+        escaneos(primero);
+        w->dtpFecha->setFocus();
+        entregarPendientes();
+        const QWidget* antes = foco();
+        lectora()->documento(primera);
+        entregarPendientes();
+        ASSERT_EQ(w->txtNumDoc->text(), primero);
+        ASSERT_EQ(foco(), antes) << "the read left him in his box";
+        pasan(50);
+        teclaX(true, c.tecla, c.texto);
+        teclaX(false, c.tecla, c.texto);
+        entregarPendientes();
+        pasan(1000);
+        QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
+        entregarPendientes();
+        ASSERT_EQ(guardados(primero), 1);
+        escaneos(segundo);
+        lectora()->documento(lecturaDeCuenta(segundo));
+        entregarPendientes();
+        ASSERT_EQ(w->txtNumDoc->text(), segundo);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha")) << "the read moved him into the due date";
+        const QString fecha = w->dtpFecha->text();
+        int avisos = 0;
+        avisoEsperado(QStringLiteral("1"), avisos);
+        pasan(100);
+        TeclasX::escribir(QStringLiteral("1"));
+        entregarPendientes();
+        EXPECT_EQ(w->dtpFecha->text(), fecha) << "his digit went into the default he has not seen";
+        EXPECT_EQ(avisos, 1);
+        MsgBox::reset();
+        cerrarVentana();
+    }
+}
+
 // A read replaces one he has not stored nor typed in: the refused read's
 // box comes just after the fill. A digit he typed just after the fill,
 // before he can have seen either, reaches the program before the box, or
