@@ -209,9 +209,7 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     // seen it go, was typed for that window: it writes nowhere else. (His
     // click since is his answer to what he saw.)
     if (esCaracter(e) && trasSuCierre(ventana)) {
-        m_suCierre.tomada = true;
-        m_propias.noActua(deX(e, ventana));
-        m_sueltaEn.insert(codigo, nullptr);
+        noActuaPorSuCierre(e, ventana, codigo);
         return true;
     }
     // Qt hands it to a window no box blocks: the layer, which hears each of
@@ -220,15 +218,14 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
     const bool bloqueada = QWindowPrivate::get(ventana)->blockedByModalWindow;
     if (capaOye && !bloqueada)
         return false;
-    // X gives it to a window his held keys wait for: it goes behind them.
     QWindow* destino = debajoDeCajaEnSuMomento(ventana);
     // A box that showed in its moment over a window his close left shown:
     // it was typed for the window he closed all the same.
     if (esCaracter(e) && destino && trasSuCierre(destino)) {
-        m_propias.noActua(deX(e, ventana));
-        m_sueltaEn.insert(codigo, nullptr);
+        noActuaPorSuCierre(e, ventana, codigo);
         return true;
     }
+    // X gives it to a window his held keys wait for: it goes behind them.
     if (!destino && (bloqueada || esperaClic(ventana) || m_propias.esperaPropias(ventana, m_orden)))
         destino = ventana;
     if (!destino || !destino->isVisible())
@@ -257,6 +254,15 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
                        cierraEnCurso(destino));
     m_sueltaEn.insert(codigo, destino);
     return true;
+}
+
+/// `e`, given to `ventana` in the moment after the window he closed went,
+/// was typed for that window: it is named with the others of that moment.
+void RutaCopias::noActuaPorSuCierre(const QKeyEvent& e, const QWindow* ventana, quint64 codigo)
+{
+    m_suCierre.tomada = true;
+    m_propias.noActua(deX(e, ventana));
+    m_sueltaEn.insert(codigo, nullptr);
 }
 
 /// The window system's key `e`, given to `ventana`, taken by the program

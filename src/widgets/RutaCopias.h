@@ -185,6 +185,7 @@ private:
     QWindow* debajoDeCajaEnSuMomento(const QWindow* ventana);
     bool esperaClic(const QWindow* ventana) const;
     static TeclaTomada deX(const QKeyEvent& e, const QWindow* ventana);
+    void noActuaPorSuCierre(const QKeyEvent& e, const QWindow* ventana, quint64 codigo);
     void retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco, bool conSuTeclado = false);
     void vigilar(QObject* ventana);
     static bool ventanaSuya(const QWindow* v);
