@@ -150,4 +150,29 @@ TEST_F(TeclaSoltadaBajoCaja, AReleaseMovesAFullBoxOnOnlyForTheKeyPressedInIt)
     EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("2985"));
 }
 
+// The digit that fills the entity is held as a box opens, and let go under
+// it; the box closes. He goes back to the end of the entity, rubs out its
+// last digit and types another: that one fills the box again, and at its
+// release the entity moves on to the office, as any full box does; the
+// digit let go under the box holds nothing.
+TEST_F(TeclaSoltadaBajoCaja, TheDigitThatFilledABoxLetGoUnderABoxHoldsNoLaterMoveOn)
+{
+    abrir(kOEN);
+    entrarEn(w->txtEntidad);
+    TecladoX::escribir(QStringLiteral("298"));
+    entregarPendientes();
+    pulsarYSoltarBajoUnaCaja('5');
+    ASSERT_EQ(w->txtEntidad->text(), QStringLiteral("2985"));
+    if (nombre(foco()) != QStringLiteral("txtEntidad"))
+        entrarEn(w->txtEntidad);
+    w->txtEntidad->end(false);
+    TecladoX::pulsarYSoltar(Qt::Key_Backspace);
+    entregarPendientes();
+    ASSERT_EQ(w->txtEntidad->text(), QStringLiteral("298"));
+    TecladoX::escribir(QStringLiteral("4"));
+    entregarPendientes();
+    EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("2984"));
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtOficina")) << "the full entity did not move on";
+}
+
 } // namespace
