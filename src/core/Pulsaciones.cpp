@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface_p.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -214,6 +215,12 @@ public:
             if (suya(*r))
                 return &*r;
         return nullptr;
+    }
+
+    bool sigueAbajo(quint64 desde) const
+    {
+        return std::any_of(m_sostenidas.cbegin(), m_sostenidas.cend(),
+                           [desde](const Sostenida& s) { return s.desde == desde; });
     }
 
     bool sendEvent(EventoSistema* evento) override
@@ -426,6 +433,12 @@ quint64 pulsacion(const QKeyEvent* tecla)
     const TeclasDelSistema* s = teclasDelSistema();
     const TeclaEnEntrega* entrega = s ? s->delSistema(tecla) : nullptr;
     return entrega ? entrega->desde : 0;
+}
+
+bool sigueAbajo(quint64 desde)
+{
+    const TeclasDelSistema* s = teclasDelSistema();
+    return desde == 0 || !s || s->sigueAbajo(desde);
 }
 
 int retardoRepeticion()

@@ -66,6 +66,11 @@ inline bool repeticion(const QKeyEvent* tecla) { return de(tecla).repeticion(); 
 /// press was not seen.
 quint64 pulsacion(const QKeyEvent* tecla);
 
+/// True while the press stamped `desde` (as pulsacion() answers it) is held
+/// still, as the window system reports the keys: its release, wherever it
+/// went (a box blocking its window), ends it. True for 0 (a press not seen).
+bool sigueAbajo(quint64 desde);
+
 /// The keyboard's auto-repeat as the platform sets it: the delay before the
 /// first repeat and the interval between repeats, in ms.
 int retardoRepeticion();

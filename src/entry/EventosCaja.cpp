@@ -113,6 +113,11 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
                 m_propia = true;
         }
         const int caracter = CodigosTecla::codigoCaracter(ke);
+        // A character pressed here and let go where the box never saw (under
+        // a box) is down no longer: the move a full box waits for waits for
+        // the keys down now.
+        if (!m_repeticion && caracter >= 32)
+            m_caracteres.removeIf([this](int tecla) { return !TeclasSostenidas::sigueAbajo(m_pulsadas.value(tecla, 0)); });
         if (llena && caracter >= 32) {
             bool esLlena = false;
             ejecutar([&] { esLlena = llena(caracter); });

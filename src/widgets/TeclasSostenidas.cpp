@@ -54,6 +54,11 @@ quint64 pulsacion(const QKeyEvent* tecla)
     return Pulsaciones::pulsacion(tecla);
 }
 
+bool sigueAbajo(quint64 pulsacion)
+{
+    return Pulsaciones::sigueAbajo(pulsacion);
+}
+
 bool repeticionAjena(const QKeyEvent* tecla, const QWidget& caja)
 {
     if (!repeticion(tecla))

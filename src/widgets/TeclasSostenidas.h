@@ -28,6 +28,10 @@ QWidget* pulsadaEn(const QKeyEvent* tecla);
 /// known (a key the program sent): it is told apart by its key alone.
 quint64 pulsacion(const QKeyEvent* tecla);
 
+/// True while the press `pulsacion` answered is held still (its release lost
+/// under a box ends it too); true when that press is not known (0).
+bool sigueAbajo(quint64 pulsacion);
+
 /// True when `tecla` is a repeat of a key that did not go down in `caja`
 /// (or a widget inside it): pressed in another one, with the focus
 /// nowhere, in a widget gone since, before a box took the keyboard, or

@@ -1,10 +1,13 @@
 #include "EntradaFixture.h"
 
+#include "CapaAccesible.h"
 #include "TecladoX.h"
+#include "TeclasX.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 // Keys whose release X sends while a box of the application holds the
 // window the key was pressed in.
@@ -148,6 +151,64 @@ TEST_F(TeclaSoltadaBajoCaja, AReleaseMovesAFullBoxOnOnlyForTheKeyPressedInIt)
     entregarPendientes();
     EXPECT_EQ(nombre(foco()), QStringLiteral("txtEntidad"));
     EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("2985"));
+}
+
+// The digit that fills the entity is held as a box opens, and let go under
+// it; the box closes. He goes back to the end of the entity, rubs out its
+// last digit and types another: that one fills the box again, and at its
+// release the entity moves on to the office, as any full box does; the
+// digit let go under the box holds nothing. With the accessibility on too:
+// the layer hands his keys on late, and never sees a release a box blocks.
+TEST_F(TeclaSoltadaBajoCaja, TheDigitThatFilledABoxLetGoUnderABoxHoldsNoLaterMoveOn)
+{
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+#ifndef ZVI_XCB
+        if (conCapa)
+            continue;
+#endif
+        abrir(kOEN);
+        entrarEn(w->txtEntidad);
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+            entregarPendientes();
+        };
+        TeclasX::escribir(QStringLiteral("298"));
+        responder();
+        TeclasX::pulsar('5');
+        responder();
+        {
+            QDialog caja(w.get());
+            caja.setWindowModality(Qt::ApplicationModal);
+            caja.show();
+            QApplication::processEvents();
+            TeclasX::soltar('5', w->windowHandle());
+            responder();
+            caja.close();
+            QApplication::processEvents();
+        }
+        w->activateWindow();
+        QApplication::processEvents();
+        responder();
+        ASSERT_EQ(w->txtEntidad->text(), QStringLiteral("2985"));
+        if (nombre(foco()) != QStringLiteral("txtEntidad"))
+            entrarEn(w->txtEntidad);
+        w->txtEntidad->end(false);
+        TeclasX::tecla(true, Qt::Key_Backspace, {});
+        TeclasX::tecla(false, Qt::Key_Backspace, {});
+        responder();
+        ASSERT_EQ(w->txtEntidad->text(), QStringLiteral("298"));
+        TeclasX::escribir(QStringLiteral("4"));
+        responder();
+        EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("2984"));
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtOficina")) << "the full entity did not move on";
+        capa.reset();
+        cerrarVentana();
+    }
 }
 
 } // namespace

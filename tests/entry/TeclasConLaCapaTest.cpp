@@ -375,6 +375,61 @@ TEST_F(TeclasConLaCapa, AKeyTypedAfterHisCloseReachesNoOtherWindowAndIsNamed)
     cerrarVentana();
 }
 
+// The window runs as the main window runs it (its own loop, gone as soon as
+// the loop ends). He types "12", closes it with the title bar's X, and types
+// "3" as the question to leave shows, before he can have seen it; the layer
+// has not handed the "3" on when he answers Si. The window is gone before
+// the program delivers what waited: the "3" reaches no other window and one
+// box names it.
+TEST_F(TeclasConLaCapa, AKeyTypedAsTheQuestionToLeaveShowedIsNamedWhenItsWindowIsGoneAtOnce)
+{
+    for (const bool copiaAntes : {false, true}) {
+        SCOPED_TRACE(copiaAntes ? "its copy came before his answer" : "its copy never came");
+    QWidget debajo;
+    const QLineEdit* suyo = otraVentana(debajo);
+    ASSERT_TRUE(enElImporte());
+    CapaAccesible capa;
+    bool pregunta = false;
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        EXPECT_EQ(s.text, QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"));
+        pregunta = true;
+        QTimer::singleShot(0, qApp, [&] {
+            const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+            ASSERT_TRUE(cuadro);
+            TeclasX::escribir(QStringLiteral("3"), {}, cuadro->windowHandle());
+            if (copiaAntes)
+                capa.responder();
+            ASSERT_TRUE(cuadro && cuadro->isVisible()) << "his \"3\" answered the question";
+            for (QPushButton* b : cuadro->findChildren<QPushButton*>())
+                if (b->text() == MsgBox::textoBoton(vb::vbYes))
+                    b->click();
+        });
+        return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+    });
+    espera(LoadResString(11546).arg(QStringLiteral("3")), vb::vbOK);
+    QTimer::singleShot(0, qApp, [&] {
+        TeclasX::escribir(QStringLiteral("12"));
+        EntradaX::cerrar(w.get());
+        for (int i = 0; i < 4 && w->isVisible(); ++i)
+            capa.responderUna();
+    });
+    w->exec();
+    w.reset();
+    capa.responder();
+    entregarPendientes();
+    if (!debajo.isActiveWindow()) {
+        debajo.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+    }
+    dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
+    EXPECT_TRUE(pregunta);
+    EXPECT_EQ(suyo->text(), QString()) << "his key reached the window under it";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his key was not named";
+    MsgBox::reset();
+    Reloj::avanzar(OrigenTeclas::kEnCaminoMs);
+  }
+}
+
 // He types "12", presses Esc and types "3" at once; the question to leave
 // shows once his Esc's copy comes, the copy of his "3" coming while it is up.
 // He answers Sí: his Esc closed the window as the window manager's close
