@@ -340,8 +340,13 @@ void RutaCopias::cajaIda(const QWidget* caja)
     m_debajoDeLaIda = caja->parentWidget() ? caja->parentWidget()->window()->windowHandle() : nullptr;
     m_idaEn = Reloj::msTranscurridos();
     for (const CajaVista& c : std::as_const(m_cajasVistas))
-        if (c.caja == caja && c.debajo)
+        if (c.caja == caja && c.debajo) {
             m_debajoDeLaIda = c.debajo;
+            // He saw it, and sees the window as it leaves it: where the
+            // program put the focus before it is where he types now.
+            if (m_idaEn - c.desde >= kSinVerMs)
+                m_escribeEn.remove(c.debajo.data());
+        }
     m_cajasVistas.removeIf([caja](const CajaVista& c) { return !c.caja || c.caja == caja; });
 }
 

@@ -170,7 +170,8 @@ public:
     /// is where he is typing.
     void escribe(const QWindow* ventana);
     /// Where he is typing in `ventana`: where his last key or click there
-    /// left the focus, while it stands; else its focus.
+    /// left the focus, while it stands, unless a box of the program's he
+    /// saw went from over it since; else its focus.
     QWidget* dondeEscribe(const QWindow* ventana) const;
     /// Where his keys under a box left the focus becomes where he types, as
     /// the next box shows or that one goes.

@@ -844,4 +844,91 @@ TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForH
     }
 }
 
+// "4977" fills the entity and moves him on to the office; Alt+A, and the
+// box of an invalid account puts him back in the entity. He reads that box
+// and answers it: the entity is where he types now. A reader's box comes
+// later, and he types "1" in its moment: answered, the "1" lands in the
+// entity, not in the office his last key had taken him to.
+TEST_F(TeclasAlAparecerCaja, AKeyTypedAsAReadersBoxAppearsLandsWhereTheBoxHeAnsweredBeforeLeftHim)
+{
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        EntradaX::clic(w->txtEntidad);
+        entregarPendientes();
+        ASSERT_EQ(foco(), w->txtEntidad);
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(QStringLiteral("4977"), responder);
+        entregarPendientes();
+        ASSERT_EQ(foco(), w->txtOficina) << "the full entity moved him on";
+        // Each box: he reads it, then answers with Return; `enSuMomento` is
+        // what he types before he can have seen it.
+        const auto leerYAceptar = [&](const MsgBox::Shown& s, const QString& enSuMomento) {
+            QTimer::singleShot(0, qApp, [&, enSuMomento] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no box up";
+                    return;
+                }
+                caja->activateWindow();
+                QCoreApplication::processEvents();
+                if (!enSuMomento.isEmpty()) {
+                    Reloj::avanzar(40);
+                    TeclasX::escribir(enSuMomento, responder, caja->windowHandle());
+                }
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                OrigenTeclas::revisar();
+                if (caja && caja->isVisible()) {
+                    tecla(Qt::Key_Return, QStringLiteral("\r"), caja->windowHandle());
+                    responder();
+                }
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
+                    ADD_FAILURE() << "his Return did not answer the box";
+                    d->reject();
+                }
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        };
+        QStringList cajas;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            cajas << s.text;
+            return leerYAceptar(s, {});
+        });
+        TeclasX::conAlt('a');
+        responder();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+        entregarPendientes();
+        deVuelta();
+        responder();
+        entregarPendientes();
+        ASSERT_EQ(cajas.size(), 1) << "Aceptar's click raised no box";
+        ASSERT_EQ(foco(), w->txtEntidad) << "the box of the invalid account left him in the entity";
+        // He works on: the reader's moment after the box is over.
+        dejarPasar(Comunica::kMomentoMs);
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            cajas << s.text;
+            return leerYAceptar(s, QStringLiteral("1"));
+        });
+        lectora()->error(12, QStringLiteral("Atasco de papel"));
+        dejarPasar(0);
+        deVuelta();
+        responder();
+        entregarPendientes();
+        ASSERT_EQ(cajas.size(), 2);
+        EXPECT_EQ(cajas.at(1), QStringLiteral("Error: 12 Atasco de papel"));
+        EXPECT_EQ(w->txtEntidad->text(), QStringLiteral("1"));
+        EXPECT_EQ(w->txtOficina->text(), QString()) << "his key landed where his last key had taken him";
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        MsgBox::reset();
+        cerrarVentana();
+    }
+}
+
 } // namespace

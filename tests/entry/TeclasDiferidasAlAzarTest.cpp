@@ -240,6 +240,14 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Clic, 0, 220}, {Accion::Digito, 7, 60}, {Accion::Cierre, 0, 105}, {Accion::Digito, 6, 93},
            {Accion::Digito, 9, 139}},
           199, 18, false, 1695352702, true}},
+        // The 7 that fills the entity takes him on to the office, and the box
+        // of the invalid account puts him back in the entity: once he has
+        // answered it, the entity is where he types, and the 1 and 2 typed
+        // as the reader's box shows both land there, whichever run.
+        {"497, Alt+A, 7, a reader's box with 1 and 2 typed as it shows",
+         {{{Accion::Digito, 4, 146}, {Accion::Digito, 9, 16}, {Accion::Digito, 7, 32}, {Accion::Aceptar, 0, 87},
+           {Accion::Digito, 7, 66}, {Accion::ErrorLectora, 2, 217}},
+          103, 12, false, 1695352662, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -263,11 +271,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         {"7, Esc, a read with a digit as it fills 104 ms later, Sí",
          {{{Accion::Digito, 7, 1475}, {Accion::Esc, 0, 135}, {Accion::Lectura, 5, 104, 0, 76}},
           266, 6, true, 1695352899, true}},
-        // Fails: 497, Alt+A, 7 (the entity full, on to the office) as the box of the invalid account comes, then a reader's box with 1 and 2 typed as it shows: at once both land in the entity ("12"), late the 1 lands in the office and the 2 in the entity. Keys typed in the moment after a box act in order, in the box they would have reached.
-        {"497, Alt+A, 7, a reader's box with 1 and 2 typed as it shows",
-         {{{Accion::Digito, 4, 146}, {Accion::Digito, 9, 16}, {Accion::Digito, 7, 32}, {Accion::Aceptar, 0, 87},
-           {Accion::Digito, 7, 66}, {Accion::ErrorLectora, 2, 217}},
-          103, 12, false, 1695352662, true}},
         // Fails: at once the 0, typed under the question his Esc raised and held there, is handed to the due date as No closes it, and the 1 typed right after replaces it ("1/03/2026"); late both act in order ("01/03/2026"). A held key acts as typed: the next one does not undo it.
         {"a read without a due date with a digit as it fills, Alt+A, Esc 57 ms later, No, 0, 1",
          {{{Accion::Lectura, 4, 181, 0, 50}, {Accion::Aceptar, 0, 1602}, {Accion::Esc, 0, 57}, {Accion::Digito, 0, 199},
