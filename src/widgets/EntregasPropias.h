@@ -89,6 +89,10 @@ private:
         bool conSuTeclado = false;
         /// It went to a box gone: the window under that box.
         QPointer<QObject> bajo;
+        /// The windows it waits for (`ventana`, `bajo`, the one under the
+        /// box it went to in its moment), by address: one he closed is told
+        /// once it is gone too.
+        QList<const QObject*> tecleadaPara;
     };
 
     QObject* destinoSinEspera() const;
