@@ -107,6 +107,17 @@ void EntregasPropias::cerrada(const QObject* ventana)
     m_programar();
 }
 
+void EntregasPropias::retenidasDeCajaIda(const QObject* caja, QObject* bajo)
+{
+    if (!bajo)
+        return;
+    for (Propia& p : m_propias)
+        if (p.t.ventana == caja && p.llegada && !p.bajo) {
+            p.bajo = bajo;
+            p.tecleadaPara.append(bajo);
+        }
+}
+
 /// A press that types a character; a command (Return, Esc, a shortcut) and
 /// a repeat name nothing.
 void EntregasPropias::noActua(const TeclaTomada& t)

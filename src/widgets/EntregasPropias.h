@@ -55,6 +55,9 @@ public:
     /// The window `ventana` he closed is gone: what waits for it can no
     /// longer act.
     void cerrada(const QObject* ventana);
+    /// The box `caja` is gone: the keys whose copies came for it were typed
+    /// for `bajo`, the window under it, as those whose copies never come.
+    void retenidasDeCajaIda(const QObject* caja, QObject* bajo);
     /// `t` can no longer act where he typed it and reaches no other window:
     /// what it types is named to him (tomarNoEscritas).
     void noActua(const TeclaTomada& t);

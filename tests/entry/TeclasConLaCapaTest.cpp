@@ -435,14 +435,24 @@ TEST_F(TeclasConLaCapa, AKeyTypedAsTheQuestionToLeaveShowedIsNamedWhenItsWindowI
 // both. The box goes with his answer's copy, and his Esc asks whether to
 // leave; the copy of his second Return, typed into the box over his window,
 // has not come. He answers Sí, and his window is gone before the window
-// under it has the keyboard: his Return reaches no other window.
+// under it has the keyboard: neither his Return nor his answer's release,
+// typed into the box over his window, reaches another window.
 TEST_F(TeclasConLaCapa, AReturnTypedIntoABoxOverHisWindowReachesNoOtherWindowOnceHeLeaves)
 {
     QWidget debajo;
     debajo.setAttribute(Qt::WA_ShowWithoutActivating);
     QLineEdit* suyo = otraVentana(debajo);
-    int retornos = 0;
-    QObject::connect(suyo, &QLineEdit::returnPressed, suyo, [&] { ++retornos; });
+    // The key events the window under it gets: his press or its release.
+    struct Llegadas : QObject {
+        int teclas = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
+                ++teclas;
+            return false;
+        }
+    } llegadas;
+    suyo->installEventFilter(&llegadas);
     ASSERT_TRUE(enElImporte());
     CapaAccesible capa;
     QStringList cajas;
@@ -502,7 +512,7 @@ TEST_F(TeclasConLaCapa, AReturnTypedIntoABoxOverHisWindowReachesNoOtherWindowOnc
     ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
     entregarPendientes();
     dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
-    EXPECT_EQ(retornos, 0) << "his Return reached the window under it";
+    EXPECT_EQ(llegadas.teclas, 0) << "a key he typed into the box reached the window under it";
     EXPECT_EQ(MsgBox::pendingAnswers(), 0);
     MsgBox::reset();
 }
