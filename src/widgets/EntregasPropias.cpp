@@ -24,7 +24,12 @@ void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana, bool conSu
 {
     const auto despues = std::find_if(m_propias.cbegin(), m_propias.cend(),
                                       [&t](const Propia& p) { return p.t.orden > t.orden; });
-    m_propias.insert(despues, {.t = t, .ventana = ventana, .llegada = true, .conSuTeclado = conSuTeclado, .bajo = {}});
+    m_propias.insert(despues, {.t = t,
+                               .ventana = ventana,
+                               .llegada = true,
+                               .conSuTeclado = conSuTeclado,
+                               .bajo = {},
+                               .tecleadaPara = {ventana, t.debajo.data()}});
     m_programar();
 }
 
@@ -32,7 +37,8 @@ void EntregasPropias::retener(const TeclaTomada& t, QObject* ventana, bool conSu
 void EntregasPropias::deVentanaIda(const QList<TeclaTomada>& suyas, QObject* bajo)
 {
     for (const TeclaTomada& t : suyas)
-        m_propias.append({.t = t, .ventana = nullptr, .llegada = false, .bajo = bajo});
+        m_propias.append(
+            {.t = t, .ventana = nullptr, .llegada = false, .bajo = bajo, .tecleadaPara = {bajo, t.debajo.data()}});
     m_programar();
 }
 
@@ -91,12 +97,25 @@ bool EntregasPropias::primeraSinVentana(const RutaCopias& ruta) const
            || (p.t.debajo && ruta.cerradaPorEl(p.t.debajo)) || (p.bajo && ruta.cerradaPorEl(p.bajo));
 }
 
+/// Its pointers are cleared by now: what waited for it is told by address,
+/// and acts nowhere, as it would not have while the window stood.
 void EntregasPropias::cerrada(const QObject* ventana)
 {
     for (Propia& p : m_propias)
-        if (p.t.ventana == ventana && p.llegada)
+        if ((p.t.ventana == ventana && p.llegada) || p.tecleadaPara.contains(ventana))
             p.sinVentana = true;
     m_programar();
+}
+
+void EntregasPropias::retenidasDeCajaIda(const QObject* caja, QObject* bajo)
+{
+    if (!bajo)
+        return;
+    for (Propia& p : m_propias)
+        if (p.t.ventana == caja && p.llegada && !p.bajo) {
+            p.bajo = bajo;
+            p.tecleadaPara.append(bajo);
+        }
 }
 
 /// A press that types a character; a command (Return, Esc, a shortcut) and

@@ -55,6 +55,9 @@ public:
     /// The window `ventana` he closed is gone: what waits for it can no
     /// longer act.
     void cerrada(const QObject* ventana);
+    /// The box `caja` is gone: the keys whose copies came for it were typed
+    /// for `bajo`, the window under it, as those whose copies never come.
+    void retenidasDeCajaIda(const QObject* caja, QObject* bajo);
     /// `t` can no longer act where he typed it and reaches no other window:
     /// what it types is named to him (tomarNoEscritas).
     void noActua(const TeclaTomada& t);
@@ -89,6 +92,10 @@ private:
         bool conSuTeclado = false;
         /// It went to a box gone: the window under that box.
         QPointer<QObject> bajo;
+        /// The windows it waits for (`ventana`, `bajo`, the one under the
+        /// box it went to in its moment), by address: one he closed is told
+        /// once it is gone too.
+        QList<const QObject*> tecleadaPara;
     };
 
     QObject* destinoSinEspera() const;

@@ -690,6 +690,8 @@ void RutaCopias::perdidas(const QObject* ventana)
         avisarEnCamino();
         return;
     }
+    // Those of a box whose copies came wait for the window under it too.
+    m_propias.retenidasDeCajaIda(ventana, bajo);
     if (suyas.isEmpty())
         return;
     m_propias.deVentanaIda(suyas, bajo);

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -428,6 +429,93 @@ TEST_F(TeclasConLaCapa, AKeyTypedAsTheQuestionToLeaveShowedIsNamedWhenItsWindowI
     MsgBox::reset();
     Reloj::avanzar(OrigenTeclas::kEnCaminoMs);
   }
+}
+
+// He types "12", Alt+A and Esc before Aceptar clicks; its box shows, and he
+// answers it with Return and at once types Return again, the layer holding
+// both. The box goes with his answer's copy, and his Esc asks whether to
+// leave; the copy of his second Return, typed into the box over his window,
+// has not come. He answers Sí, and his window is gone before the window
+// under it has the keyboard: neither his Return nor his answer's release,
+// typed into the box over his window, reaches another window.
+TEST_F(TeclasConLaCapa, AReturnTypedIntoABoxOverHisWindowReachesNoOtherWindowOnceHeLeaves)
+{
+    QWidget debajo;
+    debajo.setAttribute(Qt::WA_ShowWithoutActivating);
+    QLineEdit* suyo = otraVentana(debajo);
+    // The key events the window under it gets: his press or its release.
+    struct Llegadas : QObject {
+        int teclas = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
+                ++teclas;
+            return false;
+        }
+    } llegadas;
+    suyo->installEventFilter(&llegadas);
+    ASSERT_TRUE(enElImporte());
+    CapaAccesible capa;
+    QStringList cajas;
+    // Each box for real, read before he answers it.
+    const auto responder = [&](const MsgBox::Shown& s, const std::function<void(QWidget*)>& respuesta) {
+        cajas << s.text;
+        QTimer::singleShot(0, qApp, [&, respuesta] {
+            const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+            ASSERT_TRUE(cuadro);
+            Reloj::avanzar(OrigenTeclas::kSinVerMs);
+            cuadro->activateWindow();
+            QCoreApplication::processEvents();
+            respuesta(cuadro);
+        });
+        return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+    };
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        return responder(s, [&](QWidget* cuadro) {
+            for (int i = 0; i < 2; ++i) {
+                TeclasX::tecla(true, Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
+                TeclasX::tecla(false, Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
+            }
+            // His answer's press and release.
+            capa.responderUna();
+            capa.responderUna();
+        });
+    });
+    MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+        return responder(s, [](QWidget* cuadro) {
+            for (QPushButton* b : cuadro->findChildren<QPushButton*>())
+                if (b->text() == MsgBox::textoBoton(vb::vbYes)) {
+                    EntradaX::clic(b);
+                    break;
+                }
+        });
+    });
+    TeclasX::escribir(QStringLiteral("12"));
+    capa.responder();
+    TeclasX::conAlt('a');
+    capa.responder();
+    TeclasX::tecla(true, Qt::Key_Escape, QStringLiteral("\x1b"));
+    TeclasX::tecla(false, Qt::Key_Escape, QStringLiteral("\x1b"));
+    capa.responder();
+    // The button's press shows before it clicks; its box comes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 2000));
+    // The keyboard back once its box went, his Esc asks.
+    if (w->isVisible() && !w->isActiveWindow())
+        w->activateWindow();
+    entregarPendientes();
+    ASSERT_EQ(cajas.size(), 2);
+    EXPECT_EQ(cajas.at(1), QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"));
+    EXPECT_TRUE(w->isHidden()) << "answered Sí, his window goes";
+    // Gone, as the program's windows go once closed.
+    w.reset();
+    capa.responder();
+    debajo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+    entregarPendientes();
+    dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
+    EXPECT_EQ(llegadas.teclas, 0) << "a key he typed into the box reached the window under it";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+    MsgBox::reset();
 }
 
 // He types "12", presses Esc and types "3" at once; the question to leave

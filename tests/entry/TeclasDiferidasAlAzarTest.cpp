@@ -248,6 +248,14 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 4, 146}, {Accion::Digito, 9, 16}, {Accion::Digito, 7, 32}, {Accion::Aceptar, 0, 87},
            {Accion::Digito, 7, 66}, {Accion::ErrorLectora, 2, 217}},
           103, 12, false, 1695352662, true}},
+        // Late, he answers the box of Aceptar's click with Return and X gives
+        // his next Return to that box too, before his answer's copy came:
+        // the box gone, it waits for his window behind the question his Esc
+        // raises. Answered Sí, his window is gone before the main window has
+        // the keyboard: the Return reaches no other window, as at once.
+        {"2, Alt+A, Esc 21 ms later, Return, Sí, slow listener",
+         {{{Accion::Digito, 2, 170}, {Accion::Aceptar, 0, 157}, {Accion::Esc, 0, 21}, {Accion::Retorno, 0, 97}},
+          264, 0, true, 1695352716, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -263,10 +271,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         const char* que;
         Ronda ronda;
     } casos[] = {
-        // Fails: late, his Return, typed under the question his Esc raised in the moment after Alt+A, has its copy come once Sí closed his window, and it reaches the main window; at once it reaches nothing. What he typed while his window was up reaches no other window.
-        {"2, Alt+A, Esc 21 ms later, Return, Sí, slow listener",
-         {{{Accion::Digito, 2, 170}, {Accion::Aceptar, 0, 157}, {Accion::Esc, 0, 21}, {Accion::Retorno, 0, 97}},
-          264, 0, true, 1695352716, true}},
         // Fails, in the run: at once the player waits for the question his Esc raised to be answered Sí before the read due 104 ms after that Esc, finds the window gone and never delivers it; late the Esc's copy has not come when the read is due, so it is delivered under the question and refused with its box. The read takes one place in X's order in both runs.
         {"7, Esc, a read with a digit as it fills 104 ms later, Sí",
          {{{Accion::Digito, 7, 1475}, {Accion::Esc, 0, 135}, {Accion::Lectura, 5, 104, 0, 76}},
