@@ -240,6 +240,14 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Clic, 0, 220}, {Accion::Digito, 7, 60}, {Accion::Cierre, 0, 105}, {Accion::Digito, 6, 93},
            {Accion::Digito, 9, 139}},
           199, 18, false, 1695352702, true}},
+        // The 0 typed under the question his Esc raised waits behind that
+        // Esc, and at once is handed to the due date as No closes it, before
+        // his window has the keyboard back: getting it back is no leaving of
+        // the date, and the 1 goes on in the part the 0 began ("01").
+        {"a read without a due date with a digit as it fills, Alt+A, Esc 57 ms later, No, 0, 1",
+         {{{Accion::Lectura, 4, 181, 0, 50}, {Accion::Aceptar, 0, 1602}, {Accion::Esc, 0, 57}, {Accion::Digito, 0, 199},
+           {Accion::Digito, 1, 32}},
+          239, 5, false, 1695352755, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -268,11 +276,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
          {{{Accion::Digito, 4, 146}, {Accion::Digito, 9, 16}, {Accion::Digito, 7, 32}, {Accion::Aceptar, 0, 87},
            {Accion::Digito, 7, 66}, {Accion::ErrorLectora, 2, 217}},
           103, 12, false, 1695352662, true}},
-        // Fails: at once the 0, typed under the question his Esc raised and held there, is handed to the due date as No closes it, and the 1 typed right after replaces it ("1/03/2026"); late both act in order ("01/03/2026"). A held key acts as typed: the next one does not undo it.
-        {"a read without a due date with a digit as it fills, Alt+A, Esc 57 ms later, No, 0, 1",
-         {{{Accion::Lectura, 4, 181, 0, 50}, {Accion::Aceptar, 0, 1602}, {Accion::Esc, 0, 57}, {Accion::Digito, 0, 199},
-           {Accion::Digito, 1, 32}},
-          239, 5, false, 1695352755, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
