@@ -9,6 +9,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -67,6 +68,23 @@ void EventosCaja::pasarTecla(const QKeyEvent* tecla)
     // digit comes marked as a repeat pair, and is a new key all the same.
     OrigenTeclas::CopiaTecla copia(*tecla, m_repeticion);
     QApplication::sendEvent(destino, &copia);
+}
+
+/// Its window gets the keyboard back with the focus in another box (the
+/// window moved it meanwhile): this one is told it left then.
+void EventosCaja::sinTeclado()
+{
+    m_sinTeclado = true;
+    if (m_sigueFoco)
+        return;
+    m_sigueFoco = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
+        if (!m_sinTeclado || !ahora || ahora->window() != m_control->window() || ahora == m_control
+            || m_control->isAncestorOf(ahora))
+            return;
+        m_sinTeclado = false;
+        QFocusEvent salida(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_control, &salida);
+    });
 }
 
 bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
@@ -195,6 +213,7 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::FocusIn:
+        m_sinTeclado = false;
         // The window's own moves say so (puestaPorVentana); leaving the box
         // made it nobody's.
         switch (static_cast<QFocusEvent*>(event)->reason()) {
@@ -212,6 +231,10 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::FocusOut: {
         const auto razon = static_cast<QFocusEvent*>(event)->reason();
+        if (razon == Qt::ActiveWindowFocusReason && sigueSinTeclado && sigueSinTeclado()) {
+            sinTeclado();
+            return true;
+        }
         // The keys still down are released wherever the focus goes now.
         if (razon != Qt::PopupFocusReason && razon != Qt::ActiveWindowFocusReason) {
             m_pulsadas.clear();

@@ -44,6 +44,13 @@ public:
     /// Runs once, at the release of the last character key still down in
     /// the box; dropped when the box loses the focus.
     std::function<void()> alSoltar;
+    /// Asked as its window loses the keyboard (a box shows, he goes to
+    /// another program) with the focus in the box: true keeps what he is
+    /// typing there as it is, for when the keyboard comes back. The box is
+    /// then not told it lost the focus (a date would close the part he
+    /// types in), and LostFocus does not run; it is, should the keyboard
+    /// come back with the focus in another box.
+    std::function<bool()> sigueSinTeclado;
 
     /// True while the key being handled is a repeat of a held key.
     bool repeticion() const { return m_repeticion; }
@@ -70,6 +77,7 @@ private:
     explicit EventosCaja(QWidget* control);
     bool ejecutar(const std::function<void()>& fn);
     void pasarTecla(const QKeyEvent* tecla);
+    void sinTeclado();
 
     QWidget* m_control;
     bool m_activo = true;
@@ -79,4 +87,7 @@ private:
     QSet<int> m_caracteres;
     bool m_repeticion = false;
     bool m_propia = false;
+    /// Its window lost the keyboard and the box was not told (sigueSinTeclado).
+    bool m_sinTeclado = false;
+    QMetaObject::Connection m_sigueFoco;
 };

@@ -226,10 +226,13 @@ void FrmMantenimientoTalones::conectarCampos()
         suprimeMarca(codigo, shift);
     };
     f->clic = [this] { m_fechaEnParte = false; };
-    f->gotFocus = [this] {
-        m_fechaEnParte = false;
-        picTapaFecha->hide();
-    };
+    // His window losing the keyboard (a box, another program) is no leaving
+    // of the date: the part he types in goes on once it is back, and one
+    // begun by a key held while it was away goes on after it ("2", away
+    // and back, "5" is day 25).
+    f->sigueSinTeclado = [this] { return m_fechaEnParte; };
+    f->lostFocus = [this] { m_fechaEnParte = false; };
+    f->gotFocus = [this] { picTapaFecha->hide(); };
     Ventanas::conectar(dtpFecha, &QDateEdit::dateChanged, this, [this, cargando] {
         // The load's own writes leave the cover to the load.
         if (*cargando)

@@ -10,6 +10,7 @@
 #include "TeclasTrasLectura.h"
 #include "TeclasX.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -54,6 +55,26 @@ protected:
         QTest::mouseClick(w->txtNumImporte, Qt::LeftButton, {}, QPoint(4, w->txtNumImporte->height() / 2));
         entregarPendientes();
         return nombre(foco()) == QStringLiteral("txtNumImporte");
+    }
+    /// A new document, its window with the keyboard, he in the day of its
+    /// due date, which a code he typed showed; `responder` hands on the
+    /// layer's copies.
+    bool enElDia(const std::function<void()>& responder)
+    {
+        abrir(kOEN);
+        if (!QTest::qWaitForWindowActive(w.get()))
+            return false;
+        EntradaX::clic(w->cboCodDoc);
+        entregarPendientes();
+        TeclasX::escribir(QStringLiteral("4200"), responder);
+        entregarPendientes();
+        auto* linea = w->dtpFecha->findChild<QLineEdit*>();
+        if (w->picTapaFecha->isVisible() || !linea)
+            return false;
+        EntradaX::pausa();
+        EntradaX::clic(linea, QPoint(5, linea->height() / 2));
+        entregarPendientes();
+        return nombre(foco()) == QStringLiteral("dtpFecha");
     }
     /// His window has the keyboard back once the box is gone.
     void deVuelta()
@@ -929,6 +950,164 @@ TEST_F(TeclasAlAparecerCaja, AKeyTypedAsAReadersBoxAppearsLandsWhereTheBoxHeAnsw
         MsgBox::reset();
         cerrarVentana();
     }
+}
+
+// He types "2" into the day of the due date and "5" after it; between
+// them his window loses the keyboard and gets it back: he goes to another
+// program and comes back, or the "2" reaches the program as the question
+// his Esc raised shows (before he can have seen it), or it waits behind his
+// Esc, typed as a reader's box showed, under the question that Esc raises.
+// Answered No, his window has the keyboard back, and the day is 25: the "2"
+// was typed before the "5", whenever the window lost the keyboard.
+TEST_F(TeclasAlAparecerCaja, TheDayHeTypesGoesOnAcrossHisWindowLosingTheKeyboard)
+{
+    using Responder = std::function<void()>;
+    // Answers the question to leave No, the keys of `teclas` typed in its
+    // moment.
+    const auto preguntaConTeclas = [this](QString teclas, const Responder& responder, bool* vista) {
+        MsgBox::nextAnswer([this, teclas, responder, vista](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, LoadResString(11142));
+            *vista = true;
+            QTimer::singleShot(0, qApp, [teclas, responder] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no question up";
+                    return;
+                }
+                caja->activateWindow();
+                QCoreApplication::processEvents();
+                Reloj::avanzar(40);
+                TeclasX::escribir(teclas, {}, caja->windowHandle());
+                responder();
+                EXPECT_TRUE(caja && caja->isVisible()) << "a key of his moment answered the question";
+                // He reads it and answers No.
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                OrigenTeclas::revisar();
+                if (caja)
+                    for (QPushButton* b : caja->findChildren<QPushButton*>())
+                        if (b->text() == MsgBox::textoBoton(vb::vbNo)) {
+                            EntradaX::clic(b);
+                            break;
+                        }
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
+                    ADD_FAILURE() << "the question stayed up";
+                    d->reject();
+                }
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        });
+    };
+    const struct {
+        const char* que;
+        std::function<void(const Responder&)> hasta5; // from his "2" on, up to his "5"
+    } casos[] = {
+        {"the keyboard away to another program and back",
+         [this](const Responder& responder) {
+             TeclasX::escribir(QStringLiteral("2"), responder);
+             entregarPendientes();
+             for (QWindow* toma : {static_cast<QWindow*>(nullptr), w->windowHandle()}) {
+                 QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                     toma, Qt::ActiveWindowFocusReason);
+                 QWindowSystemInterface::flushWindowSystemEvents();
+             }
+             responder();
+             entregarPendientes();
+         }},
+        {"the 2 typed as the question his Esc raised shows",
+         [this, preguntaConTeclas](const Responder& responder) {
+             bool vista = false;
+             preguntaConTeclas(QStringLiteral("2"), responder, &vista);
+             tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+             responder();
+             entregarPendientes();
+             EXPECT_TRUE(vista) << "the question came";
+         }},
+        {"Esc typed as a reader's box shows, the 2 as the question it raises shows",
+         [this, preguntaConTeclas](const Responder& responder) {
+             MsgBox::nextAnswer([this, responder](const MsgBox::Shown& s) {
+                 EXPECT_EQ(s.text, QStringLiteral("Error: 12 Atasco de papel"));
+                 QTimer::singleShot(0, qApp, [responder] {
+                     const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                     if (!qobject_cast<QMessageBox*>(caja.data())) {
+                         ADD_FAILURE() << "no box up";
+                         return;
+                     }
+                     caja->activateWindow();
+                     QCoreApplication::processEvents();
+                     Reloj::avanzar(40);
+                     tecla(Qt::Key_Escape, QStringLiteral("\x1b"), caja->windowHandle());
+                     responder();
+                     EXPECT_TRUE(caja && caja->isVisible()) << "his Esc answered the box";
+                     // He reads it and answers it.
+                     Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                     OrigenTeclas::revisar();
+                     if (caja && caja->isVisible()) {
+                         tecla(Qt::Key_Return, QStringLiteral("\r"), caja->windowHandle());
+                         responder();
+                     }
+                     if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
+                         ADD_FAILURE() << "the box stayed up";
+                         d->reject();
+                     }
+                 });
+                 DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+                 return vb::vbOK;
+             });
+             bool vista = false;
+             preguntaConTeclas(QStringLiteral("2"), responder, &vista);
+             lectora()->error(12, QStringLiteral("Atasco de papel"));
+             entregarPendientes();
+             for (int i = 0; i < 3; ++i) {
+                 deVuelta();
+                 responder();
+                 entregarPendientes();
+             }
+             EXPECT_TRUE(vista) << "the question came";
+         }},
+    };
+    for (const auto& c : casos)
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(c.que);
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const Responder responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        ASSERT_TRUE(enElDia(responder));
+        c.hasta5(responder);
+        deVuelta();
+        responder();
+        entregarPendientes();
+        ASSERT_TRUE(w->isVisible()) << "answered No, the window stays";
+        TeclasX::escribir(QStringLiteral("5"), responder);
+        entregarPendientes();
+        EXPECT_EQ(w->dtpFecha->text(), QStringLiteral("25/03/2026"));
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        MsgBox::reset();
+        cerrarVentana();
+    }
+}
+
+// He types "2" into the day of the due date and goes to another program;
+// meanwhile the window puts the focus in the entity. When he comes back the
+// date was left as any box is: its part closed, the day 2.
+TEST_F(TeclasAlAparecerCaja, TheDateTheWindowLeftWhileHeWasAwayClosesThePartHeTyped)
+{
+    ASSERT_TRUE(enElDia({}));
+    TeclasX::escribir(QStringLiteral("2"));
+    entregarPendientes();
+    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+        nullptr, Qt::ActiveWindowFocusReason);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    w->txtEntidad->setFocus();
+    deVuelta();
+    EXPECT_EQ(nombre(foco()), QStringLiteral("txtEntidad"));
+    EXPECT_EQ(w->dtpFecha->text(), QStringLiteral("02/03/2026"));
+    EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 2));
+    cerrarVentana();
 }
 
 } // namespace

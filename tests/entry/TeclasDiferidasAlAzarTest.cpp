@@ -256,6 +256,14 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"2, Alt+A, Esc 21 ms later, Return, Sí, slow listener",
          {{{Accion::Digito, 2, 170}, {Accion::Aceptar, 0, 157}, {Accion::Esc, 0, 21}, {Accion::Retorno, 0, 97}},
           264, 0, true, 1695352716, true}},
+        // The 0 typed under the question his Esc raised waits behind that
+        // Esc, and at once is handed to the due date as No closes it, before
+        // his window has the keyboard back: getting it back is no leaving of
+        // the date, and the 1 goes on in the part the 0 began ("01").
+        {"a read without a due date with a digit as it fills, Alt+A, Esc 57 ms later, No, 0, 1",
+         {{{Accion::Lectura, 4, 181, 0, 50}, {Accion::Aceptar, 0, 1602}, {Accion::Esc, 0, 57}, {Accion::Digito, 0, 199},
+           {Accion::Digito, 1, 32}},
+          239, 5, false, 1695352755, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -275,11 +283,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         {"7, Esc, a read with a digit as it fills 104 ms later, Sí",
          {{{Accion::Digito, 7, 1475}, {Accion::Esc, 0, 135}, {Accion::Lectura, 5, 104, 0, 76}},
           266, 6, true, 1695352899, true}},
-        // Fails: at once the 0, typed under the question his Esc raised and held there, is handed to the due date as No closes it, and the 1 typed right after replaces it ("1/03/2026"); late both act in order ("01/03/2026"). A held key acts as typed: the next one does not undo it.
-        {"a read without a due date with a digit as it fills, Alt+A, Esc 57 ms later, No, 0, 1",
-         {{{Accion::Lectura, 4, 181, 0, 50}, {Accion::Aceptar, 0, 1602}, {Accion::Esc, 0, 57}, {Accion::Digito, 0, 199},
-           {Accion::Digito, 1, 32}},
-          239, 5, false, 1695352755, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
