@@ -248,6 +248,12 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 4, 146}, {Accion::Digito, 9, 16}, {Accion::Digito, 7, 32}, {Accion::Aceptar, 0, 87},
            {Accion::Digito, 7, 66}, {Accion::ErrorLectora, 2, 217}},
           103, 12, false, 1695352662, true}},
+        // His 8, typed as the refusal of the read shows over the main window
+        // in the moment after Sí closed his, was typed for his window: named,
+        // whether the main window has the keyboard still as its copy comes.
+        {"a read without a due date with a digit as it fills, Esc, Sí, Return 32 ms later, 8",
+         {{{Accion::Lectura, 4, 323, 0, 148}, {Accion::Esc, 0, 731}, {Accion::Retorno, 0, 32}, {Accion::Digito, 8, 108}},
+          28, 6, true, 20261266, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
