@@ -254,6 +254,15 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"a read without a due date with a digit as it fills, Esc, Sí, Return 32 ms later, 8",
          {{{Accion::Lectura, 4, 323, 0, 148}, {Accion::Esc, 0, 731}, {Accion::Retorno, 0, 32}, {Accion::Digito, 8, 108}},
           28, 6, true, 20261266, true}},
+        // He answers the question his Esc raised Sí with Return and watches
+        // it go: however late its copy closes his window, the key he types
+        // once he can have seen his Return act is typed after he saw it go,
+        // as at once (he stops).
+        {"2, Esc, Return answering Sí, 7 208 ms later",
+         {{{Accion::Digito, 2, 1257}, {Accion::Esc, 0, 170}, {Accion::Digito, 7, 208}}, 96, 8, true, 20261224, true}},
+        {"8, Esc, Return answering Sí, Tab 240 ms later, 7, slow listener",
+         {{{Accion::Digito, 8, 247}, {Accion::Esc, 0, 125}, {Accion::Tab, 0, 240}, {Accion::Digito, 7, 94}},
+          263, 20, true, 20261249, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
