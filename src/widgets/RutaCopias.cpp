@@ -212,19 +212,20 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
         noActuaPorSuCierre(e, ventana, codigo);
         return true;
     }
+    QWindow* destino = debajoDeCajaEnSuMomento(ventana);
+    // A box that showed in its moment over a window his close left shown:
+    // it was typed for the window he closed all the same, whoever hears it
+    // (its copy would land under the box while that still has the keyboard).
+    if (esCaracter(e) && destino && trasSuCierre(destino)) {
+        noActuaPorSuCierre(e, ventana, codigo);
+        return true;
+    }
     // Qt hands it to a window no box blocks: the layer, which hears each of
     // his keys (a listener may keep one), takes it, and its copy goes in
     // its turn (tomada, ruta).
     const bool bloqueada = QWindowPrivate::get(ventana)->blockedByModalWindow;
     if (capaOye && !bloqueada)
         return false;
-    QWindow* destino = debajoDeCajaEnSuMomento(ventana);
-    // A box that showed in its moment over a window his close left shown:
-    // it was typed for the window he closed all the same.
-    if (esCaracter(e) && destino && trasSuCierre(destino)) {
-        noActuaPorSuCierre(e, ventana, codigo);
-        return true;
-    }
     // X gives it to a window his held keys wait for: it goes behind them.
     if (!destino && (bloqueada || esperaClic(ventana) || m_propias.esperaPropias(ventana, m_orden)))
         destino = ventana;

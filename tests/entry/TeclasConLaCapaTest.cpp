@@ -641,39 +641,53 @@ TEST_F(TeclasConLaCapa, AKeyTypedAsHisAnswerClosesHisWindowReachesNoOtherWindowA
 // naming the "3" as it shows. Typed in the moment after his window went,
 // before he can have seen it go, the "4" was typed for that window too: it
 // reaches no other window and is named. Typed once he can have seen it go,
-// it is the other window's, typed before he saw the box.
+// it is the other window's, typed before he saw the box. So it is when the
+// "4" comes in the box's own moment, before the box took the keyboard: the
+// window under it has it still, and its copy comes then.
 TEST_F(TeclasConLaCapa, AKeyTypedIntoABoxShownAsHisClosedWindowWentIsNamed)
 {
     const struct {
         bool conCapa;
         qint64 trasMs;
         bool nombrada;
+        bool enSuMomento = false;
     } casos[] = {
         {false, 60, true},
         {true, 60, true},
         {false, OrigenTeclas::kSinVerMs + 1, false},
         {true, OrigenTeclas::kSinVerMs + 1, false},
+        {false, 60, true, true},
+        {true, 60, true, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.conCapa ? "the accessibility on" : "the accessibility off");
-        SCOPED_TRACE("his \"4\" " + std::to_string(c.trasMs) + " ms after his window went");
+        SCOPED_TRACE("his \"4\" " + std::to_string(c.trasMs) + " ms after his window went"
+                     + (c.enSuMomento ? ", the box without the keyboard yet" : ""));
         QWidget debajo;
         const QLineEdit* suyo = otraVentana(debajo);
         abrir(kOEN);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        std::optional<CapaAccesible> capa;
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        // The layer heard his last key: a Tab in his window.
+        if (c.conCapa && c.enSuMomento) {
+            capa.emplace();
+            TeclasX::tecla(true, Qt::Key_Tab, QStringLiteral("\t"));
+            TeclasX::tecla(false, Qt::Key_Tab, QStringLiteral("\t"));
+            responder();
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
+        }
         EntradaX::cerrar(w.get());
         entregarPendientes();
         ASSERT_TRUE(w->isHidden());
         debajo.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
         const qint64 ida = Reloj::msTranscurridos();
-        std::optional<CapaAccesible> capa;
-        if (c.conCapa)
+        if (c.conCapa && !capa)
             capa.emplace();
-        const auto responder = [&] {
-            if (capa)
-                capa->responder();
-        };
         bool caja = false;
         MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
             EXPECT_EQ(s.text, LoadResString(11546).arg(QStringLiteral("3")));
@@ -681,13 +695,18 @@ TEST_F(TeclasConLaCapa, AKeyTypedIntoABoxShownAsHisClosedWindowWentIsNamed)
             QTimer::singleShot(0, qApp, [&] {
                 const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
                 ASSERT_TRUE(cuadro);
-                cuadro->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(cuadro->windowHandle()));
+                if (!c.enSuMomento) {
+                    cuadro->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(cuadro->windowHandle()));
+                }
                 Reloj::avanzar(c.trasMs - (Reloj::msTranscurridos() - ida));
                 TeclasX::escribir(QStringLiteral("4"), {}, cuadro->windowHandle());
-                // Its copy comes once the box's moment is over.
-                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                // Its copy comes once the box's moment is over, or in it.
+                if (!c.enSuMomento)
+                    Reloj::avanzar(OrigenTeclas::kSinVerMs);
                 responder();
+                entregarPendientes();
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
                 entregarPendientes();
                 ASSERT_TRUE(cuadro && cuadro->isVisible()) << "his \"4\" answered the box";
                 for (QPushButton* b : cuadro->findChildren<QPushButton*>())

@@ -956,6 +956,11 @@ protected:
                     else
                         pasar(kPasoMs);
                 }
+                // He watched the box go: his window going with it (Sí), as
+                // late as its copy, he sees go as at once, and the keys he
+                // types blind are those of the moment after his Return.
+                if (!cuadro || !cuadro->isVisible())
+                    m_vioIrseEn = Reloj::msTranscurridos();
             } else {
                 for (QPushButton* b : cuadro->findChildren<QPushButton*>())
                     if (b->text() == MsgBox::textoBoton(quiere)) {
@@ -1130,6 +1135,7 @@ protected:
         m_variaRespuestas = r.variaRespuestas;
         m_retornoEn = -1000000;
         m_aCiegasHasta = -1000000;
+        m_vioIrseEn = -1;
         m_cerro = false;
         m_vueltaEn = -1;
         m_siguienteDigito = 1;
@@ -1193,7 +1199,8 @@ protected:
                 m_idaEnX = EntradaX::reloj();
                 // He types on until he can have seen it go: X gives those
                 // keys to the window under it.
-                m_aCiegasHasta = std::max(m_aCiegasHasta, Reloj::msTranscurridos() + OrigenTeclas::kSinVerMs);
+                if (Reloj::msTranscurridos() != m_vioIrseEn)
+                    m_aCiegasHasta = std::max(m_aCiegasHasta, Reloj::msTranscurridos() + OrigenTeclas::kSinVerMs);
             }
         });
         if (!QTest::qWaitForWindowActive(ventana()))
@@ -1334,6 +1341,8 @@ protected:
     /// cannot have seen what it did.
     qint64 m_retornoEn = -1000000;
     qint64 m_aCiegasHasta = -1000000;
+    /// When the box he answered with Return went as he watched it (Reloj).
+    qint64 m_vioIrseEn = -1;
     int m_latencia = 100;
     int m_vaiven = 0;
     int m_ocupada = 0;

@@ -264,6 +264,28 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Lectura, 4, 181, 0, 50}, {Accion::Aceptar, 0, 1602}, {Accion::Esc, 0, 57}, {Accion::Digito, 0, 199},
            {Accion::Digito, 1, 32}},
           239, 5, false, 1695352755, true}},
+        // His 8, typed as the refusal of the read shows over the main window
+        // in the moment after Sí closed his, was typed for his window: named,
+        // whether the main window has the keyboard still as its copy comes.
+        {"a read without a due date with a digit as it fills, Esc, Sí, Return 32 ms later, 8",
+         {{{Accion::Lectura, 4, 323, 0, 148}, {Accion::Esc, 0, 731}, {Accion::Retorno, 0, 32}, {Accion::Digito, 8, 108}},
+          28, 6, true, 20261266, true}},
+        // He answers the question his Esc raised Sí with Return and watches
+        // it go: however late its copy closes his window, the key he types
+        // once he can have seen his Return act is typed after he saw it go,
+        // as at once (he stops).
+        {"2, Esc, Return answering Sí, 7 208 ms later",
+         {{{Accion::Digito, 2, 1257}, {Accion::Esc, 0, 170}, {Accion::Digito, 7, 208}}, 96, 8, true, 20261224, true}},
+        {"8, Esc, Return answering Sí, Tab 240 ms later, 7, slow listener",
+         {{{Accion::Digito, 8, 247}, {Accion::Esc, 0, 125}, {Accion::Tab, 0, 240}, {Accion::Digito, 7, 94}},
+          263, 20, true, 20261249, true}},
+        // Late, his Return answers the box of the missing images before its
+        // copy came, and X gives his 6 to that box too: the 6, held behind
+        // the question his Esc raised, reaches no other window once Sí
+        // closes his, and is named, as at once.
+        {"a read without a due date with a digit as it fills, Alt+A, Esc 33 ms later, 6, Sí, slow listener",
+         {{{Accion::Lectura, 4, 233, 0, 29}, {Accion::Aceptar, 0, 42}, {Accion::Esc, 0, 33}, {Accion::Digito, 6, 163}},
+          192, 0, true, 20261255, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
