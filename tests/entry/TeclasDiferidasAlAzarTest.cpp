@@ -240,6 +240,12 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Clic, 0, 220}, {Accion::Digito, 7, 60}, {Accion::Cierre, 0, 105}, {Accion::Digito, 6, 93},
            {Accion::Digito, 9, 139}},
           199, 18, false, 1695352702, true}},
+        // The read comes 104 ms after his Esc, under the question it raised
+        // (late, once the Esc's copy came): held there, and refused and told
+        // once Sí closes his window.
+        {"7, Esc, a read with a digit as it fills 104 ms later, Sí",
+         {{{Accion::Digito, 7, 1475}, {Accion::Esc, 0, 135}, {Accion::Lectura, 5, 104, 0, 76}},
+          266, 6, true, 1695352899, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -259,10 +265,6 @@ TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
         {"2, Alt+A, Esc 21 ms later, Return, Sí, slow listener",
          {{{Accion::Digito, 2, 170}, {Accion::Aceptar, 0, 157}, {Accion::Esc, 0, 21}, {Accion::Retorno, 0, 97}},
           264, 0, true, 1695352716, true}},
-        // Fails, in the run: at once the player waits for the question his Esc raised to be answered Sí before the read due 104 ms after that Esc, finds the window gone and never delivers it; late the Esc's copy has not come when the read is due, so it is delivered under the question and refused with its box. The read takes one place in X's order in both runs.
-        {"7, Esc, a read with a digit as it fills 104 ms later, Sí",
-         {{{Accion::Digito, 7, 1475}, {Accion::Esc, 0, 135}, {Accion::Lectura, 5, 104, 0, 76}},
-          266, 6, true, 1695352899, true}},
         // Fails: 497, Alt+A, 7 (the entity full, on to the office) as the box of the invalid account comes, then a reader's box with 1 and 2 typed as it shows: at once both land in the entity ("12"), late the 1 lands in the office and the 2 in the entity. Keys typed in the moment after a box act in order, in the box they would have reached.
         {"497, Alt+A, 7, a reader's box with 1 and 2 typed as it shows",
          {{{Accion::Digito, 4, 146}, {Accion::Digito, 9, 16}, {Accion::Digito, 7, 32}, {Accion::Aceptar, 0, 87},
