@@ -924,14 +924,19 @@ protected:
                 if (cuadro && cuadro->isVisible() && siguienteEsTecla())
                     hacer();
             }
+            bool lecturaBajoLaCaja = false;
             for (const qint64 hasta = Reloj::msTranscurridos() + leeMs; Reloj::msTranscurridos() < hasta;) {
-                if (cuadro && cuadro->isVisible() && lectorTrasEscDebido() && m_cuando < m_lectorBajoCajaHasta)
+                if (cuadro && cuadro->isVisible() && lectorTrasEscDebido() && m_cuando < m_lectorBajoCajaHasta) {
                     hacer();
-                else
+                    lecturaBajoLaCaja = true;
+                } else {
                     pasar(int(std::min<qint64>(kPasoMs, hasta - Reloj::msTranscurridos())));
+                }
             }
-            // He goes on once he answered it.
+            // He goes on once he answered it, and once he saw what the
+            // reader's event that came under it did.
             const qint64 hastaLeer = Reloj::msTranscurridos();
+            const qint64 visto = hastaLeer + (lecturaBajoLaCaja ? kAsientoMs : 0);
             if (!cuadro || !cuadro->isVisible()) {
                 notas << QStringLiteral("(answered by another)");
                 return;
@@ -951,7 +956,7 @@ protected:
                 // at its time, and waits for the box as it does once the box
                 // went at once.
                 if (m_siguiente < m_pasos.size())
-                    m_cuando = std::max(m_cuando, hastaLeer + m_pasos.at(m_siguiente).antesMs);
+                    m_cuando = std::max(m_cuando, visto + m_pasos.at(m_siguiente).antesMs);
                 m_aCiegasHasta = hastaLeer + OrigenTeclas::kSinVerMs;
                 for (int ms = 0; cuadro && cuadro->isVisible() && ms < kAsientoMs; ms += kPasoMs) {
                     const bool suyaVista = ventana() && ventana()->isVisible();
@@ -972,7 +977,7 @@ protected:
                 // (the next reader's box, after his moment) keeps its place
                 // among his steps however late the box he answered showed.
                 if (m_siguiente < m_pasos.size())
-                    m_cuando = std::max(m_cuando, hastaLeer + m_pasos.at(m_siguiente).antesMs);
+                    m_cuando = std::max(m_cuando, visto + m_pasos.at(m_siguiente).antesMs);
             }
             leer();
             m_cuando = std::max(m_cuando, hastaLeer);
