@@ -924,9 +924,19 @@ protected:
                 if (cuadro && cuadro->isVisible() && siguienteEsTecla())
                     hacer();
             }
-            pasar(leeMs);
-            // He goes on once he answered it.
+            bool lecturaBajoLaCaja = false;
+            for (const qint64 hasta = Reloj::msTranscurridos() + leeMs; Reloj::msTranscurridos() < hasta;) {
+                if (cuadro && cuadro->isVisible() && lectorTrasEscDebido() && m_cuando < m_lectorBajoCajaHasta) {
+                    hacer();
+                    lecturaBajoLaCaja = true;
+                } else {
+                    pasar(int(std::min<qint64>(kPasoMs, hasta - Reloj::msTranscurridos())));
+                }
+            }
+            // He goes on once he answered it, and once he saw what the
+            // reader's event that came under it did.
             const qint64 hastaLeer = Reloj::msTranscurridos();
+            const qint64 visto = hastaLeer + (lecturaBajoLaCaja ? kAsientoMs : 0);
             if (!cuadro || !cuadro->isVisible()) {
                 notas << QStringLiteral("(answered by another)");
                 return;
@@ -946,7 +956,7 @@ protected:
                 // at its time, and waits for the box as it does once the box
                 // went at once.
                 if (m_siguiente < m_pasos.size())
-                    m_cuando = std::max(m_cuando, hastaLeer + m_pasos.at(m_siguiente).antesMs);
+                    m_cuando = std::max(m_cuando, visto + m_pasos.at(m_siguiente).antesMs);
                 m_aCiegasHasta = hastaLeer + OrigenTeclas::kSinVerMs;
                 for (int ms = 0; cuadro && cuadro->isVisible() && ms < kAsientoMs; ms += kPasoMs) {
                     const bool suyaVista = ventana() && ventana()->isVisible();
@@ -972,7 +982,7 @@ protected:
                 // (the next reader's box, after his moment) keeps its place
                 // among his steps however late the box he answered showed.
                 if (m_siguiente < m_pasos.size())
-                    m_cuando = std::max(m_cuando, hastaLeer + m_pasos.at(m_siguiente).antesMs);
+                    m_cuando = std::max(m_cuando, visto + m_pasos.at(m_siguiente).antesMs);
             }
             leer();
             m_cuando = std::max(m_cuando, hastaLeer);
@@ -993,9 +1003,12 @@ protected:
     /// a box).
     void hacer()
     {
+        // The reader's event after his Esc waited for the Esc's copy late:
+        // what follows it keeps its time after the one at once.
+        const qint64 desde = std::min(m_lectorTrasEsc ? m_cuando : Reloj::msTranscurridos(), Reloj::msTranscurridos());
         const Paso& p = m_pasos.at(m_siguiente++);
         const qint64 empezado = Reloj::msTranscurridos();
-        programarSiguiente(p);
+        programarSiguiente(p, desde);
         // What he does next may change the box the read left him in.
         m_puestas.clear();
         m_ocupada = m_tarde ? p.ocupadaMs : 0;
@@ -1068,10 +1081,10 @@ protected:
     }
     /// When the step after `p`, done now, is due: its time after it, and
     /// after what it waits for when `p` may close the window or raise a box.
-    /// Known before `p` acts: a box it raises may take the steps due.
-    void programarSiguiente(const Paso& p)
+    /// Known before `p` acts: a box it raises may take the steps due. `ahora`:
+    /// when `p` is done, on the program's clock.
+    void programarSiguiente(const Paso& p, qint64 ahora)
     {
-        const qint64 ahora = Reloj::msTranscurridos();
         // A reader's box that waits for his moment shows once the key that
         // ends it has come: late, as late as its copy. He goes on once both
         // runs have shown it.
@@ -1079,19 +1092,26 @@ protected:
         // So does a read that waits for it: it fills right after that key,
         // as late as its copy.
         const bool lecturaTrasTecla = !m_digitoAlLlenar.isEmpty() && siguienteEsTecla(m_siguiente - 1);
-        const bool asentar = (p.accion == Accion::Esc && !p.sinAsentar) || p.accion == Accion::ErrorLectora
-                             || p.accion == Accion::ErrorConRetorno
-                             || p.accion == Accion::Lectura || cajaTrasTecla || lecturaTrasTecla;
         if (p.accion == Accion::Aceptar)
             m_aceptarEn = ahora;
-        m_cuando = ahora + (asentar ? kAsientoMs : 0)
-                   + (m_siguiente < m_pasos.size() ? m_pasos.at(m_siguiente).antesMs : 0);
+        const qint64 antes = m_siguiente < m_pasos.size() ? m_pasos.at(m_siguiente).antesMs : 0;
         // What he does while Aceptar shows its press comes before its click in
         // both runs; after it, the box the click raises comes as late as the
         // copy of his shortcut, and what he sees differs: he goes on once
         // both runs have shown it.
         const qint64 tras = m_aceptarEn + kPulsacionMs;
-        if (m_cuando >= tras && m_cuando < tras + kAsientoMs)
+        const auto trasElClic = [tras](qint64 cuando) { return cuando >= tras && cuando < tras + kAsientoMs; };
+        // The reader does not wait to see what his Esc raised: its event
+        // comes its time after the Esc, once the Esc reached the program, and
+        // under the question the Esc raised while at once he still reads it.
+        m_lectorTrasEsc = p.accion == Accion::Esc && !p.sinAsentar && siguienteEsDelLector()
+                          && !trasElClic(ahora + antes);
+        m_lectorBajoCajaHasta = ahora + kLeeLaCajaMs;
+        const bool asentar = (p.accion == Accion::Esc && !p.sinAsentar && !m_lectorTrasEsc)
+                             || p.accion == Accion::ErrorLectora || p.accion == Accion::ErrorConRetorno
+                             || p.accion == Accion::Lectura || cajaTrasTecla || lecturaTrasTecla;
+        m_cuando = ahora + (asentar ? kAsientoMs : 0) + antes;
+        if (trasElClic(m_cuando))
             m_cuando = tras + kAsientoMs;
     }
     /// The next step is the reader's: an error or a read, which waits while
@@ -1102,6 +1122,13 @@ protected:
             return false;
         const Accion a = m_pasos.at(m_siguiente).accion;
         return a == Accion::ErrorLectora || a == Accion::ErrorConRetorno || a == Accion::Lectura;
+    }
+    /// The reader's event after his Esc is due, and the Esc has reached his
+    /// window: no copy of his keys is on its way, and the window is there.
+    bool lectorTrasEscDebido() const
+    {
+        return m_lectorTrasEsc && siguienteEsDelLector() && Reloj::msTranscurridos() >= m_cuando
+               && !(m_capa && m_capa->esperando() > 0) && ventana() && ventana()->isVisible();
     }
     /// The next step (the `i`th) is a key (the box with the keyboard takes it).
     bool siguienteEsTecla() const { return siguienteEsTecla(m_siguiente); }
@@ -1246,11 +1273,22 @@ protected:
         m_siguiente = 0;
         m_lecturas = 0;
         m_aceptarEn = -1000000;
+        m_lectorTrasEsc = false;
+        m_lectorBajoCajaHasta = -1;
         m_cuando = Reloj::msTranscurridos() + (m_pasos.isEmpty() ? 0 : m_pasos.constFirst().antesMs);
         while (m_siguiente < m_pasos.size()) {
-            // A box may take the steps due while it is up.
-            while (m_siguiente < m_pasos.size() && Reloj::msTranscurridos() < m_cuando)
-                pasar(int(std::min<qint64>(kPasoMs, m_cuando - Reloj::msTranscurridos())));
+            // A box may take the steps due while it is up. The reader's event
+            // after his Esc waits for the Esc to reach his window too, as at
+            // once.
+            while (m_siguiente < m_pasos.size()) {
+                const qint64 falta = m_cuando - Reloj::msTranscurridos();
+                if (falta > 0)
+                    pasar(int(std::min<qint64>(kPasoMs, falta)));
+                else if (m_lectorTrasEsc && siguienteEsDelLector() && m_capa && m_capa->esperando() > 0)
+                    pasar(kPasoMs);
+                else
+                    break;
+            }
             // His window gone, he stops once he can have seen it go.
             if (m_siguiente >= m_pasos.size()
                 || ((!ventana() || !ventana()->isVisible()) && !(siguienteEsTecla() && m_cuando < m_aCiegasHasta)))
@@ -1355,6 +1393,10 @@ protected:
     qint64 m_cuando = 0;
     /// When he last pressed Alt+A (Reloj).
     qint64 m_aceptarEn = -1000000;
+    /// The next step is the reader's event right after his Esc, and until
+    /// when (Reloj) it comes under the question that Esc raised.
+    bool m_lectorTrasEsc = false;
+    qint64 m_lectorBajoCajaHasta = -1;
     int m_lecturas = 0;
     /// The digits he types as each reader's box still to come shows.
     QList<int> m_teclasEnCaja;

@@ -286,22 +286,9 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"a read without a due date with a digit as it fills, Alt+A, Esc 33 ms later, 6, Sí, slow listener",
          {{{Accion::Lectura, 4, 233, 0, 29}, {Accion::Aceptar, 0, 42}, {Accion::Esc, 0, 33}, {Accion::Digito, 6, 163}},
           192, 0, true, 20261255, true}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.que);
-        const std::string d = diferencia(c.ronda);
-        EXPECT_TRUE(d.empty()) << d;
-    }
-}
-
-// Found sequences that still tell the runs apart, each with why.
-TEST_F(TeclasDiferidasAlAzar, DISABLED_FoundSequencesThatStillDiffer)
-{
-    const struct {
-        const char* que;
-        Ronda ronda;
-    } casos[] = {
-        // Fails, in the run: at once the player waits for the question his Esc raised to be answered Sí before the read due 104 ms after that Esc, finds the window gone and never delivers it; late the Esc's copy has not come when the read is due, so it is delivered under the question and refused with its box. The read takes one place in X's order in both runs.
+        // The read comes 104 ms after his Esc, under the question it raised
+        // (late, once the Esc's copy came): held there, and refused and told
+        // once Sí closes his window.
         {"7, Esc, a read with a digit as it fills 104 ms later, Sí",
          {{{Accion::Digito, 7, 1475}, {Accion::Esc, 0, 135}, {Accion::Lectura, 5, 104, 0, 76}},
           266, 6, true, 1695352899, true}},
