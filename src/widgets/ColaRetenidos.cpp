@@ -54,7 +54,9 @@ bool ColaRetenidos::retenerDelSistema(QWindow* ventana, const QEvent* e)
     }
     // A listener that keeps a key holds his pointer no longer than the
     // reads wait for it: it goes as their bound passes (teclasLlegadas).
-    m_retenidos.append({ventana, std::shared_ptr<QEvent>(e->clone()), std::nullopt, m_ruta.orden(), cajasAbiertas()});
+    Retenido r{ventana, std::shared_ptr<QEvent>(e->clone()), std::nullopt, m_ruta.orden(), cajasAbiertas()};
+    r.dado = Reloj::msTranscurridos();
+    m_retenidos.append(r);
     return true;
 }
 
@@ -201,11 +203,13 @@ void ColaRetenidos::devolver(const Retenido& retenido)
     const bool cierre = retenido.evento->type() == QEvent::Close;
     const QObject* ventana = retenido.ventana;
     if (cierre)
-        m_ruta.cierra(retenido.ventana);
+        m_ruta.cierra(retenido.ventana, retenido.dado);
     comoDelSistema(retenido.ventana, retenido.evento.get());
     Teclas::copiaEnEntrega(anterior);
     if (cierre && retenido.ventana && retenido.ventana->isVisible())
         m_ruta.noCerro(ventana);
+    if (cierre)
+        m_ruta.olvidarCierreDado();
 }
 
 /// Qt acts on an activation held, as the window system handed it over;

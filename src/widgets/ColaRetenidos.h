@@ -60,6 +60,8 @@ private:
         bool trasCaja = false;
         /// When that box was seen gone (Reloj, ms); -1 before.
         qint64 cajaIda = -1;
+        /// When the window system gave it (Reloj, ms): its place in X's order.
+        qint64 dado = 0;
     };
 
     /// What a box does to a held event now.

@@ -137,8 +137,9 @@ void RutaCopias::clic(quint64 tras)
 /// The window manager closes `ventana`: the keys X gave it are its own, and
 /// a copy the layer hands on late goes to no other window. Known before the
 /// close is delivered, since a window may go with it.
-void RutaCopias::cierra(QObject* ventana)
+void RutaCopias::cierra(QObject* ventana, qint64 dadoEn)
 {
+    m_cierreDado = dadoEn >= 0 ? CierreDado{ventana, dadoEn} : CierreDado{};
     m_cerradas.insert(ventana);
     vigilar(ventana);
 }
@@ -318,6 +319,8 @@ void RutaCopias::escribeDondeDejaron()
 
 void RutaCopias::cajaVista(QWidget* caja)
 {
+    // A window his close asks about goes as he answers, not as he closed it.
+    m_cierreDado = {};
     escribeDondeDejaron();
     m_cajasVistas.removeIf([](const CajaVista& c) { return !c.caja || !c.caja->isVisible(); });
     // The window he was typing in: the one with the keyboard, else (a box
@@ -609,6 +612,7 @@ void RutaCopias::reiniciar()
     m_clicPendiente = nullptr;
     m_cerradas.clear();
     m_suCierre = {};
+    m_cierreDado = {};
     m_bajoCaja.clear();
     m_enCaminoHasta = 0;
 }
@@ -633,8 +637,13 @@ void RutaCopias::vigilar(QObject* ventana)
         if (!m_cerradas.contains(v) || !ventanaSuya(v))
             return;
         // The window manager gives the keyboard to one of those it left:
-        // one the program opens since is none of them.
-        m_suCierre = {Reloj::msTranscurridos(), {}};
+        // one the program opens since is none of them. His moment after it
+        // starts at his close's place in X's order, however long it waited
+        // for his keys.
+        const qint64 ahora = Reloj::msTranscurridos();
+        const qint64 en = m_cierreDado.ventana == v ? std::min(m_cierreDado.en, ahora) : ahora;
+        m_cierreDado = {};
+        m_suCierre = {en, {}};
         for (QWindow* otra : QGuiApplication::topLevelWindows())
             if (otra != v && otra->isVisible())
                 m_suCierre.debajo.append(otra);

@@ -67,7 +67,11 @@ public:
     void clic(quint64 tras);
     void clic() { clic(m_orden); }
 
-    void cierra(QObject* ventana);
+    /// `dadoEn`: when the window system gave the close (Reloj), when it
+    /// waited behind his keys since; -1: now.
+    void cierra(QObject* ventana, qint64 dadoEn = -1);
+    /// The close held was delivered: the window went with it, or stays.
+    void olvidarCierreDado() { m_cierreDado = {}; }
     /// His key or click (the window system's, or its copy) is delivered
     /// now (+1) or no longer (-1): a window of his it hides he closed.
     void suyaEnCurso(int paso) { m_suyasEnCurso += paso; }
@@ -216,6 +220,15 @@ private:
         bool tomada = false;
     };
     SuCierre m_suCierre;
+    /// The window manager's close being delivered late, and when the window
+    /// system gave it: the window that goes with it counts as gone then, at
+    /// his close's place in X's order, unless a box came between (the
+    /// question to leave: it goes as he answers).
+    struct CierreDado {
+        QPointer<QObject> ventana;
+        qint64 en = 0;
+    };
+    CierreDado m_cierreDado;
     /// The window under each box whose keys are followed.
     QHash<const QObject*, QPointer<QWindow>> m_bajoCaja;
     /// How many of his keys or clicks are being delivered now.

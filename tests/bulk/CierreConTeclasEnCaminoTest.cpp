@@ -4,10 +4,14 @@
 #include "AltasMasivasFixture.h"
 #include "MsgBox.h"
 #include "OrigenTeclas.h"
+#include "Reloj.h"
 #include "TablaTextos.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <string>
 
 #include "../entry/TeclasX.h"
 
@@ -103,6 +107,69 @@ TEST_F(CierreConTeclasEnCamino, TheRowIsStoredWithTheDigitsTypedBeforeTheClose)
         w.reset();
         entregarPendientes();
     }
+}
+
+// He types "8" into a row's amount and closes the window with the title
+// bar's X at once, then types "1" into the window the keyboard went to.
+// With the layer on, the close waits for the "8"'s copy and the window goes
+// that much later; his moment after the close starts at his close all the
+// same: a key typed within it is named as the closed window's, one typed
+// after it is the other window's, as with the accessibility off.
+TEST_F(CierreConTeclasEnCamino, TheMomentAfterHisCloseStartsAtHisCloseHoweverLateItWent)
+{
+    constexpr int kCopiaMs = 70;
+    const struct {
+        const char* caso;
+        int trasCierreMs;
+        bool nombrada;
+    } casos[] = {
+        {"typed before he can have seen his close", 150, true},
+        {"typed once he can have seen his close", 220, false},
+    };
+    for (const bool conCapa : {false, true})
+        for (const auto& [caso, trasCierreMs, nombrada] : casos) {
+            SCOPED_TRACE(std::string(caso) + (conCapa ? ", the accessibility on" : ", the accessibility off"));
+            QWidget debajo;
+            auto* suyo = new QLineEdit(&debajo);
+            (new QVBoxLayout(&debajo))->addWidget(suyo);
+            debajo.show();
+            abrir();
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+            ASSERT_NE(empezarATeclear(grid(), AltaMasiva::ColImporte, 1, QString()), nullptr);
+            std::optional<CapaAccesible> capa;
+            if (conCapa)
+                capa.emplace();
+            int avisos = 0;
+            MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+                ++avisos;
+                EXPECT_EQ(s.text, LoadResString(11546).arg(QStringLiteral("1")));
+                return vb::vbOK;
+            });
+            TeclasX::escribir(QStringLiteral("8"));
+            Reloj::avanzar(100);
+            EntradaX::cerrar(w.get());
+            Reloj::avanzar(kCopiaMs);
+            if (capa)
+                capa->responder();
+            entregarPendientes();
+            ASSERT_TRUE(w->isHidden()) << "the close went with his 8";
+            debajo.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+            Reloj::avanzar(trasCierreMs - kCopiaMs);
+            TeclasX::escribir(QStringLiteral("1"), {}, debajo.windowHandle());
+            entregarPendientes();
+            if (capa)
+                capa->responder();
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
+            EXPECT_EQ(suyo->text(), nombrada ? QString() : QStringLiteral("1"));
+            EXPECT_EQ(avisos, nombrada ? 1 : 0) << "his 1 named as the closed window's";
+            capa.reset();
+            MsgBox::reset();
+            w.reset();
+            entregarPendientes();
+            Reloj::avanzar(OrigenTeclas::kEnCaminoMs);
+        }
 }
 
 } // namespace

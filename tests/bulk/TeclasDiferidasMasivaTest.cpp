@@ -146,6 +146,16 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 5, 1096}, {Accion::Digito, 1, 40}, {Accion::Cierre, 0, 62}, {Accion::Digito, 5, 115},
            {Accion::Digito, 1, 67}},
           265, 10, false, 2886116706, true}},
+        // The close waits for his last key's copy, and late his window goes
+        // that much later: his moment after it starts at his close all the
+        // same. The 3 typed in it is named in both runs; the 1 typed after
+        // it is the main window's in both.
+        {"8, the window manager's close, 3 typed 138 ms later and 1 84 ms after it",
+         {{{Accion::Digito, 8, 240}, {Accion::Cierre, 0, 105}, {Accion::Digito, 3, 138}, {Accion::Digito, 1, 84}},
+          171, 1, false, 6400029, true}},
+        {"Tab, the window manager's close, 7 typed 132 ms later and 3 134 ms after it",
+         {{{Accion::Tab, 0, 99}, {Accion::Cierre, 0, 51}, {Accion::Digito, 7, 132}, {Accion::Digito, 3, 134}},
+          100, 20, true, 6400039, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
