@@ -357,6 +357,11 @@ private:
     /// way, and once no other box, window or list is up.
     void ProgramarAvisosLectura();
     void DescartarEscaneos(const QString& entidad, const QString& numDoc);
+    /// The digits of the due date's part he is typing, up to his caret.
+    QString DigitosEnParte() const;
+    /// Types `digitos` again into the due date's current part, which stays
+    /// open for his next digit.
+    void SeguirParte(const QString& digitos);
     /// Refuses the reads the window lets go together (it closes, or its
     /// reader goes): their scans go and one box that names them all is
     /// shown at once.

@@ -97,6 +97,11 @@ void FrmMantenimientoTalones::CmdxAceptar_Click()
     }
 
     // Stage 2: the checks.
+    // A day he is still typing ("2", another digit may follow) is shown but
+    // not yet the date's value, and Aceptar's key leaves him in the box: the
+    // date is read as he sees it, its part closed as a Tab would.
+    dtpFecha->interpretText();
+    m_fechaEnParte = false;
     CalcularTotalReferencias();
     ChequeoTalon::Valores v;
     v.tipoRemesa = mstrTipoRemesa;

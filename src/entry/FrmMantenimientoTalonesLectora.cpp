@@ -356,6 +356,9 @@ void FrmMantenimientoTalones::MuestraDatos()
     const bool fechaSuya = suya(dtpFecha) && !LecturaTrae(d, dtpFecha);
     const QDate fechaTecleada = dtpFecha->date();
     const int parteTecleada = dtpFecha->currentSectionIndex();
+    // The digits of a part he is still typing ("2" of a day) are in the text
+    // only, not yet in the date's value.
+    const QString digitosEnParte = m_fechaEnParte ? DigitosEnParte() : QString();
     const bool importeSuyo = suya(txtNumImporte) && !LecturaTrae(d, txtNumImporte);
     // A list he opened is his box too.
     const bool codigoSuyo = suya(cboCodDoc) && !LecturaTrae(d, cboCodDoc);
@@ -444,6 +447,7 @@ void FrmMantenimientoTalones::MuestraDatos()
             const QSignalBlocker bloqueo(dtpFecha);
             dtpFecha->setDate(fechaTecleada);
             dtpFecha->setCurrentSectionIndex(parteTecleada);
+            SeguirParte(digitosEnParte);
         }
         const QString codigo = cboCodDoc->currentText().trimmed();
         if (codigo.size() > 1
@@ -648,4 +652,28 @@ void FrmMantenimientoTalones::cmdxImprimirTalon_Click()
     if (!Globals::blnAjustarImagen(impresora, Image1))
         MsgBox::Show(QStringLiteral("La impresión del Talón ha sido incorrecta."), vb::vbExclamation | vb::vbOKOnly,
                      QString(), this);
+}
+
+QString FrmMantenimientoTalones::DigitosEnParte() const
+{
+    const QLineEdit* linea = dtpFecha->findChild<QLineEdit*>();
+    if (!linea || linea->hasSelectedText())
+        return {};
+    const QString texto = linea->text();
+    const int caret = linea->cursorPosition();
+    int inicio = caret;
+    while (inicio > 0 && texto.at(inicio - 1).isDigit())
+        --inicio;
+    return texto.mid(inicio, caret - inicio);
+}
+
+void FrmMantenimientoTalones::SeguirParte(const QString& digitos)
+{
+    QLineEdit* linea = dtpFecha->findChild<QLineEdit*>();
+    if (digitos.isEmpty() || !linea)
+        return;
+    // Typed again over the part, as his keys had typed them: the date
+    // keeps it open, the next digit goes on in it.
+    dtpFecha->setSelectedSection(dtpFecha->currentSection());
+    linea->insert(digitos);
 }

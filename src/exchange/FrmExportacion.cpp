@@ -497,6 +497,9 @@ void FrmExportacion::CmdGenera_Click()
     // A second click while one runs (let through for Cancel) runs nothing.
     if (m_generando)
         return;
+    // Generar's key leaves the focus in the process date: a day still being
+    // typed ("2", another digit may follow) is shown but not yet its value.
+    dtpFecha->interpretText();
     // Every way out, the error path included, gives the idle count back.
     PausaInactividad pausa(frmZVI::Instancia());
     PunteroEspera puntero;

@@ -469,6 +469,10 @@ void FrmConsultaDoc::cmdLimpiar_Click()
 
 void FrmConsultaDoc::CmdBuscar_Click()
 {
+    // Buscar's key leaves the focus in a date: a day still being typed ("2",
+    // another digit may follow) is shown but not yet its value.
+    for (const Linea& l : std::as_const(m_lineas))
+        l.dtpFecha->interpretText();
     const QList<LineaCriterio> vivas = LineasVivas();
     const PanelCriterios::Construccion c = PanelCriterios::strConstruirWhere(vivas, mintLineas);
     mstrCondicion = c.condicion;

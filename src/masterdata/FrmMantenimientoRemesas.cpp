@@ -287,6 +287,9 @@ bool FrmMantenimientoRemesas::blnValidaDatos()
 
 void FrmMantenimientoRemesas::cmdXAceptar_Click()
 {
+    // Aceptar's key leaves the focus in the date: a day still being typed
+    // ("2", another digit may follow) is shown but not yet its value.
+    dtpFEmision->interpretText();
     try {
         const double idPropio = PIdRemesa;
         const QString tipo = FichaRemesa::TipoDeOpcion(OpcionElegida());

@@ -71,6 +71,9 @@ QString FrmBackupFecha::textoFecha(const QDate& fecha)
 
 void FrmBackupFecha::cmdxAceptar_Click()
 {
+    // Aceptar's key leaves the focus in the date: a day still being typed
+    // ("2", another digit may follow) is shown but not yet its value.
+    dtpFechaBack->interpretText();
     const QDate fecha = dtpFechaBack->date();
     if (!fecha.isValid()) {
         MsgBox::Show(QStringLiteral("Debe indicarse la fecha de vencimiento"), vb::vbOKOnly, QString(), this);

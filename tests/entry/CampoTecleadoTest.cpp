@@ -67,6 +67,8 @@ TEST_F(CampoTecleado, ABoxHalfTypedWhenAReadWithoutItArrivesStaysHis)
     } casos[] = {
         {"a due date", fecha, QString(), QString(), QStringLiteral("2503"), QStringLiteral("2026"),
          QStringLiteral("2026-03-25")},
+        {"a due date's day still open", fecha, QString(), QString(), QStringLiteral("2"), QStringLiteral("5"),
+         QStringLiteral("2026-03-25")},
         {"a promissory note's due date", fecha, QString(), QStringLiteral("8200"), QStringLiteral("2503"),
          QStringLiteral("2026"), QStringLiteral("2026-03-25")},
         {"an amount", importe, QStringLiteral("Importe"), QString(), QStringLiteral("25"), QStringLiteral("0"),
@@ -83,6 +85,7 @@ TEST_F(CampoTecleado, ABoxHalfTypedWhenAReadWithoutItArrivesStaysHis)
         entregarPendientes();
         escribir(c.antes);
         const QString suyo = c.caja.valor(*w);
+        const QString fechaVista = w->dtpFecha->text();
         Coleccion d = lecturaSinFecha();
         const auto poner = [&d](const QString& campo, const QString& valor) {
             d.Remove(campo);
@@ -99,6 +102,9 @@ TEST_F(CampoTecleado, ABoxHalfTypedWhenAReadWithoutItArrivesStaysHis)
             EXPECT_EQ(w->cboCodDoc->currentText(), c.tipoDoc) << "the read's type is applied";
         }
         EXPECT_EQ(c.caja.valor(*w), suyo) << "what he typed, which the read does not bring";
+        if (caja == w->dtpFecha) {
+            EXPECT_EQ(w->dtpFecha->text(), fechaVista) << "the date he is typing, as he sees it";
+        }
         ASSERT_TRUE(caja->hasFocus() || caja->isAncestorOf(QApplication::focusWidget())) << "he stays in his box";
         if (!c.tipoDoc.isEmpty()) {
             EXPECT_FALSE(w->picTapaFecha->isVisible()) << "the box he is typing in is not covered";

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 // Typing as a clerk types: keys go to the box that has the focus, the next
 // key is often pressed before the last one is released, and keys can arrive
@@ -439,6 +440,49 @@ TEST_F(TecleoTalon, AfterADueDateErrorTheTypedDateReplacesTheSelectedOne)
     EXPECT_EQ(w->dtpFecha->date(), QDate(2026, 3, 20)) << "the typed digits replace the date";
     QTest::mouseClick(w->CmdxAceptar, Qt::LeftButton);
     EXPECT_EQ(guardados(numero), 1);
+}
+
+// He types "2" into the day of the due date and saves by Aceptar's key, the
+// day still open ("2/03/2026", more digits could follow): the document is
+// stored due on the day he sees, as after a Tab closed the day. The same
+// when his window lost the keyboard and got it back meanwhile, which leaves
+// the day open.
+TEST_F(TecleoTalon, TheDueDateStoredIsTheDayHeSeesWhenHeSavesWithTheDayOpen)
+{
+    const struct {
+        const char* caso;
+        std::function<void()> antes; // after his "2", before his Alt+A
+    } casos[] = {
+        {"a Tab closed the day first", [] { QTest::keyClick(destino(), Qt::Key_Tab); }},
+        {"Alt+A at once", [] {}},
+        {"the keyboard away to another program and back",
+         [this] {
+             for (QWindow* toma : {static_cast<QWindow*>(nullptr), w->windowHandle()}) {
+                 QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                     toma, Qt::ActiveWindowFocusReason);
+                 QWindowSystemInterface::flushWindowSystemEvents();
+             }
+             entregarPendientes();
+             ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+             ASSERT_EQ(w->dtpFecha->text(), QStringLiteral("2/03/2026")) << "the day is still open";
+         }},
+    };
+    int n = 910;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString numero = QStringLiteral("0000") + QString::number(++n);
+        abrir(kOEN);
+        teclearDocumento(cuentaUno(), QStringLiteral("40000"), QStringLiteral("4200"), numero);
+        ASSERT_EQ(nombre(foco()), QStringLiteral("dtpFecha"));
+        escribir(QStringLiteral("2"));
+        ASSERT_EQ(w->dtpFecha->text(), QStringLiteral("2/03/2026"));
+        c.antes();
+        QTest::keyClick(destino(), Qt::Key_A, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return guardados(numero) == 1; }, 5000));
+        Recordset rs = gdbDatos->consulta(QStringLiteral("SELECT FecVto FROM Talones WHERE NumDoc = ?"), {numero});
+        EXPECT_EQ(rs.value(0).toString(), QStringLiteral("2026-03-02"));
+        w.reset();
+    }
 }
 
 TEST_F(TecleoTalon, TheAmountTheCustomerChoiceSendsTheClerkToIsSelected)

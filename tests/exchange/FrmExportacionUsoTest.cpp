@@ -189,6 +189,36 @@ TEST_F(FrmExportacionUsoTest, TheProcessDateTakesTheDigitsTypedAfterAClickAndHom
     }
 }
 
+// He types "2" into the day of the process date and generates by Generar's
+// key, the day still open ("2/03/2026", more digits could follow) and the
+// focus still in it: the date checked is the one he sees, a day in the
+// past, refused as after a Tab closed the day; nothing is sent.
+TEST_F(FrmExportacionUsoTest, TheProcessDateCheckedIsTheDayHeSeesWhenHeGeneratesWithTheDayOpen)
+{
+    for (const bool tab : {true, false}) {
+        SCOPED_TRACE(tab ? "a Tab closed the day first" : "Alt+G at once");
+        abrir();
+        v->show();
+        v->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+        seleccionar(kZvn);
+        QDateEdit* fecha = v->dtpFecha;
+        ASSERT_EQ(fecha->date(), QDate(2026, 3, 16));
+        fecha->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(fecha, Qt::Key_2);
+        ASSERT_EQ(fecha->text(), QStringLiteral("2/03/2026"));
+        if (tab)
+            QTest::keyClick(fecha, Qt::Key_Tab);
+        MsgBox::reset();
+        MsgBox::nextAnswer(vb::vbOK);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !MsgBox::shown().isEmpty(); }, 5000));
+        EXPECT_EQ(MsgBox::shown().first().text, QStringLiteral("La Fecha de Proceso debe de ser mayor o igual a la del día."));
+        EXPECT_FALSE(enviada(kZvn));
+        v.reset();
+    }
+}
+
 // The balance dialog writes its amounts as the grids do, with the thousands
 // separator; the comparison that opens it is unchanged.
 TEST_F(FrmExportacionUsoTest, TheBalanceDialogShowsItsAmountsAsTheGridsDo)

@@ -556,6 +556,35 @@ TEST_F(ConsultaDocTest, LinesAreAddedRemovedAndClearedWithNewIndexes)
     EXPECT_NE(v->findChild<QComboBox*>(QStringLiteral("CboCampos(3)")), nullptr);
 }
 
+// He types "2" into the day of a date criterion and searches by Buscar's
+// key, the day still open ("2/03/2026", more digits could follow) and the
+// focus still in it: the search is for the day he sees, as after a Tab
+// closed the day.
+TEST_F(ConsultaDocTest, ADateCriterionSearchesForTheDayHeSeesWithTheDayOpen)
+{
+    QStringList busquedas;
+    for (const bool tab : {true, false}) {
+        SCOPED_TRACE(tab ? "a Tab closed the day first" : "Alt+B at once");
+        abrir();
+        v->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+        elegir(combo("CboCampos", 0), QStringLiteral("Fecha Vencimiento"));
+        elegir(combo("cboCriterio", 0), QStringLiteral("<"));
+        auto* fecha = hijo<QDateEdit>(QStringLiteral("dtpFecha(0)"));
+        fecha->setDate(QDate(2026, 3, 16));
+        fecha->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(fecha, Qt::Key_2);
+        ASSERT_EQ(fecha->text(), QStringLiteral("2/03/2026"));
+        if (tab)
+            QTest::keyClick(fecha, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !v->condicion().isEmpty(); }, 5000));
+        busquedas << v->condicion();
+        v.reset();
+    }
+    EXPECT_EQ(busquedas, QStringList(2, QStringLiteral("(  Talones.FecVto < #03/02/2026# )")));
+}
+
 TEST_F(ConsultaDocTest, TheValueBoxFiltersKeysByField)
 {
     abrir();

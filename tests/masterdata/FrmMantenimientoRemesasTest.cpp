@@ -533,3 +533,43 @@ TEST_F(RemesaFichaTest, EnterInTheAmountBoxRunsAceptarAndIsNoChangeByItself)
     EXPECT_EQ(mensajes()[0].text, QStringLiteral("Los datos serán grabados.\r\n¿Desea continuar?"));
     EXPECT_EQ(valor(QStringLiteral("SELECT Importe FROM Remesas WHERE IdRemesa = ?"), {id}).toLongLong(), 123450);
 }
+
+// He types "2" into the day of the process date and accepts by Aceptar's
+// key, the day still open ("2/03/2026", more digits could follow) and the
+// focus still in it: the date checked is the one he sees, a day in the
+// past, refused as after a Tab closed the day; nothing is stored.
+TEST_F(RemesaFichaTest, TheProcessDateCheckedIsTheDayHeSeesWhenHeAcceptsWithTheDayOpen)
+{
+    const qint64 id = remesaDemo("ZVT");
+    const auto emision = [&] {
+        return valor(QStringLiteral("SELECT FEmision FROM Remesas WHERE IdRemesa = ?"), {id}).toString();
+    };
+    const QString antes = emision();
+    cargar();
+    for (const bool tab : {true, false}) {
+        SCOPED_TRACE(tab ? "a Tab closed the day first" : "Alt+A at once");
+        frmZVI::PeticionRemesa p;
+        p.PIdRemesa = double(id);
+        abrir(p, [&](QDialog& d) {
+            auto* fecha = hijo<QDateEdit>(d, QStringLiteral("dtpFEmision"));
+            fecha->setDate(Reloj::hoy());
+            enfocar(caja(d, "TxtDescRemesa"));
+            QTest::keyClick(caja(d, "TxtDescRemesa"), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), fecha);
+            QTest::keyClick(fecha, Qt::Key_2);
+            ASSERT_EQ(fecha->text(), QStringLiteral("2/03/2026"));
+            ASSERT_TRUE(aceptar(d)->isEnabled());
+            if (tab)
+                QTest::keyClick(fecha, Qt::Key_Tab);
+            const qsizetype vistos = mensajes().size();
+            MsgBox::nextAnswer(vb::vbOK);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return mensajes().size() > vistos; }, 5000));
+            EXPECT_EQ(mensajes().last().text, LoadResString(11226));
+            EXPECT_TRUE(d.isVisible());
+            MsgBox::nextAnswer(vb::vbYes);
+            d.reject();
+        });
+        EXPECT_EQ(emision(), antes);
+    }
+}

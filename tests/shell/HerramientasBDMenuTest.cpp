@@ -156,6 +156,34 @@ TEST_F(HerramientasBDMenu, EnterInTheDateBoxAcceptsAndEscThereCloses)
     EXPECT_EQ(pasos, (QStringList{QStringLiteral("arbol"), QStringLiteral("documentos")}));
 }
 
+// He types "2" into the day and accepts by Aceptar's key, the day still
+// open ("2/03/2026", more digits could follow) and the focus still in it:
+// the purge goes up to the day he sees, as after a Tab closed the day.
+TEST_F(HerramientasBDMenu, TheBackupPurgesUpToTheDayHeSeesWhenHeAcceptsWithTheDayOpen)
+{
+    for (const bool tab : {true, false}) {
+        SCOPED_TRACE(tab ? "a Tab closed the day first" : "Alt+A at once");
+        fechas.clear();
+        QFile::remove(gstrRutaCopiaBD);
+        Ventanas::alAbrir(QStringLiteral("FrmBackupFecha"), [tab](QDialog& d) {
+            auto& w = static_cast<FrmBackupFecha&>(d);
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            w.dtpFechaBack->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(w.dtpFechaBack, Qt::Key_2);
+            EXPECT_EQ(w.dtpFechaBack->text(), QStringLiteral("2/03/2026"));
+            if (tab)
+                QTest::keyClick(w.dtpFechaBack, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.isVisible(); }, 5000));
+            return d.result();
+        });
+        aviso(LoadResString(10825), LoadResString(10824), vb::vbInformation);
+        menu().mnuHerram_CopiaSegurOpt_Click();
+        EXPECT_EQ(fechas, QStringList{QStringLiteral("02/03/2026")});
+    }
+}
+
 TEST_F(HerramientasBDMenu, OptimizedBackupPurgesUpToTheChosenDayThenReloadsTheMainWindow)
 {
     Ventanas::alAbrir(QStringLiteral("FrmBackupFecha"), [](QDialog& d) {
