@@ -309,6 +309,16 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 6, 661}, {Accion::Aceptar, 0, 813}, {Accion::Esc, 0, 34}, {Accion::Lectura, 5, 92, 0, 16},
            {Accion::Lectura, 4, 32, 0, 47}},
           180, 5, true, 6400026, true}},
+        // The 2 and 3 typed as the reader's box shows act under it: the
+        // office is full, so they fill the check digits, which move him into
+        // the account number, its text selected as ever, though late the box
+        // had the keyboard by then: the 5 he types once he answered it
+        // replaces the account number in both runs.
+        {"a read without a due date with a digit as it fills, a click into the office, a reader's box with 2 and 3 "
+         "typed as it shows, 5",
+         {{{Accion::Lectura, 4, 372, 0, 110}, {Accion::Clic, 2, 227}, {Accion::ErrorLectora, 2, 112},
+           {Accion::Digito, 5, 51}},
+          145, 20, false, 6400031, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
