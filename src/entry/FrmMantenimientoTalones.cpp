@@ -795,12 +795,19 @@ namespace {
 /// Tabs from the box that has the focus, as the clerk's Tab key does.
 void tabular(QWidget* ventana, int veces)
 {
+    const QWidget* desde = ventana->focusWidget();
     for (int i = 0; i < veces; ++i) {
         if (QWidget* w = ventana->focusWidget()) {
             QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
             QApplication::sendEvent(w, &tab);
         }
     }
+    // While another window has the keyboard (a box of the program's), the
+    // box the Tab enters gets its focus only once the window has it back,
+    // and not as a Tab's: it is selected now, as the Tab leaves it, so the
+    // next key replaces it all the same.
+    if (QWidget* w = ventana->focusWidget(); w && w != desde && !w->hasFocus())
+        FrmMantenimientoTalones::SeleccionarTexto(w);
     // The window's own Tab puts the clerk there: the box is not his yet.
     if (QWidget* w = ventana->focusWidget())
         EventosCaja::puestaPorVentana(w);

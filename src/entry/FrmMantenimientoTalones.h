@@ -187,6 +187,9 @@ public:
     /// Shown, the box the focus starts in is the window's choice, not the
     /// clerk's, though the dialog hands it the focus as a Tab would.
     void setVisible(bool visible) override;
+    /// `caja`'s text selected, as a Tab into it leaves it: the first key
+    /// replaces it (a date from its first section).
+    static void SeleccionarTexto(QWidget* caja);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -257,7 +260,6 @@ private:
     bool CajaSuya(QWidget* caja) const;
     /// Puts the clerk in `caja` with its text selected: the first key replaces it.
     void EnviarFoco(QWidget* caja);
-    static void SeleccionarTexto(QWidget* caja);
     static void QuitarSeleccion(QWidget* caja);
     void MarcarCambio();
     void fijarTipoRemesa(const QString& tipo);

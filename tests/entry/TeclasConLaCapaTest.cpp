@@ -1898,4 +1898,59 @@ TEST_F(TeclasConLaCapa, ADigitTypedAsAReadFillsTheDocumentIsNeverLostUnseen)
     }
 }
 
+// He has the account number typed whole and types "23" into the check
+// digits; another window of the program's takes the keyboard right after
+// the "3", before the full box has moved him on (with the accessibility on,
+// as the layer hands his keys on). The window moves him into the account
+// number all the same, with its text selected as his Tab leaves it: once
+// the keyboard is back, the "5" he types replaces it, never goes on into the
+// amount, as when the keyboard stayed.
+TEST_F(TeclasConLaCapa, TheBoxAFullBoxMovesHimIntoWithoutTheKeyboardIsSelectedAsEver)
+{
+    for (const bool conCapa : {false, true})
+    for (const bool seVa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        SCOPED_TRACE(seVa ? "another window takes the keyboard after the 3" : "the keyboard stays");
+        QWidget otra;
+        otraVentana(otra);
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        entrarEn(w->txtNumCuenta);
+        TeclasX::escribir(QStringLiteral("1234567890"));
+        entrarEn(w->txtDC);
+        TeclasX::escribir(QStringLiteral("2"));
+        entregarPendientes();
+        ASSERT_EQ(w->txtNumCuenta->text(), QStringLiteral("1234567890"));
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        TeclasX::encolar(true, Qt::Key_3, QStringLiteral("3"), w->windowHandle());
+        TeclasX::encolar(false, Qt::Key_3, QStringLiteral("3"), w->windowHandle());
+        if (seVa)
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                otra.windowHandle(), Qt::ActiveWindowFocusReason);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        if (capa)
+            capa->responder();
+        entregarPendientes();
+        if (seVa) {
+            ASSERT_EQ(QGuiApplication::focusWindow(), otra.windowHandle());
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                w->windowHandle(), Qt::ActiveWindowFocusReason);
+            QWindowSystemInterface::flushWindowSystemEvents();
+            entregarPendientes();
+        }
+        EXPECT_EQ(w->txtDC->text(), QStringLiteral("23"));
+        EXPECT_EQ(nombre(foco()), QStringLiteral("txtNumCuenta"));
+        TeclasX::escribir(QStringLiteral("5"));
+        if (capa)
+            capa->responder();
+        entregarPendientes();
+        EXPECT_EQ(w->txtNumCuenta->text(), QStringLiteral("5"));
+        EXPECT_EQ(w->txtNumImporte->text(), QString());
+        capa.reset();
+        cerrarVentana();
+    }
+}
+
 } // namespace

@@ -918,7 +918,13 @@ protected:
                     digito(m_siguienteDigito++ % 10, cuadro->windowHandle());
             }
             // What he typed before he can have seen it: X gives it to the box.
-            const qint64 vista = Reloj::msTranscurridos();
+            // A box that shows as the one he answered with Return goes he
+            // sees come as his Return acts, however late its copy: its
+            // moment counts from his Return, as at once.
+            const bool trasSuRetorno =
+                (m_contestaConRetorno && Reloj::msTranscurridos() == m_retornoEn)
+                || (m_vioIrseEn >= 0 && Reloj::msTranscurridos() - m_vioIrseEn <= kPasoMs && m_retornoEn <= m_vioIrseEn);
+            const qint64 vista = trasSuRetorno ? m_retornoEn : Reloj::msTranscurridos();
             while (cuadro && cuadro->isVisible() && siguienteEsTecla() && m_cuando < vista + OrigenTeclas::kSinVerMs) {
                 pasar(int(std::max<qint64>(0, m_cuando - Reloj::msTranscurridos())));
                 if (cuadro && cuadro->isVisible() && siguienteEsTecla())
@@ -927,6 +933,12 @@ protected:
             bool lecturaBajoLaCaja = false;
             for (const qint64 hasta = Reloj::msTranscurridos() + leeMs; Reloj::msTranscurridos() < hasta;) {
                 if (cuadro && cuadro->isVisible() && lectorTrasEscDebido() && m_cuando < m_lectorBajoCajaHasta) {
+                    hacer();
+                    lecturaBajoLaCaja = true;
+                } else if (cuadro && cuadro->isVisible() && trasSuRetorno && lectorBajoRespuestaDebido()) {
+                    // Late, the reader's event due while his Return's copy
+                    // was on its way came under the box he answered: under
+                    // the one his Return raised it comes at its time too.
                     hacer();
                     lecturaBajoLaCaja = true;
                 } else {
@@ -946,7 +958,9 @@ protected:
             EntradaX::soltarBoton();
             if (conRetorno) {
                 m_retornoEn = hastaLeer;
+                m_contestaConRetorno = true;
                 pulsarYSoltar(Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
+                m_contestaConRetorno = false;
                 // The keys after it come their time after it. Those due
                 // before he can have seen what it did go wherever X sends
                 // them then: to the box while it stays up (its copy late),
@@ -954,12 +968,14 @@ protected:
                 // ran on, his window gone or not. The rest once it went in
                 // both runs, as he saw it go. What the reader raises comes
                 // at its time, and waits for the box as it does once the box
-                // went at once.
+                // went at once; not once his Sí to leave closes his window:
+                // at once it went with his Return, and he stopped.
                 if (m_siguiente < m_pasos.size())
                     m_cuando = std::max(m_cuando, visto + m_pasos.at(m_siguiente).antesMs);
                 m_aCiegasHasta = hastaLeer + OrigenTeclas::kSinVerMs;
+                const bool laCierra = s.text.contains(kSalir) && quiere == vb::vbYes;
                 for (int ms = 0; cuadro && cuadro->isVisible() && ms < kAsientoMs; ms += kPasoMs) {
-                    const bool suyaVista = ventana() && ventana()->isVisible();
+                    const bool suyaVista = ventana() && ventana()->isVisible() && !laCierra;
                     if (((siguienteEsTecla() && m_cuando < m_aCiegasHasta) || (siguienteEsDelLector() && suyaVista))
                         && Reloj::msTranscurridos() >= m_cuando)
                         hacer();
@@ -1130,6 +1146,14 @@ protected:
         return m_lectorTrasEsc && siguienteEsDelLector() && Reloj::msTranscurridos() >= m_cuando
                && !(m_capa && m_capa->esperando() > 0) && ventana() && ventana()->isVisible();
     }
+    /// The reader's event is due within the time his Return's copy may
+    /// take (kAsientoMs), while his window is there: late, it comes under
+    /// the box he answered.
+    bool lectorBajoRespuestaDebido() const
+    {
+        return siguienteEsDelLector() && Reloj::msTranscurridos() >= m_cuando && m_cuando < m_retornoEn + kAsientoMs
+               && ventana() && ventana()->isVisible();
+    }
     /// The next step (the `i`th) is a key (the box with the keyboard takes it).
     bool siguienteEsTecla() const { return siguienteEsTecla(m_siguiente); }
     bool siguienteEsTecla(qsizetype i) const
@@ -1286,6 +1310,11 @@ protected:
                     pasar(int(std::min<qint64>(kPasoMs, falta)));
                 else if (m_lectorTrasEsc && siguienteEsDelLector() && m_capa && m_capa->esperando() > 0)
                     pasar(kPasoMs);
+                // The box he answered with Return went just now, as late as
+                // its copy: what waited for it acts on the program's next
+                // turn, before his next step, as at once with his Return.
+                else if (m_vioIrseEn == Reloj::msTranscurridos() && m_vioIrseEn > m_retornoEn)
+                    pasar(kPasoMs);
                 else
                     break;
             }
@@ -1381,6 +1410,9 @@ protected:
     qint64 m_aCiegasHasta = -1000000;
     /// When the box he answered with Return went as he watched it (Reloj).
     qint64 m_vioIrseEn = -1;
+    /// His Return on a box is being handed over (at once, what it raises
+    /// shows meanwhile).
+    bool m_contestaConRetorno = false;
     int m_latencia = 100;
     int m_vaiven = 0;
     int m_ocupada = 0;

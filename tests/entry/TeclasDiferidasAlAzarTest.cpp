@@ -292,6 +292,33 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"7, Esc, a read with a digit as it fills 104 ms later, Sí",
          {{{Accion::Digito, 7, 1475}, {Accion::Esc, 0, 135}, {Accion::Lectura, 5, 104, 0, 76}},
           266, 6, true, 1695352899, true}},
+        // Late, the box of Aceptar's click goes as his Return's copy comes,
+        // and the question his held Esc raises shows on the program's next
+        // turn: the 3 he types once he can have seen his Return act waits
+        // for his answer, as at once, where the question showed with his
+        // Return; Sí closes the window before it.
+        {"8, Alt+A, Esc 45 ms later, Return on its box, 3, Sí, slow listener",
+         {{{Accion::Digito, 8, 64}, {Accion::Aceptar, 0, 96}, {Accion::Esc, 0, 45}, {Accion::Digito, 3, 247}},
+          280, 16, true, 6400049, true}},
+        // The read due 92 ms after his Esc comes at its time in both runs:
+        // late under the box he answered with Return, its copy on its way,
+        // at once under the question that Return let his Esc raise; Sí
+        // refuses it and tells. The next read, due once he answered Sí, never
+        // comes: his window is gone with his Return, however late its copy.
+        {"6, Alt+A, Esc 34 ms later, Return on its box, a read with a digit as it fills, Sí, another read",
+         {{{Accion::Digito, 6, 661}, {Accion::Aceptar, 0, 813}, {Accion::Esc, 0, 34}, {Accion::Lectura, 5, 92, 0, 16},
+           {Accion::Lectura, 4, 32, 0, 47}},
+          180, 5, true, 6400026, true}},
+        // The 2 and 3 typed as the reader's box shows act under it: the
+        // office is full, so they fill the check digits, which move him into
+        // the account number, its text selected as ever, though late the box
+        // had the keyboard by then: the 5 he types once he answered it
+        // replaces the account number in both runs.
+        {"a read without a due date with a digit as it fills, a click into the office, a reader's box with 2 and 3 "
+         "typed as it shows, 5",
+         {{{Accion::Lectura, 4, 372, 0, 110}, {Accion::Clic, 2, 227}, {Accion::ErrorLectora, 2, 112},
+           {Accion::Digito, 5, 51}},
+          145, 20, false, 6400031, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
