@@ -918,7 +918,12 @@ protected:
                     digito(m_siguienteDigito++ % 10, cuadro->windowHandle());
             }
             // What he typed before he can have seen it: X gives it to the box.
-            const qint64 vista = Reloj::msTranscurridos();
+            // A box that shows as the one he answered with Return goes he
+            // sees come as his Return acts, however late its copy: its
+            // moment counts from his Return, as at once.
+            const bool trasSuRetorno =
+                m_vioIrseEn >= 0 && Reloj::msTranscurridos() - m_vioIrseEn <= kPasoMs && m_retornoEn <= m_vioIrseEn;
+            const qint64 vista = trasSuRetorno ? m_retornoEn : Reloj::msTranscurridos();
             while (cuadro && cuadro->isVisible() && siguienteEsTecla() && m_cuando < vista + OrigenTeclas::kSinVerMs) {
                 pasar(int(std::max<qint64>(0, m_cuando - Reloj::msTranscurridos())));
                 if (cuadro && cuadro->isVisible() && siguienteEsTecla())

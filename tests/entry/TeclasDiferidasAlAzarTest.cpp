@@ -292,6 +292,14 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"7, Esc, a read with a digit as it fills 104 ms later, Sí",
          {{{Accion::Digito, 7, 1475}, {Accion::Esc, 0, 135}, {Accion::Lectura, 5, 104, 0, 76}},
           266, 6, true, 1695352899, true}},
+        // The question his Esc raised shows as the box he answered with
+        // Return goes, as late as its copy: he sees it come as his Return
+        // acts, so his second Esc, typed once he can have seen it, waits for
+        // his answer, and Sí closes the window before it, as at once.
+        {"7, Alt+A, Esc 26 ms later, Return on its box, Alt+A, Esc, Sí, 4",
+         {{{Accion::Digito, 7, 22}, {Accion::Aceptar, 0, 71}, {Accion::Esc, 0, 26}, {Accion::Aceptar, 0, 135},
+           {Accion::Esc, 0, 76}, {Accion::Digito, 4, 40}},
+          65, 20, true, 900025, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
