@@ -300,6 +300,14 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 7, 22}, {Accion::Aceptar, 0, 71}, {Accion::Esc, 0, 26}, {Accion::Aceptar, 0, 135},
            {Accion::Esc, 0, 76}, {Accion::Digito, 4, 40}},
           65, 20, true, 900025, true}},
+        // The 6 held under the question his Esc raised as the keyboard was
+        // between windows, and the 2 typed right after his Return answers
+        // Sí (late, X gives it to the question still): both were typed for
+        // his window, gone, and one box names them, whichever run.
+        {"0, Alt+A, Esc 23 ms later, 6 under the question, Return answering Sí, 2 132 ms later",
+         {{{Accion::Digito, 0, 1147}, {Accion::Aceptar, 0, 35}, {Accion::Esc, 0, 23}, {Accion::Digito, 6, 79},
+           {Accion::Digito, 2, 132}},
+          156, 1, true, 900066, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
