@@ -262,7 +262,6 @@ bool RutaCopias::tomarAntesDeCaja(QWindow* ventana, const QKeyEvent& e, bool cap
 /// was typed for that window: it is named with the others of that moment.
 void RutaCopias::noActuaPorSuCierre(const QKeyEvent& e, const QWindow* ventana, quint64 codigo)
 {
-    m_suCierre.tomada = true;
     m_propias.noActua(deX(e, ventana));
     m_sueltaEn.insert(codigo, nullptr);
 }
@@ -643,20 +642,28 @@ void RutaCopias::vigilar(QObject* ventana)
         const qint64 ahora = Reloj::msTranscurridos();
         const qint64 en = m_cierreDado.ventana == v ? std::min(m_cierreDado.en, ahora) : ahora;
         m_cierreDado = {};
-        m_suCierre = {en, {}};
+        m_suCierre = {en, {}, true};
         for (QWindow* otra : QGuiApplication::topLevelWindows())
             if (otra != v && otra->isVisible())
                 m_suCierre.debajo.append(otra);
     });
     // The window under a box: once the box is gone, its keys were typed
-    // for that window.
-    if (v->modality() != Qt::NonModal && v->transientParent())
-        m_bajoCaja.insert(v, v->transientParent());
+    // for that window. A box raised as the keyboard was between windows
+    // stands over none for the window system: over the one he was typing in
+    // as it showed.
+    if (v->modality() == Qt::NonModal)
+        return;
+    QWindow* bajo = v->transientParent();
+    for (const CajaVista& c : std::as_const(m_cajasVistas))
+        if (!bajo && c.caja && c.caja->windowHandle() == v)
+            bajo = c.debajo;
+    if (bajo)
+        m_bajoCaja.insert(v, bajo);
 }
 
 bool RutaCopias::enMomentoDeSuCierre() const
 {
-    return m_suCierre.tomada && Reloj::msTranscurridos() - m_suCierre.en < kSinVerMs;
+    return m_suCierre.cerro && Reloj::msTranscurridos() - m_suCierre.en < kSinVerMs;
 }
 
 bool RutaCopias::trasSuCierre(const QWindow* ventana) const

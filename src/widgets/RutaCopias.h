@@ -82,8 +82,8 @@ public:
     bool cierraEnCurso(const QObject* ventana) const;
     /// A key taken may still come: its copy is on its way.
     bool hayEnCamino() const;
-    /// A key typed for the window he closed was taken in the moment after
-    /// it went, and the moment goes on: he may still be typing for it.
+    /// He closed a window a moment ago, before he can have seen it go: he
+    /// may still be typing for it.
     bool enMomentoDeSuCierre() const;
     /// The window refused its close: it stays, and takes its keys.
     void noCerro(const QObject* ventana) { m_cerradas.remove(ventana); }
@@ -216,8 +216,8 @@ private:
     struct SuCierre {
         qint64 en = 0;
         QList<QPointer<QWindow>> debajo;
-        /// A key of that moment was taken for it.
-        bool tomada = false;
+        /// He closed one since his last click.
+        bool cerro = false;
     };
     SuCierre m_suCierre;
     /// The window manager's close being delivered late, and when the window

@@ -96,6 +96,9 @@ TEST_F(CierreConTeclasEnCamino, TheRowIsStoredWithTheDigitsTypedBeforeTheClose)
         capa.responder();
         entregarPendientes();
         alCerrarse();
+        // The box that names them waits until he can no longer be typing for
+        // the window he closed.
+        dejarPasar(int(OrigenTeclas::kSinVerMs) + 1);
         if (w) {
             EXPECT_TRUE(w->isHidden()) << "the close went";
         }

@@ -370,6 +370,9 @@ TEST_F(TeclasConLaCapa, AKeyTypedAfterHisCloseReachesNoOtherWindowAndIsNamed)
     debajo.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
     entregarPendientes();
+    // The box that names it waits until he can no longer be typing for the
+    // window he closed.
+    dejarPasar(int(OrigenTeclas::kSinVerMs) + 1);
     EXPECT_EQ(suyo->text(), QString()) << "his key reached the window under it";
     EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his key was not named";
     MsgBox::reset();
@@ -556,6 +559,9 @@ TEST_F(TeclasConLaCapa, AKeyTypedAfterHisEscClosedTheWindowReachesNoOtherWindowA
     debajo.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
     entregarPendientes();
+    // The box that names it waits until he can no longer be typing for the
+    // window he closed.
+    dejarPasar(int(OrigenTeclas::kSinVerMs) + 1);
     EXPECT_EQ(suyo->text(), QString()) << "his key reached the window under it";
     EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his key was not named";
     MsgBox::reset();
@@ -628,6 +634,87 @@ TEST_F(TeclasConLaCapa, AKeyTypedAsHisAnswerClosesHisWindowReachesNoOtherWindowA
         dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
         EXPECT_EQ(suyo->text(), c.nombrada ? QString() : QStringLiteral("3"));
         EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his key was not named";
+        MsgBox::reset();
+        cerrarVentana();
+        Reloj::avanzar(OrigenTeclas::kEnCaminoMs);
+    }
+}
+
+// He types "12" and closes his window with the title bar's X; the question
+// to leave shows and he types "6" before he can have seen it: it waits for
+// his answer, which may close the window. He answers Sí with
+// Return and his hand goes on with a "2" 60 ms later, before he can have
+// seen his window go: with the accessibility on, X gives it to the question
+// still, its copy and his Return's on their way; off, to the window under
+// it. Both were typed for the window he closed: they reach no other window
+// and one box names them, in order.
+TEST_F(TeclasConLaCapa, KeysTypedUnderTheQuestionAndAfterHisAnswerClosedHisWindowAreNamedInOneBox)
+{
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        QWidget debajo;
+        debajo.setAttribute(Qt::WA_ShowWithoutActivating);
+        const QLineEdit* suyo = otraVentana(debajo);
+        ASSERT_TRUE(enElImporte());
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        qint64 retornoEn = -1;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            EXPECT_EQ(s.text, QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?"));
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
+                ASSERT_TRUE(cuadro);
+                // Raised as the keyboard is between windows, it stands over
+                // none for the window system.
+                cuadro->windowHandle()->setTransientParent(nullptr);
+                Reloj::avanzar(50);
+                TeclasX::escribir(QStringLiteral("6"), {}, cuadro->windowHandle());
+                responder();
+                dejarPasar(600);
+                cuadro->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(cuadro->windowHandle()));
+                TeclasX::tecla(true, Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
+                TeclasX::tecla(false, Qt::Key_Return, QStringLiteral("\r"), cuadro->windowHandle());
+                retornoEn = Reloj::msTranscurridos();
+                if (capa) {
+                    Reloj::avanzar(60);
+                    TeclasX::escribir(QStringLiteral("2"), {}, cuadro->windowHandle());
+                    // His Return's copy comes; the "2"'s once his window went.
+                    capa->responderUna();
+                    capa->responderUna();
+                }
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, nullptr);
+        });
+        QStringList nombradas;
+        for (int i = 0; i < 3; ++i)
+            MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+                nombradas << s.text;
+                return int(vb::vbOK);
+            });
+        TeclasX::escribir(QStringLiteral("12"));
+        responder();
+        dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
+        EntradaX::cerrar(w.get());
+        entregarPendientes();
+        ASSERT_GE(retornoEn, 0) << "the question to leave did not show";
+        ASSERT_TRUE(w->isHidden()) << "answered Sí, his window goes";
+        debajo.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+        if (!capa) {
+            Reloj::avanzar(60 - (Reloj::msTranscurridos() - retornoEn));
+            TeclasX::escribir(QStringLiteral("2"), {}, debajo.windowHandle());
+        }
+        responder();
+        for (int i = 0; i < 3; ++i)
+            dejarPasar(int(OrigenTeclas::kEnCaminoMs) + 1);
+        EXPECT_EQ(suyo->text(), QString()) << "his keys reached the window under his";
+        EXPECT_EQ(nombradas, QStringList{LoadResString(11547).arg(QStringLiteral("62"))});
         MsgBox::reset();
         cerrarVentana();
         Reloj::avanzar(OrigenTeclas::kEnCaminoMs);
@@ -1060,6 +1147,9 @@ TEST_F(TeclasConLaCapa, HisCloseIsJudgedWithTheDigitsTypedBeforeIt)
         capa.responder();
         entregarPendientes();
         alCerrarse();
+        // The box that names them waits until he can no longer be typing
+        // for the window he closed.
+        dejarPasar(int(OrigenTeclas::kSinVerMs) + 1);
         EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "the question came";
         if (lento) {
             EXPECT_TRUE(w->isHidden());

@@ -319,6 +319,22 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Lectura, 4, 372, 0, 110}, {Accion::Clic, 2, 227}, {Accion::ErrorLectora, 2, 112},
            {Accion::Digito, 5, 51}},
           145, 20, false, 6400031, true}},
+        // The question his Esc raised shows as the box he answered with
+        // Return goes, as late as its copy: he sees it come as his Return
+        // acts, so his second Esc, typed once he can have seen it, waits for
+        // his answer, and Sí closes the window before it, as at once.
+        {"7, Alt+A, Esc 26 ms later, Return on its box, Alt+A, Esc, Sí, 4",
+         {{{Accion::Digito, 7, 22}, {Accion::Aceptar, 0, 71}, {Accion::Esc, 0, 26}, {Accion::Aceptar, 0, 135},
+           {Accion::Esc, 0, 76}, {Accion::Digito, 4, 40}},
+          65, 20, true, 900025, true}},
+        // The 6 held under the question his Esc raised as the keyboard was
+        // between windows, and the 2 typed right after his Return answers
+        // Sí (late, X gives it to the question still): both were typed for
+        // his window, gone, and one box names them, whichever run.
+        {"0, Alt+A, Esc 23 ms later, 6 under the question, Return answering Sí, 2 132 ms later",
+         {{{Accion::Digito, 0, 1147}, {Accion::Aceptar, 0, 35}, {Accion::Esc, 0, 23}, {Accion::Digito, 6, 79},
+           {Accion::Digito, 2, 132}},
+          156, 1, true, 900066, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
