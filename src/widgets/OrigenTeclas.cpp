@@ -15,6 +15,7 @@ namespace OrigenTeclas {
 
 namespace {
 constexpr char kCajaDelPrograma[] = "zviCajaDelPrograma";
+constexpr char kFormularioModal[] = "zviFormularioModal";
 } // namespace
 
 void seguir()
@@ -29,6 +30,19 @@ void seguir()
 void cajaDelPrograma(QWidget& caja)
 {
     caja.setProperty(kCajaDelPrograma, true);
+}
+
+void formularioModal(QWidget& ventana)
+{
+    ventana.setProperty(kFormularioModal, true);
+}
+
+bool esFormularioModal(const QWindow* ventana)
+{
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == ventana)
+            return w->property(kFormularioModal).toBool();
+    return false;
 }
 
 Entrega::Entrega(QObject*& receptor, QEvent* evento)

@@ -639,8 +639,9 @@ void RutaCopias::vigilar(QObject* ventana)
                 m_suCierre.debajo.append(otra);
     });
     // The window under a box: once the box is gone, its keys were typed
-    // for that window.
-    if (v->modality() != Qt::NonModal && v->transientParent())
+    // for that window. A form of the program's, modal as it is, is his
+    // window, not a box.
+    if (v->modality() != Qt::NonModal && v->transientParent() && !esFormularioModal(v))
         m_bajoCaja.insert(v, v->transientParent());
 }
 
@@ -656,10 +657,12 @@ bool RutaCopias::trasSuCierre(const QWindow* ventana) const
                           [ventana](const QPointer<QWindow>& v) { return v.data() == ventana; });
 }
 
-/// A window he types in and leaves himself: neither a box nor a menu.
+/// A window he types in and leaves himself: neither a box nor a menu. The
+/// program opens its forms modal: what they are tells them from a box.
 bool RutaCopias::ventanaSuya(const QWindow* v)
 {
-    return v->modality() == Qt::NonModal && (v->type() == Qt::Window || v->type() == Qt::Dialog);
+    return (v->modality() == Qt::NonModal || esFormularioModal(v))
+           && (v->type() == Qt::Window || v->type() == Qt::Dialog);
 }
 
 /// The layer sends no copy to a window that is gone: the keys it took from
