@@ -51,6 +51,9 @@ void cajaDelPrograma(QWidget& caja);
 void formularioModal(QWidget& ventana);
 /// The window of `ventana` is one of the program's forms opened modal.
 bool esFormularioModal(const QWindow* ventana);
+/// The box up, holding the keyboard: the active modal window unless it is
+/// one of the program's forms; null when none.
+QWidget* cajaArriba();
 
 /// The press of the copy being delivered now, and the one Qt judges for the
 /// shortcuts (its key waited), as they were before a delivery.

@@ -483,7 +483,7 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
     // Alt+E opened).
     const QWidget* menu = QApplication::activePopupWidget();
     auto* suyo = qobject_cast<QWidget*>(ventana->focusObject());
-    const QWidget* modal = QApplication::activeModalWidget();
+    const QWidget* modal = cajaArriba();
     auto* donde = qobject_cast<QWidget*>(t.en.data());
     if (t.antesDeAtajo && menu && menu != t.menu && menu->windowHandle() != ventana && suyo && suyo->isVisible()
         && (!modal || suyo->window() == modal))

@@ -5,7 +5,6 @@
 #include "Comunica.h"
 #include "DigitosControl.h"
 #include "FrmMantenimientoTalones.h"
-#include "OrigenTeclas.h"
 #include "Reloj.h"
 #include "VariablesGlobales.h"
 #include "VentanaTest.h"
@@ -162,22 +161,16 @@ protected:
     }
 
     /// The window opened on `remesa` for document `talon` (0: a new one),
-    /// shown, active and loaded. With `principal`, as the program opens it:
-    /// modal over that window, as Ventanas::modal's exec leaves it.
+    /// shown, active and loaded. With `principal`, or in the key tests, as
+    /// the program opens it: modal, over `principal` when given.
     FrmMantenimientoTalones& abrir(double remesa, double talon = 0, QWidget* principal = nullptr)
     {
         // He opens it some time after the last box he answered: the moment
         // after it, the application's, is over.
         Reloj::avanzar(Comunica::kMomentoMs);
         w = std::make_unique<FrmMantenimientoTalones>();
-        if (principal) {
-            // Not its child, so the test owns it; its window stands over
-            // the main one all the same.
-            w->setWindowModality(Qt::ApplicationModal);
-            OrigenTeclas::formularioModal(*w);
-            w->winId();
-            w->windowHandle()->setTransientParent(principal->windowHandle());
-        }
+        if (principal || m_comoElPrograma)
+            comoElPrograma(*w, principal);
         w->IdRemesa = remesa;
         w->IdTalon = talon;
         w->show();
@@ -259,4 +252,6 @@ protected:
     }
 
     std::unique_ptr<FrmMantenimientoTalones> w;
+    /// The key tests open the window modal, as the program does.
+    bool m_comoElPrograma = false;
 };

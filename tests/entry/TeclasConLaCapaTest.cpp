@@ -35,6 +35,7 @@ namespace {
 
 class TeclasConLaCapa : public EntradaFixture {
 protected:
+    TeclasConLaCapa() { m_comoElPrograma = true; }
     void SetUp() override
     {
         EntradaFixture::SetUp();
@@ -240,6 +241,9 @@ TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
         QWidget otra;
         const QLineEdit* suyo = otraVentana(otra);
         ASSERT_TRUE(enElImporte());
+        // His window is modal, as the program opens it: a window of the
+        // program's that may take the keyboard stands over it.
+        otra.windowHandle()->setTransientParent(w->windowHandle());
         CapaAccesible capa;
         TeclasX::escribir(QStringLiteral("1234"));
         for (int i = 0; i < antes; ++i)
@@ -1442,7 +1446,8 @@ TEST_F(TeclasConLaCapa, EscTypedAfterAltAUnderABoxGoneAsksOnlyAfterAceptarsClick
     lectora()->error(12, QStringLiteral("Atasco de papel"));
     entregarPendientes();
     for (int i = 0; i < 3 && vistas.size() < 3; ++i) {
-        if (w->isVisible() && !w->isActiveWindow() && !QApplication::activeModalWidget()) {
+        // No box up: his window is modal itself.
+        if (w->isVisible() && !w->isActiveWindow() && QApplication::activeModalWidget() == w.get()) {
             w->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
         }
