@@ -72,7 +72,9 @@ bool ColaRetenidos::retenerActivacion(QWindow* ventana, Qt::FocusReason razon)
 {
     if (m_activando)
         return false;
-    if (ventana && (ventana->modality() != Qt::NonModal || ventana->type() == Qt::Popup))
+    // A form of the program's is his window, modal as it is: no box.
+    const bool caja = ventana && ventana->modality() != Qt::NonModal && !esFormularioModal(ventana);
+    if (caja || (ventana && ventana->type() == Qt::Popup))
         return false;
     soltar();
     const bool otraDelante = std::any_of(m_retenidos.cbegin(), m_retenidos.cend(),

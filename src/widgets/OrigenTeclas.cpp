@@ -15,6 +15,7 @@ namespace OrigenTeclas {
 
 namespace {
 constexpr char kCajaDelPrograma[] = "zviCajaDelPrograma";
+constexpr char kFormularioModal[] = "zviFormularioModal";
 } // namespace
 
 void seguir()
@@ -29,6 +30,25 @@ void seguir()
 void cajaDelPrograma(QWidget& caja)
 {
     caja.setProperty(kCajaDelPrograma, true);
+}
+
+void formularioModal(QWidget& ventana)
+{
+    ventana.setProperty(kFormularioModal, true);
+}
+
+QWidget* cajaArriba()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && !modal->property(kFormularioModal).toBool() ? modal : nullptr;
+}
+
+bool esFormularioModal(const QWindow* ventana)
+{
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == ventana)
+            return w->property(kFormularioModal).toBool();
+    return false;
 }
 
 Entrega::Entrega(QObject*& receptor, QEvent* evento)
@@ -314,7 +334,7 @@ void Entrega::finCopia()
     // A full box moving on as the key lands there does not take the caret
     // from the box his click put it in.
     if (m_suFoco && m_suFoco->isVisible() && QApplication::focusWidget() != m_suFoco
-        && !QApplication::activeModalWidget())
+        && !cajaArriba())
         m_suFoco->setFocus(Qt::MouseFocusReason);
     // His pointer after this key may go now, and a box's keyboard that
     // waited for it.

@@ -45,6 +45,15 @@ void seguir();
 /// what reaches the program in the moment after it shows was typed before
 /// it (kSinVerMs).
 void cajaDelPrograma(QWidget& caja);
+/// `ventana`, one of the program's forms, opens modal over the window under
+/// it: a window of his all the same (he types in it and closes it himself),
+/// no box.
+void formularioModal(QWidget& ventana);
+/// The window of `ventana` is one of the program's forms opened modal.
+bool esFormularioModal(const QWindow* ventana);
+/// The box up, holding the keyboard: the active modal window unless it is
+/// one of the program's forms; null when none.
+QWidget* cajaArriba();
 
 /// The press of the copy being delivered now, and the one Qt judges for the
 /// shortcuts (its key waited), as they were before a delivery.

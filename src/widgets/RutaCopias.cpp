@@ -486,7 +486,7 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
     // Alt+E opened).
     const QWidget* menu = QApplication::activePopupWidget();
     auto* suyo = qobject_cast<QWidget*>(ventana->focusObject());
-    const QWidget* modal = QApplication::activeModalWidget();
+    const QWidget* modal = cajaArriba();
     auto* donde = qobject_cast<QWidget*>(t.en.data());
     if (t.antesDeAtajo && menu && menu != t.menu && menu->windowHandle() != ventana && suyo && suyo->isVisible()
         && (!modal || suyo->window() == modal))
@@ -650,8 +650,9 @@ void RutaCopias::vigilar(QObject* ventana)
     // The window under a box: once the box is gone, its keys were typed
     // for that window. A box raised as the keyboard was between windows
     // stands over none for the window system: over the one he was typing in
-    // as it showed.
-    if (v->modality() == Qt::NonModal)
+    // as it showed. A form of the program's, modal as it is, is his window,
+    // not a box.
+    if (v->modality() == Qt::NonModal || esFormularioModal(v))
         return;
     QWindow* bajo = v->transientParent();
     for (const CajaVista& c : std::as_const(m_cajasVistas))
@@ -673,10 +674,12 @@ bool RutaCopias::trasSuCierre(const QWindow* ventana) const
                           [ventana](const QPointer<QWindow>& v) { return v.data() == ventana; });
 }
 
-/// A window he types in and leaves himself: neither a box nor a menu.
+/// A window he types in and leaves himself: neither a box nor a menu. The
+/// program opens its forms modal: what they are tells them from a box.
 bool RutaCopias::ventanaSuya(const QWindow* v)
 {
-    return v->modality() == Qt::NonModal && (v->type() == Qt::Window || v->type() == Qt::Dialog);
+    return (v->modality() == Qt::NonModal || esFormularioModal(v))
+           && (v->type() == Qt::Window || v->type() == Qt::Dialog);
 }
 
 /// The layer sends no copy to a window that is gone: the keys it took from

@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "Ocupacion.h"
+#include "OrigenTeclas.h"
 #include "TeclasSostenidas.h"
 
 #include <QApplication>
@@ -153,6 +154,7 @@ int modal(QDialog& dialogo)
     ajustarAlTitulo(dialogo);
     // The key that opened it, held, is no key of its own.
     TeclasSostenidas::soloSusTeclas(dialogo);
+    OrigenTeclas::formularioModal(dialogo);
     QPointer<QWidget> anterior = QApplication::activeWindow();
     if (!anterior && dialogo.parentWidget())
         anterior = dialogo.parentWidget()->window();

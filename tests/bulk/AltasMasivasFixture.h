@@ -167,11 +167,15 @@ protected:
     }
     /// The stored document's id on row `fila`.
     double id(int fila) const { return celda(AltaMasiva::ColIdTalon, fila).toDouble(); }
-    /// The window open on screen with its first layout done.
-    FrmAltasMasivas& abrir()
+    /// The window open on screen with its first layout done. With
+    /// `principal`, or in the key tests, as the program opens it: modal,
+    /// over `principal` when given.
+    FrmAltasMasivas& abrir(QWidget* principal = nullptr)
     {
         pasadoElMomento();
         w = std::make_unique<FrmAltasMasivas>();
+        if (principal || m_comoElPrograma)
+            comoElPrograma(*w, principal);
         w->show();
         QApplication::processEvents();
         return *w;
@@ -232,6 +236,8 @@ protected:
     }
 
     std::unique_ptr<FrmAltasMasivas> w;
+    /// The key tests open the window modal, as the program does.
+    bool m_comoElPrograma = false;
 
 private:
     std::shared_ptr<MsgBox::Respuesta> m_contestador;

@@ -34,6 +34,7 @@ struct Caso {
 
 class CajaTrasTeclaSostenida : public AltasMasivasFixture, public ::testing::WithParamInterface<Caso> {
 protected:
+    CajaTrasTeclaSostenida() { m_comoElPrograma = true; }
     /// He answers the box up on its button, the box holding the keyboard: a
     /// stand-in for it takes his click or his Space through the window
     /// system.

@@ -19,6 +19,7 @@ namespace {
 
 class CierreConTeclasEnCamino : public AltasMasivasFixture {
 protected:
+    CierreConTeclasEnCamino() { m_comoElPrograma = true; }
     void SetUp() override
     {
         AltasMasivasFixture::SetUp();

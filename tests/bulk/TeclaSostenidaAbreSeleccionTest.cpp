@@ -16,7 +16,10 @@
 
 namespace {
 
-class TeclaSostenidaAbreSeleccion : public AltasMasivasFixture {};
+class TeclaSostenidaAbreSeleccion : public AltasMasivasFixture {
+protected:
+    TeclaSostenidaAbreSeleccion() { m_comoElPrograma = true; }
+};
 
 TEST_F(TeclaSostenidaAbreSeleccion, ReturnHeldToOpenTheCustomerPickerDoesNothingInIt)
 {

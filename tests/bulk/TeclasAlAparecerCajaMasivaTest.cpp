@@ -25,6 +25,7 @@ namespace {
 
 class TeclasAlAparecerCajaMasiva : public AltasMasivasFixture {
 protected:
+    TeclasAlAparecerCajaMasiva() { m_comoElPrograma = true; }
     void SetUp() override
     {
         AltasMasivasFixture::SetUp();

@@ -22,7 +22,7 @@ protected:
     QWidget* ventana() const override { return w.get(); }
     void abrirVentana() override
     {
-        abrir();
+        abrir(principal());
         w->activateWindow();
     }
     void cerrarVentana() override { w.reset(); }

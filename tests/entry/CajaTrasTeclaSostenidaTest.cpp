@@ -25,6 +25,7 @@ const QString kMotivo = QStringLiteral(
 
 class CajaTrasTeclaSostenida : public EntradaFixture {
 protected:
+    CajaTrasTeclaSostenida() { m_comoElPrograma = true; }
     /// One key event as X sends it: to the window that has the keyboard.
     static void teclaX(QEvent::Type tipo, Qt::Key tecla, const QString& texto, ulong instante)
     {

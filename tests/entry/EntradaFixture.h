@@ -161,13 +161,16 @@ protected:
     }
 
     /// The window opened on `remesa` for document `talon` (0: a new one),
-    /// shown, active and loaded.
-    FrmMantenimientoTalones& abrir(double remesa, double talon = 0)
+    /// shown, active and loaded. With `principal`, or in the key tests, as
+    /// the program opens it: modal, over `principal` when given.
+    FrmMantenimientoTalones& abrir(double remesa, double talon = 0, QWidget* principal = nullptr)
     {
         // He opens it some time after the last box he answered: the moment
         // after it, the application's, is over.
         Reloj::avanzar(Comunica::kMomentoMs);
         w = std::make_unique<FrmMantenimientoTalones>();
+        if (principal || m_comoElPrograma)
+            comoElPrograma(*w, principal);
         w->IdRemesa = remesa;
         w->IdTalon = talon;
         w->show();
@@ -249,4 +252,6 @@ protected:
     }
 
     std::unique_ptr<FrmMantenimientoTalones> w;
+    /// The key tests open the window modal, as the program does.
+    bool m_comoElPrograma = false;
 };

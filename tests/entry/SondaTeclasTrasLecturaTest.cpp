@@ -27,6 +27,7 @@ namespace {
 
 class SondaTeclasTrasLectura : public EntradaFixture {
 protected:
+    SondaTeclasTrasLectura() { m_comoElPrograma = true; }
     void SetUp() override
     {
         EntradaFixture::SetUp();

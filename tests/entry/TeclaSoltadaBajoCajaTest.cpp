@@ -15,6 +15,7 @@ namespace {
 
 class TeclaSoltadaBajoCaja : public EntradaFixture {
 protected:
+    TeclaSoltadaBajoCaja() { m_comoElPrograma = true; }
     static QString nombre(const QWidget* c) { return c ? c->objectName() : QStringLiteral("(none)"); }
 
     void entrarEn(QLineEdit* caja)

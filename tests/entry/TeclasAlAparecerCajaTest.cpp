@@ -38,6 +38,7 @@ static_assert(OrigenTeclas::kSinVerMs == TeclasTrasLectura::kSinVerMs,
 
 class TeclasAlAparecerCaja : public EntradaFixture {
 protected:
+    TeclasAlAparecerCaja() { m_comoElPrograma = true; }
     void SetUp() override
     {
         EntradaFixture::SetUp();

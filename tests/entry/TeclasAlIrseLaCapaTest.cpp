@@ -26,6 +26,7 @@ namespace {
 
 class TeclasAlIrseLaCapa : public EntradaFixture {
 protected:
+    TeclasAlIrseLaCapa() { m_comoElPrograma = true; }
     void SetUp() override
     {
         EntradaFixture::SetUp();
@@ -127,7 +128,9 @@ TEST_F(TeclasAlIrseLaCapa, HisFirstKeyAfterTheLayerStopsOrStartsActsAsTyped)
         for (const QString& texto : c.cajas)
             MsgBox::nextAnswer([&, texto](const MsgBox::Shown& s) {
                 vistas << s.text;
-                sobreOtra = sobreOtra || QApplication::activeModalWidget() != nullptr;
+                // His window is modal, as the program opens it: no box.
+                const QWidget* arriba = QApplication::activeModalWidget();
+                sobreOtra = sobreOtra || (arriba && arriba != w.get());
                 if (s.text != error)
                     return texto == salir ? vb::vbNo : vb::vbOK;
                 respondida = false;

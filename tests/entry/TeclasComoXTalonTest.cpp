@@ -20,6 +20,7 @@ namespace {
 
 class TeclasComoXTalon : public EntradaFixture {
 protected:
+    TeclasComoXTalon() { m_comoElPrograma = true; }
     static QString nombre(const QWidget* c) { return c ? c->objectName() : QStringLiteral("(none)"); }
     QStringList cajasCuenta() const
     {
@@ -199,6 +200,7 @@ TEST_F(TeclasComoXTalon, AModifierAloneOrAnotherBoxsRepeatsMakeNoBoxHis)
         // The key that answered a box went down on the box.
         {
             QWidget caja;
+            caja.setWindowModality(Qt::ApplicationModal);
             caja.show();
             caja.activateWindow();
             QCoreApplication::processEvents();

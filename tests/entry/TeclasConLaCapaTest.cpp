@@ -35,6 +35,7 @@ namespace {
 
 class TeclasConLaCapa : public EntradaFixture {
 protected:
+    TeclasConLaCapa() { m_comoElPrograma = true; }
     void SetUp() override
     {
         EntradaFixture::SetUp();
@@ -48,10 +49,11 @@ protected:
         QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(4, caja->height() / 2));
         entregarPendientes();
     }
-    /// A new document, its window with the keyboard, he in its amount.
-    bool enElImporte()
+    /// A new document, its window with the keyboard, he in its amount; with
+    /// `principal`, opened over it as the program opens it.
+    bool enElImporte(QWidget* principal = nullptr)
     {
-        abrir(kOEN);
+        abrir(kOEN, 0, principal);
         if (!QTest::qWaitForWindowActive(w.get()))
             return false;
         entrarEn(w->txtNumImporte);
@@ -239,6 +241,9 @@ TEST_F(TeclasConLaCapa, AnotherWindowTakingTheKeyboardWaitsForHisDigits)
         QWidget otra;
         const QLineEdit* suyo = otraVentana(otra);
         ASSERT_TRUE(enElImporte());
+        // His window is modal, as the program opens it: a window of the
+        // program's that may take the keyboard stands over it.
+        otra.windowHandle()->setTransientParent(w->windowHandle());
         CapaAccesible capa;
         TeclasX::escribir(QStringLiteral("1234"));
         for (int i = 0; i < antes; ++i)
@@ -574,25 +579,33 @@ TEST_F(TeclasConLaCapa, AKeyTypedAfterHisEscClosedTheWindowReachesNoOtherWindowA
 // on or off: typed in the moment after his window went, before he can have
 // seen it go, it was typed for that window; it reaches no other window and
 // is named to him. Typed once he can have seen it go, it is the other
-// window's.
+// window's. So too with his window modal over the other, as the program
+// opens it: modal, it is his window, no box.
 TEST_F(TeclasConLaCapa, AKeyTypedAsHisAnswerClosesHisWindowReachesNoOtherWindowAndIsNamed)
 {
     const struct {
         bool conCapa;
         qint64 trasMs;
         bool nombrada;
+        /// Opened as the program opens it, modal over the window under it.
+        bool modal;
     } casos[] = {
-        {false, 24, true},
-        {true, 24, true},
-        {false, OrigenTeclas::kSinVerMs + 1, false},
-        {true, OrigenTeclas::kSinVerMs + 1, false},
+        {false, 24, true, false},
+        {true, 24, true, false},
+        {false, OrigenTeclas::kSinVerMs + 1, false, false},
+        {true, OrigenTeclas::kSinVerMs + 1, false, false},
+        {false, 24, true, true},
+        {true, 24, true, true},
+        {false, OrigenTeclas::kSinVerMs + 1, false, true},
+        {true, OrigenTeclas::kSinVerMs + 1, false, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.conCapa ? "the accessibility on" : "the accessibility off");
         SCOPED_TRACE("his \"3\" " + std::to_string(c.trasMs) + " ms after his window went");
+        SCOPED_TRACE(c.modal ? "opened modal over the window under it" : "opened on its own");
         QWidget debajo;
         const QLineEdit* suyo = otraVentana(debajo);
-        ASSERT_TRUE(enElImporte());
+        ASSERT_TRUE(enElImporte(c.modal ? &debajo : nullptr));
         std::optional<CapaAccesible> capa;
         if (c.conCapa)
             capa.emplace();
@@ -1542,7 +1555,8 @@ TEST_F(TeclasConLaCapa, EscTypedAfterAltAUnderABoxGoneAsksOnlyAfterAceptarsClick
     lectora()->error(12, QStringLiteral("Atasco de papel"));
     entregarPendientes();
     for (int i = 0; i < 3 && vistas.size() < 3; ++i) {
-        if (w->isVisible() && !w->isActiveWindow() && !QApplication::activeModalWidget()) {
+        // No box up: his window is modal itself.
+        if (w->isVisible() && !w->isActiveWindow() && QApplication::activeModalWidget() == w.get()) {
             w->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
         }
@@ -2005,6 +2019,9 @@ TEST_F(TeclasConLaCapa, TheBoxAFullBoxMovesHimIntoWithoutTheKeyboardIsSelectedAs
         otraVentana(otra);
         abrir(kOEN);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        // His window is modal, as the program opens it: the window that
+        // takes the keyboard stands over it.
+        otra.windowHandle()->setTransientParent(w->windowHandle());
         entrarEn(w->txtNumCuenta);
         TeclasX::escribir(QStringLiteral("1234567890"));
         entrarEn(w->txtDC);

@@ -15,6 +15,7 @@ namespace {
 
 class TeclasDeCuna : public EntradaFixture {
 protected:
+    TeclasDeCuna() { m_comoElPrograma = true; }
     /// One key as X sends it, with its key code: the connection's event
     /// first, then Qt's, marked as X's repeat pair when `repeticion`.
     static void enX(bool pulsa, int tecla, QChar letra, bool repeticion, ulong instante)

@@ -477,8 +477,17 @@ protected:
     // What each window gives the runs.
     /// The window played; null once gone.
     virtual QWidget* ventana() const = 0;
-    /// Opens it, shown and with the keyboard.
+    /// Opens it, shown and with the keyboard, as the program opens it:
+    /// modal over principal().
     virtual void abrirVentana() = 0;
+    /// The program's main window, under his.
+    QWidget* principal() { return m_principal ? &*m_principal : nullptr; }
+    /// A box up over his window, which is modal itself; null when none.
+    QWidget* cajaArriba() const
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal != ventana() ? modal : nullptr;
+    }
     /// Destroys it: as the program's own windows, once closed (and at the
     /// end of a run).
     virtual void cerrarVentana() = 0;
@@ -695,7 +704,7 @@ protected:
             Puesta p = m_puestas.takeAt(i);
             // Checked where he typed it at once, no box of the program's up:
             // late, or under a box, it acts later.
-            if (m_tarde || !p.caja || !p.caja->isVisible() || QApplication::activeModalWidget())
+            if (m_tarde || !p.caja || !p.caja->isVisible() || cajaArriba())
                 return std::nullopt;
             p.texto = textoDe(p.caja);
             return p;
@@ -710,7 +719,7 @@ protected:
         if (m_tarde || !ventana() || !ventana()->isVisible() || m_cerro
             || QGuiApplication::focusWindow() == nullptr)
             return false;
-        const QWidget* modal = QApplication::activeModalWidget();
+        const QWidget* modal = cajaArriba();
         return !modal || std::any_of(m_cajasTrasLlenar.cbegin(), m_cajasTrasLlenar.cend(),
                                      [modal](const QPointer<QWidget>& c) { return c == modal; });
     }
@@ -754,7 +763,7 @@ protected:
     /// so, as under X.
     void tecladoDeVuelta()
     {
-        if (QApplication::activeModalWidget()) {
+        if (cajaArriba()) {
             m_cajaSinTeclado = true;
             return;
         }
@@ -810,7 +819,7 @@ protected:
     /// then (kTomaTecladoMs after it showed) the window that had it does.
     QWindow* ventanaDeX() const
     {
-        if (const QWidget* modal = QApplication::activeModalWidget()) {
+        if (const QWidget* modal = cajaArriba()) {
             if (modal == m_cajaVista && Reloj::msTranscurridos() - m_cajaVistaEn < kTomaTecladoMs && m_bajoLaCaja
                 && m_bajoLaCaja->isVisible())
                 return m_bajoLaCaja;

@@ -23,7 +23,7 @@ protected:
         guardarTablas();
     }
     QWidget* ventana() const override { return w.get(); }
-    void abrirVentana() override { abrir(kOEN); }
+    void abrirVentana() override { abrir(kOEN, 0, principal()); }
     void cerrarVentana() override { w.reset(); }
     QStringList pantalla() const override
     {

@@ -26,6 +26,7 @@ namespace {
 
 class TecleoTalon : public EntradaFixture {
 protected:
+    TecleoTalon() { m_comoElPrograma = true; }
     static inline const QString kPregunta = QStringLiteral("Los datos han cambiado. ¿Desea salir sin grabar?");
     static QWidget* destino()
     {

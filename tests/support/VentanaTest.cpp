@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QWindow>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -190,6 +191,18 @@ void VentanaTest::dejarPasar(int ms)
     if (m_lectora)
         m_lectora->reintentar();
     entregarPendientes();
+}
+
+void VentanaTest::comoElPrograma(QWidget& ventana, QWidget* principal)
+{
+    ventana.setWindowModality(Qt::ApplicationModal);
+    OrigenTeclas::formularioModal(ventana);
+    // Not its child, so the test owns it; it stands over the main window
+    // all the same.
+    if (principal) {
+        ventana.winId();
+        ventana.windowHandle()->setTransientParent(principal->windowHandle());
+    }
 }
 
 void VentanaTest::TearDown()

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -50,6 +51,10 @@ protected:
     /// The clerk lets `ms` go by without a key or a click: the clock moves
     /// on, and a read that waited for his moment gets its turn.
     void dejarPasar(int ms);
+    /// Gives `ventana`, not shown yet, what the program gives the forms it
+    /// opens with Ventanas::modal: modal, as its exec makes it, marked as a
+    /// form, over `principal` when given.
+    static void comoElPrograma(QWidget& ventana, QWidget* principal = nullptr);
 
     TempFolder carpeta;
     QString rutaBD;

@@ -36,8 +36,9 @@ TECLAS+=(cuenta_de_lector digitos_de_lector clic_tras_numero_lleno digito_antes_
          intros_seguidos_tras_caja importe_antes_de_clic digito_antes_de_cerrar
          importe_antes_de_alt_f4 importe_antes_de_alt_a importe_antes_de_otra_ventana digitos_tras_alt_a
          esc_60_ms_tras_intro intro_entre_digitos digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento
-         esc_tras_alt_a alt_c_tras_alt_a)
-CHECKS+=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a)
+         esc_tras_alt_a alt_c_tras_alt_a digito_tras_salir_de_entrada)
+CHECKS+=(digitos_al_llegar_caja digito_tras_lectura_sin_vencimiento esc_tras_alt_a alt_c_tras_alt_a
+         digito_tras_salir_de_entrada)
 # Checks the program still fails: left unchecked unless asked for.
 PENDIENTES=()
 ACCESIBILIDAD="${XPRUEBA_ACCESIBILIDAD:-}"
@@ -1066,6 +1067,38 @@ digito_antes_de_cerrar() {
   xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
   xdotool key Return
   esperar_sin_ventana_id "$ENT" 3 || { fallo "su Sí no cierra la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  [ -n "$(ventana 'Talvenor - ')" ] || fallo "la ventana principal se cerró"
+}
+# "12" into the amount of a new document, Esc, and he answers Sí to leaving
+# unsaved with Return; his hand goes on with a "3" at once, before he can
+# have seen the window go. The program opened the window modal over the
+# main one, which the window manager gives the keyboard to: the "3" was
+# typed for the window he closed, reaches no box of the main window and a
+# box names it.
+digito_tras_salir_de_entrada() {
+  entrada_con_guion || return 1
+  pulsar importe
+  sleep 0.3
+  local desde pregunta aviso
+  desde="$(teclas_contestadas)"
+  xdotool type --delay 40 '12'
+  xdotool key Escape
+  pregunta="$(esperar_caja_talvenor "")" \
+    || { fallo "su Esc tras cambiar el documento no pregunta: $(ventanas | tr '\n' ';')"; return 1; }
+  xdotool windowactivate --sync "$pregunta" 2>/dev/null || true
+  sleep 0.5
+  # One run of xdotool: the digit follows his answer at once, once the
+  # window manager has given the keyboard to the main window.
+  xdotool key Return sleep 0.08 key 3
+  esperar_sin_ventana_id "$ENT" 3 || { fallo "su Sí no cierra la entrada: $(ventanas | tr '\n' ';')"; return 1; }
+  # His keys up to his answer: the program may take the "3", typed for the
+  # window he closed, before the accessibility sees it.
+  esperar_teclas "$desde" 8 || return 1
+  aviso="$(esperar_caja_talvenor "$pregunta")" \
+    || { fallo "su 3 tras cerrar la entrada no lo nombra una caja: llegó a la ventana principal"; return 1; }
+  xdotool windowactivate --sync "$aviso" 2>/dev/null || true
+  xdotool key Return
+  esperar_sin_ventana_id "$aviso" 3 || fallo "su Intro no contesta la caja que nombra su 3"
   [ -n "$(ventana 'Talvenor - ')" ] || fallo "la ventana principal se cerró"
 }
 # A read stored as bulk capture's first row; he types "62" into its amount
