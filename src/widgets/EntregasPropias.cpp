@@ -173,7 +173,10 @@ QObject* EntregasPropias::destinoSinEspera() const
     const QWidget* caja = QApplication::activeModalWidget();
     if (caja && !p.t.cajas.contains(caja))
         return nullptr;
-    if (p.ventana && m_espera && m_espera(p.ventana))
+    // A character typed before the button's press had shown goes before
+    // its click, as when X gives it at once (trasClic holds the later ones),
+    // and so does a release, behind its press.
+    if (p.ventana && m_espera && m_espera(p.ventana) && p.t.x.pulsada && !escribeCaracter(p.t))
         return nullptr;
     if (p.conSuTeclado && p.ventana && QGuiApplication::focusWindow() != p.ventana.data())
         return nullptr;

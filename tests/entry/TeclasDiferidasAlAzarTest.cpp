@@ -314,6 +314,14 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"a reader's box answered with Return, Esc 31 ms later, 8",
          {{{Accion::ErrorConRetorno, 0, 200}, {Accion::Esc, 0, 31, 0, 50, true}, {Accion::Digito, 8, 38}},
           250, 4, false, 7300089, true}},
+        // His Alt+A and the 8 right after it, typed as the question his Esc
+        // raised shows: answered No, the 8, typed before Aceptar's press had
+        // shown, lands in the entity before its click, whether X gave both to
+        // the question or, late, to the reader's box before it.
+        {"1, a reader's box answered with Return, Esc 31 ms later, Alt+A, 8 38 ms later, No",
+         {{{Accion::Digito, 1, 86}, {Accion::ErrorConRetorno, 0, 200}, {Accion::Esc, 0, 31, 0, 50, true},
+           {Accion::Aceptar, 0, 108}, {Accion::Digito, 8, 38}},
+          250, 4, false, 7300089, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
