@@ -16,6 +16,16 @@
 
 namespace OrigenTeclas {
 
+namespace {
+/// A press that types a character.
+bool escribeCaracter(const TeclaTomada& t)
+{
+    const QString texto = t.texto();
+    return t.x.pulsada && t.evento && !t.evento->isAutoRepeat() && !texto.isEmpty() && texto.front().isPrint()
+           && !(t.evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+} // namespace
+
 EntregasPropias::EntregasPropias(std::function<void()> programar) : m_programar(std::move(programar)) {}
 
 /// In X's order: a copy that came late goes before the keys X gave after
@@ -93,8 +103,15 @@ bool EntregasPropias::primeraSinVentana(const RutaCopias& ruta) const
 {
     // Typed for the window under the box it went to, he closed that window.
     const Propia& p = m_propias.constFirst();
-    return p.sinVentana || (p.ventana && ruta.cerradaPorEl(p.ventana))
-           || (p.t.debajo && ruta.cerradaPorEl(p.t.debajo)) || (p.bajo && ruta.cerradaPorEl(p.bajo));
+    if (p.sinVentana || (p.ventana && ruta.cerradaPorEl(p.ventana)) || (p.t.debajo && ruta.cerradaPorEl(p.t.debajo))
+        || (p.bajo && ruta.cerradaPorEl(p.bajo)))
+        return true;
+    // A character of a window gone, with nowhere of its own to go, that would
+    // reach a window his close left shown in the moment after it: typed for
+    // the window he closed.
+    const auto* en = qobject_cast<const QWidget*>(p.t.en.data());
+    return !p.ventana && !(en && en->isVisible()) && escribeCaracter(p.t)
+           && ruta.trasSuCierre(QGuiApplication::focusWindow());
 }
 
 /// Its pointers are cleared by now: what waited for it is told by address,
@@ -118,14 +135,11 @@ void EntregasPropias::retenidasDeCajaIda(const QObject* caja, QObject* bajo)
         }
 }
 
-/// A press that types a character; a command (Return, Esc, a shortcut) and
-/// a repeat name nothing.
+/// A command (Return, Esc, a shortcut) and a repeat name nothing.
 void EntregasPropias::noActua(const TeclaTomada& t)
 {
-    const QString texto = t.texto();
-    if (t.x.pulsada && t.evento && !t.evento->isAutoRepeat() && !texto.isEmpty() && texto.front().isPrint()
-        && !(t.evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        m_noEscritas += texto;
+    if (escribeCaracter(t))
+        m_noEscritas += t.texto();
     m_programar();
 }
 
@@ -159,7 +173,10 @@ QObject* EntregasPropias::destinoSinEspera() const
     const QWidget* caja = QApplication::activeModalWidget();
     if (caja && !p.t.cajas.contains(caja))
         return nullptr;
-    if (p.ventana && m_espera && m_espera(p.ventana))
+    // A character typed before the button's press had shown goes before
+    // its click, as when X gives it at once (trasClic holds the later ones),
+    // and so does a release, behind its press.
+    if (p.ventana && m_espera && m_espera(p.ventana) && p.t.x.pulsada && !escribeCaracter(p.t))
         return nullptr;
     if (p.conSuTeclado && p.ventana && QGuiApplication::focusWindow() != p.ventana.data())
         return nullptr;

@@ -27,12 +27,18 @@
 namespace OrigenTeclas {
 
 namespace {
+/// A key that types a character, no command; its press or its release.
+bool deCaracter(const QKeyEvent& e)
+{
+    const QString texto = e.text();
+    return !texto.isEmpty() && texto.front().isPrint()
+           && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 /// A press that types a character, no command.
 bool esCaracter(const QKeyEvent& e)
 {
-    const QString texto = e.text();
-    return e.type() == QEvent::KeyPress && !texto.isEmpty() && texto.front().isPrint()
-           && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return e.type() == QEvent::KeyPress && deCaracter(e);
 }
 
 /// A character typed before a box may land in `w` under it: a grid starts
@@ -539,6 +545,11 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
     // to the one that takes it next; such a release is not kept for it.
     if (!ventana->isVisible()) {
         QWindow* foco = QGuiApplication::focusWindow();
+        // One of the windows his close left shown has it, in the moment
+        // after his window went: a character was typed for his window, as
+        // when X gives it there (tomarAntesDeCaja); its release follows it.
+        if (foco && deCaracter(*t.evento) && trasSuCierre(foco))
+            return {Via::Ninguna};
         if (foco)
             return {Via::AlFoco, foco};
         return soloSuelta ? Ruta{Via::Ninguna} : Ruta{Via::AlSiguiente};
@@ -648,18 +659,20 @@ void RutaCopias::vigilar(QObject* ventana)
                 m_suCierre.debajo.append(otra);
     });
     // The window under a box: once the box is gone, its keys were typed
-    // for that window. A box raised as the keyboard was between windows
-    // stands over none for the window system: over the one he was typing in
-    // as it showed. A form of the program's, modal as it is, is his window,
-    // not a box.
+    // for that window, which is followed as well. A box raised as the
+    // keyboard was between windows stands over none for the window system:
+    // over the one he was typing in as it showed. A form of the program's,
+    // modal as it is, is his window, not a box.
     if (v->modality() == Qt::NonModal || esFormularioModal(v))
         return;
     QWindow* bajo = v->transientParent();
     for (const CajaVista& c : std::as_const(m_cajasVistas))
         if (!bajo && c.caja && c.caja->windowHandle() == v)
             bajo = c.debajo;
-    if (bajo)
+    if (bajo) {
         m_bajoCaja.insert(v, bajo);
+        vigilar(bajo);
+    }
 }
 
 bool RutaCopias::enMomentoDeSuCierre() const

@@ -85,6 +85,9 @@ public:
     /// He closed a window a moment ago, before he can have seen it go: he
     /// may still be typing for it.
     bool enMomentoDeSuCierre() const;
+    /// `ventana` is one his closed window left shown, and it went a moment
+    /// ago: a character X gives it was typed for the window he closed.
+    bool trasSuCierre(const QWindow* ventana) const;
     /// The window refused its close: it stays, and takes its keys.
     void noCerro(const QObject* ventana) { m_cerradas.remove(ventana); }
 
@@ -194,9 +197,6 @@ private:
     void retenerAntesDeCaja(const QKeyEvent& e, QWindow* ventana, QWidget* foco, bool conSuTeclado = false);
     void vigilar(QObject* ventana);
     static bool ventanaSuya(const QWindow* v);
-    /// `ventana` is one his closed window left shown, and it went a moment
-    /// ago.
-    bool trasSuCierre(const QWindow* ventana) const;
     void perdidas(const QObject* ventana);
 
     std::function<void()> m_programar;

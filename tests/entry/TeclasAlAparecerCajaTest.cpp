@@ -661,6 +661,85 @@ TEST_F(TeclasAlAparecerCaja, DigitsTypedAsAceptarShowsItsPressLandInTheAmount)
     }
 }
 
+// "1" in the entity, then Esc: the question whether to leave unsaved shows,
+// and in its moment, before he can have seen it, X gives it his Alt+A and
+// an "8" typed right after it. Both were typed before it: answered No, the
+// Alt+A presses Aceptar in his window and the "8", a character typed before
+// the button's press has shown, lands in the entity before Aceptar clicks,
+// as it would have had the question come later; then the box of the invalid
+// account.
+TEST_F(TeclasAlAparecerCaja, ADigitTypedRightAfterAShortcutInTheMomentOfAQuestionLandsBeforeItsClick)
+{
+    const QString invalida = QStringLiteral("La Cuenta Bancaria introducida no es una Cuenta válida.");
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        abrir(kOEN);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTest::mouseClick(w->txtEntidad, Qt::LeftButton, {}, QPoint(4, w->txtEntidad->height() / 2));
+        entregarPendientes();
+        ASSERT_EQ(foco(), w->txtEntidad);
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        TeclasX::escribir(QStringLiteral("1"), responder);
+        entregarPendientes();
+        QStringList orden;
+        QString alClicar;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            orden.append(s.text);
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no question up";
+                    return;
+                }
+                QWindow* v = caja->windowHandle();
+                TeclasX::tecla(true, Qt::Key_Alt, {}, v);
+                TeclasX::tecla(true, Qt::Key_A, QStringLiteral("a"), v, Qt::AltModifier);
+                TeclasX::tecla(false, Qt::Key_A, QStringLiteral("a"), v, Qt::AltModifier);
+                TeclasX::tecla(false, Qt::Key_Alt, {}, v, Qt::AltModifier);
+                tecla(Qt::Key_8, QStringLiteral("8"), v);
+                responder();
+                entregarPendientes();
+                EXPECT_TRUE(caja && caja->isVisible()) << "his keys answered the question";
+                if (caja)
+                    for (QPushButton* b : caja->findChildren<QPushButton*>())
+                        if (b->text() == MsgBox::textoBoton(vb::vbNo)) {
+                            b->click();
+                            break;
+                        }
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        });
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            orden.append(s.text);
+            alClicar = w->txtEntidad->text();
+            return vb::vbOK;
+        });
+        tecla(Qt::Key_Escape, QStringLiteral("\x1b"));
+        responder();
+        entregarPendientes();
+        for (int i = 0; i < 3; ++i) {
+            deVuelta();
+            responder();
+            entregarPendientes();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+            entregarPendientes();
+        }
+        EXPECT_EQ(orden, QStringList({LoadResString(11142), invalida}));
+        EXPECT_EQ(alClicar, QStringLiteral("18")) << "his 8 waited for Aceptar's click";
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        while (MsgBox::pendingAnswers() > 0)
+            MsgBox::Show(QString());
+        cerrarVentana();
+    }
+}
+
 // A reader's box over a new document: he reads it, answers it with Return
 // and types Esc 60 ms later, both while the box has the keyboard; the
 // listener hands each on 200 ms late (or at once, the accessibility off).

@@ -1340,6 +1340,59 @@ TEST_F(TeclasConLaCapa, EscRightAfterReturnOnABoxReachesTheWindowUnderIt)
     }
 }
 
+// An empty document and a box over it: he answers it with Return and at
+// once types Esc and "8", both while the box has the keyboard. The box goes
+// with Return's copy, his Esc closes his window, and the window manager
+// gives the keyboard to the one under it before the "8"'s copy comes: typed
+// for his window, it reaches no other window and is named to him, as when
+// his Esc reached the program at once.
+TEST_F(TeclasConLaCapa, AKeyTypedIntoABoxHeAnsweredAfterHisEscClosedTheWindowIsNamed)
+{
+    QWidget debajo;
+    const QLineEdit* suyo = otraVentana(debajo);
+    abrir(kOEN);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    CapaAccesible capa;
+    // The window owns it.
+    auto* caja = new QDialog(w.get());
+    caja->setWindowModality(Qt::ApplicationModal);
+    auto* boton = new QPushButton(QStringLiteral("Aceptar"), caja);
+    boton->setDefault(true);
+    (new QVBoxLayout(caja))->addWidget(boton);
+    QObject::connect(boton, &QPushButton::clicked, caja, &QDialog::accept);
+    caja->show();
+    caja->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(caja));
+
+    QWindow* enCaja = caja->windowHandle();
+    for (const auto& [tecla, texto] : {std::pair{Qt::Key_Return, QStringLiteral("\r")},
+                                       std::pair{Qt::Key_Escape, QStringLiteral("\x1b")},
+                                       std::pair{Qt::Key_8, QStringLiteral("8")}}) {
+        TeclasX::tecla(true, tecla, texto, enCaja);
+        TeclasX::tecla(false, tecla, texto, enCaja);
+    }
+    // Return's press and release: the box goes.
+    capa.responderUna();
+    capa.responderUna();
+    ASSERT_FALSE(caja->isVisible());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    // Esc's press: his window goes.
+    capa.responderUna();
+    ASSERT_TRUE(w->isHidden());
+    debajo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&debajo));
+    espera(LoadResString(11546).arg(QStringLiteral("8")), vb::vbOK);
+    capa.responder();
+    entregarPendientes();
+    // The box naming it waits out the moment after his close.
+    dejarPasar(int(OrigenTeclas::kSinVerMs) + 1);
+    EXPECT_EQ(suyo->text(), QString()) << "his key reached the window under it";
+    EXPECT_EQ(MsgBox::pendingAnswers(), 0) << "his key was not named";
+    MsgBox::reset();
+    cerrarVentana();
+}
+
 // "1" in the entity, then a reader's box: he answers it with Return and at
 // once types "1", Esc and "8", all while the box has the keyboard; it goes
 // with Return's copy, before the others' come. His "1" lands and his Esc

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -767,6 +768,11 @@ protected:
             m_cajaSinTeclado = true;
             return;
         }
+        // A box he answered went (late, as his Return's copy came) and its
+        // loop has not ended yet: as under X, the window manager's change
+        // comes after what the program does as that loop ends, as at once.
+        if (m_respondiendo > 0)
+            return;
         QWidget* suya = ventana();
         if (!suya || !suya->isVisible()) {
             // His window gone, the window manager gives the keyboard to the
@@ -906,6 +912,8 @@ protected:
             conRetorno = true;
         QStringList notas;
         QTimer::singleShot(0, qApp, [&] {
+            ++m_respondiendo;
+            const auto respondida = qScopeGuard([this] { --m_respondiendo; });
             const QPointer<QWidget> cuadro = QApplication::activeModalWidget();
             if (!cuadro) {
                 notas << QStringLiteral("(not shown)");
@@ -1190,6 +1198,7 @@ protected:
         m_ocupada = 0;
         m_tarde = tarde;
         m_cajaSinTeclado = false;
+        m_respondiendo = 0;
         m_azarCapa.seed(r.semilla);
         m_azarCajas.seed(r.semilla ^ 0x2545f491u);
         m_variaRespuestas = r.variaRespuestas;
@@ -1403,6 +1412,8 @@ protected:
     QString m_ajenas;
     /// A box was up since his window last had the keyboard.
     bool m_cajaSinTeclado = false;
+    /// How many boxes he is answering, whose loop has not ended.
+    int m_respondiendo = 0;
     /// When the copy of each key the layer holds comes (Reloj), in order.
     QList<qint64> m_debidas;
     std::mt19937 m_azarCapa;

@@ -335,6 +335,36 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 0, 1147}, {Accion::Aceptar, 0, 35}, {Accion::Esc, 0, 23}, {Accion::Digito, 6, 79},
            {Accion::Digito, 2, 132}},
           156, 1, true, 900066, true}},
+        // Late, the box he answers with Return goes as its copy comes: his
+        // window gets the keyboard back only once the box's loop ended, after
+        // the Tab that waited for Aceptar's click and its box, as at once.
+        {"7, Alt+A, Esc, No, 9, 6, 0, 3, Alt+A, Tab as Aceptar shows its press, a reader's box with 1 and 2 typed as it "
+         "shows",
+         {{{Accion::Digito, 7, 106}, {Accion::Aceptar, 0, 131}, {Accion::Esc, 0, 23}, {Accion::Digito, 6, 74},
+           {Accion::Digito, 9, 1772}, {Accion::Digito, 6, 27}, {Accion::Digito, 0, 19}, {Accion::Digito, 3, 3701},
+           {Accion::Aceptar, 0, 874}, {Accion::Tab, 0, 68}, {Accion::ErrorLectora, 2, 220}},
+          213, 20, false, 7300062, true}},
+        // The code the box of Aceptar's click left selected he finds as the
+        // window leaves it once that box's loop ended, however late his
+        // Return's copy closed the box.
+        {"a read without a due date with a digit as it fills, Alt+A, a click into the invoice number, 1, Alt+A, 6",
+         {{{Accion::Lectura, 4, 524, 0, 122}, {Accion::Aceptar, 0, 162}, {Accion::Clic, 4, 3727},
+           {Accion::Digito, 1, 164}, {Accion::Aceptar, 0, 161}, {Accion::Digito, 6, 140}},
+          206, 7, false, 900002, true}},
+        // He answers a reader's box with Return and types Esc and 8 while it
+        // has the keyboard: late, the Esc closes his window once the box is
+        // gone, and the 8 was typed for that window: named, as at once.
+        {"a reader's box answered with Return, Esc 31 ms later, 8",
+         {{{Accion::ErrorConRetorno, 0, 200}, {Accion::Esc, 0, 31, 0, 50, true}, {Accion::Digito, 8, 38}},
+          250, 4, false, 7300089, true}},
+        // His Alt+A and the 8 right after it, typed as the question his Esc
+        // raised shows: answered No, the 8, typed before Aceptar's press had
+        // shown, lands in the entity before its click, whether X gave both to
+        // the question or, late, to the reader's box before it.
+        {"1, a reader's box answered with Return, Esc 31 ms later, Alt+A, 8 38 ms later, No",
+         {{{Accion::Digito, 1, 86}, {Accion::ErrorConRetorno, 0, 200}, {Accion::Esc, 0, 31, 0, 50, true},
+           {Accion::Aceptar, 0, 108}, {Accion::Digito, 8, 38}},
+          250, 4, false, 7300089, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
