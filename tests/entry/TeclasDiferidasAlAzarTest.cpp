@@ -335,6 +335,15 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 0, 1147}, {Accion::Aceptar, 0, 35}, {Accion::Esc, 0, 23}, {Accion::Digito, 6, 79},
            {Accion::Digito, 2, 132}},
           156, 1, true, 900066, true}},
+        // Aceptar's click, held under the question, raises its box just
+        // over the reader's: once he answers it with Return, the window
+        // manager gives the reader's box the keyboard, and the Alt+A he
+        // types blind goes to it in both runs, however late its copy.
+        {"8, Alt+A, Alt+A, Esc 24 ms later, Alt+A under the question, No, a reader's box and Aceptar's over it, "
+         "Alt+A 141 ms after his Return",
+         {{{Accion::Digito, 8, 208}, {Accion::Aceptar, 0, 138}, {Accion::Aceptar, 0, 173}, {Accion::Esc, 0, 24},
+           {Accion::Aceptar, 0, 103}, {Accion::ErrorLectora, 2, 108}, {Accion::Aceptar, 0, 141}},
+          247, 17, false, 1300043, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
