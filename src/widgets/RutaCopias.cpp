@@ -500,9 +500,12 @@ RutaCopias::Ruta RutaCopias::ruta(const TeclaTomada& t, QWindow* ventana, QEvent
     // Typed before the box it went to, while his window has the keyboard
     // still: a character lands where he types, as it would have, unless a
     // key he typed before it waits (one of a box gone too) or he asked to
-    // close that window: then it waits for his answer.
+    // close that window: then it waits for his answer. Another box that came
+    // since (the one a click still to come as he typed raised) came after
+    // it: it goes after that box, in order, as it would have.
+    const bool cajaDespues = modal && modal->windowHandle() != ventana && !t.cajas.contains(modal);
     if (t.debajo && QGuiApplication::focusWindow() == t.debajo && tipo == QEvent::KeyPress
-        && esCaracter(*t.evento) && !cierraEnCurso(t.debajo) && !m_propias.hayPropias())
+        && esCaracter(*t.evento) && !cierraEnCurso(t.debajo) && !m_propias.hayPropias() && !cajaDespues)
         if (auto* escribe = qobject_cast<QWidget*>(t.en ? t.en.data() : t.debajo->focusObject());
             escribe && caracterBajoCaja(escribe))
             return {Via::DondeBajo, escribe, true};

@@ -10,6 +10,7 @@
 #include "Ocupacion.h"
 #include "OrigenTeclas.h"
 #include "Reloj.h"
+#include "TeclaTomada.h"
 #include "TeclasX.h"
 #include "cConexion.h"
 
@@ -764,10 +765,24 @@ protected:
     /// so, as under X.
     void tecladoDeVuelta()
     {
-        if (cajaArriba()) {
+        if (QWidget* modal = cajaArriba()) {
             m_cajaSinTeclado = true;
+            // A box gone from over another, the window manager gives the
+            // keyboard to the one left up (a modal window of the same
+            // window), as X gives it his keys (ventanaDeX); not while he is
+            // in another program.
+            const bool otraSeFue = m_cajasArriba.contains(modal)
+                                   && std::any_of(m_cajasArriba.cbegin(), m_cajasArriba.cend(),
+                                                  [](const QPointer<QWidget>& c) { return !c || !c->isVisible(); });
+            m_cajasArriba = OrigenTeclas::cajasAbiertas();
+            if (otraSeFue && !QGuiApplication::focusWindow() && m_vueltaEn < 0 && modal->isVisible()) {
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                    modal->windowHandle(), Qt::ActiveWindowFocusReason);
+                leer();
+            }
             return;
         }
+        m_cajasArriba.clear();
         // A box he answered went (late, as his Return's copy came) and its
         // loop has not ended yet: as under X, the window manager's change
         // comes after what the program does as that loop ends, as at once.
@@ -1199,6 +1214,7 @@ protected:
         m_tarde = tarde;
         m_cajaSinTeclado = false;
         m_respondiendo = 0;
+        m_cajasArriba.clear();
         m_azarCapa.seed(r.semilla);
         m_azarCajas.seed(r.semilla ^ 0x2545f491u);
         m_variaRespuestas = r.variaRespuestas;
@@ -1414,6 +1430,9 @@ protected:
     bool m_cajaSinTeclado = false;
     /// How many boxes he is answering, whose loop has not ended.
     int m_respondiendo = 0;
+    /// The boxes up at the clock's last step, to tell one gone from over
+    /// another.
+    QList<QPointer<QWidget>> m_cajasArriba;
     /// When the copy of each key the layer holds comes (Reloj), in order.
     QList<qint64> m_debidas;
     std::mt19937 m_azarCapa;

@@ -365,6 +365,23 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 1, 86}, {Accion::ErrorConRetorno, 0, 200}, {Accion::Esc, 0, 31, 0, 50, true},
            {Accion::Aceptar, 0, 108}, {Accion::Digito, 8, 38}},
           250, 4, false, 7300089, true}},
+        // Aceptar's click, held under the question, raises its box just
+        // over the reader's: once he answers it with Return, the window
+        // manager gives the reader's box the keyboard, and the Alt+A he
+        // types blind goes to it in both runs, however late its copy.
+        {"8, Alt+A, Alt+A, Esc 24 ms later, Alt+A under the question, No, a reader's box and Aceptar's over it, "
+         "Alt+A 141 ms after his Return",
+         {{{Accion::Digito, 8, 208}, {Accion::Aceptar, 0, 138}, {Accion::Aceptar, 0, 173}, {Accion::Esc, 0, 24},
+           {Accion::Aceptar, 0, 103}, {Accion::ErrorLectora, 2, 108}, {Accion::Aceptar, 0, 141}},
+          247, 17, false, 1300043, true}},
+        // The 1 and 2 typed as the reader's box shows were typed before the
+        // box Aceptar's held click raises just after it: however late their
+        // copies, they land after that box, as at once, not under it.
+        {"5, Esc, Alt+A, Esc 24 ms later, Esc, No, a reader's box with 1 and 2 typed as it shows and Aceptar's "
+         "over it, Alt+A",
+         {{{Accion::Digito, 5, 39}, {Accion::Esc, 0, 31, 0, 50, true}, {Accion::Aceptar, 0, 173}, {Accion::Esc, 0, 24},
+           {Accion::Esc, 0, 37}, {Accion::ErrorLectora, 2, 108}, {Accion::Aceptar, 0, 141}},
+          247, 17, false, 1300043, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
