@@ -156,6 +156,13 @@ TEST_F(TeclasDiferidasMasiva, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
         {"Tab, the window manager's close, 7 typed 132 ms later and 3 134 ms after it",
          {{{Accion::Tab, 0, 99}, {Accion::Cierre, 0, 51}, {Accion::Digito, 7, 132}, {Accion::Digito, 3, 134}},
           100, 20, true, 6400039, true}},
+        // His click 112 ms after his close comes before he can have seen
+        // his window go: at once on the window under it, late on his window
+        // still waiting for the Tab's copy to close. His hand goes on in
+        // both runs, and the 8 typed after it is named in both.
+        {"Tab, the window manager's close, a click on row 1's amount 112 ms later, 8",
+         {{{Accion::Tab, 0, 106}, {Accion::Cierre, 0, 20}, {Accion::Clic, 0, 112}, {Accion::Digito, 8, 20}},
+          266, 18, false, 1800094, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);

@@ -1186,6 +1186,11 @@ protected:
         return siguienteEsDelLector() && Reloj::msTranscurridos() >= m_cuando && m_cuando < m_retornoEn + kAsientoMs
                && ventana() && ventana()->isVisible();
     }
+    /// The next step is a click of his.
+    bool siguienteEsClic() const
+    {
+        return m_siguiente < m_pasos.size() && m_pasos.at(m_siguiente).accion == Accion::Clic;
+    }
     /// The next step (the `i`th) is a key (the box with the keyboard takes it).
     bool siguienteEsTecla() const { return siguienteEsTecla(m_siguiente); }
     bool siguienteEsTecla(qsizetype i) const
@@ -1352,9 +1357,12 @@ protected:
                 else
                     break;
             }
-            // His window gone, he stops once he can have seen it go.
+            // His window gone, he stops once he can have seen it go: his
+            // keys and clicks until then go on blind, as late while it still
+            // shows.
             if (m_siguiente >= m_pasos.size()
-                || ((!ventana() || !ventana()->isVisible()) && !(siguienteEsTecla() && m_cuando < m_aCiegasHasta)))
+                || ((!ventana() || !ventana()->isVisible())
+                    && !((siguienteEsTecla() || siguienteEsClic()) && m_cuando < m_aCiegasHasta)))
                 break;
             hacer();
         }
