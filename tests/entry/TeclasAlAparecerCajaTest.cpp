@@ -1191,9 +1191,10 @@ TEST_F(TeclasAlAparecerCaja, TheDateTheWindowLeftWhileHeWasAwayClosesThePartHeTy
 }
 
 // A whole document but for one value Aceptar refuses. He presses Alt+A,
-// reads the refusal and answers it with Return: the window puts him back
-// in the box it refused, its value selected, and his first digit replaces
-// that value, with the accessibility off and on.
+// reads the refusal and answers it with Return (the references' total that
+// is not the amount: its warning with Esc): the window puts him back in the
+// box it refused, its value selected, and his first digit replaces that
+// value, with the accessibility off and on.
 TEST_F(TeclasAlAparecerCaja, AfterAceptarsRefusalHisFirstDigitReplacesTheValueOfTheBoxItLeftHimIn)
 {
     const QString chk = Globals::strDigitoControlEntidad(QStringLiteral("4200"));
@@ -1205,12 +1206,27 @@ TEST_F(TeclasAlAparecerCaja, AfterAceptarsRefusalHisFirstDigitReplacesTheValueOf
         QString chkCodigo; // null: the code's own
         QString refusal;
         QString caja;
+        QString factura = {}; // the first reference's amount
+        bool esc = false;     // he answers with Esc
+        QString numero = QStringLiteral("0000904");
+        QString chkNumero = {}; // null: the number's own
+        int dias = 0;           // the due date moved on from today
+        QString esperado = QStringLiteral("6");
     } casos[] = {
         {"the code", QStringLiteral("100"), QStringLiteral("1"), {}, LoadResString(11345), QStringLiteral("cboCodDoc")},
         {"the code's check digit", QStringLiteral("100"), QStringLiteral("4200"), otroChk, LoadResString(11352),
          QStringLiteral("txtChkCodDoc")},
         {"the amount", QStringLiteral("0"), QStringLiteral("4200"), {}, LoadResString(11341),
          QStringLiteral("txtNumImporte")},
+        {"the references' amount", QStringLiteral("100"), QStringLiteral("4200"), {}, LoadResString(11355),
+         QStringLiteral("txtImporteFactura"), QStringLiteral("50"), true},
+        {"the number's check digit", QStringLiteral("100"), QStringLiteral("4200"), {}, LoadResString(11351),
+         QStringLiteral("txtChkDocumento"), {}, false, QStringLiteral("0000904"),
+         QString::number((Globals::strDigitoControlDocumento(QStringLiteral("42000000904")).toInt() + 1) % 10)},
+        {"a number stored already", QStringLiteral("100"), QStringLiteral("4200"), {}, {}, QStringLiteral("txtNumDoc"),
+         {}, false, QStringLiteral("0000123"), {}, 0, QStringLiteral("6")},
+        {"the due date", QStringLiteral("100"), QStringLiteral("4200"), {}, LoadResString(11347),
+         QStringLiteral("dtpFecha"), {}, false, QStringLiteral("0000904"), {}, 10, QStringLiteral("06/03/2026")},
     };
     for (const auto& c : casos)
     for (const bool conCapa : {false, true}) {
@@ -1218,7 +1234,7 @@ TEST_F(TeclasAlAparecerCaja, AfterAceptarsRefusalHisFirstDigitReplacesTheValueOf
         SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
         abrir(kOET);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        const QString numero = QStringLiteral("0000904");
+        const QString numero = c.numero;
         if (!w->txtEntidad->isReadOnly())
             teclear(w->txtEntidad, cuentaUno().mid(0, 4));
         teclear(w->txtOficina, cuentaUno().mid(4, 4));
@@ -1226,9 +1242,15 @@ TEST_F(TeclasAlAparecerCaja, AfterAceptarsRefusalHisFirstDigitReplacesTheValueOf
         teclear(w->txtNumCuenta, cuentaUno().mid(10));
         teclear(w->txtNumImporte, c.importe);
         teclear(w->txtNumDoc, numero);
-        teclear(w->txtChkDocumento, Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero));
+        teclear(w->txtChkDocumento, c.chkNumero.isNull()
+                                        ? Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero)
+                                        : c.chkNumero);
         teclear(w->cboCodDoc, c.codigo);
         teclear(w->txtChkCodDoc, c.chkCodigo.isNull() ? Globals::strDigitoControlEntidad(c.codigo) : c.chkCodigo);
+        if (c.dias > 0)
+            subirVencimiento(c.dias);
+        if (!c.factura.isEmpty())
+            teclear(w->txtImporteFactura, c.factura);
         entregarPendientes();
         std::optional<CapaAccesible> capa;
         if (conCapa)
@@ -1252,11 +1274,14 @@ TEST_F(TeclasAlAparecerCaja, AfterAceptarsRefusalHisFirstDigitReplacesTheValueOf
                 Reloj::avanzar(OrigenTeclas::kSinVerMs);
                 OrigenTeclas::revisar();
                 if (caja && caja->isVisible()) {
-                    tecla(Qt::Key_Return, QStringLiteral("\r"), caja->windowHandle());
+                    if (c.esc)
+                        tecla(Qt::Key_Escape, QStringLiteral("\x1b"), caja->windowHandle());
+                    else
+                        tecla(Qt::Key_Return, QStringLiteral("\r"), caja->windowHandle());
                     responder();
                 }
                 if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
-                    ADD_FAILURE() << "his Return did not answer the box";
+                    ADD_FAILURE() << "his key did not answer the box";
                     d->reject();
                 }
             });
@@ -1276,8 +1301,8 @@ TEST_F(TeclasAlAparecerCaja, AfterAceptarsRefusalHisFirstDigitReplacesTheValueOf
         TeclasX::escribir(QStringLiteral("6"), responder);
         entregarPendientes();
         const QMap<QString, QString> textos = textosDeLasCajas();
-        EXPECT_EQ(textos.value(c.caja), QStringLiteral("6"));
-        EXPECT_EQ(guardados(numero), 0);
+        EXPECT_EQ(textos.value(c.caja), c.esperado);
+        EXPECT_EQ(guardados(numero), c.numero == QLatin1String("0000123") ? 1 : 0);
         EXPECT_EQ(MsgBox::pendingAnswers(), 0);
         MsgBox::reset();
         cerrarVentana();
