@@ -226,8 +226,11 @@ bool EventosCaja::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-        if (gotFocus && watched == m_control)
+        if (gotFocus && watched == m_control) {
+            m_vueltaConVentana = static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
             ejecutar(gotFocus);
+            m_vueltaConVentana = false;
+        }
         return false;
     case QEvent::FocusOut: {
         const auto razon = static_cast<QFocusEvent*>(event)->reason();

@@ -52,6 +52,10 @@ public:
     /// come back with the focus in another box.
     std::function<bool()> sigueSinTeclado;
 
+    /// True while GotFocus runs for the focus coming back with its window
+    /// (a box of the program's gone, he back from another program): what
+    /// the box showed, its selection too, is as the window left it.
+    bool vueltaConVentana() const { return m_vueltaConVentana; }
     /// True while the key being handled is a repeat of a held key.
     bool repeticion() const { return m_repeticion; }
     /// True while a character key pressed in this box is still down.
@@ -87,6 +91,7 @@ private:
     QSet<int> m_caracteres;
     bool m_repeticion = false;
     bool m_propia = false;
+    bool m_vueltaConVentana = false;
     /// Its window lost the keyboard and the box was not told (sigueSinTeclado).
     bool m_sinTeclado = false;
     QMetaObject::Connection m_sigueFoco;

@@ -191,8 +191,12 @@ void FrmMantenimientoTalones::conectarCampos()
         cboCodDoc,
         [this] { return cboCodDoc->currentText().size() >= 4 && !cboCodDoc->lineEdit()->hasSelectedText(); }, {},
         true, true);
-    cod->gotFocus = [this] {
-        cboCodDoc->lineEdit()->end(false);
+    cod->gotFocus = [this, cod] {
+        // A value the window selected before a box took the keyboard stays
+        // selected when the keyboard comes back: his next key replaces it.
+        QLineEdit* linea = cboCodDoc->lineEdit();
+        if (!cod->vueltaConVentana() || !linea->hasSelectedText())
+            linea->end(false);
         picCodDocValidos->move(cboCodDoc->mapTo(picCodDocValidos->parentWidget(),
                                                 QPoint(0, cboCodDoc->height())));
         picCodDocValidos->raise();
@@ -274,7 +278,12 @@ void FrmMantenimientoTalones::conectarCampos()
         if (txtNumImporte->text().isEmpty())
             return;
         const QSignalBlocker bloqueo(txtNumImporte);
+        // The same value: a value selected whole stays so, replaced by his
+        // next key.
+        const bool todo = txtNumImporte->selectedText() == txtNumImporte->text();
         txtNumImporte->setText(formatoImporte(txtNumImporte->text(), patron));
+        if (todo)
+            txtNumImporte->selectAll();
     };
     imp->gotFocus = [formatear] { formatear(QStringLiteral("#0.#0")); };
     imp->lostFocus = [formatear] { formatear(QStringLiteral("#,##0.#0")); };

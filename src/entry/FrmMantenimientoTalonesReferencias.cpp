@@ -37,14 +37,18 @@ void FrmMantenimientoTalones::conectarReferencias()
         Ventanas::conectar(c, &QLineEdit::textChanged, this, [this, c] { EspejoFactura(c); });
 
     EventosCaja* imp = EventosCaja::de(txtImporteFactura);
-    imp->gotFocus = [this] {
-        if (!txtImporteFactura->text().isEmpty())
-            txtImporteFactura->setText(formatoImporte(txtImporteFactura->text(), QStringLiteral("#0.#0")));
+    const auto formatear = [this](const QString& patron) {
+        if (txtImporteFactura->text().isEmpty())
+            return;
+        // The same value: a value selected whole stays so, replaced by his
+        // next key.
+        const bool todo = txtImporteFactura->selectedText() == txtImporteFactura->text();
+        txtImporteFactura->setText(formatoImporte(txtImporteFactura->text(), patron));
+        if (todo)
+            txtImporteFactura->selectAll();
     };
-    imp->lostFocus = [this] {
-        if (!txtImporteFactura->text().isEmpty())
-            txtImporteFactura->setText(formatoImporte(txtImporteFactura->text(), QStringLiteral("#,##0.#0")));
-    };
+    imp->gotFocus = [formatear] { formatear(QStringLiteral("#0.#0")); };
+    imp->lostFocus = [formatear] { formatear(QStringLiteral("#,##0.#0")); };
     imp->keyPress = [this](int& key) { txtImporteFactura_KeyPress(key); };
     imp->keyDown = [this](int& codigo, int) {
         if (codigo != vbKeyDelete)

@@ -1190,4 +1190,123 @@ TEST_F(TeclasAlAparecerCaja, TheDateTheWindowLeftWhileHeWasAwayClosesThePartHeTy
     cerrarVentana();
 }
 
+// A whole document but for one value Aceptar refuses. He presses Alt+A,
+// reads the refusal and answers it with Return (the references' total that
+// is not the amount: its warning with Esc): the window puts him back in the
+// box it refused, its value selected, and his first digit replaces that
+// value, with the accessibility off and on.
+TEST_F(TeclasAlAparecerCaja, AfterAceptarsRefusalHisFirstDigitReplacesTheValueOfTheBoxItLeftHimIn)
+{
+    const QString chk = Globals::strDigitoControlEntidad(QStringLiteral("4200"));
+    const QString otroChk = QString::number((chk.toInt() + 1) % 10);
+    const struct {
+        const char* que;
+        QString importe;
+        QString codigo;
+        QString chkCodigo; // null: the code's own
+        QString refusal;
+        QString caja;
+        QString factura = {}; // the first reference's amount
+        bool esc = false;     // he answers with Esc
+        QString numero = QStringLiteral("0000904");
+        QString chkNumero = {}; // null: the number's own
+        int dias = 0;           // the due date moved on from today
+        QString esperado = QStringLiteral("6");
+    } casos[] = {
+        {"the code", QStringLiteral("100"), QStringLiteral("1"), {}, LoadResString(11345), QStringLiteral("cboCodDoc")},
+        {"the code's check digit", QStringLiteral("100"), QStringLiteral("4200"), otroChk, LoadResString(11352),
+         QStringLiteral("txtChkCodDoc")},
+        {"the amount", QStringLiteral("0"), QStringLiteral("4200"), {}, LoadResString(11341),
+         QStringLiteral("txtNumImporte")},
+        {"the references' amount", QStringLiteral("100"), QStringLiteral("4200"), {}, LoadResString(11355),
+         QStringLiteral("txtImporteFactura"), QStringLiteral("50"), true},
+        {"the number's check digit", QStringLiteral("100"), QStringLiteral("4200"), {}, LoadResString(11351),
+         QStringLiteral("txtChkDocumento"), {}, false, QStringLiteral("0000904"),
+         QString::number((Globals::strDigitoControlDocumento(QStringLiteral("42000000904")).toInt() + 1) % 10)},
+        {"a number stored already", QStringLiteral("100"), QStringLiteral("4200"), {}, {}, QStringLiteral("txtNumDoc"),
+         {}, false, QStringLiteral("0000123"), {}, 0, QStringLiteral("6")},
+        {"the due date", QStringLiteral("100"), QStringLiteral("4200"), {}, LoadResString(11347),
+         QStringLiteral("dtpFecha"), {}, false, QStringLiteral("0000904"), {}, 10, QStringLiteral("06/03/2026")},
+    };
+    for (const auto& c : casos)
+    for (const bool conCapa : {false, true}) {
+        SCOPED_TRACE(c.que);
+        SCOPED_TRACE(conCapa ? "the accessibility on" : "the accessibility off");
+        abrir(kOET);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        const QString numero = c.numero;
+        if (!w->txtEntidad->isReadOnly())
+            teclear(w->txtEntidad, cuentaUno().mid(0, 4));
+        teclear(w->txtOficina, cuentaUno().mid(4, 4));
+        teclear(w->txtDC, cuentaUno().mid(8, 2));
+        teclear(w->txtNumCuenta, cuentaUno().mid(10));
+        teclear(w->txtNumImporte, c.importe);
+        teclear(w->txtNumDoc, numero);
+        teclear(w->txtChkDocumento, c.chkNumero.isNull()
+                                        ? Globals::strDigitoControlDocumento(QStringLiteral("4200") + numero)
+                                        : c.chkNumero);
+        teclear(w->cboCodDoc, c.codigo);
+        teclear(w->txtChkCodDoc, c.chkCodigo.isNull() ? Globals::strDigitoControlEntidad(c.codigo) : c.chkCodigo);
+        if (c.dias > 0)
+            subirVencimiento(c.dias);
+        if (!c.factura.isEmpty())
+            teclear(w->txtImporteFactura, c.factura);
+        entregarPendientes();
+        std::optional<CapaAccesible> capa;
+        if (conCapa)
+            capa.emplace();
+        const auto responder = [&] {
+            if (capa)
+                capa->responder();
+        };
+        QStringList cajas;
+        MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
+            cajas << s.text;
+            QTimer::singleShot(0, qApp, [&] {
+                const QPointer<QWidget> caja = QApplication::activeModalWidget();
+                if (!qobject_cast<QMessageBox*>(caja.data())) {
+                    ADD_FAILURE() << "no box up";
+                    return;
+                }
+                caja->activateWindow();
+                QCoreApplication::processEvents();
+                // He reads the box and answers it.
+                Reloj::avanzar(OrigenTeclas::kSinVerMs);
+                OrigenTeclas::revisar();
+                if (caja && caja->isVisible()) {
+                    if (c.esc)
+                        tecla(Qt::Key_Escape, QStringLiteral("\x1b"), caja->windowHandle());
+                    else
+                        tecla(Qt::Key_Return, QStringLiteral("\r"), caja->windowHandle());
+                    responder();
+                }
+                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
+                    ADD_FAILURE() << "his key did not answer the box";
+                    d->reject();
+                }
+            });
+            return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
+        });
+        TeclasX::conAlt('a');
+        responder();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->CmdxAceptar->isDown(); }, 1000));
+        entregarPendientes();
+        deVuelta();
+        responder();
+        entregarPendientes();
+        ASSERT_EQ(cajas.size(), 1) << "Aceptar's click raised no box";
+        EXPECT_TRUE(cajas.at(0).startsWith(c.refusal)) << cajas.at(0).toStdString();
+        ASSERT_EQ(nombre(foco()), c.caja);
+        dejarPasar(Comunica::kMomentoMs);
+        TeclasX::escribir(QStringLiteral("6"), responder);
+        entregarPendientes();
+        const QMap<QString, QString> textos = textosDeLasCajas();
+        EXPECT_EQ(textos.value(c.caja), c.esperado);
+        EXPECT_EQ(guardados(numero), c.numero == QLatin1String("0000123") ? 1 : 0);
+        EXPECT_EQ(MsgBox::pendingAnswers(), 0);
+        MsgBox::reset();
+        cerrarVentana();
+    }
+}
+
 } // namespace
