@@ -104,6 +104,21 @@ void SeguidorTeclas::programarPropias()
     QMetaObject::invokeMethod(this, &SeguidorTeclas::entregarPropias, Qt::QueuedConnection);
 }
 
+namespace {
+
+/// The window widget a key delivered to `receptor` reached.
+QWidget* ventanaDe(QObject* receptor)
+{
+    if (auto* w = qobject_cast<QWidget*>(receptor))
+        return w->window();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() && w->windowHandle() == receptor)
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
 /// In their order, each once no box that came after its key holds the
 /// keyboard, the copies of the keys he typed before it there came (or
 /// their bound passed), and there is somewhere to deliver it (the window
@@ -132,6 +147,10 @@ void SeguidorTeclas::entregarPropias()
         if (!receptor)
             break;
         propias.entregarPropia(receptor, m_ruta);
+        // What the window queued on this key (a full box's move at its
+        // release) comes before his next key, as in X's order.
+        if (QWidget* w = ventanaDe(receptor); w && propias.hayPropias())
+            QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);
     }
     m_cola.soltar();
     m_ruta.avisarEnCamino();

@@ -382,6 +382,16 @@ TEST_F(TeclasDiferidasAlAzar, FoundSequencesGiveTheSameOutcomeAtOnceAndLate)
          {{{Accion::Digito, 5, 39}, {Accion::Esc, 0, 31, 0, 50, true}, {Accion::Aceptar, 0, 173}, {Accion::Esc, 0, 24},
            {Accion::Esc, 0, 37}, {Accion::ErrorLectora, 2, 108}, {Accion::Aceptar, 0, 141}},
           247, 17, false, 1300043, true}},
+        // Alt+A's release moves him from the full office into the check
+        // digits; his Esc, typed before Aceptar's box shows, asks to leave
+        // once it is gone, and the 1 comes as that question shows. Answered
+        // No, the Esc's release reaches the full check digits and moves him
+        // on before the 1 acts: the 1 lands in the account number, as in X's
+        // order, whether it waited for the question or came late.
+        {"a read with a digit as it fills, a click into the office, Alt+A, Esc 61 ms later, 1, No",
+         {{{Accion::Lectura, 4, 572, 0, 75}, {Accion::Clic, 2, 694}, {Accion::Aceptar, 0, 755}, {Accion::Esc, 0, 61},
+           {Accion::Digito, 1, 132}},
+          46, 20, false, 1500077, true}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
