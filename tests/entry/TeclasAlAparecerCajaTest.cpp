@@ -1,5 +1,6 @@
 #include "EntradaFixture.h"
 
+#include "CajaEnSuMomento.h"
 #include "CapaAccesible.h"
 #include "DialogosQt.h"
 #include "EntradaX.h"
@@ -886,30 +887,7 @@ TEST_F(TeclasAlAparecerCaja, DigitsTypedAsTheQuestionHisCloseRaisedShowsWaitForH
             EXPECT_EQ(s.text, LoadResString(11142));
             pregunta = true;
             QTimer::singleShot(0, qApp, [&] {
-                const QPointer<QWidget> caja = QApplication::activeModalWidget();
-                if (!qobject_cast<QMessageBox*>(caja.data())) {
-                    ADD_FAILURE() << "no question up";
-                    return;
-                }
-                caja->activateWindow();
-                QCoreApplication::processEvents();
-                Reloj::avanzar(40);
-                TeclasX::escribir(c.teclas, {}, caja->windowHandle());
-                responder();
-                EXPECT_TRUE(caja && caja->isVisible()) << "a key of his moment answered the question";
-                // He reads it and answers.
-                Reloj::avanzar(OrigenTeclas::kSinVerMs);
-                OrigenTeclas::revisar();
-                if (caja)
-                    for (QPushButton* b : caja->findChildren<QPushButton*>())
-                        if (b->text() == MsgBox::textoBoton(sale ? vb::vbYes : vb::vbNo)) {
-                            EntradaX::clic(b);
-                            break;
-                        }
-                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
-                    ADD_FAILURE() << "the question stayed up";
-                    d->reject();
-                }
+                teclasEnElMomentoDeLaCaja(c.teclas, responder, sale ? vb::vbYes : vb::vbNo);
                 if (!sale && !c.alResponder.isEmpty())
                     TeclasX::escribir(c.alResponder, {}, w->windowHandle());
             });
@@ -1049,30 +1027,7 @@ TEST_F(TeclasAlAparecerCaja, TheDayHeTypesGoesOnAcrossHisWindowLosingTheKeyboard
             EXPECT_EQ(s.text, LoadResString(11142));
             *vista = true;
             QTimer::singleShot(0, qApp, [teclas, responder] {
-                const QPointer<QWidget> caja = QApplication::activeModalWidget();
-                if (!qobject_cast<QMessageBox*>(caja.data())) {
-                    ADD_FAILURE() << "no question up";
-                    return;
-                }
-                caja->activateWindow();
-                QCoreApplication::processEvents();
-                Reloj::avanzar(40);
-                TeclasX::escribir(teclas, {}, caja->windowHandle());
-                responder();
-                EXPECT_TRUE(caja && caja->isVisible()) << "a key of his moment answered the question";
-                // He reads it and answers No.
-                Reloj::avanzar(OrigenTeclas::kSinVerMs);
-                OrigenTeclas::revisar();
-                if (caja)
-                    for (QPushButton* b : caja->findChildren<QPushButton*>())
-                        if (b->text() == MsgBox::textoBoton(vb::vbNo)) {
-                            EntradaX::clic(b);
-                            break;
-                        }
-                if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
-                    ADD_FAILURE() << "the question stayed up";
-                    d->reject();
-                }
+                teclasEnElMomentoDeLaCaja(teclas, responder, vb::vbNo);
             });
             return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
         });

@@ -1,5 +1,6 @@
 #include "EntradaFixture.h"
 
+#include "CajaEnSuMomento.h"
 #include "TeclasX.h"
 #include "CapaAccesible.h"
 #include "DialogosQt.h"
@@ -1441,30 +1442,7 @@ TEST_F(TeclasConLaCapa, KeysOfABoxGoneAndOfTheQuestionsMomentLandInTheOrderHeTyp
     MsgBox::nextAnswer([&](const MsgBox::Shown& s) {
         vistas.append(s.text);
         QTimer::singleShot(0, qApp, [&] {
-            const QPointer<QWidget> caja = QApplication::activeModalWidget();
-            if (!qobject_cast<QMessageBox*>(caja.data())) {
-                ADD_FAILURE() << "no question up";
-                return;
-            }
-            caja->activateWindow();
-            QCoreApplication::processEvents();
-            Reloj::avanzar(40);
-            TeclasX::escribir(QStringLiteral("5"), {}, caja->windowHandle());
-            capa.responder();
-            EXPECT_TRUE(caja && caja->isVisible()) << "a key of his moment answered the question";
-            // He reads it and answers No.
-            Reloj::avanzar(OrigenTeclas::kSinVerMs);
-            OrigenTeclas::revisar();
-            if (caja)
-                for (QPushButton* b : caja->findChildren<QPushButton*>())
-                    if (b->text() == MsgBox::textoBoton(vb::vbNo)) {
-                        EntradaX::clic(b);
-                        break;
-                    }
-            if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
-                ADD_FAILURE() << "the question stayed up";
-                d->reject();
-            }
+            teclasEnElMomentoDeLaCaja(QStringLiteral("5"), [&capa] { capa.responder(); }, vb::vbNo);
         });
         return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
     });
@@ -1504,30 +1482,7 @@ TEST_F(TeclasConLaCapa, KeysHeldUnderTheQuestionToLeaveFollowWhereTheFirstMovedH
         EXPECT_EQ(s.text, LoadResString(11142));
         vista = true;
         QTimer::singleShot(0, qApp, [&] {
-            const QPointer<QWidget> caja = QApplication::activeModalWidget();
-            if (!qobject_cast<QMessageBox*>(caja.data())) {
-                ADD_FAILURE() << "no question up";
-                return;
-            }
-            caja->activateWindow();
-            QCoreApplication::processEvents();
-            Reloj::avanzar(40);
-            TeclasX::escribir(QStringLiteral("9"), {}, caja->windowHandle());
-            capa.responder();
-            EXPECT_TRUE(caja && caja->isVisible()) << "a key typed before it answered the question";
-            // He reads it and answers No.
-            Reloj::avanzar(OrigenTeclas::kSinVerMs);
-            OrigenTeclas::revisar();
-            if (caja)
-                for (QPushButton* b : caja->findChildren<QPushButton*>())
-                    if (b->text() == MsgBox::textoBoton(vb::vbNo)) {
-                        EntradaX::clic(b);
-                        break;
-                    }
-            if (auto* d = qobject_cast<QDialog*>(caja.data()); d && d->isVisible()) {
-                ADD_FAILURE() << "the question stayed up";
-                d->reject();
-            }
+            teclasEnElMomentoDeLaCaja(QStringLiteral("9"), [&capa] { capa.responder(); }, vb::vbNo);
         });
         return DialogosQt().mensaje(s.text, s.style, s.title, w.get());
     });
