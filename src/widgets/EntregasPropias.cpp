@@ -20,9 +20,7 @@ namespace {
 /// A press that types a character.
 bool escribeCaracter(const TeclaTomada& t)
 {
-    const QString texto = t.texto();
-    return t.x.pulsada && t.evento && !t.evento->isAutoRepeat() && !texto.isEmpty() && texto.front().isPrint()
-           && !(t.evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return t.x.pulsada && t.evento && !t.evento->isAutoRepeat() && deCaracter(*t.evento);
 }
 } // namespace
 

@@ -27,14 +27,6 @@
 namespace OrigenTeclas {
 
 namespace {
-/// A key that types a character, no command; its press or its release.
-bool deCaracter(const QKeyEvent& e)
-{
-    const QString texto = e.text();
-    return !texto.isEmpty() && texto.front().isPrint()
-           && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
 /// A press that types a character, no command.
 bool esCaracter(const QKeyEvent& e)
 {

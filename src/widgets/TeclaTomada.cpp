@@ -24,6 +24,13 @@ bool entregarCopia(QObject* receptor, const QKeyEvent& e)
     return copia.isAccepted();
 }
 
+bool deCaracter(const QKeyEvent& e)
+{
+    const QString texto = e.text();
+    return !texto.isEmpty() && texto.front().isPrint()
+           && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 QList<QPointer<QWidget>> cajasAbiertas()
 {
     QList<QPointer<QWidget>> cajas;

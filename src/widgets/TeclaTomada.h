@@ -91,6 +91,9 @@ std::optional<T> tomarPrimera(QList<T>& lista, const QKeyEvent* e)
     return std::nullopt;
 }
 
+/// A key that types a character, no command: its press or its release.
+bool deCaracter(const QKeyEvent& e);
+
 /// The boxes up now.
 QList<QPointer<QWidget>> cajasAbiertas();
 
